@@ -1,0 +1,138 @@
+#include "app/AppRoot.h"
+#include "core/Preferences.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLibraryInfo>
+#include <QPropertyAnimation>
+#include <QStyleFactory>
+#include <QDebug>
+
+const QStringList AppRoot::supportedLocales = {
+    QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("ar_AE"),
+    QStringLiteral("zh_CN"), QStringLiteral("hi_IN"),
+};
+
+namespace {
+AppRoot *g_root = nullptr;
+}
+
+QPalette ThemeProvider::getPatchedTheme(bool dark)
+{
+    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    if (!dark)
+        return p;
+    const QColor window(0x30, 0x30, 0x30), base(0x21, 0x21, 0x21), text(0xee, 0xee, 0xee);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Link, QColor(0x90, 0xca, 0xf9));
+    p.setColor(QPalette::Highlight, QColor(0x42, 0x85, 0xf4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigator(this))
+{
+    g_root = this;
+    setWindowTitle(QStringLiteral("Tarvel Accounting"));
+    setCentralWidget(m_navigator);
+    Navigator::setApplication(m_navigator);
+    resize(1100, 760);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    applyTheme(false);
+    _loadSettings();
+}
+
+AppRoot::~AppRoot()
+{
+    if (g_root == this)
+        g_root = nullptr;
+}
+
+AppRoot *AppRoot::instance() { return g_root; }
+
+void AppRoot::_loadSettings()
+{
+    Preferences &prefs = Preferences::instance();
+    m_dark = prefs.getBool(QStringLiteral("isDarkMode")).value_or(false);
+    QString language = prefs.getString(QStringLiteral("language")).value_or(QString());
+    if (language.isEmpty()) {
+        language = QStringLiteral("en");
+        if (!prefs.setString(QStringLiteral("language"), language))
+            qDebug() << "Error loading settings: the preferences could not be written";
+    }
+    m_locale = QLocale(language);
+    applyTheme(false);
+    applyLocale();
+}
+
+void AppRoot::updateThemeMode(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    applyTheme(true);
+}
+
+void AppRoot::updateLocale(const QString &languageCode)
+{
+    m_locale = QLocale(languageCode);
+    applyLocale();
+}
+
+void AppRoot::applyTheme(bool animate)
+{
+    // Cross-fade: a picture of the old look fades out over 200 ms above the new one.
+    if (animate && isVisible() && centralWidget()) {
+        auto *shot = new QLabel(this);
+        shot->setPixmap(grab());
+        shot->setGeometry(rect());
+        shot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *effect = new QGraphicsOpacityEffect(shot);
+        shot->setGraphicsEffect(effect);
+        shot->show();
+        auto *fade = new QPropertyAnimation(effect, "opacity", shot);
+        fade->setDuration(200);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QPropertyAnimation::finished, shot, &QObject::deleteLater);
+        fade->start();
+    }
+    QApplication::setPalette(ThemeProvider::getPatchedTheme(m_dark));
+    emit themeChanged(m_dark);
+}
+
+void AppRoot::applyLocale()
+{
+    QLocale::setDefault(m_locale);
+    if (m_translatorInstalled) {
+        QCoreApplication::removeTranslator(&m_qtTranslator);
+        m_translatorInstalled = false;
+    }
+    if (m_locale.language() != QLocale::English
+        && m_qtTranslator.load(m_locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&m_qtTranslator);
+        m_translatorInstalled = true;
+    }
+    QApplication::setLayoutDirection(m_locale.textDirection());
+    emit localeChanged(m_locale);
+}
+
+void AppRoot::start(const QString &initialRoute)
+{
+    if (!m_navigator->pushNamed(initialRoute) && initialRoute != QLatin1String("/"))
+        m_navigator->pushNamed(QStringLiteral("/"));
+}

@@ -1,0 +1,190 @@
+#include "app/Navigator.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+RouteTable &RouteTable::instance()
+{
+    static RouteTable table;
+    return table;
+}
+
+void RouteTable::add(const QString &name, PageBuilder builder) { m_builders.insert(name, std::move(builder)); }
+void RouteTable::remove(const QString &name) { m_builders.remove(name); }
+
+QWidget *RouteTable::build(const RouteSettings &settings) const
+{
+    auto it = m_builders.constFind(settings.name);
+    if (it != m_builders.constEnd())
+        return (*it)(settings);
+    // Generated route: only a link whose path is exactly "/social_callback".
+    const QUrl url(settings.name, QUrl::StrictMode);
+    if (m_socialCallback && url.isValid() && url.path() == QLatin1String("/social_callback"))
+        return m_socialCallback(settings);
+    return nullptr;
+}
+
+namespace {
+QPointer<Navigator> g_application;
+}
+
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) {}
+
+Navigator *Navigator::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *nav = qobject_cast<Navigator *>(w))
+            return nav;
+    return g_application;
+}
+
+Navigator *Navigator::application() { return g_application; }
+void Navigator::setApplication(Navigator *navigator) { g_application = navigator; }
+
+QWidget *Navigator::buildOrRefuse(const RouteSettings &settings)
+{
+    QWidget *page = RouteTable::instance().build(settings);
+    if (!page) {
+        qDebug() << "Could not find a route named" << settings.name;
+        emit routeRefused(settings.name);
+    }
+    return page;
+}
+
+void Navigator::pushEntry(QWidget *page, const RouteSettings &settings)
+{
+    Entry entry{page, settings, new PageResult};
+    entry.result->setParent(this);
+    m_stack.append(entry);
+    addWidget(page);
+    showTop();
+}
+
+void Navigator::showTop()
+{
+    if (m_stack.isEmpty())
+        return;
+    QWidget *top = m_stack.last().page;
+    if (top) {
+        setCurrentWidget(top);
+        top->setFocus(Qt::OtherFocusReason);
+    }
+    emit routeChanged(m_stack.last().settings.name);
+}
+
+void Navigator::removeEntry(int index, const QVariant &result)
+{
+    Entry entry = m_stack.takeAt(index);
+    if (entry.page) {
+        removeWidget(entry.page);
+        entry.page->hide();
+        entry.page->deleteLater();
+    }
+    if (entry.result) {
+        emit entry.result->done(result);
+        entry.result->deleteLater();
+    }
+}
+
+bool Navigator::pushNamed(const QString &name, const QVariant &argument)
+{
+    const RouteSettings settings{name, argument};
+    QWidget *page = buildOrRefuse(settings);
+    if (!page)
+        return false;
+    pushEntry(page, settings);
+    return true;
+}
+
+QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant argument)
+{
+    if (!pushNamed(name, argument))
+        co_return QVariant();
+    QPointer<PageResult> sink = m_stack.last().result;
+    const QVariant result = co_await qCoro(sink.data(), &PageResult::done);
+    co_return result;
+}
+
+void Navigator::push(QWidget *page, const QString &name) { pushEntry(page, RouteSettings{name, {}}); }
+
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, QString name)
+{
+    push(page, name);
+    QPointer<PageResult> sink = m_stack.last().result;
+    const QVariant result = co_await qCoro(sink.data(), &PageResult::done);
+    co_return result;
+}
+
+bool Navigator::replaceNamed(const QString &name, const QVariant &argument)
+{
+    const RouteSettings settings{name, argument};
+    QWidget *page = buildOrRefuse(settings);
+    if (!page)
+        return false;
+    const int below = m_stack.size() - 1;
+    pushEntry(page, settings);
+    if (below >= 0)
+        removeEntry(below, QVariant());
+    return true;
+}
+
+void Navigator::replace(QWidget *page, const QString &name)
+{
+    const int below = m_stack.size() - 1;
+    pushEntry(page, RouteSettings{name, {}});
+    if (below >= 0)
+        removeEntry(below, QVariant());
+}
+
+bool Navigator::pushNamedAndRemoveUntil(const QString &name, const QVariant &argument,
+                                        const std::function<bool(const QString &)> &keep)
+{
+    const RouteSettings settings{name, argument};
+    QWidget *page = buildOrRefuse(settings);
+    if (!page)
+        return false;
+    // Remove from the top down until a page that is kept.
+    while (!m_stack.isEmpty() && !(keep && keep(m_stack.last().settings.name)))
+        removeEntry(m_stack.size() - 1, QVariant());
+    pushEntry(page, settings);
+    return true;
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (m_stack.size() <= 1)
+        return false;
+    removeEntry(m_stack.size() - 1, result);
+    showTop();
+    return true;
+}
+
+bool Navigator::popPage(QWidget *page, const QVariant &result)
+{
+    for (int i = m_stack.size() - 1; i >= 0; --i) {
+        QWidget *p = m_stack.at(i).page;
+        if (p && (p == page || p->isAncestorOf(page))) {
+            if (m_stack.size() <= 1)
+                return false;
+            const bool wasTop = i == m_stack.size() - 1;
+            removeEntry(i, result);
+            if (wasTop)
+                showTop();
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const auto &e : m_stack)
+        names << e.settings.name;
+    return names;
+}
+
+QWidget *Navigator::currentPage() const { return m_stack.isEmpty() ? nullptr : m_stack.last().page.data(); }
+QString Navigator::currentRouteName() const { return m_stack.isEmpty() ? QString() : m_stack.last().settings.name; }
+QVariant Navigator::currentArgument() const { return m_stack.isEmpty() ? QVariant() : m_stack.last().settings.argument; }

@@ -1,0 +1,31 @@
+#pragma once
+// Where the API host and the assistant's socket host are. Both are settings: the environment
+// variables TARVEL_API_BASE and TARVEL_SOCKET_BASE, with built-in TLS defaults. Plain http/ws
+// is accepted only for loopback addresses, so a bearer token never crosses a network in clear.
+#include <QString>
+#include <QUrl>
+
+class AppConfig {
+public:
+    static constexpr const char *defaultApiBase = "https://api.tarvel.app";
+    static constexpr const char *defaultSocketBase = "wss://ws.tarvel.app";
+
+    static QString apiBase();     // without trailing slash
+    static QString socketBase();  // without trailing slash
+    // The base followed by the API path: "/auth/google/" → base + "/auth/google/".
+    static QUrl buildApiUrl(const QString &path);
+
+    // Empty when both bases are acceptable; otherwise a message saying what is refused.
+    static QString validate();
+    // Whether a base address may be used: https/wss anywhere, http/ws on loopback only.
+    static bool isAcceptableBase(const QString &base, bool socket);
+
+    // Tests point the program at the fake host without touching the environment.
+    static void overrideBases(const QString &api, const QString &socket);
+};
+
+// Asset files beside the program ("assets/..."); falls back to TARVEL_ASSETS and the source tree.
+class Assets {
+public:
+    static QString path(const QString &relative);
+};

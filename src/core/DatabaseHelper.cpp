@@ -1,0 +1,199 @@
+#include "core/DatabaseHelper.h"
+#include "core/AppError.h"
+#include "core/SecretStore.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QDebug>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+const char *const kConnection = "tarvel_session";
+const int kSchemaVersion = 1;
+QString g_dirOverride;
+
+void check(bool ok, const QSqlQuery &query)
+{
+    if (!ok)
+        throw PlatformError(query.lastError().text());
+}
+} // namespace
+
+DatabaseHelper &DatabaseHelper::instance()
+{
+    static DatabaseHelper helper;
+    return helper;
+}
+
+QString DatabaseHelper::databasePath()
+{
+    const QString dir = g_dirOverride.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : g_dirOverride;
+    return QDir(dir).filePath(QStringLiteral("tarvel_accounting.db"));
+}
+
+void DatabaseHelper::setDirectoryForTests(const QString &dir) { g_dirOverride = dir; }
+
+void DatabaseHelper::resetForTests()
+{
+    if (QSqlDatabase::contains(QLatin1String(kConnection))) {
+        QSqlDatabase::database(QLatin1String(kConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    }
+    m_open = false;
+    m_opening = false;
+    m_openCount = 0;
+}
+
+QCoro::Task<QSqlDatabase> DatabaseHelper::db()
+{
+    while (m_opening && !m_open)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    if (m_open)
+        co_return QSqlDatabase::database(QLatin1String(kConnection), false);
+    m_opening = true;
+    try {
+        QSqlDatabase handle = initDb();
+        m_open = true;
+        m_opening = false;
+        co_return handle;
+    } catch (...) {
+        m_opening = false;
+        throw;
+    }
+}
+
+QSqlDatabase DatabaseHelper::initDb()
+{
+    const QString path = databasePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSqlDatabase handle = QSqlDatabase::contains(QLatin1String(kConnection))
+        ? QSqlDatabase::database(QLatin1String(kConnection), false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+    handle.setDatabaseName(path);
+    if (!handle.open())
+        throw PlatformError(handle.lastError().text());
+    ++m_openCount;
+
+    QSqlQuery query(handle);
+    check(query.exec(QStringLiteral("PRAGMA user_version")), query);
+    const int version = query.next() ? query.value(0).toInt() : 0;
+    if (version == 0) {
+        check(query.exec(QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS User (id INTEGER PRIMARY KEY, username TEXT, orgid TEXT)")),
+              query);
+        check(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)), query);
+    }
+    // Later schema versions have no upgrade step yet.
+    return handle;
+}
+
+QString DatabaseHelper::secretName(int rowId, const char *field)
+{
+    return QStringLiteral("session.%1.%2").arg(rowId).arg(QLatin1String(field));
+}
+
+QCoro::Task<void> DatabaseHelper::removeSecrets(const QList<int> &rowIds)
+{
+    for (int id : rowIds) {
+        co_await SecretStore::instance().remove(secretName(id, "token"));
+        co_await SecretStore::instance().remove(secretName(id, "expiry"));
+    }
+}
+
+static QList<int> rowIds(QSqlDatabase &handle, const QString &where, const QVariantList &args)
+{
+    QSqlQuery query(handle);
+    query.prepare(QStringLiteral("SELECT id FROM User") + where);
+    for (const QVariant &a : args)
+        query.addBindValue(a);
+    check(query.exec(), query);
+    QList<int> ids;
+    while (query.next())
+        ids << query.value(0).toInt();
+    return ids;
+}
+
+QCoro::Task<int> DatabaseHelper::saveUser(User user)
+{
+    QSqlDatabase handle = co_await db();
+    // One session at a time: a stored one is replaced, secrets included.
+    const QList<int> old = rowIds(handle, QString(), {});
+    if (!old.isEmpty()) {
+        QSqlQuery wipe(handle);
+        check(wipe.exec(QStringLiteral("DELETE FROM User")), wipe);
+        co_await removeSecrets(old);
+    }
+    QSqlQuery insert(handle);
+    insert.prepare(QStringLiteral("INSERT INTO User (username, orgid) VALUES (?, ?)"));
+    insert.addBindValue(user.username);
+    insert.addBindValue(user.orgid);
+    check(insert.exec(), insert);
+    const int id = insert.lastInsertId().toInt();
+    try {
+        co_await SecretStore::instance().write(secretName(id, "token"), user.token);
+        co_await SecretStore::instance().write(secretName(id, "expiry"), user.expiry);
+    } catch (...) {
+        // Without its secrets the row is no session: take it out again.
+        QSqlQuery undo(handle);
+        undo.prepare(QStringLiteral("DELETE FROM User WHERE id = ?"));
+        undo.addBindValue(id);
+        undo.exec();
+        throw;
+    }
+    co_return id;
+}
+
+QCoro::Task<User> DatabaseHelper::fetchUserbyid()
+{
+    QSqlDatabase handle = co_await db();
+    QSqlQuery query(handle);
+    query.prepare(QStringLiteral("SELECT id, username, orgid FROM User WHERE id = ?"));
+    query.addBindValue(QStringLiteral("1"));
+    check(query.exec(), query);
+    if (!query.next())
+        throw AppError(QStringLiteral("User not found"));
+    const int id = query.value(0).toInt();
+    const QString username = query.value(1).toString();
+    const QString orgid = query.value(2).toString();
+    const auto token = co_await SecretStore::instance().read(secretName(id, "token"));
+    const auto expiry = co_await SecretStore::instance().read(secretName(id, "expiry"));
+    if (!token || !expiry)
+        throw AppError(QStringLiteral("User not found"));
+    Json values = Json::object();
+    values["token"] = token->toStdString();
+    values["username"] = username.toStdString();
+    values["orgid"] = orgid.toStdString();
+    values["expiry"] = expiry->toStdString();
+    co_return User::map(values);
+}
+
+QCoro::Task<int> DatabaseHelper::deleteUser(QString username)
+{
+    QSqlDatabase handle = co_await db();
+    const QList<int> ids = rowIds(handle, QStringLiteral(" WHERE username = ?"), {username});
+    QSqlQuery query(handle);
+    query.prepare(QStringLiteral("DELETE FROM User WHERE username = ?"));
+    query.addBindValue(username);
+    check(query.exec(), query);
+    const int deleted = query.numRowsAffected();
+    co_await removeSecrets(ids);
+    co_return deleted;
+}
+
+QCoro::Task<int> DatabaseHelper::deleteAllUsers()
+{
+    QSqlDatabase handle = co_await db();
+    QList<int> ids = rowIds(handle, QString(), {});
+    QSqlQuery query(handle);
+    check(query.exec(QStringLiteral("DELETE FROM User")), query);
+    const int deleted = query.numRowsAffected();
+    // Also sweep the session slot itself, so no secret outlives a half-finished earlier save.
+    if (!ids.contains(1))
+        ids << 1;
+    co_await removeSecrets(ids);
+    co_return deleted;
+}

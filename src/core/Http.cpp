@@ -1,0 +1,128 @@
+#include "core/Http.h"
+#include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+#include "core/Preferences.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+int g_divisor = 1;
+
+QNetworkAccessManager &network()
+{
+    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+enum class Cut { None, Connect, Overall };
+} // namespace
+
+std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
+{
+    return production / g_divisor;
+}
+
+void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divisor : 1; }
+
+QByteArray HttpReply::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+HttpRequest Http::jsonPost(const QUrl &url, const Json &body, const Headers &extraHeaders)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    request.headers << extraHeaders;
+    request.body = json::dump(body);
+    return request;
+}
+
+QCoro::Task<HttpReply> Http::send(HttpRequest request)
+{
+    QNetworkRequest qreq(request.url);
+    for (const auto &h : request.headers)
+        qreq.setRawHeader(h.first, h.second);
+    // Certificates are verified by Qt's defaults; nothing here relaxes them.
+    QNetworkReply *reply = network().sendCustomRequest(qreq, request.method, request.body);
+    QPointer<QNetworkReply> guard(reply);
+    Cut cut = Cut::None;
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&cut, reply] {
+        cut = Cut::Connect;
+        reply->abort();
+    });
+    // Once the request is on the wire the connection is made: only the overall limit remains.
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    if (request.connectTimeout.count() > 0)
+        connectTimer.start(Timeouts::scale(request.connectTimeout));
+
+    QTimer overallTimer;
+    overallTimer.setSingleShot(true);
+    QObject::connect(&overallTimer, &QTimer::timeout, reply, [&cut, reply] {
+        cut = Cut::Overall;
+        reply->abort();
+    });
+    const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
+    overallTimer.start(Timeouts::scale(overall));
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    connectTimer.stop();
+    overallTimer.stop();
+
+    struct Deleter {
+        QNetworkReply *r;
+        ~Deleter() { r->deleteLater(); }
+    } deleter{reply};
+
+    if (cut == Cut::Overall)
+        throw AppError(QStringLiteral("Request timed out"));
+    if (cut == Cut::Connect)
+        throw AppError(QStringLiteral("Connection timed out"));
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw PlatformError(reply->errorString());
+    HttpReply result;
+    result.status = status.toInt();
+    for (const auto &pair : reply->rawHeaderPairs())
+        result.headers << pair;
+    result.body = reply->readAll();
+    co_return result;
+}
+
+QCoro::Task<Headers> RequestHelper::sessionHeaders()
+{
+    Preferences &prefs = Preferences::instance();
+    const User user = co_await DatabaseHelper::instance().fetchUserbyid();
+    Headers headers;
+    headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
+    headers << qMakePair(QByteArray("language"), prefs.getString(QStringLiteral("language")).value_or(QStringLiteral("en")).toUtf8());
+    co_return headers;
+}
+
+QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body)
+{
+    HttpRequest request;
+    request.url = uri;
+    request.headers = co_await sessionHeaders();
+    request.body = json::dump(body);
+    request.connectTimeout = std::chrono::seconds(45);
+    request.overallTimeout = std::chrono::seconds(45);
+    co_return co_await Http::send(std::move(request));
+}

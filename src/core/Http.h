@@ -1,0 +1,63 @@
+#pragma once
+// The one way the program talks HTTP. RequestHelper::makeRequest adds the session's token and
+// language; pages that must send other headers (sign-in, sign-up, web sign-in) call Http::send
+// with their own headers and time-outs.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpReply {
+    int status = 0;
+    Headers headers;
+    QByteArray body;
+    // The body decoded as JSON; nothing when it is not JSON.
+    std::optional<Json> json() const { return json::parse(body); }
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct HttpRequest {
+    QByteArray method = "POST";
+    QUrl url;
+    Headers headers;         // sent in this order
+    QByteArray body;         // sent as is
+    std::chrono::milliseconds connectTimeout{0};  // 0: none
+    std::chrono::milliseconds overallTimeout{0};  // 0: none
+};
+
+namespace Http {
+// Sends the request and waits for the complete reply. Any status is a reply.
+// Failures: AppError "Request timed out" when the overall limit passes, AppError
+// "Connection timed out" when no connection is made in time, PlatformError with the
+// network's own text for everything else (refused, dropped, TLS).
+QCoro::Task<HttpReply> send(HttpRequest request);
+
+// The JSON POST that most pages send: "Content-Type" "application/json" first, then the extras.
+HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHeaders = {});
+
+// Requests still running end within this limit when their caller gives none.
+inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};
+}
+
+// Injectable durations so tests never wait for real time-outs.
+struct Timeouts {
+    static std::chrono::milliseconds scale(std::chrono::milliseconds production);
+    // Tests set a divisor: every production duration is divided by it (e.g. 1000: 45 s → 45 ms).
+    static void setDivisorForTests(int divisor);
+};
+
+class RequestHelper {
+public:
+    // POSTs the body as JSON with "Content-Type", "Authorization" "Bearer " + token and
+    // "language" (preference, default "en"); 45 s to connect, 45 s overall.
+    // Fails with "User not found" before sending when there is no session.
+    static QCoro::Task<HttpReply> makeRequest(QUrl uri, Json body);
+    // The same headers for pages that build a request of their own.
+    static QCoro::Task<Headers> sessionHeaders();
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Server data, request bodies and caches are ordered JSON: key order is kept as written, and
+// whole numbers stay distinct from reals (2 vs 2.0). The lenient readers below are the only
+// place where loosely typed server values become numbers, flags and texts.
+#include <QString>
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Parses UTF-8 JSON text; nothing on malformed input (never throws).
+std::optional<Json> parse(const QByteArray &text);
+// Compact UTF-8 encoding.
+QByteArray dump(const Json &value);
+
+// A number, or text that reads as one, gives the number; anything else 0.
+double toNumber(const Json &value);
+// As toNumber, truncated toward zero for whole numbers ("12" → 12, 12.7 → 12, "x" → 0).
+qint64 toInt(const Json &value);
+// Decimal digits with an optional sign and blanks around them; nothing for other text.
+std::optional<qint64> parseWholeNumber(const QString &text);
+// A number, or numeric text; nothing for other text.
+std::optional<double> parseNumber(const QString &text);
+// The text form of a value: text unchanged, 17 → "17", 2.0 → "2.0", true → "true",
+// null → "null", arrays and objects as compact JSON.
+QString text(const Json &value);
+// The text form, but empty for null or a missing value.
+QString textOrEmpty(const Json &value);
+// A flag is set by true or "true".
+bool isTrue(const Json &value);
+// Ids compare by their text form (5 equals "5").
+bool sameId(const Json &a, const Json &b);
+
+// Member look-ups that never throw: a missing key or a non-object gives null.
+const Json &at(const Json &object, const char *key);
+QString str(const Json &object, const char *key);  // textOrEmpty of the member
+
+inline Json from(const QString &s) { return Json(s.toStdString()); }
+inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+
+} // namespace json

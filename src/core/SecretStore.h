@@ -1,0 +1,31 @@
+#pragma once
+// Secrets (tokens, refresh values, the remembered password) live in the operating system's
+// credential store. The process uses one store; tests may install another.
+#include <QString>
+#include <optional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // Failures raise PlatformError; reading a missing entry gives nothing.
+    virtual QCoro::Task<void> write(QString name, QString value) = 0;
+    virtual QCoro::Task<std::optional<QString>> read(QString name) = 0;
+    virtual QCoro::Task<void> remove(QString name) = 0;
+
+    static SecretStore &instance();
+    static void install(std::unique_ptr<SecretStore> store);
+};
+
+// The desktop's secret service through QtKeychain, with the plain-text fallback off.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service = QStringLiteral("tarvel-accounting"));
+    QCoro::Task<void> write(QString name, QString value) override;
+    QCoro::Task<std::optional<QString>> read(QString name) override;
+    QCoro::Task<void> remove(QString name) override;
+
+private:
+    QString m_service;
+};

@@ -1,0 +1,146 @@
+#include "core/StandardOrg.h"
+#include "app/Navigator.h"
+#include "core/AppConfig.h"
+#include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+#include "core/Http.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QDebug>
+
+std::optional<QString> convertStrftimeToDatePattern(const std::optional<QString> &format)
+{
+    if (!format)
+        return std::nullopt;
+    static const std::pair<const char *, const char *> kReplacements[] = {
+        {"%d", "d"}, {"%B", "MMMM"}, {"%b", "MMM"}, {"%Y", "yyyy"}, {"%y", "yy"}, {"%m", "MM"},
+        {"%H", "HH"}, {"%I", "hh"}, {"%M", "mm"}, {"%S", "ss"}, {"%p", "a"},
+    };
+    QString pattern = *format;
+    for (const auto &[from, to] : kReplacements)
+        pattern.replace(QLatin1String(from), QLatin1String(to));
+    return pattern;
+}
+
+StandardOrg::StandardOrg(QWidget *page) : m_page(page) {}
+
+Json StandardOrg::linkBody(const User &user)
+{
+    Preferences &p = Preferences::instance();
+    auto pref = [&p](const char *key) { return p.getString(QLatin1String(key)).value_or(QString()).toStdString(); };
+    Json body = Json::object();
+    body["id"] = pref("userid");
+    body["username"] = user.username.toStdString();
+    body["last_name"] = pref("last_name");
+    body["email"] = user.username.toStdString();
+    body["phone"] = pref("phone");
+    body["first_name"] = pref("first_name");
+    body["org_id"] = pref("org_id");
+    return body;
+}
+
+void StandardOrg::_saveUserPreferences(const Json &user)
+{
+    if (!user.is_object())
+        throw AppError(QStringLiteral("user is not a map"));
+    Preferences &p = Preferences::instance();
+    p.setString(QStringLiteral("org_id"), json::str(user, "org_id"));
+    p.setString(QStringLiteral("first_name"), json::str(user, "first_name"));
+    p.setString(QStringLiteral("last_name"), json::str(user, "last_name"));
+    const Json &confirmed = json::at(user, "email_confirmed");
+    if (!confirmed.is_null() && !confirmed.is_boolean())
+        throw AppError(QStringLiteral("email_confirmed is not a boolean"));
+    p.setBool(QStringLiteral("email_confirmed"), confirmed.is_boolean() && confirmed.get<bool>());
+    p.setString(QStringLiteral("social_provider"), json::str(user, "social_provider"));
+}
+
+void StandardOrg::_saveUserDefaults(const Json &organisation)
+{
+    if (!organisation.is_object())
+        throw AppError(QStringLiteral("organisation is not a map"));
+    Preferences &p = Preferences::instance();
+    const Json &dateFormat = json::at(organisation, "date_format");
+    if (!dateFormat.is_null() && !dateFormat.is_string())
+        throw AppError(QStringLiteral("date_format is not text"));
+    const auto pattern = convertStrftimeToDatePattern(
+        dateFormat.is_string() ? std::optional<QString>(json::qstr(dateFormat.get<std::string>())) : std::nullopt);
+    p.setString(QStringLiteral("dateformat"), pattern.value_or(QStringLiteral("MMM d, yyyy")));
+    const Json &currencyFormat = json::at(organisation, "currency_format");
+    p.setString(QStringLiteral("currencyfomart"),
+                currencyFormat.is_null() ? json::str(organisation, "currency") + QStringLiteral(" {0.00}")
+                                         : json::text(currencyFormat));
+}
+
+void StandardOrg::clearPreferencesExceptLogin()
+{
+    Preferences &p = Preferences::instance();
+    const auto username = p.getString(QStringLiteral("username"));
+    const auto biometrics = p.getBool(QStringLiteral("usebiometrics"));
+    const auto language = p.getString(QStringLiteral("language"));
+    p.clear();
+    if (username)
+        p.setString(QStringLiteral("username"), *username);
+    if (language)
+        p.setString(QStringLiteral("language"), *language);
+    if (biometrics)
+        p.setBool(QStringLiteral("usebiometrics"), *biometrics);
+}
+
+QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
+{
+    prefs = &Preferences::instance();
+    _currentUser = co_await DatabaseHelper::instance().fetchUserbyid();
+
+    HttpRequest request;
+    try {
+        request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/users/link/")), linkBody(_currentUser));
+        request.headers << qMakePair(QByteArray("language"),
+                                     prefs->getString(QStringLiteral("language")).value_or(QStringLiteral("en")).toUtf8());
+        request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + _currentUser.token.toUtf8());
+        request.connectTimeout = std::chrono::seconds(45);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error in loadUserData:" << e.what();
+        co_return std::nullopt;
+    }
+
+    try {
+        const HttpReply reply = co_await Http::send(request);
+        const auto decoded = reply.json();
+        if (!decoded)
+            throw AppError(QStringLiteral("The reply is not JSON"));
+        if (reply.status == 200) {
+            if (!decoded->is_object())
+                throw AppError(QStringLiteral("The reply is not a map"));
+            try {
+                _saveUserPreferences(json::at(*decoded, "user"));
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "Error saving user preferences:" << e.what();
+            }
+            try {
+                _saveUserDefaults(json::at(*decoded, "organisation"));
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "Error saving user defaults:" << e.what();
+            }
+            co_return decoded;
+        }
+        if (reply.status == 403) {
+            const Json &message = json::at(*decoded, "message");
+            MessageBar::show(m_page, message.is_null() ? QStringLiteral("Session Expired. Please log in again.")
+                                                       : json::text(message));
+            co_await _handleUnauthorized();
+        }
+        co_return std::nullopt;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading user data:" << errorText(e);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> StandardOrg::_handleUnauthorized()
+{
+    co_await DatabaseHelper::instance().deleteUser(_currentUser.username);
+    clearPreferencesExceptLogin();
+    if (m_page && m_page->isVisible())
+        if (Navigator *nav = Navigator::of(m_page))
+            nav->replaceNamed(QStringLiteral("/login"));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Session refresh: "/users/link/" brings the session preferences and the organisation's
+// display formats up to date; a 403 ends the session and returns to "/login".
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+#include "core/Preferences.h"
+#include "models/User.h"
+
+// strftime directives → date pattern; nothing for nothing.
+std::optional<QString> convertStrftimeToDatePattern(const std::optional<QString> &format);
+
+class StandardOrg {
+public:
+    explicit StandardOrg(QWidget *page);
+
+    // The decoded reply on 200; nothing otherwise. "User not found" passes to the caller.
+    QCoro::Task<std::optional<Json>> loadUserData();
+    static void clearPreferencesExceptLogin();
+
+    // Request body of "/users/link/", in order.
+    static Json linkBody(const User &user);
+    static void _saveUserPreferences(const Json &user);
+    static void _saveUserDefaults(const Json &organisation);
+
+private:
+    QCoro::Task<void> _handleUnauthorized();
+    QPointer<QWidget> m_page;
+    Preferences *prefs = nullptr;
+    User _currentUser;
+};

@@ -1,0 +1,46 @@
+#include "testkit/MemorySecretStore.h"
+#include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+
+namespace testkit {
+
+QCoro::Task<void> MemorySecretStore::write(QString name, QString value)
+{
+    if (failWrites)
+        throw PlatformError(QStringLiteral("Credential store: write refused"));
+    entries.insert(name, value);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString name)
+{
+    if (!entries.contains(name))
+        co_return std::nullopt;
+    co_return entries.value(name);
+}
+
+QCoro::Task<void> MemorySecretStore::remove(QString name)
+{
+    entries.remove(name);
+    co_return;
+}
+
+MemorySecretStore &installMemorySecrets()
+{
+    auto store = std::make_unique<MemorySecretStore>();
+    MemorySecretStore &ref = *store;
+    SecretStore::install(std::move(store));
+    return ref;
+}
+
+void signIn(const QString &token, const QString &username, const QString &orgid)
+{
+    User user;
+    user.token = token;
+    user.username = username;
+    user.orgid = orgid;
+    user.expiry = QStringLiteral("refresh-value");
+    QCoro::waitFor(DatabaseHelper::instance().saveUser(user));
+}
+
+} // namespace testkit
