@@ -1,9 +1,23 @@
 #include "app/Startup.h"
 #include "app/Navigator.h"
 
-// The one table of named routes. Each entry is added once its page exists; a name that is not
-// here (other than a "/social_callback" link) opens nothing.
+// Each area registers the routes of its own pages; an entry exists once its page exists.
+void registerLoginRoutes(RouteTable &table);
+void registerSignUpRoutes(RouteTable &table);
+void registerHomeRoutes(RouteTable &table);
+void registerMenuRoutes(RouteTable &table);
+void registerAssistantRoutes(RouteTable &table);
+void registerHelpRoutes(RouteTable &table);
+
+// The one table of named routes. A name that is not here (other than a "/social_callback"
+// link) opens nothing and the current page stays.
 void registerRoutes()
 {
-    [[maybe_unused]] RouteTable &table = RouteTable::instance();
+    RouteTable &table = RouteTable::instance();
+    registerLoginRoutes(table);
+    registerSignUpRoutes(table);
+    registerHomeRoutes(table);
+    registerMenuRoutes(table);
+    registerAssistantRoutes(table);
+    registerHelpRoutes(table);
 }

@@ -1,0 +1,6 @@
+#include "app/Navigator.h"
+
+void registerHelpRoutes(RouteTable &table)
+{
+    Q_UNUSED(table);
+}

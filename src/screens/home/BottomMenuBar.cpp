@@ -1,0 +1,3 @@
+#include "screens/home/BottomMenuBar.h"
+
+BottomMenuBar::BottomMenuBar(int, QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,3 @@
+#include "screens/home/HomeAssistantCard.h"
+
+HomeAssistantCard::HomeAssistantCard(QWidget *parent) : QWidget(parent) {}

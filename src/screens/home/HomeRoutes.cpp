@@ -1,0 +1,6 @@
+#include "app/Navigator.h"
+
+void registerHomeRoutes(RouteTable &table)
+{
+    Q_UNUSED(table);
+}
