@@ -2,6 +2,7 @@
 // A window with a navigator, the fake API host, an in-memory credential store, a fake URL
 // launcher and stand-in pages for "/home" and "/login".
 #include <QLabel>
+#include <QTest>
 #include <memory>
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
@@ -20,13 +21,14 @@ struct Fixture {
     testkit::MemorySecretStore *secrets = nullptr;
     testkit::FakeUrlLauncher *urls = nullptr;
 
-    void setUp()
+    bool setUp()
     {
         testkit::resetSession();
         secrets = &testkit::installMemorySecrets();
         urls = &testkit::installFakeUrlLauncher();
         host = std::make_unique<testkit::FakeApiHost>();
-        QVERIFY(host->start());
+        if (!host->start())
+            return false;
         RouteTable &table = RouteTable::instance();
         registerSignUpRoutes(table);
         for (const char *name : {"/home", "/login"}) {
@@ -41,6 +43,7 @@ struct Fixture {
         Navigator::setApplication(nav.get());
         nav->resize(800, 700);
         nav->show();
+        return true;
     }
 
     void tearDown()

@@ -30,35 +30,23 @@ class SignUpPageTest : public QObject {
         page = qobject_cast<SignUpPage *>(f.nav->currentPage());
         QVERIFY(page);
     }
-    QLineEdit *field(const QString &accessibleName) const
-    {
-        for (auto *e : page->findChildren<QLineEdit *>())
-            if (e->accessibleName() == accessibleName)
-                return e;
-        return nullptr;
-    }
-    QAbstractButton *button(const QString &accessibleName) const
-    {
-        for (auto *b : page->findChildren<QAbstractButton *>())
-            if (b->accessibleName() == accessibleName)
-                return b;
-        return nullptr;
-    }
+    QLineEdit *field(const char *name) const { return page->findChild<QLineEdit *>(QLatin1String(name)); }
+    QCheckBox *termsBox() const { return page->findChild<QCheckBox *>(QStringLiteral("terms")); }
     void fill(const QString &phone = QStringLiteral("0821234567"), bool terms = true)
     {
-        field("login.email.label")->setText(QStringLiteral("ann@example.com"));
-        field("login.phone.label")->setText(phone);
-        field("login.password.label")->setText(QStringLiteral("secret1"));
-        field("login.password2.label")->setText(QStringLiteral("secret1"));
+        field("email")->setText(QStringLiteral("ann@example.com"));
+        field("phone")->setText(phone);
+        field("password")->setText(QStringLiteral("secret1"));
+        field("password2")->setText(QStringLiteral("secret1"));
         if (terms)
-            qobject_cast<QCheckBox *>(button("login.terms.accept"))->setChecked(true);
+            termsBox()->setChecked(true);
     }
-    void submit() { button("login.signup")->click(); }
+    void submit() { page->findChild<QPushButton *>(QStringLiteral("signup"))->click(); }
 
 private slots:
     void init()
     {
-        f.setUp();
+        QVERIFY(f.setUp());
         MessageBar::clearHistory();
     }
     void cleanup() { f.tearDown(); }
@@ -73,7 +61,7 @@ private slots:
         QVERIFY(page->errorText().isEmpty());
         QTest::qWait(50);
         QVERIFY(f.host->requests().isEmpty());
-        qobject_cast<QCheckBox *>(button("login.terms.accept"))->setChecked(true);
+        termsBox()->setChecked(true);
         QVERIFY(!page->termsReminderShown());
     }
 
@@ -81,7 +69,7 @@ private slots:
     {
         open();
         fill(QStringLiteral("082 123456"));
-        field("login.password.label")->setText(QStringLiteral("12345"));
+        field("password")->setText(QStringLiteral("12345"));
         submit();
         QCOMPARE(page->fieldError("phone"), QStringLiteral("login.phone.invalid"));
         QCOMPARE(page->fieldError("password"), QStringLiteral("login.password.invalid"));
@@ -94,10 +82,10 @@ private slots:
     void passwordMismatchShowsAtOnce()
     {
         open();
-        field("login.password.label")->setText(QStringLiteral("secret1"));
-        field("login.password2.label")->setText(QStringLiteral("secret2"));
+        field("password")->setText(QStringLiteral("secret1"));
+        field("password2")->setText(QStringLiteral("secret2"));
         QCOMPARE(page->errorText(), QStringLiteral("login.password2.mismatch"));
-        field("login.password2.label")->setText(QStringLiteral("secret1"));
+        field("password2")->setText(QStringLiteral("secret1"));
         QVERIFY(page->errorText().isEmpty());
     }
 
@@ -182,9 +170,9 @@ private slots:
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/signup"));
         QVERIFY(f.host->requests("/accounts/login/").isEmpty());
         // Nothing the user typed is lost.
-        QCOMPARE(field("login.email.label")->text(), QStringLiteral("ann@example.com"));
-        QCOMPARE(field("login.phone.label")->text(), QStringLiteral("0821234567"));
-        QCOMPARE(field("login.password2.label")->text(), QStringLiteral("secret1"));
+        QCOMPARE(field("email")->text(), QStringLiteral("ann@example.com"));
+        QCOMPARE(field("phone")->text(), QStringLiteral("0821234567"));
+        QCOMPARE(field("password2")->text(), QStringLiteral("secret1"));
     }
 
     void signInRefusedGoesToLogin()

@@ -39,7 +39,7 @@ private slots:
     void cleanupTestCase() { AuthPollingPage::setPollIntervalForTests(std::chrono::milliseconds(3000)); }
     void init()
     {
-        f.setUp();
+        QVERIFY(f.setUp());
         MessageBar::clearHistory();
         LaunchAddress::clear();
     }
@@ -93,6 +93,7 @@ private slots:
     void browserUnavailable()
     {
         f.urls->available = false;
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("xx"));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/signup")));
         auto *signUp = qobject_cast<SignUpPage *>(f.nav->currentPage());
         signUp->_startSocialSignIn();
@@ -135,9 +136,15 @@ private slots:
         f.host->reply("/auth/poll", ScriptedReply::raw(status, reply, "application/json"));
         auto *page = openWaitingPage();
         AuthPollingPage::setPollIntervalForTests(std::chrono::milliseconds(15));
-        QTRY_COMPARE(page->statusText(), shown);
-        QCOMPARE(page->errorText(), error);
-        QCOMPARE(page->isPolling(), error.isEmpty());
+        if (error.isEmpty()) {
+            QTRY_COMPARE(page->statusText(), shown);
+            QCOMPARE(page->errorText(), QString());
+            QVERIFY(page->isPolling());
+        } else {
+            QTRY_COMPARE(page->errorText(), error);
+            QCOMPARE(page->statusText(), shown);  // the last checking text stays
+            QVERIFY(!page->isPolling());
+        }
     }
 
     void numericTokenIsUsedAsText()

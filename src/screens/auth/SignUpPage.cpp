@@ -277,6 +277,15 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    // Stable names for tests and UI automation; the accessible names follow the language.
+    m_email->setObjectName(QStringLiteral("email"));
+    m_phone->setObjectName(QStringLiteral("phone"));
+    m_passwordField->setObjectName(QStringLiteral("password"));
+    m_password2Field->setObjectName(QStringLiteral("password2"));
+    m_terms->setObjectName(QStringLiteral("terms"));
+    m_submit->setObjectName(QStringLiteral("signup"));
+    m_google->setObjectName(QStringLiteral("google"));
+
     setSelectedCountry(m_selectedCountry);
     retranslate();
     updateLayoutForWidth();
