@@ -595,8 +595,9 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp()
     if (reply->status != 200) {
         // The account exists; the user signs in by hand.
         m_requestInFlight = false;
-        if (Navigator *nav = Navigator::of(this))
-            nav->replaceNamed(QStringLiteral("/login"));
+        Navigator *nav = Navigator::of(this);
+        if (!nav || !nav->replaceNamed(QStringLiteral("/login")))
+            setLoading(false);
         co_return;
     }
     const auto body = reply->json();
@@ -625,8 +626,9 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp()
         co_return;
     }
     m_requestInFlight = false;
-    if (Navigator *nav = Navigator::of(this))
-        nav->replaceNamed(QStringLiteral("/home"));
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
+        setLoading(false);
 }
 
 QCoro::Task<void> SignUpPage::_startSocialSignIn()
