@@ -316,9 +316,10 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     loadingLayout->addStretch();
     m_stack->addWidget(m_loadingView);
 
-    // The three opening tasks run independently; each redraws when it is done.
+    // The three opening tasks run independently; each redraws when it is done. The session
+    // pass starts once the page has been placed, so that it can replace itself.
     _loadTranslations();
-    _initializeData();
+    QTimer::singleShot(0, this, [this] { _initializeData(); });
     _loadQuickActions();
 }
 
