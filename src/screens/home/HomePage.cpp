@@ -220,6 +220,27 @@ private:
     bool m_allowClose = false;
 };
 
+// Calls back whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget *watched, std::function<void(const QSize &)> onResize)
+        : QObject(watched), m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize(static_cast<QResizeEvent *>(event)->size());
+        return false;
+    }
+
+private:
+    std::function<void(const QSize &)> m_onResize;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -948,14 +969,17 @@ QWidget *HomePage::buildEmailReminder()
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 12, 12, 12);
     row->addWidget(iconLabel(0xF0E0, 24, QColor(0xFF, 0x8F, 0x00)), 0, Qt::AlignTop);
+    // The buttons sit at the right end of the text, or below it when the card is narrow.
+    auto *body = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *texts = new QVBoxLayout;
     auto *title = plainLabel(translate(QStringLiteral("email_confirmation.title")));
     title->setStyleSheet(QStringLiteral("color: #FF8F00; font-weight: bold;"));
+    title->setWordWrap(true);
     auto *message = plainLabel(translate(QStringLiteral("email_confirmation.message")));
     message->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(message);
-    row->addLayout(texts, 1);
+    body->addLayout(texts, 1);
     auto *dismiss = new QPushButton(translate(QStringLiteral("email_confirmation.dismiss")), frame);
     dismiss->setObjectName(QStringLiteral("dismissReminder"));
     dismiss->setAccessibleName(dismiss->text());
@@ -968,8 +992,15 @@ QWidget *HomePage::buildEmailReminder()
                                        " padding: 6px 12px; }"));
     connect(dismiss, &QPushButton::clicked, this, [this] { _dismissEmailReminder(); });
     connect(send, &QPushButton::clicked, this, [this] { _sendEmailConfirmation(); });
-    row->addWidget(dismiss, 0, Qt::AlignVCenter);
-    row->addWidget(send, 0, Qt::AlignVCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(dismiss);
+    buttons->addWidget(send);
+    body->addLayout(buttons);
+    row->addLayout(body, 1);
+    new ResizeWatcher(frame, [body](const QSize &size) {
+        body->setDirection(size.width() > 560 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    });
     m_emailReminder = frame;
     return frame;
 }

@@ -84,7 +84,6 @@ private:
     bool m_invitesChanged = true;
     QList<QuickAction> m_quickActions;
     Translations m_translations;
-    int m_barIndex = 0;
     QString m_logoAddress;
     bool m_logoKnown = false;
 
