@@ -6,6 +6,7 @@
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
 #include "core/StandardOrg.h"
+#include "screens/home/QuickActionEditor.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QLineEdit>
@@ -456,6 +457,16 @@ private slots:
             }
         }
         QApplication::setPalette(ThemeProvider::getPatchedTheme(false));
+
+        Preferences::instance().clear();
+        Translations t;
+        t.load(QStringLiteral("en"));
+        QuickActionEditor editor(t);
+        editor.setExpanded(true);
+        editor.resize(600, 720);
+        editor.show();
+        QTest::qWait(50);
+        QVERIFY(editor.grab().save(folder + QStringLiteral("/quick-action-editor.png")));
     }
 };
 TARVEL_TEST(HomeScreenshots)

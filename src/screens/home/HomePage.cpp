@@ -263,7 +263,7 @@ int ResponsiveGrid::visibleCount() const
 {
     int n = 0;
     for (QWidget *c : m_cells)
-        n += c->isVisibleTo(const_cast<ResponsiveGrid *>(this)) || !c->isHidden() ? 1 : 0;
+        n += c->isHidden() ? 0 : 1;
     return n;
 }
 
@@ -805,12 +805,12 @@ QWidget *HomePage::buildGreeting()
     const QString onPrimary = QStringLiteral("color: white; background: transparent;");
     auto *hello = plainLabel(translate(QStringLiteral("home.hello")));
     hello->setObjectName(QStringLiteral("hello"));
-    hello->setStyleSheet(onPrimary + QStringLiteral("font-size: 14pt;"));
+    hello->setStyleSheet(onPrimary + QStringLiteral("font-size: 14px;"));
     m_firstName = plainLabel(QString());
     m_firstName->setObjectName(QStringLiteral("firstName"));
-    m_firstName->setStyleSheet(onPrimary + QStringLiteral("font-size: 18pt; font-weight: bold;"));
+    m_firstName->setStyleSheet(onPrimary + QStringLiteral("font-size: 18px; font-weight: bold;"));
     auto *welcome = plainLabel(translate(QStringLiteral("home.welcome_back")));
-    welcome->setStyleSheet(onPrimary + QStringLiteral("font-size: 12pt;"));
+    welcome->setStyleSheet(onPrimary + QStringLiteral("font-size: 12px;"));
     texts->addWidget(hello);
     texts->addWidget(m_firstName);
     texts->addWidget(welcome);
@@ -984,6 +984,9 @@ QWidget *HomePage::buildEmailReminder()
     dismiss->setObjectName(QStringLiteral("dismissReminder"));
     dismiss->setAccessibleName(dismiss->text());
     dismiss->setFlat(true);
+    // The card keeps its amber look in both themes, so its text colours are its own.
+    dismiss->setStyleSheet(QStringLiteral("QPushButton { color: #8A5A00; border: none; padding: 6px 12px; }"
+                                          " QPushButton:focus { text-decoration: underline; }"));
     auto *send = new QPushButton(Icons::icon(0xF1D8, Icons::Style::Solid, Qt::black),
                                  translate(QStringLiteral("email_confirmation.confirm_button")), frame);
     send->setObjectName(QStringLiteral("sendConfirmation"));
@@ -1013,7 +1016,7 @@ QWidget *HomePage::buildShortcutsCard()
     column->setContentsMargins(16, 12, 16, 12);
     auto *header = new QHBoxLayout;
     auto *heading = plainLabel(translate(QStringLiteral("home.shortcuts")));
-    heading->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 500;"));
+    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
     header->addWidget(heading, 1);
     auto *edit = new QToolButton(frame);
     edit->setObjectName(QStringLiteral("editShortcuts"));
