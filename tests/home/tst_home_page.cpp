@@ -201,6 +201,15 @@ private slots:
         }
     }
 
+    void refusedSessionEndsOnTheLoginPage()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(403, messageBody("Session Expired")));
+        h.open();
+        QTRY_COMPARE(h.nav.routeNames(), QStringList{QStringLiteral("/login")});
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Session Expired"));
+    }
+
     void organisationIdOfSpacesSendsNothing()
     {
         Harness h;
