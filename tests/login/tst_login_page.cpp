@@ -3,26 +3,13 @@
 #include "testkit/TestRegistry.h"
 #include "LoginFixture.h"
 #include "core/MakerLinks.h"
+#include "testkit/Await.h"
 
 #include <QScrollArea>
 #include <QTest>
 
 using namespace logintest;
 
-namespace {
-// The code of the failure an authentication ends with ("none" when it does not fail).
-// Awaited inside a coroutine: waiting on a failing task directly would never return.
-QCoro::Task<QString> failureCode(DeviceAuth &auth)
-{
-    QString code = QStringLiteral("none");
-    try {
-        co_await auth.authenticate(QStringLiteral("why"));
-    } catch (const DeviceAuthError &e) {
-        code = e.code();
-    }
-    co_return code;
-}
-} // namespace
 
 class LoginPageTest : public QObject {
     Q_OBJECT
@@ -61,9 +48,14 @@ private slots:
     void desktopServiceAnswersNotAvailable()
     {
         DesktopDeviceAuth desktop;
-        QVERIFY(!QCoro::waitFor(desktop.isDeviceSupported()));
-        QVERIFY(!QCoro::waitFor(desktop.canCheckBiometrics()));
-        QCOMPARE(QCoro::waitFor(failureCode(desktop)), QStringLiteral("NotAvailable"));
+        QVERIFY(!testkit::await(desktop.isDeviceSupported()));
+        QVERIFY(!testkit::await(desktop.canCheckBiometrics()));
+        try {
+            testkit::await(desktop.authenticate("why"));
+            QFAIL("the desktop has no device authentication");
+        } catch (const DeviceAuthError &e) {
+            QCOMPARE(e.code(), QStringLiteral("NotAvailable"));
+        }
     }
 
     void switchingOnRemembersWhatWasTyped()
