@@ -232,6 +232,12 @@ private slots:
         f.nav->resize(900, 700);
         QTRY_COMPARE(f.find("loginColumn")->width(), 400);
         QVERIFY(f.find("formCard")->graphicsEffect());
+        // The language button floats above the form, in the bottom corner, also after the form
+        // has been shown again.
+        f.click("signIn");
+        QWidget *language = f.find("languageButton");
+        QTRY_COMPARE(f.page->childAt(language->geometry().center()), language);
+        QVERIFY(language->geometry().bottomRight().x() > 800);
         f.nav->resize(500, 700);
         QTRY_VERIFY(f.find("loginColumn")->width() > 400);
         QVERIFY(!f.find("formCard")->graphicsEffect());

@@ -383,6 +383,7 @@ void LoginPage::refresh()
 {
     m_stack->setCurrentIndex(_isBusy ? 0 : 1);
     m_languageButton->setVisible(!_isBusy);
+    m_languageButton->raise();  // the stack raises the page it shows; the button floats above it
 
     m_messageLabel->setText(_message);
     m_messageLabel->setVisible(!_message.isEmpty());
@@ -416,7 +417,9 @@ void LoginPage::resizeEvent(QResizeEvent *event)
     else
         m_column->setMaximumWidth(QWIDGETSIZE_MAX), m_column->setMinimumWidth(0);
     for (QFrame *card : m_cards) {
-        if (wide && !card->graphicsEffect()) {
+        card->setFrameShadow(QFrame::Raised);
+        // One shadow, on the outer card: a nested effect would blur what the inner card draws.
+        if (wide && card == m_cards.first() && !card->graphicsEffect()) {
             auto *shadow = new QGraphicsDropShadowEffect(card);
             shadow->setBlurRadius(12);
             shadow->setOffset(0, 2);
