@@ -158,13 +158,14 @@ private slots:
         FakeApiHost host;
         QVERIFY(host.start());
         host.reply(kLogin, reply);
+        // Every production duration shrinks a thousandfold: the 120 s limit passes long before the reply.
         if (timesOut)
             Timeouts::setDivisorForTests(1000);
+        const auto restore = qScopeGuard([] { Timeouts::setDivisorForTests(1); });
         QVERIFY(f.open());
         f.type("ann@example.com", "s3cret");
         f.click("signIn");
         QTRY_VERIFY_WITH_TIMEOUT(!f.page->isBusy(), 10000);
-        Timeouts::setDivisorForTests(1);
         const QString expected = message.startsWith("login.") ? english(message) : message;
         QCOMPARE(f.messageShown(), expected);
         QCOMPARE(f.find<QLabel>("message")->textFormat(), Qt::PlainText);

@@ -412,10 +412,12 @@ void LoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = width() > kWideLayout;
-    if (wide)
+    if (wide) {
         m_column->setFixedWidth(kColumnWidth);
-    else
-        m_column->setMaximumWidth(QWIDGETSIZE_MAX), m_column->setMinimumWidth(0);
+    } else {
+        m_column->setMinimumWidth(0);
+        m_column->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     for (QFrame *card : m_cards) {
         card->setFrameShadow(QFrame::Raised);
         // One shadow, on the outer card: a nested effect would blur what the inner card draws.
