@@ -1,11 +1,7 @@
 #include "app/RouteRules.h"
 
 #include <QMetaType>
-
-#if __has_include("models/Partner.h")
 #include "models/Partner.h"
-#define TARVEL_HAS_PARTNER_MODEL 1
-#endif
 
 std::optional<QString> PageCall::optionalText(const QString &name) const
 {
@@ -176,12 +172,7 @@ bool isInteger(const QVariant &value)
 
 bool isPartner(const QVariant &value)
 {
-#ifdef TARVEL_HAS_PARTNER_MODEL
     return value.metaType() == QMetaType::fromType<Partner>();
-#else
-    // Until the partner model is part of the program, a partner is recognised by its type name.
-    return value.metaType().isValid() && qstrcmp(value.metaType().name(), "Partner") == 0;
-#endif
 }
 
 RouteResolution resolve(const QString &route, const QVariant &argument)

@@ -7,17 +7,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#if __has_include("models/Partner.h")
 #include "models/Partner.h"
-static Partner samplePartner() { return Partner(); }
-#else
-// Until the partner model lands, a type of the same name stands in for it.
-struct Partner {
-    QString name;
-    bool operator==(const Partner &) const = default;
-};
-static Partner samplePartner() { return Partner{QStringLiteral("Acme")}; }
-#endif
+
+static Partner samplePartner()
+{
+    Partner p;
+    p.partnername = QStringLiteral("Acme");
+    return p;
+}
 
 namespace {
 // Records what the route asked for, in place of a real page.
