@@ -424,8 +424,15 @@ QCoro::Task<void> MoreMenuPage::_logout()
     if (answer != QDialog::Accepted)
         co_return;
 
-    const std::optional<User> user = m_user;
+    std::optional<User> user = m_user;
     try {
+        // A logout confirmed before the record had loaded must still end the session.
+        if (!user) {
+            try {
+                user = co_await DatabaseHelper::instance().fetchUserbyid();
+            } catch (const AppError &) {
+            }
+        }
         if (user)
             co_await DatabaseHelper::instance().deleteUser(user->username);
         // The web sign-in's tokens belong to the session and go with it.
