@@ -1,6 +1,7 @@
 #include "app/RouteRules.h"
 
 #include <QMetaType>
+#include <iterator>
 #include "models/Partner.h"
 
 std::optional<QString> PageCall::optionalText(const QString &name) const
@@ -156,6 +157,7 @@ QString kindName(PageKind kind)
         "PosSessionScreen", "PosSalesScreen", "PosOrdersScreen", "PosReportsScreen", "PosConfigScreen",
         "PartnerFormPage", "PartnersPage", "FinancialReportsPage", "BusinessAnalyticsPage",
     };
+    static_assert(std::size(names) == static_cast<size_t>(PageKind::BusinessAnalyticsPage) + 1);
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 

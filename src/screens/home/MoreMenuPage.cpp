@@ -9,6 +9,7 @@
 #include "services/NotificationProvider.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -198,6 +199,7 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumSize(14, 14);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notificationsButton->installEventFilter(this);
     m_badge->setStyleSheet(QStringLiteral("background:#d32f2f; color:white; font-weight:bold; font-size:10pt;"
                                           "border-radius:6px; padding:2px;"));
     barRow->addWidget(back);
@@ -350,7 +352,14 @@ void MoreMenuPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _applyLayout();
-    _updateBadge();
+}
+
+bool MoreMenuPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The badge sits at the button's top right corner, wherever the layout puts the button.
+    if (watched == m_notificationsButton && event->type() == QEvent::Resize)
+        _updateBadge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MoreMenuPage::_applyLayout()

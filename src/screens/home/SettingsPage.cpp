@@ -333,13 +333,15 @@ QWidget *SettingsPage::_buildAppearanceCard()
     auto *darkRow = new QHBoxLayout;
     auto *moon = new QLabel(box);
     moon->setPixmap(menuIcon(fa::Moon, this).pixmap(20, 20));
-    m_darkSwitch = new QCheckBox(translate(QStringLiteral("settings.dark_mode")), box);
+    auto *darkLabel = plainLabel(translate(QStringLiteral("settings.dark_mode")), box);
+    m_darkSwitch = new QCheckBox(box);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
-    m_darkSwitch->setAccessibleName(m_darkSwitch->text());
-    m_darkSwitch->setLayoutDirection(Qt::RightToLeft);  // the switch at the row's end
+    m_darkSwitch->setAccessibleName(darkLabel->text());
+    darkLabel->setBuddy(m_darkSwitch);
     connect(m_darkSwitch, &QCheckBox::clicked, this, &SettingsPage::_onDarkModeChanged);
     darkRow->addWidget(moon);
-    darkRow->addWidget(m_darkSwitch, 1);
+    darkRow->addWidget(darkLabel, 1);
+    darkRow->addWidget(m_darkSwitch);
     column->addLayout(darkRow);
     return box;
 }
