@@ -195,8 +195,11 @@ FakeApiHost::~FakeApiHost() = default;
 
 bool FakeApiHost::start(quint16 port)
 {
-    if (m_server)
+    if (m_server) {
+        // Another test may have pointed the program elsewhere meanwhile.
+        AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));
         return true;
+    }
     auto *listener = new PeekingTcpServer(this);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         delete listener;
@@ -252,6 +255,13 @@ QList<RecordedRequest> FakeApiHost::requests(const QString &path) const
 
 void FakeApiHost::clearRequests()
 {
+    m_requests.clear();
+}
+
+void FakeApiHost::reset()
+{
+    m_replies.clear();
+    m_handlers.clear();
     m_requests.clear();
 }
 

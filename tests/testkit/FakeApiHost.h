@@ -60,6 +60,8 @@ public:
     QList<RecordedRequest> requests() const;            // every request, in order
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests();
+    // Forgets the scripted replies, the handlers and the recorded requests (between test cases).
+    void reset();
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
 
