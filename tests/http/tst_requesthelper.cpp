@@ -125,6 +125,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformError, call("/drop"));
     }
 
+    void redirectsStayOnTheSameHost()
+    {
+        // "localhost" is another origin than "127.0.0.1", though the same machine.
+        FakeApiHost elsewhere;
+        QVERIFY(elsewhere.start());
+        const QByteArray away = elsewhere.baseUrl().replace("127.0.0.1", "localhost").toUtf8() + "/collect";
+        QVERIFY(m_host.start());
+        ScriptedReply moved = ScriptedReply::raw(307, {}, "text/plain");
+        moved.headers << qMakePair(QByteArray("Location"), away);
+        m_host.reply("/away", moved);
+        moved.headers = {qMakePair(QByteArray("Location"), QByteArray("/here"))};
+        m_host.reply("/near", moved);
+        m_host.reply("/here", ScriptedReply::json(200, Json{{"ok", true}}));
+
+        const HttpReply refused = call("/away");
+        QCOMPARE(refused.status, 307);
+        QVERIFY(elsewhere.requests().isEmpty());
+
+        QCOMPARE(call("/near").status, 200);
+        QCOMPARE(m_host.requests("/here").first().header("Authorization"), QByteArray("Bearer tok-123"));
+    }
+
     void cleanup() { m_host.reset(); }
 
 private:

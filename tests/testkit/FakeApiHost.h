@@ -31,6 +31,7 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool drop = false;
+    Headers headers;  // further headers, e.g. "Location"
 
     static ScriptedReply json(int status, const Json &body);
     static ScriptedReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
