@@ -1,5 +1,5 @@
 #include "testkit/TestRegistry.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 #include "MenuFixture.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(p.getBool(QStringLiteral("enable_vibration")), std::optional<bool>(true));
         QCOMPARE(p.getString(QStringLiteral("selected_native_printer")), std::optional<QString>(QStringLiteral("{\"id\":1}")));
 
-        QVERIFY_THROWS_EXCEPTION(AppError, testkit::waitFor(DatabaseHelper::instance().fetchUserbyid()));
+        QVERIFY_THROWS_EXCEPTION(AppError, testkit::await(DatabaseHelper::instance().fetchUserbyid()));
         QVERIFY(!secrets.entries.contains(QStringLiteral("token")));
         QVERIFY(!secrets.entries.contains(QStringLiteral("token_refresh")));
         QCOMPARE(secrets.entries.value(QStringLiteral("password")), QStringLiteral("remembered"));
