@@ -1,4 +1,5 @@
 #include "testkit/MemorySecretStore.h"
+#include "testkit/Wait.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 
@@ -40,7 +41,7 @@ void signIn(const QString &token, const QString &username, const QString &orgid)
     user.username = username;
     user.orgid = orgid;
     user.expiry = QStringLiteral("refresh-value");
-    QCoro::waitFor(DatabaseHelper::instance().saveUser(user));
+    testkit::waitFor(DatabaseHelper::instance().saveUser(user));
 }
 
 } // namespace testkit
