@@ -208,19 +208,6 @@ private slots:
             QCOMPARE(reply.detail, text);
     }
 
-    void zonedTimestampsAreHeldInUtc()
-    {
-        const auto zoned = AssistantConversation::parseTimestamp(QStringLiteral("2024-05-01T23:30:00+02:00"));
-        QVERIFY(zoned);
-        QCOMPARE(zoned->timeSpec(), Qt::UTC);
-        QCOMPARE(zoned->time(), QTime(21, 30));
-        const auto local = AssistantConversation::parseTimestamp(QStringLiteral("2024-05-01T23:30:00.123456"));
-        QVERIFY(local);
-        QCOMPARE(local->timeSpec(), Qt::LocalTime);
-        QCOMPARE(local->time(), QTime(23, 30, 0, 123));
-        QVERIFY(!AssistantConversation::parseTimestamp(QStringLiteral("2024-13-01")));
-    }
-
     void repliesSettleWaiting_data()
     {
         QTest::addColumn<QByteArray>("frame");

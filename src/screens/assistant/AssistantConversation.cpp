@@ -2,12 +2,12 @@
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
+#include "core/Dates.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QUuid>
 #include <QWebSocket>
 #include <qcoro/qcorosignal.h>
@@ -155,33 +155,6 @@ QString AssistantConversation::sendTimestamp(const QDateTime &local)
     return local.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
-std::optional<QDateTime> AssistantConversation::parseTimestamp(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-    const auto m = pattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QString fraction = m.captured(7);
-    const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    const QString zone = m.captured(8).trimmed();
-    if (zone.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
-    if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0)
-        return QDateTime(date, time, Qt::UTC);
-    const int hours = m.captured(10).toInt();
-    const int minutes = m.captured(11).toInt();
-    if (hours > 23 || minutes > 59)
-        return std::nullopt;
-    const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
-    return QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60)).toUTC();
-}
-
 Reply AssistantConversation::classify(const QString &frame, const QDateTime &now)
 {
     const auto parsed = json::parse(frame.toUtf8());
@@ -207,7 +180,7 @@ Reply AssistantConversation::classify(const QString &frame, const QDateTime &now
         const Json &stamp = json::at(data, "timestamp");
         if (!stamp.is_string())
             return unreadable(QStringLiteral("\"timestamp\" is not text"));
-        const auto when = parseTimestamp(json::qstr(stamp.get<std::string>()));
+        const auto when = dates::parseIso(json::qstr(stamp.get<std::string>()));
         if (!when)
             return unreadable(QStringLiteral("\"timestamp\" is not a date and time"));
 

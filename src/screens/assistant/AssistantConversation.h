@@ -92,8 +92,6 @@ public:
     static Json ping();
     // Local date and time without zone: 2024-05-01T09:03:07.250
     static QString sendTimestamp(const QDateTime &local);
-    // ISO 8601 as the server writes it; a zone designator gives a UTC value.
-    static std::optional<QDateTime> parseTimestamp(const QString &text);
     static Reply classify(const QString &frame, const QDateTime &now);
     static QString greeting(const std::optional<QString> &firstName);
 
