@@ -50,7 +50,7 @@ class AssistantConversationTest : public QObject {
     {
         auto conversation = std::make_unique<AssistantConversation>(std::move(launch));
         conversation->setTimings(timings);
-        QCoro::waitFor(conversation->initialize());
+        QCoro::waitFor(conversation->_initializeData());
         return conversation;
     }
 
@@ -60,7 +60,7 @@ class AssistantConversationTest : public QObject {
         if (!conversation.selectedScope())
             conversation.selectScope(QStringLiteral("sales"));
         conversation.setInput(text);
-        QCoro::waitFor(conversation.sendMessage());
+        QCoro::waitFor(conversation._sendMessage());
     }
 
 private slots:
@@ -284,7 +284,7 @@ private slots:
     {
         auto conversation = open();
         QTRY_COMPARE(host->openConnections(), 1);
-        QCoro::waitFor(conversation->connectSocket());
+        QCoro::waitFor(conversation->_connectWebSocket());
         QVERIFY(host->waitForCloseCodes(1));
         QCOMPARE(host->closeCodes().first(), 1000);
         QVERIFY(host->waitForConnections(2));

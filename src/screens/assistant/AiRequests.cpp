@@ -132,7 +132,7 @@ AiRequests::AiRequests(assistant::LaunchArguments launch, QWidget *parent) : QWi
     connect(m_conversation, &AssistantConversation::scrollToEndRequested, this, &AiRequests::_scrollToBottom);
 
     rebuild();
-    m_conversation->initialize();
+    m_conversation->_initializeData();
 }
 
 QWidget *AiRequests::_buildHeader()
@@ -144,7 +144,7 @@ QWidget *AiRequests::_buildHeader()
     auto *title = new QLabel(QStringLiteral("AI Assistant"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     auto *reconnect = headerButton(QStringLiteral("\u27F3"), QStringLiteral("Reconnect"), "reconnectButton");
-    connect(reconnect, &QToolButton::clicked, this, [this] { m_conversation->connectSocket(); });
+    connect(reconnect, &QToolButton::clicked, this, [this] { m_conversation->_connectWebSocket(); });
     auto *exit = headerButton(QStringLiteral("\u2715"), QStringLiteral("Exit"), "exitButton");
     connect(exit, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
@@ -267,7 +267,7 @@ QWidget *AiRequests::_buildInputArea()
 void AiRequests::send()
 {
     if (m_input->isEnabled())
-        m_conversation->sendMessage();
+        m_conversation->_sendMessage();
 }
 
 void AiRequests::rebuild()
@@ -310,7 +310,7 @@ void AiRequests::syncMessages()
     }
     for (qsizetype i = m_bubbles.size(); i < messages.size(); ++i) {
         auto *bubble = new MessageBubble(messages.at(i), [this](const QString &query) {
-            m_conversation->sendSuggestedQuery(query);
+            m_conversation->_sendSuggestedQuery(query);
         });
         bubble->setMaximumBubbleWidth(int(width() * 0.7));
         m_messagesLayout->insertWidget(m_messagesLayout->count() - 1, bubble);

@@ -73,16 +73,16 @@ AssistantConversation::AssistantConversation(LaunchArguments launch, QObject *pa
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (!m_connected && !m_connecting)
-            connectSocket();
+            _connectWebSocket();
     });
-    connect(&m_pingTimer, &QTimer::timeout, this, &AssistantConversation::sendPing);
+    connect(&m_pingTimer, &QTimer::timeout, this, &AssistantConversation::_sendPing);
     m_answerTimer.setSingleShot(true);
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
         if (!m_waiting)
             return;
         m_waiting = false;
         emit changed();
-        showError(QStringLiteral("No response received from server"));
+        _showError(QStringLiteral("No response received from server"));
     });
 }
 
@@ -187,28 +187,14 @@ Reply AssistantConversation::classify(const QString &frame, const QDateTime &now
         ChatMessage m;
         m.text = json::qstr(text.get<std::string>());
         m.timestamp = *when;
-        const Json &actions = json::at(data, "actions");
-        if (!actions.is_null()) {
-            if (!actions.is_array())
-                return unreadable(QStringLiteral("\"actions\" is not a list"));
-            for (const Json &a : actions) {
-                const Json &display = json::at(a, "display");
-                if (!a.is_object() || !display.is_string())
-                    return unreadable(QStringLiteral("an action has no \"display\" text"));
-                MessageAction action;
-                action.display = json::qstr(display.get<std::string>());
-                if (!optionalText(a, "web_link", action.webLink) || !optionalText(a, "app_link", action.appLink))
-                    return unreadable(QStringLiteral("an action's link is not text"));
-                m.actions << action;
-            }
-        }
-        const Json &queries = json::at(data, "queries");
-        if (!queries.is_null()) {
-            if (!queries.is_array())
-                return unreadable(QStringLiteral("\"queries\" is not a list"));
-            for (const Json &q : queries)
-                m.suggestedQueries << json::text(q);
-        }
+        const auto actions = _parseActions(json::at(data, "actions"));
+        if (!actions)
+            return unreadable(QStringLiteral("\"actions\" is not a list of actions with a display text"));
+        const auto queries = _parseSuggestedQueries(json::at(data, "queries"));
+        if (!queries)
+            return unreadable(QStringLiteral("\"queries\" is not a list"));
+        m.actions = *actions;
+        m.suggestedQueries = *queries;
         Reply r;
         r.kind = Reply::Kind::Answer;
         r.message = m;
@@ -227,6 +213,38 @@ Reply AssistantConversation::classify(const QString &frame, const QDateTime &now
         return r;
     }
     return {};
+}
+
+std::optional<QList<MessageAction>> AssistantConversation::_parseActions(const Json &actions)
+{
+    QList<MessageAction> parsed;
+    if (actions.is_null())
+        return parsed;
+    if (!actions.is_array())
+        return std::nullopt;
+    for (const Json &a : actions) {
+        const Json &display = json::at(a, "display");
+        if (!display.is_string())
+            return std::nullopt;
+        MessageAction action;
+        action.display = json::qstr(display.get<std::string>());
+        if (!optionalText(a, "web_link", action.webLink) || !optionalText(a, "app_link", action.appLink))
+            return std::nullopt;
+        parsed << action;
+    }
+    return parsed;
+}
+
+std::optional<QStringList> AssistantConversation::_parseSuggestedQueries(const Json &queries)
+{
+    QStringList parsed;
+    if (queries.is_null())
+        return parsed;
+    if (!queries.is_array())
+        return std::nullopt;
+    for (const Json &q : queries)
+        parsed << json::text(q);
+    return parsed;
 }
 
 QString AssistantConversation::greeting(const std::optional<QString> &firstName)
@@ -253,7 +271,7 @@ void AssistantConversation::selectScope(const QString &key)
     emit changed();
 }
 
-QCoro::Task<void> AssistantConversation::initialize()
+QCoro::Task<void> AssistantConversation::_initializeData()
 {
     QPointer<AssistantConversation> self(this);
     const int generation = ++m_generation;
@@ -278,7 +296,7 @@ QCoro::Task<void> AssistantConversation::initialize()
         co_return;
 
     m_sessionId = newSessionId();
-    co_await connectSocket();
+    co_await _connectWebSocket();
     if (!self || generation != m_generation)
         co_return;
 
@@ -299,11 +317,11 @@ QCoro::Task<void> AssistantConversation::initialize()
         const QString first = *m_initialQuestion;
         m_initialQuestion.reset();  // sent once
         setInput(first);
-        sendMessage();
+        _sendMessage();
     });
 }
 
-QCoro::Task<void> AssistantConversation::connectSocket()
+QCoro::Task<void> AssistantConversation::_connectWebSocket()
 {
     if (m_connecting)
         co_return;
@@ -316,15 +334,15 @@ QCoro::Task<void> AssistantConversation::connectSocket()
         const User user = co_await DatabaseHelper::instance().fetchUserbyid();
         if (!self)
             co_return;
-        co_await closeConnection();
+        co_await _closeConnection();
         if (!self)
             co_return;
         qDebug() << "Connecting to WebSocket...";
         // The address carries the bearer token: it is never written to any log.
-        openChannel(connectionUrl(AppConfig::socketBase(), user.token, language, userid, m_sessionId));
+        _createWebSocketChannel(connectionUrl(AppConfig::socketBase(), user.token, language, userid, m_sessionId));
         if (!m_connecting)  // the channel failed at once and has been reported
             co_return;
-        startPingTimer();
+        _startPingTimer();
         m_connected = true;
         m_connecting = false;
         emit changed();
@@ -333,15 +351,15 @@ QCoro::Task<void> AssistantConversation::connectSocket()
         if (!self)
             co_return;
         qDebug().noquote() << "WebSocket connection failed: " + errorText(e);
-        handleError(errorText(e));
+        _handleError(errorText(e));
     }
 }
 
-void AssistantConversation::openChannel(const QUrl &url)
+void AssistantConversation::_createWebSocketChannel(const QUrl &url)
 {
     auto *channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_channel = channel;
-    connect(channel, &QWebSocket::textMessageReceived, this, &AssistantConversation::handleFrame);
+    connect(channel, &QWebSocket::textMessageReceived, this, &AssistantConversation::_handleMessage);
     connect(channel, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
         m_waiting = false;
         m_answerTimer.stop();
@@ -349,13 +367,13 @@ void AssistantConversation::openChannel(const QUrl &url)
         emit changed();
     });
     connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, channel](QAbstractSocket::SocketError) { handleError(channel->errorString()); });
-    connect(channel, &QWebSocket::disconnected, this, &AssistantConversation::handleDisconnect);
+            [this, channel](QAbstractSocket::SocketError) { _handleError(channel->errorString()); });
+    connect(channel, &QWebSocket::disconnected, this, &AssistantConversation::_handleDisconnect);
     connect(channel, &QWebSocket::connected, this, &AssistantConversation::flushPending);
     channel->open(QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode));
 }
 
-QCoro::Task<void> AssistantConversation::closeConnection()
+QCoro::Task<void> AssistantConversation::_closeConnection()
 {
     m_pingTimer.stop();
     if (!m_channel)
@@ -386,7 +404,7 @@ void AssistantConversation::retire(QWebSocket *channel, std::chrono::millisecond
     channel->close(QWebSocketProtocol::CloseCodeNormal);
 }
 
-void AssistantConversation::handleFrame(const QString &frame)
+void AssistantConversation::_handleMessage(const QString &frame)
 {
     qDebug().noquote() << "Received WebSocket message: " + frame;
     Reply reply = classify(frame, QDateTime::currentDateTime());
@@ -406,7 +424,7 @@ void AssistantConversation::handleFrame(const QString &frame)
         m_waiting = false;
         m_answerTimer.stop();
         emit changed();
-        showError(QStringLiteral("Server error: ") + reply.detail);
+        _showError(QStringLiteral("Server error: ") + reply.detail);
         break;
     case Reply::Kind::Unreadable:
         m_waiting = false;
@@ -419,36 +437,36 @@ void AssistantConversation::handleFrame(const QString &frame)
     }
 }
 
-void AssistantConversation::handleError(const QString &error)
+void AssistantConversation::_handleError(const QString &error)
 {
     qDebug().noquote() << "WebSocket error: " + error;
-    showError(QStringLiteral("Connection error: ") + error);
+    _showError(QStringLiteral("Connection error: ") + error);
     m_connected = false;
     m_connecting = false;
     emit changed();
-    scheduleReconnect();
+    _scheduleReconnect();
 }
 
-void AssistantConversation::handleDisconnect()
+void AssistantConversation::_handleDisconnect()
 {
     qDebug() << "WebSocket connection closed";
     m_connected = false;
     m_connecting = false;
     emit changed();
-    scheduleReconnect();
+    _scheduleReconnect();
 }
 
-void AssistantConversation::scheduleReconnect()
+void AssistantConversation::_scheduleReconnect()
 {
     m_reconnectTimer.start(m_timings.reconnect);
 }
 
-void AssistantConversation::startPingTimer()
+void AssistantConversation::_startPingTimer()
 {
     m_pingTimer.start(m_timings.ping);
 }
 
-void AssistantConversation::sendPing()
+void AssistantConversation::_sendPing()
 {
     if (!m_connected || !m_channel)
         return;
@@ -457,7 +475,7 @@ void AssistantConversation::sendPing()
         qDebug().noquote() << "Error sending ping: " + error;
 }
 
-void AssistantConversation::startResponseTimer()
+void AssistantConversation::_startResponseTimer()
 {
     m_answerTimer.start(m_timings.answer);
 }
@@ -494,23 +512,23 @@ void AssistantConversation::flushPending()
         m_channel->sendTextMessage(QString::fromUtf8(frame));
 }
 
-QCoro::Task<void> AssistantConversation::sendMessage()
+QCoro::Task<void> AssistantConversation::_sendMessage()
 {
     if (m_input.isEmpty())
         co_return;
     QPointer<AssistantConversation> self(this);
     if (!m_connected) {
-        showError(QStringLiteral("Connecting to server..."));
-        co_await connectSocket();
+        _showError(QStringLiteral("Connecting to server..."));
+        co_await _connectWebSocket();
         if (!self)
             co_return;
         if (!m_connected) {
-            showError(QStringLiteral("Unable to send message: Not connected to server"));
+            _showError(QStringLiteral("Unable to send message: Not connected to server"));
             co_return;
         }
     }
     if (!m_scope) {
-        showError(QStringLiteral("Please select a topic first"));
+        _showError(QStringLiteral("Please select a topic first"));
         co_return;
     }
     User user;
@@ -518,7 +536,7 @@ QCoro::Task<void> AssistantConversation::sendMessage()
         user = co_await DatabaseHelper::instance().fetchUserbyid();
     } catch (const std::exception &e) {
         if (self)
-            showError(errorText(e));
+            _showError(errorText(e));
         co_return;
     }
     if (!self || m_input.isEmpty() || !m_scope)
@@ -546,7 +564,7 @@ QCoro::Task<void> AssistantConversation::sendMessage()
     m_waiting = true;
     setInput(QString());
     emit changed();
-    startResponseTimer();
+    _startResponseTimer();
     emit scrollToEndRequested();
 
     QString error;
@@ -554,15 +572,15 @@ QCoro::Task<void> AssistantConversation::sendMessage()
         qDebug() << "Message sent successfully";
     } else {
         qDebug().noquote() << "Error sending message: " + error;
-        showError(QStringLiteral("Failed to send message. Please try again."));
-        connectSocket();
+        _showError(QStringLiteral("Failed to send message. Please try again."));
+        _connectWebSocket();
     }
 }
 
-QCoro::Task<void> AssistantConversation::sendSuggestedQuery(QString query)
+QCoro::Task<void> AssistantConversation::_sendSuggestedQuery(QString query)
 {
     setInput(query);
-    co_await sendMessage();
+    co_await _sendMessage();
 }
 
 void AssistantConversation::reset()
@@ -575,10 +593,10 @@ void AssistantConversation::reset()
     m_waiting = false;
     m_answerTimer.stop();
     emit changed();
-    initialize();
+    _initializeData();
 }
 
-void AssistantConversation::showError(const QString &text)
+void AssistantConversation::_showError(const QString &text)
 {
     emit errorShown(text);
 }

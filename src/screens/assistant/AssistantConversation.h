@@ -93,6 +93,9 @@ public:
     // Local date and time without zone: 2024-05-01T09:03:07.250
     static QString sendTimestamp(const QDateTime &local);
     static Reply classify(const QString &frame, const QDateTime &now);
+    // Missing or null gives an empty list; anything malformed gives nothing.
+    static std::optional<QList<MessageAction>> _parseActions(const Json &actions);
+    static std::optional<QStringList> _parseSuggestedQueries(const Json &queries);
     static QString greeting(const std::optional<QString> &firstName);
 
     // --- State ---
@@ -107,10 +110,10 @@ public:
     void setInput(const QString &text);
 
     // --- Operations ---
-    QCoro::Task<void> initialize();
-    QCoro::Task<void> connectSocket();
-    QCoro::Task<void> sendMessage();
-    QCoro::Task<void> sendSuggestedQuery(QString query);
+    QCoro::Task<void> _initializeData();
+    QCoro::Task<void> _connectWebSocket();
+    QCoro::Task<void> _sendMessage();
+    QCoro::Task<void> _sendSuggestedQuery(QString query);
     void selectScope(const QString &key);
     // Empties the conversation and starts again with a new session id.
     void reset();
@@ -122,19 +125,19 @@ signals:
     void scrollToEndRequested();
 
 private:
-    QCoro::Task<void> closeConnection();
-    void openChannel(const QUrl &url);
-    void handleFrame(const QString &frame);
-    void handleError(const QString &error);
-    void handleDisconnect();
-    void scheduleReconnect();
-    void startPingTimer();
-    void sendPing();
-    void startResponseTimer();
+    QCoro::Task<void> _closeConnection();
+    void _createWebSocketChannel(const QUrl &url);
+    void _handleMessage(const QString &frame);
+    void _handleError(const QString &error);
+    void _handleDisconnect();
+    void _scheduleReconnect();
+    void _startPingTimer();
+    void _sendPing();
+    void _startResponseTimer();
     void flushPending();
     // Sends now when open, holds the frame until the handshake completes when opening.
     bool sendFrame(const QByteArray &frame, QString *error);
-    void showError(const QString &text);
+    void _showError(const QString &text);
     static void retire(QWebSocket *channel, std::chrono::milliseconds closeWait);
 
     LaunchArguments m_launch;
