@@ -191,6 +191,8 @@ QWidget *AiRequests::_buildScopeSelector()
         tile->setObjectName(QStringLiteral("topic_") + topic.key);
         tile->setText(topic.icon + QLatin1Char('\n') + topic.label);
         tile->setAccessibleName(topic.label);
+        tile->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tile->setStyleSheet(QStringLiteral("font-size: 15px;"));
         tile->setFocusPolicy(Qt::StrongFocus);
         const QString key = topic.key;
         connect(tile, &QToolButton::clicked, this, [this, key] { m_conversation->selectScope(key); });

@@ -40,6 +40,7 @@ QString typeIcon(const QString &type)
 HomeAssistantCard::HomeAssistantCard(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeAssistantCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_t.loadCurrent();
     _buildAiCard();
     redraw();
