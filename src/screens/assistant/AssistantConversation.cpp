@@ -363,7 +363,7 @@ void AssistantConversation::_createWebSocketChannel(const QUrl &url)
     connect(channel, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
         m_waiting = false;
         m_answerTimer.stop();
-        qDebug() << "Error parsing WebSocket message: " << "the frame is not text";
+        qDebug() << "Error parsing WebSocket message: the frame is not text";
         emit changed();
     });
     connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
