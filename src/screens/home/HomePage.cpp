@@ -1014,6 +1014,7 @@ QWidget *HomePage::buildShortcutsCard()
     frame->setObjectName(QStringLiteral("shortcutsCard"));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(0);
     auto *header = new QHBoxLayout;
     auto *heading = plainLabel(translate(QStringLiteral("home.shortcuts")));
     heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
@@ -1035,7 +1036,8 @@ QWidget *HomePage::buildShortcutsCard()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(120);
+    // One row of items plus room for the horizontal scroll bar.
+    scroll->setFixedHeight(84 + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_shortcutsRow = new QWidget(scroll);
     m_shortcutsRow->setObjectName(QStringLiteral("shortcuts"));
     auto *row = new QHBoxLayout(m_shortcutsRow);
