@@ -98,23 +98,6 @@ QStringList encodeAll(const QList<QuickAction> &actions)
     return texts;
 }
 
-QStringList normaliseReceived(const Json &list)
-{
-    QStringList texts;
-    if (!list.is_array())
-        return texts;
-    for (const Json &element : list) {
-        if (!element.is_string()) {
-            texts << QString::fromUtf8(json::dump(element));
-            continue;
-        }
-        const QString text = json::qstr(element.get<std::string>());
-        const auto decoded = json::parse(text.toUtf8());
-        texts << (decoded ? QString::fromUtf8(json::dump(*decoded)) : text);
-    }
-    return texts;
-}
-
 std::optional<QuickAction> decodeForDashboard(const QString &text, QString *error)
 {
     // The record as it stands, or wrapped in a JSON string: decoding the string keeps any

@@ -41,10 +41,6 @@ QList<QuickAction> catalogue();
 QString encode(const QuickAction &action);
 QStringList encodeAll(const QList<QuickAction> &actions);
 
-// A list received from the API host (texts or objects) in the stored form: objects are encoded,
-// texts are decoded and encoded again, a text that does not decode is kept as it is.
-QStringList normaliseReceived(const Json &list);
-
 // The dashboard's reading of the stored texts. Unreadable texts are skipped (with a debug
 // line); when nothing is left, the defaults. Never empty.
 QList<QuickAction> readForDashboard(const QStringList &texts);

@@ -89,15 +89,6 @@ private slots:
         QCOMPARE(QuickActions::catalogue().size(), 22);
     }
 
-    void normalisingAReceivedList()
-    {
-        const Json list = Json::parse("[{\"label\":\"a\",\"icon\":1}, \"{ \\\"label\\\" : \\\"b\\\" }\", \"not json\", 5]");
-        QCOMPARE(QuickActions::normaliseReceived(list),
-                 (QStringList{QStringLiteral("{\"label\":\"a\",\"icon\":1}"), QStringLiteral("{\"label\":\"b\"}"),
-                              QStringLiteral("not json"), QStringLiteral("5")}));
-        QVERIFY(QuickActions::normaliseReceived(Json("x")).isEmpty());
-    }
-
     void targets_data()
     {
         QTest::addColumn<QString>("text");
