@@ -1,5 +1,5 @@
 #include "testkit/TestRegistry.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 #include "testkit/FakePlatform.h"
 #include "core/Preferences.h"
 #include "services/NotificationProvider.h"
@@ -17,7 +17,7 @@ private slots:
         NotificationProvider p;
         QVERIFY(p.enablePushNotifications && !p.enableEmailNotifications && p.enableVibration);
         Preferences::instance().setBool(QStringLiteral("enable_vibration"), false);
-        testkit::waitFor(p.loadSettings());
+        testkit::await(p.loadSettings());
         QVERIFY(!p.enableVibration);
         QVERIFY(p.enableInAppNotifications && !p.enableEmailNotifications);
     }
@@ -52,14 +52,14 @@ private slots:
         auto &notes = testkit::installFakeNotifications();
         Preferences::instance().setBool(QStringLiteral("enable_push_notifications"), false);
         NotificationProvider off;
-        testkit::waitFor(off.initialize());
+        testkit::await(off.initialize());
         off.showNotification(QStringLiteral("2 new messages"));
         QVERIFY(scheduler.registered.isEmpty());
         QVERIFY(notes.shown.isEmpty());
 
         Preferences::instance().setBool(QStringLiteral("enable_push_notifications"), true);
         NotificationProvider on;
-        testkit::waitFor(on.initialize());
+        testkit::await(on.initialize());
         QVERIFY(scheduler.isRegistered(QStringLiteral("pollNotifications")));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).taskName, QStringLiteral("pollUnreadNotifications"));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).period, std::chrono::seconds(900));

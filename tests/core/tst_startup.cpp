@@ -1,5 +1,5 @@
 #include "testkit/TestRegistry.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 #include "app/AppRoot.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
@@ -84,8 +84,8 @@ private slots:
         auto task = nav->pushNamedForResult(QStringLiteral("/login"));
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/login"));
         nav->pop(42);
-        QCOMPARE(testkit::waitFor(std::move(task)).toInt(), 42);
-        QVERIFY(!testkit::waitFor(nav->pushNamedForResult(QStringLiteral("/missing"))).isValid());
+        QCOMPARE(testkit::await(std::move(task)).toInt(), 42);
+        QVERIFY(!testkit::await(nav->pushNamedForResult(QStringLiteral("/missing"))).isValid());
         QVERIFY(nav->pushNamedAndRemoveUntil(QStringLiteral("/login")));
         QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/login")});
     }

@@ -2,7 +2,7 @@
 // gnome-keyring); the secrets must never reach the database or the preferences file.
 #include "testkit/TestRegistry.h"
 #include "testkit/TestEnvironment.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
@@ -26,7 +26,7 @@ User sampleUser()
 QString failureOf(QCoro::Task<User> task)
 {
     try {
-        testkit::waitFor(std::move(task));
+        testkit::await(std::move(task));
     } catch (const AppError &e) {
         return e.message();
     }
@@ -41,21 +41,21 @@ private slots:
     {
         SecretStore::install(std::make_unique<KeychainSecretStore>(QStringLiteral("tarvel-accounting-tests")));
         testkit::resetSession();
-        testkit::waitFor(DatabaseHelper::instance().deleteAllUsers());
+        testkit::await(DatabaseHelper::instance().deleteAllUsers());
     }
 
     void saveThenFetchGivesTheSameRecord()
     {
         auto &db = DatabaseHelper::instance();
-        QCOMPARE(testkit::waitFor(db.saveUser(sampleUser())), 1);
-        QCOMPARE(testkit::waitFor(db.fetchUserbyid()), sampleUser());
+        QCOMPARE(testkit::await(db.saveUser(sampleUser())), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
         QVERIFY(QFile::exists(DatabaseHelper::databasePath()));
     }
 
     void secretsNeverReachTheFiles()
     {
         auto &db = DatabaseHelper::instance();
-        testkit::waitFor(db.saveUser(sampleUser()));
+        testkit::await(db.saveUser(sampleUser()));
         Preferences::instance().setString(QStringLiteral("username"), sampleUser().username);
         for (const QString &path : {DatabaseHelper::databasePath(), Preferences::instance().filePath()}) {
             QFile file(path);
@@ -70,34 +70,34 @@ private slots:
     {
         auto &db = DatabaseHelper::instance();
         QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
-        testkit::waitFor(db.saveUser(sampleUser()));
-        QCOMPARE(testkit::waitFor(db.deleteUser(QStringLiteral("nobody@example.com"))), 0);
-        QCOMPARE(testkit::waitFor(db.fetchUserbyid()).username, sampleUser().username);
-        QCOMPARE(testkit::waitFor(db.deleteAllUsers()), 1);
+        testkit::await(db.saveUser(sampleUser()));
+        QCOMPARE(testkit::await(db.deleteUser(QStringLiteral("nobody@example.com"))), 0);
+        QCOMPARE(testkit::await(db.fetchUserbyid()).username, sampleUser().username);
+        QCOMPARE(testkit::await(db.deleteAllUsers()), 1);
         QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
         // The secrets went with the row.
-        QVERIFY(!testkit::waitFor(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
-        QVERIFY(!testkit::waitFor(SecretStore::instance().read(QStringLiteral("session.1.expiry"))).has_value());
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.expiry"))).has_value());
     }
 
     void deleteByUsernameRemovesItsSecrets()
     {
         auto &db = DatabaseHelper::instance();
-        testkit::waitFor(db.saveUser(sampleUser()));
-        QCOMPARE(testkit::waitFor(db.deleteUser(sampleUser().username)), 1);
-        QVERIFY(!testkit::waitFor(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
+        testkit::await(db.saveUser(sampleUser()));
+        QCOMPARE(testkit::await(db.deleteUser(sampleUser().username)), 1);
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
     }
 
     void savingAgainReplacesTheSession()
     {
         auto &db = DatabaseHelper::instance();
-        testkit::waitFor(db.saveUser(sampleUser()));
+        testkit::await(db.saveUser(sampleUser()));
         User other = sampleUser();
         other.username = QStringLiteral("bob@example.com");
         other.token = QStringLiteral("second-token");
-        QCOMPARE(testkit::waitFor(db.saveUser(other)), 1);
-        QCOMPARE(testkit::waitFor(db.fetchUserbyid()), other);
-        QSqlQuery count(testkit::waitFor(db.db()));
+        QCOMPARE(testkit::await(db.saveUser(other)), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), other);
+        QSqlQuery count(testkit::await(db.db()));
         QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM User")) && count.next());
         QCOMPARE(count.value(0).toInt(), 1);
     }
@@ -111,16 +111,16 @@ private slots:
         auto b = db.deleteAllUsers();
         auto c = db.saveUser(sampleUser());
         QCOMPARE(failureOf(std::move(a)), QStringLiteral("User not found"));
-        testkit::waitFor(std::move(b));
-        QCOMPARE(testkit::waitFor(std::move(c)), 1);
+        testkit::await(std::move(b));
+        QCOMPARE(testkit::await(std::move(c)), 1);
         QCOMPARE(db.openCountForTests(), 1);
     }
 
     void aRowWithoutItsSecretsIsNoSession()
     {
         auto &db = DatabaseHelper::instance();
-        testkit::waitFor(db.saveUser(sampleUser()));
-        testkit::waitFor(SecretStore::instance().remove(QStringLiteral("session.1.token")));
+        testkit::await(db.saveUser(sampleUser()));
+        testkit::await(SecretStore::instance().remove(QStringLiteral("session.1.token")));
         QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
     }
 };

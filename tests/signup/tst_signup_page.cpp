@@ -4,7 +4,7 @@
 #include "core/Preferences.h"
 #include "screens/auth/SignUpPage.h"
 #include "screens/partials/MessageBar.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 
 #include <QTest>
 
@@ -72,7 +72,7 @@ private slots:
         field("password")->setText(QStringLiteral("12345"));
         submit();
         QCOMPARE(page->fieldError("phone"), QStringLiteral("login.phone.invalid"));
-        QCOMPARE(page->fieldError("password"), QStringLiteral("login.password.invalid"));
+        QCOMPARE(page->fieldError("password"), QStringLiteral("signup.password.invalid"));
         QCOMPARE(page->errorText(), QStringLiteral("login.error.details"));
         QVERIFY(!page->isLoading());
         QTest::qWait(50);
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(prefs.getString("first_name").value_or(""), QStringLiteral("Ann"));
         QCOMPARE(prefs.getString("language").value_or(""), QStringLiteral("fr"));
         QVERIFY(!prefs.containsKey("email_confirmed"));
-        const User user = testkit::waitFor(DatabaseHelper::instance().fetchUserbyid());
+        const User user = testkit::await(DatabaseHelper::instance().fetchUserbyid());
         QCOMPARE(user.token, QStringLiteral("tok-1"));
         QCOMPARE(user.expiry, QStringLiteral("ref-1"));
         QCOMPARE(user.username, QStringLiteral("ann@example.com"));
@@ -184,7 +184,7 @@ private slots:
         submit();
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/login"));
         QVERIFY(MessageBar::history().contains(QStringLiteral("Account created")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, testkit::waitFor(DatabaseHelper::instance().fetchUserbyid()));
+        QVERIFY_THROWS_EXCEPTION(std::exception, testkit::await(DatabaseHelper::instance().fetchUserbyid()));
     }
 
     void signInWithoutTokenStays()

@@ -9,7 +9,7 @@
 #include "screens/auth/WebSignIn.h"
 #include "screens/auth/WebSignInFlow.h"
 #include "screens/partials/MessageBar.h"
-#include "testkit/Wait.h"
+#include "testkit/Await.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(prefs.getString("userid").value_or(""), QStringLiteral("7"));
         QVERIFY(!prefs.containsKey("social_provider"));
         QVERIFY(!prefs.containsKey(websignin::pendingKey));
-        const User user = testkit::waitFor(DatabaseHelper::instance().fetchUserbyid());
+        const User user = testkit::await(DatabaseHelper::instance().fetchUserbyid());
         QCOMPARE(user, (User{"session-tok", "ann@example.com", "org-9", "exp-1"}));
     }
 
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(f.nav->pushNamed(LaunchAddress::routeOf(QUrl(link))));
         auto *page = qobject_cast<SocialCallbackPage *>(f.nav->currentPage());
         QVERIFY(page);
-        testkit::waitFor(page->finished());
+        testkit::await(page->finished());
         QCOMPARE(page->statusText(), QStringLiteral("Sign-in successful"));
         QVERIFY(page->succeeded());
 
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(Preferences::instance().getBool("email_confirmed"), std::optional<bool>(true));
         QCOMPARE(Preferences::instance().getString("social_provider").value_or(""), QStringLiteral("google"));
         QCOMPARE(secret("token"), QStringLiteral("session-tok"));
-        QCOMPARE(testkit::waitFor(DatabaseHelper::instance().fetchUserbyid()).orgid, QStringLiteral("org-9"));
+        QCOMPARE(testkit::await(DatabaseHelper::instance().fetchUserbyid()).orgid, QStringLiteral("org-9"));
 
         // The callback never leaves by itself; "Proceed to Home" does.
         QCOMPARE(f.nav->currentPage(), page);
@@ -260,7 +260,7 @@ private slots:
         LaunchAddress::set(QUrl(QStringLiteral("tarvel-accounting:/social_callback?token=abc")));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/social_callback?token=abc")));
         auto *page = qobject_cast<SocialCallbackPage *>(f.nav->currentPage());
-        testkit::waitFor(page->finished());
+        testkit::await(page->finished());
         QVERIFY(!page->succeeded());
         QCOMPARE(page->statusText(), QStringLiteral("Error"));
         QVERIFY(!page->errorText().isEmpty());
@@ -298,7 +298,7 @@ private slots:
             LaunchAddress::set(QUrl(link));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/social_callback")));
         auto *page = qobject_cast<SocialCallbackPage *>(f.nav->currentPage());
-        testkit::waitFor(page->finished());
+        testkit::await(page->finished());
         QCOMPARE(page->statusText(), shown);
         QCOMPARE(page->errorText(), error);
         QVERIFY(!page->succeeded());

@@ -94,6 +94,8 @@ QByteArray responseBytes(const ScriptedReply &r)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     if (!r.contentType.isEmpty())
         out += "Content-Type: " + r.contentType + "\r\n";
+    for (const auto &h : r.headers)
+        out += h.first + ": " + h.second + "\r\n";
     out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += r.body;
@@ -195,8 +197,11 @@ FakeApiHost::~FakeApiHost() = default;
 
 bool FakeApiHost::start(quint16 port)
 {
-    if (m_server)
+    if (m_server) {
+        // Another test may have pointed the program elsewhere meanwhile.
+        AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));
         return true;
+    }
     auto *listener = new PeekingTcpServer(this);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         delete listener;
@@ -252,6 +257,13 @@ QList<RecordedRequest> FakeApiHost::requests(const QString &path) const
 
 void FakeApiHost::clearRequests()
 {
+    m_requests.clear();
+}
+
+void FakeApiHost::reset()
+{
+    m_replies.clear();
+    m_handlers.clear();
     m_requests.clear();
 }
 

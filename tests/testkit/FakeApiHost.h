@@ -31,6 +31,7 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool drop = false;
+    Headers headers;  // further headers, e.g. "Location"
 
     static ScriptedReply json(int status, const Json &body);
     static ScriptedReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
@@ -60,6 +61,8 @@ public:
     QList<RecordedRequest> requests() const;            // every request, in order
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests();
+    // Forgets the scripted replies, the handlers and the recorded requests (between test cases).
+    void reset();
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
 

@@ -1,7 +1,7 @@
 #include "screens/auth/AuthPollingPage.h"
 #include "app/Navigator.h"
 #include "screens/auth/WebSignInFlow.h"
-#include "screens/partials/BouncingBall.h"
+#include "screens/partials/LoadingIndicator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -36,7 +36,7 @@ AuthPollingPage::AuthPollingPage(QString clientId, QWidget *parent)
     layout->addLayout(titleBar);
 
     layout->addStretch(1);
-    auto *ball = new BouncingBall(palette().color(QPalette::Highlight), 72, this);
+    auto *ball = new LoadingIndicator(palette().color(QPalette::Highlight), 72, this);
     layout->addWidget(ball, 0, Qt::AlignHCenter);
     m_statusLabel = new QLabel(this);
     m_statusLabel->setTextFormat(Qt::PlainText);

@@ -1,5 +1,8 @@
 #include "screens/auth/SignUpForm.h"
+#include "core/AppError.h"
 #include "core/Preferences.h"
+#include "screens/auth/LoginReply.h"
+#include "screens/auth/LoginValidation.h"
 
 #include <QRegularExpression>
 
@@ -14,14 +17,7 @@ bool matchesWhole(const QString &text, const char *pattern)
 }
 } // namespace
 
-QString emailError(const QString &email)
-{
-    if (email.isEmpty())
-        return QStringLiteral("login.email.required");
-    if (!matchesWhole(email, R"([a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,})"))
-        return QStringLiteral("login.email.invalid");
-    return {};
-}
+QString emailError(const QString &email) { return LoginValidation::email(email); }
 
 QString phoneError(const QString &callingCode, const QString &typed)
 {
@@ -37,7 +33,7 @@ QString passwordError(const QString &password)
     if (password.isEmpty())
         return QStringLiteral("login.password.required");
     if (password.toUcs4().size() < 6)
-        return QStringLiteral("login.password.invalid");
+        return QStringLiteral("signup.password.invalid");
     return {};
 }
 
@@ -62,13 +58,7 @@ Json newAccountBody(const QString &email, const QString &password, const QString
     return body;
 }
 
-Json signInBody(const QString &email, const QString &password)
-{
-    Json body = Json::object();
-    body["email"] = email.toStdString();
-    body["password"] = password.toStdString();
-    return body;
-}
+Json signInBody(const QString &email, const QString &password) { return LoginReply::signInBody(email, password); }
 
 bool writeUserPreferences(const Json &reply)
 {
@@ -87,16 +77,11 @@ bool writeUserPreferences(const Json &reply)
 
 std::optional<User> sessionRecord(const Json &reply, const QString &email)
 {
-    const Json &token = json::at(reply, "token");
-    const Json &refresh = json::at(reply, "token_refresh");
-    if (!token.is_string() || !refresh.is_string())
+    try {
+        return LoginReply::sessionRecord(reply, email);
+    } catch (const AppError &) {
         return std::nullopt;
-    User user;
-    user.token = json::qstr(token.get<std::string>());
-    user.username = email;
-    user.orgid = QString();
-    user.expiry = json::qstr(refresh.get<std::string>());
-    return user;
+    }
 }
 
 } // namespace signup

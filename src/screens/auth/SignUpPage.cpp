@@ -2,11 +2,12 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
+#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "platform/UrlLauncher.h"
 #include "screens/auth/SignUpForm.h"
 #include "screens/auth/WebSignIn.h"
-#include "screens/partials/BouncingBall.h"
+#include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/CountryPicker.h"
 #include "screens/partials/MessageBar.h"
 
@@ -21,16 +22,12 @@
 #include <QVBoxLayout>
 
 namespace {
-// The product's and the maker's public pages.
+// The product's terms and privacy pages.
 const char *const kTermsUrl = "https://tarvel.app/terms";
 const char *const kPrivacyUrl = "https://tarvel.app/privacy";
-const char *const kProfiles[][2] = {
-    {"login.social.instagram", "https://www.instagram.com/tarvelapp"},
-    {"login.social.linkedin", "https://www.linkedin.com/company/tarvel"},
-    {"login.social.youtube", "https://www.youtube.com/@tarvelapp"},
-    {"login.social.website", "https://tarvel.app"},
-};
-const char *const kProfileGlyphs[] = {"📷", "in", "▶", "🌐"};
+const char *const kProfileKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
+                                    "login.social.website"};
+const char *const kProfileGlyphs[] = {"📷", "💼", "▶", "🌐"};
 
 struct Language {
     const char *flag;
@@ -117,7 +114,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
 
     auto *loadingPage = new QWidget(m_stack);
     auto *loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addWidget(new BouncingBall(QColor(0x00, 0x80, 0x80), 80, loadingPage), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new LoadingIndicator(QColor(0x00, 0x80, 0x80), 80, loadingPage), 0, Qt::AlignCenter);
     m_stack->addWidget(loadingPage);
 
     auto *column = new QVBoxLayout(m_column);
@@ -248,11 +245,12 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
 
     // 4. The maker's pages
     auto *profileRow = new QHBoxLayout;
+    const QUrl profiles[] = {MakerLinks::instagram(), MakerLinks::linkedin(), MakerLinks::youtube(), MakerLinks::website()};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QToolButton(m_column);
         b->setText(QString::fromUtf8(kProfileGlyphs[i]));
         b->setFocusPolicy(Qt::StrongFocus);
-        const QUrl url(QLatin1String(kProfiles[i][1]));
+        const QUrl url = profiles[i];
         connect(b, &QToolButton::clicked, this, [this, url] { openLink(url); });
         profileRow->addStretch(1);
         profileRow->addWidget(b);
@@ -374,7 +372,7 @@ void SignUpPage::retranslate()
     m_toLogin->setText(tr_(QStringLiteral("login.button")));
     m_toLogin->setAccessibleName(m_toLogin->text());
     for (int i = 0; i < m_profiles.size(); ++i) {
-        m_profiles[i]->setToolTip(tr_(QLatin1String(kProfiles[i][0])));
+        m_profiles[i]->setToolTip(tr_(QLatin1String(kProfileKeys[i])));
         m_profiles[i]->setAccessibleName(m_profiles[i]->toolTip());
     }
     m_languageButton->setToolTip(tr_(QStringLiteral("login.language.select")));
@@ -394,7 +392,7 @@ void SignUpPage::updateEyes()
     m_password2Field->setEchoMode(mode);
     // An open eye offers to show the hidden text, a struck-through one to hide it again.
     const QString text = m_obscure ? QStringLiteral("👁") : QStringLiteral("⊘");
-    const QString name = tr_(m_obscure ? QStringLiteral("signup.password.show") : QStringLiteral("signup.password.hide"));
+    const QString name = tr_(m_obscure ? QStringLiteral("login.password.show") : QStringLiteral("login.password.hide"));
     for (QToolButton *eye : {m_eye, m_eye2}) {
         eye->setText(text);
         eye->setToolTip(name);

@@ -2,7 +2,7 @@
 #include "app/Navigator.h"
 #include "platform/LaunchAddress.h"
 #include "screens/auth/WebSignInFlow.h"
-#include "screens/partials/BouncingBall.h"
+#include "screens/partials/LoadingIndicator.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -22,7 +22,7 @@ SocialCallbackPage::SocialCallbackPage(QString routeName, QWidget *parent)
     layout->addWidget(title);
 
     layout->addStretch(1);
-    layout->addWidget(new BouncingBall(palette().color(QPalette::Highlight), 72, this), 0, Qt::AlignHCenter);
+    layout->addWidget(new LoadingIndicator(palette().color(QPalette::Highlight), 72, this), 0, Qt::AlignHCenter);
     m_statusLabel = new QLabel(this);
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setAlignment(Qt::AlignCenter);
