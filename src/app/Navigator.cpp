@@ -46,7 +46,8 @@ QWidget *Navigator::buildOrRefuse(const RouteSettings &settings)
 {
     QWidget *page = RouteTable::instance().build(settings);
     if (!page) {
-        qDebug() << "Could not find a route named" << settings.name;
+        // Only the path: a link's query or fragment may carry a sign-in token.
+        qDebug() << "Could not find a route named" << QUrl(settings.name).path();
         emit routeRefused(settings.name);
     }
     return page;
