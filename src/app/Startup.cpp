@@ -2,6 +2,7 @@
 #include "app/AppRoot.h"
 #include "core/AppConfig.h"
 #include "platform/LaunchAddress.h"
+#include "platform/SingleInstance.h"
 #include "services/NotificationProvider.h"
 
 #include <QApplication>
@@ -24,24 +25,40 @@ int runApplication(int argc, char **argv)
         return 2;
     }
 
+    const QStringList args = QApplication::arguments();
+    const QString link = args.size() > 1 ? args.at(1) : QString();
+    SingleInstance instance;
+    if (instance.forwardToRunning(link))
+        return 0;  // the running copy opens the link
+    instance.listen();
+
     NotificationProvider::instance();  // created with its defaults; settings load later
     registerRoutes();
 
     AppRoot root;
     root.show();
-    // A link handed to the program (its own URL scheme) is the address it was opened at.
-    QString initial = QStringLiteral("/");
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
-        const QUrl link(args.at(1));
-        if (link.isValid()) {
-            if (!link.scheme().isEmpty())
-                LaunchAddress::set(link);
-            const QString route = LaunchAddress::routeOf(link);
-            if (!route.isEmpty())
-                initial = route;
-        }
-    }
-    root.start(initial);
+    root.start(routeForLink(link));
+    QObject::connect(&instance, &SingleInstance::messageReceived, &root, [&root](const QString &message) {
+        root.showNormal();
+        root.raise();
+        root.activateWindow();
+        const QString route = routeForLink(message);
+        if (route != QLatin1String("/"))
+            root.navigator()->pushNamed(route);
+    });
     return app.exec();
+}
+
+QString routeForLink(const QString &text)
+{
+    // A link handed to the program (its own URL scheme) is the address it was opened at.
+    if (text.isEmpty())
+        return QStringLiteral("/");
+    const QUrl link(text);
+    if (!link.isValid())
+        return QStringLiteral("/");
+    if (!link.scheme().isEmpty())
+        LaunchAddress::set(link);
+    const QString route = LaunchAddress::routeOf(link);
+    return route.isEmpty() ? QStringLiteral("/") : route;
 }
