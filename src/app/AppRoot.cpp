@@ -1,4 +1,5 @@
 #include "app/AppRoot.h"
+#include "core/AppConfig.h"
 #include "core/Preferences.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
 {
     g_root = this;
     setWindowTitle(QStringLiteral("Tarvel Accounting"));
+    setWindowIcon(QIcon(Assets::path(QStringLiteral("images/olmar_app_icon.png"))));
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);

@@ -54,6 +54,9 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     for (const auto &h : request.headers)
         qreq.setRawHeader(h.first, h.second);
     // Certificates are verified by Qt's defaults; nothing here relaxes them.
+    // Redirects are followed only within the same scheme, host and port: Qt would otherwise
+    // resend the token, the body and every header to whatever host the reply names.
+    qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply *reply = network().sendCustomRequest(qreq, request.method, request.body);
     QPointer<QNetworkReply> guard(reply);
     Cut cut = Cut::None;

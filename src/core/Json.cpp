@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <charconv>
+#include <limits>
 
 namespace json {
 
@@ -58,6 +59,9 @@ double toNumber(const Json &value)
 
 qint64 toInt(const Json &value)
 {
+    // Unsigned values beyond the signed range would wrap round to negative numbers.
+    if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return 0;
     if (value.is_number_integer())
         return value.get<qint64>();
     const double d = toNumber(value);
@@ -70,12 +74,24 @@ static QString realText(double d)
 {
     if (!std::isfinite(d))
         return QString::number(d);
-    // Shortest text that reads back as the same double; a whole real keeps its ".0".
+    // The shortest digits that read back as the same double, written out in full between
+    // 1e-6 and 1e21 (1000000.0, not "1e+06") and with an exponent outside that range
+    // ("1e+21", "1.5e-7"). A whole real keeps its ".0".
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    const double magnitude = std::fabs(d);
+    const bool scientific = magnitude >= 1e21 || (magnitude != 0.0 && magnitude < 1e-6);
+    auto res = std::to_chars(buf, buf + sizeof buf, d,
+                             scientific ? std::chars_format::scientific : std::chars_format::fixed);
     QString s = QString::fromLatin1(buf, int(res.ptr - buf));
-    if (!s.contains(u'.') && !s.contains(u'e') && !s.contains(u'n') && !s.contains(u'i'))
+    if (scientific) {
+        // "1e+06" style exponents lose their leading zeros: "1e+21", "1.5e-7".
+        const qsizetype e = s.indexOf(u'e');
+        qsizetype digits = e + 2;
+        while (digits < s.size() - 1 && s.at(digits) == u'0')
+            s.remove(digits, 1);
+    } else if (!s.contains(u'.')) {
         s += QStringLiteral(".0");
+    }
     return s;
 }
 

@@ -140,7 +140,9 @@ QCoro::Task<void> StandardOrg::_handleUnauthorized()
 {
     co_await DatabaseHelper::instance().deleteUser(_currentUser.username);
     clearPreferencesExceptLogin();
-    if (m_page && m_page->isVisible())
+    // A page that is still open but covered by another one counts too: the session is gone
+    // either way, and leaving the user on signed-in pages would only fail later.
+    if (m_page)
         if (Navigator *nav = Navigator::of(m_page))
             nav->replaceNamed(QStringLiteral("/login"));
 }

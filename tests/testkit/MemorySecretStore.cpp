@@ -1,6 +1,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
+#include "testkit/Await.h"
 
 namespace testkit {
 
@@ -40,7 +41,7 @@ void signIn(const QString &token, const QString &username, const QString &orgid)
     user.username = username;
     user.orgid = orgid;
     user.expiry = QStringLiteral("refresh-value");
-    QCoro::waitFor(DatabaseHelper::instance().saveUser(user));
+    testkit::await(DatabaseHelper::instance().saveUser(user));
 }
 
 } // namespace testkit

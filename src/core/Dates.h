@@ -1,0 +1,44 @@
+#pragma once
+// Dates: display with ICU date patterns, lenient ISO 8601 reading, and day arithmetic by
+// calendar day. Every page formats and reads dates through these functions.
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace dates {
+
+// Writes a moment with an ICU date pattern ("MMM d, y", "dd/MM/yyyy", "h:mm a",
+// "EEE, MMM d • h:mm a" …) in the given locale (the default locale when omitted). The
+// fields shown are the moment's own: a UTC moment shows its UTC time, a local one its local
+// time; nothing is converted. A bare "y" is the full year. An invalid moment gives "".
+QString formatDate(const QDateTime &moment, const QString &icuPattern, const QLocale &locale = {});
+QString formatDate(const QDate &date, const QString &icuPattern, const QLocale &locale = {});
+
+// Writes a moment with the locale's best pattern for an ICU skeleton ("yMMMd", "jm" …):
+// "yMMMd" gives "Mar 5, 2024" in en_US and "5 mars 2024" in fr.
+QString formatSkeleton(const QDateTime &moment, const QString &skeleton, const QLocale &locale = {});
+
+// Reads an ISO 8601 date or date and time, leniently:
+//   "2024-03-05", "20240305", "2024-03-05T14:30", "2024-03-05 14:30:15",
+//   "2024-03-05T14:30:15.123456", "…Z", "…+02:00", "…+0200", "…+02", blanks around.
+// Without a zone the result is local time, read as written. With "Z" or an offset the
+// result is the same moment in UTC, so it shows in UTC and never in the machine's zone.
+// Fractions beyond milliseconds are cut off. Anything else, including impossible dates
+// such as "2024-02-30" or "25:00", gives nothing.
+std::optional<QDateTime> parseIso(const QString &text);
+
+// Adds whole calendar days: the date moves by n days and the wall-clock time stays, even
+// when a daylight-saving change lies in between (adding 24 hours would not).
+QDate addCalendarDays(const QDate &date, int days);
+QDateTime addCalendarDays(const QDateTime &moment, int days);
+
+// The organisation's date pattern: the preference "dateformat", else "MMM d, yyyy".
+QString organisationPattern();
+
+// Server date text for display: an empty text gives ""; text that reads as ISO 8601 is
+// written with the pattern; other text comes back unchanged.
+QString formatIsoText(const QString &text, const QString &icuPattern, const QLocale &locale = {});
+
+} // namespace dates

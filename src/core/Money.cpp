@@ -1,0 +1,125 @@
+#include "core/Money.h"
+#include "core/Preferences.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace money {
+namespace {
+
+struct Rounded {
+    bool negative = false;
+    std::string whole;     // decimal digits, no leading zeros except a lone "0"
+    std::string cents;     // exactly two digits
+};
+
+// Rounds to hundredths from the exact decimal expansion of the double. Every finite double
+// has a finite decimal expansion; writing it out in full and looking at the third decimal
+// avoids the double rounding (and the half-to-even rule) that formatting with a precision
+// of two would bring.
+Rounded roundExact(double amount)
+{
+    Rounded r;
+    if (!std::isfinite(amount))
+        amount = 0.0;
+    const double a = std::fabs(amount);
+
+    int exponent = 0;
+    std::frexp(a, &exponent);  // a = f · 2^exponent with a 53-bit f in [0.5, 1)
+    // a is a whole multiple of 2^(exponent − 53); 2^−k needs exactly k decimals.
+    const int precision = std::max(3, 53 - exponent);
+    std::string text(size_t(precision) + 330, '\0');
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), a,
+                                   std::chars_format::fixed, precision);
+    text.resize(size_t(res.ptr - text.data()));
+
+    const size_t dot = text.find('.');
+    std::string digits = text.substr(0, dot) + text.substr(dot + 1, 2);
+    if (text[dot + 3] >= '5') {  // at or above the half: away from zero
+        int i = int(digits.size()) - 1;
+        for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+            digits[size_t(i)] = '0';
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[size_t(i)];
+    }
+
+    r.cents = digits.substr(digits.size() - 2);
+    r.whole = digits.substr(0, digits.size() - 2);
+    const size_t firstNonZero = r.whole.find_first_not_of('0');
+    r.whole = firstNonZero == std::string::npos ? std::string("0") : r.whole.substr(firstNonZero);
+    r.negative = amount < 0 && !(r.whole == "0" && r.cents == "00");
+    return r;
+}
+
+QString compose(const Rounded &r, bool withGrouping)
+{
+    std::string whole = r.whole;
+    if (withGrouping) {
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(size_t(i), 1, ',');
+    }
+    std::string out = (r.negative ? "-" : "") + whole + "." + r.cents;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+} // namespace
+
+double round2(double amount)
+{
+    return fixed2(amount).toDouble();
+}
+
+QString fixed2(double amount)
+{
+    return compose(roundExact(amount), false);
+}
+
+QString grouped(double amount)
+{
+    return compose(roundExact(amount), true);
+}
+
+QString fillPattern(const QString &pattern, const QString &amountText)
+{
+    static const QString placeholder = QStringLiteral("{0.00}");
+    if (pattern.contains(placeholder)) {
+        QString out = pattern;
+        return out.replace(placeholder, amountText);
+    }
+    const QString label = pattern.trimmed();
+    return label.isEmpty() ? amountText : label + u' ' + amountText;
+}
+
+QString formatCurrency(double amount, const QString &pattern)
+{
+    return fillPattern(pattern, grouped(amount));
+}
+
+QString organisationPattern()
+{
+    return Preferences::instance().getString(QStringLiteral("currencyfomart"))
+        .value_or(QStringLiteral("{0.00}"));
+}
+
+QString formatCurrency(double amount)
+{
+    return formatCurrency(amount, organisationPattern());
+}
+
+QString formatCurrency(const Json &value)
+{
+    if (value.is_null() || value.is_discarded())
+        return QStringLiteral("0.00");
+    return formatCurrency(json::toNumber(value));
+}
+
+QString formatRand(double amount)
+{
+    return QStringLiteral("R ") + fixed2(amount);
+}
+
+} // namespace money

@@ -1,0 +1,94 @@
+#include "models/Product.h"
+#include "core/AppError.h"
+
+namespace {
+
+[[noreturn]] void refuse(const char *key, const char *why)
+{
+    throw AppError(QStringLiteral("Invalid product: \"%1\" %2")
+                       .arg(QLatin1String(key), QLatin1String(why)));
+}
+
+QString requiredText(const Json &map, const char *key)
+{
+    const Json &v = json::at(map, key);
+    if (!v.is_string())
+        refuse(key, "is not text");
+    return json::qstr(v.get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json &map, const char *key)
+{
+    const Json &v = json::at(map, key);
+    if (v.is_null())
+        return std::nullopt;
+    if (!v.is_string())
+        refuse(key, "is not text");
+    return json::qstr(v.get<std::string>());
+}
+
+double price(const Json &map, const char *key)
+{
+    const std::optional<double> v = json::parseNumber(json::text(json::at(map, key)));
+    if (!v)
+        refuse(key, "is not a number");
+    return *v;
+}
+
+Json textOrNull(const std::optional<QString> &v)
+{
+    return v ? Json(v->toStdString()) : Json(nullptr);
+}
+
+} // namespace
+
+Product Product::fromMap(const Json &map)
+{
+    Product p;
+    p.id = json::text(json::at(map, "id"));
+    p.productname = requiredText(map, "productname");
+    p.imageUrl = optionalText(map, "imageUrl");
+    // A decimal quantity (12.5, or 12.0 written as a real) is not a whole number: 0.
+    const Json &stock = json::at(map, "stockQuantity");
+    p.stockQuantity = stock.is_null() ? 0 : json::parseWholeNumber(json::text(stock)).value_or(0);
+    p.costPrice = price(map, "costPrice");
+    p.sellingPrice = price(map, "sellingPrice");
+    p.description = optionalText(map, "description");
+    p.sku = optionalText(map, "sku");
+    p.barcode = optionalText(map, "barcode");
+    p.defaultSalesTaxId = optionalText(map, "defaultSalesTaxId");
+    p.defaultPurchaseTaxId = optionalText(map, "defaultPurchaseTaxId");
+    p.defaultIncomeAccount = optionalText(map, "defaultIncomeAccount");
+    p.defaultExpenseAccount = optionalText(map, "defaultExpenseAccount");
+    const Json &variants = json::at(map, "hasVariants");
+    if (!variants.is_null() && !variants.is_boolean())
+        refuse("hasVariants", "is not a boolean");
+    p.hasVariants = variants.is_boolean() && variants.get<bool>();
+    p.category = json::text(json::at(map, "category"));
+    p.producttype = optionalText(map, "producttype");
+    p.uom = optionalText(map, "uom");
+    return p;
+}
+
+Json Product::toMap() const
+{
+    Json m = Json::object();
+    m["id"] = id.toStdString();
+    m["productname"] = productname.toStdString();
+    m["imageUrl"] = textOrNull(imageUrl);
+    m["stockQuantity"] = stockQuantity;
+    m["costPrice"] = costPrice;
+    m["sellingPrice"] = sellingPrice;
+    m["description"] = textOrNull(description);
+    m["sku"] = textOrNull(sku);
+    m["barcode"] = textOrNull(barcode);
+    m["defaultSalesTaxId"] = textOrNull(defaultSalesTaxId);
+    m["defaultPurchaseTaxId"] = textOrNull(defaultPurchaseTaxId);
+    m["defaultIncomeAccount"] = textOrNull(defaultIncomeAccount);
+    m["defaultExpenseAccount"] = textOrNull(defaultExpenseAccount);
+    m["hasVariants"] = hasVariants;
+    m["category"] = category.toStdString();
+    m["producttype"] = textOrNull(producttype);
+    m["uom"] = textOrNull(uom);
+    return m;
+}

@@ -1,0 +1,59 @@
+#include "testkit/TestRegistry.h"
+#include "core/Preferences.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesKeepTheirTypeAcrossRestarts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        {
+            Preferences p(path);
+            p.setBool(QStringLiteral("isDarkMode"), true);
+            p.setInt(QStringLiteral("primaryColor"), 4280391411LL);
+            p.setDouble(QStringLiteral("ratio"), 2.0);
+            p.setString(QStringLiteral("flag_text"), QStringLiteral("true"));
+            p.setString(QStringLiteral("number_text"), QStringLiteral("17"));
+            p.setStringList(QStringLiteral("quick_actions"), {QStringLiteral("{\"a\":1}"), QString()});
+        }
+        Preferences again(path);
+        QCOMPARE(again.getBool(QStringLiteral("isDarkMode")), std::optional<bool>(true));
+        QCOMPARE(again.getInt(QStringLiteral("primaryColor")), std::optional<qint64>(4280391411LL));
+        QCOMPARE(again.getDouble(QStringLiteral("ratio")), std::optional<double>(2.0));
+        QVERIFY(!again.getInt(QStringLiteral("ratio")));  // a real stays a real
+        QVERIFY(!again.getBool(QStringLiteral("flag_text")));  // text stays text
+        QCOMPARE(again.getString(QStringLiteral("number_text")), std::optional<QString>(QStringLiteral("17")));
+        QCOMPARE(again.getStringList(QStringLiteral("quick_actions"))->size(), 2);
+        QCOMPARE(again.keys().size(), 6);
+    }
+
+    void removeClearAndCorruptFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        Preferences p(path);
+        p.setString(QStringLiteral("a"), QStringLiteral("1"));
+        p.setString(QStringLiteral("b"), QStringLiteral("2"));
+        p.remove(QStringLiteral("a"));
+        QVERIFY(!p.containsKey(QStringLiteral("a")));
+        QVERIFY(p.containsKey(QStringLiteral("b")));
+        p.clear();
+        QVERIFY(Preferences(path).keys().isEmpty());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html>not json");
+        file.close();
+        Preferences broken(path);  // starts empty instead of failing
+        QVERIFY(broken.keys().isEmpty());
+        QVERIFY(broken.setBool(QStringLiteral("x"), false));
+        QCOMPARE(Preferences(path).getBool(QStringLiteral("x")), std::optional<bool>(false));
+    }
+};
+TARVEL_TEST(PreferencesTest)
+
+#include "tst_preferences.moc"

@@ -1,0 +1,105 @@
+#include "testkit/TestRegistry.h"
+#include "testkit/Await.h"
+#include "app/AppRoot.h"
+#include "core/AppConfig.h"
+#include "core/Preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+QWidget *standIn(const RouteSettings &s)
+{
+    auto *page = new QLabel(s.name);
+    page->setObjectName(s.name);
+    return page;
+}
+}
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Preferences::instance().clear();
+        RouteTable::instance().add(QStringLiteral("/"), standIn);
+        RouteTable::instance().add(QStringLiteral("/login"), standIn);
+        RouteTable::instance().setSocialCallbackBuilder(standIn);
+    }
+
+    void emptyLanguageBecomesEnglishAndIsWrittenBack()
+    {
+        Preferences::instance().setString(QStringLiteral("language"), QString());
+        AppRoot root;
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("language")), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(root.locale().language(), QLocale::English);
+        QVERIFY(!root.isDark());
+    }
+
+    void darkOnlyWhenStoredTrue()
+    {
+        Preferences::instance().setString(QStringLiteral("isDarkMode"), QStringLiteral("true"));
+        QVERIFY(!AppRoot().isDark());
+        Preferences::instance().setBool(QStringLiteral("isDarkMode"), true);
+        AppRoot root;
+        QVERIFY(root.isDark());
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 128);
+        root.updateThemeMode(false);
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 128);
+    }
+
+    void localeFollowsTheLanguage()
+    {
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("ar"));
+        AppRoot root;
+        QCOMPARE(root.locale().language(), QLocale::Arabic);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        root.updateLocale(QStringLiteral("fr"));
+        QCOMPARE(QLocale().language(), QLocale::French);
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        root.updateLocale(QStringLiteral("en"));
+    }
+
+    void socialCallbackLinksAndUnknownRoutes()
+    {
+        AppRoot root;
+        root.start();
+        Navigator *nav = root.navigator();
+        QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/")});
+        QVERIFY(nav->pushNamed(QStringLiteral("/social_callback?token=x")));
+        QCOMPARE(nav->currentRouteName(), QStringLiteral("/social_callback?token=x"));
+        QVERIFY(!nav->pushNamed(QStringLiteral("/social_callback/x")));
+        QVERIFY(!nav->pushNamed(QStringLiteral("/no/such/page")));
+        QCOMPARE(nav->currentRouteName(), QStringLiteral("/social_callback?token=x"));
+        QVERIFY(nav->pop());
+        QVERIFY(!nav->pop());  // the last page stays
+    }
+
+    void resultsReachThePusher()
+    {
+        AppRoot root;
+        root.start();
+        Navigator *nav = root.navigator();
+        auto task = nav->pushNamedForResult(QStringLiteral("/login"));
+        QCOMPARE(nav->currentRouteName(), QStringLiteral("/login"));
+        nav->pop(42);
+        QCOMPARE(testkit::await(std::move(task)).toInt(), 42);
+        QVERIFY(!testkit::await(nav->pushNamedForResult(QStringLiteral("/missing"))).isValid());
+        QVERIFY(nav->pushNamedAndRemoveUntil(QStringLiteral("/login")));
+        QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/login")});
+    }
+
+    void plainTransportOnlyOnLoopback()
+    {
+        AppConfig::overrideBases(QStringLiteral("http://192.168.1.9:8000"), QStringLiteral("wss://ws.example.com"));
+        QVERIFY(!AppConfig::validate().isEmpty());
+        AppConfig::overrideBases(QStringLiteral("http://127.0.0.1:8000/"), QStringLiteral("ws://localhost:9000"));
+        QVERIFY(AppConfig::validate().isEmpty());
+        QCOMPARE(AppConfig::buildApiUrl(QStringLiteral("/auth/google/")).toString(), QStringLiteral("http://127.0.0.1:8000/auth/google/"));
+        AppConfig::overrideBases(QString(), QString());
+    }
+};
+TARVEL_TEST(StartupTest)
+
+#include "tst_startup.moc"

@@ -1,0 +1,157 @@
+#include "testkit/Await.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestEnvironment.h"
+#include "testkit/TestRegistry.h"
+#include "core/AppConfig.h"
+#include "core/AppError.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+using testkit::FakeApiHost;
+using testkit::ScriptedReply;
+
+namespace {
+Json orderedBody()
+{
+    Json body = Json::object();
+    body["org_id"] = "7";
+    body["name"] = "Café Ünïcode 日本";
+    body["amount"] = 2.0;
+    body["lines"] = Json::array({1, 2});
+    return body;
+}
+
+HttpReply call(const QString &path, const Json &body = Json::object())
+{
+    return testkit::await(RequestHelper::makeRequest(AppConfig::buildApiUrl(path), body));
+}
+
+// Our three headers as they arrived, without the ones the network stack adds.
+Headers sessionHeadersOf(const testkit::RecordedRequest &r)
+{
+    Headers ours;
+    for (const auto &h : r.headers)
+        if (h.first == "Content-Type" || h.first == "Authorization" || h.first == "language")
+            ours << h;
+    return ours;
+}
+}
+
+class RequestHelperTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testkit::resetSession();
+        testkit::installMemorySecrets();
+        testkit::signIn(QStringLiteral("tok-123"));
+        QVERIFY(m_host.start());
+    }
+
+    void sendsSessionHeadersAndBodyInOrder()
+    {
+        m_host.reply("/crm/messaging", ScriptedReply::json(200, Json{{"ok", true}}));
+        const HttpReply reply = call("/crm/messaging", orderedBody());
+        QCOMPARE(reply.status, 200);
+
+        const auto sent = m_host.requests("/crm/messaging");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().method, QByteArray("POST"));
+        const Headers expected = {
+            {"Content-Type", "application/json; charset=utf-8"},
+            {"Authorization", "Bearer tok-123"},
+            {"language", "en"},
+        };
+        QCOMPARE(sessionHeadersOf(sent.first()), expected);
+        // UTF-8 on the wire, keys in the order they were put in, 2.0 stays a real.
+        QCOMPARE(sent.first().body,
+                 QByteArray(R"({"org_id":"7","name":"Café Ünïcode 日本","amount":2.0,"lines":[1,2]})"));
+    }
+
+    void languageComesFromPreference()
+    {
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("fr"));
+        call("/x");
+        QCOMPARE(m_host.requests("/x").first().header("language"), QByteArray("fr"));
+    }
+
+    void repliesOfAnyStatusComeBackUnchanged()
+    {
+        const QByteArray body = R"({"message":"Forbidden here","code":7})";
+        m_host.reply("/denied", ScriptedReply::raw(403, body, "application/json"));
+        const HttpReply reply = call("/denied");
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.body, body);
+        QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
+    }
+
+    void overallLimitEndsTheRequest()
+    {
+        // 45 s become 450 ms; the answer would come after 5 s.
+        Timeouts::setDivisorForTests(100);
+        auto restore = qScopeGuard([] { Timeouts::setDivisorForTests(1); });
+        m_host.reply("/slow", ScriptedReply::json(200, Json::object()).after(5000));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            call("/slow");
+            QFAIL("no failure");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Request timed out"));
+        }
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(m_host.requests("/slow").size(), 1);
+    }
+
+    void noSessionSendsNothing()
+    {
+        testkit::resetSession();
+        try {
+            call("/anything");
+            QFAIL("no failure");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("User not found"));
+        }
+        QVERIFY(m_host.requests().isEmpty());
+    }
+
+    void droppedConnectionIsAPlatformError()
+    {
+        m_host.reply("/drop", ScriptedReply::dropped());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, call("/drop"));
+    }
+
+    void redirectsStayOnTheSameHost()
+    {
+        // "localhost" is another origin than "127.0.0.1", though the same machine.
+        FakeApiHost elsewhere;
+        QVERIFY(elsewhere.start());
+        const QByteArray away = elsewhere.baseUrl().replace("127.0.0.1", "localhost").toUtf8() + "/collect";
+        QVERIFY(m_host.start());
+        ScriptedReply moved = ScriptedReply::raw(307, {}, "text/plain");
+        moved.headers << qMakePair(QByteArray("Location"), away);
+        m_host.reply("/away", moved);
+        moved.headers = {qMakePair(QByteArray("Location"), QByteArray("/here"))};
+        m_host.reply("/near", moved);
+        m_host.reply("/here", ScriptedReply::json(200, Json{{"ok", true}}));
+
+        const HttpReply refused = call("/away");
+        QCOMPARE(refused.status, 307);
+        QVERIFY(elsewhere.requests().isEmpty());
+
+        QCOMPARE(call("/near").status, 200);
+        QCOMPARE(m_host.requests("/here").first().header("Authorization"), QByteArray("Bearer tok-123"));
+    }
+
+    void cleanup() { m_host.reset(); }
+
+private:
+    FakeApiHost m_host;
+};
+
+TARVEL_TEST(RequestHelperTest)
+#include "tst_requesthelper.moc"

@@ -1,0 +1,129 @@
+// The session store against the real secret service (the test script unlocks a private
+// gnome-keyring); the secrets must never reach the database or the preferences file.
+#include "testkit/TestRegistry.h"
+#include "testkit/TestEnvironment.h"
+#include "testkit/Await.h"
+#include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+#include "core/Preferences.h"
+#include "core/SecretStore.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+User sampleUser()
+{
+    User u;
+    u.token = QStringLiteral("tok-7f3a9c1e-secret");
+    u.username = QStringLiteral("ann@example.com");
+    u.orgid = QString();
+    u.expiry = QStringLiteral("refresh-55d1b0-secret");
+    return u;
+}
+
+QString failureOf(QCoro::Task<User> task)
+{
+    try {
+        testkit::await(std::move(task));
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return QString();
+}
+} // namespace
+
+class SessionStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        SecretStore::install(std::make_unique<KeychainSecretStore>(QStringLiteral("tarvel-accounting-tests")));
+        testkit::resetSession();
+        testkit::await(DatabaseHelper::instance().deleteAllUsers());
+    }
+
+    void saveThenFetchGivesTheSameRecord()
+    {
+        auto &db = DatabaseHelper::instance();
+        QCOMPARE(testkit::await(db.saveUser(sampleUser())), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+        QVERIFY(QFile::exists(DatabaseHelper::databasePath()));
+    }
+
+    void secretsNeverReachTheFiles()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        Preferences::instance().setString(QStringLiteral("username"), sampleUser().username);
+        for (const QString &path : {DatabaseHelper::databasePath(), Preferences::instance().filePath()}) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(!bytes.contains("tok-7f3a9c1e-secret"));
+            QVERIFY(!bytes.contains("refresh-55d1b0-secret"));
+        }
+    }
+
+    void emptyTableAndDeletion()
+    {
+        auto &db = DatabaseHelper::instance();
+        QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
+        testkit::await(db.saveUser(sampleUser()));
+        QCOMPARE(testkit::await(db.deleteUser(QStringLiteral("nobody@example.com"))), 0);
+        QCOMPARE(testkit::await(db.fetchUserbyid()).username, sampleUser().username);
+        QCOMPARE(testkit::await(db.deleteAllUsers()), 1);
+        QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
+        // The secrets went with the row.
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.expiry"))).has_value());
+    }
+
+    void deleteByUsernameRemovesItsSecrets()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        QCOMPARE(testkit::await(db.deleteUser(sampleUser().username)), 1);
+        QVERIFY(!testkit::await(SecretStore::instance().read(QStringLiteral("session.1.token"))).has_value());
+    }
+
+    void savingAgainReplacesTheSession()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        User other = sampleUser();
+        other.username = QStringLiteral("bob@example.com");
+        other.token = QStringLiteral("second-token");
+        QCOMPARE(testkit::await(db.saveUser(other)), 1);
+        QCOMPARE(testkit::await(db.fetchUserbyid()), other);
+        QSqlQuery count(testkit::await(db.db()));
+        QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM User")) && count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+    }
+
+    void concurrentCallersOpenTheFileOnce()
+    {
+        testkit::resetSession();
+        auto &db = DatabaseHelper::instance();
+        QCOMPARE(db.openCountForTests(), 0);
+        auto a = db.fetchUserbyid();
+        auto b = db.deleteAllUsers();
+        auto c = db.saveUser(sampleUser());
+        QCOMPARE(failureOf(std::move(a)), QStringLiteral("User not found"));
+        testkit::await(std::move(b));
+        QCOMPARE(testkit::await(std::move(c)), 1);
+        QCOMPARE(db.openCountForTests(), 1);
+    }
+
+    void aRowWithoutItsSecretsIsNoSession()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        testkit::await(SecretStore::instance().remove(QStringLiteral("session.1.token")));
+        QCOMPARE(failureOf(db.fetchUserbyid()), QStringLiteral("User not found"));
+    }
+};
+TARVEL_TEST(SessionStoreTest)
+
+#include "tst_session_store.moc"

@@ -1,0 +1,281 @@
+#include "testkit/FakeApiHost.h"
+#include "core/AppConfig.h"
+
+#include <QAbstractHttpServer>
+#include <QDeadlineTimer>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace testkit {
+
+namespace {
+const char *const rawProperty = "fakeApiHostRaw";
+
+// The HTTP server parses requests into a hash, which loses the order of the headers.
+// This listener copies each connection's bytes before the server reads them, so the
+// headers can be recorded exactly as they were sent.
+class PeekingTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        // Connected before the HTTP server connects its own reader, so this runs first.
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            const QByteArray seen = socket->property(rawProperty).toByteArray();
+            socket->setProperty(rawProperty, seen + socket->peek(socket->bytesAvailable()));
+        });
+        addPendingConnection(socket);
+    }
+};
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    const QMetaEnum e = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    const char *key = e.valueToKey(static_cast<int>(method));
+    return key ? QByteArray(key).toUpper() : QByteArray("UNKNOWN");
+}
+
+// Method and headers from the raw request head; false when the bytes are not a whole head.
+bool parseHead(const QByteArray &raw, QByteArray &method, Headers &headers)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QList<QByteArray> lines = raw.left(end).split('\n');
+    if (lines.isEmpty())
+        return false;
+    method = lines.first().trimmed().split(' ').value(0);
+    Headers parsed;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        parsed << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    headers = parsed;
+    return !method.isEmpty();
+}
+
+QByteArray responseBytes(const ScriptedReply &r)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
+    if (!r.contentType.isEmpty())
+        out += "Content-Type: " + r.contentType + "\r\n";
+    for (const auto &h : r.headers)
+        out += h.first + ": " + h.second + "\r\n";
+    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += r.body;
+    return out;
+}
+} // namespace
+
+class FakeApiServer : public QAbstractHttpServer {
+public:
+    explicit FakeApiServer(FakeApiHost *host) : QAbstractHttpServer(host), m_host(host) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        RecordedRequest recorded;
+        recorded.path = request.url().path();
+        recorded.query = request.url().query(QUrl::FullyEncoded);
+        recorded.body = request.body();
+        recorded.json = json::parse(recorded.body);
+        const QByteArray raw = socket->property(rawProperty).toByteArray();
+        socket->setProperty(rawProperty, QVariant());
+        if (!parseHead(raw, recorded.method, recorded.headers)) {
+            recorded.method = methodName(request.method());
+            recorded.headers = request.headers();
+        }
+        m_host->m_requests << recorded;
+        const ScriptedReply r = m_host->answer(recorded);
+
+        QPointer<QTcpSocket> guard(socket);
+        auto send = [guard, r] {
+            if (!guard)
+                return;
+            if (r.drop) {
+                guard->abort();
+                return;
+            }
+            guard->write(responseBytes(r));
+            guard->disconnectFromHost();
+        };
+        if (r.delayMs > 0)
+            QTimer::singleShot(r.delayMs, this, send);
+        else
+            send();
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
+    {
+        socket->write(responseBytes(ScriptedReply::json(404, Json{{"message", "Not found"}})));
+        socket->disconnectFromHost();
+    }
+
+private:
+    FakeApiHost *m_host;
+};
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+ScriptedReply ScriptedReply::json(int status, const Json &body)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = json::dump(body);
+    return r;
+}
+
+ScriptedReply ScriptedReply::raw(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
+ScriptedReply ScriptedReply::dropped()
+{
+    ScriptedReply r;
+    r.drop = true;
+    return r;
+}
+
+ScriptedReply ScriptedReply::after(int ms) const
+{
+    ScriptedReply r = *this;
+    r.delayMs = ms;
+    return r;
+}
+
+FakeApiHost::FakeApiHost(QObject *parent) : QObject(parent) {}
+
+FakeApiHost::~FakeApiHost() = default;
+
+bool FakeApiHost::start(quint16 port)
+{
+    if (m_server) {
+        // Another test may have pointed the program elsewhere meanwhile.
+        AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));
+        return true;
+    }
+    auto *listener = new PeekingTcpServer(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        delete listener;
+        return false;
+    }
+    m_port = listener->serverPort();
+    m_server = new FakeApiServer(this);
+    m_server->bind(listener);
+    AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));
+    return true;
+}
+
+QString FakeApiHost::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FakeApiHost::reply(const QString &path, ScriptedReply r)
+{
+    m_replies[path] << std::move(r);
+}
+
+void FakeApiHost::handle(const QString &path, std::function<ScriptedReply(const RecordedRequest &)> handler)
+{
+    m_handlers[path] = std::move(handler);
+}
+
+ScriptedReply FakeApiHost::answer(const RecordedRequest &request)
+{
+    if (const auto handler = m_handlers.constFind(request.path); handler != m_handlers.constEnd())
+        return (*handler)(request);
+    auto queued = m_replies.find(request.path);
+    if (queued == m_replies.end() || queued->isEmpty())
+        return ScriptedReply::json(404, Json{{"message", "Not found"}});
+    if (queued->size() > 1)
+        return queued->takeFirst();
+    return queued->first();
+}
+
+QList<RecordedRequest> FakeApiHost::requests() const
+{
+    return m_requests;
+}
+
+QList<RecordedRequest> FakeApiHost::requests(const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const auto &r : m_requests)
+        if (r.path == path)
+            matching << r;
+    return matching;
+}
+
+void FakeApiHost::clearRequests()
+{
+    m_requests.clear();
+}
+
+void FakeApiHost::reset()
+{
+    m_replies.clear();
+    m_handlers.clear();
+    m_requests.clear();
+}
+
+bool FakeApiHost::waitForRequest(const QString &path, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (requests(path).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+} // namespace testkit

@@ -1,0 +1,80 @@
+#pragma once
+// A small HTTP/1.1 API host on 127.0.0.1 for tests: it records every request and answers
+// scripted replies. Each reply closes its connection, so every request arrives on a
+// connection of its own.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include "core/Http.h"
+#include "core/Json.h"
+
+namespace testkit {
+
+struct RecordedRequest {
+    QByteArray method;
+    QString path;
+    QString query;       // without "?", empty when none
+    Headers headers;     // in the order they were received
+    QByteArray body;     // as received
+    std::optional<Json> json;  // the body parsed, when it is JSON
+    // The first header of that name (case-insensitive); empty when missing.
+    QByteArray header(const QByteArray &name) const;
+};
+
+struct ScriptedReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    bool drop = false;
+    Headers headers;  // further headers, e.g. "Location"
+
+    static ScriptedReply json(int status, const Json &body);
+    static ScriptedReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
+    // Closes the connection without answering. Qt's network access resends a request whose
+    // connection closed before any answer, so a dropped reply is met twice: queue it last.
+    static ScriptedReply dropped();
+    ScriptedReply after(int ms) const;          // the same reply, delayed
+};
+
+class FakeApiServer;
+
+class FakeApiHost : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeApiHost(QObject *parent = nullptr);
+    ~FakeApiHost() override;
+
+    // Listens on 127.0.0.1 (a free port unless one is given) and points AppConfig's API base at itself.
+    bool start(quint16 port = 0);
+    QString baseUrl() const;      // "http://127.0.0.1:PORT"
+
+    // Replies are queued per path and consumed in order; the last one repeats.
+    void reply(const QString &path, ScriptedReply r);
+    // A handler answers every request on its path; it takes precedence over queued replies.
+    void handle(const QString &path, std::function<ScriptedReply(const RecordedRequest &)> handler);
+
+    QList<RecordedRequest> requests() const;            // every request, in order
+    QList<RecordedRequest> requests(const QString &path) const;
+    void clearRequests();
+    // Forgets the scripted replies, the handlers and the recorded requests (between test cases).
+    void reset();
+    // True once a request to the path has been recorded (already, or within the time).
+    bool waitForRequest(const QString &path, int timeoutMs = 5000);
+
+private:
+    friend class FakeApiServer;
+    ScriptedReply answer(const RecordedRequest &request);
+
+    FakeApiServer *m_server = nullptr;
+    quint16 m_port = 0;
+    QList<RecordedRequest> m_requests;
+    QHash<QString, QList<ScriptedReply>> m_replies;
+    QHash<QString, std::function<ScriptedReply(const RecordedRequest &)>> m_handlers;
+};
+
+} // namespace testkit
