@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
+#include "core/Dates.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
@@ -12,7 +13,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -287,19 +287,8 @@ QString TicketsPage::_formatDate(const Json &value)
 {
     if (value.is_null())
         return {};
-    const QString text = json::text(value);
-    QString iso = text.trimmed();
-    // A blank between date and time is as good as the "T".
-    if (iso.size() > 10 && iso.at(10) == u' ')
-        iso[10] = u'T';
-    QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!when.isValid())
-        when = QDateTime::fromString(iso, Qt::ISODate);
-    QDate date = when.isValid() ? when.date() : QDate::fromString(iso, Qt::ISODate);
-    if (!date.isValid())
-        return text;
-    // The calendar day as the help desk wrote it, without moving it into this machine's zone.
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("MMM d, yyyy"));
+    return dates::formatIsoText(json::text(value), QStringLiteral("MMM d, y"),
+                                QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 QWidget *TicketsPage::_buildTabStrip()
