@@ -27,6 +27,7 @@ Q_DECLARE_METATYPE(ScriptedReply)
 namespace {
 const QString kList = QStringLiteral("/help/ticket");
 const QString kCreate = QStringLiteral("/help/create");
+const QString kNotJson = QStringLiteral("Error: Exception: The reply is not JSON");
 const QString kUnreadable = QStringLiteral("Error: Exception: Unexpected reply from the server");
 
 Json parsed(const char *text) { return Json::parse(text); }
@@ -184,9 +185,9 @@ private slots:
                                              << "Error: Exception: Failed to load tickets";
         QTest::newRow("500 with message") << ScriptedReply::json(500, parsed(R"({"message": "Help desk offline"})"))
                                           << "Error: Exception: Help desk offline";
-        QTest::newRow("html page") << ScriptedReply::raw(200, "<html><body>Bad gateway</body></html>") << kUnreadable;
-        QTest::newRow("html 502") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << kUnreadable;
-        QTest::newRow("empty body") << ScriptedReply::raw(200, "", "application/json") << kUnreadable;
+        QTest::newRow("html page") << ScriptedReply::raw(200, "<html><body>Bad gateway</body></html>") << kNotJson;
+        QTest::newRow("html 502") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << kNotJson;
+        QTest::newRow("empty body") << ScriptedReply::raw(200, "", "application/json") << kNotJson;
         QTest::newRow("tickets is a number") << ScriptedReply::json(200, parsed(R"({"tickets": 5})")) << kUnreadable;
         QTest::newRow("tickets of numbers") << ScriptedReply::json(200, parsed(R"({"tickets": [1, 2]})")) << kUnreadable;
         QTest::newRow("a bare list") << ScriptedReply::json(200, parsed("[]")) << kUnreadable;
@@ -311,8 +312,8 @@ private slots:
                                               << false << "Error: Exception: Subject too long";
         QTest::newRow("500 without message") << ScriptedReply::json(500, parsed("{}")) << false
                                              << "Error: Exception: Failed to create ticket";
-        QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kUnreadable;
-        QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kUnreadable;
+        QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
+        QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << false << QString();
     }
 

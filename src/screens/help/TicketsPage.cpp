@@ -33,6 +33,7 @@
 
 namespace {
 
+const QString kNotJson = QStringLiteral("The reply is not JSON");
 const QString kUnreadableReply = QStringLiteral("Unexpected reply from the server");
 constexpr int kMessageMs = 4000;
 
@@ -62,7 +63,7 @@ QList<Json> readTicketsReply(const HttpReply &reply)
 {
     const std::optional<Json> data = reply.json();
     if (!data)
-        throw AppError(kUnreadableReply);
+        throw AppError(kNotJson);
     if (reply.status != 200)
         throw AppError(messageOr(*data, QStringLiteral("Failed to load tickets")));
     if (!data->is_object())
@@ -86,7 +87,7 @@ QString readCreateReply(const HttpReply &reply)
 {
     const std::optional<Json> data = reply.json();
     if (!data)
-        throw AppError(kUnreadableReply);
+        throw AppError(kNotJson);
     if (reply.status != 200)
         throw AppError(messageOr(*data, QStringLiteral("Failed to create ticket")));
     return messageOr(*data, QStringLiteral("Ticket created successfully"));
