@@ -186,7 +186,7 @@ QWidget *HelpPage::_buildAssistantCard()
     _questionController = new QLineEdit(frame);
     _questionController->setObjectName(QStringLiteral("questionField"));
     _questionController->setPlaceholderText(QStringLiteral("How do I create an invoice..."));
-    _questionController->setAccessibleName(QStringLiteral("Question"));
+    _questionController->setAccessibleName(_questionController->placeholderText());
     connect(_questionController, &QLineEdit::returnPressed, this,
             [this] { _handleSubmitted(_questionController->text()); });
     inputRow->addWidget(_questionController, 1);
