@@ -1,0 +1,94 @@
+#include "testkit/TestRegistry.h"
+#include "MenuFixture.h"
+#include "core/Preferences.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/home/MoreMenuPage.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// A page that shows the bar, as the main pages do.
+QWidget *pageWithBar(const RouteSettings &s, int index)
+{
+    auto *page = new QWidget;
+    page->setObjectName(s.name);
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(new BottomMenuBar(index, page));
+    return page;
+}
+}
+
+class BottomMenuBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Preferences::instance().clear();
+        menutest::addStandIns();
+        RouteTable::instance().add(QStringLiteral("/home"), [](const RouteSettings &s) { return pageWithBar(s, 0); });
+    }
+    void cleanup() { menutest::removeStandIns(); }
+
+    void labelsComeFromTheLanguageFile()
+    {
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("fr"));
+        BottomMenuBar bar(1, nullptr);
+        QCOMPARE(bar.button(0)->text(), QStringLiteral("Tableau de bord"));
+        QCOMPARE(bar.button(4)->accessibleName(), QStringLiteral("Plus"));
+        QVERIFY(bar.button(1)->isChecked() && !bar.button(0)->isChecked());
+    }
+
+    void missingLanguageFileShowsKeys()
+    {
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("xx"));
+        BottomMenuBar bar(0, nullptr);
+        QCOMPARE(bar.button(2)->text(), QStringLiteral("menu.quotes"));
+    }
+
+    void tapsReplaceTheRouteAfterTheCallback_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("dashboard again") << 0 << "/home";
+        QTest::newRow("invoices") << 1 << "/invoicing/invoices/out";
+        QTest::newRow("quotes") << 2 << "/sales/quotes";
+        QTest::newRow("partners") << 3 << "/crm/partners";
+    }
+    void tapsReplaceTheRouteAfterTheCallback()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, route);
+        AppRoot root;
+        Navigator *nav = root.navigator();
+        QVERIFY(nav->pushNamed(QStringLiteral("/start")));
+        QVERIFY(nav->pushNamed(QStringLiteral("/home")));
+        QPointer<QWidget> home = nav->currentPage();
+        auto *bar = home->findChild<BottomMenuBar *>();
+        QStringList seen;
+        connect(bar, &BottomMenuBar::tapped, this,
+                [&](int i) { seen << QString::number(i) + QLatin1Char('@') + nav->currentRouteName(); });
+        bar->button(index)->click();
+        QCOMPARE(seen, QStringList{QString::number(index) + QStringLiteral("@/home")});
+        QCOMPARE(nav->routeNames(), (QStringList{QStringLiteral("/start"), route}));
+        QVERIFY(nav->currentPage() != home.data());  // a fresh page, also for the item already selected
+    }
+
+    void moreOpensTheMenuOnTop()
+    {
+        AppRoot root;
+        Navigator *nav = root.navigator();
+        QVERIFY(nav->pushNamed(QStringLiteral("/home")));
+        QWidget *home = nav->currentPage();
+        home->findChild<BottomMenuBar *>()->button(4)->click();
+        QVERIFY(qobject_cast<MoreMenuPage *>(nav->currentPage()));
+        QCOMPARE(nav->routeNames().size(), 2);
+        QVERIFY(nav->pop());
+        QCOMPARE(nav->currentPage(), home);
+    }
+};
+
+TARVEL_TEST(BottomMenuBarTest)
+#include "tst_bottom_menu_bar.moc"

@@ -1,0 +1,255 @@
+#include "testkit/TestRegistry.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/FakePlatform.h"
+#include "MenuFixture.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+#include "screens/home/SettingsPage.h"
+#include "screens/partials/MessageBar.h"
+#include "services/NotificationProvider.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+void registerMenuRoutes(RouteTable &table);
+
+using testkit::ScriptedReply;
+
+namespace {
+const QString kUserEdit = QStringLiteral("/organisation/useredit/");
+const QString kFailure = QStringLiteral("Your settings could not be sent. Please try again.");
+const QString kRecord = QStringLiteral(R"({"label":"New invoice","icon":62832})");
+
+Json linkReply(bool withOrganisation)
+{
+    Json reply = *json::parse(R"({"user":{"org_id":"7","first_name":"Ann"}})");
+    if (withOrganisation)
+        reply["organisation"] = *json::parse(R"({"name":"Acme","country":"KE"})");
+    return reply;
+}
+
+void resetProvider()
+{
+    NotificationProvider &p = NotificationProvider::instance();
+    p.enableInAppNotifications = p.enablePushNotifications = p.enableMessageNotifications = true;
+    p.enableSystemNotifications = p.enableSoundNotifications = p.enableVibration = true;
+    p.enableEmailNotifications = false;
+}
+
+void chooseLanguage(SettingsPage *page, int index)
+{
+    auto *box = page->findChild<QComboBox *>(QStringLiteral("languageBox"));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+QCheckBox *notificationSwitch(SettingsPage *page, const char *preference)
+{
+    page->findChild<QToolButton *>(QStringLiteral("notificationsExpander"))->setChecked(true);
+    return page->findChild<QCheckBox *>(QLatin1String(preference));
+}
+}
+
+class SettingsPageTest : public QObject {
+    Q_OBJECT
+    testkit::FakeApiHost *host = nullptr;
+    testkit::FakeTaskScheduler *scheduler = nullptr;
+    AppRoot *root = nullptr;
+
+    SettingsPage *openSettings()
+    {
+        Navigator *nav = root->navigator();
+        nav->pushNamed(QStringLiteral("/start"));
+        if (!nav->pushNamed(QStringLiteral("/settings")))
+            return nullptr;
+        auto *page = qobject_cast<SettingsPage *>(nav->currentPage());
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+            return nullptr;
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        testkit::resetSession();
+        testkit::installMemorySecrets();
+        testkit::signIn();
+        Preferences &p = Preferences::instance();
+        p.setString(QStringLiteral("org_id"), QStringLiteral("7"));
+        p.setString(QStringLiteral("userid"), QStringLiteral("5"));
+        resetProvider();
+        scheduler = &testkit::installFakeScheduler();
+        menutest::addStandIns();
+        registerMenuRoutes(RouteTable::instance());
+        MessageBar::clearHistory();
+        host = new testkit::FakeApiHost;
+        QVERIFY(host->start());
+        host->reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, linkReply(true)));
+        root = new AppRoot;
+    }
+
+    void cleanup()
+    {
+        delete root;
+        delete host;
+        menutest::removeStandIns();
+        RouteTable::instance().remove(QStringLiteral("/settings"));
+        Timeouts::setDivisorForTests(1);
+    }
+
+    void arabicIsStoredAppliedAndSent()
+    {
+        Preferences::instance().setStringList(QStringLiteral("quick_actions"), {kRecord});
+        host->reply(kUserEdit, ScriptedReply::json(200, *json::parse(R"({"message":"Settings saved"})")));
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("languageBox"))->currentText(), QStringLiteral("English"));
+        QVERIFY(page->organisation());
+
+        chooseLanguage(page, 2);
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("language")), std::optional<QString>(QStringLiteral("ar")));
+        QCOMPARE(root->locale().language(), QLocale::Arabic);
+        QVERIFY(host->waitForRequest(kUserEdit));
+        const auto request = host->requests(kUserEdit).first();
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer test-token"));
+        QVERIFY(request.json);
+        const Json expected = *json::parse(QByteArray(R"({"org_id":"7","user":{"id":"5","userlanguage":"ar",)"
+            R"("quick_actions":[)") + json::dump(json::from(kRecord)) + QByteArray(R"(],)"
+            R"("settings":{"isDarkMode":false,"primaryColor":4280391411,"notifications":{)"
+            R"("enableInAppNotifications":true,"enablePushNotifications":true,"enableEmailNotifications":false,)"
+            R"("enableMessageNotifications":true,"enableSystemNotifications":true,"enableSoundNotifications":true,)"
+            R"("enableVibration":true}}}})"));
+        QCOMPARE(json::dump(*request.json), json::dump(expected));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Settings saved"));
+        // The page keeps the language it opened with.
+        QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->text(), QStringLiteral("Apply changes"));
+    }
+
+    void darkModeIsLocal()
+    {
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
+        page->findChild<QCheckBox *>(QStringLiteral("darkModeSwitch"))->click();
+        QTRY_VERIFY(page->hasChanges());
+        QCOMPARE(Preferences::instance().getBool(QStringLiteral("isDarkMode")), std::optional<bool>(true));
+        QVERIFY(root->isDark());
+        QVERIFY(page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
+        QTest::qWait(50);
+        QVERIFY(host->requests(kUserEdit).isEmpty());
+    }
+
+    void pushSwitchCancelsAndRestoresPolling()
+    {
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        scheduler->registerPeriodicTask(QStringLiteral("pollNotifications"), QStringLiteral("pollUnreadNotifications"),
+                                        std::chrono::seconds(900));
+        QCheckBox *push = notificationSwitch(page, "enable_push_notifications");
+        QVERIFY(push->isChecked());
+        push->click();
+        QCOMPARE(scheduler->cancelled, QStringList{QStringLiteral("pollNotifications")});
+        QVERIFY(!scheduler->isRegistered(QStringLiteral("pollNotifications")));
+        QVERIFY(!NotificationProvider::instance().enablePushNotifications);
+        QVERIFY(!page->notificationFlags()[1]);
+        push->click();
+        QVERIFY(scheduler->isRegistered(QStringLiteral("pollNotifications")));
+        QTRY_COMPARE(Preferences::instance().getBool(QStringLiteral("enable_push_notifications")), std::optional<bool>(true));
+        QVERIFY(host->requests(kUserEdit).isEmpty());
+    }
+
+    void failedRequestShowsWhyAndWritesNothing_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("message");  // "*": any text
+        QTest::newRow("500 with message") << ScriptedReply::json(500, *json::parse(R"({"message":"Server exploded"})"))
+                                          << "Server exploded";
+        QTest::newRow("500 html") << ScriptedReply::raw(500, "<html><body>Bad gateway</body></html>") << kFailure;
+        QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
+        QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
+        QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
+        QTest::newRow("time-out") << ScriptedReply::json(200, *json::parse(R"({"message":"late"})")).after(500)
+                                  << "Exception: Request timed out";
+        QTest::newRow("dropped") << ScriptedReply::dropped() << "*";
+    }
+    void failedRequestShowsWhyAndWritesNothing()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, message);
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        host->reply(kUserEdit, reply);
+        Timeouts::setDivisorForTests(1000);
+        chooseLanguage(page, 1);
+        QTRY_VERIFY(!MessageBar::history().isEmpty());
+        if (message != QLatin1String("*"))
+            QCOMPARE(MessageBar::lastText(), message);
+        QVERIFY(!MessageBar::lastText().isEmpty());
+        QVERIFY(!Preferences::instance().containsKey(QStringLiteral("quick_actions")));
+        QCOMPARE(root->navigator()->currentPage(), page);
+        QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("languageBox"))->currentText(), QStringLiteral("Français"));
+    }
+
+    void applyLeavesHomeAloneAndTheRequestOutlivesThePage()
+    {
+        host->reply(kUserEdit, ScriptedReply::json(200, *json::parse(R"({"message":"Saved"})")).after(200));
+        QPointer<SettingsPage> page = openSettings();
+        QVERIFY(page);
+        notificationSwitch(page, "enable_email_notifications")->click();
+        page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->click();
+        QTRY_COMPARE(root->navigator()->routeNames(), QStringList{QStringLiteral("/home")});
+        QTRY_VERIFY(!page);
+        QCOMPARE(Preferences::instance().getBool(QStringLiteral("enable_email_notifications")), std::optional<bool>(true));
+        QVERIFY(host->waitForRequest(kUserEdit));
+        const Json body = *host->requests(kUserEdit).first().json;
+        const Json flags = body.at("user").at("settings").at("notifications");
+        QCOMPARE(flags["enableEmailNotifications"], Json(true));
+        // The success still writes after the page has gone.
+        QTRY_COMPARE(Preferences::instance().getStringList(QStringLiteral("quick_actions")), std::optional<QStringList>(QStringList()));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
+    }
+
+    void resetThenApplySendsTheDefaults()
+    {
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        notificationSwitch(page, "enable_vibration")->click();
+        notificationSwitch(page, "enable_email_notifications")->click();
+        page->findChild<QPushButton *>(QStringLiteral("resetNotificationsButton"))->click();
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Notification settings reset"));
+        page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->click();
+        QVERIFY(host->waitForRequest(kUserEdit));
+        const Json body = *host->requests(kUserEdit).first().json;
+        const Json flags = body.at("user").at("settings").at("notifications");
+        QCOMPARE(json::dump(flags), QByteArray(R"({"enableInAppNotifications":true,"enablePushNotifications":true,)"
+            R"("enableEmailNotifications":false,"enableMessageNotifications":true,"enableSystemNotifications":true,)"
+            R"("enableSoundNotifications":true,"enableVibration":true})"));
+    }
+
+    void organisationRowsNeedTheOrganisation()
+    {
+        bool down = true;
+        host->handle(QStringLiteral("/users/link/"), [&down](const testkit::RecordedRequest &) {
+            return down ? ScriptedReply::raw(500, "<html>down</html>") : ScriptedReply::json(200, linkReply(true));
+        });
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        page->findChild<QPushButton *>(QStringLiteral("usersRow"))->click();
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Please select an organization first"));
+        QCOMPARE(root->navigator()->currentPage(), page);
+
+        down = false;
+        page = openSettings();
+        QVERIFY(page);
+        page->findChild<QPushButton *>(QStringLiteral("chartOfAccountsRow"))->click();
+        QCOMPARE(root->navigator()->currentRouteName(), QStringLiteral("/accounting/chart-of-accounts"));
+        QCOMPARE(json::str(root->navigator()->currentArgument().value<Json>(), "name"), QStringLiteral("Acme"));
+    }
+};
+
+TARVEL_TEST(SettingsPageTest)
+#include "tst_settings_page.moc"
