@@ -149,7 +149,9 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(new BottomMenuBar(_menuIndex, this));
+    auto *menu = new BottomMenuBar(_menuIndex, this);
+    connect(menu, &BottomMenuBar::tapped, this, [this](int index) { _menuIndex = index; });
+    layout->addWidget(menu);
 }
 
 QWidget *HelpPage::_buildAssistantCard()
