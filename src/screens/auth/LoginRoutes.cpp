@@ -1,6 +1,7 @@
 #include "app/Navigator.h"
+#include "screens/auth/LoginPage.h"
 
 void registerLoginRoutes(RouteTable &table)
 {
-    Q_UNUSED(table);
+    table.add(QStringLiteral("/login"), [](const RouteSettings &) -> QWidget * { return new LoginPage; });
 }

@@ -1,0 +1,25 @@
+#include "platform/FilePicker.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget *parent, QStringList extensions)
+{
+    QStringList patterns;
+    for (const QString &ext : extensions)
+        patterns << QStringLiteral("*.") + ext;
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QObject::tr("Choose a file"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QObject::tr("Documents and pictures") + QStringLiteral(" (") + patterns.join(u' ')
+                          + QStringLiteral(")"));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<QString> picked;
+    if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        picked = dialog->selectedFiles().first();
+    dialog->deleteLater();
+    co_return picked;
+}

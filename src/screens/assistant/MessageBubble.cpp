@@ -1,0 +1,161 @@
+#include "screens/assistant/MessageBubble.h"
+#include "app/Navigator.h"
+#include "platform/UrlLauncher.h"
+#include "screens/assistant/WrapLayout.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using assistant::ChatMessage;
+using assistant::MessageAction;
+
+namespace {
+QLabel *avatar(const QString &text, const QString &background)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("avatar"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(32, 32);
+    label->setStyleSheet(QStringLiteral("border-radius: 16px; color: white; font-weight: bold; background: %1;")
+                             .arg(background));
+    return label;
+}
+} // namespace
+
+MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggestedQuery, QWidget *parent)
+    : QWidget(parent), m_onSuggestedQuery(std::move(onSuggestedQuery))
+{
+    setObjectName(QStringLiteral("messageBubble"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 4);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    outer->addLayout(row);
+
+    QLabel *picture = message.isUser ? avatar(QStringLiteral("\U0001F464"), QStringLiteral("#607d8b"))
+                      : message.isError ? avatar(QStringLiteral("!"), QStringLiteral("#c62828"))
+                                        : avatar(QStringLiteral("T"), QStringLiteral("#1565c0"));
+    picture->setAccessibleName(message.isUser ? tr("You") : message.isError ? tr("Error") : tr("Tarvel"));
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *sender = new QLabel(message.isUser ? QStringLiteral("You")
+                              : message.isError ? QStringLiteral("Error")
+                                                : QStringLiteral("Tarvel"));
+    sender->setObjectName(QStringLiteral("senderLabel"));
+    sender->setTextFormat(Qt::PlainText);
+    sender->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold;"));
+    column->addWidget(sender, 0, message.isUser ? Qt::AlignRight : Qt::AlignLeft);
+
+    m_bubble = new QFrame;
+    m_bubble->setObjectName(QStringLiteral("bubble"));
+    const QString tint = message.isUser ? QStringLiteral("#e3f2fd")
+                         : message.isError ? QStringLiteral("#ffebee")
+                                           : QStringLiteral("#f1f3f4");
+    m_bubble->setStyleSheet(QStringLiteral("QFrame#bubble { background: %1; border-radius: 12px; }").arg(tint));
+    auto *inside = new QVBoxLayout(m_bubble);
+    inside->setContentsMargins(12, 8, 12, 8);
+
+    auto *text = new QLabel(message.text);
+    text->setObjectName(QStringLiteral("messageText"));
+    text->setTextFormat(Qt::PlainText);  // the server's and the user's text is never markup
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setAccessibleName(message.text);
+    if (message.isError)
+        text->setStyleSheet(QStringLiteral("color: #c62828;"));
+    inside->addWidget(text);
+
+    auto *time = new QLabel(_formatTimestamp(message.timestamp));
+    time->setObjectName(QStringLiteral("messageTime"));
+    time->setTextFormat(Qt::PlainText);
+    time->setStyleSheet(QStringLiteral("font-size: 10px; color: #757575;"));
+    inside->addWidget(time, 0, Qt::AlignRight);
+
+    if (!message.isError && !message.actions.isEmpty()) {
+        auto *actions = new QWidget;
+        auto *wrap = new WrapLayout(actions, 6);
+        for (const MessageAction &action : message.actions) {
+            auto *button = new QPushButton(QStringLiteral("\u2197 ") + action.display);
+            button->setObjectName(QStringLiteral("actionButton"));
+            button->setAccessibleName(action.display);
+            connect(button, &QPushButton::clicked, this, [this, action] { _handleAction(this, action); });
+            wrap->addWidget(button);
+        }
+        inside->addWidget(actions);
+    }
+    column->addWidget(m_bubble);
+
+    if (message.isUser) {
+        row->addStretch(1);
+        row->addLayout(column);
+        row->addWidget(picture, 0, Qt::AlignTop);
+    } else {
+        row->addWidget(picture, 0, Qt::AlignTop);
+        row->addLayout(column);
+        row->addStretch(1);
+    }
+
+    if (!message.isError && !message.suggestedQueries.isEmpty())
+        outer->addWidget(_buildSuggestedQueries(message.suggestedQueries));
+}
+
+void MessageBubble::setMaximumBubbleWidth(int width) { m_bubble->setMaximumWidth(qMax(width, 80)); }
+
+QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("suggestedQueries"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(40, 4, 0, 0);
+    auto *heading = new QLabel(QStringLiteral("\U0001F4A1 Suggested queries:"));
+    heading->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading);
+    auto *chips = new QWidget;
+    auto *wrap = new WrapLayout(chips, 6);
+    for (const QString &query : queries) {
+        auto *chip = new QPushButton(QStringLiteral("\U0001F4AC ") + query);
+        chip->setObjectName(QStringLiteral("suggestionChip"));
+        chip->setAccessibleName(query);
+        chip->setStyleSheet(QStringLiteral("border-radius: 12px; padding: 4px 10px; background: #eef3fb;"));
+        connect(chip, &QPushButton::clicked, this, [this, query] {
+            if (m_onSuggestedQuery)
+                m_onSuggestedQuery(query);
+        });
+        wrap->addWidget(chip);
+    }
+    layout->addWidget(chips);
+    return box;
+}
+
+QString MessageBubble::_formatTimestamp(const QDateTime &timestamp)
+{
+    return timestamp.toString(QStringLiteral("HH:mm"));
+}
+
+void MessageBubble::_handleAction(QWidget *context, const MessageAction &action)
+{
+    if (action.appLink) {
+        // Only names of the route table: a server-sent link never reaches a generated route.
+        if (!RouteTable::instance().contains(*action.appLink)) {
+            qDebug().noquote() << "The assistant offered a link to no known page:" << *action.appLink;
+            return;
+        }
+        if (Navigator *navigator = Navigator::of(context))
+            navigator->pushNamed(*action.appLink);
+        return;
+    }
+    if (action.webLink) {
+        const QUrl url(*action.webLink, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && !url.host().isEmpty()
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            Urls::instance().launch(url);
+    }
+}

@@ -1,0 +1,844 @@
+#include "screens/auth/LoginPage.h"
+#include "app/Navigator.h"
+#include "core/AppConfig.h"
+#include "core/AppError.h"
+#include "core/DatabaseHelper.h"
+#include "core/MakerLinks.h"
+#include "core/Preferences.h"
+#include "core/SecretStore.h"
+#include "platform/DeviceAuth.h"
+#include "platform/UrlLauncher.h"
+#include "screens/auth/LoginReply.h"
+#include "screens/auth/LoginValidation.h"
+#include "screens/auth/WebSignIn.h"
+#include "screens/partials/LoadingIndicator.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+const QColor kTeal(0x00, 0x96, 0x88);
+const QColor kRed(0xd3, 0x2f, 0x2f);
+const QString kRememberedPassword = QStringLiteral("password");
+constexpr int kWideLayout = 600;
+constexpr int kColumnWidth = 400;
+
+// An icon drawn from a glyph (a symbol or an emoji), so the page needs no icon files.
+QIcon glyphIcon(const QString &glyph, const QColor &colour = QColor(0x55, 0x55, 0x55), bool bold = false)
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    font.setPixelSize(34);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+// The application icon with rounded corners.
+QPixmap logoPixmap(int size, int radius)
+{
+    const QPixmap source(Assets::path(QStringLiteral("images/olmar_app_icon.png")));
+    if (source.isNull())
+        return {};
+    QPixmap rounded(size, size);
+    rounded.fill(Qt::transparent);
+    QPainter p(&rounded);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
+    p.setClipPath(clip);
+    p.drawPixmap(0, 0, source.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return rounded;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 11px;"));
+    label->hide();
+    return label;
+}
+
+struct LanguageChoice {
+    const char *flag;
+    const char *name;
+    const char *code;
+};
+const LanguageChoice kLanguages[] = {
+    {"🇺🇸", "English", "en"},
+    {"🇫🇷", "Français", "fr"},
+    {"🇸🇦", "العربية", "ar"},
+    {"🇨🇳", "中文", "zh"},
+    {"🇮🇳", "हिंदी", "hi"},
+};
+
+Headers languageHeader(const QString &locale)
+{
+    Headers headers;
+    headers << qMakePair(QByteArray("language"), locale.toUtf8());
+    return headers;
+}
+} // namespace
+
+QString biometricFailureKey(const QString &code)
+{
+    if (code == QLatin1String("NotAvailable"))
+        return QStringLiteral("login.biometric.notAvailable");
+    if (code == QLatin1String("NotEnrolled"))
+        return QStringLiteral("login.biometric.notEnrolled");
+    if (code == QLatin1String("LockedOut"))
+        return QStringLiteral("login.biometric.lockedOut");
+    return QStringLiteral("login.biometric.error.not_available");
+}
+
+LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    build();
+    retranslate();
+    refresh();
+    // Both start once the page is up, without holding up its construction: the language file
+    // first, so that a biometric sign-in at opening already speaks the page's language.
+    QTimer::singleShot(0, this, [this] {
+        _loadTranslations();
+        start(_checkBiometrics());
+    });
+}
+
+void LoginPage::start(QCoro::Task<void> &&task)
+{
+    QCoro::connect(std::move(task), this, [] {});
+}
+
+QString LoginPage::translate(const QString &key, const Translations::Args &args) const
+{
+    return _translations.translate(key, args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building and showing
+
+void LoginPage::build()
+{
+    m_stack = new QStackedLayout(this);
+
+    auto *loadingPage = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    m_loading = new LoadingIndicator(kTeal, 80, loadingPage);
+    loadingLayout->addWidget(m_loading, 0, Qt::AlignCenter);
+    m_stack->addWidget(loadingPage);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("loginForm"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(m_scroll);
+    auto *outer = new QHBoxLayout(content);
+    m_column = new QWidget(content);
+    m_column->setObjectName(QStringLiteral("loginColumn"));
+    outer->addWidget(m_column);
+    m_scroll->setWidget(content);
+    m_stack->addWidget(m_scroll);
+
+    auto *column = new QVBoxLayout(m_column);
+    column->setSpacing(16);
+
+    auto *logo = new QLabel(m_column);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setFixedSize(100, 100);
+    logo->setPixmap(logoPixmap(100, 10));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+
+    // The form card.
+    auto *card = new QFrame(m_column);
+    card->setObjectName(QStringLiteral("formCard"));
+    m_cards << card;
+    auto *form = new QVBoxLayout(card);
+
+    m_emailLabel = new QLabel(card);
+    m_email = new QLineEdit(card);
+    m_email->setObjectName(QStringLiteral("email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_email->addAction(glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
+    m_emailLabel->setBuddy(m_email);
+    m_emailErrorLabel = errorLabel(card);
+    m_emailErrorLabel->setObjectName(QStringLiteral("emailError"));
+    connect(m_email, &QLineEdit::textChanged, this, [this](const QString &text) { _username = text; });
+    form->addWidget(m_emailLabel);
+    form->addWidget(m_email);
+    form->addWidget(m_emailErrorLabel);
+
+    m_passwordLabel = new QLabel(card);
+    m_password = new QLineEdit(card);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_password->addAction(glyphIcon(QStringLiteral("🔒")), QLineEdit::LeadingPosition);
+    m_passwordLabel->setBuddy(m_password);
+    m_eye = new QToolButton(card);
+    m_eye->setObjectName(QStringLiteral("togglePassword"));
+    m_eye->setAutoRaise(true);
+    m_eye->setFocusPolicy(Qt::StrongFocus);
+    connect(m_eye, &QToolButton::clicked, this, &LoginPage::_toggle);
+    connect(m_password, &QLineEdit::textChanged, this, [this](const QString &text) { _password = text; });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { start(_submit()); });
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_eye);
+    m_passwordErrorLabel = errorLabel(card);
+    m_passwordErrorLabel->setObjectName(QStringLiteral("passwordError"));
+    form->addWidget(m_passwordLabel);
+    form->addLayout(passwordRow);
+    form->addWidget(m_passwordErrorLabel);
+
+    m_resetLink = new QPushButton(card);
+    m_resetLink->setObjectName(QStringLiteral("resetLink"));
+    m_resetLink->setFlat(true);
+    connect(m_resetLink, &QPushButton::clicked, this, [this] { start(_resetPassword()); });
+    form->addWidget(m_resetLink, 0, Qt::AlignRight);
+
+    m_messageLabel = new QLabel(card);
+    m_messageLabel->setObjectName(QStringLiteral("message"));
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    form->addWidget(m_messageLabel);
+
+    m_signIn = new QPushButton(card);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setDefault(true);
+    m_signIn->setMinimumHeight(40);
+    connect(m_signIn, &QPushButton::clicked, this, [this] { start(_submit()); });
+    form->addWidget(m_signIn);
+
+    auto *socialCard = new QFrame(card);
+    socialCard->setObjectName(QStringLiteral("socialCard"));
+    m_cards << socialCard;
+    auto *social = new QVBoxLayout(socialCard);
+    m_socialTitle = new QLabel(socialCard);
+    m_socialTitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    social->addWidget(m_socialTitle, 0, Qt::AlignHCenter);
+    m_google = new QToolButton(socialCard);
+    m_google->setObjectName(QStringLiteral("googleButton"));
+    m_google->setIcon(glyphIcon(QStringLiteral("G"), kRed, true));
+    m_google->setIconSize(QSize(32, 32));
+    m_google->setAutoRaise(true);
+    m_google->setFocusPolicy(Qt::StrongFocus);
+    connect(m_google, &QToolButton::clicked, this, &LoginPage::_startSocialSignIn);
+    social->addWidget(m_google, 0, Qt::AlignHCenter);
+    form->addWidget(socialCard);
+
+    m_biometricRow = new QWidget(card);
+    m_biometricRow->setObjectName(QStringLiteral("biometricRow"));
+    auto *switchRow = new QHBoxLayout(m_biometricRow);
+    switchRow->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    m_biometricTitle = new QLabel(m_biometricRow);
+    m_biometricSubtitle = new QLabel(m_biometricRow);
+    m_biometricSubtitle->setStyleSheet(QStringLiteral("color: grey; font-size: 11px;"));
+    m_biometricSubtitle->setWordWrap(true);
+    texts->addWidget(m_biometricTitle);
+    texts->addWidget(m_biometricSubtitle);
+    switchRow->addLayout(texts, 1);
+    m_biometricSwitch = new QCheckBox(m_biometricRow);
+    m_biometricSwitch->setObjectName(QStringLiteral("biometricSwitch"));
+    m_biometricTitle->setBuddy(m_biometricSwitch);
+    // The switch shows the page's state; a change asks first and the state decides afterwards.
+    connect(m_biometricSwitch, &QCheckBox::toggled, this, [this](bool on) { start(_toggleBiometrics(on)); });
+    switchRow->addWidget(m_biometricSwitch);
+    form->addWidget(m_biometricRow);
+
+    m_biometricButton = new QPushButton(card);
+    m_biometricButton->setObjectName(QStringLiteral("biometricButton"));
+    m_biometricButton->setIcon(glyphIcon(QStringLiteral("☝")));
+    m_biometricButton->setMinimumHeight(48);
+    connect(m_biometricButton, &QPushButton::clicked, this, [this] { start(_authenticateWithBiometrics()); });
+    form->addWidget(m_biometricButton);
+
+    column->addWidget(card);
+
+    // The way to the sign-up page.
+    auto *signUpRow = new QHBoxLayout;
+    signUpRow->addStretch();
+    m_newUser = new QLabel(m_column);
+    m_signUp = new QPushButton(m_column);
+    m_signUp->setObjectName(QStringLiteral("signUpLink"));
+    m_signUp->setFlat(true);
+    connect(m_signUp, &QPushButton::clicked, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->replaceNamed(QStringLiteral("/signup"));
+    });
+    signUpRow->addWidget(m_newUser);
+    signUpRow->addWidget(m_signUp);
+    signUpRow->addStretch();
+    column->addLayout(signUpRow);
+
+    // The maker's pages.
+    auto *linksRow = new QHBoxLayout;
+    const std::pair<const char *, QUrl> links[] = {
+        {"instagramLink", MakerLinks::instagram()},
+        {"linkedinLink", MakerLinks::linkedin()},
+        {"youtubeLink", MakerLinks::youtube()},
+        {"websiteLink", MakerLinks::website()},
+    };
+    const QString glyphs[] = {QStringLiteral("📷"), QStringLiteral("💼"), QStringLiteral("▶"), QStringLiteral("🌐")};
+    linksRow->addStretch();
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new QToolButton(m_column);
+        button->setObjectName(QLatin1String(links[i].first));
+        button->setIcon(glyphIcon(glyphs[i]));
+        button->setIconSize(QSize(24, 24));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        const QUrl url = links[i].second;
+        connect(button, &QToolButton::clicked, this, [url] { Urls::instance().launch(url); });
+        m_links << button;
+        linksRow->addWidget(button);
+    }
+    linksRow->addStretch();
+    column->addLayout(linksRow);
+    column->addStretch();
+
+    m_languageButton = new QToolButton(this);
+    m_languageButton->setObjectName(QStringLiteral("languageButton"));
+    m_languageButton->setIcon(glyphIcon(QStringLiteral("🌐"), Qt::white));
+    m_languageButton->setIconSize(QSize(28, 28));
+    m_languageButton->setFixedSize(56, 56);
+    m_languageButton->setFocusPolicy(Qt::StrongFocus);
+    m_languageButton->setStyleSheet(QStringLiteral("QToolButton { background: #009688; border-radius: 28px; }"));
+    connect(m_languageButton, &QToolButton::clicked, this, &LoginPage::openLanguageSheet);
+
+    setTabOrder(m_email, m_password);
+    setTabOrder(m_password, m_eye);
+    setTabOrder(m_eye, m_resetLink);
+    setTabOrder(m_resetLink, m_signIn);
+    setTabOrder(m_signIn, m_google);
+    setTabOrder(m_google, m_biometricSwitch);
+    setTabOrder(m_biometricSwitch, m_biometricButton);
+    setTabOrder(m_biometricButton, m_signUp);
+}
+
+void LoginPage::retranslate()
+{
+    auto setLabel = [](QLabel *label, const QString &text) {
+        label->setText(text);
+        label->setAccessibleName(text);
+    };
+    setLabel(m_emailLabel, translate(QStringLiteral("login.email.label")));
+    m_email->setPlaceholderText(translate(QStringLiteral("login.email.hint")));
+    m_email->setAccessibleName(m_emailLabel->text());
+    setLabel(m_passwordLabel, translate(QStringLiteral("login.password.label")));
+    m_password->setPlaceholderText(translate(QStringLiteral("login.password.hint")));
+    m_password->setAccessibleName(m_passwordLabel->text());
+    m_resetLink->setText(translate(QStringLiteral("login.reset.link")));
+    m_resetLink->setAccessibleName(m_resetLink->text());
+    m_signIn->setText(translate(QStringLiteral("login.button")));
+    m_signIn->setAccessibleName(m_signIn->text());
+    setLabel(m_socialTitle, translate(QStringLiteral("login.social.signin_with")));
+    m_google->setToolTip(translate(QStringLiteral("login.social.google")));
+    m_google->setAccessibleName(m_google->toolTip());
+    setLabel(m_biometricTitle, translate(QStringLiteral("login.biometric.enable")));
+    setLabel(m_biometricSubtitle, translate(QStringLiteral("login.biometric.subtitle")));
+    m_biometricSwitch->setAccessibleName(m_biometricTitle->text());
+    m_biometricSwitch->setAccessibleDescription(m_biometricSubtitle->text());
+    m_biometricButton->setText(translate(QStringLiteral("login.biometric.button")));
+    m_biometricButton->setAccessibleName(m_biometricButton->text());
+    setLabel(m_newUser, translate(QStringLiteral("login.newUser")));
+    m_signUp->setText(translate(QStringLiteral("login.signup")));
+    m_signUp->setAccessibleName(m_signUp->text());
+    const char *linkKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
+                              "login.social.website"};
+    for (int i = 0; i < m_links.size(); ++i) {
+        m_links[i]->setToolTip(translate(QLatin1String(linkKeys[i])));
+        m_links[i]->setAccessibleName(m_links[i]->toolTip());
+    }
+    m_languageButton->setToolTip(translate(QStringLiteral("login.language.select")));
+    m_languageButton->setAccessibleName(m_languageButton->toolTip());
+}
+
+void LoginPage::refresh()
+{
+    m_stack->setCurrentIndex(_isBusy ? 0 : 1);
+    m_languageButton->setVisible(!_isBusy);
+    m_languageButton->raise();  // the stack raises the page it shows; the button floats above it
+
+    m_messageLabel->setText(_message);
+    m_messageLabel->setVisible(!_message.isEmpty());
+    m_emailErrorLabel->setText(translate(_emailError));
+    m_emailErrorLabel->setVisible(!_emailError.isEmpty());
+    m_passwordErrorLabel->setText(translate(_passwordError));
+    m_passwordErrorLabel->setVisible(!_passwordError.isEmpty());
+
+    m_password->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
+    // An open eye while the text is hidden, a struck-through one while it shows.
+    m_eye->setIcon(glyphIcon(_obscurePassword ? QStringLiteral("👁") : QStringLiteral("🚫")));
+    const QString eyeName = translate(_obscurePassword ? QStringLiteral("login.password.show")
+                                                       : QStringLiteral("login.password.hide"));
+    m_eye->setToolTip(eyeName);
+    m_eye->setAccessibleName(eyeName);
+
+    m_biometricRow->setVisible(_canCheckBiometrics);
+    {
+        const QSignalBlocker quiet(m_biometricSwitch);
+        m_biometricSwitch->setChecked(_useBiometrics);
+    }
+    m_biometricButton->setVisible(_canCheckBiometrics && _useBiometrics);
+}
+
+void LoginPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() > kWideLayout;
+    if (wide) {
+        m_column->setFixedWidth(kColumnWidth);
+    } else {
+        m_column->setMinimumWidth(0);
+        m_column->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    for (QFrame *card : m_cards) {
+        card->setFrameShadow(QFrame::Raised);
+        // One shadow, on the outer card: a nested effect would blur what the inner card draws.
+        if (wide && card == m_cards.first() && !card->graphicsEffect()) {
+            auto *shadow = new QGraphicsDropShadowEffect(card);
+            shadow->setBlurRadius(12);
+            shadow->setOffset(0, 2);
+            shadow->setColor(QColor(0, 0, 0, 60));
+            card->setGraphicsEffect(shadow);
+        } else if (!wide && card->graphicsEffect()) {
+            card->setGraphicsEffect(nullptr);
+        }
+        card->setFrameShape(wide ? QFrame::StyledPanel : QFrame::NoFrame);
+    }
+    placeLanguageButton();
+}
+
+void LoginPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeLanguageButton();
+    if (!_focusedOnce) {
+        _focusedOnce = true;
+        m_email->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LoginPage::placeLanguageButton()
+{
+    m_languageButton->move(width() - m_languageButton->width() - 16, height() - m_languageButton->height() - 16);
+    m_languageButton->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language
+
+void LoginPage::_loadTranslations()
+{
+    Translations loaded;
+    if (loaded.loadCurrent()) {
+        _translations = loaded;
+        _locale = loaded.languageCode();
+        retranslate();
+    }
+    _isBusy = false;
+    refresh();
+}
+
+void LoginPage::_setLocale(const QString &code)
+{
+    Preferences::instance().setString(QStringLiteral("language"), code);
+    Translations loaded;
+    if (loaded.load(code)) {
+        _translations = loaded;
+        _locale = code;
+        retranslate();
+    }
+    _isBusy = false;
+    refresh();
+}
+
+void LoginPage::openLanguageSheet()
+{
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("languageSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(translate(QStringLiteral("login.language.select")));
+    auto *layout = new QVBoxLayout(sheet);
+    auto *header = new QHBoxLayout;
+    auto *icon = new QLabel(sheet);
+    icon->setPixmap(glyphIcon(QStringLiteral("🌐")).pixmap(24, 24));
+    auto *title = new QLabel(translate(QStringLiteral("login.language.select")), sheet);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    layout->addLayout(header);
+    for (const auto &choice : kLanguages) {
+        const QString name = QString::fromUtf8(choice.name);
+        auto *row = new QPushButton(QString::fromUtf8(choice.flag) + QStringLiteral("  ") + name, sheet);
+        row->setObjectName(QStringLiteral("language_") + QLatin1String(choice.code));
+        row->setAccessibleName(name);
+        row->setFlat(true);
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        const QString code = QLatin1String(choice.code);
+        connect(row, &QPushButton::clicked, this, [this, sheet, code] {
+            sheet->accept();
+            _setLocale(code);
+        });
+        layout->addWidget(row);
+    }
+    // A sheet along the bottom edge of the page.
+    sheet->adjustSize();
+    const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
+    sheet->setGeometry(bottomLeft.x(), bottomLeft.y() - sheet->height(), width(), sheet->height());
+    sheet->open();
+}
+
+void LoginPage::_toggle()
+{
+    _obscurePassword = !_obscurePassword;
+    refresh();
+}
+
+void LoginPage::_startSocialSignIn()
+{
+    start(startSocialSignIn(this, _translations));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Password sign-in
+
+bool LoginPage::validateForm()
+{
+    _emailError = LoginValidation::email(m_email->text());
+    _passwordError = LoginValidation::password(m_password->text());
+    return _emailError.isEmpty() && _passwordError.isEmpty();
+}
+
+HttpRequest LoginPage::signInRequest() const
+{
+    HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/accounts/login/")),
+                                         LoginReply::signInBody(_username, _password), languageHeader(_locale));
+    request.connectTimeout = std::chrono::seconds(45);
+    return request;
+}
+
+HttpRequest LoginPage::resetRequest(const QString &address) const
+{
+    HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/accounts/login/")),
+                                         LoginReply::resetBody(address), languageHeader(_locale));
+    request.connectTimeout = std::chrono::seconds(45);
+    return request;
+}
+
+void LoginPage::fail(const QString &message)
+{
+    _isBusy = false;
+    _message = message;
+    refresh();
+}
+
+QCoro::Task<void> LoginPage::_submit()
+{
+    QPointer<LoginPage> self(this);
+    _isBusy = true;
+    refresh();
+    if (!validateForm()) {
+        fail(translate(QStringLiteral("login.error.details")));
+        co_return;
+    }
+
+    HttpReply reply;
+    std::optional<Json> data;
+    try {
+        reply = co_await Http::send(signInRequest());
+        data = reply.json();
+    } catch (const std::exception &e) {
+        // The error's text names the network failure only; the request itself is never logged.
+        qDebug().noquote() << "Sign-in request failed:" << errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (!data) {
+        fail(translate(QStringLiteral("login.error.connection")));
+        co_return;
+    }
+
+    if (reply.status == 403) {
+        const QString error = LoginReply::replyText(*data, "error");
+        fail(error.isEmpty() ? translate(QStringLiteral("login.error.invalid")) : error);
+        co_return;
+    }
+    if (reply.status != 200) {
+        fail(translate(QStringLiteral("login.error.invalid")));
+        co_return;
+    }
+
+    const LoginPreferences preferences = LoginReply::preferences(*data);
+    bool written = preferences.complete;
+    for (const PreferenceWrite &write : preferences.writes) {
+        if (!Preferences::instance().setValue(write.key, write.value)) {
+            written = false;
+            break;
+        }
+    }
+    if (!written) {
+        const QString message = LoginReply::replyText(*data, "message");
+        fail(message.isEmpty() ? translate(QStringLiteral("login.error.invalid")) : message);
+        co_return;
+    }
+
+    bool saved = false;
+    try {
+        co_await DatabaseHelper::instance().saveUser(LoginReply::sessionRecord(*data, _username));
+        saved = true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Could not store the session:" << errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (!saved) {
+        fail(translate(QStringLiteral("login.error.invalid")));
+        co_return;
+    }
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->replaceNamed(QStringLiteral("/home"))) {
+        _isBusy = false;
+        refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Biometric sign-in
+
+QCoro::Task<void> LoginPage::_checkBiometrics()
+{
+    QPointer<LoginPage> self(this);
+    Preferences &preferences = Preferences::instance();
+    bool failed = false;
+    try {
+        DeviceAuth &auth = DeviceAuthService::instance();
+        const bool biometrics = co_await auth.canCheckBiometrics();
+        if (!self)
+            co_return;
+        const bool supported = co_await auth.isDeviceSupported();
+        if (!self)
+            co_return;
+        _canCheckBiometrics = biometrics && supported;
+        _useBiometrics = preferences.getBool(QStringLiteral("usebiometrics")).value_or(false);
+        refresh();
+        if (_canCheckBiometrics && _useBiometrics)
+            co_await _authenticateWithBiometrics();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Biometric check failed:" << errorText(e);
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        _canCheckBiometrics = false;
+        refresh();
+    }
+}
+
+QCoro::Task<void> LoginPage::_authenticateWithBiometrics()
+{
+    QPointer<LoginPage> self(this);
+    bool authenticated = false;
+    QString code;
+    try {
+        authenticated = co_await DeviceAuthService::instance().authenticate(translate(QStringLiteral("login.biometric.reason")));
+    } catch (const DeviceAuthError &e) {
+        code = e.code();
+    } catch (const std::exception &) {
+        // Failures the platform reports without a code are not shown.
+    }
+    if (!self)
+        co_return;
+    if (!code.isEmpty()) {
+        _message = translate(biometricFailureKey(code));
+        refresh();
+        co_return;
+    }
+    if (!authenticated)
+        co_return;
+
+    const auto username = Preferences::instance().getString(QStringLiteral("username"));
+    std::optional<QString> password;
+    try {
+        password = co_await SecretStore::instance().read(kRememberedPassword);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Could not read the remembered login:" << errorText(e);
+    }
+    if (!self || !username || !password)
+        co_return;
+    m_email->setText(*username);
+    m_password->setText(*password);
+    co_await _submit();
+}
+
+QCoro::Task<void> LoginPage::_toggleBiometrics(bool value)
+{
+    QPointer<LoginPage> self(this);
+    Preferences &preferences = Preferences::instance();
+    if (value && _canCheckBiometrics) {
+        bool authenticated = false;
+        bool failed = false;
+        try {
+            authenticated = co_await DeviceAuthService::instance().authenticate(translate(QStringLiteral("login.biometric.setup")));
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (failed) {
+            _message = translate(QStringLiteral("login.biometric.setupError"));
+            refresh();
+            co_return;
+        }
+        if (!authenticated) {
+            refresh();  // the switch goes back to off
+            co_return;
+        }
+        _useBiometrics = true;
+        refresh();
+        preferences.setBool(QStringLiteral("usebiometrics"), true);
+        preferences.setString(QStringLiteral("username"), _username);
+        bool stored = true;
+        try {
+            co_await SecretStore::instance().write(kRememberedPassword, _password);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Could not remember the password:" << errorText(e);
+            stored = false;
+        }
+        if (self && !stored) {
+            _message = translate(QStringLiteral("login.biometric.setupError"));
+            refresh();
+        }
+        co_return;
+    }
+
+    _useBiometrics = false;
+    refresh();
+    preferences.setBool(QStringLiteral("usebiometrics"), false);
+    preferences.remove(QStringLiteral("username"));
+    try {
+        co_await SecretStore::instance().remove(kRememberedPassword);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Could not forget the remembered password:" << errorText(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Password reset
+
+QDialog *LoginPage::makeResetDialog()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("resetDialog"));
+    dialog->setWindowTitle(translate(QStringLiteral("login.reset.title")));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(translate(QStringLiteral("login.reset.title")), dialog);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    auto *text = new QLabel(translate(QStringLiteral("login.reset.message")), dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    auto *label = new QLabel(translate(QStringLiteral("login.email.label")), dialog);
+    auto *address = new QLineEdit(dialog);
+    address->setObjectName(QStringLiteral("resetEmail"));
+    address->setPlaceholderText(translate(QStringLiteral("login.email.hint")));
+    address->setAccessibleName(label->text());
+    address->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    label->setBuddy(address);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(label);
+    layout->addWidget(address);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new QPushButton(translate(QStringLiteral("login.reset.cancel")), dialog);
+    cancel->setObjectName(QStringLiteral("resetCancel"));
+    cancel->setFlat(true);
+    cancel->setAccessibleName(cancel->text());
+    cancel->setAutoDefault(false);
+    auto *submit = new QPushButton(translate(QStringLiteral("login.reset.submit")), dialog);
+    submit->setObjectName(QStringLiteral("resetSubmit"));
+    submit->setAccessibleName(submit->text());
+    submit->setDefault(true);
+    connect(cancel, &QPushButton::clicked, dialog, [this, dialog] {
+        _isBusy = false;
+        refresh();
+        dialog->reject();
+    });
+    connect(submit, &QPushButton::clicked, dialog, &QDialog::accept);
+    actions->addWidget(cancel);
+    actions->addWidget(submit);
+    layout->addLayout(actions);
+    return dialog;
+}
+
+QCoro::Task<void> LoginPage::_resetPassword()
+{
+    QPointer<LoginPage> self(this);
+    _isBusy = true;
+    refresh();
+
+    QPointer<QDialog> dialog = makeResetDialog();
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!self)
+        co_return;
+    QString address;
+    if (dialog) {
+        address = dialog->findChild<QLineEdit *>(QStringLiteral("resetEmail"))->text();
+        dialog->deleteLater();
+    }
+    if (result != QDialog::Accepted || address.isEmpty()) {
+        _isBusy = false;
+        refresh();
+        co_return;
+    }
+
+    QString message;
+    try {
+        const HttpReply reply = co_await Http::send(resetRequest(address));
+        const auto data = reply.json();
+        if (!data)
+            throw AppError(QStringLiteral("The reply is not JSON"));
+        message = LoginReply::replyText(*data, "message");
+        if (message.isEmpty())
+            message = translate(reply.status == 200 ? QStringLiteral("login.reset.success")
+                                                    : QStringLiteral("login.reset.error"));
+    } catch (const std::exception &e) {
+        message = errorText(e);
+    }
+    if (!self)
+        co_return;
+    _message = message;
+    _isBusy = false;
+    refresh();
+}

@@ -1,0 +1,123 @@
+#include "screens/partials/Icons.h"
+#include "core/AppConfig.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QRawFont>
+
+namespace {
+
+struct Family {
+    QString name;
+    bool loaded = false;
+};
+
+Family g_families[3];
+bool g_attempted = false;
+bool g_ok = false;
+
+int index(Icons::Style style) { return static_cast<int>(style); }
+
+QString loadFile(const char *file)
+{
+    const QString path = Assets::path(QStringLiteral("fonts/fontawesome/") + QLatin1String(file));
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qDebug() << "Icon font could not be loaded:" << path;
+        return {};
+    }
+    return families.constFirst();
+}
+
+// Draws the glyph centred in the requested rectangle at whatever size the icon is asked for.
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(char32_t codePoint, Icons::Style style, QColor color)
+        : m_codePoint(codePoint), m_style(style), m_color(color) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = m_color;
+        if (!color.isValid())
+            color = QApplication::palette().color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Normal,
+                                                  QPalette::WindowText);
+        else if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        const int size = qMin(rect.width(), rect.height());
+        painter->save();
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        painter->setPen(color);
+        painter->setFont(Icons::font(m_style, qMax(1, qRound(size * 0.875))));
+        painter->drawText(rect, Qt::AlignCenter, Icons::glyph(m_codePoint));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(m_codePoint, m_style, m_color); }
+
+private:
+    char32_t m_codePoint;
+    Icons::Style m_style;
+    QColor m_color;
+};
+
+} // namespace
+
+bool Icons::load()
+{
+    if (g_attempted)
+        return g_ok;
+    g_attempted = true;
+    const char *files[3] = {"fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"};
+    g_ok = true;
+    for (int i = 0; i < 3; ++i) {
+        g_families[i].name = loadFile(files[i]);
+        g_families[i].loaded = !g_families[i].name.isEmpty();
+        g_ok = g_ok && g_families[i].loaded;
+    }
+    return g_ok;
+}
+
+QFont Icons::font(Style style, int pixelSize)
+{
+    load();
+    QFont f(g_families[index(style)].name);
+    // Solid and regular share one family name and differ by weight.
+    f.setWeight(style == Style::Solid ? QFont::Black : QFont::Normal);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    f.setPixelSize(qMax(1, pixelSize));
+    return f;
+}
+
+QString Icons::glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
+
+bool Icons::hasGlyph(char32_t codePoint, Style style)
+{
+    const QRawFont raw = QRawFont::fromFont(font(style, 16));
+    return raw.isValid() && raw.supportsCharacter(static_cast<uint>(codePoint));
+}
+
+QPixmap Icons::pixmap(char32_t codePoint, Style style, int size, const QColor &color)
+{
+    GlyphEngine engine(codePoint, style, color);
+    return engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
+}
+
+QIcon Icons::icon(char32_t codePoint, Style style, const QColor &color)
+{
+    return QIcon(new GlyphEngine(codePoint, style, color));
+}

@@ -1,0 +1,40 @@
+#include "testkit/TestRegistry.h"
+#include "core/QuickActions.h"
+#include "screens/partials/Icons.h"
+
+#include <QImage>
+#include <QTest>
+
+// The shipped icon font must draw every code point the program names.
+class IconFontTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyNamedIconHasAGlyph()
+    {
+        QVERIFY(Icons::load());
+        for (const QuickAction &a : QuickActions::catalogue()) {
+            const auto style = a.regularIcon ? Icons::Style::Regular : Icons::Style::Solid;
+            QVERIFY2(Icons::hasGlyph(*a.iconCodePoint(), style), qPrintable(a.identity()));
+            QVERIFY(Icons::hasGlyph(*a.iconCodePoint(), Icons::Style::Solid));  // as read back
+        }
+        // The bottom bar's and the dashboard's own icons.
+        for (char32_t cp : {0xF015, 0xF570, 0xF56C, 0xF141, 0xF111, 0xF1AD, 0xF0B1, 0xF2BB, 0xF3C5, 0xF03E, 0xF543,
+                            0xF0C2, 0xF0E0, 0xF303, 0xF021, 0xF058, 0xF061, 0xF056, 0xF009, 0xF2EA, 0xF54E, 0x2B})
+            QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));
+        QVERIFY(Icons::hasGlyph(0xF2B5, Icons::Style::Regular));
+        QVERIFY(!Icons::hasGlyph(0xF570, Icons::Style::Regular));  // solid only: the styles are told apart
+        QVERIFY(Icons::hasGlyph(0xF09B, Icons::Style::Brands));  // github
+        QVERIFY(!Icons::hasGlyph(0xF09B, Icons::Style::Solid));
+    }
+
+    void pixmapsAreDrawn()
+    {
+        const QImage image = Icons::pixmap(0xF111, Icons::Style::Solid, 24, Qt::red).toImage();
+        QCOMPARE(image.size(), QSize(24, 24));
+        QCOMPARE(QColor(image.pixel(12, 12)).red(), 255);  // the middle of the filled circle
+        QVERIFY(!Icons::icon(0xF015).pixmap(16, 16).isNull());
+    }
+};
+TARVEL_TEST(IconFontTest)
+
+#include "tst_icons.moc"
