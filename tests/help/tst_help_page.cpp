@@ -1,9 +1,13 @@
 #include "testkit/TestRegistry.h"
+#include "testkit/FakeSocketHost.h"
 #include "testkit/FakeUrlLauncher.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestEnvironment.h"
 
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/Json.h"
+#include "screens/assistant/AiRequests.h"
 #include "screens/help/HelpPage.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/MessageBar.h"
@@ -24,6 +28,7 @@ class HelpPageTest : public QObject {
         QVariant argument;
     };
     QList<Opened> m_opened;
+    std::unique_ptr<testkit::FakeSocketHost> m_socket;
     Navigator *m_nav = nullptr;
     HelpPage *m_page = nullptr;
 
@@ -46,9 +51,13 @@ private slots:
 
     void init()
     {
+        testkit::resetSession();
+        testkit::installMemorySecrets();
+        testkit::signIn();
+        m_socket = std::make_unique<testkit::FakeSocketHost>();
+        QVERIFY(m_socket->start());
         m_opened.clear();
         MessageBar::clearHistory();
-        recordRoute(QStringLiteral("/ai_chat"));
         recordRoute(QStringLiteral("/support-tickets"));
         m_nav = new Navigator;
         m_nav->resize(480, 800);
@@ -62,8 +71,8 @@ private slots:
     {
         delete m_nav;
         m_nav = nullptr;
+        m_socket.reset();
         registerHelpRoutes(RouteTable::instance());
-        RouteTable::instance().remove(QStringLiteral("/ai_chat"));
     }
 
     void emptyQuestionOpensNothing()
@@ -81,24 +90,30 @@ private slots:
         // Blanks are a question like any other and go out unchanged.
         QTest::keyClicks(field, QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(m_opened.size(), 1);
         QCOMPARE(field->text(), QString());
+        auto *first = qobject_cast<AiRequests *>(m_nav->currentPage());
+        QVERIFY(first);
+        QCOMPARE(first->launchArguments().scope, QStringLiteral("helptopics"));
+        QCOMPARE(first->launchArguments().text, QStringLiteral("   "));
+        QVERIFY(!first->launchArguments().dataScope);
+        QVERIFY(!first->launchArguments().dataTable);
         m_nav->pop();
+        QCOMPARE(m_nav->currentPage(), m_page);
 
         field->setText(QStringLiteral("How do I add a tax?"));
         QTest::mouseClick(m_page->findChild<QToolButton *>(QStringLiteral("sendButton")), Qt::LeftButton);
 
         QCOMPARE(m_page->askedQuestions(), (QStringList{QStringLiteral("   "), QStringLiteral("How do I add a tax?")}));
         QCOMPARE(m_page->findChildren<help::ChatMessage *>().size(), 2);
-        QCOMPARE(m_opened.size(), 2);
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(m_opened[i].route, QStringLiteral("/ai_chat"));
-            const Json arg = m_opened[i].argument.value<Json>();
-            QCOMPARE(json::str(arg, "scope"), QStringLiteral("helptopics"));
-        }
-        QCOMPARE(json::str(m_opened[0].argument.value<Json>(), "text"), QStringLiteral("   "));
-        QCOMPARE(json::str(m_opened[1].argument.value<Json>(), "text"), QStringLiteral("How do I add a tax?"));
+        auto *second = qobject_cast<AiRequests *>(m_nav->currentPage());
+        QVERIFY(second);
+        QCOMPARE(second->launchArguments().text, QStringLiteral("How do I add a tax?"));
         QCOMPARE(m_nav->routeNames(), (QStringList{QStringLiteral("/help"), QStringLiteral("/ai_chat")}));
+        // The assistant sends the question itself once connected.
+        QVERIFY(m_socket->waitForQuestions(1));
+        const Json question = m_socket->questions().last();
+        QCOMPARE(json::str(question, "scope"), QStringLiteral("helptopics"));
+        QCOMPARE(json::str(question, "prompt"), QStringLiteral("How do I add a tax?"));
     }
 
     void supportTicketsTileOpensTheTicketsRoute()

@@ -2,8 +2,8 @@
 
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
-#include "core/Json.h"
 #include "platform/UrlLauncher.h"
+#include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/GlyphIcon.h"
@@ -71,15 +71,6 @@ ClickableFrame *tile(const QString &leading, const QString &title, const QString
         layout->addWidget(end);
     }
     return row;
-}
-
-// The assistant's launch arguments, as a map the assistant route reads.
-Json assistantArgument(const QString &text)
-{
-    Json argument = Json::object();
-    argument["scope"] = HelpPage::assistantScope;
-    argument["text"] = text.toStdString();
-    return argument;
 }
 
 } // namespace
@@ -265,8 +256,11 @@ void HelpPage::_handleSubmitted(const QString &text)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     });
     // The assistant opens over this page; the question stays here when the user comes back.
+    assistant::LaunchArguments launch;
+    launch.scope = QString::fromLatin1(assistantScope);
+    launch.text = text;
     if (Navigator *nav = Navigator::of(this))
-        nav->pushNamed(QStringLiteral("/ai_chat"), QVariant::fromValue(assistantArgument(text)));
+        nav->push(new AiRequests(std::move(launch)), QStringLiteral("/ai_chat"));
 }
 
 QStringList HelpPage::askedQuestions() const
