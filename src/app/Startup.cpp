@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/AppRoot.h"
 #include "core/AppConfig.h"
+#include "platform/LaunchAddress.h"
 #include "services/NotificationProvider.h"
 
 #include <QApplication>
@@ -33,12 +34,12 @@ int runApplication(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
         const QUrl link(args.at(1));
-        if (link.isValid() && !link.path().isEmpty()) {
-            initial = link.path();
-            if (link.hasQuery())
-                initial += u'?' + link.query(QUrl::FullyEncoded);
-            if (link.hasFragment())
-                initial += u'#' + link.fragment(QUrl::FullyEncoded);
+        if (link.isValid()) {
+            if (!link.scheme().isEmpty())
+                LaunchAddress::set(link);
+            const QString route = LaunchAddress::routeOf(link);
+            if (!route.isEmpty())
+                initial = route;
         }
     }
     root.start(initial);

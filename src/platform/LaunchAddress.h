@@ -1,0 +1,16 @@
+#pragma once
+// The address at which the running program was opened. On the desktop that is a link of the
+// program's own URL scheme given as the first command-line argument (the browser hands the web
+// sign-in back that way); without one it is the working folder, which carries no query.
+#include <QStringList>
+#include <QUrl>
+
+class LaunchAddress {
+public:
+    static QUrl current();
+    static void set(const QUrl &address);
+    static void clear();
+    // The route a link opens: its path (or, for "scheme://name...", "/name" and the path) with
+    // its query and fragment; empty when the link names no route.
+    static QString routeOf(const QUrl &link);
+};

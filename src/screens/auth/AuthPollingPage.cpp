@@ -1,0 +1,178 @@
+#include "screens/auth/AuthPollingPage.h"
+#include "app/Navigator.h"
+#include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/LoadingIndicator.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+std::chrono::milliseconds g_interval{3000};
+constexpr int kSecondsPerTick = 3;  // counts ticks, not wall time
+constexpr int kLimitSeconds = 120;
+}
+
+void AuthPollingPage::setPollIntervalForTests(std::chrono::milliseconds interval) { g_interval = interval; }
+
+AuthPollingPage::AuthPollingPage(QString clientId, QWidget *parent)
+    : QWidget(parent), m_clientId(std::move(clientId))
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *titleBar = new QHBoxLayout;
+    auto *closeX = new QToolButton(this);
+    closeX->setText(QStringLiteral("✕"));
+    closeX->setAccessibleName(QStringLiteral("Close"));
+    closeX->setToolTip(QStringLiteral("Close"));
+    connect(closeX, &QToolButton::clicked, this, &AuthPollingPage::close);
+    auto *title = new QLabel(QStringLiteral("Completing sign-in..."), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    titleBar->addWidget(closeX);
+    titleBar->addWidget(title, 1);
+    layout->addLayout(titleBar);
+
+    layout->addStretch(1);
+    auto *ball = new LoadingIndicator(palette().color(QPalette::Highlight), 72, this);
+    layout->addWidget(ball, 0, Qt::AlignHCenter);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setWordWrap(true);
+    layout->addWidget(m_statusLabel);
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_errorLabel->hide();
+    layout->addWidget(m_errorLabel);
+    layout->addStretch(1);
+
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    connect(closeButton, &QPushButton::clicked, this, &AuthPollingPage::close);
+    layout->addWidget(closeButton);
+
+    setStatus(QStringLiteral("Waiting for browser sign-in to complete..."));
+    connect(&m_timer, &QTimer::timeout, this, &AuthPollingPage::tick);
+    _startPolling();
+}
+
+AuthPollingPage::~AuthPollingPage() { m_timer.stop(); }
+
+void AuthPollingPage::_startPolling()
+{
+    m_timer.setInterval(g_interval);
+    m_timer.start();
+}
+
+void AuthPollingPage::stopPolling() { m_timer.stop(); }
+
+void AuthPollingPage::close()
+{
+    stopPolling();
+    if (Navigator *nav = Navigator::of(this))
+        nav->popPage(this);
+}
+
+void AuthPollingPage::setStatus(const QString &text)
+{
+    m_status = text;
+    m_statusLabel->setText(text);
+}
+
+void AuthPollingPage::setError(const QString &text)
+{
+    m_error = text;
+    m_errorLabel->setText(text);
+    m_errorLabel->setVisible(!text.isEmpty());
+}
+
+void AuthPollingPage::tick()
+{
+    m_elapsed += kSecondsPerTick;
+    if (m_elapsed > kLimitSeconds) {
+        stopPolling();
+        setStatus(QStringLiteral("Timed out"));
+        setError(QStringLiteral("Timed out waiting for sign-in."));
+        return;
+    }
+    setStatus(QStringLiteral("Checking status (%1s)...").arg(m_elapsed));
+    poll();  // not awaited: polls may overlap, each reply is handled when it arrives
+}
+
+QCoro::Task<void> AuthPollingPage::poll()
+{
+    QPointer<AuthPollingPage> self(this);
+    Headers headers;
+    headers << qMakePair(QByteArray("Accept"), QByteArray("application/json"));
+    const auto reply = co_await websignin::platformGet(websignin::pollAddress(m_clientId), headers);
+    // A reply that arrives once polling has ended (token found, error, time-out) is stale.
+    if (!self || !m_timer.isActive())
+        co_return;
+    if (!reply) {
+        setStatus(QStringLiteral("No response; retrying..."));
+        co_return;
+    }
+    if (reply->status == 200) {
+        const auto body = reply->json();
+        if (!body || !body->is_object()) {
+            setStatus(QStringLiteral("Unexpected response format."));
+            co_return;
+        }
+        const Json &token = json::at(*body, "token");
+        const QString text = json::textOrEmpty(token);
+        if (text.isEmpty()) {
+            setStatus(QStringLiteral("Awaiting completion..."));
+            co_return;
+        }
+        stopPolling();
+        setStatus(QStringLiteral("Completing sign-in..."));
+        co_await _completeTokenLogin(text);
+        co_return;
+    }
+    if (reply->status == 202) {
+        setStatus(QStringLiteral("Pending..."));
+        co_return;
+    }
+    setError(QStringLiteral("Polling error: %1").arg(reply->status));
+    stopPolling();
+}
+
+QCoro::Task<void> AuthPollingPage::_completeTokenLogin(QString token)
+{
+    if (m_tokenLoginStarted)
+        co_return;
+    m_tokenLoginStarted = true;
+    websignin::clearPending();  // this sign-in is finished here; no link may complete it again
+    QPointer<AuthPollingPage> self(this);
+    setStatus(QStringLiteral("Logging in with token..."));
+    const auto reply = co_await websignin::platformPost(websignin::tokenLoginAddress(),
+                                                        websignin::tokenLoginHeaders(),
+                                                        websignin::tokenLoginBody(token));
+    if (!self)
+        co_return;
+    if (!reply || reply->status != 200) {
+        setError(QStringLiteral("token_login failed: ")
+                 + (reply ? QString::number(reply->status) : QStringLiteral("no response")));
+        co_return;
+    }
+    const auto body = reply->json();
+    if (!body) {
+        setError(QStringLiteral("Network error during token login"));
+        co_return;
+    }
+    const bool stored = co_await websignin::storeTokenLogin(*body, token, false);
+    if (!self)
+        co_return;
+    if (!stored) {
+        setError(QStringLiteral("Could not save the sign-in"));
+        co_return;
+    }
+    if (Navigator *nav = Navigator::of(this); nav && nav->currentPage() == this)
+        nav->replaceNamed(QStringLiteral("/home"));
+}

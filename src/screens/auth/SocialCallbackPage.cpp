@@ -1,0 +1,159 @@
+#include "screens/auth/SocialCallbackPage.h"
+#include "app/Navigator.h"
+#include "platform/LaunchAddress.h"
+#include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/LoadingIndicator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+SocialCallbackPage::SocialCallbackPage(QString routeName, QWidget *parent)
+    : QWidget(parent), m_routeName(std::move(routeName))
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Social sign-in"), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    layout->addStretch(1);
+    layout->addWidget(new LoadingIndicator(palette().color(QPalette::Highlight), 72, this), 0, Qt::AlignHCenter);
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setWordWrap(true);
+    layout->addWidget(m_statusLabel);
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    layout->addWidget(m_errorLabel);
+    layout->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *login = new QPushButton(QStringLiteral("Back to Login"), this);
+    login->setAccessibleName(login->text());
+    connect(login, &QPushButton::clicked, this, [this] {
+        if (Navigator *nav = Navigator::of(this))
+            nav->replaceNamed(QStringLiteral("/login"));
+    });
+    m_home = new QPushButton(QStringLiteral("Proceed to Home"), this);
+    m_home->setAccessibleName(m_home->text());
+    connect(m_home, &QPushButton::clicked, this, [this] {
+        if (!m_success)
+            return;
+        if (Navigator *nav = Navigator::of(this))
+            nav->replaceNamed(QStringLiteral("/home"));
+    });
+    buttons->addWidget(login);
+    buttons->addWidget(m_home);
+    layout->addLayout(buttons);
+
+    refresh();
+    _processCallback();
+}
+
+void SocialCallbackPage::refresh()
+{
+    m_statusLabel->setText(m_status.value_or(QStringLiteral("Working...")));
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+    m_home->setEnabled(m_success);
+}
+
+QCoro::Task<void> SocialCallbackPage::finished()
+{
+    if (m_done)
+        co_return;
+    co_await qCoro(this, &SocialCallbackPage::processed);
+}
+
+QCoro::Task<void> SocialCallbackPage::_processCallback()
+{
+    QPointer<SocialCallbackPage> self(this);
+    m_status = QStringLiteral("Processing sign-in...");
+    m_error.reset();
+    m_success = false;
+    refresh();
+
+    // The address the program was opened at; a link followed inside the program carries the
+    // same address as its route name.
+    QString token = websignin::tokenFromAddress(LaunchAddress::current());
+    if (token.isEmpty() && !m_routeName.isEmpty())
+        token = websignin::tokenFromAddress(QUrl(m_routeName));
+
+    if (token.isEmpty()) {
+        m_status = QStringLiteral("Missing token");
+        m_error = QStringLiteral("No token present in redirect (query or fragment).");
+    } else if (!websignin::takePending()) {
+        // Only a sign-in that this program started may end in a session: a link from elsewhere
+        // must not sign the user in to somebody else's account.
+        qDebug() << "Web sign-in: a callback arrived with no sign-in pending";
+        m_status = QStringLiteral("Error");
+        m_error = QStringLiteral("No web sign-in was started from this program.");
+    } else {
+        m_status = QStringLiteral("Verifying sign-in...");
+        refresh();
+        co_await _callTokenLoginAndHandle(token);
+        if (!self)
+            co_return;
+    }
+    m_done = true;
+    refresh();
+    emit processed();
+}
+
+QCoro::Task<void> SocialCallbackPage::_callTokenLoginAndHandle(QString token)
+{
+    QPointer<SocialCallbackPage> self(this);
+    const auto posted = co_await websignin::platformPost(websignin::tokenLoginAddress(),
+                                                         websignin::tokenLoginHeaders(),
+                                                         websignin::tokenLoginBody(token));
+    if (!self)
+        co_return;
+    std::optional<HttpReply> reply = posted;
+    if (!reply || reply->status != 200) {
+        QUrl address = websignin::tokenLoginAddress();
+        address.setQuery(QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(token)));
+        reply = co_await websignin::platformGet(address, websignin::tokenLoginHeaders());
+        if (!self)
+            co_return;
+    }
+    if (!reply || reply->status != 200) {
+        m_success = false;
+        m_status = QStringLiteral("Error");
+        m_error = QStringLiteral("token_login attempts failed");
+        co_return;
+    }
+    const auto body = reply->json();
+    if (!body || !body->is_object()) {
+        m_status = QStringLiteral("Error");
+        m_error = QStringLiteral("Social login processing error");
+        co_return;
+    }
+    const bool stored = co_await _storeAndMarkSuccess(*body, token);
+    if (!self)
+        co_return;
+    if (!stored) {
+        m_status = QStringLiteral("Error");
+        m_error = QStringLiteral("Could not save the sign-in");
+    }
+}
+
+QCoro::Task<bool> SocialCallbackPage::_storeAndMarkSuccess(Json reply, QString token)
+{
+    QPointer<SocialCallbackPage> self(this);
+    const bool stored = co_await websignin::storeTokenLogin(reply, token, true);
+    if (!self || !stored)
+        co_return false;
+    m_success = true;
+    m_status = QStringLiteral("Sign-in successful");
+    m_error.reset();
+    co_return true;
+}

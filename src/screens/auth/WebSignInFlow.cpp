@@ -1,0 +1,202 @@
+#include "screens/auth/WebSignInFlow.h"
+#include "app/AppRoot.h"
+#include "core/AppConfig.h"
+#include "core/DatabaseHelper.h"
+#include "core/Preferences.h"
+#include "core/SecretStore.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace websignin {
+
+QString makeClientId()
+{
+    // Full positive 63-bit range: the id names the sign-in to the API host, so it must not be guessable.
+    const quint64 n = QRandomGenerator::system()->generate64() & 0x7fffffffffffffffULL;
+    return QString::number(QDateTime::currentMSecsSinceEpoch()) + u'-' + QString::number(n);
+}
+
+static QUrl withClient(const QString &path, const QString &clientId)
+{
+    QUrl url = AppConfig::buildApiUrl(path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client"), clientId);
+    url.setQuery(query);
+    return url;
+}
+
+QUrl googleAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/google/"), clientId); }
+QUrl pollAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/poll"), clientId); }
+QUrl tokenLoginAddress() { return AppConfig::buildApiUrl(QStringLiteral("/auth/token_login/")); }
+
+QString tokenFromAddress(const QUrl &address)
+{
+    const QString token = QUrlQuery(address).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    if (!token.isEmpty())
+        return token;
+    const QString fragment = address.fragment(QUrl::FullyDecoded);
+    if (fragment.isEmpty())
+        return token;
+    const QUrl relative(fragment.startsWith(u'/') ? fragment : u'/' + fragment, QUrl::TolerantMode);
+    if (!relative.isValid())
+        return token;
+    return QUrlQuery(relative).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+}
+
+QString localeText()
+{
+    AppRoot *root = AppRoot::instance();
+    return root ? root->locale().name() : QStringLiteral("en");
+}
+
+Headers tokenLoginHeaders()
+{
+    Headers headers;
+    headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
+    headers << qMakePair(QByteArray("language"), localeText().toUtf8());
+    return headers;
+}
+
+QByteArray tokenLoginBody(const QString &token)
+{
+    Json body = Json::object();
+    body["token"] = token.toStdString();
+    return json::dump(body);
+}
+
+static QCoro::Task<std::optional<HttpReply>> sendQuietly(HttpRequest request)
+{
+    request.connectTimeout = connectTimeout;
+    try {
+        co_return co_await Http::send(std::move(request));
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<HttpReply>> platformGet(QUrl url, Headers headers)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.headers = headers;
+    co_return co_await sendQuietly(std::move(request));
+}
+
+QCoro::Task<std::optional<HttpReply>> platformPost(QUrl url, Headers headers, QByteArray body)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = headers;
+    request.body = body;
+    co_return co_await sendQuietly(std::move(request));
+}
+
+void markPending()
+{
+    Preferences::instance().setInt(QLatin1String(pendingKey), QDateTime::currentMSecsSinceEpoch());
+}
+
+void clearPending() { Preferences::instance().remove(QLatin1String(pendingKey)); }
+
+bool takePending()
+{
+    const auto started = Preferences::instance().getInt(QLatin1String(pendingKey));
+    clearPending();
+    if (!started)
+        return false;
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - *started;
+    return age >= 0 && age <= pendingLimit.count();
+}
+
+namespace {
+// A text value, the fallback when it is missing, nothing for any other type.
+std::optional<QString> textOr(const Json &value, const QString &fallback)
+{
+    if (value.is_null())
+        return fallback;
+    if (value.is_string())
+        return json::qstr(value.get<std::string>());
+    return std::nullopt;
+}
+
+// As textOr, but a number is taken in its text form (ids).
+std::optional<QString> idOr(const Json &value, const QString &fallback)
+{
+    if (value.is_number())
+        return json::text(value);
+    return textOr(value, fallback);
+}
+} // namespace
+
+std::optional<TokenLoginValues> readTokenLogin(const Json &reply, const QString &sentToken)
+{
+    if (!reply.is_object())
+        return std::nullopt;
+    const Json &user = json::at(reply, "user");
+    TokenLoginValues v;
+
+    const auto token = textOr(json::at(reply, "token"), sentToken);
+    const Json &name = json::at(reply, "username");
+    const auto username = name.is_null() ? textOr(json::at(user, "email"), QString()) : textOr(name, QString());
+    const Json &expiry = json::at(reply, "expiry");
+    const auto refresh = textOr(expiry.is_null() ? json::at(reply, "token_refresh") : expiry, QString());
+    const auto orgid = idOr(json::at(reply, "orgid"), QString());
+    const auto userid = idOr(json::at(user, "id"), QString());
+    const Json &password = json::at(reply, "password");
+    if (!token || !username || !refresh || !orgid || !userid || !(password.is_null() || password.is_string()))
+        return std::nullopt;
+
+    v.token = *token;
+    v.username = *username;
+    v.tokenRefresh = *refresh;
+    v.orgid = *orgid;
+    v.userid = *userid;
+    if (password.is_string())
+        v.password = json::qstr(password.get<std::string>());
+    return v;
+}
+
+QCoro::Task<bool> storeTokenLogin(Json reply, QString sentToken, bool fromCallback)
+{
+    const auto values = readTokenLogin(reply, sentToken);
+    if (!values) {
+        qDebug() << "Web sign-in: the token login reply has values of the wrong type";
+        co_return false;
+    }
+    Preferences &prefs = Preferences::instance();
+    try {
+        SecretStore &secrets = SecretStore::instance();
+        co_await secrets.write(QStringLiteral("token"), values->token);
+        bool ok = prefs.setString(QStringLiteral("username"), values->username);
+        if (values->password)
+            co_await secrets.write(QStringLiteral("password"), *values->password);
+        co_await secrets.write(QStringLiteral("token_refresh"), values->tokenRefresh);
+        ok = ok && prefs.setString(QStringLiteral("orgid"), values->orgid);
+        ok = ok && prefs.setString(QStringLiteral("userid"), values->userid);
+        if (fromCallback) {
+            ok = ok && prefs.setBool(QStringLiteral("email_confirmed"), true);
+            ok = ok && prefs.setString(QStringLiteral("social_provider"), QStringLiteral("google"));
+        }
+        if (!ok) {
+            qDebug() << "Web sign-in: the preferences could not be written";
+            co_return false;
+        }
+        User user;
+        user.token = values->token;
+        user.username = values->username;
+        user.orgid = values->orgid;
+        user.expiry = values->tokenRefresh;
+        co_await DatabaseHelper::instance().saveUser(user);
+    } catch (const std::exception &e) {
+        qDebug() << "Web sign-in: the session could not be stored:" << e.what();
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace websignin
