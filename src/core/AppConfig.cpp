@@ -34,6 +34,22 @@ QString AppConfig::socketBase()
     return g_socket.isEmpty() ? fromEnv("TARVEL_SOCKET_BASE", defaultSocketBase) : g_socket;
 }
 
+QString AppConfig::websiteBase()
+{
+    // Only a web address may stand here: the browser is asked to open whatever it names.
+    const QString base = fromEnv("TARVEL_WEBSITE", defaultWebsite);
+    const QUrl url(base);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+        return base;
+    return QString::fromLatin1(defaultWebsite);
+}
+
+QUrl AppConfig::websiteUrl(const QString &path)
+{
+    return QUrl(websiteBase() + (path.isEmpty() ? QStringLiteral("/") : path));
+}
+
 void AppConfig::overrideBases(const QString &api, const QString &socket)
 {
     g_api = trimmedBase(api);

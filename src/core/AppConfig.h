@@ -12,6 +12,11 @@ public:
 
     static QString apiBase();     // without trailing slash
     static QString socketBase();  // without trailing slash
+    // The product's public web site (documentation, terms, privacy); TARVEL_WEBSITE, http or https.
+    static constexpr const char *defaultWebsite = "https://tarvel.app";
+    static QString websiteBase();  // without trailing slash
+    // A page of the web site: "/docs.html" → base + "/docs.html"; empty path: the home page.
+    static QUrl websiteUrl(const QString &path = {});
     // The base followed by the API path: "/auth/google/" → base + "/auth/google/".
     static QUrl buildApiUrl(const QString &path);
 

@@ -1,0 +1,700 @@
+#include "screens/help/TicketsPage.h"
+
+#include "app/Navigator.h"
+#include "core/AppConfig.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+#include "screens/partials/ClickableFrame.h"
+#include "screens/partials/ElidedLabel.h"
+#include "screens/partials/GlyphIcon.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotJson = QStringLiteral("The reply is not JSON");
+const QString kUnreadableReply = QStringLiteral("Unexpected reply from the server");
+constexpr int kMessageMs = 4000;
+
+struct Choice {
+    const char *shown;
+    const char *value;
+};
+constexpr Choice kPriorities[] = {{"Low", "low"}, {"Medium", "medium"}, {"High", "high"}, {"Urgent", "urgent"}};
+constexpr Choice kCategories[] = {
+    {"General", "general"}, {"Technical", "technical"}, {"Billing", "billing"}, {"Feature Request", "feature"}};
+
+const QColor kGreen(0x4c, 0xaf, 0x50);
+const QColor kBlue(0x21, 0x96, 0xf3);
+const QColor kOrange(0xff, 0x98, 0x00);
+const QColor kRed(0xf4, 0x43, 0x36);
+const QColor kGrey(0x9e, 0x9e, 0x9e);
+
+// The reply's "message", or the fallback when it carries none.
+QString messageOr(const Json &data, const QString &fallback)
+{
+    const QString message = json::textOrEmpty(json::at(data, "message"));
+    return message.isEmpty() ? fallback : message;
+}
+
+// The tickets of a list reply; throws with the text the list tab shows.
+QList<Json> readTicketsReply(const HttpReply &reply)
+{
+    const std::optional<Json> data = reply.json();
+    if (!data)
+        throw AppError(kNotJson);
+    if (reply.status != 200)
+        throw AppError(messageOr(*data, QStringLiteral("Failed to load tickets")));
+    if (!data->is_object())
+        throw AppError(kUnreadableReply);
+    const Json &tickets = json::at(*data, "tickets");
+    QList<Json> result;
+    if (tickets.is_null())
+        return result;
+    if (!tickets.is_array())
+        throw AppError(kUnreadableReply);
+    for (const Json &ticket : tickets) {
+        if (!ticket.is_object())
+            throw AppError(kUnreadableReply);
+        result << ticket;
+    }
+    return result;
+}
+
+// The confirmation of a create reply; throws with the text of the failure.
+QString readCreateReply(const HttpReply &reply)
+{
+    const std::optional<Json> data = reply.json();
+    if (!data)
+        throw AppError(kNotJson);
+    if (reply.status != 200)
+        throw AppError(messageOr(*data, QStringLiteral("Failed to create ticket")));
+    return messageOr(*data, QStringLiteral("Ticket created successfully"));
+}
+
+// A ticket key read as text, with its default when missing or null.
+QString ticketText(const Json &ticket, const char *key, const QString &fallback)
+{
+    const Json &value = json::at(ticket, key);
+    return value.is_null() ? fallback : json::text(value);
+}
+
+// The coloured circle at the left of a ticket card, with the status drawn in white.
+class StatusAvatar : public QWidget {
+public:
+    StatusAvatar(const QColor &color, TicketsPage::StatusIcon icon, QWidget *parent)
+        : QWidget(parent), m_color(color), m_icon(icon)
+    {
+        setFixedSize(40, 40);
+    }
+    QColor color() const { return m_color; }
+    TicketsPage::StatusIcon icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(rect());
+        // The icon is 20 px, centred.
+        const QRectF box(10, 10, 20, 20);
+        const QRectF ring = box.adjusted(2, 2, -2, -2);
+        QPen white(Qt::white, 2);
+        white.setCapStyle(Qt::RoundCap);
+        switch (m_icon) {
+        case TicketsPage::StatusIcon::EmptyCircle:
+            p.setPen(white);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(ring);
+            break;
+        case TicketsPage::StatusIcon::Clock:
+            p.setPen(white);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(ring);
+            p.drawLine(box.center(), box.center() + QPointF(0, -5));
+            p.drawLine(box.center(), box.center() + QPointF(4, 2));
+            break;
+        case TicketsPage::StatusIcon::CheckCircle: {
+            p.setBrush(Qt::white);
+            p.drawEllipse(ring);
+            QPen mark(m_color, 2);
+            p.setPen(mark);
+            QPainterPath path;
+            path.moveTo(box.center() + QPointF(-4, 0));
+            path.lineTo(box.center() + QPointF(-1, 3));
+            path.lineTo(box.center() + QPointF(4, -3));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            break;
+        }
+        case TicketsPage::StatusIcon::CrossCircle: {
+            p.setBrush(Qt::white);
+            p.drawEllipse(ring);
+            p.setPen(QPen(m_color, 2));
+            const QPointF c = box.center();
+            p.drawLine(c + QPointF(-3, -3), c + QPointF(3, 3));
+            p.drawLine(c + QPointF(3, -3), c + QPointF(-3, 3));
+            break;
+        }
+        case TicketsPage::StatusIcon::Question: {
+            p.setPen(white);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(ring);
+            QFont f = font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+            break;
+        }
+        }
+    }
+
+private:
+    QColor m_color;
+    TicketsPage::StatusIcon m_icon;
+};
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QComboBox *choiceBox(const Choice *choices, int count, const QString &label, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    for (int i = 0; i < count; ++i)
+        box->addItem(QString::fromLatin1(choices[i].shown), QString::fromLatin1(choices[i].value));
+    box->setAccessibleName(label);
+    return box;
+}
+
+void selectValue(QComboBox *box, const QString &value)
+{
+    const int index = box->findData(value);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TicketsPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_buildTabStrip());
+
+    _tabs = new QStackedWidget(this);
+    _tabs->addWidget(_buildTicketsList());
+    _tabs->addWidget(_buildCreateTicketForm());
+    layout->addWidget(_tabs, 1);
+
+    // The system's back action leaves the page like the back arrow.
+    auto *back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, &TicketsPage::_goBack);
+
+    _renderTabs();
+    _renderTicketsList();
+    _loadTickets();
+}
+
+Json TicketsPage::listBody()
+{
+    Json body = Json::object();
+    body["org_id"] = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString()).toStdString();
+    body["action"] = "list";
+    return body;
+}
+
+Json TicketsPage::createBody(const QString &subject, const QString &description, const QString &priority,
+                             const QString &category)
+{
+    Json body = Json::object();
+    body["org_id"] = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString()).toStdString();
+    body["action"] = "create";
+    body["subject"] = subject.toStdString();
+    body["description"] = description.toStdString();
+    body["priority"] = priority.toStdString();
+    body["category"] = category.toStdString();
+    return body;
+}
+
+QColor TicketsPage::_getPriorityColor(const QString &priority)
+{
+    if (priority == QLatin1String("low"))
+        return kGreen;
+    if (priority == QLatin1String("medium"))
+        return kBlue;
+    if (priority == QLatin1String("high"))
+        return kOrange;
+    if (priority == QLatin1String("urgent"))
+        return kRed;
+    return kGrey;
+}
+
+QColor TicketsPage::_getStatusColor(const QString &status)
+{
+    if (status == QLatin1String("open"))
+        return kBlue;
+    if (status == QLatin1String("pending"))
+        return kOrange;
+    if (status == QLatin1String("resolved"))
+        return kGreen;
+    return kGrey;  // "closed" and anything the help desk adds later
+}
+
+TicketsPage::StatusIcon TicketsPage::_getStatusIcon(const QString &status)
+{
+    if (status == QLatin1String("open"))
+        return StatusIcon::EmptyCircle;
+    if (status == QLatin1String("pending"))
+        return StatusIcon::Clock;
+    if (status == QLatin1String("resolved"))
+        return StatusIcon::CheckCircle;
+    if (status == QLatin1String("closed"))
+        return StatusIcon::CrossCircle;
+    return StatusIcon::Question;
+}
+
+QString TicketsPage::_formatDate(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    return dates::formatIsoText(json::text(value), QStringLiteral("MMM d, y"),
+                                QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+QWidget *TicketsPage::_buildTabStrip()
+{
+    auto *strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("ticketsTabStrip"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+    strip->setPalette(pal);
+    auto *shadow = new QGraphicsDropShadowEffect(strip);
+    shadow->setColor(QColor(0, 0, 0, 26));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(4);
+    strip->setGraphicsEffect(shadow);
+
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+
+    auto *back = new QToolButton(strip);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(GlyphIcon::icon(QStringLiteral("←"), Qt::white));
+    back->setAutoRaise(true);
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, &TicketsPage::_goBack);
+    row->addWidget(back);
+
+    const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
+    const QString glyphs[2] = {QStringLiteral("☰"), QStringLiteral("+")};
+    for (int i = 0; i < 2; ++i) {
+        auto *button = new QPushButton(labels[i], strip);
+        button->setObjectName(i == 0 ? QStringLiteral("myTicketsTab") : QStringLiteral("newTicketTab"));
+        button->setProperty("glyph", glyphs[i]);
+        button->setAccessibleName(labels[i]);
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(48);
+        connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        _tabButtons[i] = button;
+        row->addWidget(button, 1);
+    }
+    return strip;
+}
+
+void TicketsPage::_renderTabs()
+{
+    for (int i = 0; i < 2; ++i) {
+        QPushButton *button = _tabButtons[i];
+        const bool selected = i == _selectedTab;
+        const QColor ink = selected ? QColor(Qt::white) : QColor(255, 255, 255, 179);
+        button->setChecked(selected);
+        button->setIcon(GlyphIcon::icon(button->property("glyph").toString(), ink, 20));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none;"
+                                             " border-bottom: 2px solid %3; background: transparent; padding: 8px; }")
+                                  .arg(ink.name(QColor::HexArgb), selected ? QStringLiteral("bold") : QStringLiteral("normal"),
+                                       selected ? QStringLiteral("white") : QStringLiteral("transparent")));
+    }
+    _tabs->setCurrentIndex(_selectedTab);
+}
+
+void TicketsPage::selectTab(int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    _selectedTab = index;
+    _renderTabs();
+}
+
+void TicketsPage::_goBack()
+{
+    Navigator *nav = Navigator::of(this);
+    if (nav && nav->routeNames().size() > 1 && nav->popPage(this))
+        return;
+    // Nothing below this page: leave the program.
+    QCoreApplication::quit();
+}
+
+QWidget *TicketsPage::_buildTicketsList()
+{
+    auto *tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("ticketsListTab"));
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _listStates = new QStackedWidget(tab);
+    layout->addWidget(_listStates);
+
+    // 0: loading
+    auto *loading = new QWidget(_listStates);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *spinner = new QProgressBar(loading);
+    spinner->setObjectName(QStringLiteral("ticketsSpinner"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(120);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _listStates->addWidget(loading);
+
+    // 1: error with "Retry"
+    auto *failed = new QWidget(_listStates);
+    auto *failedLayout = new QVBoxLayout(failed);
+    failedLayout->addStretch();
+    _errorLabel = plainLabel(QString(), failed);
+    _errorLabel->setObjectName(QStringLiteral("ticketsError"));
+    _errorLabel->setAlignment(Qt::AlignCenter);
+    _errorLabel->setWordWrap(true);
+    failedLayout->addWidget(_errorLabel);
+    auto *retry = new QPushButton(QStringLiteral("Retry"), failed);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setAccessibleName(QStringLiteral("Retry"));
+    connect(retry, &QPushButton::clicked, this, [this] { _loadTickets(); });
+    failedLayout->addWidget(retry, 0, Qt::AlignCenter);
+    failedLayout->addStretch();
+    _listStates->addWidget(failed);
+
+    // 2: no tickets
+    auto *empty = new QWidget(_listStates);
+    empty->setObjectName(QStringLiteral("ticketsEmpty"));
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch();
+    auto *agent = new QLabel(empty);
+    agent->setPixmap(GlyphIcon::pixmap(QStringLiteral("🎧"), kGrey, 64));
+    agent->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(agent);
+    emptyLayout->addSpacing(16);
+    auto *none = plainLabel(QStringLiteral("No tickets found"), empty);
+    QFont noneFont = none->font();
+    noneFont.setPointSize(18);
+    none->setFont(noneFont);
+    none->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    none->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(none);
+    emptyLayout->addSpacing(8);
+    auto *hint = plainLabel(QStringLiteral("Create your first support ticket using the New Ticket tab"), empty);
+    hint->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    emptyLayout->addWidget(hint);
+    emptyLayout->addStretch();
+    _listStates->addWidget(empty);
+
+    // 3: the cards
+    auto *scroll = new QScrollArea(_listStates);
+    scroll->setObjectName(QStringLiteral("ticketsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _cardsHost = new QWidget(scroll);
+    _cardsLayout = new QVBoxLayout(_cardsHost);
+    _cardsLayout->setContentsMargins(0, 4, 0, 4);
+    _cardsLayout->setSpacing(0);
+    _cardsLayout->addStretch();
+    scroll->setWidget(_cardsHost);
+    _listStates->addWidget(scroll);
+
+    // Refreshing the list by hand (a pull on touch screens) is F5 here.
+    auto *refresh = new QShortcut(QKeySequence::Refresh, tab);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { _loadTickets(); });
+    return tab;
+}
+
+QWidget *TicketsPage::_buildTicketCard(const Json &ticket)
+{
+    const QString subject = ticketText(ticket, "subject", QStringLiteral("No Subject"));
+    const QString description = ticketText(ticket, "description", QString());
+    const QString priority = ticketText(ticket, "priority", QStringLiteral("medium"));
+    const QString status = ticketText(ticket, "status_type", QStringLiteral("open"));
+    const QColor priorityColor = _getPriorityColor(priority);
+    const QColor statusColor = _getStatusColor(status);
+
+    auto *card = new ClickableFrame(_cardsHost);
+    connect(card, &ClickableFrame::activated, this, [this, ticket] { _showTicketDetails(ticket); });
+    card->setObjectName(QStringLiteral("ticketCard"));
+    card->setAccessibleName(subject);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setAutoFillBackground(true);
+    card->setBackgroundRole(QPalette::Base);
+
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(16);
+    auto *avatar = new StatusAvatar(priorityColor, _getStatusIcon(status), card);
+    avatar->setObjectName(QStringLiteral("statusAvatar"));
+    avatar->setProperty("circleColor", priorityColor);
+    avatar->setProperty("statusIcon", int(_getStatusIcon(status)));
+    row->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *title = new ElidedLabel(subject, 1, card);
+    title->setObjectName(QStringLiteral("ticketSubject"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    auto *text = new ElidedLabel(description, 2, card);
+    text->setObjectName(QStringLiteral("ticketDescription"));
+    column->addWidget(text);
+    column->addSpacing(4);
+
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(0);
+    auto *pill = plainLabel(status.toUpper(), card);
+    pill->setObjectName(QStringLiteral("statusPill"));
+    pill->setProperty("pillColor", statusColor);
+    pill->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 10pt; font-weight: bold;"
+                                       " border-radius: 12px; padding: 2px 8px;")
+                            .arg(statusColor.name()));
+    meta->addWidget(pill);
+    meta->addSpacing(8);
+    auto *priorityLabel = plainLabel(priority.toUpper(), card);
+    priorityLabel->setObjectName(QStringLiteral("priorityLabel"));
+    priorityLabel->setProperty("textColor", priorityColor);
+    priorityLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 10pt; font-weight: bold;").arg(priorityColor.name()));
+    meta->addWidget(priorityLabel);
+    meta->addStretch();
+    auto *date = plainLabel(_formatDate(json::at(ticket, "created_at")), card);
+    date->setObjectName(QStringLiteral("ticketDate"));
+    date->setStyleSheet(QStringLiteral("color: #9e9e9e; font-size: 10pt;"));
+    meta->addWidget(date);
+    column->addLayout(meta);
+    row->addLayout(column, 1);
+
+    // 16 px at the sides, 4 px above and below.
+    auto *margin = new QWidget(_cardsHost);
+    auto *marginLayout = new QVBoxLayout(margin);
+    marginLayout->setContentsMargins(16, 4, 16, 4);
+    marginLayout->addWidget(card);
+    return margin;
+}
+
+void TicketsPage::_renderTicketsList()
+{
+    if (_isLoading) {
+        _listStates->setCurrentIndex(0);
+        return;
+    }
+    if (_error) {
+        _errorLabel->setText(QStringLiteral("Error: ") + *_error);
+        _listStates->setCurrentIndex(1);
+        return;
+    }
+    if (_tickets.isEmpty()) {
+        _listStates->setCurrentIndex(2);
+        return;
+    }
+    // Rebuild the cards; the stretch at the end keeps them at the top.
+    while (_cardsLayout->count() > 1) {
+        QLayoutItem *item = _cardsLayout->takeAt(0);
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < _tickets.size(); ++i)
+        _cardsLayout->insertWidget(i, _buildTicketCard(_tickets.at(i)));
+    _listStates->setCurrentIndex(3);
+}
+
+QWidget *TicketsPage::_buildCreateTicketForm()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("newTicketForm"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(0);
+
+    auto *heading = plainLabel(QStringLiteral("Create Support Ticket"), form);
+    QFont headingFont = heading->font();
+    headingFont.setPointSize(24);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    layout->addSpacing(20);
+
+    const QColor iconColor = palette().color(QPalette::PlaceholderText);
+    auto *subjectLabel = plainLabel(QStringLiteral("Subject *"), form);
+    layout->addWidget(subjectLabel);
+    _subjectController = new QLineEdit(form);
+    _subjectController->setObjectName(QStringLiteral("subjectField"));
+    _subjectController->setAccessibleName(QStringLiteral("Subject *"));
+    _subjectController->addAction(GlyphIcon::icon(QStringLiteral("✎"), iconColor, 20), QLineEdit::LeadingPosition);
+    subjectLabel->setBuddy(_subjectController);
+    layout->addWidget(_subjectController);
+    layout->addSpacing(16);
+
+    auto *descriptionLabel = plainLabel(QStringLiteral("Description *"), form);
+    layout->addWidget(descriptionLabel);
+    _descriptionController = new QPlainTextEdit(form);
+    _descriptionController->setObjectName(QStringLiteral("descriptionField"));
+    _descriptionController->setAccessibleName(QStringLiteral("Description *"));
+    _descriptionController->setTabChangesFocus(true);
+    const int lineHeight = QFontMetrics(_descriptionController->font()).lineSpacing();
+    _descriptionController->setFixedHeight(lineHeight * 5 + 2 * _descriptionController->frameWidth() + 12);
+    descriptionLabel->setBuddy(_descriptionController);
+    layout->addWidget(_descriptionController);
+    layout->addSpacing(16);
+
+    auto *choices = new QHBoxLayout;
+    choices->setSpacing(16);
+    auto *priorityColumn = new QVBoxLayout;
+    auto *priorityLabel = plainLabel(QStringLiteral("Priority"), form);
+    _priorityBox = choiceBox(kPriorities, 4, QStringLiteral("Priority"), form);
+    _priorityBox->setObjectName(QStringLiteral("priorityBox"));
+    priorityLabel->setBuddy(_priorityBox);
+    selectValue(_priorityBox, _priority);
+    connect(_priorityBox, &QComboBox::activated, this, [this](int index) {
+        _priority = _priorityBox->itemData(index).toString();
+    });
+    priorityColumn->addWidget(priorityLabel);
+    priorityColumn->addWidget(_priorityBox);
+    auto *categoryColumn = new QVBoxLayout;
+    auto *categoryLabel = plainLabel(QStringLiteral("Category"), form);
+    _categoryBox = choiceBox(kCategories, 4, QStringLiteral("Category"), form);
+    _categoryBox->setObjectName(QStringLiteral("categoryBox"));
+    categoryLabel->setBuddy(_categoryBox);
+    selectValue(_categoryBox, _category);
+    connect(_categoryBox, &QComboBox::activated, this, [this](int index) {
+        _category = _categoryBox->itemData(index).toString();
+    });
+    categoryColumn->addWidget(categoryLabel);
+    categoryColumn->addWidget(_categoryBox);
+    choices->addLayout(priorityColumn, 1);
+    choices->addLayout(categoryColumn, 1);
+    layout->addLayout(choices);
+    layout->addSpacing(24);
+
+    auto *create = new QPushButton(QStringLiteral("Create Ticket"), form);
+    create->setObjectName(QStringLiteral("createTicketButton"));
+    create->setAccessibleName(QStringLiteral("Create Ticket"));
+    create->setMinimumHeight(create->fontMetrics().height() + 32);
+    connect(create, &QPushButton::clicked, this, [this] { _createTicket(); });
+    layout->addWidget(create);
+    layout->addStretch();
+
+    scroll->setWidget(form);
+    return scroll;
+}
+
+QCoro::Task<void> TicketsPage::_loadTickets()
+{
+    QPointer<TicketsPage> self(this);
+    _isLoading = true;
+    _error.reset();
+    _renderTicketsList();
+    try {
+        const HttpReply reply =
+            co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/help/ticket")), listBody());
+        if (!self)
+            co_return;
+        _tickets = readTicketsReply(reply);
+        _isLoading = false;
+        _renderTicketsList();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        _error = errorText(e);
+        _isLoading = false;
+        _renderTicketsList();
+    }
+}
+
+QCoro::Task<void> TicketsPage::_createTicket()
+{
+    const QString subject = _subjectController->text().trimmed();
+    const QString description = _descriptionController->toPlainText().trimmed();
+    if (subject.isEmpty() || description.isEmpty()) {
+        MessageBar::show(this, QStringLiteral("Please fill in all required fields"), MessageBar::Kind::Plain, kMessageMs);
+        co_return;
+    }
+    QPointer<TicketsPage> self(this);
+    const Json body = createBody(subject, description, _priority, _category);
+    try {
+        const HttpReply reply =
+            co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/help/create")), body);
+        qDebug().noquote() << "Create ticket reply:" << QString::fromUtf8(reply.body);
+        if (!self)
+            co_return;
+        const QString message = readCreateReply(reply);
+        MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+        _subjectController->clear();
+        _descriptionController->clear();
+        _priority = QStringLiteral("medium");
+        _category = QStringLiteral("general");
+        selectValue(_priorityBox, _priority);
+        selectValue(_categoryBox, _category);
+        selectTab(0);
+        _loadTickets();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+    }
+}
+
+void TicketsPage::_showTicketDetails(const Json &ticket)
+{
+    MessageBar::show(this, QStringLiteral("Ticket details: ") + ticketText(ticket, "subject", QStringLiteral("No Subject")),
+                     MessageBar::Kind::Plain, kMessageMs);
+}

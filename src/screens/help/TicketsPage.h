@@ -1,0 +1,79 @@
+#pragma once
+// The organisation's support tickets: a list of the tickets filed with the help desk and a form
+// that files a new one. Both tabs keep their content while the other is shown, so a half-typed
+// ticket survives a look at the list.
+#include <QColor>
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class TicketsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TicketsPage(QWidget *parent = nullptr);
+
+    enum class StatusIcon { EmptyCircle, Clock, CheckCircle, CrossCircle, Question };
+
+    // Request bodies, in the order the help desk expects their keys.
+    static Json listBody();
+    static Json createBody(const QString &subject, const QString &description, const QString &priority,
+                           const QString &category);
+
+    static QColor _getPriorityColor(const QString &priority);
+    static QColor _getStatusColor(const QString &status);
+    static StatusIcon _getStatusIcon(const QString &status);
+    // "created_at" as "MMM d, y"; nothing for no value; text that is not a date-time unchanged.
+    static QString _formatDate(const Json &value);
+
+    // Loads the list; also behind "Retry", the refresh key and a successful creation.
+    QCoro::Task<void> _loadTickets();
+    // Checks and posts the form.
+    QCoro::Task<void> _createTicket();
+    void _showTicketDetails(const Json &ticket);
+
+    void selectTab(int index);
+    int selectedTab() const { return _selectedTab; }
+    bool isLoading() const { return _isLoading; }
+    std::optional<QString> error() const { return _error; }
+    const QList<Json> &tickets() const { return _tickets; }
+    QString priority() const { return _priority; }
+    QString category() const { return _category; }
+
+private:
+    QWidget *_buildTabStrip();
+    QWidget *_buildTicketsList();
+    QWidget *_buildCreateTicketForm();
+    QWidget *_buildTicketCard(const Json &ticket);
+    void _renderTicketsList();
+    void _renderTabs();
+    void _goBack();
+
+    int _selectedTab = 0;
+    bool _isLoading = true;
+    std::optional<QString> _error;
+    QList<Json> _tickets;
+    QString _priority = QStringLiteral("medium");
+    QString _category = QStringLiteral("general");
+
+    QLineEdit *_subjectController = nullptr;
+    QPlainTextEdit *_descriptionController = nullptr;
+    QComboBox *_priorityBox = nullptr;
+    QComboBox *_categoryBox = nullptr;
+
+    QPushButton *_tabButtons[2] = {nullptr, nullptr};
+    QStackedWidget *_tabs = nullptr;
+    QStackedWidget *_listStates = nullptr;
+    QLabel *_errorLabel = nullptr;
+    QWidget *_cardsHost = nullptr;
+    QVBoxLayout *_cardsLayout = nullptr;
+};

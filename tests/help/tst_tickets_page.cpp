@@ -1,0 +1,394 @@
+#include "testkit/TestRegistry.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestEnvironment.h"
+
+#include "app/Navigator.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+#include "screens/help/TicketsPage.h"
+#include "screens/partials/ClickableFrame.h"
+#include "screens/partials/ElidedLabel.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testkit::ScriptedReply;
+
+void registerHelpRoutes(RouteTable &table);
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+const QString kList = QStringLiteral("/help/ticket");
+const QString kCreate = QStringLiteral("/help/create");
+const QString kNotJson = QStringLiteral("Error: Exception: The reply is not JSON");
+const QString kUnreadable = QStringLiteral("Error: Exception: Unexpected reply from the server");
+
+Json parsed(const char *text) { return Json::parse(text); }
+
+// A full ticket, one with every key missing, one with values the help desk may invent, and
+// one with a null date.
+Json fourTickets()
+{
+    return parsed(R"({"tickets": [
+            {"subject": "Printer jams", "description": "Every morning", "priority": "high",
+             "status_type": "pending", "created_at": "2024-03-05T09:15:00Z"},
+            {},
+            {"subject": 17, "priority": "someday", "status_type": "escalated", "created_at": "last week"},
+            {"subject": "Invoice PDF", "priority": "urgent", "status_type": "closed", "created_at": null}
+        ]})");
+}
+
+Json oneTicket()
+{
+    return parsed(R"({"tickets": [{"subject": "Printer jams", "description": "Every morning",
+        "priority": "high", "status_type": "pending", "created_at": "2024-03-05T09:15:00Z"}]})");
+}
+}
+
+class TicketsPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::FakeApiHost> m_host;
+    Navigator *m_nav = nullptr;
+
+    TicketsPage *open()
+    {
+        if (!m_nav->pushNamed(QStringLiteral("/support-tickets")))
+            return nullptr;
+        return qobject_cast<TicketsPage *>(m_nav->currentPage());
+    }
+
+    template <typename T>
+    static T *child(QWidget *page, const char *name)
+    {
+        T *found = page->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+
+    static QString errorShown(TicketsPage *page)
+    {
+        auto *label = child<QLabel>(page, "ticketsError");
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    static void fill(TicketsPage *page, const QString &subject, const QString &description)
+    {
+        child<QLineEdit>(page, "subjectField")->setText(subject);
+        child<QPlainTextEdit>(page, "descriptionField")->setPlainText(description);
+    }
+
+private slots:
+    void initTestCase() { registerHelpRoutes(RouteTable::instance()); }
+
+    void init()
+    {
+        testkit::resetSession();
+        testkit::installMemorySecrets();
+        testkit::signIn(QStringLiteral("tok-123"));
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));
+        MessageBar::clearHistory();
+        m_host = std::make_unique<testkit::FakeApiHost>();
+        QVERIFY(m_host->start());
+        m_nav = new Navigator;
+        m_nav->resize(600, 800);
+        m_nav->show();
+    }
+
+    void cleanup()
+    {
+        delete m_nav;
+        m_nav = nullptr;
+        m_host.reset();
+        Timeouts::setDivisorForTests(1);
+    }
+
+    void listRequestAndCards()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, fourTickets()));
+        TicketsPage *page = open();
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+
+        const auto requests = m_host->requests(kList);
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].json);
+        QCOMPARE(json::dump(*requests[0].json), QByteArray(R"({"org_id":"42","action":"list"})"));
+        QCOMPARE(requests[0].header("Authorization"), QByteArray("Bearer tok-123"));
+
+        struct Expected {
+            QString subject, status;
+            QColor pill;
+            QString priority;
+            QColor priorityColor;
+            TicketsPage::StatusIcon icon;
+            QString date;
+        };
+        const QColor blue = TicketsPage::_getPriorityColor(QStringLiteral("medium"));
+        const QColor orange = TicketsPage::_getPriorityColor(QStringLiteral("high"));
+        const QColor red = TicketsPage::_getPriorityColor(QStringLiteral("urgent"));
+        const QColor grey = TicketsPage::_getStatusColor(QStringLiteral("closed"));
+        const Expected expected[] = {
+            {"Printer jams", "PENDING", orange, "HIGH", orange, TicketsPage::StatusIcon::Clock, "Mar 5, 2024"},
+            // Every key missing: the defaults.
+            {"No Subject", "OPEN", blue, "MEDIUM", blue, TicketsPage::StatusIcon::EmptyCircle, ""},
+            // Values the help desk may invent: grey, a question mark, the date text as it came.
+            {"17", "ESCALATED", grey, "SOMEDAY", grey, TicketsPage::StatusIcon::Question, "last week"},
+            {"Invoice PDF", "CLOSED", grey, "URGENT", red, TicketsPage::StatusIcon::CrossCircle, ""},
+        };
+        const auto cards = page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard"));
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(page->tickets().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const Expected &e = expected[i];
+            QWidget *card = cards[i];
+            QCOMPARE(child<ElidedLabel>(card, "ticketSubject")->text(), e.subject);
+            auto *pill = child<QLabel>(card, "statusPill");
+            QCOMPARE(pill->text(), e.status);
+            QCOMPARE(pill->property("pillColor").value<QColor>(), e.pill);
+            auto *priority = child<QLabel>(card, "priorityLabel");
+            QCOMPARE(priority->text(), e.priority);
+            QCOMPARE(priority->property("textColor").value<QColor>(), e.priorityColor);
+            QWidget *avatar = child<QWidget>(card, "statusAvatar");
+            QCOMPARE(avatar->property("circleColor").value<QColor>(), e.priorityColor);
+            QCOMPARE(avatar->property("statusIcon").toInt(), int(e.icon));
+            QCOMPARE(child<QLabel>(card, "ticketDate")->text(), e.date);
+        }
+
+        QTest::mouseClick(cards[0], Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Ticket details: Printer jams"));
+    }
+
+    void emptyListShowsTheHint()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, parsed("{}")));
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->tickets().isEmpty());
+        QVERIFY(!page->error());
+        QTRY_VERIFY(child<QWidget>(page, "ticketsEmpty")->isVisible());
+    }
+
+    void loadFailuresShowTheirMessageAndRetry_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("expected");  // empty: any platform text after "Error: "
+        QTest::newRow("403 without message") << ScriptedReply::json(403, parsed("{}"))
+                                             << "Error: Exception: Failed to load tickets";
+        QTest::newRow("500 with message") << ScriptedReply::json(500, parsed(R"({"message": "Help desk offline"})"))
+                                          << "Error: Exception: Help desk offline";
+        QTest::newRow("html page") << ScriptedReply::raw(200, "<html><body>Bad gateway</body></html>") << kNotJson;
+        QTest::newRow("html 502") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << kNotJson;
+        QTest::newRow("empty body") << ScriptedReply::raw(200, "", "application/json") << kNotJson;
+        QTest::newRow("tickets is a number") << ScriptedReply::json(200, parsed(R"({"tickets": 5})")) << kUnreadable;
+        QTest::newRow("tickets of numbers") << ScriptedReply::json(200, parsed(R"({"tickets": [1, 2]})")) << kUnreadable;
+        QTest::newRow("a bare list") << ScriptedReply::json(200, parsed("[]")) << kUnreadable;
+        QTest::newRow("dropped connection") << ScriptedReply::dropped() << QString();
+    }
+
+    void loadFailuresShowTheirMessageAndRetry()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, expected);
+        m_host->reply(kList, reply);
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(!errorShown(page).isEmpty());
+        if (expected.isEmpty())
+            QVERIFY2(errorShown(page).startsWith(QStringLiteral("Error: ")) && errorShown(page).size() > 7,
+                     qPrintable(errorShown(page)));
+        else
+            QCOMPARE(errorShown(page), expected);
+        QVERIFY(page->tickets().isEmpty());
+
+        // The form keeps working while the list is broken.
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        QCOMPARE(page->selectedTab(), 1);
+        QTest::mouseClick(child<QPushButton>(page, "myTicketsTab"), Qt::LeftButton);
+
+        m_host->reset();
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        QTest::mouseClick(child<QPushButton>(page, "retryButton"), Qt::LeftButton);
+        QTRY_COMPARE(page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard")).size(), 1);
+        QVERIFY(!page->error());
+        QCOMPARE(m_host->requests(kList).size(), 1);
+    }
+
+    void loadTimesOut()
+    {
+        Timeouts::setDivisorForTests(1000);  // 45 s becomes 45 ms
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()).after(2000));
+        TicketsPage *page = open();
+        QTRY_COMPARE(errorShown(page), QStringLiteral("Error: Exception: Request timed out"));
+    }
+
+    void incompleteFormSendsNothing_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("subject of spaces") << "   " << "The printer jams";
+        QTest::newRow("no description") << "Printer" << "";
+        QTest::newRow("description of blanks") << "Printer" << " \n\t ";
+    }
+
+    void incompleteFormSendsNothing()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, description);
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, subject, description);
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Please fill in all required fields"));
+        QTest::qWait(50);
+        QVERIFY(m_host->requests(kCreate).isEmpty());
+        QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), subject);
+    }
+
+    void createdTicketResetsTheFormAndReloads()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, parsed(R"({"tickets": []})")));
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        m_host->reply(kCreate, ScriptedReply::json(200, parsed(R"({"message": "Ticket 7 created"})")));
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, QStringLiteral("  Printer jams  "), QStringLiteral("\n It jams.\nEvery time. "));
+        auto *priority = child<QComboBox>(page, "priorityBox");
+        priority->setFocus();
+        QTest::keyClick(priority, Qt::Key_Down);  // Medium → High
+        QCOMPARE(page->priority(), QStringLiteral("high"));
+        auto *category = child<QComboBox>(page, "categoryBox");
+        QTest::keyClick(category, Qt::Key_Down);
+        QTest::keyClick(category, Qt::Key_Down);  // General → Billing
+        QCOMPARE(page->category(), QStringLiteral("billing"));
+
+        // A look at the list keeps the half-typed ticket.
+        QTest::mouseClick(child<QPushButton>(page, "myTicketsTab"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QStringLiteral("  Printer jams  "));
+
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QVERIFY(m_host->waitForRequest(kCreate));
+        const auto sent = m_host->requests(kCreate);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].json);
+        QCOMPARE(json::dump(*sent[0].json),
+                 QByteArray(R"({"org_id":"42","action":"create","subject":"Printer jams",)"
+                            R"("description":"It jams.\nEvery time.","priority":"high","category":"billing"})"));
+        QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer tok-123"));
+
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Ticket 7 created"));
+        QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
+        QCOMPARE(child<QPlainTextEdit>(page, "descriptionField")->toPlainText(), QString());
+        QCOMPARE(page->priority(), QStringLiteral("medium"));
+        QCOMPARE(page->category(), QStringLiteral("general"));
+        QCOMPARE(priority->currentText(), QStringLiteral("Medium"));
+        QCOMPARE(category->currentText(), QStringLiteral("General"));
+        QCOMPARE(page->selectedTab(), 0);
+        QTRY_COMPARE(page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard")).size(), 1);
+        QCOMPARE(m_host->requests(kList).size(), 2);
+    }
+
+    void createReplies_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<QString>("expected");  // empty: any platform text after "Error: "
+        QTest::newRow("200 without message") << ScriptedReply::json(200, parsed("{}")) << true
+                                             << "Ticket created successfully";
+        QTest::newRow("refused with message") << ScriptedReply::json(400, parsed(R"({"message": "Subject too long"})"))
+                                              << false << "Error: Exception: Subject too long";
+        QTest::newRow("500 without message") << ScriptedReply::json(500, parsed("{}")) << false
+                                             << "Error: Exception: Failed to create ticket";
+        QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
+        QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
+        QTest::newRow("dropped connection") << ScriptedReply::dropped() << false << QString();
+    }
+
+    void createReplies()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, created);
+        QFETCH(QString, expected);
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        m_host->reply(kCreate, reply);
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, QStringLiteral("Printer jams"), QStringLiteral("Every morning"));
+        QTest::keyClick(child<QComboBox>(page, "priorityBox"), Qt::Key_Down);
+        MessageBar::clearHistory();
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QTRY_VERIFY(!MessageBar::history().isEmpty());
+        if (expected.isEmpty())
+            QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error: ")) && MessageBar::lastText().size() > 7,
+                     qPrintable(MessageBar::lastText()));
+        else
+            QCOMPARE(MessageBar::lastText(), expected);
+
+        if (created) {
+            QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
+            QCOMPARE(page->selectedTab(), 0);
+            QTRY_COMPARE(m_host->requests(kList).size(), 2);
+        } else {
+            // Nothing typed is lost and the list is left alone.
+            QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QStringLiteral("Printer jams"));
+            QCOMPARE(child<QPlainTextEdit>(page, "descriptionField")->toPlainText(), QStringLiteral("Every morning"));
+            QCOMPARE(page->priority(), QStringLiteral("high"));
+            QCOMPARE(page->selectedTab(), 1);
+            QTest::qWait(50);
+            QCOMPARE(m_host->requests(kList).size(), 1);
+        }
+    }
+
+    void closingThePageMidRequestIsHarmless()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()).after(300));
+        m_host->reply(kCreate, ScriptedReply::json(200, parsed("{}")).after(300));
+        TicketsPage *page = open();
+        QVERIFY(m_host->waitForRequest(kList));
+        fill(page, QStringLiteral("Printer"), QStringLiteral("Jams"));
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QVERIFY(m_host->waitForRequest(kCreate));
+        delete m_nav;
+        m_nav = new Navigator;
+        QTest::qWait(600);
+        QVERIFY(MessageBar::history().isEmpty());
+    }
+
+    void formatDate_data()
+    {
+        QTest::addColumn<QString>("value");  // JSON text
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utc") << R"("2024-03-05T09:15:00Z")" << "Mar 5, 2024";
+        // An offset moves the moment to UTC, which may be the next day.
+        QTest::newRow("fraction and offset") << R"("2024-03-05T23:30:00.123-05:00")" << "Mar 6, 2024";
+        QTest::newRow("blank separator") << R"("2024-12-31 08:00:00")" << "Dec 31, 2024";
+        QTest::newRow("date only") << R"("2024-01-09")" << "Jan 9, 2024";
+        QTest::newRow("not a date") << R"("soon")" << "soon";
+        QTest::newRow("impossible date") << R"("2024-02-30T10:00:00")" << "2024-02-30T10:00:00";
+        QTest::newRow("null") << "null" << "";
+    }
+
+    void formatDate()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QCOMPARE(TicketsPage::_formatDate(Json::parse(value.toStdString())), shown);
+    }
+};
+
+TARVEL_TEST(TicketsPageTest)
+#include "tst_tickets_page.moc"
