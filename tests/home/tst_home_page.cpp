@@ -6,6 +6,8 @@
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
 #include "core/StandardOrg.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/home/MoreMenuPage.h"
 #include "screens/home/QuickActionEditor.h"
 #include "screens/partials/MessageBar.h"
 
@@ -386,6 +388,22 @@ private slots:
 
         Harness::find<QToolButton>(page, "editShortcuts")->click();
         QCOMPARE(h.nav.currentRouteName(), QStringLiteral("/settings"));
+    }
+
+    void theBarKeepsTheTappedItemHighlighted()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        auto *bar = page->findChild<BottomMenuBar *>();
+        QVERIFY(bar->button(0)->isChecked());
+        bar->button(4)->click();
+        QVERIFY(qobject_cast<MoreMenuPage *>(h.nav.currentPage()));
+        QVERIFY(h.nav.pop());
+        QCOMPARE(h.nav.currentPage(), page);
+        QCOMPARE(bar->selectedIndex(), 4);
+        QVERIFY(bar->button(4)->isChecked() && !bar->button(0)->isChecked());
     }
 
     void layoutFollowsTheWidth_data()

@@ -1,5 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/QuickActions.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/home/MoreMenuPage.h"
 #include "screens/partials/Icons.h"
 
 #include <QImage>
@@ -17,7 +19,14 @@ private slots:
             QVERIFY2(Icons::hasGlyph(*a.iconCodePoint(), style), qPrintable(a.identity()));
             QVERIFY(Icons::hasGlyph(*a.iconCodePoint(), Icons::Style::Solid));  // as read back
         }
-        // The bottom bar's and the dashboard's own icons.
+        for (const BottomMenuBar::Item &item : BottomMenuBar::items())
+            QVERIFY2(Icons::hasGlyph(item.icon, item.style), item.label);
+        for (const MoreMenuPage::MenuSection &section : MoreMenuPage::sections())
+            for (const MoreMenuPage::MenuItem &item : section.items)
+                QVERIFY2(Icons::hasGlyph(item.icon, item.style), qPrintable(item.label));
+        // The pages' own icons (settings, more menu, dashboard).
+        for (char32_t cp : {0xF0AC, 0xF186, 0xF19C, 0xF0E8, 0xF0C0, 0xF054, 0xF0F3, 0xF060, 0xF625, 0xF508, 0xF2F5})
+            QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));
         for (char32_t cp : {0xF015, 0xF570, 0xF56C, 0xF141, 0xF111, 0xF1AD, 0xF0B1, 0xF2BB, 0xF3C5, 0xF03E, 0xF543,
                             0xF0C2, 0xF0E0, 0xF303, 0xF021, 0xF058, 0xF061, 0xF056, 0xF009, 0xF2EA, 0xF54E, 0x2B})
             QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));

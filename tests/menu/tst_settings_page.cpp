@@ -4,12 +4,15 @@
 #include "MenuFixture.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
+#include "core/QuickActions.h"
+#include "screens/home/QuickActionEditor.h"
 #include "screens/home/SettingsPage.h"
 #include "screens/partials/MessageBar.h"
 #include "services/NotificationProvider.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +185,8 @@ private slots:
         QFETCH(QString, message);
         SettingsPage *page = openSettings();
         QVERIFY(page);
+        // The editor has stored the defaults while the page was built; only the request may write it now.
+        Preferences::instance().remove(QStringLiteral("quick_actions"));
         host->reply(kUserEdit, reply);
         Timeouts::setDivisorForTests(1000);
         chooseLanguage(page, 1);
@@ -199,6 +204,7 @@ private slots:
         host->reply(kUserEdit, ScriptedReply::json(200, *json::parse(R"({"message":"Saved"})")).after(200));
         QPointer<SettingsPage> page = openSettings();
         QVERIFY(page);
+        Preferences::instance().remove(QStringLiteral("quick_actions"));
         notificationSwitch(page, "enable_email_notifications")->click();
         page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->click();
         QTRY_COMPARE(root->navigator()->routeNames(), QStringList{QStringLiteral("/home")});
@@ -209,7 +215,8 @@ private slots:
         const Json flags = body.at("user").at("settings").at("notifications");
         QCOMPARE(flags["enableEmailNotifications"], Json(true));
         // The success still writes after the page has gone.
-        QTRY_COMPARE(Preferences::instance().getStringList(QStringLiteral("quick_actions")), std::optional<QStringList>(QStringList()));
+        QTRY_COMPARE(Preferences::instance().getStringList(QStringLiteral("quick_actions")),
+                     std::optional<QStringList>(QuickActions::encodeAll(QuickActions::defaults())));
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
     }
 
@@ -228,6 +235,38 @@ private slots:
         QCOMPARE(json::dump(flags), QByteArray(R"({"enableInAppNotifications":true,"enablePushNotifications":true,)"
             R"("enableEmailNotifications":false,"enableMessageNotifications":true,"enableSystemNotifications":true,)"
             R"("enableSoundNotifications":true,"enableVibration":true})"));
+    }
+
+    void editorChangesAreStoredAndSent()
+    {
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        QuickActionEditor *editor = page->quickActionEditor();
+        QVERIFY(editor && !editor->isExpanded());
+        QCOMPARE(Preferences::instance().getStringList(QStringLiteral("quick_actions")),
+                 std::optional<QStringList>(QuickActions::encodeAll(QuickActions::defaults())));
+        editor->setExpanded(true);
+        editor->chips().at(5)->click();  // products
+        QTRY_COMPARE(editor->selectedList()->count(), 5);
+        QListWidget *list = editor->selectedList();
+        list->itemWidget(list->item(0))->findChild<QToolButton *>(QStringLiteral("remove"))->click();  // the invoice
+        QTRY_COMPARE(list->count(), 4);
+        const QStringList expected = {
+            QStringLiteral(R"({"icon":61788,"label":"home.quick_actions.quote","route":"/sales/quotations/new"})"),
+            QStringLiteral(R"({"icon":62720,"label":"home.quick_actions.customer","route":"/crm/partners/new"})"),
+            QStringLiteral(R"({"icon":62068,"label":"home.quick_actions.appointment","action":"_openMeetingForm"})"),
+            QStringLiteral(R"({"icon":62568,"label":"home.quick_actions.products","route":"/inventory/products"})"),
+        };
+        QCOMPARE(Preferences::instance().getStringList(QStringLiteral("quick_actions")), std::optional<QStringList>(expected));
+
+        host->reply(kUserEdit, ScriptedReply::json(200, *json::parse(R"({"message":"Saved"})")));
+        page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->click();
+        QVERIFY(host->waitForRequest(kUserEdit));
+        const Json sent = host->requests(kUserEdit).first().json->at("user").at("quick_actions");
+        Json wanted = Json::array();
+        for (const QString &text : expected)
+            wanted.push_back(text.toStdString());
+        QCOMPARE(json::dump(sent), json::dump(wanted));
     }
 
     void organisationRowsNeedTheOrganisation()

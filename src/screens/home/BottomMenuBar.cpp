@@ -1,6 +1,5 @@
 #include "screens/home/BottomMenuBar.h"
 #include "app/Navigator.h"
-#include "screens/home/MenuIcon.h"
 #include "screens/home/MoreMenuPage.h"
 
 #include <QHBoxLayout>
@@ -9,12 +8,13 @@
 
 const std::array<BottomMenuBar::Item, 5> &BottomMenuBar::items()
 {
+    using S = Icons::Style;
     static const std::array<Item, 5> list = {{
-        {"menu.dashboard", fa::House, "/home"},
-        {"menu.invoices", fa::FileInvoice, "/invoicing/invoices/out"},
-        {"menu.quotes", fa::FileLines, "/sales/quotes"},
-        {"menu.partners", fa::Handshake, "/crm/partners"},
-        {"menu.more", fa::Ellipsis, nullptr},
+        {"menu.dashboard", 0xF015, S::Solid, "/home"},                   // house
+        {"menu.invoices", 0xF570, S::Solid, "/invoicing/invoices/out"},  // invoice
+        {"menu.quotes", 0xF56C, S::Solid, "/sales/quotes"},              // document with lines
+        {"menu.partners", 0xF2B5, S::Regular, "/crm/partners"},          // handshake
+        {"menu.more", 0xF141, S::Solid, nullptr},                        // three dots
     }};
     return list;
 }
@@ -34,25 +34,32 @@ BottomMenuBar::BottomMenuBar(int selectedIndex, QWidget *parent) : QWidget(paren
         const QString label = m_translations.translateValue(QString::fromLatin1(item.label));
         button->setText(label);
         button->setAccessibleName(label);
-        button->setIcon(menuIcon(item.icon, this));
+        button->setIcon(Icons::icon(item.icon, item.style));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setCheckable(true);
-        button->setChecked(i == selectedIndex);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        if (i == selectedIndex) {
-            QFont f = button->font();
-            f.setBold(true);
-            button->setFont(f);
-        }
-        // Only a tap changes anything: the checked state stays on the page's own item.
+        // Only the page moves the highlight: a click alone must not check the button.
         connect(button, &QToolButton::clicked, this, [this, i, button] {
             button->setChecked(i == m_selected);
             _handleNavigation(i);
         });
         row->addWidget(button, 1);
         m_buttons[i] = button;
+    }
+    setSelectedIndex(selectedIndex);
+}
+
+void BottomMenuBar::setSelectedIndex(int index)
+{
+    m_selected = index;
+    for (int i = 0; i < int(m_buttons.size()); ++i) {
+        QToolButton *button = m_buttons[i];
+        button->setChecked(i == index);
+        QFont f = button->font();
+        f.setBold(i == index);
+        button->setFont(f);
     }
 }
 

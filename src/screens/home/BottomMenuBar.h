@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include "core/Translations.h"
+#include "screens/partials/Icons.h"
 
 class QToolButton;
 
@@ -12,15 +13,18 @@ class BottomMenuBar : public QWidget {
 public:
     struct Item {
         const char *label;  // translation key
-        char32_t icon;      // Font Awesome code point
+        char32_t icon;      // Font Awesome code point, the same selected or not
+        Icons::Style style;
         const char *route;  // replaced into; none for More
     };
     static const std::array<Item, 5> &items();
 
-    // selectedIndex: the item of the page that shows the bar (0 Dashboard … 4 More).
+    // selectedIndex: the highlighted item (0 Dashboard … 4 More).
     explicit BottomMenuBar(int selectedIndex, QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selected; }
+    // The page that shows the bar moves the highlight, typically to the item just tapped.
+    void setSelectedIndex(int index);
     QToolButton *button(int index) const { return m_buttons.at(index); }
 
 signals:

@@ -14,6 +14,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -56,13 +57,6 @@ QLabel *iconLabel(char32_t codePoint, int size, const QColor &color, Icons::Styl
     auto *label = new QLabel(parent);
     label->setPixmap(Icons::pixmap(codePoint, style, size, color));
     label->setFixedSize(size, size);
-    return label;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -179,14 +173,6 @@ QFrame *card(QWidget *parent = nullptr)
     frame->setAutoFillBackground(true);
     frame->setBackgroundRole(QPalette::Base);
     return frame;
-}
-
-QFrame *divider(QWidget *parent = nullptr)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 // The organisation prompt may not be closed without its one action.
@@ -781,7 +767,12 @@ void HomePage::buildDashboard()
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(new BottomMenuBar(0, this));
+    m_bottomBar = new BottomMenuBar(m_barIndex, this);
+    connect(m_bottomBar, &BottomMenuBar::tapped, this, [this](int index) {
+        m_barIndex = index;
+        m_bottomBar->setSelectedIndex(index);
+    });
+    layout->addWidget(m_bottomBar);
     m_stack->addWidget(m_dashboard);
     rebuildShortcuts();
 }

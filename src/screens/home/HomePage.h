@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class BottomMenuBar;
 class HomeAssistantCard;
 class NetworkImage;
 class ResponsiveGrid;
@@ -106,6 +107,8 @@ private:
     QWidget *m_shortcutsRow = nullptr;
     HomeAssistantCard *m_assistantCard = nullptr;
     QPointer<QDialog> m_prompt;
+    int m_barIndex = 0;
+    BottomMenuBar *m_bottomBar = nullptr;
 };
 
 // Lays its cells out in as many columns as the width allows, each cell 0.85 as wide as high.

@@ -4,8 +4,8 @@
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
-#include "screens/home/MenuIcon.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 #include "services/NotificationProvider.h"
 
 #include <QDebug>
@@ -24,60 +24,57 @@
 namespace {
 const QString kPartners = QStringLiteral("/crm/partners");
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+// The icons of the page's own controls.
+constexpr char32_t kBack = 0xF060;       // arrow pointing left
+constexpr char32_t kMessages = 0xF0E0;   // envelope
+constexpr char32_t kBell = 0xF0F3;
+constexpr char32_t kDashboard = 0xF625;  // gauge
+constexpr char32_t kPerson = 0xF508;     // person in a tie
+constexpr char32_t kChevron = 0xF054;
+constexpr char32_t kLogout = 0xF2F5;     // door with an arrow
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
+const QColor kPrimary(0x21, 0x96, 0xF3);
 } // namespace
 
 const std::vector<MoreMenuPage::MenuSection> &MoreMenuPage::sections()
 {
     auto s = [](const char *t) { return QString::fromLatin1(t); };
+    using S = Icons::Style;
     static const std::vector<MenuSection> list = {
         {s("xpmenu.title"),
-         {{s("xpmenu.items.organisations"), s("/organisations"), fa::Industry},
-          {s("xpmenu.items.templates"), s("/templates"), fa::FileLines},
-          {s("xpmenu.items.users"), s("/users"), fa::Users}}},
+         {{s("xpmenu.items.organisations"), s("/organisations"), 0xF275},
+          {s("xpmenu.items.templates"), s("/templates"), 0xF56C},
+          {s("xpmenu.items.users"), s("/users"), 0xE533}}},
         {s("xpmenu.sections.sales"),
-         {{s("xpmenu.items.pointofsale"), s("/pos/dashboard"), fa::CashRegister},
-          {s("xpmenu.items.quotations"), s("/sales/quotes"), fa::FileAlt},
-          {s("xpmenu.items.invoices"), s("/invoicing/invoices/out"), fa::FileInvoice},
-          {s("xpmenu.items.payments"), s("/payments/customers"), fa::MoneyBill},
-          {s("xpmenu.items.refunds"), s("/invoicing/credits/out"), fa::Receipt},
-          {s("xpmenu.items.customers"), kPartners, fa::Handshake},
-          {s("xpmenu.items.calendar"), s("/sales/calendar"), fa::Calendar}}},
+         {{s("xpmenu.items.pointofsale"), s("/pos/dashboard"), 0xF788},
+          {s("xpmenu.items.quotations"), s("/sales/quotes"), 0xF571},
+          {s("xpmenu.items.invoices"), s("/invoicing/invoices/out"), 0xF570},
+          {s("xpmenu.items.payments"), s("/payments/customers"), 0xF0D6},
+          {s("xpmenu.items.refunds"), s("/invoicing/credits/out"), 0xF53C},
+          {s("xpmenu.items.customers"), kPartners, 0xF2B5, S::Regular},
+          {s("xpmenu.items.calendar"), s("/sales/calendar"), 0xF133, S::Regular}}},
         {s("xpmenu.sections.expenses"),
-         {{s("xpmenu.items.purchases"), s("/invoicing/invoices/in"), fa::MoneyBill},
-          {s("xpmenu.items.payments"), s("/payments/suppliers"), fa::CreditCard},
-          {s("xpmenu.items.credit"), s("/invoicing/credits/in"), fa::ReceiptAlt},
-          {s("xpmenu.items.suppliers"), kPartners, fa::Truck}}},
+         {{s("xpmenu.items.purchases"), s("/invoicing/invoices/in"), 0xF0D6},
+          {s("xpmenu.items.payments"), s("/payments/suppliers"), 0xF09D, S::Regular},
+          {s("xpmenu.items.credit"), s("/invoicing/credits/in"), 0xF53B},
+          {s("xpmenu.items.suppliers"), kPartners, 0xF0D1}}},
         {s("xpmenu.sections.inventory"),
-         {{s("xpmenu.items.products"), s("/inventory/products"), fa::Box},
-          {s("xpmenu.items.stock"), s("/inventory/stock"), fa::Boxes},
-          {s("xpmenu.items.stockTransfers"), s("/inventory/transfers"), fa::Dolly},
-          {s("xpmenu.items.stockCount"), s("/inventory/count"), fa::ClipboardCheck},
-          {s("xpmenu.items.categories"), s("/inventory/categories"), fa::Tag}}},
+         {{s("xpmenu.items.products"), s("/inventory/products"), 0xF49E},
+          {s("xpmenu.items.stock"), s("/inventory/stock"), 0xF494},
+          {s("xpmenu.items.stockTransfers"), s("/inventory/transfers"), 0xF468},
+          {s("xpmenu.items.stockCount"), s("/inventory/count"), 0xF46D},
+          {s("xpmenu.items.categories"), s("/inventory/categories"), 0xF02B}}},
         {s("xpmenu.sections.accounting"),
-         {{s("xpmenu.items.journals"), s("/accounting/journals"), fa::Book},
-          {s("xpmenu.items.banking"), s("/accounting/banking"), fa::PiggyBank}}},
+         {{s("xpmenu.items.journals"), s("/accounting/journals"), 0xF02D},
+          {s("xpmenu.items.banking"), s("/accounting/banking"), 0xF4D3}}},
         {s("xpmenu.sections.reports"),
-         {{s("xpmenu.items.salesReport"), s("/reports/sales-report"), fa::ChartBar},
-          {s("xpmenu.items.smartAnalysis"), s("/reports/analysis"), fa::ChartLine},
-          {s("xpmenu.items.taxReport"), s("/accounting/tax-report"), fa::FileText},
-          {s("xpmenu.items.reports"), s("/accounting/reports"), fa::Report}}},
+         {{s("xpmenu.items.salesReport"), s("/reports/sales-report"), 0xF080, S::Regular},
+          {s("xpmenu.items.smartAnalysis"), s("/reports/analysis"), 0xF201},
+          {s("xpmenu.items.taxReport"), s("/accounting/tax-report"), 0xF15C, S::Regular},
+          {s("xpmenu.items.reports"), s("/accounting/reports"), 0xE0E3}}},
         {s("xpmenu.sections.settings"),
-         {{s("xpmenu.items.help"), s("/help"), fa::Info},
-          {s("xpmenu.items.appSettings"), s("/settings"), fa::Gears}}},
+         {{s("xpmenu.items.help"), s("/help"), 0xF129},
+          {s("xpmenu.items.appSettings"), s("/settings"), 0xF085}}},
     };
     return list;
 }
@@ -161,7 +158,7 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
     auto *back = new QToolButton(bar);
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack, nullptr, this));
+    back->setIcon(Icons::icon(kBack));
     back->setAccessibleName(translate(QStringLiteral("common.back")));
     back->setToolTip(back->accessibleName());
     back->setAutoRaise(true);
@@ -177,7 +174,7 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
     title->setFont(titleFont);
     auto actionButton = [this, bar](char32_t icon, const QString &tooltipKey) {
         auto *b = new QToolButton(bar);
-        b->setIcon(menuIcon(icon, this));
+        b->setIcon(Icons::icon(icon));
         b->setToolTip(translate(tooltipKey));
         b->setAccessibleName(b->toolTip());
         b->setAutoRaise(true);
@@ -189,9 +186,9 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
         });
         return b;
     };
-    auto *messages = actionButton(fa::Envelope, QStringLiteral("common.messages"));
+    auto *messages = actionButton(kMessages, QStringLiteral("common.messages"));
     messages->setObjectName(QStringLiteral("messagesButton"));
-    m_notificationsButton = actionButton(fa::Bell, QStringLiteral("common.notifications"));
+    m_notificationsButton = actionButton(kBell, QStringLiteral("common.notifications"));
     m_notificationsButton->setObjectName(QStringLiteral("notificationsButton"));
     m_badge = new QLabel(m_notificationsButton);
     m_badge->setObjectName(QStringLiteral("unreadBadge"));
@@ -220,7 +217,7 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
     m_menuCard->setObjectName(QStringLiteral("menuCard"));
     m_dashboardIcon = new QLabel(body);
     m_dashboardIcon->setObjectName(QStringLiteral("dashboardIcon"));
-    m_dashboardIcon->setPixmap(menuIcon(fa::Gauge, this).pixmap(64, 64));
+    m_dashboardIcon->setPixmap(Icons::pixmap(kDashboard, Icons::Style::Solid, 64));
     m_dashboardIcon->setAlignment(Qt::AlignCenter);
     bodyRow->addWidget(m_menuCard);
     bodyRow->addWidget(m_dashboardIcon, 1);
@@ -242,7 +239,7 @@ QWidget *MoreMenuPage::_buildMenuSections()
     auto *header = new QWidget(list);
     auto *headerRow = new QHBoxLayout(header);
     auto *avatar = new QLabel(header);
-    avatar->setPixmap(menuIcon(fa::UserTie, this).pixmap(24, 24));
+    avatar->setPixmap(Icons::pixmap(kPerson, Icons::Style::Solid, 24, kPrimary));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
     avatar->setStyleSheet(QStringLiteral("background: rgba(33,150,243,26); border-radius: 24px;"));
@@ -270,7 +267,7 @@ QWidget *MoreMenuPage::_buildMenuSections()
         column->addWidget(_buildSection(section));
 
     column->addWidget(divider(list));
-    static const MenuSection logout{QString(), {{QStringLiteral("common.logout"), QString(), fa::SignOut}}};
+    static const MenuSection logout{QString(), {{QStringLiteral("common.logout"), QString(), kLogout}}};
     column->addWidget(_buildSection(logout));
     column->addStretch(1);
     return list;
@@ -313,13 +310,15 @@ QWidget *MoreMenuPage::_buildMenuItem(const MenuItem &item)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
     auto *icon = new QLabel(entry);
-    icon->setPixmap(menuIcon(item.icon, this).pixmap(16, 16));
+    QColor iconColor = kPrimary;
+    iconColor.setAlphaF(0.8f);
+    icon->setPixmap(Icons::pixmap(item.icon, item.style, 16, iconColor));
     auto *text = plainLabel(label, entry);
     QFont f = text->font();
     f.setPointSize(13);
     text->setFont(f);
     auto *chevron = new QLabel(entry);
-    chevron->setPixmap(menuIcon(fa::ChevronRight, this).pixmap(12, 12));
+    chevron->setPixmap(Icons::pixmap(kChevron, Icons::Style::Solid, 12));
     for (QLabel *l : {icon, text, chevron})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Translations.h"
 #include "models/User.h"
+#include "screens/partials/Icons.h"
 
 class QLabel;
 class QToolButton;
@@ -20,7 +21,8 @@ public:
     struct MenuItem {
         QString label;  // translation key
         QString route;
-        char32_t icon;
+        char32_t icon;  // Font Awesome code point
+        Icons::Style style = Icons::Style::Solid;
     };
     struct MenuSection {
         QString heading;  // translation key; empty: no heading

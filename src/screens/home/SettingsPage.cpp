@@ -7,8 +7,10 @@
 #include "core/StandardOrg.h"
 #include "platform/TaskScheduler.h"
 #include "screens/home/BottomMenuBar.h"
-#include "screens/home/MenuIcon.h"
+#include "screens/home/QuickActionEditor.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,26 +30,21 @@
 namespace {
 const QString kNoOrganisation = QStringLiteral("Please select an organization first");
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+// Font Awesome code points of the page's icons.
+constexpr char32_t kRefresh = 0xF021;
+constexpr char32_t kGlobe = 0xF0AC;
+constexpr char32_t kMoon = 0xF186;
+constexpr char32_t kBank = 0xF19C;     // building with columns
+constexpr char32_t kTree = 0xF0E8;     // sitemap: the account tree
+constexpr char32_t kPeople = 0xF0C0;
+constexpr char32_t kChevron = 0xF054;
+constexpr char32_t kBell = 0xF0F3;
 
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setFrameShape(QFrame::StyledPanel);
     return frame;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 Json preferenceAsJson(const QString &key)
@@ -156,8 +153,6 @@ SettingsPage::SettingsPage(ThemeChanged themeChanged, LocaleChanged localeChange
     const NotificationProvider &provider = NotificationProvider::instance();
     for (size_t i = 0; i < _notificationFlags.size(); ++i)
         _notificationFlags[i] = provider.*(notificationSwitches()[i].field);
-    // The quick actions the user keeps, as stored records, in display order.
-    _selectedActions = Preferences::instance().getStringList(QStringLiteral("quick_actions")).value_or(QStringList());
     _loadTranslations();
     _build();
     connect(&NotificationProvider::instance(), &NotificationProvider::changed, this, &SettingsPage::_refresh);
@@ -247,7 +242,7 @@ void SettingsPage::_build()
     title->setFont(tf);
     m_applyAction = new QToolButton(bar);
     m_applyAction->setObjectName(QStringLiteral("applyReloadAction"));
-    m_applyAction->setIcon(menuIcon(fa::Refresh, this));
+    m_applyAction->setIcon(Icons::icon(kRefresh));
     m_applyAction->setToolTip(translate(QStringLiteral("settings.apply_reload")));
     m_applyAction->setAccessibleName(m_applyAction->toolTip());
     m_applyAction->setAutoRaise(true);
@@ -289,7 +284,10 @@ void SettingsPage::_build()
     column->addWidget(_buildAppearanceCard());
     column->addWidget(_buildBusinessCard());
     column->addWidget(_buildNotificationsCard());
-    auto *apply = new QPushButton(menuIcon(fa::Refresh, this), translate(QStringLiteral("settings.apply_changes")), content);
+    // The editor loads the stored quick actions (writing the defaults when none load) as it is made.
+    m_quickActionEditor = new QuickActionEditor(_translations, content);
+    column->addWidget(m_quickActionEditor);
+    auto *apply = new QPushButton(Icons::icon(kRefresh), translate(QStringLiteral("settings.apply_changes")), content);
     apply->setObjectName(QStringLiteral("applyChangesButton"));
     apply->setAccessibleName(apply->text());
     apply->setMinimumHeight(42);
@@ -301,7 +299,10 @@ void SettingsPage::_build()
     page->addWidget(m_body, 1);
 
     m_bottomBar = new BottomMenuBar(m_bottomBarIndex, this);
-    connect(m_bottomBar, &BottomMenuBar::tapped, this, [this](int index) { m_bottomBarIndex = index; });
+    connect(m_bottomBar, &BottomMenuBar::tapped, this, [this](int index) {
+        m_bottomBarIndex = index;
+        m_bottomBar->setSelectedIndex(index);
+    });
     page->addWidget(m_bottomBar);
 }
 
@@ -314,7 +315,7 @@ QWidget *SettingsPage::_buildAppearanceCard()
 
     auto *languageRow = new QHBoxLayout;
     auto *globe = new QLabel(box);
-    globe->setPixmap(menuIcon(fa::Globe, this).pixmap(20, 20));
+    globe->setPixmap(Icons::pixmap(kGlobe, Icons::Style::Solid, 20));
     auto *languageLabel = plainLabel(translate(QStringLiteral("settings.language")), box);
     m_languageBox = new QComboBox(box);
     m_languageBox->setObjectName(QStringLiteral("languageBox"));
@@ -332,7 +333,7 @@ QWidget *SettingsPage::_buildAppearanceCard()
 
     auto *darkRow = new QHBoxLayout;
     auto *moon = new QLabel(box);
-    moon->setPixmap(menuIcon(fa::Moon, this).pixmap(20, 20));
+    moon->setPixmap(Icons::pixmap(kMoon, Icons::Style::Solid, 20));
     auto *darkLabel = plainLabel(translate(QStringLiteral("settings.dark_mode")), box);
     m_darkSwitch = new QCheckBox(box);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
@@ -353,7 +354,7 @@ QWidget *SettingsPage::_buildBusinessCard()
     auto *headerRow = new QHBoxLayout;
     headerRow->addWidget(_buildSectionHeader(QStringLiteral("My Business"), box), 1);
     auto *bank = new QLabel(box);
-    bank->setPixmap(menuIcon(fa::Bank, this).pixmap(20, 20));
+    bank->setPixmap(Icons::pixmap(kBank, Icons::Style::Solid, 20));
     headerRow->addWidget(bank);
     column->addLayout(headerRow);
 
@@ -368,14 +369,14 @@ QWidget *SettingsPage::_buildBusinessCard()
         button->setMinimumHeight(52);
         auto *r = new QHBoxLayout(button);
         auto *i = new QLabel(button);
-        i->setPixmap(menuIcon(icon, this).pixmap(20, 20));
+        i->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 20));
         auto *texts = new QVBoxLayout;
         texts->addWidget(plainLabel(title, button));
         auto *sub = plainLabel(subtitle, button);
         sub->setStyleSheet(QStringLiteral("color: grey;"));
         texts->addWidget(sub);
         auto *chevron = new QLabel(button);
-        chevron->setPixmap(menuIcon(fa::ChevronRight, this).pixmap(12, 12));
+        chevron->setPixmap(Icons::pixmap(kChevron, Icons::Style::Solid, 12));
         r->addWidget(i);
         r->addLayout(texts, 1);
         r->addWidget(chevron);
@@ -384,11 +385,11 @@ QWidget *SettingsPage::_buildBusinessCard()
         column->addWidget(button);
         return button;
     };
-    auto *chart = row("chartOfAccountsRow", fa::Tree, QStringLiteral("Chart of Accounts"),
+    auto *chart = row("chartOfAccountsRow", kTree, QStringLiteral("Chart of Accounts"),
                       QStringLiteral("Manage your account structure"));
     connect(chart, &QPushButton::clicked, this,
             [this] { _openOrganisationRoute(QStringLiteral("/accounting/chart-of-accounts"), true); });
-    auto *users = row("usersRow", fa::Users, QStringLiteral("Users"), QStringLiteral("Manage user accounts"));
+    auto *users = row("usersRow", kPeople, QStringLiteral("Users"), QStringLiteral("Manage user accounts"));
     connect(users, &QPushButton::clicked, this, [this] { _openOrganisationRoute(QStringLiteral("/users"), false); });
     return box;
 }
@@ -401,7 +402,7 @@ QWidget *SettingsPage::_buildNotificationsCard()
     expander->setObjectName(QStringLiteral("notificationsExpander"));
     expander->setText(QStringLiteral("Notifications"));
     expander->setAccessibleName(expander->text());
-    expander->setIcon(menuIcon(fa::Bell, this));
+    expander->setIcon(Icons::icon(kBell));
     expander->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     expander->setCheckable(true);
     expander->setAutoRaise(true);
@@ -545,7 +546,7 @@ SettingsPage::UserSettings SettingsPage::_currentSettings() const
     s.orgId = preferenceAsJson(QStringLiteral("org_id"));
     s.userId = preferenceAsJson(QStringLiteral("userid"));
     s.language = m_language;
-    s.quickActions = _selectedActions;
+    s.quickActions = QuickActions::encodeAll(m_quickActionEditor->selection().selected());
     s.dark = m_dark;
     s.primaryColor = m_primaryColor;
     s.flags = _notificationFlags;

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page: language, light or dark theme, the organisation's chart of accounts and
-// users, the notification switches. Choices are stored at once and applied through the root
+// users, the notification switches and the dashboard's quick actions. Choices are stored at once and applied through the root
 // window and the notification provider; the language change and the apply action also send the
 // user's settings to the API host so that a sign-in elsewhere restores them.
 #include <QColor>
@@ -22,6 +22,7 @@ class QStackedWidget;
 class QToolButton;
 class QPushButton;
 class BottomMenuBar;
+class QuickActionEditor;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -54,7 +55,7 @@ public:
         Json orgId;   // the preference "org_id", null when missing
         Json userId;  // the preference "userid" as stored, null when missing
         QString language;
-        QStringList quickActions;
+        QStringList quickActions;  // the editor's selection, each record encoded as stored
         bool dark = false;
         qint64 primaryColor = 0xFF2196F3;
         Flags flags{};
@@ -71,6 +72,8 @@ public:
     QString languageCode() const { return m_language; }
     const Flags &notificationFlags() const { return _notificationFlags; }
     std::optional<Json> organisation() const { return _organisation; }
+    // The quick-actions card: its selection is what the page stores and sends.
+    QuickActionEditor *quickActionEditor() const { return m_quickActionEditor; }
 
 private:
     QCoro::Task<void> _initializeSettings();
@@ -111,7 +114,6 @@ private:
     bool _isLoading = true;
     std::optional<Json> _organisation;
     Translations _translations;
-    QStringList _selectedActions;
     Flags _notificationFlags{};
 
     QToolButton *m_applyAction = nullptr;
@@ -119,5 +121,6 @@ private:
     QComboBox *m_languageBox = nullptr;
     QCheckBox *m_darkSwitch = nullptr;
     std::array<QCheckBox *, 7> m_switches{};
+    QuickActionEditor *m_quickActionEditor = nullptr;
     BottomMenuBar *m_bottomBar = nullptr;
 };
