@@ -1,9 +1,11 @@
 // The fake API host on its own, with a small demo data set, so that the program can be tried
 // by hand without a real server:
 //   tarvel-fake-host [--port N]
-//   TARVEL_API_BASE=http://127.0.0.1:8765 tarvel
+//   TARVEL_API_BASE=http://127.0.0.1:8765 TARVEL_SOCKET_BASE=ws://127.0.0.1:8766 tarvel-accounting
+// The assistant's socket host answers every question with a short demo reply.
 // It listens on 127.0.0.1 only.
 #include "testkit/FakeApiHost.h"
+#include "testkit/FakeSocketHost.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -165,9 +167,23 @@ int main(int argc, char **argv)
     }
     seedDemoData(host);
 
+    testkit::FakeSocketHost assistant;
+    if (!assistant.start(quint16(port + 1 > 65535 ? 0 : port + 1))) {
+        err << "Cannot open the assistant's socket host" << Qt::endl;
+        return 1;
+    }
+    assistant.handle([](const Json &question) {
+        Json answer = Json::object();
+        answer["type"] = "response";
+        answer["data"] = "This is the demo host: it answers every question the same way. You asked: "
+            + json::str(question, "prompt").toStdString();
+        answer["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+        return QList<QByteArray>{json::dump(answer)};
+    });
+
     QTextStream out(stdout);
-    out << "Fake API host at " << host.baseUrl() << Qt::endl
-        << "Run the program with TARVEL_API_BASE=" << host.baseUrl()
+    out << "Fake API host at " << host.baseUrl() << ", assistant socket host at " << assistant.baseUrl() << Qt::endl
+        << "Run the program with TARVEL_API_BASE=" << host.baseUrl() << " TARVEL_SOCKET_BASE=" << assistant.baseUrl()
         << " and sign in as " << kDemoEmail << " / " << kDemoPassword << Qt::endl;
     return app.exec();
 }

@@ -21,9 +21,9 @@ FakeSocketHost::~FakeSocketHost()
     m_server->close();
 }
 
-bool FakeSocketHost::start()
+bool FakeSocketHost::start(quint16 port)
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    if (!m_server->listen(QHostAddress::LocalHost, port))
         return false;
     AppConfig::overrideBases(AppConfig::apiBase(), baseUrl());
     return true;

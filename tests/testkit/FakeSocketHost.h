@@ -21,7 +21,7 @@ public:
     ~FakeSocketHost() override;
 
     // Listens on a free port and points AppConfig's socket base at itself (the API base stays).
-    bool start();
+    bool start(quint16 port = 0);  // a free port unless one is given
     QString baseUrl() const;  // "ws://127.0.0.1:PORT"
 
     // The next question (a frame that is not a ping) is answered with this frame; queued in order.
