@@ -1,7 +1,7 @@
 #include "screens/assistant/MessageBubble.h"
 #include "app/Navigator.h"
 #include "platform/UrlLauncher.h"
-#include "screens/assistant/WrapLayout.h"
+#include "screens/partials/FlowLayout.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -80,7 +80,7 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
 
     if (!message.isError && !message.actions.isEmpty()) {
         auto *actions = new QWidget;
-        auto *wrap = new WrapLayout(actions, 6);
+        auto *wrap = new FlowLayout(6, 6, actions);
         for (const MessageAction &action : message.actions) {
             auto *button = new QPushButton(QStringLiteral("\u2197 ") + action.display);
             button->setObjectName(QStringLiteral("actionButton"));
@@ -118,7 +118,7 @@ QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
     auto *chips = new QWidget;
-    auto *wrap = new WrapLayout(chips, 6);
+    auto *wrap = new FlowLayout(6, 6, chips);
     for (const QString &query : queries) {
         auto *chip = new QPushButton(QStringLiteral("\U0001F4AC ") + query);
         chip->setObjectName(QStringLiteral("suggestionChip"));
