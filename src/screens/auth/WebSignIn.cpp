@@ -3,6 +3,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/auth/AuthPollingPage.h"
 #include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QPointer>
@@ -35,4 +36,35 @@ QCoro::Task<void> startSocialSignIn(QWidget *page, Translations translations)
     if (!shown || !(shown == caller || shown->isAncestorOf(caller)))
         co_return;
     co_await nav->pushForResult(new AuthPollingPage(clientId));
+}
+
+namespace {
+QLabel *centredPlainLabel(QWidget *page)
+{
+    auto *label = new QLabel(page);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+WebSignInStatus addWebSignInStatus(QWidget *page, QVBoxLayout *layout)
+{
+    layout->addStretch(1);
+    layout->addWidget(new LoadingIndicator(page->palette().color(QPalette::Highlight), 72, page), 0, Qt::AlignHCenter);
+    WebSignInStatus labels{centredPlainLabel(page), centredPlainLabel(page)};
+    labels.error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    labels.error->hide();
+    layout->addWidget(labels.status);
+    layout->addWidget(labels.error);
+    layout->addStretch(1);
+    return labels;
+}
+
+void makeWebSignInTitle(QLabel *title)
+{
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    title->setFont(font);
 }
