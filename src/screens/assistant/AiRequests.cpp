@@ -1,5 +1,6 @@
 #include "screens/assistant/AiRequests.h"
 #include "app/Navigator.h"
+#include "screens/partials/BackControl.h"
 #include "core/StandardOrg.h"
 #include "screens/assistant/MessageBubble.h"
 #include "screens/partials/MessageBar.h"
@@ -146,10 +147,8 @@ QWidget *AiRequests::_buildHeader()
     auto *reconnect = headerButton(QStringLiteral("\u27F3"), QStringLiteral("Reconnect"), "reconnectButton");
     connect(reconnect, &QToolButton::clicked, this, [this] { m_conversation->_connectWebSocket(); });
     auto *exit = headerButton(QStringLiteral("\u2715"), QStringLiteral("Exit"), "exitButton");
-    connect(exit, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->popPage(this);
-    });
+    connect(exit, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    BackControl::showWhilePageBelow(exit, this);
     row->addWidget(menu);
     row->addWidget(title, 1);
     row->addWidget(reconnect);

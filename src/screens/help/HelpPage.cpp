@@ -6,6 +6,7 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ClickableFrame.h"
+#include "screens/partials/BackControl.h"
 #include "screens/partials/GlyphIcon.h"
 
 #include <QHBoxLayout>
@@ -110,10 +111,8 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     back->setAutoRaise(true);
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->popPage(this);
-    });
+    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    BackControl::showWhilePageBelow(back, this);
     barLayout->addWidget(back);
     auto *title = plainLabel(QStringLiteral("Help & Support"), bar);
     QFont titleFont = title->font();
@@ -121,11 +120,6 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     title->setFont(titleFont);
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);
-    // The back arrow shows only once the page knows there is a page below it.
-    QTimer::singleShot(0, back, [this, back] {
-        Navigator *nav = Navigator::of(this);
-        back->setVisible(nav && nav->routeNames().size() > 1);
-    });
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -8,11 +8,11 @@
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/ElidedLabel.h"
+#include "screens/partials/BackControl.h"
 #include "screens/partials/GlyphIcon.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -317,6 +317,7 @@ QWidget *TicketsPage::_buildTabStrip()
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, &TicketsPage::_goBack);
+    BackControl::showWhilePageBelow(back, this);
     row->addWidget(back);
 
     const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
@@ -364,11 +365,7 @@ void TicketsPage::selectTab(int index)
 
 void TicketsPage::_goBack()
 {
-    Navigator *nav = Navigator::of(this);
-    if (nav && nav->routeNames().size() > 1 && nav->popPage(this))
-        return;
-    // Nothing below this page: leave the program.
-    QCoreApplication::quit();
+    BackControl::goBack(this);
 }
 
 QWidget *TicketsPage::_buildTicketsList()
