@@ -9,7 +9,7 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/ElidedLabel.h"
 #include "screens/partials/BackControl.h"
-#include "screens/partials/GlyphIcon.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QComboBox>
@@ -312,7 +312,7 @@ QWidget *TicketsPage::_buildTabStrip()
 
     auto *back = new QToolButton(strip);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(GlyphIcon::icon(QStringLiteral("←"), Qt::white));
+    back->setIcon(Icons::icon(Icons::ArrowLeft, Icons::Style::Solid, Qt::white));
     back->setAutoRaise(true);
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
@@ -321,11 +321,11 @@ QWidget *TicketsPage::_buildTabStrip()
     row->addWidget(back);
 
     const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
-    const QString glyphs[2] = {QStringLiteral("☰"), QStringLiteral("+")};
+    const char32_t glyphs[2] = {Icons::Ticket, Icons::Plus};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(labels[i], strip);
         button->setObjectName(i == 0 ? QStringLiteral("myTicketsTab") : QStringLiteral("newTicketTab"));
-        button->setProperty("glyph", glyphs[i]);
+        button->setProperty("glyph", uint(glyphs[i]));
         button->setAccessibleName(labels[i]);
         button->setCheckable(true);
         button->setFlat(true);
@@ -346,7 +346,7 @@ void TicketsPage::_renderTabs()
         const bool selected = i == _selectedTab;
         const QColor ink = selected ? QColor(Qt::white) : QColor(255, 255, 255, 179);
         button->setChecked(selected);
-        button->setIcon(GlyphIcon::icon(button->property("glyph").toString(), ink, 20));
+        button->setIcon(Icons::icon(char32_t(button->property("glyph").toUInt()), Icons::Style::Solid, ink));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none;"
                                              " border-bottom: 2px solid %3; background: transparent; padding: 8px; }")
                                   .arg(ink.name(QColor::HexArgb), selected ? QStringLiteral("bold") : QStringLiteral("normal"),
@@ -412,7 +412,7 @@ QWidget *TicketsPage::_buildTicketsList()
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto *agent = new QLabel(empty);
-    agent->setPixmap(GlyphIcon::pixmap(QStringLiteral("🎧"), kGrey, 64));
+    agent->setPixmap(Icons::pixmap(Icons::Headset, Icons::Style::Solid, 64, kGrey));
     agent->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(agent);
     emptyLayout->addSpacing(16);
@@ -576,7 +576,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     _subjectController = new QLineEdit(form);
     _subjectController->setObjectName(QStringLiteral("subjectField"));
     _subjectController->setAccessibleName(QStringLiteral("Subject *"));
-    _subjectController->addAction(GlyphIcon::icon(QStringLiteral("✎"), iconColor, 20), QLineEdit::LeadingPosition);
+    _subjectController->addAction(Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor), QLineEdit::LeadingPosition);
     subjectLabel->setBuddy(_subjectController);
     layout->addWidget(_subjectController);
     layout->addSpacing(16);
