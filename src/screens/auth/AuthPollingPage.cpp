@@ -2,6 +2,7 @@
 #include "app/Navigator.h"
 #include "screens/auth/WebSignIn.h"
 #include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/Icons.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -23,7 +24,7 @@ AuthPollingPage::AuthPollingPage(QString clientId, QWidget *parent)
 
     auto *titleBar = new QHBoxLayout;
     auto *closeX = new QToolButton(this);
-    closeX->setText(QStringLiteral("✕"));
+    closeX->setIcon(Icons::icon(Icons::Xmark));
     closeX->setAccessibleName(QStringLiteral("Close"));
     closeX->setToolTip(QStringLiteral("Close"));
     connect(closeX, &QToolButton::clicked, this, &AuthPollingPage::close);
