@@ -1,5 +1,6 @@
 #include "testkit/TestRegistry.h"
 #include "core/QuickActions.h"
+#include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/partials/Icons.h"
@@ -44,6 +45,9 @@ private slots:
             QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));
         for (char32_t cp : {Icons::Google, Icons::Instagram, Icons::Linkedin, Icons::Youtube})
             QVERIFY2(Icons::hasGlyph(cp, Icons::Style::Brands), qPrintable(QString::number(cp, 16)));
+        QVERIFY(Icons::hasGlyph(Icons::Comment, Icons::Style::Regular));  // suggestion chips
+        for (const AiRequests::Topic &topic : AiRequests::topics())
+            QVERIFY2(Icons::hasGlyph(topic.icon), qPrintable(topic.key));
         QVERIFY(Icons::hasGlyph(0xF2B5, Icons::Style::Regular));
         QVERIFY(!Icons::hasGlyph(0xF570, Icons::Style::Regular));  // solid only: the styles are told apart
         QVERIFY(Icons::hasGlyph(0xF09B, Icons::Style::Brands));  // github
