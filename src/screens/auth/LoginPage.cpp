@@ -13,6 +13,7 @@
 #include "screens/auth/WebSignIn.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -64,13 +65,13 @@ QPixmap logoPixmap(int size, int radius)
     return rounded;
 }
 
-QLabel *errorLabel(QWidget *parent)
+// A field's error, in small print.
+QLabel *fieldError(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 11px;"));
-    label->hide();
+    QLabel *label = errorLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
     return label;
 }
 
@@ -176,7 +177,7 @@ void LoginPage::build()
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->addAction(solidIcon(Icons::Envelope), QLineEdit::LeadingPosition);
     m_emailLabel->setBuddy(m_email);
-    m_emailErrorLabel = errorLabel(card);
+    m_emailErrorLabel = fieldError(card);
     m_emailErrorLabel->setObjectName(QStringLiteral("emailError"));
     connect(m_email, &QLineEdit::textChanged, this, [this](const QString &text) { _username = text; });
     form->addWidget(m_emailLabel);
@@ -199,7 +200,7 @@ void LoginPage::build()
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password, 1);
     passwordRow->addWidget(m_eye);
-    m_passwordErrorLabel = errorLabel(card);
+    m_passwordErrorLabel = fieldError(card);
     m_passwordErrorLabel->setObjectName(QStringLiteral("passwordError"));
     form->addWidget(m_passwordLabel);
     form->addLayout(passwordRow);

@@ -11,6 +11,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/CountryPicker.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QDebug>
 #include <QFile>
@@ -48,16 +49,12 @@ const QStringList kFavouriteCountries = {QStringLiteral("ZA"), QStringLiteral("U
 
 QLabel *redLabel(QWidget *parent, int pointSize = 0)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    QLabel *label = errorLabel(parent);
     if (pointSize > 0) {
         QFont f = label->font();
         f.setPointSize(pointSize);
         label->setFont(f);
     }
-    label->hide();
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "screens/auth/WebSignInFlow.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QPointer>
 
@@ -41,8 +42,7 @@ QCoro::Task<void> startSocialSignIn(QWidget *page, Translations translations)
 namespace {
 QLabel *centredPlainLabel(QWidget *page)
 {
-    auto *label = new QLabel(page);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plainLabel(QString(), page);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -53,9 +53,8 @@ WebSignInStatus addWebSignInStatus(QWidget *page, QVBoxLayout *layout)
 {
     layout->addStretch(1);
     layout->addWidget(new LoadingIndicator(page->palette().color(QPalette::Highlight), 72, page), 0, Qt::AlignHCenter);
-    WebSignInStatus labels{centredPlainLabel(page), centredPlainLabel(page)};
-    labels.error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-    labels.error->hide();
+    WebSignInStatus labels{centredPlainLabel(page), errorLabel(page)};
+    labels.error->setAlignment(Qt::AlignCenter);
     layout->addWidget(labels.status);
     layout->addWidget(labels.error);
     layout->addStretch(1);

@@ -8,6 +8,7 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,30 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::Base);
-    return frame;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 // A list row: leading icon, title (and subtitle), trailing icon (0: none).
 ClickableFrame *tile(char32_t leading, const QString &title, const QString &subtitle, char32_t trailing,

@@ -11,6 +11,7 @@
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -177,13 +178,6 @@ private:
     QColor m_color;
     TicketsPage::StatusIcon m_icon;
 };
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QComboBox *choiceBox(const Choice *choices, int count, const QString &label, QWidget *parent)
 {

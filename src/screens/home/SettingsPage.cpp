@@ -40,13 +40,6 @@ constexpr char32_t kPeople = 0xF0C0;
 constexpr char32_t kChevron = 0xF054;
 constexpr char32_t kBell = 0xF0F3;
 
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 Json preferenceAsJson(const QString &key)
 {
     const QVariant v = Preferences::instance().value(key);
