@@ -3,13 +3,13 @@
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
-#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
 #include "platform/DeviceAuth.h"
 #include "platform/UrlLauncher.h"
 #include "screens/auth/LoginReply.h"
 #include "screens/auth/LoginValidation.h"
+#include "screens/auth/MakerProfiles.h"
 #include "screens/auth/WebSignIn.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -292,30 +292,7 @@ void LoginPage::build()
 
     // The maker's pages.
     auto *linksRow = new QHBoxLayout;
-    const std::pair<const char *, QUrl> links[] = {
-        {"instagramLink", MakerLinks::instagram()},
-        {"linkedinLink", MakerLinks::linkedin()},
-        {"youtubeLink", MakerLinks::youtube()},
-        {"websiteLink", MakerLinks::website()},
-    };
-    const std::pair<char32_t, Icons::Style> icons[] = {{Icons::Instagram, Icons::Style::Brands},
-                                                      {Icons::Linkedin, Icons::Style::Brands},
-                                                      {Icons::Youtube, Icons::Style::Brands},
-                                                      {Icons::Globe, Icons::Style::Solid}};
-    linksRow->addStretch();
-    for (int i = 0; i < 4; ++i) {
-        auto *button = new QToolButton(m_column);
-        button->setObjectName(QLatin1String(links[i].first));
-        button->setIcon(Icons::icon(icons[i].first, icons[i].second, kIconGrey));
-        button->setIconSize(QSize(24, 24));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        const QUrl url = links[i].second;
-        connect(button, &QToolButton::clicked, this, [url] { Urls::instance().launch(url); });
-        m_links << button;
-        linksRow->addWidget(button);
-    }
-    linksRow->addStretch();
+    m_links = makerprofiles::addButtons(linksRow, m_column);
     column->addLayout(linksRow);
     column->addStretch();
 
@@ -366,12 +343,7 @@ void LoginPage::retranslate()
     setLabel(m_newUser, translate(QStringLiteral("login.newUser")));
     m_signUp->setText(translate(QStringLiteral("login.signup")));
     m_signUp->setAccessibleName(m_signUp->text());
-    const char *linkKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
-                              "login.social.website"};
-    for (int i = 0; i < m_links.size(); ++i) {
-        m_links[i]->setToolTip(translate(QLatin1String(linkKeys[i])));
-        m_links[i]->setAccessibleName(m_links[i]->toolTip());
-    }
+    makerprofiles::name(m_links, _translations);
     m_languageButton->setToolTip(translate(QStringLiteral("login.language.select")));
     m_languageButton->setAccessibleName(m_languageButton->toolTip());
 }

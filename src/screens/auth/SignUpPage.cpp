@@ -2,9 +2,9 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
-#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "platform/UrlLauncher.h"
+#include "screens/auth/MakerProfiles.h"
 #include "screens/auth/SignUpForm.h"
 #include "screens/auth/WebSignIn.h"
 #include "screens/partials/Icons.h"
@@ -27,13 +27,6 @@ namespace {
 // The product's terms and privacy pages.
 const char *const kTermsUrl = "https://tarvel.app/terms";
 const char *const kPrivacyUrl = "https://tarvel.app/privacy";
-const char *const kProfileKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
-                                    "login.social.website"};
-const std::pair<char32_t, Icons::Style> kProfileIcons[] = {{Icons::Instagram, Icons::Style::Brands},
-                                                           {Icons::Linkedin, Icons::Style::Brands},
-                                                           {Icons::Youtube, Icons::Style::Brands},
-                                                           {Icons::Globe, Icons::Style::Solid}};
-
 struct Language {
     const char *flag;
     const char *key;
@@ -247,18 +240,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
 
     // 4. The maker's pages
     auto *profileRow = new QHBoxLayout;
-    const QUrl profiles[] = {MakerLinks::instagram(), MakerLinks::linkedin(), MakerLinks::youtube(), MakerLinks::website()};
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QToolButton(m_column);
-        b->setIcon(Icons::icon(kProfileIcons[i].first, kProfileIcons[i].second));
-        b->setFocusPolicy(Qt::StrongFocus);
-        const QUrl url = profiles[i];
-        connect(b, &QToolButton::clicked, this, [this, url] { openLink(url); });
-        profileRow->addStretch(1);
-        profileRow->addWidget(b);
-        m_profiles << b;
-    }
-    profileRow->addStretch(1);
+    m_profiles = makerprofiles::addButtons(profileRow, m_column);
     column->addLayout(profileRow);
     column->addStretch(1);
 
@@ -374,10 +356,7 @@ void SignUpPage::retranslate()
     m_oldUser->setText(tr_(QStringLiteral("login.olduser")));
     m_toLogin->setText(tr_(QStringLiteral("login.button")));
     m_toLogin->setAccessibleName(m_toLogin->text());
-    for (int i = 0; i < m_profiles.size(); ++i) {
-        m_profiles[i]->setToolTip(tr_(QLatin1String(kProfileKeys[i])));
-        m_profiles[i]->setAccessibleName(m_profiles[i]->toolTip());
-    }
+    makerprofiles::name(m_profiles, m_translations);
     m_languageButton->setToolTip(tr_(QStringLiteral("login.language.select")));
     m_languageButton->setAccessibleName(m_languageButton->toolTip());
 }
