@@ -40,6 +40,8 @@ const Json &at(const Json &object, const char *key);
 QString str(const Json &object, const char *key);  // textOrEmpty of the member
 
 inline Json from(const QString &s) { return Json(s.toStdString()); }
+// The text, or null when there is none.
+inline Json from(const std::optional<QString> &s) { return s ? from(*s) : Json(nullptr); }
 inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace json

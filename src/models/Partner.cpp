@@ -2,14 +2,22 @@
 
 namespace {
 
-Json text(const QString &v)
-{
-    return Json(v.toStdString());
-}
+using json::from;
 
-Json text(const std::optional<QString> &v)
+// The API host reads the state under "state_or_province" or "state" and the second street
+// line under "street2" or "street_2", so each goes out under both keys.
+void putPlace(Json &m, const std::optional<QString> &country, const std::optional<QString> &stateOrProvince,
+              const std::optional<QString> &city, const std::optional<QString> &street,
+              const std::optional<QString> &street2, const std::optional<QString> &zipCode)
 {
-    return v ? Json(v->toStdString()) : Json(nullptr);
+    m["country"] = from(country);
+    m["state_or_province"] = from(stateOrProvince);
+    m["state"] = from(stateOrProvince);
+    m["city"] = from(city);
+    m["street"] = from(street);
+    m["street2"] = from(street2);
+    m["street_2"] = from(street2);
+    m["zip_code"] = from(zipCode);
 }
 
 } // namespace
@@ -17,50 +25,43 @@ Json text(const std::optional<QString> &v)
 Json ContactAddress::toJson() const
 {
     Json m = Json::object();
-    m["id"] = text(id);
-    m["partnername"] = text(partnername);
-    m["address"] = text(address);
-    m["phone"] = text(phone);
-    m["email"] = text(email);
-    m["tax_id"] = text(taxId);
+    m["id"] = from(id);
+    m["partnername"] = from(partnername);
+    m["address"] = from(address);
+    m["phone"] = from(phone);
+    m["email"] = from(email);
+    m["tax_id"] = from(taxId);
     m["is_billing_address"] = isBillingAddress;
     m["is_shipping_address"] = isShippingAddress;
-    m["notes"] = text(notes);
-    m["partner_id"] = text(partnerId);
-    m["country"] = text(country);
-    m["state_or_province"] = text(stateOrProvince);
-    m["state"] = text(stateOrProvince);
-    m["city"] = text(city);
-    m["street"] = text(street);
-    m["street2"] = text(street2);
-    m["street_2"] = text(street2);
-    m["zip_code"] = text(zipCode);
+    m["notes"] = from(notes);
+    m["partner_id"] = from(partnerId);
+    putPlace(m, country, stateOrProvince, city, street, street2, zipCode);
     return m;
 }
 
 Json Partner::toJson() const
 {
     Json m = Json::object();
-    m["id"] = text(id);
-    m["partnername"] = text(partnername);
-    m["email"] = text(email);
-    m["phone"] = text(phone);
-    m["address"] = text(address);
-    m["partner_type"] = text(partnerType);
-    m["imageUrl"] = text(imageUrl);
-    m["partnerref"] = text(partnerref);
-    m["tax_id"] = text(taxId);
-    m["website"] = text(website);
-    m["notes"] = text(notes);
+    m["id"] = from(id);
+    m["partnername"] = from(partnername);
+    m["email"] = from(email);
+    m["phone"] = from(phone);
+    m["address"] = from(address);
+    m["partner_type"] = from(partnerType);
+    m["imageUrl"] = from(imageUrl);
+    m["partnerref"] = from(partnerref);
+    m["tax_id"] = from(taxId);
+    m["website"] = from(website);
+    m["notes"] = from(notes);
     m["is_active"] = isActive;
     m["is_business"] = isBusiness;
-    m["salutation"] = text(salutation);
-    m["company_name"] = text(companyName);
-    m["display_name"] = text(displayName);
-    m["mobile"] = text(mobile);
-    m["billingAddress"] = text(billingAddress);
-    m["shippingAddress"] = text(shippingAddress);
-    m["paymentTermId"] = text(paymentTermId);
+    m["salutation"] = from(salutation);
+    m["company_name"] = from(companyName);
+    m["display_name"] = from(displayName);
+    m["mobile"] = from(mobile);
+    m["billingAddress"] = from(billingAddress);
+    m["shippingAddress"] = from(shippingAddress);
+    m["paymentTermId"] = from(paymentTermId);
     m["has_portal_access"] = hasPortalAccess;
     if (contacts) {
         Json list = Json::array();
@@ -70,15 +71,8 @@ Json Partner::toJson() const
     } else {
         m["contacts"] = nullptr;
     }
-    m["company_id"] = text(companyId);
-    m["partnerposition"] = text(partnerposition);
-    m["country"] = text(country);
-    m["state_or_province"] = text(stateOrProvince);
-    m["state"] = text(stateOrProvince);
-    m["city"] = text(city);
-    m["street"] = text(street);
-    m["street2"] = text(street2);
-    m["street_2"] = text(street2);
-    m["zip_code"] = text(zipCode);
+    m["company_id"] = from(companyId);
+    m["partnerposition"] = from(partnerposition);
+    putPlace(m, country, stateOrProvince, city, street, street2, zipCode);
     return m;
 }

@@ -35,11 +35,6 @@ double price(const Json &map, const char *key)
     return *v;
 }
 
-Json textOrNull(const std::optional<QString> &v)
-{
-    return v ? Json(v->toStdString()) : Json(nullptr);
-}
-
 } // namespace
 
 Product Product::fromMap(const Json &map)
@@ -75,20 +70,20 @@ Json Product::toMap() const
     Json m = Json::object();
     m["id"] = id.toStdString();
     m["productname"] = productname.toStdString();
-    m["imageUrl"] = textOrNull(imageUrl);
+    m["imageUrl"] = json::from(imageUrl);
     m["stockQuantity"] = stockQuantity;
     m["costPrice"] = costPrice;
     m["sellingPrice"] = sellingPrice;
-    m["description"] = textOrNull(description);
-    m["sku"] = textOrNull(sku);
-    m["barcode"] = textOrNull(barcode);
-    m["defaultSalesTaxId"] = textOrNull(defaultSalesTaxId);
-    m["defaultPurchaseTaxId"] = textOrNull(defaultPurchaseTaxId);
-    m["defaultIncomeAccount"] = textOrNull(defaultIncomeAccount);
-    m["defaultExpenseAccount"] = textOrNull(defaultExpenseAccount);
+    m["description"] = json::from(description);
+    m["sku"] = json::from(sku);
+    m["barcode"] = json::from(barcode);
+    m["defaultSalesTaxId"] = json::from(defaultSalesTaxId);
+    m["defaultPurchaseTaxId"] = json::from(defaultPurchaseTaxId);
+    m["defaultIncomeAccount"] = json::from(defaultIncomeAccount);
+    m["defaultExpenseAccount"] = json::from(defaultExpenseAccount);
     m["hasVariants"] = hasVariants;
     m["category"] = category.toStdString();
-    m["producttype"] = textOrNull(producttype);
-    m["uom"] = textOrNull(uom);
+    m["producttype"] = json::from(producttype);
+    m["uom"] = json::from(uom);
     return m;
 }

@@ -65,9 +65,7 @@ class HomeAssistantCardTest : public QObject {
 private slots:
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn();
+        testkit::freshSignedInSession();
         MessageBar::clearHistory();
         files = &testkit::installFakeFilePicker();
         photos = &testkit::installFakeImagePicker();

@@ -66,9 +66,7 @@ class AssistantConversationTest : public QObject {
 private slots:
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn(kToken);
+        testkit::freshSignedInSession(kToken);
         host = std::make_unique<testkit::FakeSocketHost>();
         QVERIFY(host->start());
     }

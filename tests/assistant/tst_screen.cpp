@@ -69,9 +69,7 @@ private slots:
 
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn();
+        testkit::freshSignedInSession();
         testkit::installFakeUrlLauncher();
         MessageBar::clearHistory();
         api = std::make_unique<testkit::FakeApiHost>();
@@ -241,6 +239,19 @@ private slots:
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/home"));
         QTest::qWait(700);
         QVERIFY(!MessageBar::history().contains(QStringLiteral("No response received from server")));
+    }
+
+    void exitDoesNothingWithoutAPageBelow()
+    {
+        Navigator alone;
+        auto *page = new AiRequests(LaunchArguments{});
+        alone.push(page, QStringLiteral("/ai_chat"));
+        alone.show();
+        auto *exit = page->findChild<QToolButton *>(QStringLiteral("exitButton"));
+        QTRY_VERIFY(!exit->isVisibleTo(page));
+        exit->click();
+        QCOMPARE(alone.currentPage(), page);
+        QVERIFY(alone.isVisible());
     }
 
     void answerTimeoutIsShown()

@@ -51,9 +51,7 @@ private slots:
 
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn();
+        testkit::freshSignedInSession();
         m_socket = std::make_unique<testkit::FakeSocketHost>();
         QVERIFY(m_socket->start());
         m_opened.clear();
@@ -73,6 +71,22 @@ private slots:
         m_nav = nullptr;
         m_socket.reset();
         registerHelpRoutes(RouteTable::instance());
+    }
+
+    void backArrowLeadsBackOnlyWhenThereIsAPageBelow()
+    {
+        auto *back = m_page->findChild<QToolButton *>(QStringLiteral("backButton"));
+        QTRY_VERIFY(!back->isVisibleTo(m_page));
+        back->click();
+        QCOMPARE(m_nav->currentPage(), m_page);
+
+        QVERIFY(m_nav->pushNamed(QStringLiteral("/help")));
+        QWidget *above = m_nav->currentPage();
+        QVERIFY(above != m_page);
+        auto *aboveBack = above->findChild<QToolButton *>(QStringLiteral("backButton"));
+        QTRY_VERIFY(aboveBack->isVisibleTo(above));
+        aboveBack->click();
+        QCOMPARE(m_nav->currentPage(), m_page);
     }
 
     void emptyQuestionOpensNothing()

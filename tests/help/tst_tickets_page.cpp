@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using testkit::ScriptedReply;
 
@@ -91,9 +92,7 @@ private slots:
 
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn(QStringLiteral("tok-123"));
+        testkit::freshSignedInSession(QStringLiteral("tok-123"));
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));
         MessageBar::clearHistory();
         m_host = std::make_unique<testkit::FakeApiHost>();
@@ -351,6 +350,25 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(m_host->requests(kList).size(), 1);
         }
+    }
+
+    void backArrowLeadsBackOnlyWhenThereIsAPageBelow()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        TicketsPage *alone = open();
+        QVERIFY(alone);
+        auto *back = child<QToolButton>(alone, "backButton");
+        QTRY_VERIFY(!back->isVisibleTo(alone));
+        back->click();
+        QCOMPARE(m_nav->currentPage(), alone);
+        QVERIFY(m_nav->isVisible());
+
+        TicketsPage *above = open();
+        QVERIFY(above && above != alone);
+        auto *aboveBack = child<QToolButton>(above, "backButton");
+        QTRY_VERIFY(aboveBack->isVisibleTo(above));
+        aboveBack->click();
+        QCOMPARE(m_nav->currentPage(), alone);
     }
 
     void closingThePageMidRequestIsHarmless()

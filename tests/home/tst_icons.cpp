@@ -1,5 +1,6 @@
 #include "testkit/TestRegistry.h"
 #include "core/QuickActions.h"
+#include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/partials/Icons.h"
@@ -30,6 +31,23 @@ private slots:
         for (char32_t cp : {0xF015, 0xF570, 0xF56C, 0xF141, 0xF111, 0xF1AD, 0xF0B1, 0xF2BB, 0xF3C5, 0xF03E, 0xF543,
                             0xF0C2, 0xF0E0, 0xF303, 0xF021, 0xF058, 0xF061, 0xF056, 0xF009, 0xF2EA, 0xF54E, 0x2B})
             QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));
+        // The named code points of the help, ticket, sign-in and assistant pages.
+        for (char32_t cp : {Icons::ArrowLeft, Icons::ArrowRight, Icons::OpenOutside, Icons::Bars, Icons::Book,
+                            Icons::BuildingColumns, Icons::Camera, Icons::ChartBar, Icons::ChartLine,
+                            Icons::CircleQuestion, Icons::Comment, Icons::Envelope, Icons::Eye, Icons::EyeSlash,
+                            Icons::File, Icons::FileCode, Icons::FileContract, Icons::FileExcel, Icons::FileLines,
+                            Icons::FilePdf, Icons::FilePowerpoint, Icons::FileWord, Icons::Fingerprint,
+                            Icons::Folder, Icons::Globe, Icons::Headset, Icons::Lightbulb, Icons::Link,
+                            Icons::LinkSlash, Icons::Lock, Icons::Newspaper, Icons::Paperclip, Icons::PaperPlane,
+                            Icons::Pen, Icons::Plus, Icons::Receipt, Icons::RotateRight, Icons::ShieldHalved,
+                            Icons::Ticket, Icons::TrashCan, Icons::TriangleExclamation, Icons::User,
+                            Icons::UserPlus, Icons::Xmark})
+            QVERIFY2(Icons::hasGlyph(cp), qPrintable(QString::number(cp, 16)));
+        for (char32_t cp : {Icons::Google, Icons::Instagram, Icons::Linkedin, Icons::Youtube})
+            QVERIFY2(Icons::hasGlyph(cp, Icons::Style::Brands), qPrintable(QString::number(cp, 16)));
+        QVERIFY(Icons::hasGlyph(Icons::Comment, Icons::Style::Regular));  // suggestion chips
+        for (const AiRequests::Topic &topic : AiRequests::topics())
+            QVERIFY2(Icons::hasGlyph(topic.icon), qPrintable(topic.key));
         QVERIFY(Icons::hasGlyph(0xF2B5, Icons::Style::Regular));
         QVERIFY(!Icons::hasGlyph(0xF570, Icons::Style::Regular));  // solid only: the styles are told apart
         QVERIFY(Icons::hasGlyph(0xF09B, Icons::Style::Brands));  // github

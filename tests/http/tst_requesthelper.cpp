@@ -46,9 +46,7 @@ class RequestHelperTest : public QObject {
 private slots:
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn(QStringLiteral("tok-123"));
+        testkit::freshSignedInSession(QStringLiteral("tok-123"));
         QVERIFY(m_host.start());
     }
 

@@ -52,9 +52,7 @@ private slots:
 
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn(QStringLiteral("tok-9"), QStringLiteral("ann@example.com"));
+        testkit::freshSignedInSession(QStringLiteral("tok-9"), QStringLiteral("ann@example.com"));
         MessageBar::clearHistory();
         QVERIFY(m_host.start());
         m_host.reset();

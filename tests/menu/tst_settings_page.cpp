@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -78,9 +80,7 @@ class SettingsPageTest : public QObject {
 private slots:
     void init()
     {
-        testkit::resetSession();
-        testkit::installMemorySecrets();
-        testkit::signIn();
+        testkit::freshSignedInSession();
         Preferences &p = Preferences::instance();
         p.setString(QStringLiteral("org_id"), QStringLiteral("7"));
         p.setString(QStringLiteral("userid"), QStringLiteral("5"));
@@ -144,6 +144,22 @@ private slots:
         QVERIFY(page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
         QTest::qWait(50);
         QVERIFY(host->requests(kUserEdit).isEmpty());
+    }
+
+    void fitsANarrowWindowWithoutSidewaysScrolling()
+    {
+        root->resize(400, 800);
+        root->show();
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        notificationSwitch(page, "enable_push_notifications");  // opens the longest texts
+        page->findChild<QToolButton *>(QStringLiteral("quickActionsHeader"))->click();
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+        QVERIFY(scroll);
+        QTest::qWait(50);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        auto *language = page->findChild<QComboBox *>(QStringLiteral("languageBox"));
+        QVERIFY(language->mapTo(scroll->viewport(), QPoint(language->width(), 0)).x() <= scroll->viewport()->width());
     }
 
     void pushSwitchCancelsAndRestoresPolling()

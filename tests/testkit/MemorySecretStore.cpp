@@ -2,6 +2,7 @@
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "testkit/Await.h"
+#include "testkit/TestEnvironment.h"
 
 namespace testkit {
 
@@ -42,6 +43,14 @@ void signIn(const QString &token, const QString &username, const QString &orgid)
     user.orgid = orgid;
     user.expiry = QStringLiteral("refresh-value");
     testkit::await(DatabaseHelper::instance().saveUser(user));
+}
+
+MemorySecretStore &freshSignedInSession(const QString &token, const QString &username, const QString &orgid)
+{
+    resetSession();
+    MemorySecretStore &store = installMemorySecrets();
+    signIn(token, username, orgid);
+    return store;
 }
 
 } // namespace testkit

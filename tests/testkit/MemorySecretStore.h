@@ -19,4 +19,9 @@ MemorySecretStore &installMemorySecrets();
 // Stores a session record (as a sign-in would) and returns it.
 void signIn(const QString &token = QStringLiteral("test-token"),
             const QString &username = QStringLiteral("ann@example.com"), const QString &orgid = {});
+// The usual start of a signed-in test: a fresh session and preferences (resetSession), a fresh
+// memory store, and a stored session record. Returns the store.
+MemorySecretStore &freshSignedInSession(const QString &token = QStringLiteral("test-token"),
+                                        const QString &username = QStringLiteral("ann@example.com"),
+                                        const QString &orgid = {});
 }

@@ -1,5 +1,7 @@
 #include "screens/assistant/AiRequests.h"
 #include "app/Navigator.h"
+#include "screens/partials/BackControl.h"
+#include "screens/partials/Icons.h"
 #include "core/StandardOrg.h"
 #include "screens/assistant/MessageBubble.h"
 #include "screens/partials/MessageBar.h"
@@ -29,11 +31,11 @@ QCoro::Task<void> refreshSession(QPointer<QWidget> page)
     co_await org.loadUserData();
 }
 
-QToolButton *headerButton(const QString &glyph, const QString &tip, const char *name)
+QToolButton *headerButton(char32_t icon, const QString &tip, const char *name)
 {
     auto *button = new QToolButton;
     button->setObjectName(QLatin1String(name));
-    button->setText(glyph);
+    button->setIcon(Icons::icon(icon));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -85,24 +87,24 @@ private:
 const QList<AiRequests::Topic> &AiRequests::topics()
 {
     static const QList<Topic> list = {
-        {QStringLiteral("sales"), QStringLiteral("Sales Assistant"), QStringLiteral("\U0001F4C8")},
-        {QStringLiteral("invoices"), QStringLiteral("Invoice Processing"), QStringLiteral("\U0001F9FE")},
-        {QStringLiteral("reports"), QStringLiteral("Reporting Assistant"), QStringLiteral("\U0001F4CA")},
-        {QStringLiteral("accounting"), QStringLiteral("Accounting Assistant"), QStringLiteral("\U0001F3E6")},
-        {QStringLiteral("newaccounts"), QStringLiteral("New Accounts"), QStringLiteral("\U0001F464+")},
-        {QStringLiteral("helptopics"), QStringLiteral("Help Topics"), QStringLiteral("\u2753")},
-        {QStringLiteral("tickets"), QStringLiteral("Ticket Management"), QStringLiteral("\U0001F3A7")},
-        {QStringLiteral("create_record"), QStringLiteral("Create Record"), QStringLiteral("\U0001F4AC")},
+        {QStringLiteral("sales"), QStringLiteral("Sales Assistant"), Icons::ChartLine},
+        {QStringLiteral("invoices"), QStringLiteral("Invoice Processing"), Icons::Receipt},
+        {QStringLiteral("reports"), QStringLiteral("Reporting Assistant"), Icons::ChartBar},
+        {QStringLiteral("accounting"), QStringLiteral("Accounting Assistant"), Icons::BuildingColumns},
+        {QStringLiteral("newaccounts"), QStringLiteral("New Accounts"), Icons::UserPlus},
+        {QStringLiteral("helptopics"), QStringLiteral("Help Topics"), Icons::CircleQuestion},
+        {QStringLiteral("tickets"), QStringLiteral("Ticket Management"), Icons::Headset},
+        {QStringLiteral("create_record"), QStringLiteral("Create Record"), Icons::Comment},
     };
     return list;
 }
 
-QString AiRequests::_getScopeIcon(const QString &key)
+char32_t AiRequests::_getScopeIcon(const QString &key)
 {
     for (const Topic &t : topics())
         if (t.key == key)
             return t.icon;
-    return QStringLiteral("\U0001F4AC");
+    return Icons::Comment;
 }
 
 AiRequests::AiRequests(assistant::LaunchArguments launch, QWidget *parent) : QWidget(parent)
@@ -139,17 +141,15 @@ QWidget *AiRequests::_buildHeader()
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    auto *menu = headerButton(QStringLiteral("\u2630"), QStringLiteral("Select new topic"), "selectTopicButton");
+    auto *menu = headerButton(Icons::Bars, QStringLiteral("Select new topic"), "selectTopicButton");
     connect(menu, &QToolButton::clicked, m_conversation, &AssistantConversation::reset);
     auto *title = new QLabel(QStringLiteral("AI Assistant"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
-    auto *reconnect = headerButton(QStringLiteral("\u27F3"), QStringLiteral("Reconnect"), "reconnectButton");
+    auto *reconnect = headerButton(Icons::RotateRight, QStringLiteral("Reconnect"), "reconnectButton");
     connect(reconnect, &QToolButton::clicked, this, [this] { m_conversation->_connectWebSocket(); });
-    auto *exit = headerButton(QStringLiteral("\u2715"), QStringLiteral("Exit"), "exitButton");
-    connect(exit, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->popPage(this);
-    });
+    auto *exit = headerButton(Icons::Xmark, QStringLiteral("Exit"), "exitButton");
+    connect(exit, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    BackControl::showWhilePageBelow(exit, this);
     row->addWidget(menu);
     row->addWidget(title, 1);
     row->addWidget(reconnect);
@@ -189,9 +189,11 @@ QWidget *AiRequests::_buildScopeSelector()
     for (const Topic &topic : topics()) {
         auto *tile = new QToolButton;
         tile->setObjectName(QStringLiteral("topic_") + topic.key);
-        tile->setText(topic.icon + QLatin1Char('\n') + topic.label);
+        tile->setIcon(Icons::icon(topic.icon));
+        tile->setIconSize(QSize(32, 32));
+        tile->setText(topic.label);
         tile->setAccessibleName(topic.label);
-        tile->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tile->setStyleSheet(QStringLiteral("font-size: 15px;"));
         tile->setFocusPolicy(Qt::StrongFocus);
         const QString key = topic.key;
@@ -256,7 +258,7 @@ QWidget *AiRequests::_buildInputArea()
     connect(m_input, &QLineEdit::returnPressed, this, &AiRequests::send);
     m_send = new QToolButton;
     m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setText(QStringLiteral("\u27A4"));
+    m_send->setIconSize(QSize(20, 20));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAccessibleName(QStringLiteral("Send"));
     m_send->setFocusPolicy(Qt::StrongFocus);
@@ -280,7 +282,7 @@ void AiRequests::rebuild()
 
     m_status->setStyleSheet(QStringLiteral("QFrame#connectionStatus { background: %1; } QLabel { color: white; }")
                                 .arg(connected ? QStringLiteral("#43a047") : QStringLiteral("#e53935")));
-    m_statusIcon->setText(connected ? QStringLiteral("\U0001F517") : QStringLiteral("\u26D4"));
+    m_statusIcon->setPixmap(Icons::pixmap(connected ? Icons::Link : Icons::LinkSlash, Icons::Style::Solid, 14, Qt::white));
     m_statusText->setText(connected ? QStringLiteral("Connected to server")
                           : connecting ? QStringLiteral("Connecting...")
                                        : QStringLiteral("Disconnected"));
@@ -296,8 +298,8 @@ void AiRequests::rebuild()
     m_send->setEnabled(usable);
     m_input->setPlaceholderText(hasTopic ? QStringLiteral("Type your message...")
                                          : QStringLiteral("Please select a topic first..."));
-    m_send->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;")
-                              .arg(hasTopic && connected ? QStringLiteral("#1e88e5") : QStringLiteral("#9e9e9e")));
+    m_send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid,
+                                hasTopic && connected ? QColor(0x1e, 0x88, 0xe5) : QColor(0x9e, 0x9e, 0x9e)));
 }
 
 void AiRequests::syncMessages()

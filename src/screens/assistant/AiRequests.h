@@ -21,11 +21,11 @@ public:
     struct Topic {
         QString key;
         QString label;
-        QString icon;
+        char32_t icon;  // icon font code point (solid)
     };
     // The topics of the grid, in order.
     static const QList<Topic> &topics();
-    static QString _getScopeIcon(const QString &key);
+    static char32_t _getScopeIcon(const QString &key);
 
     explicit AiRequests(assistant::LaunchArguments launch = {}, QWidget *parent = nullptr);
 

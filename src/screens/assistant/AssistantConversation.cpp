@@ -133,7 +133,7 @@ Json AssistantConversation::question(const QuestionFields &f)
     q["userid"] = f.userid.toStdString();
     q["data_scope"] = f.dataScope ? *f.dataScope : Json(nullptr);
     Json table = Json::array();
-    table.push_back(f.dataTable ? Json(f.dataTable->toStdString()) : Json(nullptr));
+    table.push_back(json::from(f.dataTable));
     q["data_table"] = table;
     Json context = Json::object();
     context["user"] = f.firstName.value_or(QStringLiteral("User")).toStdString();

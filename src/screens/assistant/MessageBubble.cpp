@@ -1,7 +1,8 @@
 #include "screens/assistant/MessageBubble.h"
 #include "app/Navigator.h"
 #include "platform/UrlLauncher.h"
-#include "screens/assistant/WrapLayout.h"
+#include "screens/partials/FlowLayout.h"
+#include "screens/partials/Icons.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -38,9 +39,11 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
     row->setSpacing(8);
     outer->addLayout(row);
 
-    QLabel *picture = message.isUser ? avatar(QStringLiteral("\U0001F464"), QStringLiteral("#607d8b"))
+    QLabel *picture = message.isUser ? avatar(QString(), QStringLiteral("#607d8b"))
                       : message.isError ? avatar(QStringLiteral("!"), QStringLiteral("#c62828"))
                                         : avatar(QStringLiteral("T"), QStringLiteral("#1565c0"));
+    if (message.isUser)
+        picture->setPixmap(Icons::pixmap(Icons::User, Icons::Style::Solid, 16, Qt::white));
     picture->setAccessibleName(message.isUser ? tr("You") : message.isError ? tr("Error") : tr("Tarvel"));
 
     auto *column = new QVBoxLayout;
@@ -80,9 +83,9 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
 
     if (!message.isError && !message.actions.isEmpty()) {
         auto *actions = new QWidget;
-        auto *wrap = new WrapLayout(actions, 6);
+        auto *wrap = new FlowLayout(6, 6, actions);
         for (const MessageAction &action : message.actions) {
-            auto *button = new QPushButton(QStringLiteral("\u2197 ") + action.display);
+            auto *button = new QPushButton(Icons::icon(Icons::OpenOutside), action.display);
             button->setObjectName(QStringLiteral("actionButton"));
             button->setAccessibleName(action.display);
             connect(button, &QPushButton::clicked, this, [this, action] { _handleAction(this, action); });
@@ -114,13 +117,18 @@ QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
     box->setObjectName(QStringLiteral("suggestedQueries"));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(40, 4, 0, 0);
-    auto *heading = new QLabel(QStringLiteral("\U0001F4A1 Suggested queries:"));
+    auto *headingRow = new QHBoxLayout;
+    auto *bulb = new QLabel;
+    bulb->setPixmap(Icons::pixmap(Icons::Lightbulb, Icons::Style::Solid, 14, QColor(0xf9, 0xa8, 0x25)));
+    auto *heading = new QLabel(QStringLiteral("Suggested queries:"));
     heading->setTextFormat(Qt::PlainText);
-    layout->addWidget(heading);
+    headingRow->addWidget(bulb);
+    headingRow->addWidget(heading, 1);
+    layout->addLayout(headingRow);
     auto *chips = new QWidget;
-    auto *wrap = new WrapLayout(chips, 6);
+    auto *wrap = new FlowLayout(6, 6, chips);
     for (const QString &query : queries) {
-        auto *chip = new QPushButton(QStringLiteral("\U0001F4AC ") + query);
+        auto *chip = new QPushButton(Icons::icon(Icons::Comment, Icons::Style::Regular), query);
         chip->setObjectName(QStringLiteral("suggestionChip"));
         chip->setAccessibleName(query);
         chip->setStyleSheet(QStringLiteral("border-radius: 12px; padding: 4px 10px; background: #eef3fb;"));

@@ -1,7 +1,8 @@
 #include "screens/auth/AuthPollingPage.h"
 #include "app/Navigator.h"
+#include "screens/auth/WebSignIn.h"
 #include "screens/auth/WebSignInFlow.h"
-#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/Icons.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -23,34 +24,19 @@ AuthPollingPage::AuthPollingPage(QString clientId, QWidget *parent)
 
     auto *titleBar = new QHBoxLayout;
     auto *closeX = new QToolButton(this);
-    closeX->setText(QStringLiteral("✕"));
+    closeX->setIcon(Icons::icon(Icons::Xmark));
     closeX->setAccessibleName(QStringLiteral("Close"));
     closeX->setToolTip(QStringLiteral("Close"));
     connect(closeX, &QToolButton::clicked, this, &AuthPollingPage::close);
     auto *title = new QLabel(QStringLiteral("Completing sign-in..."), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    makeWebSignInTitle(title);
     titleBar->addWidget(closeX);
     titleBar->addWidget(title, 1);
     layout->addLayout(titleBar);
 
-    layout->addStretch(1);
-    auto *ball = new LoadingIndicator(palette().color(QPalette::Highlight), 72, this);
-    layout->addWidget(ball, 0, Qt::AlignHCenter);
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setWordWrap(true);
-    layout->addWidget(m_statusLabel);
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-    m_errorLabel->hide();
-    layout->addWidget(m_errorLabel);
-    layout->addStretch(1);
+    const WebSignInStatus labels = addWebSignInStatus(this, layout);
+    m_statusLabel = labels.status;
+    m_errorLabel = labels.error;
 
     auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
     closeButton->setAccessibleName(QStringLiteral("Close"));

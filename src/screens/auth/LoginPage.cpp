@@ -3,15 +3,17 @@
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
-#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
 #include "platform/DeviceAuth.h"
 #include "platform/UrlLauncher.h"
 #include "screens/auth/LoginReply.h"
 #include "screens/auth/LoginValidation.h"
+#include "screens/auth/MakerProfiles.h"
 #include "screens/auth/WebSignIn.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -37,20 +39,12 @@ const QString kRememberedPassword = QStringLiteral("password");
 constexpr int kWideLayout = 600;
 constexpr int kColumnWidth = 400;
 
-// An icon drawn from a glyph (a symbol or an emoji), so the page needs no icon files.
-QIcon glyphIcon(const QString &glyph, const QColor &colour = QColor(0x55, 0x55, 0x55), bool bold = false)
+// The colour of the fields' and buttons' icons.
+const QColor kIconGrey(0x55, 0x55, 0x55);
+
+QIcon solidIcon(char32_t codePoint, const QColor &colour = kIconGrey)
 {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
-    font.setPixelSize(34);
-    font.setBold(bold);
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    return Icons::icon(codePoint, Icons::Style::Solid, colour);
 }
 
 // The application icon with rounded corners.
@@ -71,13 +65,13 @@ QPixmap logoPixmap(int size, int radius)
     return rounded;
 }
 
-QLabel *errorLabel(QWidget *parent)
+// A field's error, in small print.
+QLabel *fieldError(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 11px;"));
-    label->hide();
+    QLabel *label = errorLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
     return label;
 }
 
@@ -181,9 +175,9 @@ void LoginPage::build()
     m_email = new QLineEdit(card);
     m_email->setObjectName(QStringLiteral("email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->addAction(glyphIcon(QStringLiteral("✉")), QLineEdit::LeadingPosition);
+    m_email->addAction(solidIcon(Icons::Envelope), QLineEdit::LeadingPosition);
     m_emailLabel->setBuddy(m_email);
-    m_emailErrorLabel = errorLabel(card);
+    m_emailErrorLabel = fieldError(card);
     m_emailErrorLabel->setObjectName(QStringLiteral("emailError"));
     connect(m_email, &QLineEdit::textChanged, this, [this](const QString &text) { _username = text; });
     form->addWidget(m_emailLabel);
@@ -194,7 +188,7 @@ void LoginPage::build()
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_password->addAction(glyphIcon(QStringLiteral("🔒")), QLineEdit::LeadingPosition);
+    m_password->addAction(solidIcon(Icons::Lock), QLineEdit::LeadingPosition);
     m_passwordLabel->setBuddy(m_password);
     m_eye = new QToolButton(card);
     m_eye->setObjectName(QStringLiteral("togglePassword"));
@@ -206,7 +200,7 @@ void LoginPage::build()
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password, 1);
     passwordRow->addWidget(m_eye);
-    m_passwordErrorLabel = errorLabel(card);
+    m_passwordErrorLabel = fieldError(card);
     m_passwordErrorLabel->setObjectName(QStringLiteral("passwordError"));
     form->addWidget(m_passwordLabel);
     form->addLayout(passwordRow);
@@ -243,7 +237,7 @@ void LoginPage::build()
     social->addWidget(m_socialTitle, 0, Qt::AlignHCenter);
     m_google = new QToolButton(socialCard);
     m_google->setObjectName(QStringLiteral("googleButton"));
-    m_google->setIcon(glyphIcon(QStringLiteral("G"), kRed, true));
+    m_google->setIcon(Icons::icon(Icons::Google, Icons::Style::Brands, kRed));
     m_google->setIconSize(QSize(32, 32));
     m_google->setAutoRaise(true);
     m_google->setFocusPolicy(Qt::StrongFocus);
@@ -273,7 +267,7 @@ void LoginPage::build()
 
     m_biometricButton = new QPushButton(card);
     m_biometricButton->setObjectName(QStringLiteral("biometricButton"));
-    m_biometricButton->setIcon(glyphIcon(QStringLiteral("☝")));
+    m_biometricButton->setIcon(solidIcon(Icons::Fingerprint));
     m_biometricButton->setMinimumHeight(48);
     connect(m_biometricButton, &QPushButton::clicked, this, [this] { start(_authenticateWithBiometrics()); });
     form->addWidget(m_biometricButton);
@@ -298,33 +292,13 @@ void LoginPage::build()
 
     // The maker's pages.
     auto *linksRow = new QHBoxLayout;
-    const std::pair<const char *, QUrl> links[] = {
-        {"instagramLink", MakerLinks::instagram()},
-        {"linkedinLink", MakerLinks::linkedin()},
-        {"youtubeLink", MakerLinks::youtube()},
-        {"websiteLink", MakerLinks::website()},
-    };
-    const QString glyphs[] = {QStringLiteral("📷"), QStringLiteral("💼"), QStringLiteral("▶"), QStringLiteral("🌐")};
-    linksRow->addStretch();
-    for (int i = 0; i < 4; ++i) {
-        auto *button = new QToolButton(m_column);
-        button->setObjectName(QLatin1String(links[i].first));
-        button->setIcon(glyphIcon(glyphs[i]));
-        button->setIconSize(QSize(24, 24));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::StrongFocus);
-        const QUrl url = links[i].second;
-        connect(button, &QToolButton::clicked, this, [url] { Urls::instance().launch(url); });
-        m_links << button;
-        linksRow->addWidget(button);
-    }
-    linksRow->addStretch();
+    m_links = makerprofiles::addButtons(linksRow, m_column);
     column->addLayout(linksRow);
     column->addStretch();
 
     m_languageButton = new QToolButton(this);
     m_languageButton->setObjectName(QStringLiteral("languageButton"));
-    m_languageButton->setIcon(glyphIcon(QStringLiteral("🌐"), Qt::white));
+    m_languageButton->setIcon(solidIcon(Icons::Globe, Qt::white));
     m_languageButton->setIconSize(QSize(28, 28));
     m_languageButton->setFixedSize(56, 56);
     m_languageButton->setFocusPolicy(Qt::StrongFocus);
@@ -369,12 +343,7 @@ void LoginPage::retranslate()
     setLabel(m_newUser, translate(QStringLiteral("login.newUser")));
     m_signUp->setText(translate(QStringLiteral("login.signup")));
     m_signUp->setAccessibleName(m_signUp->text());
-    const char *linkKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
-                              "login.social.website"};
-    for (int i = 0; i < m_links.size(); ++i) {
-        m_links[i]->setToolTip(translate(QLatin1String(linkKeys[i])));
-        m_links[i]->setAccessibleName(m_links[i]->toolTip());
-    }
+    makerprofiles::name(m_links, _translations);
     m_languageButton->setToolTip(translate(QStringLiteral("login.language.select")));
     m_languageButton->setAccessibleName(m_languageButton->toolTip());
 }
@@ -394,7 +363,7 @@ void LoginPage::refresh()
 
     m_password->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
     // An open eye while the text is hidden, a struck-through one while it shows.
-    m_eye->setIcon(glyphIcon(_obscurePassword ? QStringLiteral("👁") : QStringLiteral("🚫")));
+    m_eye->setIcon(solidIcon(_obscurePassword ? Icons::Eye : Icons::EyeSlash));
     const QString eyeName = translate(_obscurePassword ? QStringLiteral("login.password.show")
                                                        : QStringLiteral("login.password.hide"));
     m_eye->setToolTip(eyeName);
@@ -488,7 +457,7 @@ void LoginPage::openLanguageSheet()
     auto *layout = new QVBoxLayout(sheet);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(sheet);
-    icon->setPixmap(glyphIcon(QStringLiteral("🌐")).pixmap(24, 24));
+    icon->setPixmap(Icons::pixmap(Icons::Globe, Icons::Style::Solid, 24, kIconGrey));
     auto *title = new QLabel(translate(QStringLiteral("login.language.select")), sheet);
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -2,14 +2,16 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
-#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "platform/UrlLauncher.h"
+#include "screens/auth/MakerProfiles.h"
 #include "screens/auth/SignUpForm.h"
 #include "screens/auth/WebSignIn.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/CountryPicker.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QDebug>
 #include <QFile>
@@ -25,10 +27,6 @@ namespace {
 // The product's terms and privacy pages.
 const char *const kTermsUrl = "https://tarvel.app/terms";
 const char *const kPrivacyUrl = "https://tarvel.app/privacy";
-const char *const kProfileKeys[] = {"login.social.instagram", "login.social.linkedin", "login.social.youtube",
-                                    "login.social.website"};
-const char *const kProfileGlyphs[] = {"📷", "💼", "▶", "🌐"};
-
 struct Language {
     const char *flag;
     const char *key;
@@ -44,22 +42,19 @@ const QStringList kFavouriteCountries = {QStringLiteral("ZA"), QStringLiteral("U
 
 QLabel *redLabel(QWidget *parent, int pointSize = 0)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    QLabel *label = errorLabel(parent);
     if (pointSize > 0) {
         QFont f = label->font();
         f.setPointSize(pointSize);
         label->setFont(f);
     }
-    label->hide();
     return label;
 }
 
-QLabel *glyph(const QString &text, QWidget *parent)
+QLabel *glyph(char32_t codePoint, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setPixmap(Icons::pixmap(codePoint, Icons::Style::Solid, 18, parent->palette().color(QPalette::PlaceholderText)));
     label->setAccessibleName(QString());  // decoration only
     return label;
 }
@@ -145,7 +140,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     };
 
     auto *emailRow = new QHBoxLayout;
-    emailRow->addWidget(glyph(QStringLiteral("✉"), m_card));
+    emailRow->addWidget(glyph(Icons::Envelope, m_card));
     addField(m_emailLabel, m_email, m_emailError, emailRow);
     emailRow->addWidget(m_email, 1);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -163,7 +158,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
     auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(glyph(QStringLiteral("🔒"), m_card));
+    passwordRow->addWidget(glyph(Icons::Lock, m_card));
     addField(m_passwordLabel, m_passwordField, m_passwordError, passwordRow);
     passwordRow->addWidget(m_passwordField, 1);
     m_eye = new QToolButton(m_card);
@@ -171,7 +166,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     passwordRow->addWidget(m_eye);
 
     auto *password2Row = new QHBoxLayout;
-    password2Row->addWidget(glyph(QStringLiteral("🔒"), m_card));
+    password2Row->addWidget(glyph(Icons::Lock, m_card));
     addField(m_password2Label, m_password2Field, m_password2Error, password2Row);
     password2Row->addWidget(m_password2Field, 1);
     m_eye2 = new QToolButton(m_card);
@@ -221,8 +216,8 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     m_socialHeading->setFont(small);
     socialLayout->addWidget(m_socialHeading, 0, Qt::AlignHCenter);
     m_google = new QToolButton(socialCard);
-    m_google->setText(QStringLiteral("G"));
-    m_google->setStyleSheet(QStringLiteral("QToolButton { color: #db4437; font-weight: bold; font-size: 20px; }"));
+    m_google->setIcon(Icons::icon(Icons::Google, Icons::Style::Brands, QColor(0xdb, 0x44, 0x37)));
+    m_google->setIconSize(QSize(24, 24));
     m_google->setFocusPolicy(Qt::StrongFocus);
     connect(m_google, &QToolButton::clicked, this, [this] { _startSocialSignIn(); });
     socialLayout->addWidget(m_google, 0, Qt::AlignHCenter);
@@ -245,24 +240,14 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
 
     // 4. The maker's pages
     auto *profileRow = new QHBoxLayout;
-    const QUrl profiles[] = {MakerLinks::instagram(), MakerLinks::linkedin(), MakerLinks::youtube(), MakerLinks::website()};
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QToolButton(m_column);
-        b->setText(QString::fromUtf8(kProfileGlyphs[i]));
-        b->setFocusPolicy(Qt::StrongFocus);
-        const QUrl url = profiles[i];
-        connect(b, &QToolButton::clicked, this, [this, url] { openLink(url); });
-        profileRow->addStretch(1);
-        profileRow->addWidget(b);
-        m_profiles << b;
-    }
-    profileRow->addStretch(1);
+    m_profiles = makerprofiles::addButtons(profileRow, m_column);
     column->addLayout(profileRow);
     column->addStretch(1);
 
     // The floating language button stays usable while a request runs.
     m_languageButton = new QToolButton(this);
-    m_languageButton->setText(QStringLiteral("🌐"));
+    m_languageButton->setIcon(Icons::icon(Icons::Globe));
+    m_languageButton->setIconSize(QSize(24, 24));
     m_languageButton->setFixedSize(48, 48);
     m_languageButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_languageButton, &QToolButton::clicked, this, &SignUpPage::showLanguageSheet);
@@ -371,10 +356,7 @@ void SignUpPage::retranslate()
     m_oldUser->setText(tr_(QStringLiteral("login.olduser")));
     m_toLogin->setText(tr_(QStringLiteral("login.button")));
     m_toLogin->setAccessibleName(m_toLogin->text());
-    for (int i = 0; i < m_profiles.size(); ++i) {
-        m_profiles[i]->setToolTip(tr_(QLatin1String(kProfileKeys[i])));
-        m_profiles[i]->setAccessibleName(m_profiles[i]->toolTip());
-    }
+    makerprofiles::name(m_profiles, m_translations);
     m_languageButton->setToolTip(tr_(QStringLiteral("login.language.select")));
     m_languageButton->setAccessibleName(m_languageButton->toolTip());
 }
@@ -391,10 +373,10 @@ void SignUpPage::updateEyes()
     m_passwordField->setEchoMode(mode);
     m_password2Field->setEchoMode(mode);
     // An open eye offers to show the hidden text, a struck-through one to hide it again.
-    const QString text = m_obscure ? QStringLiteral("👁") : QStringLiteral("⊘");
+    const QIcon icon = Icons::icon(m_obscure ? Icons::Eye : Icons::EyeSlash);
     const QString name = tr_(m_obscure ? QStringLiteral("login.password.show") : QStringLiteral("login.password.hide"));
     for (QToolButton *eye : {m_eye, m_eye2}) {
-        eye->setText(text);
+        eye->setIcon(icon);
         eye->setToolTip(name);
         eye->setAccessibleName(name);
     }
@@ -445,7 +427,7 @@ void SignUpPage::showLanguageSheet()
 {
     QMenu sheet(this);
     sheet.setAccessibleName(tr_(QStringLiteral("login.language.select")));
-    QAction *heading = sheet.addAction(QStringLiteral("🌐  ") + tr_(QStringLiteral("login.language.select")));
+    QAction *heading = sheet.addAction(Icons::icon(Icons::Globe), tr_(QStringLiteral("login.language.select")));
     heading->setEnabled(false);
     sheet.addSeparator();
     for (const Language &language : kLanguages) {

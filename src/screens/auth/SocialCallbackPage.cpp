@@ -1,8 +1,8 @@
 #include "screens/auth/SocialCallbackPage.h"
 #include "app/Navigator.h"
 #include "platform/LaunchAddress.h"
+#include "screens/auth/WebSignIn.h"
 #include "screens/auth/WebSignInFlow.h"
-#include "screens/partials/LoadingIndicator.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -16,25 +16,12 @@ SocialCallbackPage::SocialCallbackPage(QString routeName, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Social sign-in"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    makeWebSignInTitle(title);
     layout->addWidget(title);
 
-    layout->addStretch(1);
-    layout->addWidget(new LoadingIndicator(palette().color(QPalette::Highlight), 72, this), 0, Qt::AlignHCenter);
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setWordWrap(true);
-    layout->addWidget(m_statusLabel);
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-    layout->addWidget(m_errorLabel);
-    layout->addStretch(1);
+    const WebSignInStatus labels = addWebSignInStatus(this, layout);
+    m_statusLabel = labels.status;
+    m_errorLabel = labels.error;
 
     auto *buttons = new QHBoxLayout;
     auto *login = new QPushButton(QStringLiteral("Back to Login"), this);

@@ -6,7 +6,9 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ClickableFrame.h"
-#include "screens/partials/GlyphIcon.h"
+#include "screens/partials/BackControl.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,32 +21,8 @@
 
 namespace {
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::Base);
-    return frame;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-// A list row: leading icon, title (and subtitle), trailing icon.
-ClickableFrame *tile(const QString &leading, const QString &title, const QString &subtitle, const QString &trailing,
+// A list row: leading icon, title (and subtitle), trailing icon (0: none).
+ClickableFrame *tile(char32_t leading, const QString &title, const QString &subtitle, char32_t trailing,
                      QWidget *parent)
 {
     auto *row = new ClickableFrame(parent);
@@ -54,7 +32,7 @@ ClickableFrame *tile(const QString &leading, const QString &title, const QString
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(16);
     auto *icon = new QLabel(row);
-    icon->setPixmap(GlyphIcon::pixmap(leading, ink, 24));
+    icon->setPixmap(Icons::pixmap(leading, Icons::Style::Solid, 24, ink));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -65,9 +43,9 @@ ClickableFrame *tile(const QString &leading, const QString &title, const QString
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);
-    if (!trailing.isEmpty()) {
+    if (trailing != 0) {
         auto *end = new QLabel(row);
-        end->setPixmap(GlyphIcon::pixmap(trailing, ink, 20));
+        end->setPixmap(Icons::pixmap(trailing, Icons::Style::Solid, 20, ink));
         layout->addWidget(end);
     }
     return row;
@@ -106,14 +84,12 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     barLayout->setContentsMargins(4, 4, 16, 4);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(GlyphIcon::icon(QStringLiteral("←"), palette().color(QPalette::WindowText)));
+    back->setIcon(Icons::icon(Icons::ArrowLeft));
     back->setAutoRaise(true);
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->popPage(this);
-    });
+    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    BackControl::showWhilePageBelow(back, this);
     barLayout->addWidget(back);
     auto *title = plainLabel(QStringLiteral("Help & Support"), bar);
     QFont titleFont = title->font();
@@ -121,11 +97,6 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     title->setFont(titleFont);
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);
-    // The back arrow shows only once the page knows there is a page below it.
-    QTimer::singleShot(0, back, [this, back] {
-        Navigator *nav = Navigator::of(this);
-        back->setVisible(nav && nav->routeNames().size() > 1);
-    });
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -152,8 +123,8 @@ QWidget *HelpPage::_buildAssistantCard()
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QWidget *header = tile(QStringLiteral("?"), QStringLiteral("Tarvel Help"), QStringLiteral("Find help on Tarvel"),
-                           QString(), frame);
+    QWidget *header = tile(Icons::CircleQuestion, QStringLiteral("Tarvel Help"), QStringLiteral("Find help on Tarvel"), 0,
+                           frame);
     header->setFocusPolicy(Qt::NoFocus);  // a heading, not an action
     header->setCursor(Qt::ArrowCursor);
     layout->addWidget(header);
@@ -185,7 +156,7 @@ QWidget *HelpPage::_buildAssistantCard()
     inputRow->addWidget(_questionController, 1);
     auto *send = new QToolButton(frame);
     send->setObjectName(QStringLiteral("sendButton"));
-    send->setIcon(GlyphIcon::icon(QStringLiteral("➤"), palette().color(QPalette::Highlight)));
+    send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, palette().color(QPalette::Highlight)));
     send->setAccessibleName(QStringLiteral("Send"));
     send->setToolTip(QStringLiteral("Send"));
     connect(send, &QToolButton::clicked, this, [this] { _handleSubmitted(_questionController->text()); });
@@ -202,8 +173,7 @@ QWidget *HelpPage::_buildLinksCard()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ClickableFrame *tickets = tile(QStringLiteral("🎧"), QStringLiteral("Support Tickets"), QString(),
-                                   QStringLiteral("→"), frame);
+    ClickableFrame *tickets = tile(Icons::Ticket, QStringLiteral("Support Tickets"), QString(), Icons::ArrowRight, frame);
     tickets->setObjectName(QStringLiteral("supportTicketsTile"));
     connect(tickets, &ClickableFrame::activated, this, [this] {
         if (Navigator *nav = Navigator::of(this))
@@ -215,17 +185,17 @@ QWidget *HelpPage::_buildLinksCard()
         const char *title;
         const char *path;
         const char *name;
+        char32_t icon;
     };
     const Link links[] = {
-        {"Documentation", "/docs.html", "documentationTile"},
-        {"Terms of Service", "/terms.html", "termsTile"},
-        {"Privacy Policy", "/privacy.html", "privacyTile"},
-        {"Website", "", "websiteTile"},
+        {"Documentation", "/docs.html", "documentationTile", Icons::Book},
+        {"Terms of Service", "/terms.html", "termsTile", Icons::FileContract},
+        {"Privacy Policy", "/privacy.html", "privacyTile", Icons::ShieldHalved},
+        {"Website", "", "websiteTile", Icons::Globe},
     };
     for (const Link &link : links) {
         layout->addWidget(divider(frame));
-        ClickableFrame *row = tile(QStringLiteral("🔗"), QString::fromLatin1(link.title), QString(),
-                                   QStringLiteral("↗"), frame);
+        ClickableFrame *row = tile(link.icon, QString::fromLatin1(link.title), QString(), Icons::OpenOutside, frame);
         row->setObjectName(QString::fromLatin1(link.name));
         const QString path = QString::fromLatin1(link.path);
         connect(row, &ClickableFrame::activated, this, [this, path] { _openWebPage(path); });

@@ -8,11 +8,12 @@
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/ElidedLabel.h"
-#include "screens/partials/GlyphIcon.h"
+#include "screens/partials/BackControl.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -178,13 +179,6 @@ private:
     TicketsPage::StatusIcon m_icon;
 };
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QComboBox *choiceBox(const Choice *choices, int count, const QString &label, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
@@ -312,19 +306,20 @@ QWidget *TicketsPage::_buildTabStrip()
 
     auto *back = new QToolButton(strip);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(GlyphIcon::icon(QStringLiteral("←"), Qt::white));
+    back->setIcon(Icons::icon(Icons::ArrowLeft, Icons::Style::Solid, Qt::white));
     back->setAutoRaise(true);
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, &TicketsPage::_goBack);
+    BackControl::showWhilePageBelow(back, this);
     row->addWidget(back);
 
     const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
-    const QString glyphs[2] = {QStringLiteral("☰"), QStringLiteral("+")};
+    const char32_t glyphs[2] = {Icons::Ticket, Icons::Plus};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(labels[i], strip);
         button->setObjectName(i == 0 ? QStringLiteral("myTicketsTab") : QStringLiteral("newTicketTab"));
-        button->setProperty("glyph", glyphs[i]);
+        button->setProperty("glyph", uint(glyphs[i]));
         button->setAccessibleName(labels[i]);
         button->setCheckable(true);
         button->setFlat(true);
@@ -345,7 +340,7 @@ void TicketsPage::_renderTabs()
         const bool selected = i == _selectedTab;
         const QColor ink = selected ? QColor(Qt::white) : QColor(255, 255, 255, 179);
         button->setChecked(selected);
-        button->setIcon(GlyphIcon::icon(button->property("glyph").toString(), ink, 20));
+        button->setIcon(Icons::icon(char32_t(button->property("glyph").toUInt()), Icons::Style::Solid, ink));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none;"
                                              " border-bottom: 2px solid %3; background: transparent; padding: 8px; }")
                                   .arg(ink.name(QColor::HexArgb), selected ? QStringLiteral("bold") : QStringLiteral("normal"),
@@ -364,11 +359,7 @@ void TicketsPage::selectTab(int index)
 
 void TicketsPage::_goBack()
 {
-    Navigator *nav = Navigator::of(this);
-    if (nav && nav->routeNames().size() > 1 && nav->popPage(this))
-        return;
-    // Nothing below this page: leave the program.
-    QCoreApplication::quit();
+    BackControl::goBack(this);
 }
 
 QWidget *TicketsPage::_buildTicketsList()
@@ -415,7 +406,7 @@ QWidget *TicketsPage::_buildTicketsList()
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto *agent = new QLabel(empty);
-    agent->setPixmap(GlyphIcon::pixmap(QStringLiteral("🎧"), kGrey, 64));
+    agent->setPixmap(Icons::pixmap(Icons::Headset, Icons::Style::Solid, 64, kGrey));
     agent->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(agent);
     emptyLayout->addSpacing(16);
@@ -579,7 +570,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     _subjectController = new QLineEdit(form);
     _subjectController->setObjectName(QStringLiteral("subjectField"));
     _subjectController->setAccessibleName(QStringLiteral("Subject *"));
-    _subjectController->addAction(GlyphIcon::icon(QStringLiteral("✎"), iconColor, 20), QLineEdit::LeadingPosition);
+    _subjectController->addAction(Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor), QLineEdit::LeadingPosition);
     subjectLabel->setBuddy(_subjectController);
     layout->addWidget(_subjectController);
     layout->addSpacing(16);

@@ -4,11 +4,13 @@
 #include "platform/FilePicker.h"
 #include "platform/ImagePicker.h"
 #include "screens/assistant/AiRequests.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,23 +19,36 @@
 #include <QVBoxLayout>
 
 namespace {
-QString typeIcon(const QString &type)
+char32_t typeIcon(const QString &type)
 {
     if (type == QLatin1String("pdf"))
-        return QStringLiteral("\U0001F4C4");
+        return Icons::FilePdf;
     if (type == QLatin1String("txt"))
-        return QStringLiteral("\U0001F4DD");
+        return Icons::FileLines;
     if (type == QLatin1String("doc") || type == QLatin1String("docx") || type == QLatin1String("rtf"))
-        return QStringLiteral("\U0001F4C3");
+        return Icons::FileWord;
     if (type == QLatin1String("pages") || type == QLatin1String("odt"))
-        return QStringLiteral("\U0001F4F0");
+        return Icons::Newspaper;
     if (type == QLatin1String("md"))
-        return QStringLiteral("\U0001F5D2");
+        return Icons::FileCode;
     if (type == QLatin1String("key"))
-        return QStringLiteral("\U0001F4FD");
+        return Icons::FilePowerpoint;
     if (type == QLatin1String("numbers"))
-        return QStringLiteral("\U0001F9EE");
-    return QStringLiteral("\U0001F4C1");
+        return Icons::FileExcel;
+    return Icons::Folder;
+}
+
+// The file's type icon above its type in capitals, drawn for the preview square.
+QPixmap typePreview(const QString &type, const QColor &ink, const QFont &font)
+{
+    QPixmap pm(98, 98);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.drawPixmap(29, 14, Icons::pixmap(typeIcon(type), Icons::Style::Solid, 40, ink));
+    p.setPen(ink);
+    p.setFont(font);
+    p.drawText(QRect(0, 60, 98, 30), Qt::AlignCenter, type.toUpper());
+    return pm;
 }
 } // namespace
 
@@ -83,7 +98,7 @@ void HomeAssistantCard::_buildAiCard()
     m_name->setTextFormat(Qt::PlainText);
     m_name->setStyleSheet(QStringLiteral("font-size: 12pt;"));
     const QString removeText = m_t.translate(QStringLiteral("ai_card.remove_attachment"));
-    auto *remove = new QPushButton(QStringLiteral("\U0001F5D1 ") + removeText);
+    auto *remove = new QPushButton(Icons::icon(Icons::TrashCan), removeText);
     remove->setObjectName(QStringLiteral("removeAttachment"));
     remove->setAccessibleName(removeText);
     remove->setFlat(true);
@@ -97,7 +112,8 @@ void HomeAssistantCard::_buildAiCard()
     const QString photoText = m_t.translate(QStringLiteral("ai_card.photo"));
     auto *photo = new QToolButton;
     photo->setObjectName(QStringLiteral("attachPhoto"));
-    photo->setText(QStringLiteral("\U0001F4F7"));
+    photo->setIcon(Icons::icon(Icons::Camera));
+    photo->setIconSize(QSize(24, 24));
     photo->setToolTip(photoText);
     photo->setAccessibleName(photoText);
     photo->setFocusPolicy(Qt::StrongFocus);
@@ -105,7 +121,8 @@ void HomeAssistantCard::_buildAiCard()
     const QString fileText = m_t.translate(QStringLiteral("ai_card.file"));
     auto *file = new QToolButton;
     file->setObjectName(QStringLiteral("attachFile"));
-    file->setText(QStringLiteral("\U0001F4CE"));
+    file->setIcon(Icons::icon(Icons::Paperclip));
+    file->setIconSize(QSize(24, 24));
     file->setToolTip(fileText);
     file->setAccessibleName(fileText);
     file->setFocusPolicy(Qt::StrongFocus);
@@ -158,15 +175,16 @@ void HomeAssistantCard::_buildFilePreview()
             m_preview->setPixmap(picture.scaled(98, 98, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
                                      .copy(0, 0, 98, 98));
         } else {
-            m_preview->setStyleSheet(
-                QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; color: #c62828; font-size: 32px;"));
-            m_preview->setText(QStringLiteral("\u26A0"));  // the picture cannot be decoded
+            m_preview->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 8px;"));
+            // the picture cannot be decoded
+            m_preview->setPixmap(
+                Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 32, QColor(0xc6, 0x28, 0x28)));
         }
         return;
     }
     m_preview->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; "
                                             "background: palette(alternate-base); color: palette(highlight);"));
-    m_preview->setText(typeIcon(type) + QLatin1Char('\n') + type.toUpper());
+    m_preview->setPixmap(typePreview(type, palette().color(QPalette::Highlight), m_preview->font()));
 }
 
 void HomeAssistantCard::removeAttachment()

@@ -165,16 +165,6 @@ private:
     QLabel *m_title;
 };
 
-QFrame *card(QWidget *parent = nullptr)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("card"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    frame->setBackgroundRole(QPalette::Base);
-    return frame;
-}
-
 // The organisation prompt may not be closed without its one action.
 class NonDismissableDialog : public QDialog {
 public:

@@ -98,11 +98,17 @@ QuickActionEditor::QuickActionEditor(const Translations &translations, QWidget *
     m_header->setIconSize(QSize(20, 20));
     const QString title = m_translations.translate(QStringLiteral("settings.customize_quick_actions_title"));
     const QString subtitle = m_translations.translate(QStringLiteral("settings.customize_quick_actions_subtitle"));
-    m_header->setText(title + QLatin1Char('\n') + subtitle);
+    m_header->setText(title);
     m_header->setAccessibleName(title);
     m_header->setAccessibleDescription(subtitle);
     m_header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 6px; }"));
     column->addWidget(m_header);
+    // The subtitle wraps under the header rather than widening a narrow window.
+    auto *subtitleLabel = plainLabel(subtitle, frame);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setContentsMargins(32, 0, 6, 0);
+    subtitleLabel->setStyleSheet(QStringLiteral("color: grey;"));
+    column->addWidget(subtitleLabel);
 
     m_body = new QWidget(frame);
     m_body->setObjectName(QStringLiteral("quickActionsBody"));

@@ -40,13 +40,6 @@ constexpr char32_t kPeople = 0xF0C0;
 constexpr char32_t kChevron = 0xF054;
 constexpr char32_t kBell = 0xF0F3;
 
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 Json preferenceAsJson(const QString &key)
 {
     const QVariant v = Preferences::instance().value(key);
@@ -275,6 +268,7 @@ void SettingsPage::_build()
 
     // Settings view.
     auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
@@ -421,12 +415,20 @@ QWidget *SettingsPage::_buildNotificationsCard()
         QString description = translate(QLatin1String(s.titleKey) + QStringLiteral("_desc"));
         if (index == kPush)
             description += QStringLiteral(" (Background polling may drain battery)");
-        auto *box = new QCheckBox(title + QLatin1Char('\n') + description, section);
+        // The texts sit in a wrapping label beside the switch, so that a long description
+        // takes more lines rather than widening the page.
+        auto *row = new QHBoxLayout;
+        auto *text = plainLabel(title + QLatin1Char('\n') + description, section);
+        text->setWordWrap(true);
+        auto *box = new QCheckBox(section);
         box->setObjectName(QLatin1String(s.preference));
         box->setAccessibleName(title);
         box->setAccessibleDescription(description);
+        text->setBuddy(box);
         connect(box, &QCheckBox::clicked, this, [this, index](bool on) { _onNotificationSwitched(index, on); });
-        inner->addWidget(box);
+        row->addWidget(text, 1);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+        inner->addLayout(row);
         m_switches[index] = box;
     };
     inner->addWidget(_buildSectionHeader(translate(QStringLiteral("notifications.notification_types")), section));

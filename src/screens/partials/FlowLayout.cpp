@@ -47,7 +47,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     int y = area.y();
     int lineHeight = 0;
     for (QLayoutItem *item : m_items) {
-        if (item->widget() && item->widget()->isHidden())
+        if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
         if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
@@ -57,7 +57,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
         }
         if (apply)
             item->setGeometry(QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight,
-                                                 area, QRect(QPoint(x, y), hint)));
+                                                 area, QRect(QPoint(x, y), QSize(qMin(hint.width(), area.width()), hint.height()))));
         x += hint.width() + m_hSpacing;
         lineHeight = qMax(lineHeight, hint.height());
     }

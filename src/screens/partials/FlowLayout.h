@@ -1,6 +1,7 @@
 #pragma once
 // Lays its items out left to right, wrapping onto as many lines as the width needs
-// (chips, tags). Right-to-left layouts mirror as usual.
+// (chips, tags, an answer's action buttons). An item wider than the whole line is narrowed to it;
+// hidden items take no room. Right-to-left layouts mirror as usual.
 #include <QLayout>
 #include <QList>
 

@@ -20,8 +20,57 @@ namespace Icons {
 
 enum class Style { Solid, Regular, Brands };
 
-// Frequently used code points.
+// Code points the pages share (solid style unless marked).
 inline constexpr char32_t Circle = 0xF111;
+inline constexpr char32_t ArrowLeft = 0xF060;
+inline constexpr char32_t ArrowRight = 0xF061;
+inline constexpr char32_t OpenOutside = 0xF08E;  // arrow-up-right-from-square
+inline constexpr char32_t Bars = 0xF0C9;
+inline constexpr char32_t Book = 0xF02D;
+inline constexpr char32_t BuildingColumns = 0xF19C;
+inline constexpr char32_t Camera = 0xF030;
+inline constexpr char32_t ChartBar = 0xF080;
+inline constexpr char32_t ChartLine = 0xF201;
+inline constexpr char32_t CircleQuestion = 0xF059;
+inline constexpr char32_t Comment = 0xF075;
+inline constexpr char32_t Envelope = 0xF0E0;
+inline constexpr char32_t Eye = 0xF06E;
+inline constexpr char32_t EyeSlash = 0xF070;
+inline constexpr char32_t File = 0xF15B;
+inline constexpr char32_t FileCode = 0xF1C9;
+inline constexpr char32_t FileContract = 0xF56C;
+inline constexpr char32_t FileExcel = 0xF1C3;
+inline constexpr char32_t FileLines = 0xF15C;
+inline constexpr char32_t FilePdf = 0xF1C1;
+inline constexpr char32_t FilePowerpoint = 0xF1C4;
+inline constexpr char32_t FileWord = 0xF1C2;
+inline constexpr char32_t Fingerprint = 0xF577;
+inline constexpr char32_t Folder = 0xF07B;
+inline constexpr char32_t Globe = 0xF0AC;
+inline constexpr char32_t Headset = 0xF590;
+inline constexpr char32_t Lightbulb = 0xF0EB;
+inline constexpr char32_t Link = 0xF0C1;
+inline constexpr char32_t LinkSlash = 0xF127;
+inline constexpr char32_t Lock = 0xF023;
+inline constexpr char32_t Newspaper = 0xF1EA;
+inline constexpr char32_t Paperclip = 0xF0C6;
+inline constexpr char32_t PaperPlane = 0xF1D8;
+inline constexpr char32_t Pen = 0xF304;
+inline constexpr char32_t Plus = 0x2B;
+inline constexpr char32_t Receipt = 0xF543;
+inline constexpr char32_t RotateRight = 0xF2F9;
+inline constexpr char32_t ShieldHalved = 0xF3ED;
+inline constexpr char32_t Ticket = 0xF145;
+inline constexpr char32_t TrashCan = 0xF2ED;
+inline constexpr char32_t TriangleExclamation = 0xF071;
+inline constexpr char32_t User = 0xF007;
+inline constexpr char32_t UserPlus = 0xF234;
+inline constexpr char32_t Xmark = 0xF00D;
+// Brands style.
+inline constexpr char32_t Google = 0xF1A0;
+inline constexpr char32_t Instagram = 0xF16D;
+inline constexpr char32_t Linkedin = 0xF08C;
+inline constexpr char32_t Youtube = 0xF167;
 
 // Loads the three font files once; false when one of them could not be loaded.
 bool load();

@@ -11,6 +11,16 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     return label;
 }
 
+// A hidden, wrapping, red plain-text line for a field's or a form's error.
+inline QLabel *errorLabel(QWidget *parent = nullptr)
+{
+    auto *label = plainLabel(QString(), parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    label->hide();
+    return label;
+}
+
 // A thin horizontal line between the blocks of a card.
 inline QFrame *divider(QWidget *parent = nullptr)
 {
@@ -18,4 +28,15 @@ inline QFrame *divider(QWidget *parent = nullptr)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// A raised panel on the base colour holding one block of a page.
+inline QFrame *card(QWidget *parent = nullptr)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("card"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Base);
+    return frame;
 }
