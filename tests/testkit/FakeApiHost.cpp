@@ -235,7 +235,7 @@ ScriptedReply FakeApiHost::answer(const RecordedRequest &request)
         return (*handler)(request);
     auto queued = m_replies.find(request.path);
     if (queued == m_replies.end() || queued->isEmpty())
-        return ScriptedReply::json(404, Json{{"message", "Not found"}});
+        return m_fallback ? m_fallback(request) : ScriptedReply::json(404, Json{{"message", "Not found"}});
     if (queued->size() > 1)
         return queued->takeFirst();
     return queued->first();
@@ -265,6 +265,12 @@ void FakeApiHost::reset()
     m_replies.clear();
     m_handlers.clear();
     m_requests.clear();
+    m_fallback = nullptr;
+}
+
+void FakeApiHost::setFallback(std::function<ScriptedReply(const RecordedRequest &)> handler)
+{
+    m_fallback = std::move(handler);
 }
 
 bool FakeApiHost::waitForRequest(const QString &path, int timeoutMs)

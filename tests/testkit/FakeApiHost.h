@@ -58,6 +58,9 @@ public:
     // A handler answers every request on its path; it takes precedence over queued replies.
     void handle(const QString &path, std::function<ScriptedReply(const RecordedRequest &)> handler);
 
+    // Answers every path that has neither a handler nor a queued reply (404 otherwise).
+    void setFallback(std::function<ScriptedReply(const RecordedRequest &)> handler);
+
     QList<RecordedRequest> requests() const;            // every request, in order
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests();
@@ -75,6 +78,7 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QString, QList<ScriptedReply>> m_replies;
     QHash<QString, std::function<ScriptedReply(const RecordedRequest &)>> m_handlers;
+    std::function<ScriptedReply(const RecordedRequest &)> m_fallback;
 };
 
 } // namespace testkit

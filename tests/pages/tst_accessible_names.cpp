@@ -1,0 +1,116 @@
+// Screen readers and UI automation find every control by its name: each page's interactive
+// controls must have an accessible name and take keyboard focus.
+#include "testkit/TestRegistry.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/FakeSocketHost.h"
+#include "testkit/MemorySecretStore.h"
+#include "app/AppRoot.h"
+#include "app/Startup.h"
+#include "core/Preferences.h"
+#include "screens/home/MoreMenuPage.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+bool isControl(QWidget *w)
+{
+    if (qobject_cast<QAbstractSlider *>(w) && w->parentWidget() && qobject_cast<QAbstractScrollArea *>(w->parentWidget()->parentWidget()))
+        return false;  // a scroll area's own scroll bars
+    if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+        return false;  // the editor inside an editable combo box is named by the box
+    if (qobject_cast<QLineEdit *>(w->parentWidget()))
+        return false;  // a field's own icon, part of the field it decorates
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+        || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+}
+
+QStringList unnamedControls(QWidget *page, int &checked)
+{
+    QStringList problems;
+    checked = 0;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!isControl(w) || !w->isVisibleTo(page) || !w->isEnabled())
+            continue;
+        ++checked;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface ? iface->text(QAccessible::Name).trimmed() : QString();
+        const QString what = QString::fromLatin1(w->metaObject()->className()) + u' '
+            + (w->objectName().isEmpty() ? QStringLiteral("(no object name)") : w->objectName());
+        if (name.isEmpty())
+            problems << what + QStringLiteral(": no accessible name");
+        else if (w->focusPolicy() == Qt::NoFocus)
+            problems << what + QStringLiteral(" \"") + name + QStringLiteral("\": not reachable by keyboard");
+    }
+    return problems;
+}
+} // namespace
+
+class AccessibleNamesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_host.start());
+        QVERIFY(m_socket.start());
+        registerRoutes();
+        // A signed-in user with a complete organisation, so that the dashboard shows all its cards.
+        Json user = Json::object();
+        user["org_id"] = "1";
+        user["first_name"] = "Ann";
+        user["email_confirmed"] = false;
+        Json organisation = Json::object();
+        organisation["name"] = "Acme";
+        organisation["currency"] = "ZAR";
+        Json invite = Json::object();
+        invite["org_id"] = 42;
+        invite["invited_by"] = "Bob Smith";
+        Json link = Json::object();
+        link["user"] = user;
+        link["organisation"] = organisation;
+        link["invites"] = Json::array({invite});
+        m_host.reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, link));
+    }
+
+    void everyControlIsNamed_data()
+    {
+        QTest::addColumn<QString>("route");
+        for (const char *route : {"/login", "/signup", "/home", "/settings", "/help", "/support-tickets", "/ai_chat"})
+            QTest::newRow(route) << QString::fromLatin1(route);
+        QTest::newRow("more menu") << QString();
+    }
+
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, route);
+        testkit::freshSignedInSession();
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("en"));
+        AppRoot root;
+        root.resize(1200, 800);
+        root.show();
+        if (route.isEmpty())
+            root.navigator()->push(new MoreMenuPage);
+        else
+            QVERIFY(root.navigator()->pushNamed(route));
+        QTest::qWait(400);  // let the page load its texts and first replies
+        QWidget *page = root.navigator()->currentPage();
+        QVERIFY(page);
+        int checked = 0;
+        const QStringList problems = unnamedControls(page, checked);
+        QVERIFY(checked >= 3);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
+private:
+    testkit::FakeApiHost m_host;
+    testkit::FakeSocketHost m_socket;
+};
+TARVEL_TEST(AccessibleNamesTest)
+
+#include "tst_accessible_names.moc"

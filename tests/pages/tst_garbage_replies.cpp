@@ -1,0 +1,98 @@
+// Whatever the API host sends back (HTML, the wrong types, nothing, an error page, a dropped
+// connection, no answer in time), every page opens, stays usable and the program does not crash.
+#include "testkit/TestRegistry.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/FakeSocketHost.h"
+#include "testkit/MemorySecretStore.h"
+#include "app/AppRoot.h"
+#include "app/Startup.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+#include "screens/home/MoreMenuPage.h"
+
+#include <QTest>
+
+using testkit::ScriptedReply;
+
+namespace {
+// A reply whose values all have the wrong type for what the pages read.
+Json wrongTypes()
+{
+    Json j = Json::object();
+    for (const char *key : {"user", "organisation", "invites", "tickets", "message", "error", "token", "data",
+                            "quick_actions", "settings", "paymentterms", "categories"})
+        j[key] = 5;
+    j["status"] = Json::array({1, 2});
+    return j;
+}
+} // namespace
+
+class GarbageRepliesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_host.start());
+        QVERIFY(m_socket.start());
+        registerRoutes();
+    }
+
+    void cleanup()
+    {
+        Timeouts::setDivisorForTests(1);
+        m_host.reset();
+    }
+
+    void pagesSurvive_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("kind");
+        const char *kinds[] = {"html", "wrong types", "empty body", "500", "dropped", "time-out", "json list"};
+        for (const char *route : {"/home", "/settings", "/help", "/support-tickets", "/ai_chat", "more"})
+            for (int k = 0; k < 7; ++k)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(route), QLatin1String(kinds[k]))))
+                    << QString::fromLatin1(route) << k;
+    }
+
+    void pagesSurvive()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, kind);
+        ScriptedReply reply;
+        switch (kind) {
+        case 0: reply = ScriptedReply::raw(200, "<html><body>Gateway</body></html>"); break;
+        case 1: reply = ScriptedReply::json(200, wrongTypes()); break;
+        case 2: reply = ScriptedReply::raw(200, QByteArray(), "application/json"); break;
+        case 3: reply = ScriptedReply::raw(500, "<h1>Internal Server Error</h1>"); break;
+        case 4: reply = ScriptedReply::dropped(); break;
+        case 5:
+            Timeouts::setDivisorForTests(100);
+            reply = ScriptedReply::json(200, Json::object()).after(3000);
+            break;
+        default: reply = ScriptedReply::json(200, Json::array({1, "two", nullptr})); break;
+        }
+        m_host.setFallback([reply](const testkit::RecordedRequest &) { return reply; });
+
+        testkit::freshSignedInSession();
+        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("en"));
+        AppRoot root;
+        root.resize(1000, 700);
+        root.show();
+        if (route == QLatin1String("more"))
+            root.navigator()->push(new MoreMenuPage);
+        else
+            QVERIFY(root.navigator()->pushNamed(route));
+        QTest::qWait(kind == 5 ? 1500 : 500);
+        QVERIFY(root.navigator()->currentPage());
+        // The window still answers: a repaint and a resize go through.
+        root.resize(420, 700);
+        QVERIFY(root.grab().width() > 0);
+    }
+
+private:
+    testkit::FakeApiHost m_host;
+    testkit::FakeSocketHost m_socket;
+};
+TARVEL_TEST(GarbageRepliesTest)
+
+#include "tst_garbage_replies.moc"
