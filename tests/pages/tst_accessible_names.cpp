@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "core/Preferences.h"
 #include "screens/home/MoreMenuPage.h"
+#include "screens/partials/ClickableFrame.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -27,6 +28,8 @@ bool isControl(QWidget *w)
         return false;  // the editor inside an editable combo box is named by the box
     if (qobject_cast<QLineEdit *>(w->parentWidget()))
         return false;  // a field's own icon, part of the field it decorates
+    if (auto *frame = qobject_cast<ClickableFrame *>(w))
+        return frame->isActionable();
     return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
         || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
 }

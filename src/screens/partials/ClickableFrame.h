@@ -6,6 +6,8 @@ class ClickableFrame : public QFrame {
     Q_OBJECT
 public:
     explicit ClickableFrame(QWidget *parent = nullptr);
+    // Whether anything acts on it; a frame nobody listens to is only a decorated heading.
+    bool isActionable() const { return isSignalConnected(QMetaMethod::fromSignal(&ClickableFrame::activated)); }
 
 signals:
     void activated();
