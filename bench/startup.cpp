@@ -1,37 +1,33 @@
 // Start-up benchmark: time from process start to the first painted root window, and peak memory.
-// Run: build/bench/bench-startup (offscreen or under Xvfb); see bench/README.md.
+// The parent starts the program's window in a child process several times (warm runs after the
+// first) and reports the median; the child measures from the parent's clock reading just before
+// it was started, on the monotonic clock that both share. See bench/README.md.
 #include "app/AppRoot.h"
 #include "app/Startup.h"
 #include "services/NotificationProvider.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace {
-// Milliseconds since the process started, from the kernel's own start time.
-double sinceProcessStart()
+qint64 monotonicNs()
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = stat.readAll().split(' ');
-    QFile uptimeFile(QStringLiteral("/proc/uptime"));
-    uptimeFile.open(QIODevice::ReadOnly);
-    const double uptime = uptimeFile.readAll().split(' ').value(0).toDouble();
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    const double started = fields.value(21).toDouble() / ticks;
-    return (uptime - started) * 1000.0;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
 long peakKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
@@ -40,27 +36,30 @@ long peakKiB()
 
 class PaintProbe : public QObject {
 public:
+    explicit PaintProbe(qint64 t0) : m_t0(t0) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !done) {
-            done = true;
-            QTimer::singleShot(0, [] {
-                std::printf("first paint: %.1f ms after process start; peak memory %.1f MiB\n",
-                            sinceProcessStart(), peakKiB() / 1024.0);
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            const double ms = double(monotonicNs() - m_t0) / 1e6;
+            QTimer::singleShot(0, [ms] {
+                std::printf("%.2f %.1f\n", ms, peakKiB() / 1024.0);
+                std::fflush(stdout);
                 QApplication::quit();
             });
         }
         return false;
     }
-    bool done = false;
-};
-} // namespace
 
-int main(int argc, char **argv)
+private:
+    qint64 m_t0;
+    bool m_done = false;
+};
+
+int runChild(int argc, char **argv, qint64 t0, bool emptyWindow)
 {
     QApplication app(argc, argv);
-    const bool emptyWindow = app.arguments().contains(QStringLiteral("--empty"));
-    PaintProbe probe;
+    PaintProbe probe(t0);
     std::unique_ptr<QWidget> window;
     if (emptyWindow) {
         window = std::make_unique<QWidget>();
@@ -74,4 +73,48 @@ int main(int argc, char **argv)
     window->installEventFilter(&probe);
     window->show();
     return app.exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--child-t0") == 0)
+            return runChild(argc, argv, std::atoll(argv[i + 1]), std::find_if(argv, argv + argc, [](const char *a) {
+                return std::strcmp(a, "--empty") == 0;
+            }) != argv + argc);
+
+    QCoreApplication app(argc, argv);
+    const bool emptyWindow = app.arguments().contains(QStringLiteral("--empty"));
+    const int runs = 7;
+    QList<double> times;
+    QList<double> peaks;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        QStringList args{QStringLiteral("--child-t0"), QString()};
+        if (emptyWindow)
+            args << QStringLiteral("--empty");
+        args[1] = QString::number(monotonicNs());  // read as late as possible, just before the start
+        child.start(QCoreApplication::applicationFilePath(), args);
+        if (!child.waitForFinished(30000)) {
+            std::fprintf(stderr, "the window did not paint within 30 s\n");
+            return 1;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2) {
+            std::fprintf(stderr, "unexpected output from the child\n");
+            return 1;
+        }
+        if (run > 0) {  // the first run warms the caches
+            times << fields[0].toDouble();
+            peaks << fields[1].toDouble();
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(peaks.begin(), peaks.end());
+    std::printf("%s: first paint %.1f ms after process start (median of %lld warm runs, %.1f–%.1f); "
+                "peak memory %.1f MiB\n",
+                emptyWindow ? "empty Qt window" : "Tarvel Accounting", times[times.size() / 2],
+                qlonglong(times.size()), times.first(), times.last(), peaks[peaks.size() / 2]);
+    return 0;
 }
