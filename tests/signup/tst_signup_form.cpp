@@ -57,7 +57,7 @@ private slots:
     void passwords()
     {
         QCOMPARE(signup::passwordError(QString()), QStringLiteral("login.password.required"));
-        QCOMPARE(signup::passwordError(QStringLiteral("12345")), QStringLiteral("signup.password.invalid"));
+        QCOMPARE(signup::passwordError(QStringLiteral("12345")), QStringLiteral("login.password.invalid"));
         QCOMPARE(signup::passwordError(QStringLiteral("123456")), QString());
         QCOMPARE(signup::confirmationError(QString(), QStringLiteral("123456")), QStringLiteral("login.password2.required"));
         QCOMPARE(signup::confirmationError(QStringLiteral("123457"), QStringLiteral("123456")),

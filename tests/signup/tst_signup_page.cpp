@@ -72,7 +72,7 @@ private slots:
         field("password")->setText(QStringLiteral("12345"));
         submit();
         QCOMPARE(page->fieldError("phone"), QStringLiteral("login.phone.invalid"));
-        QCOMPARE(page->fieldError("password"), QStringLiteral("signup.password.invalid"));
+        QCOMPARE(page->fieldError("password"), QStringLiteral("login.password.invalid"));
         QCOMPARE(page->errorText(), QStringLiteral("login.error.details"));
         QVERIFY(!page->isLoading());
         QTest::qWait(50);
