@@ -20,7 +20,7 @@ QNetworkAccessManager &network()
     return *manager;
 }
 
-enum class Cut { None, Connect, Overall };
+enum class Cut { None, Connect, Overall, TooLarge };
 } // namespace
 
 std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
@@ -70,6 +70,15 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // Once the request is on the wire the connection is made: only the overall limit remains.
     QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    // A body beyond the limit is cut off as it arrives rather than held in memory whole.
+    if (request.maximumBytes > 0)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&cut, reply, limit = request.maximumBytes](qint64 received, qint64 total) {
+                             if (cut == Cut::None && (received > limit || total > limit)) {
+                                 cut = Cut::TooLarge;
+                                 reply->abort();
+                             }
+                         });
     if (request.connectTimeout.count() > 0)
         connectTimer.start(Timeouts::scale(request.connectTimeout));
 
@@ -96,6 +105,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         throw AppError(QStringLiteral("Request timed out"));
     if (cut == Cut::Connect)
         throw AppError(QStringLiteral("Connection timed out"));
+    if (cut == Cut::TooLarge)
+        throw AppError(QStringLiteral("The reply is too large"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

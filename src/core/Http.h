@@ -29,12 +29,14 @@ struct HttpRequest {
     QByteArray body;         // sent as is
     std::chrono::milliseconds connectTimeout{0};  // 0: none
     std::chrono::milliseconds overallTimeout{0};  // 0: none
+    qint64 maximumBytes = 0;  // 0: none; a longer body ends the request while it arrives
 };
 
 namespace Http {
 // Sends the request and waits for the complete reply. Any status is a reply.
 // Failures: AppError "Request timed out" when the overall limit passes, AppError
-// "Connection timed out" when no connection is made in time, PlatformError with the
+// "Connection timed out" when no connection is made in time, AppError "The reply is too large"
+// when the body passes the request's maximumBytes, PlatformError with the
 // network's own text for everything else (refused, dropped, TLS).
 QCoro::Task<HttpReply> send(HttpRequest request);
 

@@ -36,7 +36,9 @@ void Preferences::reload()
             for (auto it = doc->begin(); it != doc->end(); ++it) {
                 const QString key = json::qstr(it.key());
                 const Json &entry = it.value();
-                const std::string type = entry.value("type", "");
+                // A damaged entry is skipped: value() would throw on a non-object or a non-text type.
+                const Json &typeValue = json::at(entry, "type");
+                const std::string type = typeValue.is_string() ? typeValue.get<std::string>() : std::string();
                 const Json &v = json::at(entry, "value");
                 if (type == "bool" && v.is_boolean())
                     m_values.insert(key, v.get<bool>());

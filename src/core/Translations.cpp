@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QDebug>
 
 namespace {
@@ -25,6 +26,12 @@ bool Translations::load(const QString &languageCode)
 {
     m_values = Json::object();
     m_code = languageCode;
+    // The code comes from the server's user record: it names a file of ours, never a path.
+    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (!plainCode.match(languageCode).hasMatch()) {
+        qDebug() << "Error loading translations: not a language code";
+        return false;
+    }
     const QString path = Assets::path(QStringLiteral("lang/%1.json").arg(languageCode));
     auto &cache = fileCache();
     if (!cache.contains(path)) {

@@ -52,6 +52,15 @@ private slots:
         QVERIFY(broken.keys().isEmpty());
         QVERIFY(broken.setBool(QStringLiteral("x"), false));
         QCOMPARE(Preferences(path).getBool(QStringLiteral("x")), std::optional<bool>(false));
+
+        // Damaged entries are skipped; the sound ones still load.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"a\": 5, \"b\": {\"type\": 7, \"value\": 1}, \"c\": [1],"
+                   " \"d\": {\"type\": \"string\", \"value\": \"kept\"}}");
+        file.close();
+        Preferences damaged(path);
+        QCOMPARE(damaged.keys(), QStringList{QStringLiteral("d")});
+        QCOMPARE(damaged.getString(QStringLiteral("d")), std::optional<QString>(QStringLiteral("kept")));
     }
 };
 TARVEL_TEST(PreferencesTest)

@@ -64,6 +64,11 @@ private slots:
         Translations t;
         QVERIFY(!t.load(QStringLiteral("de")));
         QCOMPARE(t.translate(QStringLiteral("login.button")), QStringLiteral("login.button"));
+        // A code that is a path reaches no file, not even one of the language files.
+        for (const char *code : {"../lang/en", "./en", "en/../en", ""}) {
+            QVERIFY2(!t.load(QLatin1String(code)), code);
+            QCOMPARE(t.translate(QStringLiteral("login.button")), QStringLiteral("login.button"));
+        }
     }
 
     // Every language file carries the same keys, and every key the code names is in English.

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -103,6 +104,25 @@ private slots:
         editor.findChild<QPushButton *>(QStringLiteral("resetToDefault"))->click();
         QCOMPARE(storedIds(), (QStringList{"home.quick_actions.invoice", "home.quick_actions.quote",
                                            "home.quick_actions.customer", "home.quick_actions.appointment"}));
+    }
+
+    void markupInALabelIsShownAsWritten()
+    {
+        storeCustom({QStringLiteral("<b>Bold</b>")});
+        QuickActionEditor editor{Translations()};
+        editor.setExpanded(true);
+        editor.show();
+        QListWidget *list = editor.selectedList();
+        auto *remove = list->itemWidget(list->item(0))->findChild<QToolButton *>(QStringLiteral("remove"));
+        // What the tooltip shows: markup is rendered, plain text is shown as it is.
+        QString shown = remove->toolTip();
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, QStringLiteral("Remove <b>Bold</b>"));
+        QCOMPARE(remove->accessibleName(), QStringLiteral("Remove <b>Bold</b>"));
     }
 
     void customActionDialog()

@@ -105,6 +105,23 @@ private slots:
         QCOMPARE(m_host.requests("/slow").size(), 1);
     }
 
+    void bodyBeyondTheLimitEndsTheRequest()
+    {
+        m_host.reply("/big", ScriptedReply::raw(200, QByteArray(64 * 1024, 'x'), "image/png"));
+        HttpRequest request;
+        request.method = "GET";
+        request.url = AppConfig::buildApiUrl(QStringLiteral("/big"));
+        request.maximumBytes = 64 * 1024;
+        QCOMPARE(testkit::await(Http::send(request)).body.size(), 64 * 1024);
+        request.maximumBytes = 1000;
+        try {
+            testkit::await(Http::send(request));
+            QFAIL("no failure");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
+        }
+    }
+
     void noSessionSendsNothing()
     {
         testkit::resetSession();

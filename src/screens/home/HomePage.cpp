@@ -1039,7 +1039,7 @@ QWidget *HomePage::_buildQuickMenuItem(const QuickAction &action)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
-    button->setToolTip(text);
+    button->setToolTip(plainToolTip(text));
     button->setFixedWidth(96);  // 80 px of label and 8 px on each side
     auto *layout = new QVBoxLayout(button);
     layout->setContentsMargins(8, 4, 8, 4);

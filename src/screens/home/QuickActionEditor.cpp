@@ -210,8 +210,8 @@ void QuickActionEditor::rebuildList()
         remove->setObjectName(QStringLiteral("remove"));
         remove->setIcon(Icons::icon(0xF056, Icons::Style::Solid, QColor(0xD3, 0x2F, 0x2F)));
         remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove ") + text);
-        remove->setAccessibleName(remove->toolTip());
+        remove->setToolTip(plainToolTip(QStringLiteral("Remove ") + text));
+        remove->setAccessibleName(QStringLiteral("Remove ") + text);
         connect(remove, &QToolButton::clicked, this, [this, i] {
             QTimer::singleShot(0, this, [this, i] { m_selection.removeActionAt(i); });
         });

@@ -43,6 +43,7 @@ QCoro::Task<void> NetworkImage::fetch(QString address, int generation)
     request.url = QUrl(address);
     request.connectTimeout = Timeouts::scale(std::chrono::seconds(20));
     request.overallTimeout = Timeouts::scale(std::chrono::seconds(60));
+    request.maximumBytes = maximumBytes;
     QImage image;
     try {
         const HttpReply reply = co_await Http::send(request);

@@ -2,6 +2,7 @@
 // Small pieces every page builds the same way.
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 
 // A label that never interprets its text as rich text: texts from the server or the user land here.
 inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
@@ -9,6 +10,13 @@ inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// Tooltips turn text that looks like markup into rich text; this form always shows the text
+// as written, for tooltips carrying text from the server or the user.
+inline QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 // A hidden, wrapping, red plain-text line for a field's or a form's error.
