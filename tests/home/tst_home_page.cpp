@@ -68,6 +68,8 @@ private slots:
         prefs.setString(QStringLiteral("org_id"), QStringLiteral("9"));
         prefs.setBool(QStringLiteral("email_reminder_dismissed"), true);
         h.secrets->entries.insert(QStringLiteral("password"), QStringLiteral("remembered"));
+        h.secrets->entries.insert(QStringLiteral("token"), QStringLiteral("web-token"));
+        h.secrets->entries.insert(QStringLiteral("token_refresh"), QStringLiteral("web-refresh"));
         bool dashboardSeen = false;
         QObject::connect(&h.nav, &Navigator::routeChanged, &h.nav, [&](const QString &) {
             if (auto *page = h.nav.findChild<HomePage *>())
@@ -82,6 +84,8 @@ private slots:
         QVERIFY(!dashboardSeen);
         QVERIFY(prefs.keys().isEmpty());
         QVERIFY(!h.secrets->entries.contains(QStringLiteral("password")));
+        QVERIFY(!h.secrets->entries.contains(QStringLiteral("token")));
+        QVERIFY(!h.secrets->entries.contains(QStringLiteral("token_refresh")));
         QVERIFY_THROWS_EXCEPTION(AppError, testkit::await(DatabaseHelper::instance().fetchUserbyid()));
         QVERIFY(h.host.requests(kLink).isEmpty());
     }

@@ -393,6 +393,9 @@ QCoro::Task<void> HomePage::clearAppData()
     try {
         Preferences::instance().clear();
         co_await SecretStore::instance().remove(QStringLiteral("password"));
+        // The web sign-in's own entries must not outlive the session either.
+        co_await SecretStore::instance().remove(QStringLiteral("token"));
+        co_await SecretStore::instance().remove(QStringLiteral("token_refresh"));
         co_await DatabaseHelper::instance().deleteAllUsers();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error clearing app data:" << errorText(e);
