@@ -394,6 +394,23 @@ private slots:
         QCOMPARE(h.nav.currentRouteName(), QStringLiteral("/settings"));
     }
 
+    void aStoredSignInLinkOpensNothing()
+    {
+        Harness h;
+        RouteTable::instance().setSocialCallbackBuilder([](const RouteSettings &s) { return homekit::standIn(s); });
+        Preferences::instance().setStringList(
+            QStringLiteral("quick_actions"),
+            {QuickActions::encode(QuickActions::custom(QStringLiteral("Trap"), QStringLiteral("/social_callback?token=x")))});
+        h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        const auto items = page->findChildren<QPushButton *>(QStringLiteral("quickAction"));
+        QCOMPARE(items.size(), 1);
+        items.at(0)->click();
+        QCOMPARE(h.nav.currentPage(), page);
+        RouteTable::instance().setSocialCallbackBuilder({});
+    }
+
     void theBarKeepsTheTappedItemHighlighted()
     {
         Harness h;

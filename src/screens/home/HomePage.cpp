@@ -665,8 +665,12 @@ void HomePage::_runQuickAction(const QuickAction &action)
     switch (target.kind) {
     case QuickActions::Target::Route:
     case QuickActions::Target::CustomRoute:
-        if (nav)
+        // Stored records come from the server: only names of the route table open, never a
+        // generated link such as a sign-in callback.
+        if (nav && RouteTable::instance().contains(target.name))
             nav->pushNamed(target.name);
+        else
+            qDebug().noquote() << "Quick action names no page:" << QUrl(target.name).path();
         break;
     case QuickActions::Target::Action:
         _performNamedAction(target.name);
