@@ -1,13 +1,7 @@
 // Screen readers and UI automation find every control by its name: each page's interactive
 // controls must have an accessible name and take keyboard focus.
 #include "testkit/TestRegistry.h"
-#include "testkit/FakeApiHost.h"
-#include "testkit/FakeSocketHost.h"
-#include "testkit/MemorySecretStore.h"
-#include "app/AppRoot.h"
-#include "app/Startup.h"
-#include "core/Preferences.h"
-#include "screens/home/MoreMenuPage.h"
+#include "PagesFixture.h"
 #include "screens/partials/ClickableFrame.h"
 
 #include <QAbstractButton>
@@ -60,9 +54,7 @@ class AccessibleNamesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_host.start());
-        QVERIFY(m_socket.start());
-        registerRoutes();
+        QVERIFY(m_hosts.start());
         // A signed-in user with a complete organisation, so that the dashboard shows all its cards.
         Json user = Json::object();
         user["org_id"] = "1";
@@ -78,7 +70,7 @@ private slots:
         link["user"] = user;
         link["organisation"] = organisation;
         link["invites"] = Json::array({invite});
-        m_host.reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, link));
+        m_hosts.api.reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, link));
     }
 
     void everyControlIsNamed_data()
@@ -86,21 +78,14 @@ private slots:
         QTest::addColumn<QString>("route");
         for (const char *route : {"/login", "/signup", "/home", "/settings", "/help", "/support-tickets", "/ai_chat"})
             QTest::newRow(route) << QString::fromLatin1(route);
-        QTest::newRow("more menu") << QString();
+        QTest::newRow("more menu") << QStringLiteral("more");
     }
 
     void everyControlIsNamed()
     {
         QFETCH(QString, route);
-        testkit::freshSignedInSession();
-        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("en"));
         AppRoot root;
-        root.resize(1200, 800);
-        root.show();
-        if (route.isEmpty())
-            root.navigator()->push(new MoreMenuPage);
-        else
-            QVERIFY(root.navigator()->pushNamed(route));
+        QVERIFY(pages::openSignedIn(root, route, QSize(1200, 800)));
         QTest::qWait(400);  // let the page load its texts and first replies
         QWidget *page = root.navigator()->currentPage();
         QVERIFY(page);
@@ -111,8 +96,7 @@ private slots:
     }
 
 private:
-    testkit::FakeApiHost m_host;
-    testkit::FakeSocketHost m_socket;
+    pages::Hosts m_hosts;
 };
 TARVEL_TEST(AccessibleNamesTest)
 

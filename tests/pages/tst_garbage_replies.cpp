@@ -1,14 +1,8 @@
 // Whatever the API host sends back (HTML, the wrong types, nothing, an error page, a dropped
 // connection, no answer in time), every page opens, stays usable and the program does not crash.
 #include "testkit/TestRegistry.h"
-#include "testkit/FakeApiHost.h"
-#include "testkit/FakeSocketHost.h"
-#include "testkit/MemorySecretStore.h"
-#include "app/AppRoot.h"
-#include "app/Startup.h"
+#include "PagesFixture.h"
 #include "core/Http.h"
-#include "core/Preferences.h"
-#include "screens/home/MoreMenuPage.h"
 
 #include <QTest>
 
@@ -32,15 +26,13 @@ class GarbageRepliesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_host.start());
-        QVERIFY(m_socket.start());
-        registerRoutes();
+        QVERIFY(m_hosts.start());
     }
 
     void cleanup()
     {
         Timeouts::setDivisorForTests(1);
-        m_host.reset();
+        m_hosts.api.reset();
     }
 
     void pagesSurvive_data()
@@ -71,17 +63,10 @@ private slots:
             break;
         default: reply = ScriptedReply::json(200, Json::array({1, "two", nullptr})); break;
         }
-        m_host.setFallback([reply](const testkit::RecordedRequest &) { return reply; });
+        m_hosts.api.setFallback([reply](const testkit::RecordedRequest &) { return reply; });
 
-        testkit::freshSignedInSession();
-        Preferences::instance().setString(QStringLiteral("language"), QStringLiteral("en"));
         AppRoot root;
-        root.resize(1000, 700);
-        root.show();
-        if (route == QLatin1String("more"))
-            root.navigator()->push(new MoreMenuPage);
-        else
-            QVERIFY(root.navigator()->pushNamed(route));
+        QVERIFY(pages::openSignedIn(root, route, QSize(1000, 700)));
         QTest::qWait(kind == 5 ? 1500 : 500);
         QVERIFY(root.navigator()->currentPage());
         // The window still answers: a repaint and a resize go through.
@@ -90,8 +75,7 @@ private slots:
     }
 
 private:
-    testkit::FakeApiHost m_host;
-    testkit::FakeSocketHost m_socket;
+    pages::Hosts m_hosts;
 };
 TARVEL_TEST(GarbageRepliesTest)
 
