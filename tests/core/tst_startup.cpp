@@ -57,6 +57,8 @@ private slots:
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         root.updateLocale(QStringLiteral("fr"));
         QCOMPARE(QLocale().language(), QLocale::French);
+        // Qt's own dialogs speak the language too.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         root.updateLocale(QStringLiteral("en"));
     }
