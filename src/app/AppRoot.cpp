@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLibraryInfo>
 #include <QPropertyAnimation>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QDebug>
 

@@ -1,4 +1,6 @@
 #include "app/Navigator.h"
+#include "core/SessionEvents.h"
+#include "screens/partials/MessageBar.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -29,7 +31,29 @@ namespace {
 QPointer<Navigator> g_application;
 }
 
-Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) {}
+namespace {
+// The session layer reports a refused session; pages are the UI's business, so the first
+// navigator made connects the report to the message bar and the sign-in route.
+void followSessionEvents()
+{
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    SessionEvents &events = SessionEvents::instance();
+    QObject::connect(&events, &SessionEvents::expired, [](QObject *origin, const QString &message) {
+        MessageBar::show(qobject_cast<QWidget *>(origin), message);
+    });
+    QObject::connect(&events, &SessionEvents::ended, [](QObject *origin) {
+        // A page already gone asked nothing of anyone: no page to leave.
+        if (auto *page = qobject_cast<QWidget *>(origin))
+            if (Navigator *nav = Navigator::of(page))
+                nav->replaceNamed(QStringLiteral("/login"));
+    });
+}
+} // namespace
+
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) { followSessionEvents(); }
 
 Navigator *Navigator::of(QWidget *widget)
 {

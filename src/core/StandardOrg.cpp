@@ -1,10 +1,9 @@
 #include "core/StandardOrg.h"
-#include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
-#include "screens/partials/MessageBar.h"
+#include "core/SessionEvents.h"
 
 #include <QDebug>
 
@@ -22,7 +21,7 @@ std::optional<QString> convertStrftimeToDatePattern(const std::optional<QString>
     return pattern;
 }
 
-StandardOrg::StandardOrg(QWidget *page) : m_page(page) {}
+StandardOrg::StandardOrg(QObject *origin) : m_origin(origin) {}
 
 Json StandardOrg::linkBody(const User &user)
 {
@@ -125,8 +124,9 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
         }
         if (reply.status == 403) {
             const Json &message = json::at(*decoded, "message");
-            MessageBar::show(m_page, message.is_null() ? QStringLiteral("Session Expired. Please log in again.")
-                                                       : json::text(message));
+            emit SessionEvents::instance().expired(m_origin.data(),
+                                                   message.is_null() ? QStringLiteral("Session Expired. Please log in again.")
+                                                                     : json::text(message));
             co_await _handleUnauthorized();
         }
         co_return std::nullopt;
@@ -142,7 +142,5 @@ QCoro::Task<void> StandardOrg::_handleUnauthorized()
     clearPreferencesExceptLogin();
     // A page that is still open but covered by another one counts too: the session is gone
     // either way, and leaving the user on signed-in pages would only fail later.
-    if (m_page)
-        if (Navigator *nav = Navigator::of(m_page))
-            nav->replaceNamed(QStringLiteral("/login"));
+    emit SessionEvents::instance().ended(m_origin.data());
 }

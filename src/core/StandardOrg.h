@@ -1,8 +1,8 @@
 #pragma once
 // Session refresh: "/users/link/" brings the session preferences and the organisation's
 // display formats up to date; a 403 ends the session and returns to "/login".
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
@@ -14,7 +14,8 @@ std::optional<QString> convertStrftimeToDatePattern(const std::optional<QString>
 
 class StandardOrg {
 public:
-    explicit StandardOrg(QWidget *page);
+    // `origin` is the page that asks; the session-end report names it.
+    explicit StandardOrg(QObject *origin = nullptr);
 
     // The decoded reply on 200; nothing otherwise. "User not found" passes to the caller.
     QCoro::Task<std::optional<Json>> loadUserData();
@@ -27,7 +28,7 @@ public:
 
 private:
     QCoro::Task<void> _handleUnauthorized();
-    QPointer<QWidget> m_page;
+    QPointer<QObject> m_origin;
     Preferences *prefs = nullptr;
     User _currentUser;
 };

@@ -16,6 +16,7 @@
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/PlainWidgets.h"
 
+#include <QStyle>
 #include <QDateTime>
 #include <QDebug>
 #include <QDialog>

@@ -1,6 +1,7 @@
 #pragma once
 // The page behind "More": every area of the program in sections, each entry opening its page by
 // route name, the unread-notifications badge and the logout action.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // A focusable panel that acts like a button: a click, Enter or Space emits activated().
 #include <QFrame>
+#include <QMetaMethod>
 
 class ClickableFrame : public QFrame {
     Q_OBJECT
