@@ -1,5 +1,6 @@
 #include "core/Json.h"
 #include "core/AppError.h"
+#include "api/ApiError.h"
 
 #include <cmath>
 #include <charconv>
@@ -150,6 +151,8 @@ QString str(const Json &object, const char *key)
 
 QString errorText(const std::exception &error)
 {
+    if (auto *api = dynamic_cast<const api::ApiError *>(&error))
+        return api->displayText();
     if (auto *app = dynamic_cast<const AppError *>(&error))
         return app->displayText();
     if (auto *platform = dynamic_cast<const PlatformError *>(&error))

@@ -1,0 +1,83 @@
+#include "api/ApiCall.h"
+#include "core/AppConfig.h"
+#include "core/AppError.h"
+#include "core/Preferences.h"
+
+namespace api {
+
+namespace {
+std::string preference(const char *key)
+{
+    return Preferences::instance().getString(QLatin1String(key)).value_or(QString()).toStdString();
+}
+
+// The texts the request routine and the session store fail with.
+const QString kTimedOut = QStringLiteral("Request timed out");
+const QString kConnectTimedOut = QStringLiteral("Connection timed out");
+const QString kTooLarge = QStringLiteral("The reply is too large");
+const QString kNoUser = QStringLiteral("User not found");
+} // namespace
+
+Session Session::current() { return Session{preference("org_id"), preference("userid")}; }
+
+QString messageOr(const Json &reply, const QString &fallback)
+{
+    const Json &message = json::at(reply, "message");
+    return message.is_string() && !message.get<std::string>().empty() ? json::qstr(message.get<std::string>())
+                                                                       : fallback;
+}
+
+Json readReply(const HttpReply &reply, const ReplyRules &rules)
+{
+    const std::optional<Json> decoded = reply.json();
+    if (rules.decodeFirst && !decoded)
+        throw ApiError(Failure::NotJson, rules.notJson);
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, decoded ? messageOr(*decoded, rules.refused) : rules.refused);
+    if (!decoded)
+        throw ApiError(Failure::NotJson, rules.notJson);
+    if (rules.objectRequired && !decoded->is_object())
+        throw ApiError(Failure::WrongShape, rules.wrongShape);
+    return *decoded;
+}
+
+void rethrowAsApiError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &) {
+        throw;
+    } catch (const AppError &e) {
+        const QString m = e.message();
+        if (m == kTimedOut || m == kConnectTimedOut)
+            throw ApiError(Failure::TimedOut, m);
+        if (m == kTooLarge)
+            throw ApiError(Failure::TooLarge, m);
+        if (m == kNoUser)
+            throw ApiError(Failure::NoSession, m);
+        throw ApiError(Failure::Refused, m);
+    } catch (const PlatformError &e) {
+        throw ApiError(Failure::Network, e.message());
+    } catch (const std::exception &e) {
+        throw ApiError(Failure::Network, QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<HttpReply> postRaw(QString path, Json body)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(path), std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
+}
+
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)
+{
+    const HttpReply reply = co_await postRaw(std::move(path), std::move(body));
+    co_return readReply(reply, rules);
+}
+
+} // namespace api

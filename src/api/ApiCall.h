@@ -1,0 +1,51 @@
+#pragma once
+// The road every area client takes: the session keys of the signed-in user, the request routine,
+// and one reading of the reply. A page never builds a session body or reads a reply itself.
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiError.h"
+#include "core/Http.h"
+#include "core/Json.h"
+
+namespace api {
+
+// The session keys most endpoints carry, read once per request from the preferences.
+struct Session {
+    std::string orgId;   // the preference "org_id", "" when missing
+    std::string userId;  // the preference "userid", "" when missing
+    static Session current();
+};
+
+// How an endpoint's reply is read. The checks run in one order for every endpoint:
+// 1. (decodeFirst) a body that is not JSON fails as NotJson, whatever the status;
+// 2. a status other than 200 fails as Refused with the reply's "message" text, or `refused`;
+// 3. a 200 body that is not JSON fails as NotJson;
+// 4. (objectRequired) a body that is not an object fails as WrongShape with `wrongShape`.
+// Endpoints differ only in these settings, never in the order.
+struct ReplyRules {
+    QString refused;                 // the text for a refusal without a "message"
+    bool decodeFirst = true;         // the body is decoded before the status is looked at
+    bool objectRequired = false;
+    QString notJson = QStringLiteral("The reply is not JSON");
+    QString wrongShape = QStringLiteral("Unexpected reply from the server");
+};
+
+// Reads a reply by the rules: the decoded body of a 200 reply, or ApiError.
+Json readReply(const HttpReply &reply, const ReplyRules &rules);
+
+// The reply's "message" when it is text, else the fallback.
+QString messageOr(const Json &reply, const QString &fallback);
+
+// POSTs the body to the API path through RequestHelper::makeRequest and reads the reply by the
+// rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession).
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules);
+
+// The same for callers that read the raw reply themselves (a status with its own meaning):
+// only transport failures are mapped.
+QCoro::Task<HttpReply> postRaw(QString path, Json body);
+
+// Turns any failure of a request into ApiError (already an ApiError: unchanged).
+[[noreturn]] void rethrowAsApiError(std::exception_ptr failure);
+
+} // namespace api

@@ -1,0 +1,20 @@
+#include "api/ApiError.h"
+
+namespace api {
+
+ApiError::ApiError(Failure kind, const QString &message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+{
+}
+
+QString ApiError::displayText() const
+{
+    return m_kind == Failure::Network ? m_message : QStringLiteral("Exception: ") + m_message;
+}
+
+bool ApiError::isTransport() const
+{
+    return m_kind == Failure::Network || m_kind == Failure::TimedOut || m_kind == Failure::TooLarge;
+}
+
+} // namespace api

@@ -1,0 +1,35 @@
+#pragma once
+// The one failure an area client raises. Every way a request can go wrong comes down to a short
+// list of kinds that pages switch on, each with the text the user is shown.
+#include <QString>
+#include <stdexcept>
+
+namespace api {
+
+enum class Failure {
+    Network,     // no connection, refused, dropped, TLS: the platform's own text
+    TimedOut,    // no reply within the request's limit
+    TooLarge,    // the reply passed its size limit
+    NoSession,   // nobody is signed in
+    Refused,     // a status other than success: the reply's "message" or the endpoint's own text
+    NotJson,     // the body is not JSON
+    WrongShape,  // JSON, but not what the endpoint answers
+};
+
+class ApiError : public std::runtime_error {
+public:
+    ApiError(Failure kind, const QString &message);
+    Failure kind() const { return m_kind; }
+    QString message() const { return m_message; }
+    // What a page shows: the platform's text for network failures, "Exception: " + message for
+    // the failures the program itself raises (as every other failure of the program is shown).
+    QString displayText() const;
+    // The request never got an answer (network, time-out, size): worth a retry.
+    bool isTransport() const;
+
+private:
+    Failure m_kind;
+    QString m_message;
+};
+
+} // namespace api

@@ -1,0 +1,5 @@
+#pragma once
+// Precompiled for every test: what the pages use plus the test library.
+#include "pch_ui.h"
+#include <QSignalSpy>
+#include <QTest>
