@@ -22,9 +22,8 @@ Session Session::current() { return Session{preference("org_id"), preference("us
 
 QString messageOr(const Json &reply, const QString &fallback)
 {
-    const Json &message = json::at(reply, "message");
-    return message.is_string() && !message.get<std::string>().empty() ? json::qstr(message.get<std::string>())
-                                                                       : fallback;
+    const QString message = json::textOrEmpty(json::at(reply, "message"));
+    return message.isEmpty() ? fallback : message;
 }
 
 Json readReply(const HttpReply &reply, const ReplyRules &rules)

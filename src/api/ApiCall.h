@@ -34,7 +34,7 @@ struct ReplyRules {
 // Reads a reply by the rules: the decoded body of a 200 reply, or ApiError.
 Json readReply(const HttpReply &reply, const ReplyRules &rules);
 
-// The reply's "message" when it is text, else the fallback.
+// The reply's "message" in its text form, else the fallback when it has none (or an empty one).
 QString messageOr(const Json &reply, const QString &fallback);
 
 // POSTs the body to the API path through RequestHelper::makeRequest and reads the reply by the

@@ -2,13 +2,20 @@
 #include "testkit/TestEnvironment.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <cstring>
 
 // Runs every registered test class; "-class Name" picks one, other arguments go to Qt Test.
 int main(int argc, char **argv)
 {
+#ifdef TARVEL_WIDGET_FREE_TESTS
+    // Area clients and other widget-free code are tested without a GUI application, which
+    // shows that they need none.
+    QCoreApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     testkit::prepareEnvironment();
     QStringList args = app.arguments();
     QString only;

@@ -1,16 +1,15 @@
 #include "screens/help/TicketsPage.h"
 
+#include "api/help/Tickets.h"
 #include "app/Navigator.h"
-#include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
-#include "core/Http.h"
-#include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/ElidedLabel.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QComboBox>
@@ -23,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,8 +32,6 @@
 
 namespace {
 
-const QString kNotJson = QStringLiteral("The reply is not JSON");
-const QString kUnreadableReply = QStringLiteral("Unexpected reply from the server");
 constexpr int kMessageMs = 4000;
 
 struct Choice {
@@ -51,48 +47,6 @@ const QColor kBlue(0x21, 0x96, 0xf3);
 const QColor kOrange(0xff, 0x98, 0x00);
 const QColor kRed(0xf4, 0x43, 0x36);
 const QColor kGrey(0x9e, 0x9e, 0x9e);
-
-// The reply's "message", or the fallback when it carries none.
-QString messageOr(const Json &data, const QString &fallback)
-{
-    const QString message = json::textOrEmpty(json::at(data, "message"));
-    return message.isEmpty() ? fallback : message;
-}
-
-// The tickets of a list reply; throws with the text the list tab shows.
-QList<Json> readTicketsReply(const HttpReply &reply)
-{
-    const std::optional<Json> data = reply.json();
-    if (!data)
-        throw AppError(kNotJson);
-    if (reply.status != 200)
-        throw AppError(messageOr(*data, QStringLiteral("Failed to load tickets")));
-    if (!data->is_object())
-        throw AppError(kUnreadableReply);
-    const Json &tickets = json::at(*data, "tickets");
-    QList<Json> result;
-    if (tickets.is_null())
-        return result;
-    if (!tickets.is_array())
-        throw AppError(kUnreadableReply);
-    for (const Json &ticket : tickets) {
-        if (!ticket.is_object())
-            throw AppError(kUnreadableReply);
-        result << ticket;
-    }
-    return result;
-}
-
-// The confirmation of a create reply; throws with the text of the failure.
-QString readCreateReply(const HttpReply &reply)
-{
-    const std::optional<Json> data = reply.json();
-    if (!data)
-        throw AppError(kNotJson);
-    if (reply.status != 200)
-        throw AppError(messageOr(*data, QStringLiteral("Failed to create ticket")));
-    return messageOr(*data, QStringLiteral("Ticket created successfully"));
-}
 
 // A ticket key read as text, with its default when missing or null.
 QString ticketText(const Json &ticket, const char *key, const QString &fallback)
@@ -200,6 +154,7 @@ void selectValue(QComboBox *box, const QString &value)
 TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TicketsPage"));
+    _tasks = new PageTasks(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -218,27 +173,6 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
     _renderTabs();
     _renderTicketsList();
     _loadTickets();
-}
-
-Json TicketsPage::listBody()
-{
-    Json body = Json::object();
-    body["org_id"] = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString()).toStdString();
-    body["action"] = "list";
-    return body;
-}
-
-Json TicketsPage::createBody(const QString &subject, const QString &description, const QString &priority,
-                             const QString &category)
-{
-    Json body = Json::object();
-    body["org_id"] = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString()).toStdString();
-    body["action"] = "create";
-    body["subject"] = subject.toStdString();
-    body["description"] = description.toStdString();
-    body["priority"] = priority.toStdString();
-    body["category"] = category.toStdString();
-    return body;
 }
 
 QColor TicketsPage::_getPriorityColor(const QString &priority)
@@ -628,60 +562,52 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     return scroll;
 }
 
-QCoro::Task<void> TicketsPage::_loadTickets()
+void TicketsPage::_loadTickets()
 {
-    QPointer<TicketsPage> self(this);
     _isLoading = true;
     _error.reset();
     _renderTicketsList();
-    try {
-        const HttpReply reply =
-            co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/help/ticket")), listBody());
-        if (!self)
-            co_return;
-        _tickets = readTicketsReply(reply);
-        _isLoading = false;
-        _renderTicketsList();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        _error = errorText(e);
-        _isLoading = false;
-        _renderTicketsList();
-    }
+    _tasks->latest<QList<Json>>(
+        Load, api::help::listTickets(),
+        [this](QList<Json> tickets) {
+            _tickets = std::move(tickets);
+            _isLoading = false;
+            _renderTicketsList();
+        },
+        [this](const std::exception &e) {
+            _error = errorText(e);
+            _isLoading = false;
+            _renderTicketsList();
+        });
 }
 
-QCoro::Task<void> TicketsPage::_createTicket()
+void TicketsPage::_createTicket()
 {
-    const QString subject = _subjectController->text().trimmed();
-    const QString description = _descriptionController->toPlainText().trimmed();
-    if (subject.isEmpty() || description.isEmpty()) {
+    api::help::TicketDraft draft;
+    draft.subject = _subjectController->text().trimmed();
+    draft.description = _descriptionController->toPlainText().trimmed();
+    if (draft.subject.isEmpty() || draft.description.isEmpty()) {
         MessageBar::show(this, QStringLiteral("Please fill in all required fields"), MessageBar::Kind::Plain, kMessageMs);
-        co_return;
+        return;
     }
-    QPointer<TicketsPage> self(this);
-    const Json body = createBody(subject, description, _priority, _category);
-    try {
-        const HttpReply reply =
-            co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/help/create")), body);
-        qDebug().noquote() << "Create ticket reply:" << QString::fromUtf8(reply.body);
-        if (!self)
-            co_return;
-        const QString message = readCreateReply(reply);
-        MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
-        _subjectController->clear();
-        _descriptionController->clear();
-        _priority = QStringLiteral("medium");
-        _category = QStringLiteral("general");
-        selectValue(_priorityBox, _priority);
-        selectValue(_categoryBox, _category);
-        selectTab(0);
-        _loadTickets();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
-    }
+    draft.priority = _priority;
+    draft.category = _category;
+    _tasks->exclusive<QString>(
+        Create, api::help::createTicket(draft),
+        [this](QString message) {
+            MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+            _subjectController->clear();
+            _descriptionController->clear();
+            _priority = QStringLiteral("medium");
+            _category = QStringLiteral("general");
+            selectValue(_priorityBox, _priority);
+            selectValue(_categoryBox, _category);
+            selectTab(0);
+            _loadTickets();
+        },
+        [this](const std::exception &e) {
+            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+        });
 }
 
 void TicketsPage::_showTicketDetails(const Json &ticket)

@@ -6,9 +6,9 @@
 #include <QList>
 #include <QWidget>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include "core/Json.h"
 
+class PageTasks;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,11 +24,6 @@ public:
 
     enum class StatusIcon { EmptyCircle, Clock, CheckCircle, CrossCircle, Question };
 
-    // Request bodies, in the order the help desk expects their keys.
-    static Json listBody();
-    static Json createBody(const QString &subject, const QString &description, const QString &priority,
-                           const QString &category);
-
     static QColor _getPriorityColor(const QString &priority);
     static QColor _getStatusColor(const QString &status);
     static StatusIcon _getStatusIcon(const QString &status);
@@ -36,9 +31,9 @@ public:
     static QString _formatDate(const Json &value);
 
     // Loads the list; also behind "Retry", the refresh key and a successful creation.
-    QCoro::Task<void> _loadTickets();
-    // Checks and posts the form.
-    QCoro::Task<void> _createTicket();
+    void _loadTickets();
+    // Checks and posts the form; a second press while one is out sends nothing.
+    void _createTicket();
     void _showTicketDetails(const Json &ticket);
 
     void selectTab(int index);
@@ -58,6 +53,8 @@ private:
     void _renderTabs();
     void _goBack();
 
+    enum Request { Load, Create };
+    PageTasks *_tasks = nullptr;
     int _selectedTab = 0;
     bool _isLoading = true;
     std::optional<QString> _error;

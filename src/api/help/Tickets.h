@@ -1,0 +1,27 @@
+#pragma once
+// The help desk's tickets: the list of the organisation's tickets and filing a new one.
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::help {
+
+struct TicketDraft {
+    QString subject;
+    QString description;
+    QString priority;  // "low", "medium", "high", "urgent"
+    QString category;  // "general", "technical", "billing", "feature"
+};
+
+// Request bodies, in the order the help desk expects their keys.
+Json listBody(const Session &session);
+Json createBody(const Session &session, const TicketDraft &draft);
+
+// "/help/ticket": the tickets, each an object. A "tickets" that is missing gives none; one that
+// is not a list of objects fails as WrongShape.
+QCoro::Task<QList<Json>> listTickets();
+// "/help/create": the help desk's confirmation text.
+QCoro::Task<QString> createTicket(TicketDraft draft);
+
+} // namespace api::help

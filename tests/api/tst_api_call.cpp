@@ -1,0 +1,133 @@
+// The common road of every area client: how a reply is read and how a failed request is named.
+#include "testkit/Await.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestEnvironment.h"
+#include "testkit/TestRegistry.h"
+#include "api/ApiCall.h"
+#include "core/AppError.h"
+#include "core/Preferences.h"
+
+#include <QTest>
+
+using api::ApiError;
+using api::Failure;
+using testkit::ScriptedReply;
+
+Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(api::Failure)
+
+class ApiCallTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testkit::freshSignedInSession(QStringLiteral("tok-1"));
+        QVERIFY(m_host.start());
+        m_host.reset();
+        Timeouts::setDivisorForTests(1);
+    }
+
+    // One order of checks for every endpoint; endpoints only choose its settings.
+    void readsReplies_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("decodeFirst");
+        QTest::addColumn<bool>("objectRequired");
+        QTest::addColumn<int>("kind");  // -1: success
+        QTest::addColumn<QString>("text");
+        const int ok = -1;
+        QTest::newRow("200 object") << ScriptedReply::json(200, Json{{"a", 1}}) << true << true << ok << "";
+        QTest::newRow("200 list, any shape") << ScriptedReply::json(200, Json::array({1})) << true << false << ok << "";
+        QTest::newRow("200 list, object wanted")
+            << ScriptedReply::json(200, Json::array({1})) << true << true << int(Failure::WrongShape)
+            << "Exception: Unexpected reply from the server";
+        QTest::newRow("403 with message") << ScriptedReply::json(403, Json{{"message", "No access"}}) << true << false
+                                          << int(Failure::Refused) << "Exception: No access";
+        QTest::newRow("403 numeric message") << ScriptedReply::json(403, Json{{"message", 7}}) << true << false
+                                             << int(Failure::Refused) << "Exception: 7";
+        QTest::newRow("403 without message") << ScriptedReply::json(403, Json::object()) << true << false
+                                             << int(Failure::Refused) << "Exception: Refused here";
+        QTest::newRow("502 html, decoded first") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << true
+                                                 << false << int(Failure::NotJson) << "Exception: The reply is not JSON";
+        QTest::newRow("502 html, status first") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << false
+                                                << false << int(Failure::Refused) << "Exception: Refused here";
+        QTest::newRow("200 empty body, status first") << ScriptedReply::raw(200, "", "application/json") << false
+                                                      << false << int(Failure::NotJson)
+                                                      << "Exception: The reply is not JSON";
+    }
+    void readsReplies()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, decodeFirst);
+        QFETCH(bool, objectRequired);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        m_host.reply(QStringLiteral("/x"), reply);
+        api::ReplyRules rules;
+        rules.refused = QStringLiteral("Refused here");
+        rules.decodeFirst = decodeFirst;
+        rules.objectRequired = objectRequired;
+        try {
+            testkit::await(api::post(QStringLiteral("/x"), Json::object(), rules));
+            QCOMPARE(kind, -1);
+        } catch (const ApiError &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QCOMPARE(errorText(e), text);
+        }
+    }
+
+    void transportFailuresAreNamed()
+    {
+        // Nobody signed in: nothing is sent.
+        testkit::resetSession();
+        try {
+            testkit::await(api::post(QStringLiteral("/x"), Json::object(), {}));
+            QFAIL("no session must fail");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), Failure::NoSession);
+            QCOMPARE(errorText(e), QStringLiteral("Exception: User not found"));
+        }
+        QCOMPARE(m_host.requests().size(), 0);
+
+        // Silence past the limit.
+        testkit::freshSignedInSession();
+        Timeouts::setDivisorForTests(1000);
+        m_host.reply(QStringLiteral("/slow"), ScriptedReply::json(200, Json::object()).after(2000));
+        try {
+            testkit::await(api::post(QStringLiteral("/slow"), Json::object(), {}));
+            QFAIL("silence must fail");
+        } catch (const ApiError &e) {
+            QVERIFY(e.kind() == Failure::TimedOut);
+            QVERIFY(e.isTransport());
+        }
+        Timeouts::setDivisorForTests(1);
+
+        // A dropped connection: the platform's own words, without "Exception: ".
+        m_host.reply(QStringLiteral("/drop"), ScriptedReply::dropped());
+        try {
+            testkit::await(api::post(QStringLiteral("/drop"), Json::object(), {}));
+            QFAIL("a dropped connection must fail");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), Failure::Network);
+            QVERIFY(!errorText(e).startsWith(QStringLiteral("Exception: ")));
+        }
+    }
+
+    void sessionKeysComeFromThePreferences()
+    {
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("7"));
+        const api::Session s = api::Session::current();
+        QCOMPARE(QString::fromStdString(s.orgId), QStringLiteral("42"));
+        QCOMPARE(QString::fromStdString(s.userId), QStringLiteral("7"));
+        Preferences::instance().clear();
+        QCOMPARE(api::Session::current().orgId, std::string());
+    }
+
+private:
+    testkit::FakeApiHost m_host;
+};
+TARVEL_TEST(ApiCallTest)
+
+#include "tst_api_call.moc"
