@@ -7,6 +7,9 @@
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
 #include "core/StandardOrg.h"
+#include "api/auth/EmailConfirmation.h"
+#include "api/organisation/Membership.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/HomeAssistantCard.h"
 #include "screens/home/OrganisationSetup.h"
@@ -59,32 +62,6 @@ QLabel *iconLabel(char32_t codePoint, int size, const QColor &color, Icons::Styl
     label->setPixmap(Icons::pixmap(codePoint, style, size, color));
     label->setFixedSize(size, size);
     return label;
-}
-
-// Request bodies, built outside the coroutines that send them.
-Json joinBody(const QString &orgId, const QString &email)
-{
-    Json body = Json::object();
-    body["org_id"] = orgId.toStdString();
-    body["useremail"] = email.toStdString();
-    return body;
-}
-
-Json confirmEmailBody(const QString &email)
-{
-    Json body = Json::object();
-    body["email"] = email.toStdString();
-    return body;
-}
-
-// The reply's "message" as text, or the fallback when there is none.
-QString messageOr(const std::optional<Json> &reply, const QString &fallback)
-{
-    if (!reply)
-        return fallback;
-    const Json &message = json::at(*reply, "message");
-    const QString text = json::textOrEmpty(message);
-    return text.isEmpty() ? fallback : text;
 }
 
 // A bouncing ball while the page waits for its data.
@@ -300,6 +277,7 @@ int HomePage::joinColumnsForWidth(int width)
 HomePage::HomePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("homePage"));
+    _tasks = new PageTasks(this);
     Icons::load();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -588,36 +566,25 @@ QCoro::Task<void> HomePage::_openNewOrganisation(std::optional<Json> organisatio
     }
 }
 
-QCoro::Task<void> HomePage::_requestAccess()
+void HomePage::_requestAccess()
 {
-    QPointer<HomePage> self(this);
     const QString orgId = m_orgIdField->text().trimmed();
     if (orgId.isEmpty()) {
         MessageBar::show(this, translate(QStringLiteral("home.enter_org_id")));
-        co_return;
+        return;
     }
     setLoading(true);
-    try {
-        const HttpReply reply = co_await RequestHelper::makeRequest(
-            AppConfig::buildApiUrl(QStringLiteral("/organisation/users/acceptinvitation")),
-            joinBody(orgId, m_currentUser.username));
-        if (!self)
-            co_return;
-        const std::optional<Json> decoded = reply.json();
-        if (reply.status != 200)
-            throw AppError(messageOr(decoded, QStringLiteral("Failed to accept invitation")));
-        if (!decoded)
-            throw AppError(QStringLiteral("The reply is not JSON"));
-        m_orgIdField->clear();
-        MessageBar::show(this, messageOr(decoded, translate(QStringLiteral("home.request_success"))));
-        co_await _initializeData();
-    } catch (const std::exception &e) {
-        if (self)
+    _tasks->exclusive<QString>(
+        Join, api::organisation::acceptInvitation(orgId, m_currentUser.username),
+        [this](QString message) {
+            m_orgIdField->clear();
+            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("home.request_success")) : message);
+            _initializeData();
+        },
+        [this](const std::exception &e) {
             MessageBar::show(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
-    }
-    if (!self)
-        co_return;
-    setLoading(false);
+            setLoading(false);
+        });
 }
 
 bool HomePage::_shouldShowEmailReminder() const
@@ -634,29 +601,21 @@ void HomePage::_dismissEmailReminder()
     redraw();
 }
 
-QCoro::Task<void> HomePage::_sendEmailConfirmation()
+void HomePage::_sendEmailConfirmation()
 {
-    QPointer<HomePage> self(this);
     setLoading(true);
-    try {
-        const HttpReply reply = co_await RequestHelper::makeRequest(
-            AppConfig::buildApiUrl(QStringLiteral("/auth/confirm-email")), confirmEmailBody(m_currentUser.username));
-        if (!self)
-            co_return;
-        const std::optional<Json> decoded = reply.json();
-        if (reply.status != 200)
-            throw AppError(messageOr(decoded, QStringLiteral("Failed to send confirmation email")));
-        if (!decoded)
-            throw AppError(QStringLiteral("The reply is not JSON"));
-        Preferences::instance().setBool(QStringLiteral("email_confirmed"), true);
-        MessageBar::showSuccess(this, messageOr(decoded, translate(QStringLiteral("email_confirmation.sent_success"))));
-    } catch (const std::exception &e) {
-        if (self)
+    _tasks->exclusive<QString>(
+        ConfirmEmail, api::auth::sendEmailConfirmation(m_currentUser.username),
+        [this](QString message) {
+            Preferences::instance().setBool(QStringLiteral("email_confirmed"), true);
+            MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("email_confirmation.sent_success"))
+                                                            : message);
+            setLoading(false);
+        },
+        [this](const std::exception &e) {
             MessageBar::showError(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
-    }
-    if (!self)
-        co_return;
-    setLoading(false);
+            setLoading(false);
+        });
 }
 
 void HomePage::_runQuickAction(const QuickAction &action)

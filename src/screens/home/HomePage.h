@@ -52,9 +52,9 @@ private:
     QCoro::Task<void> _loadUserData();
     void _checkOrganizationSetup();
     void _checkSetupCompletion();
-    QCoro::Task<void> _requestAccess();
+    void _requestAccess();
     bool _shouldShowEmailReminder() const;
-    QCoro::Task<void> _sendEmailConfirmation();
+    void _sendEmailConfirmation();
     void _dismissEmailReminder();
     void _performNamedAction(const QString &name);
     QCoro::Task<void> _openMeetingForm();
@@ -77,6 +77,8 @@ private:
     void showPrompt(QDialog *dialog);
     bool organisationIsEmpty() const { return !m_organisation || !m_organisation->is_object() || m_organisation->empty(); }
 
+    enum Request { Join, ConfirmEmail };
+    class PageTasks *_tasks = nullptr;
     bool m_loading = true;
     bool m_sessionEnded = false;  // the gate found no session: the dashboard is never built
     User m_currentUser;

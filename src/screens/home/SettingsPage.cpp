@@ -5,6 +5,7 @@
 #include "core/Http.h"
 #include "core/Preferences.h"
 #include "core/StandardOrg.h"
+#include "api/organisation/Membership.h"
 #include "platform/TaskScheduler.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/QuickActionEditor.h"
@@ -557,31 +558,24 @@ SettingsPage::UserSettings SettingsPage::_currentSettings() const
 
 QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<SettingsPage> page, QString failureText)
 {
-    const Json body = userEditBody(settings);
     QString message;
     try {
-        const HttpReply reply =
-            co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/organisation/useredit/")), body);
-        const std::optional<Json> decoded = reply.json();
-        if (!decoded || !decoded->is_object())
-            throw AppError(QStringLiteral("The reply is not a JSON object"));
-        const Json &text = json::at(*decoded, "message");
-        if (reply.status == 200) {
-            Preferences &prefs = Preferences::instance();
-            prefs.setStringList(QStringLiteral("quick_actions"), settings.quickActions);
-            prefs.setBool(QStringLiteral("isDarkMode"), settings.dark);
-            prefs.setInt(QStringLiteral("primaryColor"), settings.primaryColor);
-            NotificationProvider &provider = NotificationProvider::instance();
-            provider.updateSettings(allSwitches(settings.flags));
-            co_await provider.saveSettings();
-            if (text.is_string())
-                message = json::qstr(text.get<std::string>());
-        } else {
-            message = text.is_string() ? json::qstr(text.get<std::string>()) : failureText;
-        }
-    } catch (const AppError &e) {
+        message = co_await api::organisation::editUser(userEditBody(settings));
+        Preferences &prefs = Preferences::instance();
+        prefs.setStringList(QStringLiteral("quick_actions"), settings.quickActions);
+        prefs.setBool(QStringLiteral("isDarkMode"), settings.dark);
+        prefs.setInt(QStringLiteral("primaryColor"), settings.primaryColor);
+        NotificationProvider &provider = NotificationProvider::instance();
+        provider.updateSettings(allSwitches(settings.flags));
+        co_await provider.saveSettings();
+    } catch (const api::ApiError &e) {
         qDebug().noquote() << "Error submitting settings:" << e.message();
-        message = e.message() == QLatin1String("Request timed out") ? errorText(e) : failureText;
+        // The platform's words for a failed connection and for silence past the limit; the
+        // page's own words for everything the API host said or failed to say.
+        if (e.kind() == api::Failure::Network || e.message() == QLatin1String("Request timed out"))
+            message = errorText(e);
+        else
+            message = e.message().isEmpty() || e.kind() != api::Failure::Refused ? failureText : e.message();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error submitting settings:" << errorText(e);
         message = errorText(e);

@@ -1,0 +1,19 @@
+#pragma once
+// Joining an organisation and the signed-in user's own settings.
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::organisation {
+
+Json acceptInvitationBody(const QString &orgId, const QString &email);
+// "/organisation/users/acceptinvitation": asks to join the organisation with that id. Answers
+// the reply's "message", "" when it has none.
+QCoro::Task<QString> acceptInvitation(QString orgId, QString email);
+
+// "/organisation/useredit/": saves the user's settings (the body is built by the settings page,
+// which owns their shape). Answers the reply's "message" when it is text, "" otherwise; a
+// refusal without a text message fails as Refused with an empty text, for the page's own words.
+QCoro::Task<QString> editUser(Json body);
+
+} // namespace api::organisation
