@@ -1,16 +1,11 @@
 #include "api/ApiCall.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
-#include "core/Preferences.h"
 
 namespace api {
 
 namespace {
-std::string preference(const char *key)
-{
-    return Preferences::instance().getString(QLatin1String(key)).value_or(QString()).toStdString();
-}
-
 // The texts the request routine and the session store fail with.
 const QString kTimedOut = QStringLiteral("Request timed out");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
@@ -18,7 +13,7 @@ const QString kTooLarge = QStringLiteral("The reply is too large");
 const QString kNoUser = QStringLiteral("User not found");
 } // namespace
 
-Session Session::current() { return Session{preference("org_id"), preference("userid")}; }
+Session Session::current() { return Session{prefs::orgId.get().toStdString(), prefs::userId.get().toStdString()}; }
 
 QString messageOr(const Json &reply, const QString &fallback)
 {

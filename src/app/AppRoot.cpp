@@ -1,4 +1,5 @@
 #include "app/AppRoot.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
 
@@ -68,12 +69,11 @@ AppRoot *AppRoot::instance() { return g_root; }
 
 void AppRoot::_loadSettings()
 {
-    Preferences &prefs = Preferences::instance();
-    m_dark = prefs.getBool(QStringLiteral("isDarkMode")).value_or(false);
-    QString language = prefs.getString(QStringLiteral("language")).value_or(QString());
+    m_dark = prefs::isDarkMode.get();
+    QString language = prefs::language.read().value_or(QString());
     if (language.isEmpty()) {
         language = QStringLiteral("en");
-        if (!prefs.setString(QStringLiteral("language"), language))
+        if (!prefs::language.set(language))
             qDebug() << "Error loading settings: the preferences could not be written";
     }
     m_locale = QLocale(language);

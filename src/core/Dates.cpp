@@ -1,4 +1,5 @@
 #include "core/Dates.h"
+#include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 
 #include <QRegularExpression>
@@ -200,8 +201,7 @@ QDateTime addCalendarDays(const QDateTime &moment, int days)
 
 QString organisationPattern()
 {
-    return Preferences::instance().getString(QStringLiteral("dateformat"))
-        .value_or(QStringLiteral("MMM d, yyyy"));
+    return prefs::dateFormat.get();
 }
 
 QString formatIsoText(const QString &text, const QString &icuPattern, const QLocale &locale)

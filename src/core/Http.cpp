@@ -1,4 +1,5 @@
 #include "core/Http.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
@@ -121,12 +122,11 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
 
 QCoro::Task<Headers> RequestHelper::sessionHeaders()
 {
-    Preferences &prefs = Preferences::instance();
     const User user = co_await DatabaseHelper::instance().fetchUserbyid();
     Headers headers;
     headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"));
     headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
-    headers << qMakePair(QByteArray("language"), prefs.getString(QStringLiteral("language")).value_or(QStringLiteral("en")).toUtf8());
+    headers << qMakePair(QByteArray("language"), prefs::language.get().toUtf8());
     co_return headers;
 }
 

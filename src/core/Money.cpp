@@ -1,4 +1,5 @@
 #include "core/Money.h"
+#include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 
 #include <algorithm>
@@ -101,8 +102,7 @@ QString formatCurrency(double amount, const QString &pattern)
 
 QString organisationPattern()
 {
-    return Preferences::instance().getString(QStringLiteral("currencyfomart"))
-        .value_or(QStringLiteral("{0.00}"));
+    return prefs::currencyFormat.get();
 }
 
 QString formatCurrency(double amount)

@@ -1,4 +1,5 @@
 #include "core/StandardOrg.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
@@ -25,16 +26,14 @@ StandardOrg::StandardOrg(QObject *origin) : m_origin(origin) {}
 
 Json StandardOrg::linkBody(const User &user)
 {
-    Preferences &p = Preferences::instance();
-    auto pref = [&p](const char *key) { return p.getString(QLatin1String(key)).value_or(QString()).toStdString(); };
     Json body = Json::object();
-    body["id"] = pref("userid");
+    body["id"] = prefs::userId.get().toStdString();
     body["username"] = user.username.toStdString();
-    body["last_name"] = pref("last_name");
+    body["last_name"] = prefs::lastName.get().toStdString();
     body["email"] = user.username.toStdString();
-    body["phone"] = pref("phone");
-    body["first_name"] = pref("first_name");
-    body["org_id"] = pref("org_id");
+    body["phone"] = prefs::phone.get().toStdString();
+    body["first_name"] = prefs::firstName.get().toStdString();
+    body["org_id"] = prefs::orgId.get().toStdString();
     return body;
 }
 
@@ -42,59 +41,55 @@ void StandardOrg::_saveUserPreferences(const Json &user)
 {
     if (!user.is_object())
         throw AppError(QStringLiteral("user is not a map"));
-    Preferences &p = Preferences::instance();
-    p.setString(QStringLiteral("org_id"), json::str(user, "org_id"));
-    p.setString(QStringLiteral("first_name"), json::str(user, "first_name"));
-    p.setString(QStringLiteral("last_name"), json::str(user, "last_name"));
+    prefs::orgId.set(json::str(user, "org_id"));
+    prefs::firstName.set(json::str(user, "first_name"));
+    prefs::lastName.set(json::str(user, "last_name"));
     const Json &confirmed = json::at(user, "email_confirmed");
     if (!confirmed.is_null() && !confirmed.is_boolean())
         throw AppError(QStringLiteral("email_confirmed is not a boolean"));
-    p.setBool(QStringLiteral("email_confirmed"), confirmed.is_boolean() && confirmed.get<bool>());
-    p.setString(QStringLiteral("social_provider"), json::str(user, "social_provider"));
+    prefs::emailConfirmed.set(confirmed.is_boolean() && confirmed.get<bool>());
+    prefs::socialProvider.set(json::str(user, "social_provider"));
 }
 
 void StandardOrg::_saveUserDefaults(const Json &organisation)
 {
     if (!organisation.is_object())
         throw AppError(QStringLiteral("organisation is not a map"));
-    Preferences &p = Preferences::instance();
     const Json &dateFormat = json::at(organisation, "date_format");
     if (!dateFormat.is_null() && !dateFormat.is_string())
         throw AppError(QStringLiteral("date_format is not text"));
     const auto pattern = convertStrftimeToDatePattern(
         dateFormat.is_string() ? std::optional<QString>(json::qstr(dateFormat.get<std::string>())) : std::nullopt);
-    p.setString(QStringLiteral("dateformat"), pattern.value_or(QStringLiteral("MMM d, yyyy")));
+    prefs::dateFormat.set(pattern.value_or(prefs::dateFormat.fallback()));
     const Json &currencyFormat = json::at(organisation, "currency_format");
-    p.setString(QStringLiteral("currencyfomart"),
-                currencyFormat.is_null() ? json::str(organisation, "currency") + QStringLiteral(" {0.00}")
+    prefs::currencyFormat.set(currencyFormat.is_null() ? json::str(organisation, "currency") + QStringLiteral(" {0.00}")
                                          : json::text(currencyFormat));
 }
 
 void StandardOrg::clearPreferencesExceptLogin()
 {
     Preferences &p = Preferences::instance();
-    const auto username = p.getString(QStringLiteral("username"));
-    const auto biometrics = p.getBool(QStringLiteral("usebiometrics"));
-    const auto language = p.getString(QStringLiteral("language"));
+    const auto username = prefs::username.read();
+    const auto biometrics = prefs::useBiometrics.read();
+    const auto language = prefs::language.read();
     p.clear();
     if (username)
-        p.setString(QStringLiteral("username"), *username);
+        prefs::username.set(*username);
     if (language)
-        p.setString(QStringLiteral("language"), *language);
+        prefs::language.set(*language);
     if (biometrics)
-        p.setBool(QStringLiteral("usebiometrics"), *biometrics);
+        prefs::useBiometrics.set(*biometrics);
 }
 
 QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
 {
-    prefs = &Preferences::instance();
     _currentUser = co_await DatabaseHelper::instance().fetchUserbyid();
 
     HttpRequest request;
     try {
         request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/users/link/")), linkBody(_currentUser));
         request.headers << qMakePair(QByteArray("language"),
-                                     prefs->getString(QStringLiteral("language")).value_or(QStringLiteral("en")).toUtf8());
+                                     prefs::language.get().toUtf8());
         request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + _currentUser.token.toUtf8());
         request.connectTimeout = std::chrono::seconds(45);
     } catch (const std::exception &e) {

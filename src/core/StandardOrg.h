@@ -29,6 +29,5 @@ public:
 private:
     QCoro::Task<void> _handleUnauthorized();
     QPointer<QObject> m_origin;
-    Preferences *prefs = nullptr;
     User _currentUser;
 };

@@ -1,4 +1,5 @@
 #include "core/Translations.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
 
@@ -18,7 +19,7 @@ QHash<QString, QByteArray> &fileCache()
 
 QString Translations::currentLanguage()
 {
-    const QString code = Preferences::instance().getString(QStringLiteral("language")).value_or(QString());
+    const QString code = prefs::language.read().value_or(QString());
     return code.isEmpty() ? QStringLiteral("en") : code;
 }
 
