@@ -5,15 +5,12 @@
 namespace inventory {
 
 DecimalFieldFormatter::DecimalFieldFormatter(QLineEdit *field)
-    : QObject(field), m_field(field), m_current(field->text())
+    : QObject(field), m_field(field), m_settled(field->text())
 {
     field->setInputMethodHints(field->inputMethodHints() | Qt::ImhFormattedNumbersOnly);
-    // textChanged comes before textEdited, so the text before a user's edit is the one that
-    // textChanged replaced; text the program sets counts as well.
-    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_before = m_current;
-        m_current = text;
-    });
+    // For a user's edit Qt emits textEdited before textChanged, and that late textChanged still
+    // carries the unfiltered text: the settled text is read back from the field instead.
+    connect(field, &QLineEdit::textChanged, this, [this] { m_settled = m_field->text(); });
     connect(field, &QLineEdit::textEdited, this, &DecimalFieldFormatter::onEdited);
 }
 
@@ -21,7 +18,7 @@ void DecimalFieldFormatter::onEdited(const QString &text)
 {
     const EditValue typed = DecimalTextInputFormatter::keepPriceCharacters({text, m_field->cursorPosition()});
     // The rule never reads the cursor of the text before the edit.
-    const EditValue result = DecimalTextInputFormatter::formatEditUpdate({m_before, 0}, typed);
+    const EditValue result = DecimalTextInputFormatter::formatEditUpdate({m_settled, 0}, typed);
     if (result.text != text)
         m_field->setText(result.text);
     m_field->setCursorPosition(result.cursor);

@@ -17,8 +17,7 @@ public:
 private:
     void onEdited(const QString &text);
     QLineEdit *m_field;
-    QString m_before;
-    QString m_current;
+    QString m_settled;  // the text before the edit being handled
 };
 
 // Attaches the rule to the field and answers the watcher (owned by the field).
