@@ -1,0 +1,41 @@
+#pragma once
+// Dialogs that ask for one date or one time; nothing comes back when the user cancels.
+#include <QDate>
+#include <QDialog>
+#include <QTime>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QCalendarWidget;
+class QDialogButtonBox;
+class QTimeEdit;
+
+// Dates outside [first, last] cannot be chosen; an invalid bound leaves that side open.
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first = {}, QDate last = {});
+QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial);
+
+class DatePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    DatePickerDialog(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
+    QCalendarWidget *calendar() const { return m_calendar; }
+    QDialogButtonBox *buttons() const { return m_buttons; }
+    QDate date() const;
+
+private:
+    QCalendarWidget *m_calendar;
+    QDialogButtonBox *m_buttons;
+};
+
+class TimePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TimePickerDialog(QTime initial, QWidget *parent = nullptr);
+    QTimeEdit *editor() const { return m_editor; }
+    QDialogButtonBox *buttons() const { return m_buttons; }
+    QTime time() const;
+
+private:
+    QTimeEdit *m_editor;
+    QDialogButtonBox *m_buttons;
+};
