@@ -39,12 +39,17 @@ inline QFrame *divider(QWidget *parent = nullptr)
 }
 
 // A raised panel on the base colour holding one block of a page.
-inline QFrame *card(QWidget *parent = nullptr)
+inline void makeCard(QFrame *frame)
 {
-    auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("card"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
     frame->setBackgroundRole(QPalette::Base);
+}
+
+inline QFrame *card(QWidget *parent = nullptr)
+{
+    auto *frame = new QFrame(parent);
+    makeCard(frame);
     return frame;
 }

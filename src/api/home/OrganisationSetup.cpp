@@ -1,4 +1,4 @@
-#include "screens/home/OrganisationSetup.h"
+#include "api/home/OrganisationSetup.h"
 
 namespace OrganisationSetup {
 
