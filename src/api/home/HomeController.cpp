@@ -57,7 +57,7 @@ HomeController::Sections HomeController::sections() const
     Sections s;
     s.organisationCard = m_organisation.has_value();
     s.join = empty;
-    s.invitations = !m_invites.empty();
+    s.invitations = empty && !m_invites.empty();  // they sit inside the join card
     s.emailReminder = !empty && shouldShowEmailReminder();
     s.shortcuts = !empty;
     return s;
