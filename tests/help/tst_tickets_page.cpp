@@ -223,8 +223,8 @@ private slots:
 
     void loadTimesOut()
     {
-        Timeouts::setDivisorForTests(1000);  // 45 s becomes 45 ms
-        m_host->reply(kList, ScriptedReply::json(200, oneTicket()).after(2000));
+        Timeouts::setDivisorForTests(45);  // 45 s become 1 s; no reply ever comes
+        m_host->reply(kList, ScriptedReply::held());
         TicketsPage *page = open();
         QTRY_COMPARE(errorShown(page), QStringLiteral("Error: Exception: Request timed out"));
     }
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(m_host->waitForRequest(kCreate));
         delete m_nav;
         m_nav = new Navigator;
-        QTest::qWait(600);
+        QTRY_COMPARE_WITH_TIMEOUT(Http::requestsInFlight(), 0, 10000);  // both late replies have come
         QVERIFY(MessageBar::history().isEmpty());
     }
 

@@ -191,7 +191,7 @@ private slots:
         QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
-        QTest::newRow("time-out") << ScriptedReply::json(200, *json::parse(R"({"message":"late"})")).after(500)
+        QTest::newRow("time-out") << ScriptedReply::held()
                                   << "Exception: Request timed out";
         QTest::newRow("dropped") << ScriptedReply::dropped() << "*";
     }
@@ -204,7 +204,9 @@ private slots:
         // The editor has stored the defaults while the page was built; only the request may write it now.
         Preferences::instance().remove(QStringLiteral("quick_actions"));
         host->reply(kUserEdit, reply);
-        Timeouts::setDivisorForTests(1000);
+        // Only the time-out row shortens the limits: every other row must fail by its reply.
+        if (QByteArray(QTest::currentDataTag()) == "time-out")
+            Timeouts::setDivisorForTests(45);  // 45 s become 1 s
         chooseLanguage(page, 1);
         QTRY_VERIFY(!MessageBar::history().isEmpty());
         if (message != QLatin1String("*"))
