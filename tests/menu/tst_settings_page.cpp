@@ -64,6 +64,7 @@ class SettingsPageTest : public QObject {
     testkit::FakeApiHost *host = nullptr;
     testkit::FakeTaskScheduler *scheduler = nullptr;
     AppRoot *root = nullptr;
+    std::unique_ptr<testkit::PageHarness> m_harness;
 
     SettingsPage *openSettings()
     {
@@ -80,26 +81,28 @@ class SettingsPageTest : public QObject {
 private slots:
     void init()
     {
-        testkit::freshSignedInSession();
+        testkit::HarnessOptions options = menutest::options(testkit::SessionStart::SignedIn);
+        options.show = false;
+        m_harness = std::make_unique<testkit::PageHarness>(options);
         Preferences &p = Preferences::instance();
         p.setString(QStringLiteral("org_id"), QStringLiteral("7"));
         p.setString(QStringLiteral("userid"), QStringLiteral("5"));
         resetProvider();
         scheduler = &testkit::installFakeScheduler();
-        menutest::addStandIns();
         registerMenuRoutes(RouteTable::instance());
         MessageBar::clearHistory();
-        host = new testkit::FakeApiHost;
-        QVERIFY(host->start());
+        QVERIFY(m_harness->started());
+        host = &m_harness->api();
         host->reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, linkReply(true)));
-        root = new AppRoot;
+        m_harness->navigator();
+        root = m_harness->root();
     }
 
     void cleanup()
     {
-        delete root;
-        delete host;
-        menutest::removeStandIns();
+        m_harness.reset();
+        root = nullptr;
+        host = nullptr;
         RouteTable::instance().remove(QStringLiteral("/settings"));
         Timeouts::setDivisorForTests(1);
     }

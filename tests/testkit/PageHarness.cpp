@@ -35,6 +35,8 @@ PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
     }
     if (m_options.allRoutes)
         registerRoutes();
+    for (const auto &registerArea : m_options.routes)
+        registerArea(RouteTable::instance());
     for (const QString &route : m_options.standIns)
         RouteTable::instance().add(route, standIn);
 }
@@ -66,13 +68,15 @@ Navigator &PageHarness::navigator()
     if (m_options.window == WindowKind::Root) {
         m_root = std::make_unique<AppRoot>();
         m_root->resize(m_options.size);
-        m_root->show();
+        if (m_options.show)
+            m_root->show();
         return *m_root->navigator();
     }
     m_navigator = std::make_unique<Navigator>();
     Navigator::setApplication(m_navigator.get());
     m_navigator->resize(m_options.size);
-    m_navigator->show();
+    if (m_options.show)
+        m_navigator->show();
     return *m_navigator;
 }
 

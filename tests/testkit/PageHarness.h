@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 #include "app/AppRoot.h"
 #include "app/Navigator.h"
 #include "testkit/FakeApiHost.h"
@@ -31,9 +32,12 @@ struct HarnessOptions {
     SessionStart session = SessionStart::SignedIn;
     WindowKind window = WindowKind::Root;
     QSize size{1000, 800};
+    bool show = true;  // false: the test shows the window when it wants
     bool socketHost = false;
     // Every route of the program (registerRoutes); otherwise the test registers what it needs.
     bool allRoutes = false;
+    // Route registrations of the areas under test, run before the stand-ins are added.
+    std::vector<std::function<void(RouteTable &)>> routes;
     // Routes answered by a label whose object name is the route; removed again at the end.
     QStringList standIns;
     // Stored as the language preference when given.
