@@ -55,7 +55,8 @@ bool loadArea(FakeApiHost &host, const QString &file, QHash<QString, ScriptedRep
     const std::string base = host.baseUrl().toStdString();
     for (auto it = routes->begin(); it != routes->end(); ++it) {
         const Json &entry = it.value();
-        const int status = int(json::toNumber(json::at(entry, "status")).value_or(200));
+        const Json &given = json::at(entry, "status");
+        const int status = given.is_null() ? 200 : int(json::toNumber(given));
         const ScriptedReply reply = ScriptedReply::json(status, withBase(json::at(entry, "body"), base));
         const QString path = QString::fromStdString(it.key());
         loaded.insert(path, reply);

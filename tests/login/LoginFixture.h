@@ -12,6 +12,7 @@
 #include "testkit/FakeDeviceAuth.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/PageHarness.h"
+#include "testkit/TestEnvironment.h"
 
 void registerLoginRoutes(RouteTable &table);
 

@@ -1,5 +1,6 @@
 #pragma once
 // The menus on the page harness: stand-in pages for the routes the menus open.
+#include <QLabel>
 #include <QStringList>
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"

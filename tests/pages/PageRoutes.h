@@ -1,6 +1,7 @@
 #pragma once
 // The pages the whole-page checks open: every route of the route table, each with an argument
 // it accepts, and the more menu, which has no route of its own.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QList>

@@ -6,6 +6,8 @@
 #include "core/AppConfig.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/PageHarness.h"
+#include "testkit/TestEnvironment.h"
+#include <QLabel>
 
 void registerSignUpRoutes(RouteTable &table);
 
