@@ -15,7 +15,7 @@ PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
 {
     switch (m_options.session) {
     case SessionStart::SignedIn:
-        m_secrets = &freshSignedInSession();
+        m_secrets = &freshSignedInSession(m_options.token);
         break;
     case SessionStart::SignedOut:
         resetSession();

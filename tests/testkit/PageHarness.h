@@ -30,6 +30,7 @@ enum class WindowKind {
 
 struct HarnessOptions {
     SessionStart session = SessionStart::SignedIn;
+    QString token = QStringLiteral("test-token");  // of the stored session when signed in
     WindowKind window = WindowKind::Root;
     QSize size{1000, 800};
     bool show = true;  // false: the test shows the window when it wants
