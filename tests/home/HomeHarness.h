@@ -15,6 +15,8 @@ void registerHomeRoutes(RouteTable &table);
 
 namespace homekit {
 
+inline QWidget *standIn(const RouteSettings &s) { return testkit::PageHarness::standIn(s); }
+
 inline Json user(bool emailConfirmed = false, const std::string &socialProvider = "")
 {
     Json u = Json::object();
