@@ -14,6 +14,15 @@
 
 namespace {
 int g_divisor = 1;
+int g_inFlight = 0;
+
+// Counts a request from its start until its coroutine ends, whichever way it ends.
+struct InFlight {
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
 
 QNetworkAccessManager &network()
 {
@@ -49,8 +58,11 @@ HttpRequest Http::jsonPost(const QUrl &url, const Json &body, const Headers &ext
     return request;
 }
 
+int Http::requestsInFlight() { return g_inFlight; }
+
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
 {
+    const InFlight counted;
     QNetworkRequest qreq(request.url);
     for (const auto &h : request.headers)
         qreq.setRawHeader(h.first, h.second);

@@ -43,6 +43,9 @@ QCoro::Task<HttpReply> send(HttpRequest request);
 // The JSON POST that most pages send: "Content-Type" "application/json" first, then the extras.
 HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHeaders = {});
 
+// Requests sent and not yet finished or failed; tests wait for it to reach 0 before looking.
+int requestsInFlight();
+
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};
 }

@@ -281,9 +281,9 @@ private slots:
         QFETCH(int, maxTile);
         nav->resize(screenWidth, 700);
         QVERIFY(nav->pushNamed(QStringLiteral("/ai_chat")));
-        QTest::qWait(50);
         auto *tile = currentPage()->findChild<QToolButton *>(QStringLiteral("topic_sales"));
-        QVERIFY(tile->width() > 40);
+        QVERIFY(tile);
+        QTRY_VERIFY(tile->width() > 40);  // once the layout has run
         QVERIFY2(tile->width() <= maxTile, qPrintable(QString::number(tile->width())));
         QCOMPARE(tile->height(), int(tile->width() / 1.2));
     }

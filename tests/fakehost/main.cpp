@@ -1,6 +1,6 @@
 // The fake API host on its own, with a small demo data set, so that the program can be tried
-// by hand without a real server:
-//   tarvel-fake-host [--port N]
+// by hand without a real server. The data is read from one JSON file per area (tests/fakehost/data):
+//   tarvel-fake-host [--port N] [--data DIR]
 //   TARVEL_API_BASE=http://127.0.0.1:8765 TARVEL_SOCKET_BASE=ws://127.0.0.1:8766 tarvel-accounting
 // The assistant's socket host answers every question with a short demo reply.
 // It listens on 127.0.0.1 only.
@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTextStream>
 
@@ -21,68 +23,46 @@ namespace {
 const char *const kDemoEmail = "demo@tarvel.test";
 const char *const kDemoPassword = "demo123";
 
-Json notificationSwitches()
+// Text values may name the host's own address as "${base}" (links to its media).
+Json withBase(Json value, const std::string &base)
 {
-    return Json{
-        {"enableInAppNotifications", true}, {"enablePushNotifications", true},
-        {"enableEmailNotifications", false}, {"enableMessageNotifications", true},
-        {"enableSystemNotifications", true}, {"enableSoundNotifications", true},
-        {"enableVibration", true},
-    };
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        for (auto at = text.find("${base}"); at != std::string::npos; at = text.find("${base}", at + base.size()))
+            text.replace(at, 7, base);
+        return text;
+    }
+    if (value.is_structured())
+        for (auto &item : value)
+            item = withBase(item, base);
+    return value;
 }
 
-Json demoUser()
+// One file per area: request path -> {"status": N, "body": JSON}. Every reply read is queued on
+// the host; the map of replies is also returned for the few paths with behaviour of their own.
+bool loadArea(FakeApiHost &host, const QString &file, QHash<QString, ScriptedReply> &loaded, QTextStream &err)
 {
-    return Json{
-        {"id", 1},
-        {"email", kDemoEmail},
-        {"first_name", "Demo"},
-        {"last_name", "User"},
-        {"phone", "+27 21 555 0100"},
-        {"userlanguage", "en"},
-        {"quick_actions", Json::array()},
-        {"settings", {{"isDarkMode", false}, {"primaryColor", 4280391411LL}, {"notifications", notificationSwitches()}}},
-    };
-}
-
-Json demoOrganisation(const QString &base)
-{
-    return Json{
-        {"id", 1},
-        {"name", "Demo Trading"},
-        {"email", "accounts@demo-trading.test"},
-        {"phone", "+27 21 555 0199"},
-        {"mobile", ""},
-        {"street", "12 Long Street"},
-        {"city", "Cape Town"},
-        {"zip", "8001"},
-        {"country", "ZA"},
-        {"logo_url", (base + QStringLiteral("/media/logo.png")).toStdString()},
-        {"currency", "ZAR"},
-        {"currency_format", "R {0.00}"},
-        {"date_format", "%d/%m/%Y"},
-        {"tax", false},
-        {"taxnumber", ""},
-    };
-}
-
-Json demoTickets()
-{
-    return Json{{"tickets", Json::array({
-        Json{{"id", 101}, {"subject", "Invoice PDF does not open"},
-             {"description", "The PDF link of invoice INV-0042 shows an error page."},
-             {"priority", "high"}, {"category", "technical"}, {"status_type", "open"},
-             {"created_at", "2026-12-01T09:30:00Z"}},
-        Json{{"id", 102}, {"subject", "Change of billing address"},
-             {"description", "Please bill our new office from next month."},
-             {"priority", "low"}, {"category", "billing"}, {"status_type", "resolved"},
-             {"created_at", "2026-11-20T14:05:00Z"}},
-    })}};
-}
-
-Json message(const char *text)
-{
-    return Json{{"message", text}};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        err << "Cannot read " << file << Qt::endl;
+        return false;
+    }
+    const std::optional<Json> routes = json::parse(in.readAll());
+    if (!routes || !routes->is_object()) {
+        err << file << " is not a JSON object of request paths" << Qt::endl;
+        return false;
+    }
+    const std::string base = host.baseUrl().toStdString();
+    for (auto it = routes->begin(); it != routes->end(); ++it) {
+        const Json &entry = it.value();
+        const Json &given = json::at(entry, "status");
+        const int status = given.is_null() ? 200 : int(json::toNumber(given));
+        const ScriptedReply reply = ScriptedReply::json(status, withBase(json::at(entry, "body"), base));
+        const QString path = QString::fromStdString(it.key());
+        loaded.insert(path, reply);
+        host.reply(path, reply);
+    }
+    return true;
 }
 
 // A small square in the brand colour, served as the organisation's logo.
@@ -96,47 +76,32 @@ QByteArray logoPng()
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-ScriptedReply login(const RecordedRequest &request)
-{
-    const Json body = request.json.value_or(Json::object());
-    if (json::str(body, "email") != QLatin1String(kDemoEmail) || json::str(body, "password") != QLatin1String(kDemoPassword))
-        return ScriptedReply::json(403, Json{{"error", "Invalid credentials"}});
-    return ScriptedReply::json(200, Json{
-        {"token", "demo-token"},
-        {"token_refresh", "demo-refresh"},
-        {"user", demoUser()},
-        {"email_confirmed", true},
-        {"social_provider", ""},
-    });
-}
 } // namespace
 
-// Every route of the demo data set; add new ones here.
-static void seedDemoData(FakeApiHost &host)
+// Every data file of the folder, then the behaviour that a file cannot hold: sign-in accepts only
+// the demo password, and the logo is an image.
+static bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
 {
-    host.handle(QStringLiteral("/accounts/login/"), login);
+    QHash<QString, ScriptedReply> loaded;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        err << "No data files in " << folder << Qt::endl;
+        return false;
+    }
+    for (const QFileInfo &file : files)
+        if (!loadArea(host, file.filePath(), loaded, err))
+            return false;
 
-    Json link = Json::object();
-    Json linkUser = demoUser();
-    linkUser["org_id"] = 1;
-    linkUser["email_confirmed"] = true;
-    linkUser["social_provider"] = "";
-    link["user"] = linkUser;
-    link["organisation"] = demoOrganisation(host.baseUrl());
-    link["invites"] = Json::array();
-    link["paymentterms"] = Json::array();
-    link["categories"] = Json::array();
-    host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, link));
-
-    host.reply(QStringLiteral("/auth/confirm-email"), ScriptedReply::json(200, message("OK")));
-    host.reply(QStringLiteral("/organisation/useredit/"), ScriptedReply::json(200, message("OK")));
-    host.reply(QStringLiteral("/organisation/users/acceptinvitation"), ScriptedReply::json(200, message("OK")));
-
-    host.reply(QStringLiteral("/help/ticket"), ScriptedReply::json(200, demoTickets()));
-    host.reply(QStringLiteral("/help/create"), ScriptedReply::json(200, message("Ticket created")));
-
+    const QString loginPath = QStringLiteral("/accounts/login/");
+    const ScriptedReply signedIn = loaded.value(loginPath, ScriptedReply::json(200, Json::object()));
+    host.handle(loginPath, [signedIn](const RecordedRequest &request) {
+        const Json body = request.json.value_or(Json::object());
+        if (json::str(body, "email") != QLatin1String(kDemoEmail) || json::str(body, "password") != QLatin1String(kDemoPassword))
+            return ScriptedReply::json(403, Json{{"error", "Invalid credentials"}});
+        return signedIn;
+    });
     host.reply(QStringLiteral("/media/logo.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
+    return true;
 }
 
 int main(int argc, char **argv)
@@ -150,6 +115,9 @@ int main(int argc, char **argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765)."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the per-area data files."),
+                                        QStringLiteral("DIR"), QStringLiteral(TARVEL_FAKEHOST_DATA));
+    parser.addOption(dataOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -165,7 +133,8 @@ int main(int argc, char **argv)
         err << "Cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;
     }
-    seedDemoData(host);
+    if (!seedDemoData(host, parser.value(dataOption), err))
+        return 1;
 
     testkit::FakeSocketHost assistant;
     if (!assistant.start(quint16(port + 1 > 65535 ? 0 : port + 1))) {

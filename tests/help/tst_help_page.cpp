@@ -3,6 +3,7 @@
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
+#include "testkit/PageHarness.h"
 
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
@@ -28,7 +29,8 @@ class HelpPageTest : public QObject {
         QVariant argument;
     };
     QList<Opened> m_opened;
-    std::unique_ptr<testkit::FakeSocketHost> m_socket;
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    testkit::FakeSocketHost *m_socket = nullptr;
     Navigator *m_nav = nullptr;
     HelpPage *m_page = nullptr;
 
@@ -51,15 +53,17 @@ private slots:
 
     void init()
     {
-        testkit::freshSignedInSession();
-        m_socket = std::make_unique<testkit::FakeSocketHost>();
-        QVERIFY(m_socket->start());
+        testkit::HarnessOptions options;
+        options.window = testkit::WindowKind::Navigator;
+        options.size = QSize(480, 800);
+        options.socketHost = true;
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        m_socket = &m_harness->socket();
         m_opened.clear();
         MessageBar::clearHistory();
         recordRoute(QStringLiteral("/support-tickets"));
-        m_nav = new Navigator;
-        m_nav->resize(480, 800);
-        m_nav->show();
+        m_nav = &m_harness->navigator();
         QVERIFY(m_nav->pushNamed(QStringLiteral("/help")));
         m_page = qobject_cast<HelpPage *>(m_nav->currentPage());
         QVERIFY(m_page);
@@ -67,9 +71,9 @@ private slots:
 
     void cleanup()
     {
-        delete m_nav;
+        m_harness.reset();
         m_nav = nullptr;
-        m_socket.reset();
+        m_socket = nullptr;
         registerHelpRoutes(RouteTable::instance());
     }
 

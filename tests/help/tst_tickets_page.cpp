@@ -2,6 +2,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
+#include "testkit/PageHarness.h"
 
 #include "app/Navigator.h"
 #include "core/Http.h"
@@ -56,7 +57,8 @@ Json oneTicket()
 class TicketsPageTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testkit::FakeApiHost> m_host;
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    testkit::FakeApiHost *m_host = nullptr;
     Navigator *m_nav = nullptr;
 
     TicketsPage *open()
@@ -92,11 +94,13 @@ private slots:
 
     void init()
     {
-        testkit::freshSignedInSession(QStringLiteral("tok-123"));
+        testkit::HarnessOptions options;
+        options.token = QStringLiteral("tok-123");
+        m_harness = std::make_unique<testkit::PageHarness>(options);
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));
         MessageBar::clearHistory();
-        m_host = std::make_unique<testkit::FakeApiHost>();
-        QVERIFY(m_host->start());
+        QVERIFY(m_harness->started());
+        m_host = &m_harness->api();
         m_nav = new Navigator;
         m_nav->resize(600, 800);
         m_nav->show();
@@ -106,7 +110,8 @@ private slots:
     {
         delete m_nav;
         m_nav = nullptr;
-        m_host.reset();
+        m_harness.reset();
+        m_host = nullptr;
         Timeouts::setDivisorForTests(1);
     }
 
@@ -223,8 +228,8 @@ private slots:
 
     void loadTimesOut()
     {
-        Timeouts::setDivisorForTests(1000);  // 45 s becomes 45 ms
-        m_host->reply(kList, ScriptedReply::json(200, oneTicket()).after(2000));
+        Timeouts::setDivisorForTests(45);  // 45 s become 1 s; no reply ever comes
+        m_host->reply(kList, ScriptedReply::held());
         TicketsPage *page = open();
         QTRY_COMPARE(errorShown(page), QStringLiteral("Error: Exception: Request timed out"));
     }
@@ -382,7 +387,7 @@ private slots:
         QVERIFY(m_host->waitForRequest(kCreate));
         delete m_nav;
         m_nav = new Navigator;
-        QTest::qWait(600);
+        QTRY_COMPARE_WITH_TIMEOUT(Http::requestsInFlight(), 0, 10000);  // both late replies have come
         QVERIFY(MessageBar::history().isEmpty());
     }
 

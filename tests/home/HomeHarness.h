@@ -1,10 +1,9 @@
 #pragma once
-// A signed-in session, the fake API host answering the session refresh, and a navigator that
-// shows the home page, with stand-in pages for the routes it opens.
-#include "testkit/FakeApiHost.h"
-#include "testkit/MemorySecretStore.h"
+// The home page on the page harness: a signed-in session, the fake API host answering the
+// session refresh, and a navigator showing the home page, with stand-in pages for the routes it
+// opens. Plus the link replies the home tests script.
+#include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
-#include "app/Navigator.h"
 #include "core/Preferences.h"
 #include "screens/home/HomePage.h"
 
@@ -16,19 +15,7 @@ void registerHomeRoutes(RouteTable &table);
 
 namespace homekit {
 
-inline QWidget *standIn(const RouteSettings &s)
-{
-    auto *page = new QLabel(s.name);
-    page->setObjectName(s.name);
-    return page;
-}
-
-inline void registerStandIns()
-{
-    registerHomeRoutes(RouteTable::instance());
-    for (const char *name : {"/login", "/organisations", "/settings", "/accounting/banking", "/sales/quotes"})
-        RouteTable::instance().add(QString::fromLatin1(name), standIn);
-}
+inline QWidget *standIn(const RouteSettings &s) { return testkit::PageHarness::standIn(s); }
 
 inline Json user(bool emailConfirmed = false, const std::string &socialProvider = "")
 {
@@ -66,30 +53,35 @@ inline Json linkReply(const std::optional<Json> &organisation, const Json &invit
     return reply;
 }
 
-struct Harness {
-    testkit::FakeApiHost host;
-    Navigator nav;
-    testkit::MemorySecretStore *secrets = nullptr;
+inline testkit::HarnessOptions homeOptions(bool signedIn, bool fresh)
+{
+    testkit::HarnessOptions o;
+    o.session = !fresh ? testkit::SessionStart::Kept
+                       : (signedIn ? testkit::SessionStart::SignedIn : testkit::SessionStart::SignedOut);
+    o.window = testkit::WindowKind::Navigator;
+    o.routes = {registerHomeRoutes};
+    o.standIns = {QStringLiteral("/login"), QStringLiteral("/organisations"), QStringLiteral("/settings"),
+                  QStringLiteral("/accounting/banking"), QStringLiteral("/sales/quotes")};
+    return o;
+}
+
+struct Harness : testkit::PageHarness {
+    testkit::FakeApiHost &host;
+    Navigator &nav;
+    testkit::MemorySecretStore *secrets;
 
     // signedIn false: an empty session store. fresh false: keeps the preferences and the
     // session of the previous harness, as a restart of the program would.
     explicit Harness(bool signedIn = true, bool fresh = true)
+        : PageHarness(homeOptions(signedIn, fresh)), host(api()), nav(navigator()), secrets(&PageHarness::secrets())
     {
-        if (fresh || !secrets)
-            secrets = &testkit::installMemorySecrets();
-        if (fresh)
-            testkit::resetSession();
-        if (signedIn)
+        if (!fresh && signedIn)
             testkit::signIn();
-        host.start();
-        registerStandIns();
-        nav.resize(1000, 800);
     }
 
     HomePage *open(int width = 1000)
     {
-        nav.resize(width, 800);
-        nav.show();
+        resize(QSize(width, 800));
         nav.pushNamed(QStringLiteral("/home"));
         return qobject_cast<HomePage *>(nav.currentPage());
     }
@@ -105,11 +97,7 @@ struct Harness {
         return page;
     }
 
-    template <typename T = QWidget>
-    static T *find(QWidget *page, const char *name)
-    {
-        return page->findChild<T *>(QString::fromLatin1(name));
-    }
+    using PageHarness::find;
 };
 
 } // namespace homekit

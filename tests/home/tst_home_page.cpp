@@ -265,7 +265,7 @@ private slots:
         QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>oops</html>") << "Error: Exception: Failed to accept invitation";
         QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << "Error: Exception: The reply is not JSON";
         QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17)) << "Error: Exception: 17";
-        QTest::newRow("time-out") << ScriptedReply::json(200, messageBody("late")).after(2000)
+        QTest::newRow("time-out") << ScriptedReply::held()
                                   << "Error: Exception: Request timed out";
         QTest::newRow("dropped") << ScriptedReply::dropped() << "Error: ";
     }
@@ -280,7 +280,7 @@ private slots:
         HomePage *page = h.openDashboard();
         QVERIFY(page);
         if (QByteArray(QTest::currentDataTag()) == "time-out")
-            Timeouts::setDivisorForTests(1000);
+            Timeouts::setDivisorForTests(45);  // 45 s become 1 s
         auto *field = Harness::find<QLineEdit>(page, "orgIdField");
         field->setText(QStringLiteral(" 42 "));
         Harness::find<QPushButton>(page, "requestAccess")->click();

@@ -89,19 +89,16 @@ private slots:
 
     void overallLimitEndsTheRequest()
     {
-        // 45 s become 450 ms; the answer would come after 5 s.
+        // 45 s become 450 ms; no answer ever comes, so only the limit can end the request.
         Timeouts::setDivisorForTests(100);
         auto restore = qScopeGuard([] { Timeouts::setDivisorForTests(1); });
-        m_host.reply("/slow", ScriptedReply::json(200, Json::object()).after(5000));
-        QElapsedTimer clock;
-        clock.start();
+        m_host.reply("/slow", ScriptedReply::held());
         try {
             call("/slow");
             QFAIL("no failure");
         } catch (const AppError &e) {
             QCOMPARE(e.message(), QStringLiteral("Request timed out"));
         }
-        QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(m_host.requests("/slow").size(), 1);
     }
 

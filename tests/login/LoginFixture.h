@@ -1,56 +1,62 @@
 #pragma once
-// A navigator holding the sign-in page, with a stand-in for "/home", an in-memory credential
-// store and scripted device authentication.
+// The sign-in page on the page harness: a signed-out session, a stand-in for "/home", an
+// in-memory credential store and scripted device authentication.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include "app/Navigator.h"
 #include "core/Preferences.h"
 #include "screens/auth/LoginPage.h"
 #include "testkit/FakeDeviceAuth.h"
 #include "testkit/FakeUrlLauncher.h"
-#include "testkit/MemorySecretStore.h"
+#include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 
 void registerLoginRoutes(RouteTable &table);
 
 namespace logintest {
 
+inline testkit::HarnessOptions loginOptions()
+{
+    testkit::HarnessOptions o;
+    o.session = testkit::SessionStart::SignedOut;
+    o.window = testkit::WindowKind::Navigator;
+    o.size = QSize(800, 700);
+    o.routes = {registerLoginRoutes};
+    return o;
+}
+
 struct LoginFixture {
+    std::unique_ptr<testkit::PageHarness> harness;
     testkit::MemorySecretStore *secrets = nullptr;
     testkit::FakeDeviceAuth *device = nullptr;
     testkit::FakeUrlLauncher *urls = nullptr;
-    std::unique_ptr<Navigator> nav;
+    Navigator *nav = nullptr;
     QPointer<LoginPage> page;
 
     // Fresh session, preferences and fakes; the device offers no biometrics unless a test says so.
     LoginFixture()
     {
-        testkit::resetSession();
-        secrets = &testkit::installMemorySecrets();
+        harness = std::make_unique<testkit::PageHarness>(loginOptions());
+        secrets = &harness->secrets();
         device = &testkit::installFakeDeviceAuth();
         device->supported = false;
         device->biometrics = false;
         urls = &testkit::installFakeUrlLauncher();
-        registerLoginRoutes(RouteTable::instance());
         RouteTable::instance().add(QStringLiteral("/home"), [](const RouteSettings &) -> QWidget * {
             auto *home = new QLabel(QStringLiteral("home"));
             home->setObjectName(QStringLiteral("homeStandIn"));
             return home;
         });
     }
-    ~LoginFixture() { nav.reset(); }
 
     // Opens "/login" and, unless told otherwise, waits until the language file has loaded.
     LoginPage *open(bool waitForLanguage = true)
     {
-        nav = std::make_unique<Navigator>();
-        nav->resize(800, 700);
+        nav = &harness->navigator();
         nav->pushNamed(QStringLiteral("/login"));
-        nav->show();
         page = qobject_cast<LoginPage *>(nav->currentPage());
         if (page && waitForLanguage) {
             const QString expected = Preferences::instance().getString(QStringLiteral("language")).value_or(QStringLiteral("en"));

@@ -139,7 +139,7 @@ private slots:
                                    << "login.error.connection" << false;
         QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "application/json") << "login.error.connection" << false;
         QTest::newRow("dropped") << ScriptedReply::dropped() << "login.error.connection" << false;
-        QTest::newRow("timed out") << ScriptedReply::json(200, fullReply()).after(1500)
+        QTest::newRow("timed out") << ScriptedReply::held()
                                    << "login.error.connection" << true;
         QTest::newRow("200 list") << ScriptedReply::json(200, parse(R"(["token"])")) << "login.error.invalid" << false;
         QTest::newRow("200 bad flag with message")
@@ -158,9 +158,9 @@ private slots:
         FakeApiHost host;
         QVERIFY(host.start());
         host.reply(kLogin, reply);
-        // Every production duration shrinks a thousandfold: the 120 s limit passes long before the reply.
+        // No reply ever comes; the shortened limit is what ends the request.
         if (timesOut)
-            Timeouts::setDivisorForTests(1000);
+            Timeouts::setDivisorForTests(45);
         const auto restore = qScopeGuard([] { Timeouts::setDivisorForTests(1); });
         QVERIFY(f.open());
         f.type("ann@example.com", "s3cret");

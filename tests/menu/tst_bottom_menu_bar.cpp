@@ -23,14 +23,14 @@ QWidget *pageWithBar(const RouteSettings &s, int index)
 
 class BottomMenuBarTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<testkit::PageHarness> m_harness;
 private slots:
     void init()
     {
-        Preferences::instance().clear();
-        menutest::addStandIns();
+        m_harness = std::make_unique<testkit::PageHarness>(menutest::options(testkit::SessionStart::SignedOut));
         RouteTable::instance().add(QStringLiteral("/home"), [](const RouteSettings &s) { return pageWithBar(s, 0); });
     }
-    void cleanup() { menutest::removeStandIns(); }
+    void cleanup() { m_harness.reset(); }
 
     void labelsComeFromTheLanguageFile()
     {

@@ -30,14 +30,14 @@ QString typed(const QString &key)
 
 class MoreMenuTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<testkit::PageHarness> m_harness;
 private slots:
     void init()
     {
-        testkit::resetSession();
-        menutest::addStandIns();
+        m_harness = std::make_unique<testkit::PageHarness>(menutest::options(testkit::SessionStart::SignedOut));
         NotificationProvider::instance().updateUnreadCounts(0, 0);
     }
-    void cleanup() { menutest::removeStandIns(); }
+    void cleanup() { m_harness.reset(); }
 
     void partnerTypeFromTheLabel_data()
     {

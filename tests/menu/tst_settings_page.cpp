@@ -64,6 +64,7 @@ class SettingsPageTest : public QObject {
     testkit::FakeApiHost *host = nullptr;
     testkit::FakeTaskScheduler *scheduler = nullptr;
     AppRoot *root = nullptr;
+    std::unique_ptr<testkit::PageHarness> m_harness;
 
     SettingsPage *openSettings()
     {
@@ -80,26 +81,28 @@ class SettingsPageTest : public QObject {
 private slots:
     void init()
     {
-        testkit::freshSignedInSession();
+        testkit::HarnessOptions options = menutest::options(testkit::SessionStart::SignedIn);
+        options.show = false;
+        m_harness = std::make_unique<testkit::PageHarness>(options);
         Preferences &p = Preferences::instance();
         p.setString(QStringLiteral("org_id"), QStringLiteral("7"));
         p.setString(QStringLiteral("userid"), QStringLiteral("5"));
         resetProvider();
         scheduler = &testkit::installFakeScheduler();
-        menutest::addStandIns();
         registerMenuRoutes(RouteTable::instance());
         MessageBar::clearHistory();
-        host = new testkit::FakeApiHost;
-        QVERIFY(host->start());
+        QVERIFY(m_harness->started());
+        host = &m_harness->api();
         host->reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, linkReply(true)));
-        root = new AppRoot;
+        m_harness->navigator();
+        root = m_harness->root();
     }
 
     void cleanup()
     {
-        delete root;
-        delete host;
-        menutest::removeStandIns();
+        m_harness.reset();
+        root = nullptr;
+        host = nullptr;
         RouteTable::instance().remove(QStringLiteral("/settings"));
         Timeouts::setDivisorForTests(1);
     }
@@ -191,7 +194,7 @@ private slots:
         QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
-        QTest::newRow("time-out") << ScriptedReply::json(200, *json::parse(R"({"message":"late"})")).after(500)
+        QTest::newRow("time-out") << ScriptedReply::held()
                                   << "Exception: Request timed out";
         QTest::newRow("dropped") << ScriptedReply::dropped() << "*";
     }
@@ -204,7 +207,9 @@ private slots:
         // The editor has stored the defaults while the page was built; only the request may write it now.
         Preferences::instance().remove(QStringLiteral("quick_actions"));
         host->reply(kUserEdit, reply);
-        Timeouts::setDivisorForTests(1000);
+        // Only the time-out row shortens the limits: every other row must fail by its reply.
+        if (QByteArray(QTest::currentDataTag()) == "time-out")
+            Timeouts::setDivisorForTests(45);  // 45 s become 1 s
         chooseLanguage(page, 1);
         QTRY_VERIFY(!MessageBar::history().isEmpty());
         if (message != QLatin1String("*"))

@@ -1,7 +1,7 @@
 // Screen readers and UI automation find every control by its name: each page's interactive
 // controls must have an accessible name and take keyboard focus.
 #include "testkit/TestRegistry.h"
-#include "PagesFixture.h"
+#include "PageRoutes.h"
 #include "screens/partials/ClickableFrame.h"
 
 #include <QAbstractButton>
@@ -52,9 +52,20 @@ QStringList unnamedControls(QWidget *page, int &checked)
 class AccessibleNamesTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
+    void everyControlIsNamed_data()
     {
-        QVERIFY(m_hosts.start());
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        for (const pages::PageCase &page : pages::allPages())
+            QTest::newRow(qPrintable(page.route)) << page.route << page.argument;
+    }
+
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        testkit::PageHarness harness(pages::options(QSize(1200, 800)));
+        QVERIFY(harness.started());
         // A signed-in user with a complete organisation, so that the dashboard shows all its cards.
         Json user = Json::object();
         user["org_id"] = "1";
@@ -70,33 +81,19 @@ private slots:
         link["user"] = user;
         link["organisation"] = organisation;
         link["invites"] = Json::array({invite});
-        m_hosts.api.reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, link));
-    }
+        harness.api().reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, link));
 
-    void everyControlIsNamed_data()
-    {
-        QTest::addColumn<QString>("route");
-        for (const char *route : {"/login", "/signup", "/home", "/settings", "/help", "/support-tickets", "/ai_chat"})
-            QTest::newRow(route) << QString::fromLatin1(route);
-        QTest::newRow("more menu") << QStringLiteral("more");
-    }
-
-    void everyControlIsNamed()
-    {
-        QFETCH(QString, route);
-        AppRoot root;
-        QVERIFY(pages::openSignedIn(root, route, QSize(1200, 800)));
-        QTest::qWait(400);  // let the page load its texts and first replies
-        QWidget *page = root.navigator()->currentPage();
+        QString why;
+        QWidget *page = pages::open(harness, {route, argument}, why);
+        QVERIFY2(page, qPrintable(why));
+        QVERIFY(harness.settle());
+        page = harness.currentPage();
         QVERIFY(page);
         int checked = 0;
         const QStringList problems = unnamedControls(page, checked);
         QVERIFY(checked >= 3);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
-
-private:
-    pages::Hosts m_hosts;
 };
 TARVEL_TEST(AccessibleNamesTest)
 

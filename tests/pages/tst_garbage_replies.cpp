@@ -1,7 +1,7 @@
 // Whatever the API host sends back (HTML, the wrong types, nothing, an error page, a dropped
 // connection, no answer in time), every page opens, stays usable and the program does not crash.
 #include "testkit/TestRegistry.h"
-#include "PagesFixture.h"
+#include "PageRoutes.h"
 #include "core/Http.h"
 
 #include <QTest>
@@ -24,31 +24,27 @@ Json wrongTypes()
 class GarbageRepliesTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_hosts.start());
-    }
-
     void cleanup()
     {
         Timeouts::setDivisorForTests(1);
-        m_hosts.api.reset();
     }
 
     void pagesSurvive_data()
     {
         QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
         QTest::addColumn<int>("kind");
         const char *kinds[] = {"html", "wrong types", "empty body", "500", "dropped", "time-out", "json list"};
-        for (const char *route : {"/home", "/settings", "/help", "/support-tickets", "/ai_chat", "more"})
+        for (const pages::PageCase &page : pages::allPages())
             for (int k = 0; k < 7; ++k)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(route), QLatin1String(kinds[k]))))
-                    << QString::fromLatin1(route) << k;
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.route, QLatin1String(kinds[k]))))
+                    << page.route << page.argument << k;
     }
 
     void pagesSurvive()
     {
         QFETCH(QString, route);
+        QFETCH(QVariant, argument);
         QFETCH(int, kind);
         ScriptedReply reply;
         switch (kind) {
@@ -58,24 +54,24 @@ private slots:
         case 3: reply = ScriptedReply::raw(500, "<h1>Internal Server Error</h1>"); break;
         case 4: reply = ScriptedReply::dropped(); break;
         case 5:
+            // Nothing ever comes back: every request ends by its own time-out (shortened).
             Timeouts::setDivisorForTests(100);
-            reply = ScriptedReply::json(200, Json::object()).after(3000);
+            reply = ScriptedReply::held();
             break;
         default: reply = ScriptedReply::json(200, Json::array({1, "two", nullptr})); break;
         }
-        m_hosts.api.setFallback([reply](const testkit::RecordedRequest &) { return reply; });
+        testkit::PageHarness harness(pages::options(QSize(1000, 700)));
+        QVERIFY(harness.started());
+        harness.api().setFallback([reply](const testkit::RecordedRequest &) { return reply; });
 
-        AppRoot root;
-        QVERIFY(pages::openSignedIn(root, route, QSize(1000, 700)));
-        QTest::qWait(kind == 5 ? 1500 : 500);
-        QVERIFY(root.navigator()->currentPage());
+        QString why;
+        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
+        QVERIFY(harness.settle());
+        QVERIFY(harness.currentPage());
         // The window still answers: a repaint and a resize go through.
-        root.resize(420, 700);
-        QVERIFY(root.grab().width() > 0);
+        harness.resize(QSize(420, 700));
+        QVERIFY(harness.window().grab().width() > 0);
     }
-
-private:
-    pages::Hosts m_hosts;
 };
 TARVEL_TEST(GarbageRepliesTest)
 

@@ -1,55 +1,48 @@
 #pragma once
-// A window with a navigator, the fake API host, an in-memory credential store, a fake URL
-// launcher and stand-in pages for "/home" and "/login".
-#include <QLabel>
+// The sign-up pages on the page harness: a signed-out session, a navigator, the fake API host,
+// a fake URL launcher and stand-in pages for "/home" and "/login".
 #include <QTest>
 #include <memory>
-#include "app/Navigator.h"
 #include "core/AppConfig.h"
-#include "testkit/FakeApiHost.h"
 #include "testkit/FakeUrlLauncher.h"
-#include "testkit/MemorySecretStore.h"
+#include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
+#include <QLabel>
 
 void registerSignUpRoutes(RouteTable &table);
 
 namespace signuptest {
 
 struct Fixture {
-    std::unique_ptr<testkit::FakeApiHost> host;
-    std::unique_ptr<Navigator> nav;
+    std::unique_ptr<testkit::PageHarness> harness;
+    testkit::FakeApiHost *host = nullptr;
+    Navigator *nav = nullptr;
     testkit::MemorySecretStore *secrets = nullptr;
     testkit::FakeUrlLauncher *urls = nullptr;
 
     bool setUp()
     {
-        testkit::resetSession();
-        secrets = &testkit::installMemorySecrets();
+        testkit::HarnessOptions o;
+        o.session = testkit::SessionStart::SignedOut;
+        o.window = testkit::WindowKind::Navigator;
+        o.size = QSize(800, 700);
+        o.routes = {registerSignUpRoutes};
+        o.standIns = {QStringLiteral("/home"), QStringLiteral("/login")};
+        harness = std::make_unique<testkit::PageHarness>(o);
+        secrets = &harness->secrets();
         urls = &testkit::installFakeUrlLauncher();
-        host = std::make_unique<testkit::FakeApiHost>();
-        if (!host->start())
+        if (!harness->started())
             return false;
-        RouteTable &table = RouteTable::instance();
-        registerSignUpRoutes(table);
-        for (const char *name : {"/home", "/login"}) {
-            const QString route = QLatin1String(name);
-            table.add(route, [route](const RouteSettings &) -> QWidget * {
-                auto *stand = new QLabel(route);
-                stand->setObjectName(route);
-                return stand;
-            });
-        }
-        nav = std::make_unique<Navigator>();
-        Navigator::setApplication(nav.get());
-        nav->resize(800, 700);
-        nav->show();
+        host = &harness->api();
+        nav = &harness->navigator();
         return true;
     }
 
     void tearDown()
     {
-        nav.reset();
-        host.reset();
+        harness.reset();
+        host = nullptr;
+        nav = nullptr;
     }
 };
 

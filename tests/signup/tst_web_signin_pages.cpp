@@ -1,5 +1,6 @@
 #include "testkit/TestRegistry.h"
 #include "SignUpFixture.h"
+#include "core/Http.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
 #include "platform/LaunchAddress.h"
@@ -206,7 +207,7 @@ private slots:
         close->click();
         QTRY_VERIFY(!page);
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/signup"));
-        QTest::qWait(600);
+        QTRY_COMPARE_WITH_TIMEOUT(Http::requestsInFlight(), 0, 10000);  // the late token has come
         QVERIFY(f.host->requests("/auth/token_login/").isEmpty());
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/signup"));
     }

@@ -135,6 +135,8 @@ protected:
             guard->write(responseBytes(r));
             guard->disconnectFromHost();
         };
+        if (r.delayMs < 0)
+            return true;
         if (r.delayMs > 0)
             QTimer::singleShot(r.delayMs, this, send);
         else
@@ -188,6 +190,13 @@ ScriptedReply ScriptedReply::after(int ms) const
 {
     ScriptedReply r = *this;
     r.delayMs = ms;
+    return r;
+}
+
+ScriptedReply ScriptedReply::held()
+{
+    ScriptedReply r;
+    r.delayMs = -1;
     return r;
 }
 

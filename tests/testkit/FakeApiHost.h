@@ -29,7 +29,7 @@ struct ScriptedReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    int delayMs = 0;
+    int delayMs = 0;  // negative: never answered
     bool drop = false;
     Headers headers;  // further headers, e.g. "Location"
 
@@ -39,6 +39,9 @@ struct ScriptedReply {
     // connection closed before any answer, so a dropped reply is met twice: queue it last.
     static ScriptedReply dropped();
     ScriptedReply after(int ms) const;          // the same reply, delayed
+    // Never answered: the connection stays open until the host goes. For time-out tests, so
+    // that the time-out is the only thing that can happen however slow the machine is.
+    static ScriptedReply held();
 };
 
 class FakeApiServer;

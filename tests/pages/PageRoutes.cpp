@@ -1,0 +1,73 @@
+#include "PageRoutes.h"
+#include "app/RouteRules.h"
+#include "app/Startup.h"
+#include "models/Partner.h"
+#include "screens/home/MoreMenuPage.h"
+
+#include <algorithm>
+
+namespace {
+// Arguments for routes whose page needs one, by route. A route that builds nothing without an
+// argument and has neither an entry here nor an argument rule fails the checks until it gets one.
+QVariant sampleFor(const QString &route)
+{
+    static const QHash<QString, QVariant> byRoute = {
+    };
+    if (const auto it = byRoute.constFind(route); it != byRoute.constEnd())
+        return *it;
+    const RouteRule *rule = RouteRules::find(route);
+    if (!rule)
+        return {};
+    switch (rule->argument) {
+    case ArgumentKind::RequiredMap: {
+        Json map = Json::object();
+        map["id"] = 1;
+        map["name"] = "Sample";
+        return QVariant::fromValue(map);
+    }
+    case ArgumentKind::RequiredPartner: {
+        Partner partner;
+        partner.partnername = QStringLiteral("Sample Partner");
+        return QVariant::fromValue(partner);
+    }
+    default:
+        return {};
+    }
+}
+} // namespace
+
+namespace pages {
+
+QList<PageCase> allPages()
+{
+    registerRoutes();
+    QStringList names = RouteTable::instance().names();
+    std::sort(names.begin(), names.end());
+    QList<PageCase> cases;
+    for (const QString &route : names)
+        cases << PageCase{route, sampleFor(route)};
+    cases << PageCase{QStringLiteral("more"), {}};
+    return cases;
+}
+
+testkit::HarnessOptions options(QSize size)
+{
+    testkit::HarnessOptions o;
+    o.size = size;
+    o.socketHost = true;
+    o.allRoutes = true;
+    o.language = QStringLiteral("en");
+    return o;
+}
+
+QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why)
+{
+    if (page.route == QLatin1String("more"))
+        return harness.push(new MoreMenuPage);
+    QWidget *opened = harness.open(page.route, page.argument);
+    if (!opened)
+        why = QStringLiteral("route %1 built no page; if it needs an argument, give it a sample in PageRoutes.cpp").arg(page.route);
+    return opened;
+}
+
+} // namespace pages

@@ -1,0 +1,26 @@
+#pragma once
+// The pages the whole-page checks open: every route of the route table, each with an argument
+// it accepts, and the more menu, which has no route of its own.
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QList>
+#include "testkit/PageHarness.h"
+
+namespace pages {
+
+struct PageCase {
+    QString route;  // "more": the more menu
+    QVariant argument;
+};
+
+// Every route once registerRoutes() has run, sorted, plus "more".
+QList<PageCase> allPages();
+
+// The options the checks share: a signed-in window with all routes, in English.
+testkit::HarnessOptions options(QSize size);
+
+// Opens the page of a case; null (with the reason in `why`) when the route refused to build one.
+QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why);
+
+} // namespace pages

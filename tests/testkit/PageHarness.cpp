@@ -1,0 +1,137 @@
+#include "testkit/PageHarness.h"
+#include "testkit/TestEnvironment.h"
+#include "app/Startup.h"
+#include "core/Http.h"
+#include "core/Preferences.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+namespace testkit {
+
+PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
+{
+    switch (m_options.session) {
+    case SessionStart::SignedIn:
+        m_secrets = &freshSignedInSession(m_options.token);
+        break;
+    case SessionStart::SignedOut:
+        resetSession();
+        m_secrets = &installMemorySecrets();
+        break;
+    case SessionStart::Kept:
+        m_secrets = &installMemorySecrets();
+        break;
+    }
+    if (!m_options.language.isEmpty())
+        Preferences::instance().setString(QStringLiteral("language"), m_options.language);
+    m_api = std::make_unique<FakeApiHost>();
+    m_started = m_api->start();
+    if (m_options.socketHost) {
+        m_socket = std::make_unique<FakeSocketHost>();
+        m_started = m_socket->start() && m_started;
+    }
+    if (m_options.allRoutes)
+        registerRoutes();
+    for (const auto &registerArea : m_options.routes)
+        registerArea(RouteTable::instance());
+    for (const QString &route : m_options.standIns)
+        RouteTable::instance().add(route, standIn);
+}
+
+PageHarness::~PageHarness()
+{
+    m_root.reset();
+    if (m_navigator && Navigator::application() == m_navigator.get())
+        Navigator::setApplication(nullptr);
+    m_navigator.reset();
+    for (const QString &route : m_options.standIns)
+        RouteTable::instance().remove(route);
+    m_socket.reset();
+    m_api.reset();
+}
+
+FakeSocketHost &PageHarness::socket()
+{
+    Q_ASSERT_X(m_socket, "PageHarness::socket", "the harness was made without a socket host");
+    return *m_socket;
+}
+
+Navigator &PageHarness::navigator()
+{
+    if (m_root)
+        return *m_root->navigator();
+    if (m_navigator)
+        return *m_navigator;
+    if (m_options.window == WindowKind::Root) {
+        m_root = std::make_unique<AppRoot>();
+        m_root->resize(m_options.size);
+        if (m_options.show)
+            m_root->show();
+        return *m_root->navigator();
+    }
+    m_navigator = std::make_unique<Navigator>();
+    Navigator::setApplication(m_navigator.get());
+    m_navigator->resize(m_options.size);
+    if (m_options.show)
+        m_navigator->show();
+    return *m_navigator;
+}
+
+QWidget &PageHarness::window()
+{
+    Navigator &nav = navigator();
+    return m_root ? static_cast<QWidget &>(*m_root) : static_cast<QWidget &>(nav);
+}
+
+void PageHarness::resize(QSize size)
+{
+    m_options.size = size;
+    window().resize(size);
+}
+
+QWidget *PageHarness::open(const QString &route, const QVariant &argument)
+{
+    Navigator &nav = navigator();
+    return nav.pushNamed(route, argument) ? nav.currentPage() : nullptr;
+}
+
+QWidget *PageHarness::push(QWidget *page, const QString &name)
+{
+    navigator().push(page, name);
+    return navigator().currentPage();
+}
+
+QWidget *PageHarness::currentPage()
+{
+    return navigator().currentPage();
+}
+
+bool PageHarness::settle(int quietMs, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype seen = -1;
+    QElapsedTimer quiet;
+    while (!deadline.hasExpired()) {
+        const qsizetype count = m_api->requests().size();
+        if (count != seen || Http::requestsInFlight() > 0) {
+            seen = count;
+            quiet.start();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+QWidget *PageHarness::standIn(const RouteSettings &settings)
+{
+    auto *page = new QLabel(settings.name);
+    page->setObjectName(settings.name);
+    return page;
+}
+
+} // namespace testkit
