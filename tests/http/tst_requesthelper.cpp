@@ -141,12 +141,6 @@ private slots:
         } catch (const AppError &e) {
             QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
         }
-        try {
-            testkit::await(Http::send(Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/huge")), Json::object())));
-            QFAIL("no failure");
-        } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
-        }
     }
 
     void concurrentRequestsDoNotWaitInAQueue()

@@ -26,9 +26,10 @@ QCoro::Task<void> awaitDialog(QDialog *dialog, bool &ended, std::optional<int> &
     ended = true;
 }
 
-QCoro::Task<void> awaitPick(QWidget *parent, bool &ended, std::optional<QString> &picked)
+QCoro::Task<void> awaitPick(QWidget *parent, QStringList extensions, bool &ended, std::optional<QString> &picked)
 {
-    picked = co_await DesktopFilePicker().pickFile(parent, {QStringLiteral("pdf")});
+    DesktopFilePicker picker;
+    picked = co_await picker.pickFile(parent, std::move(extensions));
     ended = true;
 }
 } // namespace
@@ -85,7 +86,7 @@ private slots:
         auto *owner = new QWidget;
         bool ended = false;
         std::optional<QString> picked = QStringLiteral("stale");
-        auto task = awaitPick(owner, ended, picked);
+        auto task = awaitPick(owner, QStringList{QStringLiteral("pdf")}, ended, picked);
         QTRY_VERIFY(owner->findChild<QDialog *>());
         delete owner;
         QTRY_VERIFY(ended);
