@@ -1,10 +1,10 @@
 #include "app/Navigator.h"
+#include "core/SignalWait.h"
 #include "core/SessionEvents.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QDebug>
 #include <QUrl>
-#include <qcoro/qcorosignal.h>
 
 RouteTable &RouteTable::instance()
 {
@@ -126,9 +126,8 @@ QCoro::Task<QVariant> Navigator::pushNamedForResult(QString name, QVariant argum
 {
     if (!pushNamed(name, argument))
         co_return QVariant();
-    QPointer<PageResult> sink = m_stack.last().result;
-    const QVariant result = co_await qCoro(sink.data(), &PageResult::done);
-    co_return result;
+    // The result object belongs to the navigator: destroying the navigator ends the wait with nothing.
+    co_return (co_await signalOrGone(m_stack.last().result.data(), &PageResult::done)).value_or(QVariant());
 }
 
 void Navigator::push(QWidget *page, const QString &name) { pushEntry(page, RouteSettings{name, {}}); }
@@ -136,9 +135,8 @@ void Navigator::push(QWidget *page, const QString &name) { pushEntry(page, Route
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget *page, QString name)
 {
     push(page, name);
-    QPointer<PageResult> sink = m_stack.last().result;
-    const QVariant result = co_await qCoro(sink.data(), &PageResult::done);
-    co_return result;
+    // The result object belongs to the navigator: destroying the navigator ends the wait with nothing.
+    co_return (co_await signalOrGone(m_stack.last().result.data(), &PageResult::done)).value_or(QVariant());
 }
 
 bool Navigator::replaceNamed(const QString &name, const QVariant &argument)

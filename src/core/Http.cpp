@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
+#include <vector>
 
 namespace {
 int g_divisor = 1;
@@ -24,10 +26,44 @@ struct InFlight {
     InFlight &operator=(const InFlight &) = delete;
 };
 
-QNetworkAccessManager &network()
+// Qt opens at most six connections per host and queues further requests, while each
+// request's connection timer already runs: a request waiting behind slow ones would time out
+// without ever trying to connect. So no manager is given more requests at once than it can
+// send at once; further requests go to another manager of the pool.
+constexpr int requestsPerManager = 6;
+
+struct Lane {
+    QNetworkAccessManager *manager;
+    int running = 0;
+};
+
+std::vector<Lane> &lanes()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    static std::vector<Lane> pool;
+    return pool;
+}
+
+QNetworkAccessManager *takeLane()
+{
+    for (Lane &lane : lanes())
+        if (lane.running < requestsPerManager) {
+            ++lane.running;
+            return lane.manager;
+        }
+    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    // One cookie jar for the whole pool, as with a single manager.
+    static QNetworkCookieJar *cookies = new QNetworkCookieJar(QCoreApplication::instance());
+    manager->setCookieJar(cookies);
+    cookies->setParent(QCoreApplication::instance());  // setCookieJar took it over
+    lanes().push_back({manager, 1});
+    return manager;
+}
+
+void releaseLane(QNetworkAccessManager *manager)
+{
+    for (Lane &lane : lanes())
+        if (lane.manager == manager)
+            --lane.running;
 }
 
 enum class Cut { None, Connect, Overall, TooLarge };
@@ -70,7 +106,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // Redirects are followed only within the same scheme, host and port: Qt would otherwise
     // resend the token, the body and every header to whatever host the reply names.
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *reply = network().sendCustomRequest(qreq, request.method, request.body);
+    QNetworkAccessManager *manager = takeLane();
+    QNetworkReply *reply = manager->sendCustomRequest(qreq, request.method, request.body);
     QPointer<QNetworkReply> guard(reply);
     Cut cut = Cut::None;
 
@@ -84,14 +121,14 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
     // A body beyond the limit is cut off as it arrives rather than held in memory whole.
-    if (request.maximumBytes > 0)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [&cut, reply, limit = request.maximumBytes](qint64 received, qint64 total) {
-                             if (cut == Cut::None && (received > limit || total > limit)) {
-                                 cut = Cut::TooLarge;
-                                 reply->abort();
-                             }
-                         });
+    const qint64 limit = request.maximumBytes > 0 ? request.maximumBytes : Http::defaultMaximumBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&cut, reply, limit](qint64 received, qint64 total) {
+                         if (cut == Cut::None && (received > limit || total > limit)) {
+                             cut = Cut::TooLarge;
+                             reply->abort();
+                         }
+                     });
     if (request.connectTimeout.count() > 0)
         connectTimer.start(Timeouts::scale(request.connectTimeout));
 
@@ -111,8 +148,13 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
 
     struct Deleter {
         QNetworkReply *r;
-        ~Deleter() { r->deleteLater(); }
-    } deleter{reply};
+        QNetworkAccessManager *m;
+        ~Deleter()
+        {
+            r->deleteLater();
+            releaseLane(m);
+        }
+    } deleter{reply, manager};
 
     if (cut == Cut::Overall)
         throw AppError(QStringLiteral("Request timed out"));

@@ -29,7 +29,7 @@ struct HttpRequest {
     QByteArray body;         // sent as is
     std::chrono::milliseconds connectTimeout{0};  // 0: none
     std::chrono::milliseconds overallTimeout{0};  // 0: none
-    qint64 maximumBytes = 0;  // 0: none; a longer body ends the request while it arrives
+    qint64 maximumBytes = 0;  // 0: Http::defaultMaximumBytes; a longer body ends the request while it arrives
 };
 
 namespace Http {
@@ -48,6 +48,8 @@ int requestsInFlight();
 
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};
+// Replies are outside input: a body longer than this is refused when the caller gives no limit.
+inline constexpr qint64 defaultMaximumBytes = 16 * 1024 * 1024;
 }
 
 // Injectable durations so tests never wait for real time-outs.

@@ -8,8 +8,36 @@
 
 namespace json {
 
+// Copying, comparing, dumping and freeing a value recurse once per level: a reply nested
+// hundreds of thousands of levels deep would overflow the stack. Brackets are counted outside
+// strings before parsing, in one pass and without recursion.
+static bool nestedTooDeep(const QByteArray &text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;  // whatever is escaped cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<Json> parse(const QByteArray &text)
 {
+    if (nestedTooDeep(text))
+        return std::nullopt;
     Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;

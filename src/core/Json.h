@@ -12,7 +12,11 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
-// Parses UTF-8 JSON text; nothing on malformed input (never throws).
+// Deeper nesting than this is refused as not JSON: replies are outside input.
+inline constexpr int maximumDepth = 512;
+
+// Parses UTF-8 JSON text; nothing on malformed input or nesting deeper than maximumDepth
+// (never throws).
 std::optional<Json> parse(const QByteArray &text);
 // Compact UTF-8 encoding.
 QByteArray dump(const Json &value);

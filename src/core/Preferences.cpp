@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QDebug>
+#include <limits>
 
 // File format: one JSON object, key → {"type": "...", "value": ...}. The type tag keeps
 // 1 (int) apart from 1.0 (double) and "true" (text) apart from true (bool).
@@ -42,7 +43,10 @@ void Preferences::reload()
                 const Json &v = json::at(entry, "value");
                 if (type == "bool" && v.is_boolean())
                     m_values.insert(key, v.get<bool>());
-                else if (type == "int" && v.is_number_integer())
+                // An unsigned value beyond the signed range would read back as a wrapped negative.
+                else if (type == "int" && v.is_number_integer()
+                         && !(v.is_number_unsigned()
+                              && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max())))
                     m_values.insert(key, QVariant::fromValue<qint64>(v.get<qint64>()));
                 else if (type == "double" && v.is_number())
                     m_values.insert(key, v.get<double>());

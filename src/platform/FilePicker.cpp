@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
+#include "core/SignalWait.h"
 
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget *parent, QStringList extensions)
 {
@@ -14,7 +14,7 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget *parent,
     dialog->setNameFilter(QObject::tr("Documents and pictures") + QStringLiteral(" (") + patterns.join(u' ')
                           + QStringLiteral(")"));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const int result = (co_await signalOrGone(dialog.data(), &QFileDialog::finished)).value_or(QDialog::Rejected);
     if (!dialog)
         co_return std::nullopt;
     std::optional<QString> picked;

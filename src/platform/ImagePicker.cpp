@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
+#include "core/SignalWait.h"
 
 QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QWidget *parent, int maxWidth, int maxHeight)
 {
@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QWidget *paren
     dialog->setNameFilter(QObject::tr("Pictures") + QStringLiteral(
         " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic *.heif *.JPG *.JPEG *.PNG *.WEBP *.GIF *.BMP *.HEIC *.HEIF)"));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const int result = (co_await signalOrGone(dialog.data(), &QFileDialog::finished)).value_or(QDialog::Rejected);
     if (!dialog)
         co_return std::nullopt;
     const QStringList files = dialog->selectedFiles();

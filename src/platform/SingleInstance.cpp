@@ -13,9 +13,14 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
         while (QLocalSocket *peer = m_server.nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (!peer->canReadLine())
+                if (!peer->canReadLine()) {
+                    // A link is one short line: a peer that sends more without ending it is
+                    // dropped rather than buffered without end.
+                    if (peer->bytesAvailable() > maximumMessageBytes)
+                        peer->abort();
                     return;
-                const QString message = QString::fromUtf8(peer->readLine(64 * 1024)).trimmed();
+                }
+                const QString message = QString::fromUtf8(peer->readLine(maximumMessageBytes)).trimmed();
                 peer->disconnectFromServer();
                 emit messageReceived(message);
             });

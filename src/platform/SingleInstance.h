@@ -13,6 +13,8 @@ public:
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
 
     static QString defaultSocketPath();
+    // The longest message taken; a peer that sends more without a line end is dropped.
+    static constexpr qint64 maximumMessageBytes = 64 * 1024;
 
     // True when a running copy took the message; this copy should then end.
     bool forwardToRunning(const QString &message, int timeoutMs = 1000);

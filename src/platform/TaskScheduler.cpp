@@ -1,13 +1,18 @@
 #include "platform/TaskScheduler.h"
+#include "core/Http.h"
 
 void InProcessTaskScheduler::initialize(Handler dispatcher) { m_dispatcher = std::move(dispatcher); }
 
 void InProcessTaskScheduler::registerPeriodicTask(const QString &uniqueName, const QString &taskName,
-                                                  std::chrono::seconds period)
+                                                  std::chrono::seconds period, std::chrono::seconds initialDelay)
 {
     auto timer = std::make_shared<QTimer>();
-    timer->setInterval(period);
-    QObject::connect(timer.get(), &QTimer::timeout, [this, taskName] {
+    const auto every = Timeouts::scale(period);
+    // The first run waits for the initial delay; the timer then keeps the period.
+    timer->setInterval(Timeouts::scale(initialDelay));
+    QObject::connect(timer.get(), &QTimer::timeout, [this, taskName, timer = timer.get(), every] {
+        if (timer->interval() != every.count())
+            timer->setInterval(every);
         if (m_dispatcher)
             m_dispatcher(taskName);
     });

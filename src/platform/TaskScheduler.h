@@ -14,8 +14,9 @@ public:
     using Handler = std::function<bool(const QString &taskName)>;
     virtual ~TaskScheduler() = default;
     virtual void initialize(Handler dispatcher) = 0;
+    // The task first runs initialDelay after registration, then once every period.
     virtual void registerPeriodicTask(const QString &uniqueName, const QString &taskName,
-                                      std::chrono::seconds period) = 0;
+                                      std::chrono::seconds period, std::chrono::seconds initialDelay) = 0;
     virtual void cancelByUniqueName(const QString &uniqueName) = 0;
     virtual bool isRegistered(const QString &uniqueName) const = 0;
 };
@@ -23,8 +24,9 @@ public:
 class InProcessTaskScheduler : public TaskScheduler {
 public:
     void initialize(Handler dispatcher) override;
+    // Durations pass through Timeouts::scale, so tests can shorten them.
     void registerPeriodicTask(const QString &uniqueName, const QString &taskName,
-                              std::chrono::seconds period) override;
+                              std::chrono::seconds period, std::chrono::seconds initialDelay) override;
     void cancelByUniqueName(const QString &uniqueName) override;
     bool isRegistered(const QString &uniqueName) const override;
 

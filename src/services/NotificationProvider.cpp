@@ -94,7 +94,8 @@ void NotificationProvider::initializeBackgroundPolling()
         return;
     TaskScheduler &scheduler = BackgroundTasks::instance();
     scheduler.initialize(&NotificationProvider::callbackDispatcher);
-    scheduler.registerPeriodicTask(QLatin1String(taskUniqueName), QLatin1String(taskName), std::chrono::seconds(900));
+    scheduler.registerPeriodicTask(QLatin1String(taskUniqueName), QLatin1String(taskName), std::chrono::seconds(900),
+                                   std::chrono::seconds(900));
 }
 
 bool NotificationProvider::callbackDispatcher(const QString &)

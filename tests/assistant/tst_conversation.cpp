@@ -39,6 +39,11 @@ QByteArray answerFrame(const QByteArray &text = "Here it is")
 {
     return R"({"type":"response","data":")" + text + R"(","timestamp":"2024-05-01T09:03:07Z"})";
 }
+// 100,000 levels: parsing it whole and copying it would overflow the stack.
+QByteArray deepFrame()
+{
+    return R"({"type":"response","data":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+}
 } // namespace
 
 class AssistantConversationTest : public QObject {
@@ -186,6 +191,7 @@ private slots:
         QTest::newRow("unknown type") << QByteArray(R"({"type":"progress"})") << K::Ignored << "" << 0 << 0;
         QTest::newRow("not JSON") << QByteArray("<html>") << K::Unreadable << "" << 0 << 0;
         QTest::newRow("not an object") << QByteArray("[1]") << K::Unreadable << "" << 0 << 0;
+        QTest::newRow("nested too deep") << deepFrame() << K::Unreadable << "" << 0 << 0;
     }
     void classifiesReplies()
     {
@@ -219,6 +225,7 @@ private slots:
         QTest::newRow("server error") << QByteArray(R"({"type":"error","message":"boom"})") << false << 0
                                       << "Server error: boom";
         QTest::newRow("unknown type keeps waiting") << QByteArray(R"({"type":"typing"})") << true << 0 << "";
+        QTest::newRow("nested too deep drops the answer") << deepFrame() << false << 0 << "";
     }
     void repliesSettleWaiting()
     {
@@ -240,6 +247,16 @@ private slots:
         }
         QCOMPARE(conversation->messages().size(), 1 + added);
         QCOMPARE(errors.isEmpty() ? QString() : errors.last().first().toString(), shown);
+    }
+
+    void oversizedMessageEndsTheConnection()
+    {
+        auto conversation = open();
+        QTRY_COMPARE(host->openConnections(), 1);
+        host->send(answerFrame(QByteArray(2 * 1024 * 1024, 'a')));
+        QVERIFY(host->waitForCloseCodes(1));
+        QCOMPARE(host->closeCodes().first(), 1009);  // message too big
+        QVERIFY(conversation->messages().isEmpty());
     }
 
     void answerTimeoutEndsWaiting()

@@ -63,6 +63,7 @@ private slots:
         QVERIFY(scheduler.isRegistered(QStringLiteral("pollNotifications")));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).taskName, QStringLiteral("pollUnreadNotifications"));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).period, std::chrono::seconds(900));
+        QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).initialDelay, std::chrono::seconds(900));
         QVERIFY(scheduler.dispatcher(QStringLiteral("pollUnreadNotifications")));
         on.showNotification(QStringLiteral("2 new messages"));
         QCOMPARE(notes.shown.size(), 1);

@@ -62,6 +62,22 @@ private slots:
         QCOMPARE(damaged.keys(), QStringList{QStringLiteral("d")});
         QCOMPARE(damaged.getString(QStringLiteral("d")), std::optional<QString>(QStringLiteral("kept")));
     }
+
+    void integerBeyondTheSignedRangeIsSkipped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"big\": {\"type\": \"int\", \"value\": 9223372036854775808},"
+                   " \"top\": {\"type\": \"int\", \"value\": 9223372036854775807},"
+                   " \"low\": {\"type\": \"int\", \"value\": -9223372036854775808}}");
+        file.close();
+        Preferences p(path);
+        QVERIFY(!p.containsKey(QStringLiteral("big")));
+        QCOMPARE(p.getInt(QStringLiteral("top")), std::optional<qint64>(9223372036854775807LL));
+        QCOMPARE(p.getInt(QStringLiteral("low")), std::optional<qint64>(std::numeric_limits<qint64>::min()));
+    }
 };
 TARVEL_TEST(PreferencesTest)
 

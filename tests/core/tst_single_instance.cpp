@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "platform/SingleInstance.h"
 
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,21 @@ private slots:
         });
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("tarvel-accounting://social_callback?token=abc"));
+    }
+
+    void peerWithoutALineEndIsDroppedPastTheLimit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("app.socket"));
+        SingleInstance instance(path);
+        QVERIFY(instance.listen());
+        QSignalSpy spy(&instance, &SingleInstance::messageReceived);
+        QLocalSocket peer;
+        peer.connectToServer(path);
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write(QByteArray(100 * 1024, 'x'));
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(spy.count(), 0);
     }
 
     void staleSocketFileIsTakenOver()

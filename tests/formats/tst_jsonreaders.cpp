@@ -71,6 +71,26 @@ private slots:
         QCOMPARE(json::sameId(a, b), same);
         QCOMPARE(json::sameId(b, a), same);
     }
+
+    void nestingDepth_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("512 levels") << QByteArray(511, '[') + "{}" + QByteArray(511, ']') << true;
+        QTest::newRow("513 levels") << QByteArray(512, '[') + "{}" + QByteArray(512, ']') << false;
+        QTest::newRow("brackets inside text do not count")
+            << "[\"" + QByteArray(2000, '[') + "\\\"\"]" << true;
+        QTest::newRow("an escaped quote does not end the text")
+            << "[\"\\\"" + QByteArray(600, '[') + "\"]" << true;
+        QTest::newRow("100,000 levels in an object")
+            << "{\"organisation\":{\"name\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}" << false;
+    }
+    void nestingDepth()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(json::parse(text).has_value(), accepted);
+    }
 };
 TARVEL_TEST(JsonReadersTest)
 #include "tst_jsonreaders.moc"

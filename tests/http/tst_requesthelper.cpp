@@ -30,6 +30,16 @@ HttpReply call(const QString &path, const Json &body = Json::object())
     return testkit::await(RequestHelper::makeRequest(AppConfig::buildApiUrl(path), body));
 }
 
+QCoro::Task<void> sendCounting(HttpRequest request, int &succeeded, QStringList &failures)
+{
+    try {
+        co_await Http::send(std::move(request));
+        ++succeeded;
+    } catch (const std::exception &e) {
+        failures << errorText(e);
+    }
+}
+
 // Our three headers as they arrived, without the ones the network stack adds.
 Headers sessionHeadersOf(const testkit::RecordedRequest &r)
 {
@@ -117,6 +127,35 @@ private slots:
         } catch (const AppError &e) {
             QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
         }
+    }
+
+    void bodiesHaveALimitWhenTheCallerSetsNone()
+    {
+        m_host.reply("/huge", ScriptedReply::raw(200, QByteArray(64 * 1024 * 1024, ' '), "application/json"));
+        try {
+            call("/huge");
+            QFAIL("no failure");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
+        }
+    }
+
+    void concurrentRequestsDoNotWaitInAQueue()
+    {
+        // More requests than one connection pool opens per host, each answered after 1 s: none
+        // may count the time spent behind the others as connecting.
+        m_host.reply("/slow", ScriptedReply::json(200, Json{{"ok", true}}).after(1000));
+        const int count = 8;
+        int succeeded = 0;
+        QStringList failures;
+        std::vector<QCoro::Task<void>> running;
+        for (int i = 0; i < count; ++i) {
+            HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/slow")), Json::object());
+            request.connectTimeout = std::chrono::milliseconds(500);
+            running.push_back(sendCounting(std::move(request), succeeded, failures));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded + failures.size(), count, 10000);
+        QCOMPARE(failures, QStringList());
     }
 
     void noSessionSendsNothing()

@@ -194,6 +194,8 @@ private slots:
         QTest::newRow("html forbidden") << 403 << QByteArray("<html>403</html>");
         QTest::newRow("json list") << 200 << QByteArray("[1,2]");
         QTest::newRow("empty") << 200 << QByteArray();
+        QTest::newRow("nested 100,000 deep")
+            << 200 << "{\"organisation\":{\"name\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}";
     }
     void otherRepliesChangeNothing()
     {

@@ -170,7 +170,7 @@ private slots:
         SettingsPage *page = openSettings();
         QVERIFY(page);
         scheduler->registerPeriodicTask(QStringLiteral("pollNotifications"), QStringLiteral("pollUnreadNotifications"),
-                                        std::chrono::seconds(900));
+                                        std::chrono::seconds(900), std::chrono::seconds(900));
         QCheckBox *push = notificationSwitch(page, "enable_push_notifications");
         QVERIFY(push->isChecked());
         push->click();

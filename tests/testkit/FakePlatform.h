@@ -8,9 +8,10 @@ namespace testkit {
 class FakeTaskScheduler : public TaskScheduler {
 public:
     void initialize(Handler dispatcher) override { this->dispatcher = std::move(dispatcher); ++initializations; }
-    void registerPeriodicTask(const QString &uniqueName, const QString &taskName, std::chrono::seconds period) override
+    void registerPeriodicTask(const QString &uniqueName, const QString &taskName, std::chrono::seconds period,
+                              std::chrono::seconds initialDelay) override
     {
-        registered.insert(uniqueName, {taskName, period});
+        registered.insert(uniqueName, {taskName, period, initialDelay});
     }
     void cancelByUniqueName(const QString &uniqueName) override
     {
@@ -22,6 +23,7 @@ public:
     struct Task {
         QString taskName;
         std::chrono::seconds period;
+        std::chrono::seconds initialDelay;
     };
     Handler dispatcher;
     int initializations = 0;

@@ -310,7 +310,7 @@ QCoro::Task<void> AssistantConversation::_initializeData()
         }
         co_return;
     }
-    qDebug().noquote() << "Initial query provided: " + *m_initialQuestion;
+    qDebug() << "Initial query provided:" << m_initialQuestion->size() << "characters";
     QTimer::singleShot(0, this, [this] {
         if (!m_initialQuestion)
             return;
@@ -358,6 +358,9 @@ QCoro::Task<void> AssistantConversation::_connectWebSocket()
 void AssistantConversation::_createWebSocketChannel(const QUrl &url)
 {
     auto *channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Frames are outside input: a longer message ends the connection instead of filling memory.
+    channel->setMaxAllowedIncomingMessageSize(maximumMessageBytes);
+    channel->setMaxAllowedIncomingFrameSize(maximumMessageBytes);
     m_channel = channel;
     connect(channel, &QWebSocket::textMessageReceived, this, &AssistantConversation::_handleMessage);
     connect(channel, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
@@ -406,7 +409,8 @@ void AssistantConversation::retire(QWebSocket *channel, std::chrono::millisecond
 
 void AssistantConversation::_handleMessage(const QString &frame)
 {
-    qDebug().noquote() << "Received WebSocket message: " + frame;
+    // The size only: a frame carries the user's business data.
+    qDebug() << "Received WebSocket message:" << frame.size() << "characters";
     Reply reply = classify(frame, QDateTime::currentDateTime());
     switch (reply.kind) {
     case Reply::Kind::ErrorReply:

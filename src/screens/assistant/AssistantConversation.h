@@ -67,6 +67,9 @@ public:
     // Brings the session up to date before connecting; may end the session (no record left).
     using SessionRefresh = std::function<QCoro::Task<void>()>;
 
+    // The longest message taken from the socket; a longer one ends the connection.
+    static constexpr qint64 maximumMessageBytes = 1024 * 1024;
+
     explicit AssistantConversation(LaunchArguments launch, QObject *parent = nullptr);
     // Stops every timer and closes the channel without waiting; nothing is reported afterwards.
     ~AssistantConversation() override;

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
+#include "core/SignalWait.h"
 
 namespace {
 const QColor kTeal(0x00, 0x96, 0x88);
@@ -778,7 +779,7 @@ QCoro::Task<void> LoginPage::_resetPassword()
 
     QPointer<QDialog> dialog = makeResetDialog();
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = (co_await signalOrGone(dialog.data(), &QDialog::finished)).value_or(QDialog::Rejected);
     if (!self)
         co_return;
     QString address;

@@ -49,7 +49,14 @@ QString tokenFromAddress(const QUrl &address)
 QString localeText()
 {
     AppRoot *root = AppRoot::instance();
-    return root ? root->locale().name() : QStringLiteral("en");
+    if (!root)
+        return QStringLiteral("en");
+    // The host knows the supported locales only: Qt names plain Arabic after Egypt ("ar_EG").
+    const QLocale::Language language = root->locale().language();
+    for (const QString &name : AppRoot::supportedLocales)
+        if (QLocale(name).language() == language)
+            return name;
+    return root->locale().name();
 }
 
 Headers tokenLoginHeaders()

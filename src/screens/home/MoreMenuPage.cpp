@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QCoroSignal>
+#include "core/SignalWait.h"
 
 namespace {
 const QString kPartners = QStringLiteral("/crm/partners");
@@ -425,10 +426,11 @@ QCoro::Task<void> MoreMenuPage::_logout()
     m_confirmation = dialog;
     dialog->open();
 
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    const int answer = (co_await signalOrGone(dialog, &QDialog::finished)).value_or(QDialog::Rejected);
     if (!self)
         co_return;
-    dialog->deleteLater();
+    if (m_confirmation)  // gone already when something else destroyed the dialog
+        m_confirmation->deleteLater();
     if (answer != QDialog::Accepted)
         co_return;
 
