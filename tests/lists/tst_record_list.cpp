@@ -147,6 +147,7 @@ private slots:
         testkit::FakeApiHost host;
         QVERIFY(host.start());
         host.reply(QStringLiteral("/lists/people"), testkit::ScriptedReply::json(500, refusal()));
+        host.reply(QStringLiteral("/lists/people"), testkit::ScriptedReply::json(200, rowsBody(people({"Ann", "Bob"}))));
         RecordList list(nameColumn());
         list.setLoader(loadFromHost);
         list.show();  // the first show loads
@@ -154,7 +155,6 @@ private slots:
         QCOMPARE(list.errorText(), QStringLiteral("Exception: Server down"));
         QVERIFY(list.retryButton()->isVisible());
 
-        host.reply(QStringLiteral("/lists/people"), testkit::ScriptedReply::json(200, rowsBody(people({"Ann", "Bob"}))));
         QTest::mouseClick(list.retryButton(), Qt::LeftButton);
         QTRY_COMPARE(list.state(), RecordList::State::Rows);
         QCOMPARE(shownNames(list), (QStringList{"Ann", "Bob"}));
