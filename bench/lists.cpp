@@ -6,6 +6,8 @@
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/RecordList.h"
 
+#include "PeakMemory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,17 +19,6 @@
 namespace {
 constexpr int rowCount = 10000;
 constexpr int runs = 5;
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // A reply as the API host sends it: invoices with numbers as text here and there.
 QByteArray replyBody()

@@ -18,6 +18,28 @@
 namespace {
 enum Panel { RowsPanel, LoadingPanel, EmptyPanel, ErrorPanel };
 
+QLabel *messageLabel()
+{
+    QLabel *label = plainLabel(QString());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A state panel: its content in the middle, and a button under it when there is one.
+QWidget *centredPanel(QWidget *content, QPushButton *button, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    auto *layout = new QVBoxLayout(panel);
+    layout->addStretch(1);
+    // A wrapping message takes the whole width; anything else sits in the middle.
+    layout->addWidget(content, 0, qobject_cast<QLabel *>(content) ? Qt::Alignment() : Qt::AlignHCenter);
+    if (button)
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return panel;
+}
+
 QAbstractItemView *makeView(RecordList::Presentation presentation, RecordTableModel *model, QWidget *parent)
 {
     QAbstractItemView *view = nullptr;
@@ -72,39 +94,19 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     m_view = makeView(presentation, m_model, m_stack);
     m_stack->insertWidget(RowsPanel, m_view);
 
-    m_loadingPanel = new QWidget(m_stack);
-    auto *loadingLayout = new QVBoxLayout(m_loadingPanel);
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new LoadingIndicator(palette().color(QPalette::Highlight), 48, m_loadingPanel), 0, Qt::AlignHCenter);
-    loadingLayout->addStretch(1);
+    m_loadingPanel = centredPanel(new LoadingIndicator(palette().color(QPalette::Highlight), 48), nullptr, m_stack);
     m_stack->insertWidget(LoadingPanel, m_loadingPanel);
 
-    auto *emptyPanel = new QWidget(m_stack);
-    auto *emptyLayout = new QVBoxLayout(emptyPanel);
-    m_emptyMessage = plainLabel(QString(), emptyPanel);
-    m_emptyMessage->setWordWrap(true);
-    m_emptyMessage->setAlignment(Qt::AlignCenter);
-    m_emptyAction = new QPushButton(emptyPanel);
+    m_emptyMessage = messageLabel();
+    m_emptyAction = new QPushButton;
     m_emptyAction->hide();
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(m_emptyMessage);
-    emptyLayout->addWidget(m_emptyAction, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
-    m_stack->insertWidget(EmptyPanel, emptyPanel);
+    m_stack->insertWidget(EmptyPanel, centredPanel(m_emptyMessage, m_emptyAction, m_stack));
 
-    auto *errorPanel = new QWidget(m_stack);
-    auto *errorLayout = new QVBoxLayout(errorPanel);
-    m_error = plainLabel(QString(), errorPanel);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
+    m_error = messageLabel();
     m_error->setAccessibleName(tr("Error"));
-    m_retry = new QPushButton(tr("Retry"), errorPanel);
+    m_retry = new QPushButton(tr("Retry"));
     m_retry->setAccessibleName(tr("Retry"));
-    errorLayout->addStretch(1);
-    errorLayout->addWidget(m_error);
-    errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
-    m_stack->insertWidget(ErrorPanel, errorPanel);
+    m_stack->insertWidget(ErrorPanel, centredPanel(m_error, m_retry, m_stack));
     layout->addWidget(m_stack, 1);
 
     m_pager = new ListPager(this);
