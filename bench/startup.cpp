@@ -6,6 +6,8 @@
 #include "app/Startup.h"
 #include "services/NotificationProvider.h"
 
+#include "PeakMemory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -21,17 +23,6 @@ qint64 monotonicNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 class PaintProbe : public QObject {

@@ -1,0 +1,36 @@
+#include "core/list/ListQuery.h"
+#include "core/list/RecordSet.h"
+
+#include <algorithm>
+
+namespace list {
+
+ListPage ListQuery::apply(const RecordSet &records) const
+{
+    const QString needle = search.trimmed().toCaseFolded();
+    std::vector<int> matching;
+    matching.reserve(size_t(records.rowCount()));
+    for (int r = 0; r < records.rowCount(); ++r) {
+        if (!needle.isEmpty() && !records.contains(r, needle))
+            continue;
+        const Json &row = records.rows()[size_t(r)];
+        if (std::all_of(filters.begin(), filters.end(), [&](const auto &f) { return !f.second || f.second(row); }))
+            matching.push_back(r);
+    }
+    records.sort(matching, sortColumn, sortOrder);
+
+    ListPage page;
+    page.filteredCount = int(matching.size());
+    if (pageSize <= 0) {
+        page.rows = std::move(matching);
+        return page;
+    }
+    page.pageCount = std::max(1, (page.filteredCount + pageSize - 1) / pageSize);
+    page.pageIndex = std::clamp(pageIndex, 0, page.pageCount - 1);
+    const auto first = matching.begin() + std::min<qsizetype>(qsizetype(page.pageIndex) * pageSize, page.filteredCount);
+    const auto last = matching.begin() + std::min<qsizetype>(qsizetype(page.pageIndex + 1) * pageSize, page.filteredCount);
+    page.rows.assign(first, last);
+    return page;
+}
+
+} // namespace list

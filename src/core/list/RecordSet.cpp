@@ -1,0 +1,144 @@
+#include "core/list/RecordSet.h"
+#include "core/Dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace list {
+
+namespace {
+// Joins a row's searchable texts; no search box can type it, so a match never spans two columns.
+constexpr QChar columnSeparator(0x1F);
+}
+
+Column Column::text(QString title, std::string key)
+{
+    Column c;
+    c.title = std::move(title);
+    c.key = std::move(key);
+    return c;
+}
+
+Column Column::number(QString title, std::string key)
+{
+    Column c = text(std::move(title), std::move(key));
+    c.sort = SortKind::Number;
+    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+Column Column::date(QString title, std::string key, std::function<QString(const Json &row)> display)
+{
+    Column c = text(std::move(title), std::move(key));
+    c.sort = SortKind::Date;
+    c.display = std::move(display);
+    return c;
+}
+
+std::vector<Json> takeRows(Json &&reply, const char *key)
+{
+    Json *rows = &reply;
+    if (key && *key) {
+        if (!reply.is_object() || !reply.contains(key))
+            return {};
+        rows = &reply[key];
+    }
+    if (!rows->is_array())
+        return {};
+    return std::vector<Json>(std::make_move_iterator(rows->begin()), std::make_move_iterator(rows->end()));
+}
+
+RecordSet::RecordSet(std::vector<Column> columns) : m_columns(std::move(columns)) {}
+
+void RecordSet::setRows(std::vector<Json> rows)
+{
+    m_rows = std::move(rows);
+    const size_t columnCount = m_columns.size();
+    m_texts.assign(m_rows.size() * columnCount, QString());
+    m_searchTexts.assign(m_rows.size(), QString());
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Json &row = m_rows[r];
+        QString &search = m_searchTexts[r];
+        for (size_t c = 0; c < columnCount; ++c) {
+            const Column &column = m_columns[c];
+            QString &cell = m_texts[r * columnCount + c];
+            cell = column.display ? column.display(row) : json::str(row, column.key.c_str());
+            if (column.searchable) {
+                if (!search.isEmpty())
+                    search += columnSeparator;
+                search += cell.toCaseFolded();
+            }
+        }
+    }
+    m_numberKeys.assign(columnCount, {});
+    m_textKeys.assign(columnCount, {});
+}
+
+bool RecordSet::contains(int row, const QString &foldedNeedle) const
+{
+    return m_searchTexts[size_t(row)].contains(foldedNeedle);
+}
+
+Json RecordSet::sortSource(const Json &row, const Column &column) const
+{
+    if (column.sortValue)
+        return column.sortValue(row);
+    return json::at(row, (column.sortKey.empty() ? column.key : column.sortKey).c_str());
+}
+
+const std::vector<double> &RecordSet::numberKeys(int column) const
+{
+    std::vector<double> &keys = m_numberKeys[size_t(column)];
+    if (keys.size() == m_rows.size())
+        return keys;
+    const Column &c = m_columns[size_t(column)];
+    keys.resize(m_rows.size());
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Json value = sortSource(m_rows[r], c);
+        if (c.sort == SortKind::Date) {
+            const auto moment = dates::parseIso(json::textOrEmpty(value));
+            keys[r] = moment ? double(moment->toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();
+        } else {
+            const double n = json::toNumber(value);
+            keys[r] = std::isnan(n) ? 0.0 : n;
+        }
+    }
+    return keys;
+}
+
+const std::vector<QString> &RecordSet::textKeys(int column) const
+{
+    std::vector<QString> &keys = m_textKeys[size_t(column)];
+    if (keys.size() == m_rows.size())
+        return keys;
+    const Column &c = m_columns[size_t(column)];
+    keys.resize(m_rows.size());
+    const bool shown = !c.sortValue && c.sortKey.empty();
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        keys[r] = (shown ? text(int(r), column) : json::textOrEmpty(sortSource(m_rows[r], c))).toCaseFolded();
+    return keys;
+}
+
+void RecordSet::sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order) const
+{
+    if (column < 0 || column >= columnCount() || m_columns[size_t(column)].sort == SortKind::None)
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    // Descending swaps the operands rather than reversing the result, so equal rows keep their
+    // order both ways.
+    if (m_columns[size_t(column)].sort == SortKind::Text) {
+        const std::vector<QString> &keys = textKeys(column);
+        std::stable_sort(rowNumbers.begin(), rowNumbers.end(), [&](int a, int b) {
+            return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+        });
+    } else {
+        const std::vector<double> &keys = numberKeys(column);
+        std::stable_sort(rowNumbers.begin(), rowNumbers.end(), [&](int a, int b) {
+            return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+        });
+    }
+}
+
+} // namespace list

@@ -1,0 +1,77 @@
+#pragma once
+// Rows of server records with the columns a list declares, and what every list needs to read
+// from them quickly: display texts, search texts and sort keys. Texts are read once per row when
+// the rows arrive, and sort keys once per column when first sorted on, so painting, searching
+// and sorting 10,000 rows never parses JSON again.
+#include <QString>
+#include <Qt>
+#include <functional>
+#include <string>
+#include <vector>
+#include "core/Json.h"
+
+namespace list {
+
+// How a column's values compare when the list is sorted on it. Values are read leniently:
+// Number takes a number or numeric text (anything else counts as 0); Date takes ISO 8601 text
+// (anything unreadable sorts before every date); Text compares case-insensitively.
+enum class SortKind { None, Text, Number, Date };
+
+struct Column {
+    QString title;
+    std::string key;  // the member shown (and sorted on) when no function says otherwise
+    // The display text of a row; when empty, the member's text ("" when missing or null).
+    std::function<QString(const Json &row)> display;
+    SortKind sort = SortKind::Text;
+    // The member sorted on when it differs from the one shown (a formatted date shown, the raw
+    // ISO text sorted), or a function giving the value to sort on.
+    std::string sortKey;
+    std::function<Json(const Json &row)> sortValue;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool searchable = true;
+    bool toolTip = false;  // shows the whole text as a tooltip, for texts that may be cut short
+
+    // The common kinds, ready to adjust: a text member, a number member (right-aligned), and a
+    // date member shown through a function but sorted by its ISO text.
+    static Column text(QString title, std::string key);
+    static Column number(QString title, std::string key);
+    static Column date(QString title, std::string key, std::function<QString(const Json &row)> display);
+};
+
+// The rows of a reply: the array under the key (the reply itself when the key is empty), moved
+// out rather than copied; anything but an array gives no rows.
+std::vector<Json> takeRows(Json &&reply, const char *key);
+
+class RecordSet {
+public:
+    RecordSet() = default;
+    explicit RecordSet(std::vector<Column> columns);
+
+    // Replaces every row; the cached texts are rebuilt and the sort keys forgotten.
+    void setRows(std::vector<Json> rows);
+
+    const std::vector<Column> &columns() const { return m_columns; }
+    const std::vector<Json> &rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return int(m_columns.size()); }
+
+    const QString &text(int row, int column) const { return m_texts[size_t(row) * m_columns.size() + column]; }
+    // True when a searchable column's text holds the needle, which must already be case-folded.
+    bool contains(int row, const QString &foldedNeedle) const;
+    // Stable-sorts the row numbers on the column's values (ascending or descending).
+    void sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order) const;
+
+private:
+    const std::vector<double> &numberKeys(int column) const;
+    const std::vector<QString> &textKeys(int column) const;
+    Json sortSource(const Json &row, const Column &column) const;
+
+    std::vector<Column> m_columns;
+    std::vector<Json> m_rows;
+    std::vector<QString> m_texts;                // row-major display texts
+    std::vector<QString> m_searchTexts;          // per row: the searchable texts, case-folded, joined
+    mutable std::vector<std::vector<double>> m_numberKeys;   // per column, built when first sorted on
+    mutable std::vector<std::vector<QString>> m_textKeys;
+};
+
+} // namespace list

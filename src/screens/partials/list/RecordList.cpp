@@ -1,0 +1,363 @@
+#include "screens/partials/list/RecordList.h"
+#include "core/AppError.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/ListPager.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace {
+enum Panel { RowsPanel, LoadingPanel, EmptyPanel, ErrorPanel };
+
+QLabel *messageLabel()
+{
+    QLabel *label = plainLabel(QString());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A state panel: its content in the middle, and a button under it when there is one.
+QWidget *centredPanel(QWidget *content, QPushButton *button, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    auto *layout = new QVBoxLayout(panel);
+    layout->addStretch(1);
+    // A wrapping message takes the whole width; anything else sits in the middle.
+    layout->addWidget(content, 0, qobject_cast<QLabel *>(content) ? Qt::Alignment() : Qt::AlignHCenter);
+    if (button)
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return panel;
+}
+
+QAbstractItemView *makeView(RecordList::Presentation presentation, RecordTableModel *model, QWidget *parent)
+{
+    QAbstractItemView *view = nullptr;
+    if (presentation == RecordList::Presentation::Table) {
+        auto *table = new QTableView(parent);
+        table->setModel(model);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->horizontalHeader()->setHighlightSections(false);
+        // No section sorted at first: the rows keep the order the server gave them.
+        table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        table->horizontalHeader()->setSortIndicatorClearable(true);
+        table->setSortingEnabled(true);
+        table->setAlternatingRowColors(true);
+        table->setWordWrap(false);
+        view = table;
+    } else {
+        auto *cards = new QListView(parent);
+        cards->setModel(model);
+        cards->setResizeMode(QListView::Adjust);
+        cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        cards->setMouseTracking(true);
+        view = cards;
+    }
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAccessibleName(QObject::tr("Records"));
+    return view;
+}
+} // namespace
+
+RecordList::RecordList(std::vector<list::Column> columns, Presentation presentation, QWidget *parent)
+    : QWidget(parent), m_model(new RecordTableModel(std::move(columns), this)), m_pageSizes(list::defaultPageSizes())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(tr("Search"));
+    m_search->setAccessibleName(tr("Search"));
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+
+    m_filterBar = new QWidget(this);
+    m_filterLayout = new QHBoxLayout(m_filterBar);
+    m_filterLayout->setContentsMargins(0, 0, 0, 0);
+    m_filterLayout->addStretch(1);
+    m_filterBar->hide();
+    layout->addWidget(m_filterBar);
+
+    m_stack = new QStackedWidget(this);
+    m_view = makeView(presentation, m_model, m_stack);
+    m_stack->insertWidget(RowsPanel, m_view);
+
+    m_loadingPanel = centredPanel(new LoadingIndicator(palette().color(QPalette::Highlight), 48), nullptr, m_stack);
+    m_stack->insertWidget(LoadingPanel, m_loadingPanel);
+
+    m_emptyMessage = messageLabel();
+    m_emptyAction = new QPushButton;
+    m_emptyAction->hide();
+    m_stack->insertWidget(EmptyPanel, centredPanel(m_emptyMessage, m_emptyAction, m_stack));
+
+    m_error = messageLabel();
+    m_error->setAccessibleName(tr("Error"));
+    m_retry = new QPushButton(tr("Retry"));
+    m_retry->setAccessibleName(tr("Retry"));
+    m_stack->insertWidget(ErrorPanel, centredPanel(m_error, m_retry, m_stack));
+    layout->addWidget(m_stack, 1);
+
+    m_pager = new ListPager(this);
+    m_pager->setPageSizes(m_pageSizes, m_model->query().pageSize);
+    layout->addWidget(m_pager);
+
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(defaultSearchDelay);
+    m_reloadTimer.setInterval(defaultReloadInterval);
+    setEmptyState(tr("Nothing here yet"));
+    onPageChanged();
+
+    connect(m_search, &QLineEdit::textChanged, &m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_searchTimer.stop();
+        m_model->setSearchText(m_search->text());
+    });
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { m_model->setSearchText(m_search->text()); });
+    connect(&m_reloadTimer, &QTimer::timeout, this, &RecordList::reload);
+    connect(m_retry, &QPushButton::clicked, this, &RecordList::reload);
+    connect(m_emptyAction, &QPushButton::clicked, this, [this] {
+        if (m_emptyActionHandler)
+            m_emptyActionHandler();
+    });
+    connect(m_pager, &ListPager::pageRequested, m_model, &RecordTableModel::setPageIndex);
+    connect(m_pager, &ListPager::pageSizeChosen, m_model, &RecordTableModel::setPageSize);
+    connect(m_model, &RecordTableModel::pageChanged, this, &RecordList::onPageChanged);
+    connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowActivated(m_model->rowAt(index.row()));
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordList::selectionChanged);
+    setState(State::Idle);
+}
+
+RecordList::~RecordList() = default;
+
+void RecordList::setCardDelegate(CardDelegate *delegate)
+{
+    delegate->setParent(this);
+    m_view->setItemDelegate(delegate);
+    if (auto *cards = qobject_cast<QListView *>(m_view))
+        cards->setUniformItemSizes(delegate->hasUniformHeight());
+}
+
+void RecordList::setSearchDelay(std::chrono::milliseconds delay)
+{
+    m_searchTimer.setInterval(delay);
+}
+
+void RecordList::setReloadInterval(std::chrono::milliseconds interval)
+{
+    m_reloadTimer.setInterval(interval);
+    if (interval.count() <= 0)
+        m_reloadTimer.stop();
+    else if (isVisible())
+        m_reloadTimer.start();
+}
+
+void RecordList::setPageSizes(std::vector<int> sizes, int current)
+{
+    m_pageSizes = std::move(sizes);
+    m_pager->setPageSizes(m_pageSizes, current);
+    m_model->setPageSize(current);
+}
+
+void RecordList::setEmptyState(const QString &message, const QString &actionText, std::function<void()> action)
+{
+    m_emptyText = message;
+    m_emptyActionHandler = std::move(action);
+    m_emptyAction->setText(actionText);
+    m_emptyAction->setAccessibleName(actionText);
+    if (m_state == State::Empty)
+        refreshState();
+}
+
+void RecordList::addFilterWidget(QWidget *widget)
+{
+    // Before the stretch, and next in the tab order after the search box or the last filter.
+    QWidget *before = m_filterLayout->count() > 1 ? m_filterLayout->itemAt(m_filterLayout->count() - 2)->widget() : m_search;
+    m_filterLayout->insertWidget(m_filterLayout->count() - 1, widget);
+    QWidget::setTabOrder(before, widget);
+    m_filterBar->show();
+}
+
+QString RecordList::errorText() const
+{
+    return m_state == State::Error ? m_error->text() : QString();
+}
+
+QString RecordList::emptyText() const
+{
+    return m_state == State::Empty ? m_emptyMessage->text() : QString();
+}
+
+void RecordList::setState(State state)
+{
+    m_state = state;
+    switch (state) {
+    case State::Idle:
+    case State::Rows:
+        m_stack->setCurrentIndex(RowsPanel);
+        break;
+    case State::Loading:
+        m_stack->setCurrentIndex(LoadingPanel);
+        break;
+    case State::Empty:
+        m_stack->setCurrentIndex(EmptyPanel);
+        break;
+    case State::Error:
+        m_stack->setCurrentIndex(ErrorPanel);
+        break;
+    }
+    m_pager->setVisible(state == State::Rows);
+}
+
+void RecordList::reload()
+{
+    QCoro::connect(load(), this, [] {});
+}
+
+QCoro::Task<void> RecordList::load()
+{
+    if (!m_loader)
+        co_return;
+    const quint64 generation = ++m_generation;
+    m_sinceLoad.start();
+    // Kept in this frame: a coroutine lambda's captures live in its function object, which must
+    // outlive the load even if the page sets another loader or the list goes away meanwhile.
+    const Loader loader = m_loader;
+    const bool showing = m_hasLoaded && (m_state == State::Rows || m_state == State::Empty);
+    if (!showing)
+        setState(State::Loading);
+    QPointer<RecordList> self(this);
+    std::vector<Json> rows;
+    QString failure;
+    bool failed = false;
+    try {
+        rows = co_await loader();
+    } catch (const std::exception &error) {
+        failed = true;
+        failure = ::errorText(error);
+    } catch (...) {
+        failed = true;
+        failure = tr("Something went wrong");
+    }
+    if (!self || generation != m_generation)
+        co_return;  // gone, or overtaken by a newer load
+    if (failed) {
+        // A periodic reload that fails keeps the rows on screen; only a list with nothing to show
+        // turns to the error and its Retry.
+        if (!(m_hasLoaded && (m_state == State::Rows || m_state == State::Empty))) {
+            m_error->setText(failure);
+            setState(State::Error);
+        }
+        emit loadFailed(failure);
+        co_return;
+    }
+    showRows(std::move(rows));
+}
+
+void RecordList::showRows(std::vector<Json> rows)
+{
+    const QStringList ids = selectedIds();
+    const int scroll = m_view->verticalScrollBar()->value();
+    m_hasLoaded = true;
+    m_model->setRows(std::move(rows));
+    refreshState();
+    selectIds(ids);
+    m_view->verticalScrollBar()->setValue(scroll);
+    emit loaded();
+}
+
+void RecordList::onPageChanged()
+{
+    m_pager->showPage(m_model->pageIndex(), m_model->pageCount(), m_model->filteredCount());
+    if (m_state == State::Rows || m_state == State::Empty)
+        refreshState();
+}
+
+void RecordList::refreshState()
+{
+    const bool nothingLoaded = m_model->allRows().empty();
+    if (!nothingLoaded && m_model->filteredCount() > 0) {
+        setState(State::Rows);
+        return;
+    }
+    // Rows that the search or a filter hide are not "nothing here": say so, without the action.
+    m_emptyMessage->setText(nothingLoaded ? m_emptyText : tr("No matching records"));
+    m_emptyAction->setVisible(nothingLoaded && m_emptyActionHandler && !m_emptyAction->text().isEmpty());
+    setState(State::Empty);
+}
+
+std::vector<Json> RecordList::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedIndexes())
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<Json> selected;
+    selected.reserve(rows.size());
+    for (int row : rows)
+        selected.push_back(m_model->rowAt(row));
+    return selected;
+}
+
+QStringList RecordList::selectedIds() const
+{
+    QStringList ids;
+    for (const Json &row : selectedRows()) {
+        const QString id = json::str(row, m_idKey.c_str());
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+void RecordList::selectIds(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    QItemSelection selection;
+    QModelIndex first;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!ids.contains(json::str(m_model->rowAt(row), m_idKey.c_str())))
+            continue;
+        const QModelIndex index = m_model->index(row, 0);
+        selection.select(index, index);
+        if (!first.isValid())
+            first = index;
+    }
+    if (!first.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RecordList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_reloadTimer.interval() > 0)
+        m_reloadTimer.start();
+    // Never loaded, or hidden for longer than the reload interval: the rows are due now.
+    if (m_loader && (m_generation == 0 || (m_reloadTimer.interval() > 0 && m_sinceLoad.isValid()
+                                           && m_sinceLoad.elapsed() >= m_reloadTimer.interval())))
+        reload();
+}
+
+void RecordList::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_reloadTimer.stop();
+}

@@ -1,0 +1,247 @@
+#include "testkit/TestRegistry.h"
+#include "core/list/RecordTableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTest>
+
+namespace {
+// 23 invoices: ids 1..23, categories cycling Paper, pens, Ink, amounts partly numeric text,
+// and a "note" column that is not searched.
+std::vector<Json> invoices()
+{
+    QFile file(qEnvironmentVariable("TARVEL_FIXTURES") + QStringLiteral("/invoices.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture invoices.json");
+    const Json rows = *json::parse(file.readAll());
+    return {rows.begin(), rows.end()};
+}
+
+std::vector<list::Column> invoiceColumns()
+{
+    list::Column note = list::Column::text(QStringLiteral("Note"), "note");
+    note.searchable = false;
+    return {list::Column::text(QStringLiteral("Name"), "name"), list::Column::text(QStringLiteral("Category"), "category"),
+            list::Column::number(QStringLiteral("Amount"), "amount"), note};
+}
+constexpr int amountColumn = 2;
+
+QStringList ids(const list::RecordSet &records, const std::vector<int> &rowNumbers)
+{
+    QStringList out;
+    for (int r : rowNumbers)
+        out << json::str(records.rows()[size_t(r)], "id");
+    return out;
+}
+
+QStringList shownIds(const RecordTableModel &model)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << json::str(model.rowAt(r), "id");
+    return out;
+}
+
+std::vector<Json> rowsOf(std::initializer_list<Json> values, const char *key)
+{
+    std::vector<Json> rows;
+    int id = 0;
+    for (const Json &v : values) {
+        Json row = Json::object();
+        row["id"] = ++id;
+        if (!v.is_discarded())
+            row[key] = v;
+        rows.push_back(row);
+    }
+    return rows;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Json>)
+
+namespace {
+bool overTwenty(const Json &row) { return json::toNumber(json::at(row, "amount")) > 20; }
+} // namespace
+
+class RecordModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void query_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("overTwentyOnly");
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("filteredCount");
+        QTest::addColumn<int>("pageCount");
+        const int desc = Qt::DescendingOrder, asc = Qt::AscendingOrder;
+
+        QTest::newRow("sorted before paging: page 1 holds the 10 largest of all 23")
+            << QString() << false << amountColumn << desc << 10 << 0
+            << QStringList{"9", "20", "14", "4", "12", "17", "7", "22", "16", "6"} << 23 << 3;
+        QTest::newRow("page 2 continues the same order")
+            << QString() << false << amountColumn << desc << 10 << 1
+            << QStringList{"23", "11", "19", "2", "13", "10", "18", "3", "21", "1"} << 23 << 3;
+        QTest::newRow("last page holds the remainder") << QString() << false << amountColumn << desc << 10 << 2
+                                                       << QStringList{"5", "15", "8"} << 23 << 3;
+        QTest::newRow("a page past the end shows the last page") << QString() << false << amountColumn << desc << 10 << 7
+                                                                 << QStringList{"5", "15", "8"} << 23 << 3;
+        QTest::newRow("ascending, numeric text compares as numbers")
+            << QString() << false << amountColumn << asc << 5 << 0 << QStringList{"8", "15", "5", "1", "21"} << 23 << 5;
+        QTest::newRow("unsorted keeps the server's order") << QString() << false << -1 << asc << 4 << 1
+                                                           << QStringList{"5", "6", "7", "8"} << 23 << 6;
+        QTest::newRow("search ignores case and sorts what it finds")
+            << QStringLiteral(" PEN ") << false << amountColumn << asc << 10 << 0
+            << QStringList{"8", "5", "2", "11", "23", "17", "14", "20"} << 8 << 1;
+        QTest::newRow("unsearched columns never match") << QStringLiteral("secret") << false << -1 << asc << 10 << 0
+                                                        << QStringList{} << 0 << 1;
+        QTest::newRow("a filter alone") << QString() << true << -1 << asc << 0 << 0
+                                        << QStringList{"4", "7", "9", "12", "14", "17", "20", "22"} << 8 << 1;
+        QTest::newRow("search and filter together") << QStringLiteral("pens") << true << -1 << asc << 10 << 0
+                                                    << QStringList{"14", "17", "20"} << 3 << 1;
+        QTest::newRow("no match across two columns") << QStringLiteral("1pens") << false << -1 << asc << 10 << 0
+                                                     << QStringList{} << 0 << 1;
+    }
+
+    void query()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, overTwentyOnly);
+        QFETCH(int, sortColumn);
+        QFETCH(int, order);
+        QFETCH(int, pageSize);
+        QFETCH(int, pageIndex);
+        QFETCH(QStringList, expected);
+
+        list::RecordSet records(invoiceColumns());
+        records.setRows(invoices());
+        list::ListQuery q;
+        q.search = search;
+        if (overTwentyOnly)
+            q.filters[QStringLiteral("over20")] = overTwenty;
+        q.sortColumn = sortColumn;
+        q.sortOrder = Qt::SortOrder(order);
+        q.pageSize = pageSize;
+        q.pageIndex = pageIndex;
+        const list::ListPage page = q.apply(records);
+        QCOMPARE(ids(records, page.rows), expected);
+        QTEST(page.filteredCount, "filteredCount");
+        QTEST(page.pageCount, "pageCount");
+    }
+
+    void lenientSortKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<std::vector<Json>>("rows");
+        QTest::addColumn<QStringList>("ascending");
+        const Json missing = Json::value_t::discarded;
+        // Unreadable values count as 0 and keep their order among themselves.
+        QTest::newRow("numbers") << int(list::SortKind::Number)
+                                 << rowsOf({"10", 9, "abc", missing, nullptr, "2.5", -1, true}, "v")
+                                 << QStringList{"7", "3", "4", "5", "8", "6", "2", "1"};
+        // Unreadable dates come before every date.
+        QTest::newRow("dates") << int(list::SortKind::Date)
+                               << rowsOf({"2024-03-05T08:00", "2023-12-31T23:00:00Z", "", "not a date", "2024-03-05", missing}, "v")
+                               << QStringList{"3", "4", "6", "2", "5", "1"};
+        QTest::newRow("text ignores case") << int(list::SortKind::Text) << rowsOf({"banana", "Apple", 7, "cherry", missing}, "v")
+                                           << QStringList{"5", "3", "2", "1", "4"};
+    }
+
+    void lenientSortKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(std::vector<Json>, rows);
+        list::Column column = list::Column::text(QStringLiteral("V"), "v");
+        column.sort = list::SortKind(kind);
+        list::RecordSet records({column});
+        records.setRows(rows);
+        std::vector<int> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        records.sort(order, 0, Qt::AscendingOrder);
+        QTEST(ids(records, order), "ascending");
+    }
+
+    void sortIsStableBothWays()
+    {
+        list::RecordSet records({list::Column::number(QStringLiteral("V"), "v")});
+        records.setRows(rowsOf({2, 1, "2", 3, 2.0, 1}, "v"));
+        std::vector<int> order{0, 1, 2, 3, 4, 5};
+        records.sort(order, 0, Qt::DescendingOrder);
+        QCOMPARE(ids(records, order), (QStringList{"4", "1", "3", "5", "2", "6"}));
+        records.sort(order, 0, Qt::AscendingOrder);
+        QCOMPARE(ids(records, order), (QStringList{"2", "6", "1", "3", "5", "4"}));
+    }
+
+    void sortsOnAnotherMemberThanShown()
+    {
+        // A date shown formatted but sorted by its ISO text.
+        list::Column due = list::Column::date(QStringLiteral("Due"), "due", [](const Json &row) {
+            return json::str(row, "due").mid(5);
+        });
+        list::RecordSet records({due});
+        records.setRows(rowsOf({"2025-01-20", "2024-12-01", "2024-06-15"}, "due"));
+        QCOMPARE(records.text(0, 0), QStringLiteral("01-20"));
+        std::vector<int> order{0, 1, 2};
+        records.sort(order, 0, Qt::AscendingOrder);
+        QCOMPARE(ids(records, order), (QStringList{"3", "2", "1"}));
+    }
+
+    void modelStaysConsistentThroughResetsSortsAndPages()
+    {
+        RecordTableModel model(invoiceColumns());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy pages(&model, &RecordTableModel::pageChanged);
+        model.setPageSize(10);
+        model.setRows(invoices());
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.columnCount(), 4);
+        model.sort(amountColumn, Qt::DescendingOrder);
+        QCOMPARE(shownIds(model).mid(0, 3), (QStringList{"9", "20", "14"}));
+        model.setPageIndex(2);
+        QCOMPARE(shownIds(model), (QStringList{"5", "15", "8"}));
+        QCOMPARE(model.pageIndex(), 2);
+
+        // New rows keep the query; a new search goes back to page 1.
+        model.setRows(invoices());
+        QCOMPARE(shownIds(model), (QStringList{"5", "15", "8"}));
+        model.setSearchText(QStringLiteral("ink"));
+        QCOMPARE(model.pageIndex(), 0);
+        QCOMPARE(model.filteredCount(), 7);
+        model.setFilter(QStringLiteral("over20"), overTwenty);
+        QCOMPARE(shownIds(model), (QStringList{"9", "12"}));
+        model.removeFilter(QStringLiteral("over20"));
+        model.setRows({});
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.pageCount(), 1);
+        QVERIFY(pages.count() >= 8);
+    }
+
+    void dataRoles()
+    {
+        list::Column name = list::Column::text(QStringLiteral("Name"), "name");
+        name.toolTip = true;
+        list::Column total = list::Column::number(QStringLiteral("Total"), "total");
+        total.display = [](const Json &row) { return json::str(row, "total") + QStringLiteral(" EUR"); };
+        RecordTableModel model({name, total});
+        Json row = Json::object();
+        row["id"] = 7;
+        row["name"] = "<b>Ann</b> & Co";
+        row["total"] = 12.0;
+        model.setRows({row});
+        const QModelIndex n = model.index(0, 0), t = model.index(0, 1);
+        QCOMPARE(n.data().toString(), QStringLiteral("<b>Ann</b> & Co"));
+        QCOMPARE(n.data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>&lt;b&gt;Ann&lt;/b&gt; &amp; Co</qt>"));
+        QCOMPARE(t.data().toString(), QStringLiteral("12.0 EUR"));
+        QVERIFY(!t.data(Qt::ToolTipRole).isValid());
+        QCOMPARE(t.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(t.data(RecordTableModel::RowRole).value<Json>()["id"], Json(7));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    }
+};
+TARVEL_TEST(RecordModelTest)
+
+#include "tst_record_model.moc"
