@@ -15,6 +15,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QStyle>
 #include <QDateTime>
@@ -39,13 +40,8 @@
 
 namespace {
 
-QColor primaryColor()
-{
-    const auto argb = Preferences::instance().getInt(QStringLiteral("primaryColor"));
-    return QColor::fromRgba(static_cast<QRgb>(argb.value_or(0xFF2196F3)));
-}
-
-QColor errorColor() { return QColor(0xB0, 0x00, 0x20); }
+QColor primaryColor() { return Theme::color(Theme::Role::Primary); }
+QColor errorColor() { return Theme::color(Theme::Role::Error); }
 
 QString rgba(QColor c, double alpha)
 {
@@ -144,7 +140,7 @@ public:
         texts->addWidget(m_title);
         if (!subtitle.isEmpty()) {
             auto *sub = plainLabel(subtitle);
-            sub->setStyleSheet(QStringLiteral("color: gray; font-size: 9pt;"));
+            sub->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(Theme::css(Theme::Role::MutedText)));
             texts->addWidget(sub);
         }
         row->addLayout(texts, 1);
@@ -484,7 +480,7 @@ void HomePage::_checkOrganizationSetup()
                                           "organisation"));
         auto *description = plainLabel(translate(QStringLiteral("home.org_setup_description")));
         description->setWordWrap(true);
-        description->setStyleSheet(QStringLiteral("color: gray; font-size: 9pt;"));
+        description->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(Theme::css(Theme::Role::MutedText)));
         layout->addWidget(description);
         auto *create = new QPushButton(Icons::icon(0xF061), translate(QStringLiteral("home.create_organization")), dialog);
         create->setObjectName(QStringLiteral("createOrganisation"));
@@ -786,12 +782,12 @@ QWidget *HomePage::buildGreeting()
     auto *shadow = new QGraphicsDropShadowEffect(banner);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 50));
+    shadow->setColor(Theme::color(Theme::Role::Shadow));
     banner->setGraphicsEffect(shadow);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(20, 20, 20, 20);
     auto *texts = new QVBoxLayout;
-    const QString onPrimary = QStringLiteral("color: white; background: transparent;");
+    const QString onPrimary = QStringLiteral("color: %1; background: transparent;").arg(Theme::css(Theme::Role::OnPrimary));
     auto *hello = plainLabel(translate(QStringLiteral("home.hello")));
     hello->setObjectName(QStringLiteral("hello"));
     hello->setStyleSheet(onPrimary + QStringLiteral("font-size: 14px;"));
@@ -805,8 +801,7 @@ QWidget *HomePage::buildGreeting()
     texts->addWidget(welcome);
     row->addLayout(texts, 1);
     // Two faint clouds as decoration.
-    QColor cloud(Qt::white);
-    cloud.setAlphaF(0.25f);
+    const QColor cloud = Theme::withAlpha(Theme::Role::OnPrimary, 0.25);
     auto *clouds = new QVBoxLayout;
     auto *big = iconLabel(0xF0C2, 40, cloud);
     auto *small = iconLabel(0xF0C2, 24, cloud);
@@ -930,12 +925,12 @@ void HomePage::rebuildInvites()
         const QString orgId = json::textOrEmpty(json::at(invite, "organisation"));
         texts->addWidget(plainLabel(QStringLiteral("From: ") + inviter));
         auto *idLabel = plainLabel(QStringLiteral("Organization ID: ") + orgId);
-        idLabel->setStyleSheet(QStringLiteral("color: gray;"));
+        idLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
         texts->addWidget(idLabel);
         layout->addLayout(texts, 1);
         auto *accept = new QToolButton(row);
         accept->setObjectName(QStringLiteral("acceptInvitation"));
-        accept->setIcon(Icons::icon(0xF058, Icons::Style::Solid, QColor(0x2E, 0x7D, 0x32)));
+        accept->setIcon(Icons::icon(0xF058, Icons::Style::Solid, Theme::color(Theme::Role::Success)));
         accept->setIconSize(QSize(22, 22));
         accept->setAutoRaise(true);
         accept->setToolTip(translate(QStringLiteral("home.accept_invitation")));
@@ -953,16 +948,18 @@ QWidget *HomePage::buildEmailReminder()
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("emailReminder"));
-    frame->setStyleSheet(QStringLiteral("QFrame#emailReminder { background: #FFF8E1; border: 1px solid #FFC107;"
-                                        " border-radius: 12px; } QLabel { background: transparent; color: #212121; }"));
+    frame->setStyleSheet(QStringLiteral("QFrame#emailReminder { background: %1; border: 1px solid %2;"
+                                        " border-radius: 12px; } QLabel { background: transparent; color: %3; }")
+                             .arg(Theme::css(Theme::Role::WarningSurface), Theme::css(Theme::Role::WarningFill),
+                                  Theme::css(Theme::Role::OnWarningSurface)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 12, 12, 12);
-    row->addWidget(iconLabel(0xF0E0, 24, QColor(0xFF, 0x8F, 0x00)), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(0xF0E0, 24, Theme::color(Theme::Role::Warning)), 0, Qt::AlignTop);
     // The buttons sit at the right end of the text, or below it when the card is narrow.
     auto *body = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *texts = new QVBoxLayout;
     auto *title = plainLabel(translate(QStringLiteral("email_confirmation.title")));
-    title->setStyleSheet(QStringLiteral("color: #FF8F00; font-weight: bold;"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Theme::css(Theme::Role::Warning)));
     title->setWordWrap(true);
     auto *message = plainLabel(translate(QStringLiteral("email_confirmation.message")));
     message->setWordWrap(true);
@@ -973,15 +970,16 @@ QWidget *HomePage::buildEmailReminder()
     dismiss->setObjectName(QStringLiteral("dismissReminder"));
     dismiss->setAccessibleName(dismiss->text());
     dismiss->setFlat(true);
-    // The card keeps its amber look in both themes, so its text colours are its own.
-    dismiss->setStyleSheet(QStringLiteral("QPushButton { color: #8A5A00; border: none; padding: 6px 12px; }"
-                                          " QPushButton:focus { text-decoration: underline; }"));
-    auto *send = new QPushButton(Icons::icon(0xF1D8, Icons::Style::Solid, Qt::black),
+    dismiss->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                                          " QPushButton:focus { text-decoration: underline; }")
+                               .arg(Theme::css(Theme::Role::WarningText)));
+    auto *send = new QPushButton(Icons::icon(0xF1D8, Icons::Style::Solid, Theme::color(Theme::Role::OnWarningFill)),
                                  translate(QStringLiteral("email_confirmation.confirm_button")), frame);
     send->setObjectName(QStringLiteral("sendConfirmation"));
     send->setAccessibleName(send->text());
-    send->setStyleSheet(QStringLiteral("QPushButton { background: #FFC107; color: black; border-radius: 6px;"
-                                       " padding: 6px 12px; }"));
+    send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
+                                       " padding: 6px 12px; }")
+                            .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
     connect(dismiss, &QPushButton::clicked, this, [this] { _dismissEmailReminder(); });
     connect(send, &QPushButton::clicked, this, [this] { _sendEmailConfirmation(); });
     auto *buttons = new QHBoxLayout;
