@@ -21,6 +21,7 @@ private slots:
     {
         QApplication::setPalette(m_original);
         Preferences::instance().remove(QStringLiteral("primaryColor"));
+        Preferences::instance().remove(QStringLiteral("isDarkMode"));
     }
 
     void rolesFollowTheTheme()
@@ -52,9 +53,11 @@ private slots:
     // The message bar and the tickets' status pills take their fills from the roles.
     void pagesUseTheRoles()
     {
+        Preferences::instance().setBool(QStringLiteral("isDarkMode"), false);
+        AppRoot root;
         QWidget window;
         window.resize(400, 300);
-        QApplication::setPalette(ThemeProvider::getPatchedTheme(true));
+        root.updateThemeMode(true);
         MessageBar::show(&window, QStringLiteral("Nope"), MessageBar::Kind::Error);
         auto *bar = window.findChild<MessageBar *>(QStringLiteral("messageBar"));
         QVERIFY(bar);
@@ -62,7 +65,7 @@ private slots:
         QVERIFY(bar->styleSheet().contains(QStringLiteral("#b71c1c")));
         QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), QColor(0x42, 0xa5, 0xf5));
 
-        QApplication::setPalette(ThemeProvider::getPatchedTheme(false));
+        root.updateThemeMode(false);
         MessageBar::show(&window, QStringLiteral("Done"), MessageBar::Kind::Success);
         QCOMPARE(bar->property("barColor").value<QColor>(), QColor(0x2e, 0x7d, 0x32));
         MessageBar::show(&window, QStringLiteral("Note"));

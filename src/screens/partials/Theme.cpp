@@ -1,4 +1,5 @@
 #include "screens/partials/Theme.h"
+#include "app/AppRoot.h"
 #include "core/Preferences.h"
 
 #include <QApplication>
@@ -61,6 +62,10 @@ Pair pairOf(Theme::Role role)
 
 bool Theme::isDark()
 {
+    // The root window knows the theme it applied; without one (tools, tests of a single
+    // widget), the application palette tells.
+    if (const AppRoot *root = AppRoot::instance())
+        return root->isDark();
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
