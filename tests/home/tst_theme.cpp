@@ -66,6 +66,8 @@ private slots:
         QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), QColor(0x42, 0xa5, 0xf5));
 
         root.updateThemeMode(false);
+        QVERIFY(!root.isDark());
+        QVERIFY(!Theme::isDark());
         MessageBar::show(&window, QStringLiteral("Done"), MessageBar::Kind::Success);
         QCOMPARE(bar->property("barColor").value<QColor>(), QColor(0x2e, 0x7d, 0x32));
         MessageBar::show(&window, QStringLiteral("Note"));
