@@ -1,11 +1,13 @@
 #include "app/Startup.h"
 #include "app/AppRoot.h"
+#include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "platform/LaunchAddress.h"
 #include "platform/SingleInstance.h"
 #include "services/NotificationProvider.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QUrl>
@@ -42,23 +44,30 @@ int runApplication(int argc, char **argv)
         root.showNormal();
         root.raise();
         root.activateWindow();
-        const QString route = routeForLink(message);
-        if (route != QLatin1String("/"))
-            root.navigator()->pushNamed(route);
+        openForwardedLink(root.navigator(), message);
     });
     return app.exec();
 }
 
 QString routeForLink(const QString &text)
 {
-    // A link handed to the program (its own URL scheme) is the address it was opened at.
     if (text.isEmpty())
         return QStringLiteral("/");
     const QUrl link(text);
-    if (!link.isValid())
+    const QString route = LaunchAddress::routeOf(link);
+    if (route.isEmpty()) {
+        // The path alone: a query could carry a token.
+        qDebug().noquote() << "A link that opens nothing:" << LaunchAddress::pathOf(link);
         return QStringLiteral("/");
+    }
+    // A link handed to the program (its own URL scheme) is the address it was opened at.
     if (!link.scheme().isEmpty())
         LaunchAddress::set(link);
-    const QString route = LaunchAddress::routeOf(link);
-    return route.isEmpty() ? QStringLiteral("/") : route;
+    return route;
+}
+
+bool openForwardedLink(Navigator *nav, const QString &link)
+{
+    const QString route = routeForLink(link);
+    return route != QLatin1String("/") && nav && nav->pushNamed(route);
 }

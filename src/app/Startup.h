@@ -3,5 +3,9 @@
 // Program start: the application object, settings checks, the shared services, the root window.
 int runApplication(int argc, char **argv);
 void registerRoutes();
-// The route a link given to the program opens (and records it as the launch address); "/" when none.
+class Navigator;
+// The route a link given to the program opens (and records it as the launch address): only the
+// web sign-in's callback; "/" for any other link.
 QString routeForLink(const QString &link);
+// A link a second start of the program passed on: opens the callback over the current page.
+bool openForwardedLink(Navigator *nav, const QString &link);

@@ -14,15 +14,20 @@ QUrl LaunchAddress::current()
 void LaunchAddress::set(const QUrl &address) { g_address = address; }
 void LaunchAddress::clear() { g_address = QUrl(); }
 
-QString LaunchAddress::routeOf(const QUrl &link)
+QString LaunchAddress::pathOf(const QUrl &link)
 {
     if (!link.isValid())
         return {};
     // "tarvel-accounting://social_callback?..." names its route as the host part.
-    QString route = link.path();
-    if (!link.host().isEmpty())
-        route = u'/' + link.host() + route;
-    if (route.isEmpty())
+    return link.host().isEmpty() ? link.path() : u'/' + link.host() + link.path();
+}
+
+QString LaunchAddress::routeOf(const QUrl &link)
+{
+    // Links come from outside (any page or mail can hold one): they hand back the web sign-in
+    // and open nothing else, least of all a page that needs a session.
+    QString route = pathOf(link);
+    if (route != QLatin1String(callbackPath))
         return {};
     if (link.hasQuery())
         route += u'?' + link.query(QUrl::FullyEncoded);

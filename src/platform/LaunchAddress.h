@@ -10,7 +10,11 @@ public:
     static QUrl current();
     static void set(const QUrl &address);
     static void clear();
-    // The route a link opens: its path (or, for "scheme://name...", "/name" and the path) with
-    // its query and fragment; empty when the link names no route.
+    // The one route an outside link may open.
+    static constexpr const char *callbackPath = "/social_callback";
+    // A link's path: its path, or for "scheme://name...", "/name" and the path.
+    static QString pathOf(const QUrl &link);
+    // The route a link opens: the web sign-in's callback with its query and fragment; empty for
+    // any other path.
     static QString routeOf(const QUrl &link);
 };

@@ -253,6 +253,24 @@ private slots:
         QCOMPARE(reads, 0);
     }
 
+    void typeIcons_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<uint>("glyph");
+        QTest::newRow("pdf") << "pdf" << 0xF1C1u;
+        QTest::newRow("word") << "docx" << 0xF1C2u;
+        QTest::newRow("numbers") << "numbers" << 0xF1C3u;
+        // A type without an icon of its own is a plain file, not a folder.
+        QTest::newRow("unlisted") << "csv" << 0xF15Bu;
+        QTest::newRow("no extension") << "" << 0xF15Bu;
+    }
+    void typeIcons()
+    {
+        QFETCH(QString, type);
+        QFETCH(uint, glyph);
+        QCOMPARE(uint(AttachmentCheck::typeIcon(type)), glyph);
+    }
+
     void desktopCompressorShrinksPictures()
     {
         QImage photo(2400, 1600, QImage::Format_RGB32);

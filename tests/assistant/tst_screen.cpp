@@ -254,6 +254,27 @@ private slots:
         QVERIFY(alone.isVisible());
     }
 
+    // With no stored session there is nothing to connect with: one message, and no attempt after it.
+    void reconnectWithoutASessionIsNotRepeated()
+    {
+        testkit::resetSession();
+        testkit::installMemorySecrets();
+        LaunchArguments launch;
+        launch.scope = QStringLiteral("sales");
+        QPointer<AiRequests> page = openPage(launch);
+        const std::chrono::milliseconds period = 10ms;
+        page->conversation()->setTimings({10s, period, 5s, 1s});
+        page->findChild<QToolButton *>(QStringLiteral("reconnectButton"))->click();
+        QTRY_COMPARE(MessageBar::history().size(), 1);
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QVERIFY(page);
+        QVERIFY(!page->conversation()->isReconnectScheduled());
+        QTest::qWait(int(20 * period.count()));
+        QCOMPARE(MessageBar::history().size(), 1);
+        QVERIFY(!page->conversation()->isReconnectScheduled());
+        QCOMPARE(socket->connectionCount(), 0);
+    }
+
     void answerTimeoutIsShown()
     {
         socket->setSilent(true);

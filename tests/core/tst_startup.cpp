@@ -1,6 +1,8 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/Await.h"
 #include "app/AppRoot.h"
+#include "app/Startup.h"
+#include "platform/LaunchAddress.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
 
@@ -76,6 +78,37 @@ private slots:
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/social_callback?token=x"));
         QVERIFY(nav->pop());
         QVERIFY(!nav->pop());  // the last page stays
+    }
+
+    void outsideLinksOpenOnlyTheCallback_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opened");  // empty: nothing is pushed
+        QTest::newRow("settings") << "tarvel-accounting://settings" << "";
+        QTest::newRow("home") << "tarvel-accounting://home" << "";
+        QTest::newRow("login path") << "tarvel-accounting:/login" << "";
+        QTest::newRow("not a link") << "%%" << "";
+        QTest::newRow("callback") << "tarvel-accounting://social_callback?token=abc" << "/social_callback?token=abc";
+    }
+    void outsideLinksOpenOnlyTheCallback()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        LaunchAddress::clear();
+        QCOMPARE(routeForLink(link), opened.isEmpty() ? QStringLiteral("/") : opened);
+        // Only the callback becomes the address the sign-in reads its token from.
+        QCOMPARE(LaunchAddress::current() == QUrl(link), !opened.isEmpty());
+
+        {
+            AppRoot root;
+            root.start(routeForLink(link));  // at start-up
+            QCOMPARE(root.navigator()->currentRouteName(), opened.isEmpty() ? QStringLiteral("/") : opened);
+        }
+        AppRoot running;
+        running.start();
+        QCOMPARE(openForwardedLink(running.navigator(), link), !opened.isEmpty());  // passed on by a second start
+        QCOMPARE(running.navigator()->routeNames().size(), opened.isEmpty() ? 1 : 2);
+        LaunchAddress::clear();
     }
 
     void resultsReachThePusher()

@@ -138,6 +138,7 @@ private slots:
     {
         auto *tile = m_page->findChild<ClickableFrame *>(QStringLiteral("supportTicketsTile"));
         QVERIFY(tile);
+        QCOMPARE(tile->property("glyph").toUInt(), 0xF590u);  // a support agent's headset
         QTest::keyClick(tile, Qt::Key_Space);
         QCOMPARE(m_nav->routeNames(), (QStringList{QStringLiteral("/help"), QStringLiteral("/support-tickets")}));
     }
@@ -159,6 +160,7 @@ private slots:
         auto &launcher = testkit::installFakeUrlLauncher();
         auto *row = m_page->findChild<ClickableFrame *>(tile);
         QVERIFY(row);
+        QCOMPARE(row->property("glyph").toUInt(), 0xF0C1u);  // a link
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(launcher.opened.size(), 1);
         const QUrl url = launcher.opened.first();

@@ -136,10 +136,18 @@ private slots:
             TicketsPage::StatusIcon icon;
             QString date;
         };
-        const QColor blue = TicketsPage::_getPriorityColor(QStringLiteral("medium"));
-        const QColor orange = TicketsPage::_getPriorityColor(QStringLiteral("high"));
-        const QColor red = TicketsPage::_getPriorityColor(QStringLiteral("urgent"));
-        const QColor grey = TicketsPage::_getStatusColor(QStringLiteral("closed"));
+        // The help desk's colours, in the light theme.
+        const QColor blue(0x21, 0x96, 0xf3);
+        const QColor orange(0xff, 0x98, 0x00);
+        const QColor red(0xf4, 0x43, 0x36);
+        const QColor grey(0x9e, 0x9e, 0x9e);
+        QCOMPARE(TicketsPage::_getPriorityColor(QStringLiteral("low")), QColor(0x4c, 0xaf, 0x50));
+        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("resolved")), QColor(0x4c, 0xaf, 0x50));
+        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("open")), blue);
+        QCOMPARE(TicketsPage::_getStatusColor(QStringLiteral("pending")), orange);
+        // The tabs: a list of tickets, and a new one.
+        QCOMPARE(child<QPushButton>(page, "myTicketsTab")->property("glyph").toUInt(), 0xF03Au);
+        QCOMPARE(child<QPushButton>(page, "newTicketTab")->property("glyph").toUInt(), 0x2Bu);
         const Expected expected[] = {
             {"Printer jams", "PENDING", orange, "HIGH", orange, TicketsPage::StatusIcon::Clock, "Mar 5, 2024"},
             // Every key missing: the defaults.

@@ -37,7 +37,7 @@ private slots:
                             Icons::CircleQuestion, Icons::Comment, Icons::Envelope, Icons::Eye, Icons::EyeSlash,
                             Icons::File, Icons::FileCode, Icons::FileContract, Icons::FileExcel, Icons::FileLines,
                             Icons::FilePdf, Icons::FilePowerpoint, Icons::FileWord, Icons::Fingerprint,
-                            Icons::Folder, Icons::Globe, Icons::Headset, Icons::Lightbulb, Icons::Link,
+                            Icons::Folder, Icons::Globe, Icons::Headset, Icons::Lightbulb, Icons::Link, Icons::List, Icons::SupportAgent,
                             Icons::LinkSlash, Icons::Lock, Icons::Newspaper, Icons::Paperclip, Icons::PaperPlane,
                             Icons::Pen, Icons::Plus, Icons::Receipt, Icons::RotateRight, Icons::ShieldHalved,
                             Icons::Ticket, Icons::TrashCan, Icons::TriangleExclamation, Icons::User,

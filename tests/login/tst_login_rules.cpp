@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("2 chars") << "ab" << false;
         QTest::newRow("3 chars") << "abc" << true;
         QTest::newRow("3 blanks") << "   " << true;
+        // UTF-16 units, as the sign-up counts: a character outside the BMP counts two.
+        QTest::newRow("1 char and an emoji") << QStringLiteral("a\U0001F600") << true;
+        QTest::newRow("an emoji alone") << QStringLiteral("\U0001F600") << false;
     }
     void passwordRule()
     {

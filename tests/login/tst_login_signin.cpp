@@ -300,6 +300,29 @@ private slots:
         QCOMPARE(f.password()->text(), QStringLiteral("kept"));
     }
 
+    // The reset's reply arrives after the page has gone: nothing of the page may be read then
+    // (a sanitizer build turns a stray read into a failure).
+    void resetReplyAfterThePageHasGone()
+    {
+        LoginFixture f;
+        FakeApiHost host;
+        QVERIFY(host.start());
+        host.reply(kLogin, ScriptedReply::json(200, parse("{}")).after(50));
+        host.reply(QStringLiteral("/probe"), ScriptedReply::json(200, parse("{}")).after(300));
+        QVERIFY(f.open());
+        QDialog *dialog = openResetDialog(f);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>("resetEmail")->setText("ann@example.com");
+        dialog->findChild<QAbstractButton *>("resetSubmit")->click();
+        QVERIFY(host.waitForRequest(kLogin));
+        delete f.page.data();
+        QVERIFY(!f.page);
+        // Asked after the reset and answered later: once it is back, the reset's reply is handled.
+        const HttpReply probe = testkit::await(Http::send(Http::jsonPost(QUrl(host.baseUrl() + "/probe"), Json::object())));
+        QCOMPARE(probe.status, 200);
+        QCOMPARE(host.requests(kLogin).size(), 1);
+    }
+
     void resetClosedWithoutAnAddressSendsNothing_data()
     {
         QTest::addColumn<QString>("how");

@@ -10,6 +10,8 @@
 #include "screens/partials/MessageBar.h"
 #include "services/NotificationProvider.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 void registerMenuRoutes(RouteTable &table);
 
@@ -133,6 +136,36 @@ private slots:
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Settings saved"));
         // The page keeps the language it opened with.
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->text(), QStringLiteral("Apply changes"));
+    }
+
+    // A wheel notch or an arrow key over the closed box must not change and send the language.
+    void languageChangesOnAChoiceOnly()
+    {
+        host->reply(kUserEdit, ScriptedReply::json(200, *json::parse(R"({"message":"Settings saved"})")));
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        auto *box = page->findChild<QComboBox *>(QStringLiteral("languageBox"));
+        const QPointF centre = QRectF(box->rect()).center();
+        QWheelEvent notch(centre, box->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &notch);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_F);  // typing does not choose either
+        QCOMPARE(box->currentText(), QStringLiteral("English"));
+        QCOMPARE(page->languageCode(), QStringLiteral("en"));
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("language")).value_or("en"), QStringLiteral("en"));
+
+        // The arrow key opened the list; a choice made there is stored and sent, once.
+        QTRY_VERIFY(box->view()->isVisible());
+        box->view()->setCurrentIndex(box->model()->index(1, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QCOMPARE(box->currentText(), QStringLiteral("Français"));
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("language")), std::optional<QString>(QStringLiteral("fr")));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Settings saved"));
+        const auto sent = host->requests(kUserEdit);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].json->at("user").at("userlanguage"), Json("fr"));
     }
 
     void darkModeIsLocal()

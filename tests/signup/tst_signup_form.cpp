@@ -59,6 +59,9 @@ private slots:
         QCOMPARE(signup::passwordError(QString()), QStringLiteral("login.password.required"));
         QCOMPARE(signup::passwordError(QStringLiteral("12345")), QStringLiteral("login.password.invalid"));
         QCOMPARE(signup::passwordError(QStringLiteral("123456")), QString());
+        // Length in UTF-16 units, as the sign-in counts: a character outside the BMP counts two.
+        QCOMPARE(signup::passwordError(QStringLiteral("1234\U0001F600")), QString());
+        QCOMPARE(signup::passwordError(QStringLiteral("123\U0001F600")), QStringLiteral("login.password.invalid"));
         QCOMPARE(signup::confirmationError(QString(), QStringLiteral("123456")), QStringLiteral("login.password2.required"));
         QCOMPARE(signup::confirmationError(QStringLiteral("123457"), QStringLiteral("123456")),
                  QStringLiteral("login.password2.mismatch"));

@@ -51,6 +51,25 @@ private slots:
     }
     void cleanup() { f.tearDown(); }
 
+    // The site's pages follow the program's website setting, under the same paths.
+    void siteLinksFollowTheWebsiteSetting()
+    {
+        const QByteArray old = qgetenv("TARVEL_WEBSITE");
+        qputenv("TARVEL_WEBSITE", "https://books.example.test/");
+        open();
+        page->findChild<QPushButton *>(QStringLiteral("termsLink"))->click();
+        page->findChild<QPushButton *>(QStringLiteral("privacyLink"))->click();
+        page->findChild<QAbstractButton *>(QStringLiteral("websiteLink"))->click();
+        QCOMPARE(f.urls->opened, (QList<QUrl>{QUrl("https://books.example.test/terms"),
+                                              QUrl("https://books.example.test/privacy"),
+                                              QUrl("https://books.example.test")}));
+        qputenv("TARVEL_WEBSITE", old);
+        f.urls->opened.clear();
+        page->findChild<QPushButton *>(QStringLiteral("termsLink"))->click();
+        if (old.isEmpty())
+            QCOMPARE(f.urls->opened, QList<QUrl>{QUrl("https://tarvel.app/terms")});
+    }
+
     void untickedTermsOnlyRemind()
     {
         open();

@@ -57,7 +57,13 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::newRow("path") << "tarvel-accounting:/social_callback?token=abc" << "/social_callback?token=abc";
         QTest::newRow("host form") << "tarvel-accounting://social_callback?token=abc" << "/social_callback?token=abc";
-        QTest::newRow("plain route") << "/login" << "/login";
+        QTest::newRow("fragment") << "tarvel-accounting:/social_callback#/social_callback?token=abc"
+                                  << "/social_callback#/social_callback?token=abc";
+        // Outside links open the callback and nothing else.
+        QTest::newRow("plain route") << "/login" << "";
+        QTest::newRow("settings") << "tarvel-accounting://settings" << "";
+        QTest::newRow("home") << "tarvel-accounting://home?token=abc" << "";
+        QTest::newRow("below the callback") << "tarvel-accounting://social_callback/settings" << "";
         QTest::newRow("no route") << "tarvel-accounting:" << "";
     }
     void linkRoutes()

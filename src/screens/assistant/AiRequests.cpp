@@ -5,6 +5,7 @@
 #include "core/StandardOrg.h"
 #include "screens/assistant/MessageBubble.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/Theme.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -228,7 +229,8 @@ QWidget *AiRequests::_buildLoadingIndicator()
 {
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("thinkingPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#thinkingPanel { background: rgba(0, 0, 0, 190); border-radius: 10px; }"));
+    panel->setStyleSheet(QStringLiteral("QFrame#thinkingPanel { background: %1; border-radius: 10px; }")
+                             .arg(Theme::css(Theme::Role::Overlay)));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto *spinner = new QProgressBar;
@@ -238,7 +240,7 @@ QWidget *AiRequests::_buildLoadingIndicator()
     spinner->setAccessibleName(QStringLiteral("Thinking..."));
     auto *text = new QLabel(QStringLiteral("Thinking..."));
     text->setObjectName(QStringLiteral("thinkingText"));
-    text->setStyleSheet(QStringLiteral("color: white;"));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::OnPrimary)));
     column->addWidget(spinner, 0, Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignCenter);
     panel->hide();
@@ -280,9 +282,11 @@ void AiRequests::rebuild()
     const bool connecting = m_conversation->isConnecting();
     const bool hasTopic = m_conversation->selectedScope().has_value();
 
-    m_status->setStyleSheet(QStringLiteral("QFrame#connectionStatus { background: %1; } QLabel { color: white; }")
-                                .arg(connected ? QStringLiteral("#43a047") : QStringLiteral("#e53935")));
-    m_statusIcon->setPixmap(Icons::pixmap(connected ? Icons::Link : Icons::LinkSlash, Icons::Style::Solid, 14, Qt::white));
+    const QColor onStatus = Theme::color(Theme::Role::OnPrimary);
+    m_status->setStyleSheet(QStringLiteral("QFrame#connectionStatus { background: %1; } QLabel { color: %2; }")
+                                .arg(Theme::css(connected ? Theme::Role::SuccessFill : Theme::Role::ErrorFill),
+                                     Theme::css(onStatus)));
+    m_statusIcon->setPixmap(Icons::pixmap(connected ? Icons::Link : Icons::LinkSlash, Icons::Style::Solid, 14, onStatus));
     m_statusText->setText(connected ? QStringLiteral("Connected to server")
                           : connecting ? QStringLiteral("Connecting...")
                                        : QStringLiteral("Disconnected"));
@@ -299,7 +303,7 @@ void AiRequests::rebuild()
     m_input->setPlaceholderText(hasTopic ? QStringLiteral("Type your message...")
                                          : QStringLiteral("Please select a topic first..."));
     m_send->setIcon(Icons::icon(Icons::PaperPlane, Icons::Style::Solid,
-                                hasTopic && connected ? QColor(0x1e, 0x88, 0xe5) : QColor(0x9e, 0x9e, 0x9e)));
+                                Theme::color(hasTopic && connected ? Theme::Role::Info : Theme::Role::StatusGrey)));
 }
 
 void AiRequests::syncMessages()

@@ -462,6 +462,12 @@ void AssistantConversation::_handleDisconnect()
 
 void AssistantConversation::_scheduleReconnect()
 {
+    // Without a session id there was no session to connect with: another attempt in a few
+    // seconds would fail the same way, for ever.
+    if (m_sessionId.isEmpty()) {
+        qDebug() << "No session id: the assistant does not try again by itself";
+        return;
+    }
     m_reconnectTimer.start(m_timings.reconnect);
 }
 

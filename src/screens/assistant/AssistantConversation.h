@@ -108,6 +108,7 @@ public:
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
     bool isWaiting() const { return m_waiting; }
+    bool isReconnectScheduled() const { return m_reconnectTimer.isActive(); }
     QString sessionId() const { return m_sessionId; }
     QString input() const { return m_input; }
     void setInput(const QString &text);

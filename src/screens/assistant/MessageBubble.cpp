@@ -3,6 +3,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -15,15 +16,15 @@ using assistant::ChatMessage;
 using assistant::MessageAction;
 
 namespace {
-QLabel *avatar(const QString &text, const QString &background)
+QLabel *avatar(const QString &text, Theme::Role background)
 {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("avatar"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(32, 32);
-    label->setStyleSheet(QStringLiteral("border-radius: 16px; color: white; font-weight: bold; background: %1;")
-                             .arg(background));
+    label->setStyleSheet(QStringLiteral("border-radius: 16px; color: %1; font-weight: bold; background: %2;")
+                             .arg(Theme::css(Theme::Role::OnPrimary), Theme::css(background)));
     return label;
 }
 } // namespace
@@ -39,11 +40,11 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
     row->setSpacing(8);
     outer->addLayout(row);
 
-    QLabel *picture = message.isUser ? avatar(QString(), QStringLiteral("#607d8b"))
-                      : message.isError ? avatar(QStringLiteral("!"), QStringLiteral("#c62828"))
-                                        : avatar(QStringLiteral("T"), QStringLiteral("#1565c0"));
+    QLabel *picture = message.isUser ? avatar(QString(), Theme::Role::NeutralFill)
+                      : message.isError ? avatar(QStringLiteral("!"), Theme::Role::ErrorFill)
+                                        : avatar(QStringLiteral("T"), Theme::Role::InfoFill);
     if (message.isUser)
-        picture->setPixmap(Icons::pixmap(Icons::User, Icons::Style::Solid, 16, Qt::white));
+        picture->setPixmap(Icons::pixmap(Icons::User, Icons::Style::Solid, 16, Theme::color(Theme::Role::OnPrimary)));
     picture->setAccessibleName(message.isUser ? tr("You") : message.isError ? tr("Error") : tr("Tarvel"));
 
     auto *column = new QVBoxLayout;
@@ -58,10 +59,10 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
 
     m_bubble = new QFrame;
     m_bubble->setObjectName(QStringLiteral("bubble"));
-    const QString tint = message.isUser ? QStringLiteral("#e3f2fd")
-                         : message.isError ? QStringLiteral("#ffebee")
-                                           : QStringLiteral("#f1f3f4");
-    m_bubble->setStyleSheet(QStringLiteral("QFrame#bubble { background: %1; border-radius: 12px; }").arg(tint));
+    const Theme::Role tint = message.isUser ? Theme::Role::InfoSurface
+                             : message.isError ? Theme::Role::ErrorSurface
+                                               : Theme::Role::NeutralSurface;
+    m_bubble->setStyleSheet(QStringLiteral("QFrame#bubble { background: %1; border-radius: 12px; }").arg(Theme::css(tint)));
     auto *inside = new QVBoxLayout(m_bubble);
     inside->setContentsMargins(12, 8, 12, 8);
 
@@ -72,13 +73,13 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setAccessibleName(message.text);
     if (message.isError)
-        text->setStyleSheet(QStringLiteral("color: #c62828;"));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     inside->addWidget(text);
 
     auto *time = new QLabel(_formatTimestamp(message.timestamp));
     time->setObjectName(QStringLiteral("messageTime"));
     time->setTextFormat(Qt::PlainText);
-    time->setStyleSheet(QStringLiteral("font-size: 10px; color: #757575;"));
+    time->setStyleSheet(QStringLiteral("font-size: 10px; color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     inside->addWidget(time, 0, Qt::AlignRight);
 
     if (!message.isError && !message.actions.isEmpty()) {
@@ -119,7 +120,7 @@ QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
     layout->setContentsMargins(40, 4, 0, 0);
     auto *headingRow = new QHBoxLayout;
     auto *bulb = new QLabel;
-    bulb->setPixmap(Icons::pixmap(Icons::Lightbulb, Icons::Style::Solid, 14, QColor(0xf9, 0xa8, 0x25)));
+    bulb->setPixmap(Icons::pixmap(Icons::Lightbulb, Icons::Style::Solid, 14, Theme::color(Theme::Role::Highlight)));
     auto *heading = new QLabel(QStringLiteral("Suggested queries:"));
     heading->setTextFormat(Qt::PlainText);
     headingRow->addWidget(bulb);
@@ -131,7 +132,8 @@ QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
         auto *chip = new QPushButton(Icons::icon(Icons::Comment, Icons::Style::Regular), query);
         chip->setObjectName(QStringLiteral("suggestionChip"));
         chip->setAccessibleName(query);
-        chip->setStyleSheet(QStringLiteral("border-radius: 12px; padding: 4px 10px; background: #eef3fb;"));
+        chip->setStyleSheet(QStringLiteral("border-radius: 12px; padding: 4px 10px; background: %1;")
+                                .arg(Theme::css(Theme::Role::InfoSurface)));
         connect(chip, &QPushButton::clicked, this, [this, query] {
             if (m_onSuggestedQuery)
                 m_onSuggestedQuery(query);

@@ -14,6 +14,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -219,7 +220,7 @@ void LoginPage::build()
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_messageLabel->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    m_messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     form->addWidget(m_messageLabel);
 
     m_signIn = new QPushButton(card);
@@ -299,11 +300,12 @@ void LoginPage::build()
 
     m_languageButton = new QToolButton(this);
     m_languageButton->setObjectName(QStringLiteral("languageButton"));
-    m_languageButton->setIcon(solidIcon(Icons::Globe, Qt::white));
+    m_languageButton->setIcon(solidIcon(Icons::Globe, Theme::color(Theme::Role::OnPrimary)));
     m_languageButton->setIconSize(QSize(28, 28));
     m_languageButton->setFixedSize(56, 56);
     m_languageButton->setFocusPolicy(Qt::StrongFocus);
-    m_languageButton->setStyleSheet(QStringLiteral("QToolButton { background: #009688; border-radius: 28px; }"));
+    m_languageButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Brand)));
     connect(m_languageButton, &QToolButton::clicked, this, &LoginPage::openLanguageSheet);
 
     setTabOrder(m_email, m_password);
@@ -395,7 +397,7 @@ void LoginPage::resizeEvent(QResizeEvent *event)
             auto *shadow = new QGraphicsDropShadowEffect(card);
             shadow->setBlurRadius(12);
             shadow->setOffset(0, 2);
-            shadow->setColor(QColor(0, 0, 0, 60));
+            shadow->setColor(Theme::color(Theme::Role::Shadow));
             card->setGraphicsEffect(shadow);
         } else if (!wide && card->graphicsEffect()) {
             card->setGraphicsEffect(nullptr);
@@ -794,6 +796,7 @@ QCoro::Task<void> LoginPage::_resetPassword()
     }
 
     QString message;
+    std::optional<int> status;  // set when the reply says nothing of its own
     try {
         const HttpReply reply = co_await Http::send(resetRequest(address));
         const auto data = reply.json();
@@ -801,13 +804,16 @@ QCoro::Task<void> LoginPage::_resetPassword()
             throw AppError(QStringLiteral("The reply is not JSON"));
         message = LoginReply::replyText(*data, "message");
         if (message.isEmpty())
-            message = translate(reply.status == 200 ? QStringLiteral("login.reset.success")
-                                                    : QStringLiteral("login.reset.error"));
+            status = reply.status;
     } catch (const std::exception &e) {
         message = errorText(e);
     }
+    // The page may have gone while the request was out: nothing of it is read before this.
     if (!self)
         co_return;
+    if (status)
+        message = translate(*status == 200 ? QStringLiteral("login.reset.success")
+                                           : QStringLiteral("login.reset.error"));
     _message = message;
     _isBusy = false;
     refresh();

@@ -2,6 +2,7 @@
 #include "core/MakerLinks.h"
 #include "platform/UrlLauncher.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
 
 namespace {
 struct Profile {
@@ -27,7 +28,7 @@ QList<QToolButton *> makerprofiles::addButtons(QHBoxLayout *row, QWidget *parent
     for (const Profile &profile : kProfiles) {
         auto *button = new QToolButton(parent);
         button->setObjectName(QLatin1String(profile.objectName));
-        button->setIcon(Icons::icon(profile.icon, profile.style, QColor(0x55, 0x55, 0x55)));
+        button->setIcon(Icons::icon(profile.icon, profile.style, Theme::color(Theme::Role::Neutral)));
         button->setIconSize(QSize(24, 24));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::StrongFocus);

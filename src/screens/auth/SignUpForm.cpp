@@ -32,8 +32,9 @@ QString passwordError(const QString &password)
 {
     if (password.isEmpty())
         return QStringLiteral("login.password.required");
-    // The same message as the sign-in form's shorter minimum: its text names no number.
-    if (password.toUcs4().size() < 6)
+    // The same message as the sign-in form's shorter minimum: its text names no number. Both
+    // forms count length the same way, in UTF-16 units.
+    if (password.size() < 6)
         return QStringLiteral("login.password.invalid");
     return {};
 }

@@ -2,6 +2,7 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
+#include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "platform/UrlLauncher.h"
 #include "screens/auth/MakerProfiles.h"
@@ -12,6 +13,7 @@
 #include "screens/partials/CountryPicker.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QDebug>
 #include <QFile>
@@ -24,9 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The product's terms and privacy pages.
-const char *const kTermsUrl = "https://tarvel.app/terms";
-const char *const kPrivacyUrl = "https://tarvel.app/privacy";
 struct Language {
     const char *flag;
     const char *key;
@@ -64,7 +63,8 @@ QPushButton *linkButton(QWidget *parent)
     auto *b = new QPushButton(parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: #1565c0; text-decoration: underline; border: none; padding: 0; }"));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none; padding: 0; }")
+                         .arg(Theme::css(Theme::Role::Link)));
     return b;
 }
 
@@ -109,7 +109,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
 
     auto *loadingPage = new QWidget(m_stack);
     auto *loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addWidget(new LoadingIndicator(QColor(0x00, 0x80, 0x80), 80, loadingPage), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Brand), 80, loadingPage), 0, Qt::AlignCenter);
     m_stack->addWidget(loadingPage);
 
     auto *column = new QVBoxLayout(m_column);
@@ -180,8 +180,10 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     m_termsAccept = new QLabel(m_card);
     m_termsAccept->setBuddy(m_terms);
     m_termsLink = linkButton(m_card);
+    m_termsLink->setObjectName(QStringLiteral("termsLink"));
     m_termsAnd = new QLabel(m_card);
     m_privacyLink = linkButton(m_card);
+    m_privacyLink->setObjectName(QStringLiteral("privacyLink"));
     termsRow->addWidget(m_terms);
     termsRow->addWidget(m_termsAccept);
     termsRow->addWidget(m_termsLink);
@@ -190,8 +192,8 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     termsRow->addStretch(1);
     form->addLayout(termsRow);
     connect(m_terms, &QCheckBox::toggled, this, &SignUpPage::updateTermsReminder);
-    connect(m_termsLink, &QPushButton::clicked, this, [this] { openLink(QUrl(QLatin1String(kTermsUrl))); });
-    connect(m_privacyLink, &QPushButton::clicked, this, [this] { openLink(QUrl(QLatin1String(kPrivacyUrl))); });
+    connect(m_termsLink, &QPushButton::clicked, this, [this] { openLink(MakerLinks::terms()); });
+    connect(m_privacyLink, &QPushButton::clicked, this, [this] { openLink(MakerLinks::privacy()); });
 
     m_termsReminderLabel = redLabel(m_card, 12);
     form->addWidget(m_termsReminderLabel);
@@ -216,7 +218,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     m_socialHeading->setFont(small);
     socialLayout->addWidget(m_socialHeading, 0, Qt::AlignHCenter);
     m_google = new QToolButton(socialCard);
-    m_google->setIcon(Icons::icon(Icons::Google, Icons::Style::Brands, QColor(0xdb, 0x44, 0x37)));
+    m_google->setIcon(Icons::icon(Icons::Google, Icons::Style::Brands, Theme::color(Theme::Role::Google)));
     m_google->setIconSize(QSize(24, 24));
     m_google->setFocusPolicy(Qt::StrongFocus);
     connect(m_google, &QToolButton::clicked, this, [this] { _startSocialSignIn(); });

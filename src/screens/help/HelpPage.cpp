@@ -27,6 +27,7 @@ ClickableFrame *tile(char32_t leading, const QString &title, const QString &subt
 {
     auto *row = new ClickableFrame(parent);
     row->setAccessibleName(title);
+    row->setProperty("glyph", uint(leading));
     const QColor ink = parent->palette().color(QPalette::WindowText);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 8, 16, 8);
@@ -173,7 +174,7 @@ QWidget *HelpPage::_buildLinksCard()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ClickableFrame *tickets = tile(Icons::Ticket, QStringLiteral("Support Tickets"), QString(), Icons::ArrowRight, frame);
+    ClickableFrame *tickets = tile(Icons::SupportAgent, QStringLiteral("Support Tickets"), QString(), Icons::ArrowRight, frame);
     tickets->setObjectName(QStringLiteral("supportTicketsTile"));
     connect(tickets, &ClickableFrame::activated, this, [this] {
         if (Navigator *nav = Navigator::of(this))
@@ -185,17 +186,16 @@ QWidget *HelpPage::_buildLinksCard()
         const char *title;
         const char *path;
         const char *name;
-        char32_t icon;
     };
     const Link links[] = {
-        {"Documentation", "/docs.html", "documentationTile", Icons::Book},
-        {"Terms of Service", "/terms.html", "termsTile", Icons::FileContract},
-        {"Privacy Policy", "/privacy.html", "privacyTile", Icons::ShieldHalved},
-        {"Website", "", "websiteTile", Icons::Globe},
+        {"Documentation", "/docs.html", "documentationTile"},
+        {"Terms of Service", "/terms.html", "termsTile"},
+        {"Privacy Policy", "/privacy.html", "privacyTile"},
+        {"Website", "", "websiteTile"},
     };
     for (const Link &link : links) {
         layout->addWidget(divider(frame));
-        ClickableFrame *row = tile(link.icon, QString::fromLatin1(link.title), QString(), Icons::OpenOutside, frame);
+        ClickableFrame *row = tile(Icons::Link, QString::fromLatin1(link.title), QString(), Icons::OpenOutside, frame);
         row->setObjectName(QString::fromLatin1(link.name));
         const QString path = QString::fromLatin1(link.path);
         connect(row, &ClickableFrame::activated, this, [this, path] { _openWebPage(path); });

@@ -11,6 +11,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -42,11 +43,11 @@ constexpr Choice kPriorities[] = {{"Low", "low"}, {"Medium", "medium"}, {"High",
 constexpr Choice kCategories[] = {
     {"General", "general"}, {"Technical", "technical"}, {"Billing", "billing"}, {"Feature Request", "feature"}};
 
-const QColor kGreen(0x4c, 0xaf, 0x50);
-const QColor kBlue(0x21, 0x96, 0xf3);
-const QColor kOrange(0xff, 0x98, 0x00);
-const QColor kRed(0xf4, 0x43, 0x36);
-const QColor kGrey(0x9e, 0x9e, 0x9e);
+QColor statusGreen() { return Theme::color(Theme::Role::StatusGreen); }
+QColor statusBlue() { return Theme::color(Theme::Role::StatusBlue); }
+QColor statusOrange() { return Theme::color(Theme::Role::StatusOrange); }
+QColor statusRed() { return Theme::color(Theme::Role::StatusRed); }
+QColor statusGrey() { return Theme::color(Theme::Role::StatusGrey); }
 
 // A ticket key read as text, with its default when missing or null.
 QString ticketText(const Json &ticket, const char *key, const QString &fallback)
@@ -77,7 +78,8 @@ protected:
         // The icon is 20 px, centred.
         const QRectF box(10, 10, 20, 20);
         const QRectF ring = box.adjusted(2, 2, -2, -2);
-        QPen white(Qt::white, 2);
+        const QColor onColour = Theme::color(Theme::Role::OnPrimary);
+        QPen white(onColour, 2);
         white.setCapStyle(Qt::RoundCap);
         switch (m_icon) {
         case TicketsPage::StatusIcon::EmptyCircle:
@@ -93,7 +95,7 @@ protected:
             p.drawLine(box.center(), box.center() + QPointF(4, 2));
             break;
         case TicketsPage::StatusIcon::CheckCircle: {
-            p.setBrush(Qt::white);
+            p.setBrush(onColour);
             p.drawEllipse(ring);
             QPen mark(m_color, 2);
             p.setPen(mark);
@@ -106,7 +108,7 @@ protected:
             break;
         }
         case TicketsPage::StatusIcon::CrossCircle: {
-            p.setBrush(Qt::white);
+            p.setBrush(onColour);
             p.drawEllipse(ring);
             p.setPen(QPen(m_color, 2));
             const QPointF c = box.center();
@@ -178,25 +180,25 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
 QColor TicketsPage::_getPriorityColor(const QString &priority)
 {
     if (priority == QLatin1String("low"))
-        return kGreen;
+        return statusGreen();
     if (priority == QLatin1String("medium"))
-        return kBlue;
+        return statusBlue();
     if (priority == QLatin1String("high"))
-        return kOrange;
+        return statusOrange();
     if (priority == QLatin1String("urgent"))
-        return kRed;
-    return kGrey;
+        return statusRed();
+    return statusGrey();
 }
 
 QColor TicketsPage::_getStatusColor(const QString &status)
 {
     if (status == QLatin1String("open"))
-        return kBlue;
+        return statusBlue();
     if (status == QLatin1String("pending"))
-        return kOrange;
+        return statusOrange();
     if (status == QLatin1String("resolved"))
-        return kGreen;
-    return kGrey;  // "closed" and anything the help desk adds later
+        return statusGreen();
+    return statusGrey();  // "closed" and anything the help desk adds later
 }
 
 TicketsPage::StatusIcon TicketsPage::_getStatusIcon(const QString &status)
@@ -229,7 +231,7 @@ QWidget *TicketsPage::_buildTabStrip()
     pal.setColor(QPalette::Window, palette().color(QPalette::Highlight));
     strip->setPalette(pal);
     auto *shadow = new QGraphicsDropShadowEffect(strip);
-    shadow->setColor(QColor(0, 0, 0, 26));
+    shadow->setColor(Theme::color(Theme::Role::Shadow));
     shadow->setOffset(0, 2);
     shadow->setBlurRadius(4);
     strip->setGraphicsEffect(shadow);
@@ -240,7 +242,7 @@ QWidget *TicketsPage::_buildTabStrip()
 
     auto *back = new QToolButton(strip);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(Icons::icon(Icons::ArrowLeft, Icons::Style::Solid, Qt::white));
+    back->setIcon(Icons::icon(Icons::ArrowLeft, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
     back->setAutoRaise(true);
     back->setAccessibleName(QStringLiteral("Back"));
     back->setToolTip(QStringLiteral("Back"));
@@ -249,7 +251,7 @@ QWidget *TicketsPage::_buildTabStrip()
     row->addWidget(back);
 
     const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
-    const char32_t glyphs[2] = {Icons::Ticket, Icons::Plus};
+    const char32_t glyphs[2] = {Icons::List, Icons::Plus};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(labels[i], strip);
         button->setObjectName(i == 0 ? QStringLiteral("myTicketsTab") : QStringLiteral("newTicketTab"));
@@ -272,13 +274,13 @@ void TicketsPage::_renderTabs()
     for (int i = 0; i < 2; ++i) {
         QPushButton *button = _tabButtons[i];
         const bool selected = i == _selectedTab;
-        const QColor ink = selected ? QColor(Qt::white) : QColor(255, 255, 255, 179);
+        const QColor ink = Theme::withAlpha(Theme::Role::OnPrimary, selected ? 1.0 : 0.7);
         button->setChecked(selected);
         button->setIcon(Icons::icon(char32_t(button->property("glyph").toUInt()), Icons::Style::Solid, ink));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none;"
                                              " border-bottom: 2px solid %3; background: transparent; padding: 8px; }")
                                   .arg(ink.name(QColor::HexArgb), selected ? QStringLiteral("bold") : QStringLiteral("normal"),
-                                       selected ? QStringLiteral("white") : QStringLiteral("transparent")));
+                                       selected ? ink.name() : QStringLiteral("transparent")));
     }
     _tabs->setCurrentIndex(_selectedTab);
 }
@@ -340,7 +342,7 @@ QWidget *TicketsPage::_buildTicketsList()
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto *agent = new QLabel(empty);
-    agent->setPixmap(Icons::pixmap(Icons::Headset, Icons::Style::Solid, 64, kGrey));
+    agent->setPixmap(Icons::pixmap(Icons::SupportAgent, Icons::Style::Solid, 64, statusGrey()));
     agent->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(agent);
     emptyLayout->addSpacing(16);
@@ -348,12 +350,12 @@ QWidget *TicketsPage::_buildTicketsList()
     QFont noneFont = none->font();
     noneFont.setPointSize(18);
     none->setFont(noneFont);
-    none->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    none->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     none->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(none);
     emptyLayout->addSpacing(8);
     auto *hint = plainLabel(QStringLiteral("Create your first support ticket using the New Ticket tab"), empty);
-    hint->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     emptyLayout->addWidget(hint);
@@ -425,9 +427,9 @@ QWidget *TicketsPage::_buildTicketCard(const Json &ticket)
     auto *pill = plainLabel(status.toUpper(), card);
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setProperty("pillColor", statusColor);
-    pill->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 10pt; font-weight: bold;"
+    pill->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 10pt; font-weight: bold;"
                                        " border-radius: 12px; padding: 2px 8px;")
-                            .arg(statusColor.name()));
+                            .arg(statusColor.name(), Theme::css(Theme::Role::OnPrimary)));
     meta->addWidget(pill);
     meta->addSpacing(8);
     auto *priorityLabel = plainLabel(priority.toUpper(), card);
@@ -439,7 +441,7 @@ QWidget *TicketsPage::_buildTicketCard(const Json &ticket)
     meta->addStretch();
     auto *date = plainLabel(_formatDate(json::at(ticket, "created_at")), card);
     date->setObjectName(QStringLiteral("ticketDate"));
-    date->setStyleSheet(QStringLiteral("color: #9e9e9e; font-size: 10pt;"));
+    date->setStyleSheet(QStringLiteral("color: %1; font-size: 10pt;").arg(Theme::css(Theme::Role::MutedText)));
     meta->addWidget(date);
     column->addLayout(meta);
     row->addLayout(column, 1);

@@ -1,6 +1,7 @@
 #include "screens/home/AttachmentCheck.h"
 #include "core/AppError.h"
 #include "platform/ImageCompressor.h"
+#include "screens/partials/Icons.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,4 +110,23 @@ AttachmentCheck::Outcome AttachmentCheck::processImageFile(const QString &path) 
     } catch (const std::exception &e) {
         return refused(errorText(e));
     }
+}
+
+char32_t AttachmentCheck::typeIcon(const QString &type)
+{
+    if (type == QLatin1String("pdf"))
+        return Icons::FilePdf;
+    if (type == QLatin1String("txt"))
+        return Icons::FileLines;
+    if (type == QLatin1String("doc") || type == QLatin1String("docx") || type == QLatin1String("rtf"))
+        return Icons::FileWord;
+    if (type == QLatin1String("pages") || type == QLatin1String("odt"))
+        return Icons::Newspaper;
+    if (type == QLatin1String("md"))
+        return Icons::FileCode;
+    if (type == QLatin1String("key"))
+        return Icons::FilePowerpoint;
+    if (type == QLatin1String("numbers"))
+        return Icons::FileExcel;
+    return Icons::File;
 }

@@ -22,6 +22,9 @@ public:
     // The file picker's filter: each extension in lower and upper case.
     static QStringList pickerExtensions();
     static bool isPictureType(const QString &extension);
+    // The icon font's code point for a document type (lower-case extension); a plain file for
+    // a type without one of its own.
+    static char32_t typeIcon(const QString &extension);
     // "compressed_<ms since epoch>.<extension>" in the temporary folder.
     static QString compressedCopyPath(const QString &extension);
 

@@ -1,4 +1,5 @@
 #include "screens/home/EmailReminder.h"
+#include "screens/partials/Theme.h"
 #include "core/Translations.h"
 #include "screens/home/HomeWidgets.h"
 #include "screens/partials/PlainWidgets.h"
@@ -13,16 +14,18 @@ EmailReminder::EmailReminder(const Translations &translations, QWidget *parent) 
     auto translate = [&translations](const QString &key) { return translations.translate(key); };
     QFrame *frame = this;
     frame->setObjectName(QStringLiteral("emailReminder"));
-    frame->setStyleSheet(QStringLiteral("QFrame#emailReminder { background: #FFF8E1; border: 1px solid #FFC107;"
-                                        " border-radius: 12px; } QLabel { background: transparent; color: #212121; }"));
+    frame->setStyleSheet(QStringLiteral("QFrame#emailReminder { background: %1; border: 1px solid %2;"
+                                        " border-radius: 12px; } QLabel { background: transparent; color: %3; }")
+                             .arg(Theme::css(Theme::Role::WarningSurface), Theme::css(Theme::Role::WarningFill),
+                                  Theme::css(Theme::Role::OnWarningSurface)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 12, 12, 12);
-    row->addWidget(iconLabel(0xF0E0, 24, QColor(0xFF, 0x8F, 0x00)), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(0xF0E0, 24, Theme::color(Theme::Role::Warning)), 0, Qt::AlignTop);
     // The buttons sit at the right end of the text, or below it when the card is narrow.
     auto *body = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *texts = new QVBoxLayout;
     auto *title = plainLabel(translate(QStringLiteral("email_confirmation.title")));
-    title->setStyleSheet(QStringLiteral("color: #FF8F00; font-weight: bold;"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(Theme::css(Theme::Role::Warning)));
     title->setWordWrap(true);
     auto *message = plainLabel(translate(QStringLiteral("email_confirmation.message")));
     message->setWordWrap(true);
@@ -33,15 +36,16 @@ EmailReminder::EmailReminder(const Translations &translations, QWidget *parent) 
     dismiss->setObjectName(QStringLiteral("dismissReminder"));
     dismiss->setAccessibleName(dismiss->text());
     dismiss->setFlat(true);
-    // The card keeps its amber look in both themes, so its text colours are its own.
-    dismiss->setStyleSheet(QStringLiteral("QPushButton { color: #8A5A00; border: none; padding: 6px 12px; }"
-                                          " QPushButton:focus { text-decoration: underline; }"));
-    auto *send = new QPushButton(Icons::icon(0xF1D8, Icons::Style::Solid, Qt::black),
+    dismiss->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                                          " QPushButton:focus { text-decoration: underline; }")
+                               .arg(Theme::css(Theme::Role::WarningText)));
+    auto *send = new QPushButton(Icons::icon(0xF1D8, Icons::Style::Solid, Theme::color(Theme::Role::OnWarningFill)),
                                  translate(QStringLiteral("email_confirmation.confirm_button")), frame);
     send->setObjectName(QStringLiteral("sendConfirmation"));
     send->setAccessibleName(send->text());
-    send->setStyleSheet(QStringLiteral("QPushButton { background: #FFC107; color: black; border-radius: 6px;"
-                                       " padding: 6px 12px; }"));
+    send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px;"
+                                       " padding: 6px 12px; }")
+                            .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
     connect(dismiss, &QPushButton::clicked, this, &EmailReminder::dismissRequested);
     connect(send, &QPushButton::clicked, this, &EmailReminder::sendRequested);
     auto *buttons = new QHBoxLayout;

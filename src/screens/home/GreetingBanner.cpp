@@ -1,4 +1,5 @@
 #include "screens/home/GreetingBanner.h"
+#include "screens/partials/Theme.h"
 #include "core/Translations.h"
 #include "screens/home/HomeWidgets.h"
 #include "screens/partials/PlainWidgets.h"
@@ -23,12 +24,12 @@ GreetingBanner::GreetingBanner(const Translations &translations, QWidget *parent
     auto *shadow = new QGraphicsDropShadowEffect(banner);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 50));
+    shadow->setColor(Theme::color(Theme::Role::Shadow));
     banner->setGraphicsEffect(shadow);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(20, 20, 20, 20);
     auto *texts = new QVBoxLayout;
-    const QString onPrimary = QStringLiteral("color: white; background: transparent;");
+    const QString onPrimary = QStringLiteral("color: %1; background: transparent;").arg(Theme::css(Theme::Role::OnPrimary));
     auto *hello = plainLabel(translate(QStringLiteral("home.hello")));
     hello->setObjectName(QStringLiteral("hello"));
     hello->setStyleSheet(onPrimary + QStringLiteral("font-size: 14px;"));
@@ -42,8 +43,7 @@ GreetingBanner::GreetingBanner(const Translations &translations, QWidget *parent
     texts->addWidget(welcome);
     row->addLayout(texts, 1);
     // Two faint clouds as decoration.
-    QColor cloud(Qt::white);
-    cloud.setAlphaF(0.25f);
+    const QColor cloud = Theme::withAlpha(Theme::Role::OnPrimary, 0.25);
     auto *clouds = new QVBoxLayout;
     auto *big = iconLabel(0xF0C2, 40, cloud);
     auto *small = iconLabel(0xF0C2, 24, cloud);

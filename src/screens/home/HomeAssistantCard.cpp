@@ -6,6 +6,7 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/Theme.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,32 +20,13 @@
 #include <QVBoxLayout>
 
 namespace {
-char32_t typeIcon(const QString &type)
-{
-    if (type == QLatin1String("pdf"))
-        return Icons::FilePdf;
-    if (type == QLatin1String("txt"))
-        return Icons::FileLines;
-    if (type == QLatin1String("doc") || type == QLatin1String("docx") || type == QLatin1String("rtf"))
-        return Icons::FileWord;
-    if (type == QLatin1String("pages") || type == QLatin1String("odt"))
-        return Icons::Newspaper;
-    if (type == QLatin1String("md"))
-        return Icons::FileCode;
-    if (type == QLatin1String("key"))
-        return Icons::FilePowerpoint;
-    if (type == QLatin1String("numbers"))
-        return Icons::FileExcel;
-    return Icons::Folder;
-}
-
 // The file's type icon above its type in capitals, drawn for the preview square.
 QPixmap typePreview(const QString &type, const QColor &ink, const QFont &font)
 {
     QPixmap pm(98, 98);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.drawPixmap(29, 14, Icons::pixmap(typeIcon(type), Icons::Style::Solid, 40, ink));
+    p.drawPixmap(29, 14, Icons::pixmap(AttachmentCheck::typeIcon(type), Icons::Style::Solid, 40, ink));
     p.setPen(ink);
     p.setFont(font);
     p.drawText(QRect(0, 60, 98, 30), Qt::AlignCenter, type.toUpper());
@@ -178,7 +160,7 @@ void HomeAssistantCard::_buildFilePreview()
             m_preview->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 8px;"));
             // the picture cannot be decoded
             m_preview->setPixmap(
-                Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 32, QColor(0xc6, 0x28, 0x28)));
+                Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 32, Theme::color(Theme::Role::Error)));
         }
         return;
     }

@@ -1,4 +1,5 @@
 #include "screens/home/HomePrompts.h"
+#include "screens/partials/Theme.h"
 #include "core/Translations.h"
 #include "screens/home/HomeWidgets.h"
 #include "screens/partials/PlainWidgets.h"
@@ -53,7 +54,7 @@ QDialog *organisationPrompt(QWidget *parent, const Translations &translations, s
                                 "organisation"));
     auto *description = plainLabel(translate(QStringLiteral("home.org_setup_description")));
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: gray; font-size: 9pt;"));
+    description->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(Theme::css(Theme::Role::MutedText)));
     layout->addWidget(description);
     auto *create = new QPushButton(Icons::icon(0xF061), translate(QStringLiteral("home.create_organization")), dialog);
     create->setObjectName(QStringLiteral("createOrganisation"));

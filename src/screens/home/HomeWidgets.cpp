@@ -1,4 +1,5 @@
 #include "screens/home/HomeWidgets.h"
+#include "screens/partials/Theme.h"
 #include "core/Preferences.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -10,13 +11,9 @@
 
 namespace homeui {
 
-QColor primaryColor()
-{
-    const auto argb = Preferences::instance().getInt(QStringLiteral("primaryColor"));
-    return QColor::fromRgba(static_cast<QRgb>(argb.value_or(0xFF2196F3)));
-}
+QColor primaryColor() { return Theme::color(Theme::Role::Primary); }
 
-QColor errorColor() { return QColor(0xB0, 0x00, 0x20); }
+QColor errorColor() { return Theme::color(Theme::Role::Error); }
 
 QString rgba(QColor c, double alpha)
 {
@@ -75,7 +72,7 @@ RowButton::RowButton(char32_t leading, const QString &title, const QString &subt
     texts->addWidget(m_title);
     if (!subtitle.isEmpty()) {
         auto *sub = plainLabel(subtitle);
-        sub->setStyleSheet(QStringLiteral("color: gray; font-size: 9pt;"));
+        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(Theme::css(Theme::Role::MutedText)));
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);

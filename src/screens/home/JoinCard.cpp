@@ -1,4 +1,5 @@
 #include "screens/home/JoinCard.h"
+#include "screens/partials/Theme.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "screens/home/HomeWidgets.h"
@@ -117,12 +118,12 @@ void JoinCard::setInvitations(const Json &invites)
         const QString orgId = json::textOrEmpty(json::at(invite, "organisation"));
         texts->addWidget(plainLabel(QStringLiteral("From: ") + inviter));
         auto *idLabel = plainLabel(QStringLiteral("Organization ID: ") + orgId);
-        idLabel->setStyleSheet(QStringLiteral("color: gray;"));
+        idLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
         texts->addWidget(idLabel);
         layout->addLayout(texts, 1);
         auto *accept = new QToolButton(row);
         accept->setObjectName(QStringLiteral("acceptInvitation"));
-        accept->setIcon(Icons::icon(0xF058, Icons::Style::Solid, QColor(0x2E, 0x7D, 0x32)));
+        accept->setIcon(Icons::icon(0xF058, Icons::Style::Solid, Theme::color(Theme::Role::Success)));
         accept->setIconSize(QSize(22, 22));
         accept->setAutoRaise(true);
         accept->setToolTip(translate(QStringLiteral("home.accept_invitation")));

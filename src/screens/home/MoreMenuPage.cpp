@@ -7,6 +7,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 #include "services/NotificationProvider.h"
+#include "screens/partials/Theme.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -33,8 +34,6 @@ constexpr char32_t kDashboard = 0xF625;  // gauge
 constexpr char32_t kPerson = 0xF508;     // person in a tie
 constexpr char32_t kChevron = 0xF054;
 constexpr char32_t kLogout = 0xF2F5;     // door with an arrow
-
-const QColor kPrimary(0x21, 0x96, 0xF3);
 } // namespace
 
 const std::vector<MoreMenuPage::MenuSection> &MoreMenuPage::sections()
@@ -198,8 +197,9 @@ MoreMenuPage::MoreMenuPage(QWidget *parent) : QWidget(parent)
     m_badge->setMinimumSize(14, 14);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notificationsButton->installEventFilter(this);
-    m_badge->setStyleSheet(QStringLiteral("background:#d32f2f; color:white; font-weight:bold; font-size:10pt;"
-                                          "border-radius:6px; padding:2px;"));
+    m_badge->setStyleSheet(QStringLiteral("background:%1; color:%2; font-weight:bold; font-size:10pt;"
+                                          "border-radius:6px; padding:2px;")
+                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
     barRow->addWidget(back);
     barRow->addWidget(title, 1);
     barRow->addWidget(messages);
@@ -240,10 +240,11 @@ QWidget *MoreMenuPage::_buildMenuSections()
     auto *header = new QWidget(list);
     auto *headerRow = new QHBoxLayout(header);
     auto *avatar = new QLabel(header);
-    avatar->setPixmap(Icons::pixmap(kPerson, Icons::Style::Solid, 24, kPrimary));
+    avatar->setPixmap(Icons::pixmap(kPerson, Icons::Style::Solid, 24, Theme::color(Theme::Role::Primary)));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
-    avatar->setStyleSheet(QStringLiteral("background: rgba(33,150,243,26); border-radius: 24px;"));
+    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
+                              .arg(Theme::css(Theme::withAlpha(Theme::Role::Primary, 0.1))));
     const QString firstName = Preferences::instance().getString(QStringLiteral("first_name"))
                                   .value_or(translate(QStringLiteral("common.user")));
     auto *name = plainLabel(firstName, header);
@@ -311,8 +312,7 @@ QWidget *MoreMenuPage::_buildMenuItem(const MenuItem &item)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
     auto *icon = new QLabel(entry);
-    QColor iconColor = kPrimary;
-    iconColor.setAlphaF(0.8f);
+    const QColor iconColor = Theme::withAlpha(Theme::Role::Primary, 0.8);
     icon->setPixmap(Icons::pixmap(item.icon, item.style, 16, iconColor));
     auto *text = plainLabel(label, entry);
     QFont f = text->font();
@@ -419,7 +419,8 @@ QCoro::Task<void> MoreMenuPage::_logout()
     auto *confirm = buttons->addButton(translate(QStringLiteral("common.logout")), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("logoutButton"));
     confirm->setAccessibleName(confirm->text());
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background:#d32f2f; color:white; padding:6px 14px; }"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:%2; padding:6px 14px; }")
+                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);

@@ -3,6 +3,7 @@
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -35,7 +36,7 @@ AddCustomQuickActionDialog::AddCustomQuickActionDialog(QWidget *parent) : QDialo
         label->setBuddy(edit);
         error = plainLabel(QStringLiteral("Required"), this);
         error->setObjectName(name.toLower() + QStringLiteral("Error"));
-        error->setStyleSheet(QStringLiteral("color: #B00020; font-size: 9pt;"));
+        error->setStyleSheet(QStringLiteral("color: %1; font-size: 9pt;").arg(Theme::css(Theme::Role::Error)));
         error->hide();
         layout->addWidget(label);
         layout->addWidget(edit);
@@ -208,7 +209,7 @@ void QuickActionEditor::rebuildList()
         layout->addWidget(label, 1);
         auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("remove"));
-        remove->setIcon(Icons::icon(0xF056, Icons::Style::Solid, QColor(0xD3, 0x2F, 0x2F)));
+        remove->setIcon(Icons::icon(0xF056, Icons::Style::Solid, Theme::color(Theme::Role::Error)));
         remove->setAutoRaise(true);
         remove->setToolTip(plainToolTip(QStringLiteral("Remove ") + text));
         remove->setAccessibleName(QStringLiteral("Remove ") + text);

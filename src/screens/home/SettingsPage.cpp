@@ -9,6 +9,7 @@
 #include "platform/TaskScheduler.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/QuickActionEditor.h"
+#include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -312,7 +313,8 @@ QWidget *SettingsPage::_buildAppearanceCard()
     auto *globe = new QLabel(box);
     globe->setPixmap(Icons::pixmap(kGlobe, Icons::Style::Solid, 20));
     auto *languageLabel = plainLabel(translate(QStringLiteral("settings.language")), box);
-    m_languageBox = new QComboBox(box);
+    // Each change of language is stored and sent at once: it changes on a choice only.
+    m_languageBox = new ChoiceBox(box);
     m_languageBox->setObjectName(QStringLiteral("languageBox"));
     m_languageBox->setAccessibleName(languageLabel->text());
     languageLabel->setBuddy(m_languageBox);

@@ -1,4 +1,5 @@
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/Theme.h"
 
 #include <QEvent>
 #include <QApplication>
@@ -31,13 +32,12 @@ void MessageBar::show(QWidget *anchor, const QString &text, Kind kind, int durat
     if (!bar)
         bar = new MessageBar(window);
     bar->m_kind = kind;
-    QString style = QStringLiteral("border-radius: 4px; color: white; background: %1;");
-    switch (kind) {
-    case Kind::Error: style = style.arg(QStringLiteral("#c62828")); break;
-    case Kind::Success: style = style.arg(QStringLiteral("#2e7d32")); break;
-    default: style = style.arg(QStringLiteral("#323232")); break;
-    }
-    bar->setStyleSheet(style);
+    const QColor fill = Theme::color(kind == Kind::Error     ? Theme::Role::ErrorFill
+                                     : kind == Kind::Success ? Theme::Role::SuccessFill
+                                                             : Theme::Role::NeutralFill);
+    bar->setProperty("barColor", fill);
+    bar->setStyleSheet(QStringLiteral("border-radius: 4px; color: %1; background: %2;")
+                           .arg(Theme::css(Theme::Role::OnPrimary), Theme::css(fill)));
     bar->setText(text);
     bar->place();
     bar->QLabel::show();

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTextDocument>
+#include "screens/partials/Theme.h"
 
 // A label that never interprets its text as rich text: texts from the server or the user land here.
 inline QLabel *plainLabel(const QString &text, QWidget *parent = nullptr)
@@ -24,7 +25,7 @@ inline QLabel *errorLabel(QWidget *parent = nullptr)
 {
     auto *label = plainLabel(QString(), parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     label->hide();
     return label;
 }

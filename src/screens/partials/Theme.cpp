@@ -1,0 +1,101 @@
+#include "screens/partials/Theme.h"
+#include "app/AppRoot.h"
+#include "core/Preferences.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace {
+// The stored primary colour is an ARGB number; without one, the program's blue.
+constexpr QRgb kDefaultPrimary = 0xFF2196F3;
+
+struct Pair {
+    QRgb light;
+    QRgb dark;
+};
+
+Pair pairOf(Theme::Role role)
+{
+    using R = Theme::Role;
+    switch (role) {
+    case R::OnPrimary: return {0xFFFFFFFF, 0xFFFFFFFF};
+    case R::Surface: return {0xFFEFEFEF, 0xFF303030};
+    case R::Card: return {0xFFFFFFFF, 0xFF212121};
+    case R::Border: return {0xFFE0E0E0, 0xFF4A4A4A};
+    case R::Shadow: return {0x3C000000, 0x78000000};
+    case R::Overlay: return {0xBE000000, 0xD2000000};
+    case R::Text: return {0xFF212121, 0xFFEEEEEE};
+    case R::MutedText: return {0xFF757575, 0xFFB0B0B0};
+    case R::Link: return {0xFF1565C0, 0xFF90CAF9};
+    case R::Error: return {0xFFD32F2F, 0xFFEF9A9A};
+    case R::ErrorFill: return {0xFFC62828, 0xFFB71C1C};
+    case R::ErrorSurface: return {0xFFFFEBEE, 0xFF4A2326};
+    case R::Success: return {0xFF2E7D32, 0xFF81C784};
+    case R::SuccessFill: return {0xFF2E7D32, 0xFF2E7D32};
+    case R::Warning: return {0xFFFF8F00, 0xFFFFB74D};
+    case R::WarningFill: return {0xFFFFC107, 0xFFFFB300};
+    case R::WarningSurface: return {0xFFFFF8E1, 0xFF3E3420};
+    case R::OnWarningSurface: return {0xFF212121, 0xFFFFF3E0};
+    case R::WarningText: return {0xFF8A5A00, 0xFFFFD54F};
+    case R::OnWarningFill: return {0xFF000000, 0xFF000000};
+    case R::Info: return {0xFF1E88E5, 0xFF64B5F6};
+    case R::InfoFill: return {0xFF1565C0, 0xFF1565C0};
+    case R::InfoSurface: return {0xFFE3F2FD, 0xFF1E3A5F};
+    case R::Neutral: return {0xFF555555, 0xFFBDBDBD};
+    case R::NeutralFill: return {0xFF323232, 0xFF555555};
+    case R::NeutralSurface: return {0xFFF1F3F4, 0xFF2F3336};
+    case R::Highlight: return {0xFFF9A825, 0xFFFDD835};
+    case R::Brand: return {0xFF009688, 0xFF26A69A};
+    case R::Google: return {0xFFDB4437, 0xFFE57368};
+    // Status colours keep their light values for the help desk's meaning; the dark ones are
+    // lighter so that they stand out on a dark card.
+    case R::StatusGreen: return {0xFF4CAF50, 0xFF66BB6A};
+    case R::StatusBlue: return {0xFF2196F3, 0xFF42A5F5};
+    case R::StatusOrange: return {0xFFFF9800, 0xFFFFA726};
+    case R::StatusRed: return {0xFFF44336, 0xFFEF5350};
+    case R::StatusGrey: return {0xFF9E9E9E, 0xFF757575};
+    case R::Primary: break;
+    }
+    return {kDefaultPrimary, kDefaultPrimary};
+}
+} // namespace
+
+bool Theme::isDark()
+{
+    // The root window knows the theme it applied; without one (tools, tests of a single
+    // widget), the application palette tells.
+    if (const AppRoot *root = AppRoot::instance())
+        return root->isDark();
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor Theme::color(Role role) { return color(role, isDark()); }
+
+QColor Theme::color(Role role, bool dark)
+{
+    if (role == Role::Primary) {
+        // The user's own choice, the same in both themes.
+        const auto argb = Preferences::instance().getInt(QStringLiteral("primaryColor"));
+        QColor chosen = QColor::fromRgba(static_cast<QRgb>(argb.value_or(kDefaultPrimary)));
+        chosen.setAlpha(255);
+        return chosen;
+    }
+    const Pair pair = pairOf(role);
+    return QColor::fromRgba(dark ? pair.dark : pair.light);
+}
+
+QString Theme::css(Role role) { return css(color(role)); }
+
+QString Theme::css(const QColor &colour)
+{
+    if (colour.alpha() == 255)
+        return colour.name();
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+QColor Theme::withAlpha(Role role, qreal alpha)
+{
+    QColor c = color(role);
+    c.setAlphaF(float(alpha));
+    return c;
+}
