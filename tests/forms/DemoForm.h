@@ -33,25 +33,25 @@ public:
     Form()
     {
         auto *layout = new QVBoxLayout(this);
-        form = new FormController(this);
+        controller = new FormController(this);
         name = field<QLineEdit>("nameField", "Name");
         layout->addWidget(name);
-        layout->addWidget(form->bind(QStringLiteral("name"), name, {form::required()}));
+        layout->addWidget(controller->bind(QStringLiteral("name"), name, {form::required()}));
         amount = field<QLineEdit>("amountField", "Amount");
         layout->addWidget(amount);
-        layout->addWidget(form->bind(QStringLiteral("amount"), amount, {form::number(), form::atLeast(0)}));
+        layout->addWidget(controller->bind(QStringLiteral("amount"), amount, {form::number(), form::atLeast(0)}));
         note = field<QPlainTextEdit>("noteField", "Note");
         note->setTabChangesFocus(true);
         layout->addWidget(note);
-        layout->addWidget(form->bind(QStringLiteral("note"), note));
-        layout->addWidget(form->formError());
-        layout->addWidget(form->busyIndicator());
-        layout->addWidget(form->saveButton());
-        form->setSave(&save);
-        form->setRecord(Json::parse(R"({"name": "", "amount": "", "note": ""})"));
+        layout->addWidget(controller->bind(QStringLiteral("note"), note));
+        layout->addWidget(controller->formError());
+        layout->addWidget(controller->busyIndicator());
+        layout->addWidget(controller->saveButton());
+        controller->setSave(&save);
+        controller->setRecord(Json::parse(R"({"name": "", "amount": "", "note": ""})"));
     }
 
-    FormController *form;
+    FormController *controller;
     QLineEdit *name;
     QLineEdit *amount;
     QPlainTextEdit *note;

@@ -102,11 +102,11 @@ private slots:
         m_host->reply(demo::kSavePath, reply);
         demo::Form *page = open();
         type(page, QStringLiteral("Anna"), QStringLiteral("12.5"), QStringLiteral("Call <b>back</b>"));
-        QTest::mouseClick(page->form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->form->formError()->isVisible());
-        QVERIFY(!page->form->isBusy());
+        QTest::mouseClick(page->controller->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->controller->formError()->isVisible());
+        QVERIFY(!page->controller->isBusy());
 
-        const QString shown = page->form->formError()->text();
+        const QString shown = page->controller->formError()->text();
         if (expected.isEmpty())
             QVERIFY(!shown.isEmpty());
         else
@@ -115,8 +115,8 @@ private slots:
         QCOMPARE(page->name->text(), QStringLiteral("Anna"));
         QCOMPARE(page->amount->text(), QStringLiteral("12.5"));
         QCOMPARE(page->note->toPlainText(), QStringLiteral("Call <b>back</b>"));
-        QVERIFY(page->form->isDirty());
-        QVERIFY(page->form->saveButton()->isEnabled());
+        QVERIFY(page->controller->isDirty());
+        QVERIFY(page->controller->saveButton()->isEnabled());
         QCOMPARE(m_nav->currentPage(), page);
         QCOMPARE(body(m_host->requests(demo::kSavePath).constFirst()),
                  QByteArray(R"({"name":"Anna","amount":"12.5","note":"Call <b>back</b>"})"));
@@ -127,14 +127,14 @@ private slots:
         m_host->reply(demo::kSavePath, ScriptedReply::json(200, parsed(R"({"id": 501})")));
         demo::Form *page = open();
         int saved = 0;
-        connect(page->form, &FormController::saved, this, [&saved] { ++saved; });
+        connect(page->controller, &FormController::saved, this, [&saved] { ++saved; });
         type(page, QStringLiteral("Anna"), QStringLiteral("3"), QString());
-        QTest::mouseClick(page->form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(page->controller->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(saved, 1);
-        QVERIFY(!page->form->isDirty());
+        QVERIFY(!page->controller->isDirty());
 
         QTest::keyClicks(page->note, QStringLiteral("paid"));
-        QTest::mouseClick(page->form->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(page->controller->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(saved, 2);
         const auto requests = m_host->requests(demo::kSavePath);
         QCOMPARE(requests.size(), 2);
@@ -148,19 +148,19 @@ private slots:
         m_host->reply(demo::kSavePath, ScriptedReply::json(200, parsed(R"({"id": 7})")).after(300));
         demo::Form *page = open();
         type(page, QStringLiteral("Anna"), QString(), QString());
-        QPushButton *save = page->form->saveButton();
+        QPushButton *save = page->controller->saveButton();
         QTest::mouseDClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::keyClick(page->name, Qt::Key_S, Qt::ControlModifier);
-        page->form->save();
+        page->controller->save();
         QVERIFY(!save->isEnabled());
-        QVERIFY(page->form->busyIndicator()->isVisible());
+        QVERIFY(page->controller->busyIndicator()->isVisible());
 
-        QTRY_VERIFY(!page->form->isBusy());
+        QTRY_VERIFY(!page->controller->isBusy());
         QCOMPARE(m_host->requests(demo::kSavePath).size(), 1);
         QVERIFY(save->isEnabled());
-        QVERIFY(!page->form->busyIndicator()->isVisible());
-        QCOMPARE(json::dump(page->form->state().id()), QByteArray("7"));
+        QVERIFY(!page->controller->busyIndicator()->isVisible());
+        QCOMPARE(json::dump(page->controller->state().id()), QByteArray("7"));
 
         // Once it has ended, Ctrl+S saves again (an update now).
         QTest::keyClick(page->name, Qt::Key_S, Qt::ControlModifier);
@@ -171,8 +171,8 @@ private slots:
     {
         demo::Form *page = open();
         type(page, QString(), QStringLiteral("-1"), QString());
-        QTest::mouseClick(page->form->saveButton(), Qt::LeftButton);
-        QVERIFY(!page->form->isBusy());
+        QTest::mouseClick(page->controller->saveButton(), Qt::LeftButton);
+        QVERIFY(!page->controller->isBusy());
         QCOMPARE(errorOf(page, "name")->text(), QStringLiteral("This field is required"));
         QVERIFY(errorOf(page, "name")->isVisible());
         QCOMPARE(errorOf(page, "amount")->text(), QStringLiteral("Must be at least 0"));
@@ -226,13 +226,13 @@ private slots:
         demo::Form *page = open();
         QTest::keyClicks(page->name, QStringLiteral("A"));
         QTest::keyClick(page->name, Qt::Key_Backspace);
-        QVERIFY(page->form->leave());
+        QVERIFY(page->controller->leave());
         QCOMPARE(m_nav->currentPage(), m_below);
 
         page = open();
         type(page, QStringLiteral("Anna"), QString(), QString());
-        page->form->save();
-        QTRY_VERIFY(!page->form->isBusy());
+        page->controller->save();
+        QTRY_VERIFY(!page->controller->isBusy());
         QVERIFY(m_nav->pop());
         QCOMPARE(m_nav->currentPage(), m_below);
         QVERIFY(!page->findChild<QMessageBox *>());
@@ -244,7 +244,7 @@ private slots:
         m_host->reply(QStringLiteral("/demo/later"), ScriptedReply::json(200, parsed("{}")).after(300));
         demo::Form *page = open();
         type(page, QStringLiteral("Anna"), QString(), QString());
-        page->form->save();
+        page->controller->save();
         QVERIFY(m_host->waitForRequest(demo::kSavePath));
         // Replacing a page asks nothing, even with changes unsaved.
         QPointer<demo::Form> gone(page);

@@ -3,6 +3,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/form/FormState.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {

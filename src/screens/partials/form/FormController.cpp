@@ -228,12 +228,14 @@ bool FormController::mayLeave()
 
 void FormController::askToDiscard()
 {
-    if (m_question) {
+    // A question answered a moment ago may still wait for its deletion: ask anew then.
+    if (m_question && m_question->isVisible()) {
         m_question->raise();
         return;
     }
-    auto *question = new QMessageBox(QMessageBox::Question, tr("Discard changes?"),
-                                     tr("Your changes have not been saved."), QMessageBox::NoButton, m_page);
+    auto *question = new QMessageBox(QMessageBox::Question, tr("Unsaved changes"), tr("Discard changes?"),
+                                     QMessageBox::NoButton, m_page);
+    question->setInformativeText(tr("Your changes have not been saved."));
     question->setObjectName(QStringLiteral("discardQuestion"));
     question->setTextFormat(Qt::PlainText);
     question->setAccessibleName(tr("Discard changes?"));
