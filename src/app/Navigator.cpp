@@ -1,4 +1,5 @@
 #include "app/Navigator.h"
+#include "app/LeaveGuard.h"
 #include "core/SignalWait.h"
 #include "core/SessionEvents.h"
 #include "screens/partials/MessageBar.h"
@@ -29,7 +30,17 @@ QWidget *RouteTable::build(const RouteSettings &settings) const
 
 namespace {
 QPointer<Navigator> g_application;
+
+bool mayLeave(QWidget *page)
+{
+    if (!page)
+        return true;
+    for (LeaveGuard *guard : page->findChildren<LeaveGuard *>())
+        if (!guard->mayLeave())
+            return false;
+    return true;
 }
+} // namespace
 
 namespace {
 // The session layer reports a refused session; pages are the UI's business, so the first
@@ -176,7 +187,7 @@ bool Navigator::pushNamedAndRemoveUntil(const QString &name, const QVariant &arg
 
 bool Navigator::pop(const QVariant &result)
 {
-    if (m_stack.size() <= 1)
+    if (m_stack.size() <= 1 || !mayLeave(m_stack.last().page))
         return false;
     removeEntry(m_stack.size() - 1, result);
     showTop();
@@ -188,7 +199,7 @@ bool Navigator::popPage(QWidget *page, const QVariant &result)
     for (int i = m_stack.size() - 1; i >= 0; --i) {
         QWidget *p = m_stack.at(i).page;
         if (p && (p == page || p->isAncestorOf(page))) {
-            if (m_stack.size() <= 1)
+            if (m_stack.size() <= 1 || !mayLeave(p))
                 return false;
             const bool wasTop = i == m_stack.size() - 1;
             removeEntry(i, result);
