@@ -33,9 +33,11 @@ inline QLabel *errorLabel(QWidget *parent = nullptr)
 // A thin horizontal line between the blocks of a card.
 inline QFrame *divider(QWidget *parent = nullptr)
 {
+    // A plain line in the theme's border colour: a sunken line draws a bright edge on dark cards.
     auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::css(Theme::Role::Border)));
     return line;
 }
 
