@@ -1,6 +1,7 @@
 // The home dashboard's state and decisions, without widgets: what shows for each answer of the
 // session refresh, which prompt follows it, the reminder's preferences, the logo's reloads, and
 // the opening pass against the fake host.
+#include "testkit/HomeSamples.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -15,19 +16,6 @@
 using testkit::ScriptedReply;
 
 namespace {
-Json completeOrganisation()
-{
-    Json o = Json::object();
-    o["name"] = "Acme";
-    o["email"] = "office@acme.test";
-    o["phone"] = "123";
-    o["street"] = "1 Main St";
-    o["city"] = "Cape Town";
-    o["country"] = "ZA";
-    o["logo_url"] = "http://127.0.0.1:1/logo.png";
-    o["tax"] = false;
-    return o;
-}
 
 Json reply(const std::optional<Json> &organisation, const Json &invites = Json::array())
 {
@@ -92,7 +80,7 @@ private slots:
         QTest::newRow("organisation of another type")
             << std::optional<Json>(Json("Acme")) << Json::array() << "card join" << "home.finish_setup"
             << int(P::CreateOrganisation) << 0;
-        QTest::newRow("complete organisation") << std::optional<Json>(completeOrganisation()) << invites
+        QTest::newRow("complete organisation") << std::optional<Json>(homekit::completeOrganisation()) << invites
                                                << "card reminder shortcuts" << "Acme" << int(P::None) << 1;
         QTest::newRow("unnamed, set-up missing") << std::optional<Json>(unnamed) << Json::array()
                                                  << "card reminder shortcuts" << "home.finish_setup"
@@ -158,7 +146,7 @@ private slots:
         prefs.setBool(QStringLiteral("email_confirmed"), confirmed);
         prefs.setBool(QStringLiteral("email_reminder_dismissed"), dismissed);
         HomeController c(nullptr);
-        c.applyUserData(reply(completeOrganisation()));
+        c.applyUserData(reply(homekit::completeOrganisation()));
         QCOMPARE(c.sections().emailReminder, shows);
         QSignalSpy changed(&c, &HomeController::changed);
         c.dismissEmailReminder();
@@ -170,16 +158,16 @@ private slots:
     {
         HomeController c(nullptr);
         QCOMPARE(c.logoAddress(), std::nullopt);
-        c.applyUserData(reply(completeOrganisation()));
+        c.applyUserData(reply(homekit::completeOrganisation()));
         const QString address = QStringLiteral("http://127.0.0.1:1/logo.png");
         QCOMPARE(c.logoAddress(), std::optional<QString>(address));
         QVERIFY(c.takeLogoReload(address));
         QVERIFY(!c.takeLogoReload(address));
         QVERIFY(c.takeLogoReload(QStringLiteral("http://127.0.0.1:1/other.png")));
-        c.applyUserData(reply(completeOrganisation()));
+        c.applyUserData(reply(homekit::completeOrganisation()));
         QVERIFY(c.takeLogoReload(QStringLiteral("http://127.0.0.1:1/other.png")));
 
-        Json noLogo = completeOrganisation();
+        Json noLogo = homekit::completeOrganisation();
         noLogo["logo_url"] = nullptr;
         c.applyUserData(reply(noLogo));
         QCOMPARE(c.logoAddress(), std::nullopt);
@@ -187,7 +175,7 @@ private slots:
 
     void openingPassLoadsTheSession()
     {
-        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, reply(completeOrganisation())));
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, reply(homekit::completeOrganisation())));
         HomeController c(nullptr);
         QSignalSpy refreshed(&c, &HomeController::refreshed);
         QSignalSpy gone(&c, &HomeController::sessionGone);
@@ -206,7 +194,7 @@ private slots:
         testkit::resetSession();
         testkit::installMemorySecrets();
         Preferences::instance().setString(QStringLiteral("first_name"), QStringLiteral("Ann"));
-        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, reply(completeOrganisation())));
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, reply(homekit::completeOrganisation())));
         HomeController c(nullptr);
         QSignalSpy gone(&c, &HomeController::sessionGone);
         testkit::await(c.initialize());

@@ -2,6 +2,7 @@
 // The home page on the page harness: a signed-in session, the fake API host answering the
 // session refresh, and a navigator showing the home page, with stand-in pages for the routes it
 // opens. Plus the link replies the home tests script.
+#include "testkit/HomeSamples.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 #include "core/Preferences.h"
@@ -16,42 +17,6 @@ void registerHomeRoutes(RouteTable &table);
 namespace homekit {
 
 inline QWidget *standIn(const RouteSettings &s) { return testkit::PageHarness::standIn(s); }
-
-inline Json user(bool emailConfirmed = false, const std::string &socialProvider = "")
-{
-    Json u = Json::object();
-    u["org_id"] = "7";
-    u["first_name"] = "Ann";
-    u["last_name"] = "Lee";
-    u["email_confirmed"] = emailConfirmed;
-    u["social_provider"] = socialProvider;
-    return u;
-}
-
-// An organisation with nothing missing.
-inline Json completeOrganisation()
-{
-    Json o = Json::object();
-    o["name"] = "Acme";
-    o["email"] = "office@acme.test";
-    o["phone"] = "123";
-    o["street"] = "1 Main St";
-    o["city"] = "Cape Town";
-    o["country"] = "ZA";
-    o["logo_url"] = "http://127.0.0.1:1/logo.png";  // refused at once: the building icon shows
-    o["tax"] = false;
-    return o;
-}
-
-inline Json linkReply(const std::optional<Json> &organisation, const Json &invites = Json::array(), const Json &u = user())
-{
-    Json reply = Json::object();
-    reply["user"] = u;
-    if (organisation)
-        reply["organisation"] = *organisation;
-    reply["invites"] = invites;
-    return reply;
-}
 
 inline testkit::HarnessOptions homeOptions(bool signedIn, bool fresh)
 {
