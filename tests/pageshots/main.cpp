@@ -1,0 +1,103 @@
+// Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
+// in a real window of a signed-in session whose requests go to a running fake host.
+//   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
+// The list is a JSON array of {"name", "route", "argument"}; names given on the command line pick
+// some of them.
+#include "app/RouteRules.h"
+#include "core/AppConfig.h"
+#include "core/PreferenceKeys.h"
+#include "models/Partner.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+struct Shot {
+    QString name;
+    QString route;
+    Json argument;
+};
+
+QVariant argumentFor(const Shot &shot)
+{
+    if (shot.argument.is_null())
+        return {};
+    const RouteRule *rule = RouteRules::find(shot.route);
+    if (rule && rule->argument == ArgumentKind::RequiredPartner) {
+        Partner partner;
+        partner.partnername = json::str(shot.argument, "partnername");
+        return QVariant::fromValue(partner);
+    }
+    return QVariant::fromValue(shot.argument);
+}
+
+bool take(const Shot &shot, const QString &api, bool dark, int width, const QString &out, QTextStream &err)
+{
+    testkit::HarnessOptions options;
+    options.allRoutes = true;
+    options.language = QStringLiteral("en");
+    options.size = QSize(width, 800);
+    testkit::PageHarness harness(options);
+    AppConfig::overrideBases(api, QStringLiteral("ws://127.0.0.1:1"));
+    prefs::isDarkMode.set(dark);
+    harness.window();
+    harness.settle(300, 15000);
+    if (!harness.open(shot.route, argumentFor(shot))) {
+        err << shot.name << ": the route " << shot.route << " opened nothing" << Qt::endl;
+        return false;
+    }
+    harness.settle(500, 15000);
+    QTest::qWait(300);  // last layout and image decoding
+    const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
+    if (!harness.window().grab().save(file)) {
+        err << "Cannot write " << file << Qt::endl;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    testkit::prepareEnvironment();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption apiOption(QStringLiteral("api"), QStringLiteral("Base address of the fake host."), QStringLiteral("URL"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("DIR"), QStringLiteral("shots"));
+    const QCommandLineOption pagesOption(QStringLiteral("pages"), QStringLiteral("The list of pages."), QStringLiteral("FILE"),
+                                         QStringLiteral(TARVEL_PAGESHOTS_LIST));
+    parser.addOptions({apiOption, outOption, pagesOption});
+    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("Pages to take (default: all)."));
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (!parser.isSet(apiOption)) {
+        err << "--api is required" << Qt::endl;
+        return 2;
+    }
+    QFile list(parser.value(pagesOption));
+    const std::optional<Json> pages = list.open(QIODevice::ReadOnly) ? json::parse(list.readAll()) : std::nullopt;
+    if (!pages || !pages->is_array()) {
+        err << "Cannot read the list of pages " << list.fileName() << Qt::endl;
+        return 2;
+    }
+    const QStringList only = parser.positionalArguments();
+    QDir().mkpath(parser.value(outOption));
+    int failed = 0;
+    for (const Json &entry : *pages) {
+        const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument")};
+        if (!only.isEmpty() && !only.contains(shot.name))
+            continue;
+        for (bool dark : {false, true})
+            for (int width : {400, 1200})
+                failed += take(shot, parser.value(apiOption), dark, width, parser.value(outOption), err) ? 0 : 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
