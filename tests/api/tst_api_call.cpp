@@ -14,7 +14,6 @@ using api::ApiError;
 using api::Failure;
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 Q_DECLARE_METATYPE(api::Failure)
 
 class ApiCallTest : public QObject {

@@ -11,7 +11,6 @@
 
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
 class HelpClientTest : public QObject {
     Q_OBJECT

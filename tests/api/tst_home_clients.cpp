@@ -13,7 +13,6 @@ using api::ApiError;
 using api::Failure;
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 // The outcome as one line: the answer, or the failure's kind and shown text.

@@ -1,5 +1,6 @@
 // The form foundation as a page uses it, against the fake API host: saving once, keeping what was
 // typed on any failure, errors beside their fields, and asking before changes are thrown away.
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
@@ -17,10 +18,9 @@
 
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
+using testkit::parsed;
 namespace {
-Json parsed(const char *text) { return Json::parse(text); }
 
 QByteArray body(const testkit::RecordedRequest &request)
 {

@@ -1,13 +1,14 @@
 // The widget-free half of every form: the rules a field is checked by, whether anything changed,
 // and the id a create hands back.
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "core/form/FormState.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
+using testkit::parsed;
 namespace {
-Json parsed(const char *text) { return Json::parse(text); }
 
 form::Rule ruleNamed(const QString &name)
 {

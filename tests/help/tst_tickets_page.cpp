@@ -1,3 +1,4 @@
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -24,15 +25,14 @@ using testkit::ScriptedReply;
 
 void registerHelpRoutes(RouteTable &table);
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
+using testkit::parsed;
 namespace {
 const QString kList = QStringLiteral("/help/ticket");
 const QString kCreate = QStringLiteral("/help/create");
 const QString kNotJson = QStringLiteral("Error: Exception: The reply is not JSON");
 const QString kUnreadable = QStringLiteral("Error: Exception: Unexpected reply from the server");
 
-Json parsed(const char *text) { return Json::parse(text); }
 
 // A full ticket, one with every key missing, one with values the help desk may invent, and
 // one with a null date.

@@ -19,7 +19,6 @@
 using homekit::Harness;
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(testkit::ScriptedReply)
 
 namespace {
 const QString kLink = QStringLiteral("/users/link/");

@@ -11,7 +11,7 @@ using inventory::DecimalTextInputFormatter;
 using inventory::EditValue;
 
 namespace {
-const QList<DropdownEntry> Categories{
+const QList<DropdownEntry> RepeatedCategories{
     {QStringLiteral("c1"), QStringLiteral("Drinks")},
     {QStringLiteral("c2"), QStringLiteral("Fresh food")},
     {QStringLiteral("FOOD-3"), QStringLiteral("Frozen")},
@@ -44,7 +44,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, value);
         QFETCH(QString, shown);
-        QCOMPARE(dropdown::shownText(Categories, value), shown);
+        QCOMPARE(dropdown::shownText(RepeatedCategories, value), shown);
     }
 
     void searchKeeps_data()
@@ -65,20 +65,20 @@ private slots:
     {
         QFETCH(QString, search);
         QFETCH(QList<int>, kept);
-        QCOMPARE(dropdown::kept(Categories, search), kept);
+        QCOMPARE(dropdown::kept(RepeatedCategories, search), kept);
 
         DropdownModel model;
-        model.setEntries(Categories);
+        model.setEntries(RepeatedCategories);
         model.setSearch(search);
         QCOMPARE(model.rowCount(), kept.size());
         for (int row = 0; row < kept.size(); ++row)
-            QCOMPARE(model.valueAt(row), Categories.at(kept.at(row)).value);
+            QCOMPARE(model.valueAt(row), RepeatedCategories.at(kept.at(row)).value);
     }
 
     void modelShowsFirstTextOfEachValue()
     {
         DropdownModel model;
-        model.setEntries(Categories);
+        model.setEntries(RepeatedCategories);
         QStringList shown;
         for (int row = 0; row < model.rowCount(); ++row)
             shown << model.index(row).data().toString();

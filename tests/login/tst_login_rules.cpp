@@ -1,4 +1,5 @@
 // The sign-in form's field rules and what a sign-in reply turns into, without the page.
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "core/AppError.h"
 #include "screens/auth/LoginPage.h"
@@ -7,8 +8,8 @@
 
 #include <QTest>
 
+using testkit::parsed;
 namespace {
-Json parse(const char *text) { return *json::parse(QByteArray(text)); }
 
 QStringList keysOf(const LoginPreferences &p)
 {
@@ -82,7 +83,7 @@ private slots:
 
     void fullReplyWritesEveryPreferenceInOrderWithItsType()
     {
-        const Json reply = parse(R"({
+        const Json reply = parsed(R"({
             "token": "t", "token_refresh": "r", "email_confirmed": true, "social_provider": "email",
             "user": {"id": 17, "email": "ann@example.com", "first_name": "Ann", "last_name": "Lee",
                      "phone": 27820000000, "userlanguage": "fr", "quick_actions": [],
@@ -115,7 +116,7 @@ private slots:
     void minimalReplyWritesTextDefaults()
     {
         // No user at all: texts are empty, the language falls back to "en" and nothing optional is written.
-        const LoginPreferences p = LoginReply::preferences(parse(R"({"token": "t"})"));
+        const LoginPreferences p = LoginReply::preferences(parsed(R"({"token": "t"})"));
         QVERIFY(p.complete);
         QCOMPARE(keysOf(p), (QStringList{"userid", "username", "last_name", "first_name", "email", "phone",
                                          "email_confirmed", "social_provider", "language"}));
@@ -126,7 +127,7 @@ private slots:
 
     void settingsFallBackToPreferencesAndNotificationSettings()
     {
-        const LoginPreferences p = LoginReply::preferences(parse(R"({"user": {"userlanguage": "",
+        const LoginPreferences p = LoginReply::preferences(parsed(R"({"user": {"userlanguage": "",
             "preferences": {"isDarkMode": "true", "primaryColor": "0xFF00FF",
                             "notification_settings": {"enablePushNotifications": false}}}})"));
         QVERIFY(p.complete);
@@ -163,23 +164,23 @@ private slots:
 
     void quickActionsBecomeTexts()
     {
-        const Json actions = parse("[{\"id\": \"a\", \"icon\": 61452}, \"{ \\\"id\\\" : \\\"b\\\" }\", \"not json\", 5]");
+        const Json actions = parsed("[{\"id\": \"a\", \"icon\": 61452}, \"{ \\\"id\\\" : \\\"b\\\" }\", \"not json\", 5]");
         QCOMPARE(LoginReply::quickActionTexts(actions),
                  (QStringList{R"({"id":"a","icon":61452})", R"({"id":"b"})", "not json", "5"}));
         QCOMPARE(LoginReply::quickActionTexts(Json()), QStringList());
-        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::quickActionTexts(parse(R"({"id": "a"})")));
+        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::quickActionTexts(parsed(R"({"id": "a"})")));
     }
 
     void sessionRecordNeedsTextTokenAndRefresh()
     {
-        const User user = LoginReply::sessionRecord(parse(R"({"token": "t1", "token_refresh": "r1"})"), "ann@example.com");
+        const User user = LoginReply::sessionRecord(parsed(R"({"token": "t1", "token_refresh": "r1"})"), "ann@example.com");
         QCOMPARE(user.token, QStringLiteral("t1"));
         QCOMPARE(user.username, QStringLiteral("ann@example.com"));
         QCOMPARE(user.orgid, QString());
         QCOMPARE(user.expiry, QStringLiteral("r1"));
-        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parse(R"({"token_refresh": "r"})"), "a"));
-        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parse(R"({"token": 5, "token_refresh": "r"})"), "a"));
-        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parse(R"({"token": "t"})"), "a"));
+        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parsed(R"({"token_refresh": "r"})"), "a"));
+        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parsed(R"({"token": 5, "token_refresh": "r"})"), "a"));
+        QVERIFY_THROWS_EXCEPTION(AppError, LoginReply::sessionRecord(parsed(R"({"token": "t"})"), "a"));
     }
 
     void biometricFailureCodes()

@@ -1,4 +1,5 @@
 // Sign-in, biometric sign-in and the password reset against the fake API host.
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "LoginFixture.h"
 #include "core/AppError.h"
@@ -14,15 +15,15 @@ using namespace logintest;
 using testkit::FakeApiHost;
 using testkit::ScriptedReply;
 
+using testkit::parsed;
 namespace {
 const QString kLogin = QStringLiteral("/accounts/login/");
 
-Json parse(const char *text) { return *json::parse(QByteArray(text)); }
 
 // A complete 200 reply; one quick action arrives as JSON text.
 Json fullReply()
 {
-    Json reply = parse(R"({
+    Json reply = parsed(R"({
         "token": "tok-123", "token_refresh": "ref-456", "email_confirmed": true, "social_provider": "email",
         "user": {"id": 42, "email": "ann@example.com", "first_name": "Ann", "last_name": "Lee", "phone": "+27820000000",
                  "userlanguage": "fr", "quick_actions": [{"id": "invoice"}],
@@ -61,7 +62,7 @@ private slots:
         LoginFixture f;
         FakeApiHost host;
         QVERIFY(host.start());
-        host.reply(kLogin, ScriptedReply::json(403, parse(R"({"error": "no"})")));
+        host.reply(kLogin, ScriptedReply::json(403, parsed(R"({"error": "no"})")));
         Preferences::instance().setString("language", "fr");
 
         // Before the language file has loaded the page speaks "en_US".
@@ -130,10 +131,10 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("message");  // a key, or the text itself
         QTest::addColumn<bool>("timesOut");
-        QTest::newRow("403 with error") << ScriptedReply::json(403, parse(R"({"error": "Account locked"})"))
+        QTest::newRow("403 with error") << ScriptedReply::json(403, parsed(R"({"error": "Account locked"})"))
                                         << "Account locked" << false;
-        QTest::newRow("403 without error") << ScriptedReply::json(403, parse("{}")) << "login.error.invalid" << false;
-        QTest::newRow("500 with JSON") << ScriptedReply::json(500, parse(R"({"error": "boom"})"))
+        QTest::newRow("403 without error") << ScriptedReply::json(403, parsed("{}")) << "login.error.invalid" << false;
+        QTest::newRow("500 with JSON") << ScriptedReply::json(500, parsed(R"({"error": "boom"})"))
                                        << "login.error.invalid" << false;
         QTest::newRow("HTML page") << ScriptedReply::raw(200, "<html><b>Bad gateway</b></html>")
                                    << "login.error.connection" << false;
@@ -141,13 +142,13 @@ private slots:
         QTest::newRow("dropped") << ScriptedReply::dropped() << "login.error.connection" << false;
         QTest::newRow("timed out") << ScriptedReply::held()
                                    << "login.error.connection" << true;
-        QTest::newRow("200 list") << ScriptedReply::json(200, parse(R"(["token"])")) << "login.error.invalid" << false;
+        QTest::newRow("200 list") << ScriptedReply::json(200, parsed(R"(["token"])")) << "login.error.invalid" << false;
         QTest::newRow("200 bad flag with message")
-            << ScriptedReply::json(200, parse(R"({"token": "t", "token_refresh": "r", "email_confirmed": "yes",
+            << ScriptedReply::json(200, parsed(R"({"token": "t", "token_refresh": "r", "email_confirmed": "yes",
                                                   "message": "<b>Profile incomplete</b>"})"))
             << "<b>Profile incomplete</b>" << false;
         QTest::newRow("200 token as number")
-            << ScriptedReply::json(200, parse(R"({"token": 5, "token_refresh": "r"})")) << "login.error.invalid" << false;
+            << ScriptedReply::json(200, parsed(R"({"token": 5, "token_refresh": "r"})")) << "login.error.invalid" << false;
     }
     void failuresShowAMessageAndKeepTheForm()
     {
@@ -180,7 +181,7 @@ private slots:
         LoginFixture f;
         FakeApiHost host;
         QVERIFY(host.start());
-        host.reply(kLogin, ScriptedReply::json(200, parse(R"({"token_refresh": "r", "user": {"id": 7, "email": "ann@example.com"}})")));
+        host.reply(kLogin, ScriptedReply::json(200, parsed(R"({"token_refresh": "r", "user": {"id": 7, "email": "ann@example.com"}})")));
         QVERIFY(f.open());
         f.type("ann@example.com", "s3cret");
         f.click("signIn");
@@ -265,11 +266,11 @@ private slots:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200 without message") << ScriptedReply::json(200, parse("{}")) << "login.reset.success";
-        QTest::newRow("200 with message") << ScriptedReply::json(200, parse(R"({"message": "Check your inbox"})"))
+        QTest::newRow("200 without message") << ScriptedReply::json(200, parsed("{}")) << "login.reset.success";
+        QTest::newRow("200 with message") << ScriptedReply::json(200, parsed(R"({"message": "Check your inbox"})"))
                                           << "Check your inbox";
-        QTest::newRow("400 without message") << ScriptedReply::json(400, parse(R"({"error": "x"})")) << "login.reset.error";
-        QTest::newRow("404 with message") << ScriptedReply::json(404, parse(R"({"message": "No such account"})"))
+        QTest::newRow("400 without message") << ScriptedReply::json(400, parsed(R"({"error": "x"})")) << "login.reset.error";
+        QTest::newRow("404 with message") << ScriptedReply::json(404, parsed(R"({"message": "No such account"})"))
                                           << "No such account";
         QTest::newRow("HTML") << ScriptedReply::raw(502, "<html>down</html>") << "Exception: The reply is not JSON";
     }
@@ -307,8 +308,8 @@ private slots:
         LoginFixture f;
         FakeApiHost host;
         QVERIFY(host.start());
-        host.reply(kLogin, ScriptedReply::json(200, parse("{}")).after(50));
-        host.reply(QStringLiteral("/probe"), ScriptedReply::json(200, parse("{}")).after(300));
+        host.reply(kLogin, ScriptedReply::json(200, parsed("{}")).after(50));
+        host.reply(QStringLiteral("/probe"), ScriptedReply::json(200, parsed("{}")).after(300));
         QVERIFY(f.open());
         QDialog *dialog = openResetDialog(f);
         QVERIFY(dialog);

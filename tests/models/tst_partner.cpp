@@ -1,17 +1,10 @@
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "models/Partner.h"
 
 #include <QTest>
 
-namespace {
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << json::qstr(it.key());
-    return keys;
-}
-} // namespace
+using testkit::keysOf;
 
 class PartnerTest : public QObject {
     Q_OBJECT

@@ -1,8 +1,11 @@
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "models/Product.h"
 #include "core/AppError.h"
 
 #include <QTest>
+
+using testkit::keysOf;
 
 namespace {
 const QStringList productKeys = {
@@ -10,13 +13,6 @@ const QStringList productKeys = {
     "sku", "barcode", "defaultSalesTaxId", "defaultPurchaseTaxId", "defaultIncomeAccount",
     "defaultExpenseAccount", "hasVariants", "category", "producttype", "uom"};
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << json::qstr(it.key());
-    return keys;
-}
 
 // The smallest map that builds, changed by the row: a value "<absent>" removes the key.
 Json productMap(const QString &changes)

@@ -1,3 +1,4 @@
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "SignUpFixture.h"
 #include "core/DatabaseHelper.h"
@@ -10,8 +11,8 @@
 
 using testkit::ScriptedReply;
 
+using testkit::parsed;
 namespace {
-Json parsed(const char *text) { return *json::parse(QByteArray(text)); }
 
 const char *const kSignInReply = R"({"token":"tok-1","token_refresh":"ref-1",
   "user":{"id":42,"email":"ann@example.com","last_name":"Lee","first_name":"Ann","phone":"+27821234567","userlanguage":"fr"}})";

@@ -85,3 +85,5 @@ private:
 };
 
 } // namespace testkit
+
+Q_DECLARE_METATYPE(testkit::ScriptedReply)
