@@ -25,6 +25,19 @@ Json beginTask(const char *taskAction, const Session &session)
 
 std::string trimmed(const QString &text) { return text.trimmed().toStdString(); }
 
+// A meeting or reminder: written anew without an id, edited with it.
+Json beginAppointment(const Session &session, const std::optional<Json> &id, const QString &title,
+                      const QString &description, const QDateTime &start)
+{
+    Json body = begin(id ? "edit_appointment" : "write_appointment", session);
+    if (id)
+        body["id"] = *id;
+    body["title"] = trimmed(title);
+    body["description"] = trimmed(description);
+    body["start_datetime"] = calendar::startText(start).toStdString();
+    return body;
+}
+
 bool statusIsSuccess(const Json &reply)
 {
     const Json &status = json::at(reply, "status");
@@ -109,12 +122,7 @@ Json taskDeleteBody(const Session &session, const Json &id)
 Json meetingBody(const Session &session, const std::optional<Json> &id, const MeetingDraft &draft)
 {
     const bool editing = id.has_value();
-    Json body = begin(editing ? "edit_appointment" : "write_appointment", session);
-    if (editing)
-        body["id"] = *id;
-    body["title"] = trimmed(draft.title);
-    body["description"] = trimmed(draft.description);
-    body["start_datetime"] = calendar::startText(draft.start).toStdString();
+    Json body = beginAppointment(session, id, draft.title, draft.description, draft.start);
     body["meetingduration"] = draft.duration;
     body["priority"] = "high";
     body["event_type"] = "Meeting";
@@ -128,13 +136,7 @@ Json meetingBody(const Session &session, const std::optional<Json> &id, const Me
 
 Json reminderBody(const Session &session, const std::optional<Json> &id, const ReminderDraft &draft)
 {
-    const bool editing = id.has_value();
-    Json body = begin(editing ? "edit_appointment" : "write_appointment", session);
-    if (editing)
-        body["id"] = *id;
-    body["title"] = trimmed(draft.title);
-    body["description"] = trimmed(draft.description);
-    body["start_datetime"] = calendar::startText(draft.start).toStdString();
+    Json body = beginAppointment(session, id, draft.title, draft.description, draft.start);
     body["priority"] = draft.priority.toStdString();
     body["reminder"] = true;
     body["event_type"] = "Reminder";

@@ -88,71 +88,65 @@ std::optional<QDate> rolledDate(int year, int month, int day)
     return date;
 }
 
-SmartDateTime parseSmartDateTime(const QString &text, const QDateTime &now)
-{
-    static const QRegularExpression timePattern =
-        caseless(QStringLiteral("(?:at|@)?\\s*(\\d{1,2})(?::(\\d{2}))?\\s*([ap]m)?"));
-    static const QRegularExpression weekdayPattern =
-        caseless(QStringLiteral("(next|this)?\\s*(") + weekdayAlternation() + QStringLiteral(")"));
-    static const QRegularExpression dayWord = caseless(QStringLiteral("(tomorrow|today)"));
-    static const QRegularExpression yearFirst(QStringLiteral("(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})"));
-    static const QRegularExpression yearLast(QStringLiteral("(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
+namespace {
+// What sets the two readers apart; the order of the rules is the same for both.
+struct Rules {
+    QRegularExpression time, weekday, dayWord, yearFirst, yearLast;
+    bool dayFirst;  // how a year-last date with two numbers up to 12 is read
+};
 
+SmartDateTime read(const Rules &rules, const QString &text, const QDateTime &now)
+{
     SmartDateTime found;
-    found.time = lastTime(timePattern, text);
+    found.time = lastTime(rules.time, text);
     const QDate today = now.date();
 
-    if (const auto weekday = weekdayPattern.match(text); weekday.hasMatch()) {
+    if (const auto weekday = rules.weekday.match(text); weekday.hasMatch()) {
         found.date = today.addDays(daysToWeekday(today, weekday));
         return found;
     }
-    if ((found.date = relativeDay(dayWord, text, today)))
+    if ((found.date = relativeDay(rules.dayWord, text, today)))
         return found;
-    if (const auto m = yearFirst.match(text); m.hasMatch()) {
+    if (const auto m = rules.yearFirst.match(text); m.hasMatch()) {
         found.date = rolledDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         return found;
     }
-    if (const auto m = yearLast.match(text); m.hasMatch()) {
+    if (const auto m = rules.yearLast.match(text); m.hasMatch()) {
         const int a = m.captured(1).toInt();
         const int b = m.captured(2).toInt();
         const int year = m.captured(3).toInt();
-        // Day first, unless the second number cannot be a month.
-        found.date = b <= 12 ? rolledDate(year, b, a) : rolledDate(year, a, b);
+        // The reader's own order, unless one number cannot be a month.
+        const bool aIsDay = rules.dayFirst ? b <= 12 : a > 12;
+        found.date = aIsDay ? rolledDate(year, b, a) : rolledDate(year, a, b);
     }
     return found;
+}
+} // namespace
+
+SmartDateTime parseSmartDateTime(const QString &text, const QDateTime &now)
+{
+    // Names and day words anywhere, also inside longer words; "-" or "/" in year-first dates.
+    static const Rules rules{
+        caseless(QStringLiteral("(?:at|@)?\\s*(\\d{1,2})(?::(\\d{2}))?\\s*([ap]m)?")),
+        caseless(QStringLiteral("(next|this)?\\s*(") + weekdayAlternation() + QStringLiteral(")")),
+        caseless(QStringLiteral("(tomorrow|today)")),
+        QRegularExpression(QStringLiteral("(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})")),
+        QRegularExpression(QStringLiteral("(\\d{1,2})/(\\d{1,2})/(\\d{4})")),
+        true};
+    return read(rules, text, now);
 }
 
 SmartDateTime parseSmartInput(const QString &text, const QDateTime &now)
 {
-    static const QRegularExpression timePattern = caseless(QStringLiteral("(\\d{1,2})(?::(\\d{2}))?\\s*([ap]m)?"));
-    static const QRegularExpression weekdayPattern =
-        caseless(QStringLiteral("\\b(next|this)?\\s*(") + weekdayAlternation() + QStringLiteral(")\\b"));
-    static const QRegularExpression dayWord = caseless(QStringLiteral("\\b(today|tomorrow)\\b"));
-    static const QRegularExpression yearFirst(QStringLiteral("(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
-    static const QRegularExpression yearLast(QStringLiteral("(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
-
-    SmartDateTime found;
-    found.time = lastTime(timePattern, text);
-    const QDate today = now.date();
-
-    if (const auto weekday = weekdayPattern.match(text); weekday.hasMatch()) {
-        found.date = today.addDays(daysToWeekday(today, weekday));
-        return found;
-    }
-    if ((found.date = relativeDay(dayWord, text, today)))
-        return found;
-    if (const auto m = yearFirst.match(text); m.hasMatch()) {
-        found.date = rolledDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        return found;
-    }
-    if (const auto m = yearLast.match(text); m.hasMatch()) {
-        const int a = m.captured(1).toInt();
-        const int b = m.captured(2).toInt();
-        const int year = m.captured(3).toInt();
-        // Month first, unless the first number cannot be a month.
-        found.date = a <= 12 ? rolledDate(year, a, b) : rolledDate(year, b, a);
-    }
-    return found;
+    // Whole words only; hyphens only in year-first dates.
+    static const Rules rules{
+        caseless(QStringLiteral("(\\d{1,2})(?::(\\d{2}))?\\s*([ap]m)?")),
+        caseless(QStringLiteral("\\b(next|this)?\\s*(") + weekdayAlternation() + QStringLiteral(")\\b")),
+        caseless(QStringLiteral("\\b(today|tomorrow)\\b")),
+        QRegularExpression(QStringLiteral("(\\d{4})-(\\d{1,2})-(\\d{1,2})")),
+        QRegularExpression(QStringLiteral("(\\d{1,2})/(\\d{1,2})/(\\d{4})")),
+        false};
+    return read(rules, text, now);
 }
 
 } // namespace calendar
