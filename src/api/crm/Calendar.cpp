@@ -1,0 +1,260 @@
+#include "api/crm/Calendar.h"
+#include "core/calendar/CalendarItem.h"
+
+namespace api::crm {
+
+namespace {
+const QString kPath = QStringLiteral("/crm/calendar/");
+const QString kUnexpected = QStringLiteral("Unexpected reply from the server");
+
+Json begin(const char *action, const Session &session)
+{
+    Json body = Json::object();
+    body["action"] = action;
+    body["org_id"] = session.orgId;
+    body["myuser"] = session.userId;
+    return body;
+}
+
+Json beginTask(const char *taskAction, const Session &session)
+{
+    Json body = begin("manage_tasks", session);
+    body["task_action"] = taskAction;
+    return body;
+}
+
+std::string trimmed(const QString &text) { return text.trimmed().toStdString(); }
+
+// A meeting or reminder: written anew without an id, edited with it.
+Json beginAppointment(const Session &session, const std::optional<Json> &id, const QString &title,
+                      const QString &description, const QDateTime &start)
+{
+    Json body = begin(id ? "edit_appointment" : "write_appointment", session);
+    if (id)
+        body["id"] = *id;
+    body["title"] = trimmed(title);
+    body["description"] = trimmed(description);
+    body["start_datetime"] = calendar::startText(start).toStdString();
+    return body;
+}
+
+bool statusIsSuccess(const Json &reply)
+{
+    const Json &status = json::at(reply, "status");
+    return status.is_string() && status.get_ref<const std::string &>() == "success";
+}
+
+Outcome outcome(const CalendarReply &reply, bool done)
+{
+    return Outcome{done, false, reply.status, json::str(reply.body, "message")};
+}
+
+QCoro::Task<CalendarReply> send(Json body)
+{
+    const HttpReply reply = co_await postRaw(kPath, std::move(body));
+    const std::optional<Json> decoded = reply.json();
+    if (!decoded)
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    co_return CalendarReply{reply.status, *decoded};
+}
+
+QList<Json> readEvents(const Json &events)
+{
+    QList<Json> result;
+    if (events.is_null())
+        return result;
+    if (!events.is_array())
+        throw ApiError(Failure::WrongShape, kUnexpected);
+    for (const Json &event : events)
+        if (event.is_object())
+            result << event;
+    return result;
+}
+} // namespace
+
+Json loadBody(const Session &session, const std::optional<Json> &partnerId)
+{
+    Json body = begin("get_calendar_details", session);
+    if (partnerId)
+        body["partner_id"] = partnerId->is_null() ? Json(" ") : *partnerId;
+    body["types"] = Json::array({"Meeting", "Task", "Reminder"});
+    body["include_partners"] = true;
+    return body;
+}
+
+Json taskBody(const Session &session, TaskAction action, const Json &id, const TaskDraft &draft)
+{
+    const char *name = action == TaskAction::Create ? "create" : action == TaskAction::Edit ? "edit" : "reschedule";
+    Json body = beginTask(name, session);
+    if (action != TaskAction::Create)
+        body["id"] = id;
+    body["title"] = trimmed(draft.title);
+    body["description"] = trimmed(draft.description);
+    body["start_datetime"] = calendar::startText(draft.start).toStdString();
+    body["priority"] = draft.priority.toStdString();
+    body["reminder"] = draft.reminder;
+    body["partners"] = draft.partnerId ? Json::array({*draft.partnerId}) : Json::array();
+    return body;
+}
+
+Json taskDoneBody(const Session &session, const Json &id)
+{
+    Json body = beginTask("done", session);
+    body["id"] = id;
+    return body;
+}
+
+Json taskRescheduleBody(const Session &session, const Json &id, const QDateTime &start)
+{
+    Json body = beginTask("reschedule", session);
+    body["id"] = id;
+    body["start_datetime"] = calendar::startText(start).toStdString();
+    return body;
+}
+
+Json taskDeleteBody(const Session &session, const Json &id)
+{
+    Json body = beginTask("delete", session);
+    body["id"] = id;
+    return body;
+}
+
+Json meetingBody(const Session &session, const std::optional<Json> &id, const MeetingDraft &draft)
+{
+    const bool editing = id.has_value();
+    Json body = beginAppointment(session, id, draft.title, draft.description, draft.start);
+    body["meetingduration"] = draft.duration;
+    body["priority"] = "high";
+    body["event_type"] = "Meeting";
+    body["reminder"] = true;
+    const std::string location = trimmed(draft.location);
+    if (!editing || !location.empty())
+        body["location"] = location;
+    body["attendees"] = draft.attendees.is_array() ? draft.attendees : Json::array();
+    return body;
+}
+
+Json reminderBody(const Session &session, const std::optional<Json> &id, const ReminderDraft &draft)
+{
+    Json body = beginAppointment(session, id, draft.title, draft.description, draft.start);
+    body["priority"] = draft.priority.toStdString();
+    body["reminder"] = true;
+    body["event_type"] = "Reminder";
+    return body;
+}
+
+Json appointmentDeleteBody(const Session &session, const Json &id)
+{
+    Json body = begin("delete_appointment", session);
+    body["id"] = id;
+    return body;
+}
+
+Outcome taskSaveOutcome(const CalendarReply &reply)
+{
+    const bool completed = json::str(reply.body, "message") == QLatin1String("Task operation completed");
+    if (reply.status == 200 && (completed || statusIsSuccess(reply.body)))
+        return outcome(reply, true);
+    Outcome result = outcome(reply, completed);
+    result.quiet = completed;  // the API host did the work but answered with an odd status
+    return result;
+}
+
+Outcome taskDoneOutcome(const CalendarReply &reply)
+{
+    const Json &updated = json::at(reply.body, "updated");
+    return outcome(reply, reply.status == 200 && (!updated.is_null() || statusIsSuccess(reply.body)));
+}
+
+Outcome taskRescheduleOutcome(const CalendarReply &reply)
+{
+    const Json &rescheduled = json::at(reply.body, "rescheduled");
+    return outcome(reply, reply.status == 200 && (!rescheduled.is_null() || statusIsSuccess(reply.body)));
+}
+
+Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.status == 200); }
+
+QCoro::Task<QList<Json>> loadCalendarEvents()
+{
+    const CalendarReply reply = co_await send(loadBody(Session::current()));
+    const Json &events = json::at(reply.body, "events");
+    if (reply.status != 200 && events.is_null()) {
+        const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
+        throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
+    }
+    co_return readEvents(events);
+}
+
+QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("The calendar could not be loaded");
+    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules);
+    if (reply.is_null())
+        throw ApiError(Failure::WrongShape, kUnexpected);
+    co_return readEvents(json::at(reply, "events"));
+}
+
+QCoro::Task<Outcome> saveTask(TaskAction action, Json id, TaskDraft draft)
+{
+    co_return taskSaveOutcome(co_await send(taskBody(Session::current(), action, id, draft)));
+}
+
+QCoro::Task<Outcome> markTaskDone(Json id)
+{
+    co_return taskDoneOutcome(co_await send(taskDoneBody(Session::current(), id)));
+}
+
+QCoro::Task<Outcome> rescheduleTask(Json id, QDateTime start)
+{
+    co_return taskRescheduleOutcome(co_await send(taskRescheduleBody(Session::current(), id, start)));
+}
+
+QCoro::Task<Outcome> deleteTask(Json id)
+{
+    co_return plainOutcome(co_await send(taskDeleteBody(Session::current(), id)));
+}
+
+QCoro::Task<Outcome> saveMeeting(std::optional<Json> id, MeetingDraft draft)
+{
+    co_return plainOutcome(co_await send(meetingBody(Session::current(), id, draft)));
+}
+
+QCoro::Task<Outcome> saveReminder(std::optional<Json> id, ReminderDraft draft)
+{
+    co_return plainOutcome(co_await send(reminderBody(Session::current(), id, draft)));
+}
+
+QCoro::Task<Outcome> deleteAppointment(Json id)
+{
+    co_return plainOutcome(co_await send(appointmentDeleteBody(Session::current(), id)));
+}
+
+} // namespace api::crm
+
+namespace api::crm {
+
+Json calendarPartnersBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["search_key"] = "";
+    body["filter"] = "all";
+    body["userid"] = session.userId;
+    return body;
+}
+
+QCoro::Task<std::optional<QList<Json>>> calendarPartners()
+{
+    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), calendarPartnersBody(Session::current()));
+    const std::optional<Json> decoded = reply.json();
+    const Json &partners = decoded ? json::at(*decoded, "partners") : Json();
+    if (!partners.is_array())
+        co_return std::nullopt;
+    QList<Json> result;
+    for (const Json &partner : partners)
+        result << partner;
+    co_return result;
+}
+
+} // namespace api::crm

@@ -1,0 +1,115 @@
+#pragma once
+// What the task, meeting and reminder forms share: the title bar with its view / edit / delete
+// actions, the subject and description fields, the date and time buttons, the save button, and
+// the saving and editing flags. A new item opens for editing; an existing one opens for viewing.
+// While a request is out (or while viewing) the body takes no input; a second request never
+// starts while one runs. A successful change closes the page with the result true.
+#include <QDate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/crm/Calendar.h"
+#include "core/calendar/SmartDateParsing.h"
+
+class LoadingIndicator;
+class PageTasks;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+class CalendarFormBase : public QWidget {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString addTitle, editTitle, viewTitle;  // "Add Task", "Edit Task", "View Task"
+        QString subjectLabel, subjectError;      // "Task Name", "Enter task name"
+        QString descriptionLabel;
+        QString timePlaceholder;                 // the time button without a time
+        QString noDate;                          // the message bar when no date is set
+        QString addButton;                       // the save button of a new item
+    };
+
+    bool isEditing() const { return m_editing; }
+    bool isSaving() const { return m_saving; }
+    bool _canInteract() const { return m_editing && !m_saving; }
+    std::optional<QDate> date() const { return m_date; }
+    std::optional<calendar::TimeOfDay> time() const { return m_time; }
+    void setDate(std::optional<QDate> date);
+    void setTime(std::optional<calendar::TimeOfDay> time);
+
+    QLabel *titleLabel() const { return m_title; }
+    QLineEdit *subjectField() const { return m_subject; }
+    QLabel *subjectError() const { return m_subjectError; }
+    QPlainTextEdit *descriptionField() const { return m_description; }
+    QPushButton *dateButton() const { return m_dateButton; }
+    QPushButton *timeButton() const { return m_timeButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QToolButton *editAction() const { return m_editAction; }
+    QToolButton *cancelAction() const { return m_cancelAction; }
+    QToolButton *deleteAction() const { return m_deleteAction; }
+
+    void _toggleEdit();
+    // Leaves editing with the item's values back in place.
+    void cancelEdit();
+    virtual void _save() = 0;
+    virtual void deleteItem() = 0;
+
+    // The label the time button shows for a time ("9:30 AM"; a time past 23:59 as typed, "25:00").
+    static QString timeLabel(const calendar::TimeOfDay &time);
+
+protected:
+    CalendarFormBase(Texts texts, bool existing, QWidget *parent);
+
+    // Fields the subclass adds, before and after the date and time row.
+    QVBoxLayout *beforeDateRow() const { return m_beforeDate; }
+    QVBoxLayout *afterDateRow() const { return m_afterDate; }
+    QHBoxLayout *titleActions() const { return m_actions; }
+    PageTasks *tasks() const { return m_tasks; }
+
+    virtual void restoreFromItem() = 0;
+    // Shows the state in the controls; subclasses extend it for their own controls.
+    virtual void refresh();
+
+    // The subject is filled and a date is set; shows what is missing otherwise.
+    bool readyToSave();
+    // Runs a change with the saving flag set; `done` sees the outcome while the page lives.
+    void runChange(QCoro::Task<api::crm::Outcome> change, std::function<void(const api::crm::Outcome &)> done);
+    // Asks before deleting; the answer comes to `confirmed` while the page lives.
+    void confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed);
+    void closeWithSuccess();
+    void showMessage(const QString &text);
+
+private:
+    QCoro::Task<void> chooseDate();
+    QCoro::Task<void> chooseTime();
+    QCoro::Task<void> askDelete(QString title, QString text, std::function<void()> confirmed);
+
+    Texts m_texts;
+    bool m_existing;
+    bool m_editing;
+    bool m_saving = false;
+    std::optional<QDate> m_date;
+    std::optional<calendar::TimeOfDay> m_time;
+
+    PageTasks *m_tasks;
+    QLabel *m_title;
+    QHBoxLayout *m_actions;
+    QToolButton *m_editAction;
+    QToolButton *m_cancelAction;
+    QToolButton *m_deleteAction;
+    QWidget *m_body;
+    QLineEdit *m_subject;
+    QLabel *m_subjectError;
+    QPlainTextEdit *m_description;
+    QVBoxLayout *m_beforeDate;
+    QVBoxLayout *m_afterDate;
+    QPushButton *m_dateButton;
+    QPushButton *m_timeButton;
+    QPushButton *m_saveButton;
+    LoadingIndicator *m_busy;
+};

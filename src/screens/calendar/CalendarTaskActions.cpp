@@ -1,0 +1,85 @@
+// What the calendar page does to a task from its lists: mark it done (with a celebration when it
+// is due today) and move it, or a reminder, to a new start.
+#include "screens/calendar/CalendarManagementPage.h"
+
+#include <QPointer>
+#include <QTimer>
+#include "api/crm/Calendar.h"
+#include "core/AppError.h"
+#include "screens/calendar/CongratsOverlay.h"
+#include "screens/partials/DateTimePickers.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+
+namespace {
+// Several actions may be out at once; each kind here only keeps the page alive-check.
+int nextActionKind()
+{
+    static int kind = 100;
+    return ++kind;
+}
+} // namespace
+
+void CalendarManagementPage::_markTaskDone(const Json &task)
+{
+    const std::optional<QDateTime> start = calendar::startOf(task);
+    m_tasks->latest<api::crm::Outcome>(
+        nextActionKind(), api::crm::markTaskDone(json::at(task, "id")),
+        [this, start](api::crm::Outcome o) {
+            if (!o.done) {
+                MessageBar::show(this, QStringLiteral("Error: ") + o.refusal());
+                rebuild();  // a card swiped away comes back
+                return;
+            }
+            if (calendar::isOnDay(start, QDate::currentDate()))
+                _showCongratsAnimation();
+            else
+                MessageBar::show(this, QStringLiteral("Marked as done"));
+            _loadTasksAndEventsForDay();
+        },
+        [this](const std::exception &e) {
+            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            rebuild();
+        });
+}
+
+QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
+{
+    QPointer<CalendarManagementPage> self(this);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime initial = calendar::startOf(item).value_or(now);
+    const std::optional<QDate> day =
+        co_await pickDate(this, initial.date(), now.addSecs(-365LL * 86400).date(), now.addSecs(1825LL * 86400).date());
+    if (!self || !day)
+        co_return;
+    const std::optional<QTime> time = co_await pickTime(this, QTime(initial.time().hour(), initial.time().minute()));
+    if (!self || !time)
+        co_return;
+    const QDateTime start(*day, QTime(time->hour(), time->minute()));
+    m_tasks->latest<api::crm::Outcome>(
+        nextActionKind(), api::crm::rescheduleTask(json::at(item, "id"), start),
+        [this](api::crm::Outcome o) {
+            if (!o.done) {
+                MessageBar::show(this, QStringLiteral("Error: ") + o.refusal());
+                return;
+            }
+            MessageBar::show(this, QStringLiteral("Task rescheduled"));
+            _loadTasksAndEventsForDay();
+        },
+        [this](const std::exception &e) { MessageBar::show(this, QStringLiteral("Error: ") + errorText(e)); });
+}
+
+void CalendarManagementPage::_showCongratsAnimation()
+{
+    auto *overlay = new _CongratsOverlay(window());
+    m_overlay = overlay;
+    QPointer<CalendarManagementPage> self(this);
+    QPointer<_CongratsOverlay> guard(overlay);
+    // Its own timer: the overlay goes after 1.2 s even when the page has closed meanwhile.
+    QTimer::singleShot(1200, overlay, [self, guard] {
+        if (guard)
+            guard->deleteLater();
+        if (self)
+            MessageBar::show(self, QStringLiteral("Nice! Task completed"));
+    });
+}

@@ -1,0 +1,248 @@
+// The calendar page against the fake host: the load, the search, markers and agenda, the day
+// sheet, marking a task done with its celebration, cancelled rescheduling, and the reload after
+// a form closes.
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+#include "CalendarSamples.h"
+
+#include "app/Navigator.h"
+#include "core/Preferences.h"
+#include "screens/calendar/CalendarManagementPage.h"
+#include "screens/calendar/MonthGrid.h"
+#include "screens/calendar/TaskFormPage.h"
+#include "screens/partials/DateTimePickers.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimeEdit>
+#include <QTest>
+
+using testkit::ScriptedReply;
+
+void registerCalendarRoutes(RouteTable &table);
+
+namespace {
+const QString kPath = QStringLiteral("/crm/calendar/");
+
+QStringList titles(const QList<Json> &items)
+{
+    QStringList result;
+    for (const Json &i : items)
+        result << json::str(i, "title");
+    return result;
+}
+
+template <typename Dialog>
+Dialog *openDialog()
+{
+    Dialog *found = nullptr;
+    QTest::qWaitFor([&found] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+} // namespace
+
+class CalendarPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    ScriptedReply m_load;    // what a load answers
+    ScriptedReply m_change;  // what every other calendar request answers
+
+    CalendarManagementPage *open()
+    {
+        auto *page = qobject_cast<CalendarManagementPage *>(m_harness->open(QStringLiteral("/sales/calendar")));
+        if (page)
+            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+        return page;
+    }
+    int loads() { return int(m_harness->api().requests(kPath).size()); }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerCalendarRoutes};
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("4"));
+        MessageBar::clearHistory();
+        m_load = ScriptedReply::json(200, samples::week());
+        m_change = ScriptedReply::json(200, Json::object());
+        m_harness->api().handle(kPath, [this](const testkit::RecordedRequest &r) {
+            return r.json && json::str(*r.json, "action") == QLatin1String("get_calendar_details") ? m_load : m_change;
+        });
+        m_harness->api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, samples::partners()));
+    }
+
+    void cleanup() { m_harness.reset(); }
+
+    void loadsOnceAndShowsTodaysAgendaAndMarkers()
+    {
+        CalendarManagementPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(m_harness->api().requests(kPath).first().body,
+                 QByteArray("{\"action\":\"get_calendar_details\",\"org_id\":\"9\",\"myuser\":\"4\","
+                            "\"types\":[\"Meeting\",\"Task\",\"Reminder\"],\"include_partners\":true}"));
+        QCOMPARE(json::dump(*m_harness->api().requests(QStringLiteral("/crm/partners")).first().json),
+                 QByteArray("{\"org_id\":\"9\",\"search_key\":\"\",\"filter\":\"all\",\"userid\":\"4\"}"));
+        // Tasks, meetings, reminders; the lower-case kind shows nowhere.
+        QCOMPARE(titles(page->agenda()->itemModel()->items()), QStringList({"Call the bank", "Budget review", "Pay rent"}));
+        QCOMPARE(calendar::markerKinds(calendar::eventsForDay(page->items(), QDate::currentDate())),
+                 QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Meeting, calendar::Kind::Reminder}));
+        QCOMPARE(page->selectedDay().date(), QDate::currentDate());
+        QCOMPARE(titles(page->tasksList()->itemModel()->items()), QStringList{"Call the bank"});
+        QTRY_COMPARE(page->partners().size(), 1);
+    }
+
+    void searchKeepsKindWordsAndMarkersIgnoreIt()
+    {
+        CalendarManagementPage *page = open();
+        page->toggleSearch();
+        QVERIFY(!page->searchFields().first()->isHidden());
+        page->searchFields().at(1)->setText(QStringLiteral("meet"));
+        QCOMPARE(page->searchText(), QStringLiteral("meet"));
+        QCOMPARE(titles(page->filteredItems().meetings), QStringList{"Budget review"});
+        QCOMPARE(titles(page->filteredItems().tasks), QStringList{"Call the bank"});  // "meeting" in its description
+        QVERIFY(page->filteredItems().reminders.isEmpty());
+        QCOMPARE(page->agenda()->itemModel()->rowCount(), 3);
+
+        page->_showDayDetailsModal(QDate::currentDate());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QCOMPARE(titles(page->daySheetList()->itemModel()->items()), QStringList({"Call the bank", "Budget review"}));
+        page->daySheet()->close();
+
+        page->toggleSearch();
+        QCOMPARE(page->searchText(), QString());
+        QCOMPARE(page->filteredItems().reminders.size(), 1);
+    }
+
+    void tappingADayOpensItsSheetEveryTime()
+    {
+        CalendarManagementPage *page = open();
+        MonthGrid *grid = page->monthGrid();
+        const QDate today = QDate::currentDate();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(today).center());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        page->daySheet()->close();
+        QTRY_VERIFY(!page->daySheet());
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(today).center());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QCOMPARE(page->selectedDay(), QDateTime(today, QTime(0, 0)));
+    }
+
+    void markingTodaysTaskDoneCelebratesThenReloads()
+    {
+        CalendarManagementPage *page = open();
+        const int before = loads();
+        Json done = Json::object();
+        done["updated"] = true;
+        m_change = ScriptedReply::json(200, done);
+        page->_markTaskDone(page->items().tasks.first());
+        QTRY_VERIFY(page->overlay());
+        QVERIFY(!MessageBar::history().contains(QStringLiteral("Marked as done")));
+        QTRY_VERIFY(loads() >= before + 2);  // the reload runs while the overlay shows
+        QTRY_VERIFY_WITH_TIMEOUT(!page->overlay(), 5000);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Nice! Task completed"));
+        QCOMPARE(json::str(*m_harness->api().requests(kPath).at(before).json, "task_action"), QStringLiteral("done"));
+    }
+
+    void markingAnotherDaysTaskDoneOrFailing()
+    {
+        CalendarManagementPage *page = open();
+        m_change = ScriptedReply::json(200, done200());
+        page->_markTaskDone(page->items().tasks.last());  // tomorrow's
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Marked as done"));
+        QVERIFY(!page->overlay());
+
+        const int before = loads();
+        m_change = ScriptedReply::json(200, Json::object());
+        page->_markTaskDone(page->items().tasks.last());
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 200"));
+        QTest::qWait(50);
+        QCOMPARE(loads(), before + 1);  // no reload
+    }
+
+    void cancelledPickersSendNothing()
+    {
+        CalendarManagementPage *page = open();
+        const int before = loads();
+        page->_rescheduleTask(page->items().tasks.first());
+        auto *date = openDialog<DatePickerDialog>();
+        QVERIFY(date);
+        date->reject();
+        QTest::qWait(20);
+        page->_rescheduleTask(page->items().reminders.first());
+        date = openDialog<DatePickerDialog>();
+        date->accept();
+        auto *time = openDialog<TimePickerDialog>();
+        QVERIFY(time);
+        time->reject();
+        QTest::qWait(20);
+        QCOMPARE(loads(), before);
+
+        Json rescheduled = Json::object();
+        rescheduled["status"] = "success";
+        m_change = ScriptedReply::json(200, rescheduled);
+        page->_rescheduleTask(page->items().reminders.first());
+        openDialog<DatePickerDialog>()->accept();
+        auto *picker = openDialog<TimePickerDialog>();
+        picker->editor()->setTime(QTime(14, 30));
+        picker->accept();
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Task rescheduled"));
+        const Json body = *m_harness->api().requests(kPath).at(before).json;
+        QCOMPARE(json::str(body, "task_action"), QStringLiteral("reschedule"));
+        QCOMPARE(json::at(body, "id"), Json(1));
+        QCOMPARE(json::str(body, "start_datetime"), samples::at(0, "14:30:00.000"));
+    }
+
+    void closingAFormReloads()
+    {
+        CalendarManagementPage *page = open();
+        const int before = loads();
+        page->openItem(page->items().tasks.first());
+        QTRY_VERIFY(qobject_cast<TaskFormPage *>(m_harness->currentPage()));
+        m_harness->navigator().pop();
+        QTRY_COMPARE(loads(), before + 1);
+        QTRY_VERIFY(!page->isLoading());
+    }
+
+    void anErrorReplyWithoutEventsIsShownAndTheListsStay()
+    {
+        CalendarManagementPage *page = open();
+        m_load = ScriptedReply::json(500, samples::message("Database down"));
+        page->_loadTasksAndEventsForDay();
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error loading tasks/events: Exception: Database down"));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->items().tasks.size(), 2);
+    }
+
+    void tasksDayStepsByTwentyFourHours()
+    {
+        CalendarManagementPage *page = open();
+        page->stepTasksDay(1);
+        QCOMPARE(page->tasksDay(), QDate::currentDate().addDays(1));
+        QCOMPARE(titles(page->tasksList()->itemModel()->items()), QStringList{"File receipts"});
+        page->stepTasksDay(-1);
+        QCOMPARE(page->tasksDay(), QDate::currentDate());
+    }
+
+private:
+    static Json done200()
+    {
+        Json reply = Json::object();
+        reply["status"] = "success";
+        return reply;
+    }
+};
+TARVEL_TEST(CalendarPageTest)
+
+#include "tst_calendar_page.moc"
