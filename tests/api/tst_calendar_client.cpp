@@ -15,7 +15,6 @@ using api::crm::CalendarReply;
 using api::crm::Outcome;
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 const QString kPath = QStringLiteral("/crm/calendar/");

@@ -25,7 +25,7 @@ using testkit::ScriptedReply;
 void registerCalendarRoutes(RouteTable &table);
 
 namespace {
-const QString kPath = QStringLiteral("/crm/calendar/");
+const QString kCalendarPagePath = QStringLiteral("/crm/calendar/");
 
 QStringList titles(const QList<Json> &items)
 {
@@ -63,7 +63,7 @@ class CalendarPageTest : public QObject {
             QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
         return page;
     }
-    int loads() { return int(m_harness->api().requests(kPath).size()); }
+    int loads() { return int(m_harness->api().requests(kCalendarPagePath).size()); }
 
 private slots:
     void init()
@@ -77,7 +77,7 @@ private slots:
         MessageBar::clearHistory();
         m_load = ScriptedReply::json(200, samples::week());
         m_change = ScriptedReply::json(200, Json::object());
-        m_harness->api().handle(kPath, [this](const testkit::RecordedRequest &r) {
+        m_harness->api().handle(kCalendarPagePath, [this](const testkit::RecordedRequest &r) {
             return r.json && json::str(*r.json, "action") == QLatin1String("get_calendar_details") ? m_load : m_change;
         });
         m_harness->api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, samples::partners()));
@@ -89,7 +89,7 @@ private slots:
     {
         CalendarManagementPage *page = open();
         QVERIFY(page);
-        QCOMPARE(m_harness->api().requests(kPath).first().body,
+        QCOMPARE(m_harness->api().requests(kCalendarPagePath).first().body,
                  QByteArray("{\"action\":\"get_calendar_details\",\"org_id\":\"9\",\"myuser\":\"4\","
                             "\"types\":[\"Meeting\",\"Task\",\"Reminder\"],\"include_partners\":true}"));
         QCOMPARE(json::dump(*m_harness->api().requests(QStringLiteral("/crm/partners")).first().json),
@@ -152,7 +152,7 @@ private slots:
         QTRY_VERIFY(loads() >= before + 2);  // the reload runs while the overlay shows
         QTRY_VERIFY_WITH_TIMEOUT(!page->overlay(), 5000);
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Nice! Task completed"));
-        QCOMPARE(json::str(*m_harness->api().requests(kPath).at(before).json, "task_action"), QStringLiteral("done"));
+        QCOMPARE(json::str(*m_harness->api().requests(kCalendarPagePath).at(before).json, "task_action"), QStringLiteral("done"));
     }
 
     void markingAnotherDaysTaskDoneOrFailing()
@@ -198,7 +198,7 @@ private slots:
         picker->editor()->setTime(QTime(14, 30));
         picker->accept();
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Task rescheduled"));
-        const Json body = *m_harness->api().requests(kPath).at(before).json;
+        const Json body = *m_harness->api().requests(kCalendarPagePath).at(before).json;
         QCOMPARE(json::str(body, "task_action"), QStringLiteral("reschedule"));
         QCOMPARE(json::at(body, "id"), Json(1));
         QCOMPARE(json::str(body, "start_datetime"), samples::at(0, "14:30:00.000"));

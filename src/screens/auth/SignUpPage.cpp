@@ -26,12 +26,12 @@
 #include <QVBoxLayout>
 
 namespace {
-struct Language {
+struct SignUpLanguage {
     const char *flag;
     const char *key;
     const char *code;
 };
-const Language kLanguages[] = {
+const SignUpLanguage kSignUpLanguages[] = {
     {"🇺🇸", "login.language.english", "en"}, {"🇫🇷", "login.language.french", "fr"},
     {"🇸🇦", "login.language.arabic", "ar"},  {"🇨🇳", "login.language.chinese", "zh"},
     {"🇮🇳", "login.language.hindi", "hi"},
@@ -432,7 +432,7 @@ void SignUpPage::showLanguageSheet()
     QAction *heading = sheet.addAction(Icons::icon(Icons::Globe), tr_(QStringLiteral("login.language.select")));
     heading->setEnabled(false);
     sheet.addSeparator();
-    for (const Language &language : kLanguages) {
+    for (const SignUpLanguage &language : kSignUpLanguages) {
         QAction *a = sheet.addAction(QString::fromUtf8(language.flag) + QStringLiteral("  ")
                                      + tr_(QLatin1String(language.key)));
         a->setData(QLatin1String(language.code));
