@@ -16,7 +16,9 @@
 #include "screens/inventory/ProductVariantsTab.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -191,6 +193,30 @@ private slots:
         page->_submitProduct();
         m_harness->settle();
         QVERIFY(m_harness->api().requests(kSave).isEmpty());
+    }
+
+    void deleteAsksFirstAndClosesWhenAccepted()
+    {
+        QVERIFY(m_harness->open(QStringLiteral("/home")));
+        ProductEditPage *page = open(QVariant::fromValue(productkit::productMap()));
+        QVERIFY(page);
+        QPointer<ProductEditPage> alive(page);
+        productkit::answer(m_harness->api(), QStringLiteral("/inventory/deleteproduct"), ScriptedReply::json(200, Json::object()));
+        auto answer = [page](const char *button) {
+            click(page, "deleteButton");
+            QMessageBox *question = nullptr;
+            QTRY_VERIFY((question = page->findChild<QMessageBox *>(QStringLiteral("deleteQuestion"))) && question->isVisible());
+            for (QAbstractButton *b : question->buttons())
+                if (b->text() == QLatin1String(button))
+                    b->click();
+        };
+        answer("Cancel");
+        m_harness->settle();
+        QVERIFY(m_harness->api().requests(QStringLiteral("/inventory/deleteproduct")).isEmpty());
+        answer("Delete");
+        QTRY_VERIFY(!alive || m_harness->currentPage() != alive.data());
+        QCOMPARE(m_harness->api().requests(QStringLiteral("/inventory/deleteproduct")).first().body,
+                 QByteArray("{\"org_id\":\"9\",\"product_id\":\"41\"}"));
     }
 
     void organisationWithoutJournalsIsSentAway()

@@ -413,35 +413,28 @@ QCoro::Task<void> ProductEditPage::_deleteProduct()
     question->deleteLater();
     if (!confirmed)
         co_return;
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        accepted = co_await api::inventory::deleteProduct(m_product->id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        showError(failureText(failure));
-    else if (accepted)
-        closePage();
+    co_await closeWhenAccepted(api::inventory::deleteProduct(m_product->id));
 }
 
 QCoro::Task<void> ProductEditPage::_archiveProduct()
 {
-    if (!m_product)
-        co_return;
+    if (m_product)
+        co_await closeWhenAccepted(api::inventory::archiveProduct(m_product->id));
+}
+
+QCoro::Task<void> ProductEditPage::closeWhenAccepted(QCoro::Task<bool> request)
+{
     QPointer<ProductEditPage> self(this);
     bool accepted = false;
     std::exception_ptr failure;
     try {
-        accepted = co_await api::inventory::archiveProduct(m_product->id);
+        accepted = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
+    // A refusal leaves the page as it is, without a word.
     if (failure)
         showError(failureText(failure));
     else if (accepted)

@@ -52,6 +52,8 @@ private:
     void showTabs();
     void showError(const QString &text);
     void closePage();
+    // Closes the page once the host accepts the request (delete, archive).
+    QCoro::Task<void> closeWhenAccepted(QCoro::Task<bool> request);
 
     std::optional<Product> m_product;
     bool m_editing;

@@ -225,6 +225,8 @@ void ProductStockTab::rebuild()
                            details});
         m_moveTree->appendRow(entry);
     }
+    m_locationTable->resizeColumnsToContents();
+    m_moveTable->resizeColumnsToContents();
     layOut();
 }
 
