@@ -68,6 +68,23 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body)
     rethrowAsApiError(failure);
 }
 
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+{
+    std::exception_ptr failure;
+    try {
+        HttpRequest request;
+        request.url = AppConfig::buildApiUrl(path);
+        request.headers = co_await RequestHelper::sessionHeaders();
+        request.body = json::dump(body);
+        request.connectTimeout = limits.connect;
+        request.overallTimeout = limits.overall;
+        co_return co_await Http::send(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
+}
+
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)
 {
     const HttpReply reply = co_await postRaw(std::move(path), std::move(body));

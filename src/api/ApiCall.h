@@ -2,6 +2,7 @@
 // The road every area client takes: the session keys of the signed-in user, the request routine,
 // and one reading of the reply. A page never builds a session body or reads a reply itself.
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiError.h"
@@ -44,6 +45,14 @@ QCoro::Task<Json> post(QString path, Json body, ReplyRules rules);
 // The same for callers that read the raw reply themselves (a status with its own meaning):
 // only transport failures are mapped.
 QCoro::Task<HttpReply> postRaw(QString path, Json body);
+
+// Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s.
+struct Limits {
+    std::chrono::milliseconds connect{45000};
+    std::chrono::milliseconds overall{45000};
+};
+// postRaw with the session's headers and the given limits.
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits);
 
 // Turns any failure of a request into ApiError (already an ApiError: unchanged).
 [[noreturn]] void rethrowAsApiError(std::exception_ptr failure);

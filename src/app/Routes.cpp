@@ -9,6 +9,7 @@ void registerMenuRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerHelpRoutes(RouteTable &table);
 void registerCalendarRoutes(RouteTable &table);
+void registerInventoryRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -22,4 +23,5 @@ void registerRoutes()
     registerAssistantRoutes(table);
     registerHelpRoutes(table);
     registerCalendarRoutes(table);
+    registerInventoryRoutes(table);
 }

@@ -1,0 +1,259 @@
+#include "api/inventory/ProductEditing.h"
+#include "core/AppError.h"
+
+#include <QDebug>
+#include <QFile>
+#include <cmath>
+#include <functional>
+
+namespace inventory {
+
+namespace {
+
+bool isBlankId(const QString &id) { return id.isEmpty() || id == QLatin1String("null"); }
+
+std::optional<QString> idOrNone(const std::optional<QString> &id)
+{
+    if (!id || *id == QLatin1String("null"))
+        return std::nullopt;
+    return id;
+}
+
+// The first element of a list that is an object with a list under "tree" and passes `keep`.
+const Json *firstTree(const Json &list, const std::function<bool(const Json &)> &keep)
+{
+    if (!list.is_array())
+        return nullptr;
+    for (const Json &item : list)
+        if (item.is_object() && json::at(item, "tree").is_array() && keep(item))
+            return &json::at(item, "tree");
+    return nullptr;
+}
+
+// "Sales" and "Purchases" as the API host writes them, or as older data has them.
+bool sameTaxUse(const QString &given, const QString &wanted)
+{
+    const QString a = given.trimmed().toLower();
+    const QString b = wanted.toLower();
+    auto singular = [](const QString &s) { return s.endsWith(u's') ? s.chopped(1) : s; };
+    return singular(a) == singular(b);
+}
+
+} // namespace
+
+QString normalizeDecimalInput(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace(u',', u'.');
+    normalized = normalized.trimmed();
+    if (normalized.isEmpty())
+        return normalized;
+    const QStringList parts = normalized.split(u'.');
+    if (parts.size() == 1)
+        return parts.first();
+    return parts.first() + u'.' + parts.mid(1).join(QString());
+}
+
+double parseDecimalInput(const QString &text)
+{
+    const QString normalized = normalizeDecimalInput(text);
+    bool ok = false;
+    const double value = normalized.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString decimalText(double value) { return json::text(Json(value)); }
+
+OrgDefaults OrgDefaults::fromOrganisation(const Json &organisation)
+{
+    OrgDefaults d;
+    d.currency = json::str(organisation, "currency");
+    d.salesTax = json::str(organisation, "sales_tax");
+    d.purchasesTax = json::str(organisation, "purchases_tax");
+    d.productCostOfGoods = json::str(organisation, "product_cost_of_goods");
+    d.productSales = json::str(organisation, "product_sales");
+    d.financialYearEnd = json::str(organisation, "financial_year_end");
+    return d;
+}
+
+QList<Unit> readUnits(const QByteArray &text)
+{
+    const std::optional<Json> file = json::parse(text);
+    const Json &groups = file ? json::at(*file, "uom") : Json();
+    if (!groups.is_array())
+        throw AppError(QStringLiteral("The units file holds no \"uom\" list"));
+    QList<Unit> units;
+    for (const Json &group : groups) {
+        const Json &list = json::at(group, "units");
+        if (!list.is_array())
+            continue;
+        for (const Json &u : list)
+            if (u.is_object())
+                units << Unit{json::str(u, "code"), json::str(u, "name"), json::str(u, "symbol"),
+                              json::toNumber(json::at(u, "conversion_factor")), json::str(u, "type")};
+    }
+    return units;
+}
+
+QList<Unit> fallbackUnits()
+{
+    return {Unit{QStringLiteral("unit"), QStringLiteral("Unit"), QStringLiteral("unit"), 1.0, QStringLiteral("units")}};
+}
+
+QList<Unit> loadUnits(const QString &path)
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(file.errorString());
+        return readUnits(file.readAll());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading UOM:" << errorText(e);
+        return fallbackUnits();
+    }
+}
+
+QList<DropdownEntry> taxEntries(const Json &taxes, const QString &use)
+{
+    QList<DropdownEntry> entries{{QString(), SelectAnOption}};
+    const Json *tree = firstTree(taxes, [&use](const Json &t) { return sameTaxUse(json::str(t, "type_tax_use"), use); });
+    if (!tree)
+        return entries;
+    for (const Json &tax : *tree) {
+        QString text = json::str(tax, "name") + QStringLiteral(" at ") + json::str(tax, "amount") + u'%';
+        if (json::isTrue(json::at(tax, "included_in_price")))
+            text += QStringLiteral(" - Inclusive");
+        entries << DropdownEntry{json::str(tax, "id"), text};
+    }
+    return entries;
+}
+
+QList<DropdownEntry> accountEntries(const Json &coa, const QString &userType)
+{
+    QList<DropdownEntry> entries{{QString(), SelectAnOption}};
+    const Json *tree = firstTree(coa, [&userType](const Json &c) { return json::str(c, "user_type_id") == userType; });
+    if (!tree)
+        return entries;
+    for (const Json &account : *tree)
+        entries << DropdownEntry{json::str(account, "id"), json::str(account, "code") + QStringLiteral(" - ") + json::str(account, "name")};
+    return entries;
+}
+
+QList<DropdownEntry> categoryEntries(const QList<Json> &categories)
+{
+    QList<DropdownEntry> entries{{QString(), QStringLiteral("Type to select or create a category")}};
+    for (const Json &category : categories) {
+        QString text = json::str(category, "categoryname");
+        const Json &parentId = json::at(category, "parent_id");
+        if (!parentId.is_null()) {
+            // A parent that is not loaded leaves the category under its own name.
+            for (const Json &parent : categories)
+                if (json::sameId(json::at(parent, "id"), parentId)) {
+                    text = json::str(parent, "categoryname") + QStringLiteral(" > ") + text;
+                    break;
+                }
+        }
+        entries << DropdownEntry{json::str(category, "id"), text};
+    }
+    return entries;
+}
+
+QList<DropdownEntry> unitEntries(const QList<Unit> &units)
+{
+    QList<DropdownEntry> entries;
+    for (const Unit &u : units)
+        if (u.type == QLatin1String("units"))
+            entries << DropdownEntry{u.code, u.symbol};
+    return entries;
+}
+
+QStringList productTypes()
+{
+    return {QStringLiteral("Stockable"), QStringLiteral("Consumable"), QStringLiteral("Service")};
+}
+
+void ProductForm::applyDefaults(const Json &organisation)
+{
+    if (!organisation.is_object() || organisation.empty())
+        return;
+    const OrgDefaults d = OrgDefaults::fromOrganisation(organisation);
+    salesTax = d.salesTax;
+    purchaseTax = d.purchasesTax;
+    incomeAccount = d.productSales;
+    expenseAccount = d.productCostOfGoods;
+}
+
+void ProductForm::fill(const Product &p, const OrgDefaults &defaults)
+{
+    name = p.productname;
+    sku = p.sku.value_or(QString());
+    barcode = p.barcode.value_or(QString());
+    description = p.description.value_or(QString());
+    stockQuantity = QString::number(p.stockQuantity);
+    sellingPrice = decimalText(p.sellingPrice);
+    costPrice = decimalText(p.costPrice);
+    imageUrl = p.imageUrl.value_or(QString());
+    hasVariants = p.hasVariants;
+    category = isBlankId(p.category) ? std::nullopt : std::optional<QString>(p.category);
+    productType = p.producttype.value_or(QStringLiteral("Stockable"));
+    uom = p.uom.value_or(QStringLiteral("unit"));
+    salesTax = idOrNone(p.defaultSalesTaxId).value_or(defaults.salesTax);
+    purchaseTax = idOrNone(p.defaultPurchaseTaxId).value_or(defaults.purchasesTax);
+    incomeAccount = idOrNone(p.defaultIncomeAccount).value_or(defaults.productSales);
+    expenseAccount = idOrNone(p.defaultExpenseAccount).value_or(defaults.productCostOfGoods);
+}
+
+Json ProductForm::productMap(const QString &id, const QString &imageBase64) const
+{
+    Json m = Json::object();
+    m["id"] = id.toStdString();
+    m["productname"] = name.toStdString();
+    m["sku"] = sku.toStdString();
+    m["barcode"] = barcode.toStdString();
+    m["stockQuantity"] = json::parseWholeNumber(stockQuantity).value_or(0);
+    m["costPrice"] = parseDecimalInput(costPrice);
+    m["sellingPrice"] = parseDecimalInput(sellingPrice);
+    m["description"] = description.toStdString();
+    m["imageUrl"] = imageBase64.toStdString();
+    m["hasVariants"] = hasVariants;
+    m["category"] = json::from(category);
+    m["producttype"] = productType.toStdString();
+    m["defaultSalesTaxId"] = json::from(salesTax);
+    m["defaultPurchaseTaxId"] = json::from(purchaseTax);
+    m["defaultIncomeAccount"] = json::from(incomeAccount);
+    m["defaultExpenseAccount"] = json::from(expenseAccount);
+    m["uom"] = uom.toStdString();
+    return m;
+}
+
+QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location,
+                                                   const QList<QPair<QString, QString>> &fields)
+{
+    if (!location)
+        throw AppError(QStringLiteral("Please select a location"));
+    auto textOf = [&fields](const QString &key) {
+        for (const auto &[k, text] : fields)
+            if (k == key)
+                return text;
+        return QString();
+    };
+    auto whole = [](const QString &text) {
+        const std::optional<qint64> n = json::parseWholeNumber(text);
+        if (!n)
+            throw AppError(QStringLiteral("Invalid whole number: \"%1\"").arg(text));
+        return *n;
+    };
+    QList<QPair<QString, qint64>> quantities;
+    if (location->bins.isEmpty()) {
+        quantities << qMakePair(location->id, whole(textOf(MainQuantityKey)));
+        return quantities;
+    }
+    for (const StockBin &bin : location->bins) {
+        const QString text = textOf(bin.id);
+        if (!text.isEmpty())
+            quantities << qMakePair(bin.id, whole(text));
+    }
+    return quantities;
+}
+
+} // namespace inventory

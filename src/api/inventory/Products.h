@@ -1,0 +1,77 @@
+#pragma once
+// The product editor's requests: the product's detail, save, delete and archive, the
+// organisation's accounts and taxes, stock locations, attributes and categories. Bodies are built
+// by the plain functions below (keys in the order the API host expects) so they can be checked
+// without a request.
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "api/inventory/ProductDetail.h"
+
+namespace api::inventory {
+
+using ::inventory::LocationsReply;
+using ::inventory::ProductDetail;
+
+// The editor waits 25 s for a connection; a request still ends after the program's 120 s.
+Limits editorLimits();
+
+// "/inventory/getproducts" with "get_more": nothing when the host refuses or lists no product.
+Json detailBody(const Session &session, const QString &id, const QString &sku, const QString &barcode);
+QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString sku, QString barcode);
+
+// "/accounting/coa": the chart of accounts, journals and taxes (each a list, empty when absent).
+struct AccountsSetup {
+    Json coa = Json::array();
+    Json journals = Json::array();
+    Json taxes = Json::array();
+    // An organisation without accounts, journals or taxes cannot keep products yet.
+    bool isComplete() const { return !coa.empty() && !journals.empty() && !taxes.empty(); }
+};
+QCoro::Task<AccountsSetup> loadAccounts();
+
+// "/inventory/ops/getdata" with the session key only. A refusal fails as Refused with
+// "Failed to load locations: " and the reply's message; a "locations" that is not a list as
+// WrongShape.
+QCoro::Task<LocationsReply> loadLocations(Limits limits);
+
+// "/inventory/editproduct/". A refusal is an answer too: its message (or "Failed to save product")
+// is what the user reads, without the prefix of a failure.
+struct SaveReply {
+    bool accepted = false;
+    QString message;
+    // The product's id when the host names it (a create answers the new one).
+    std::optional<QString> productId;
+};
+Json saveBody(const Session &session, bool isNew, const Json &product);
+QCoro::Task<SaveReply> saveProduct(bool isNew, Json product);
+
+// "/inventory/deleteproduct" and "/inventory/archiveproduct": true when the host accepted.
+Json removalBody(const Session &session, const QString &productId);
+QCoro::Task<bool> deleteProduct(QString productId);
+QCoro::Task<bool> archiveProduct(QString productId);
+
+// "/inventory/attributes/manage". The host's own spelling of the flag ("manage_atribute") stays.
+// `productId` is the product being edited; a new product has none.
+Json createAttributeBody(const Session &session, const QString &name, const std::optional<QString> &productId);
+Json addValueBody(const Session &session, const QString &attributeName, const QString &value,
+                  const std::optional<QString> &productId);
+Json removeValueBody(const Session &session, const QString &attributeId, const QString &value,
+                     const std::optional<QString> &productId);
+// The host's "message" when it accepted the change; nothing when it refused.
+QCoro::Task<std::optional<QString>> manageAttribute(Json body);
+
+// "/inventory/categories": creates a category; the reply's "categories" when accepted.
+Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId);
+QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::optional<QString> parentId);
+
+// "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
+// location, for a location without bins), in the order given. A refusal fails as Refused with
+// "Failed to update stock".
+Json adjustmentBody(const Session &session, const QString &productId, const QString &locationId,
+                    const QList<QPair<QString, qint64>> &quantities);
+QCoro::Task<void> adjustStock(QString productId, QString locationId, QList<QPair<QString, qint64>> quantities);
+
+} // namespace api::inventory

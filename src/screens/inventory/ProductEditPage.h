@@ -1,0 +1,82 @@
+#pragma once
+// The product editor: creates a product, or shows, edits, archives and deletes one. It loads the
+// organisation, its accounts and taxes, the units and the stock locations side by side, then the
+// product's detail, and shows them in three tabs: "Details" (the form), "Traceability" (stock
+// and moves) and "Variants" (attributes and variants).
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/inventory/ProductEditing.h"
+#include "api/inventory/Products.h"
+#include "models/Product.h"
+
+class ProductDetailsForm;
+class ProductStockTab;
+class ProductVariantsTab;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+
+class ProductEditPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductEditPage(std::optional<Product> product = std::nullopt, QWidget *parent = nullptr);
+
+    const std::optional<Product> &product() const { return m_product; }
+    bool isEditing() const { return m_editing; }
+    bool isLoading() const { return m_loading; }
+    // An existing product can be edited only once its detail has loaded.
+    bool canEdit() const { return !m_product || m_detailLoaded; }
+    QString title() const;
+    ProductDetailsForm *form() const { return m_form; }
+    ProductStockTab *stockTab() const { return m_stockTab; }
+    ProductVariantsTab *variantsTab() const { return m_variantsTab; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+    // The whole load; runs when the page opens and after every accepted change.
+    QCoro::Task<void> _initializeData();
+    QCoro::Task<void> _submitProduct();
+    QCoro::Task<void> _deleteProduct();
+    QCoro::Task<void> _archiveProduct();
+    QCoro::Task<void> openStockAdjustment();
+    void setEditing(bool editing);
+
+private:
+    QWidget *buildAppBar();
+    QWidget *buildLoadingView();
+    void setLoading(bool loading);
+    void updateActions();
+    void applyDetail(const api::inventory::ProductDetail &detail);
+    void showTabs();
+    void showError(const QString &text);
+    void closePage();
+    // Closes the page once the host accepts the request (delete, archive).
+    QCoro::Task<void> closeWhenAccepted(QCoro::Task<bool> request);
+
+    std::optional<Product> m_product;
+    bool m_editing;
+    bool m_loading = false;
+    bool m_detailLoaded = false;
+    bool m_isVariant = false;
+    int m_generation = 0;
+
+    Json m_organisation = Json::object();
+    inventory::OrgDefaults m_defaults;
+    api::inventory::AccountsSetup m_accounts;
+    QList<inventory::StockLocation> m_locations;
+    std::optional<api::inventory::ProductDetail> m_detail;
+
+    QLabel *m_title = nullptr;
+    QToolButton *m_refresh = nullptr;
+    QToolButton *m_editSave = nullptr;
+    QToolButton *m_adjust = nullptr;
+    QToolButton *m_archive = nullptr;
+    QToolButton *m_delete = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    ProductDetailsForm *m_form = nullptr;
+    ProductStockTab *m_stockTab = nullptr;
+    ProductVariantsTab *m_variantsTab = nullptr;
+};

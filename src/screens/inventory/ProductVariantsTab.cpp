@@ -1,0 +1,294 @@
+#include "screens/inventory/ProductVariantsTab.h"
+
+#include "api/inventory/ProductEditing.h"
+#include "api/inventory/Products.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/FlowLayout.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/SearchableDropdown.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ProductRole = Qt::UserRole + 1;
+
+QPushButton *createButton(const QString &search, QWidget *parent)
+{
+    auto *button = new QPushButton(QObject::tr("Create \"%1\"").arg(search), parent);
+    button->setObjectName(QStringLiteral("createButton"));
+    button->setAccessibleName(button->text());
+    return button;
+}
+} // namespace
+
+ProductVariantsTab::ProductVariantsTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("productVariantsTab"));
+    m_content = new QVBoxLayout(this);
+    m_variants = new QStandardItemModel(this);
+    m_variantList = new QListView(this);
+    m_variantList->setObjectName(QStringLiteral("variantList"));
+    m_variantList->setAccessibleName(tr("Variants"));
+    m_variantList->setModel(m_variants);
+    m_variantList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_variantList->setIconSize(QSize(48, 48));
+    m_variantList->setSpacing(4);
+    connect(m_variantList, &QListView::activated, this, [this](const QModelIndex &index) { openVariant(index.row()); });
+    rebuild();
+}
+
+void ProductVariantsTab::setData(Data data)
+{
+    m_data = std::move(data);
+    rebuild();
+}
+
+QString ProductVariantsTab::variantSubtitle(const Product &variant) const
+{
+    return tr("Stock: ") + QString::number(variant.stockQuantity) + tr(" - Price: ") + m_data.currency + u' '
+           + inventory::decimalText(variant.sellingPrice);
+}
+
+void ProductVariantsTab::rebuild()
+{
+    if (m_body) {
+        m_content->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    m_content->removeWidget(m_variantList);
+    m_body = new QWidget(this);
+    auto *layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_content->addWidget(m_body);
+
+    if (!m_data.hasVariants) {
+        m_variantList->hide();
+        layout->addStretch();
+        auto *text = plainLabel(tr("Variants are not enabled for this product"), m_body);
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+        if (m_data.editing) {
+            auto *enable = new QPushButton(tr("Enable Variants"), m_body);
+            enable->setObjectName(QStringLiteral("enableVariantsButton"));
+            enable->setAccessibleName(tr("Enable Variants"));
+            connect(enable, &QPushButton::clicked, this, &ProductVariantsTab::enableVariantsRequested);
+            layout->addWidget(enable, 0, Qt::AlignHCenter);
+        }
+        layout->addStretch();
+        return;
+    }
+
+    auto *attributes = card(m_body);
+    attributes->setObjectName(QStringLiteral("attributesCard"));
+    auto *a = new QVBoxLayout(attributes);
+    auto *header = new QHBoxLayout;
+    auto *heading = plainLabel(tr("Attributes"), attributes);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    header->addWidget(heading, 1);
+    if (m_data.editing) {
+        auto *add = new QPushButton(Icons::icon(Icons::Plus), tr("Add"), attributes);
+        add->setObjectName(QStringLiteral("addAttributeButton"));
+        add->setAccessibleName(tr("Add attribute"));
+        connect(add, &QPushButton::clicked, this, &ProductVariantsTab::_showAttributeDialog);
+        header->addWidget(add);
+    }
+    a->addLayout(header);
+    a->addWidget(divider(attributes));
+    for (const inventory::ProductAttribute &attribute : m_data.attributes) {
+        auto *row = new QHBoxLayout;
+        auto *name = plainLabel(attribute.attributeName + u':', attributes);
+        name->setFixedWidth(110);
+        row->addWidget(name, 0, Qt::AlignTop);
+        auto *chips = new QWidget(attributes);
+        auto *flow = new FlowLayout(6, 6, chips);
+        for (const QString &value : attribute.values) {
+            auto *chip = new QToolButton(chips);
+            chip->setText(m_data.editing ? value + QStringLiteral("  ×") : value);
+            chip->setAccessibleName(m_data.editing ? tr("Remove %1").arg(value) : value);
+            chip->setEnabled(m_data.editing);
+            if (m_data.editing) {
+                const QString id = attribute.id;
+                connect(chip, &QToolButton::clicked, this, [this, id, value] { _deleteAttribute(id, value); });
+            }
+            flow->addWidget(chip);
+        }
+        if (m_data.editing) {
+            auto *addValue = new QToolButton(chips);
+            addValue->setText(tr("+ Add Value"));
+            addValue->setAccessibleName(tr("Add value to %1").arg(attribute.attributeName));
+            connect(addValue, &QToolButton::clicked, this, [this, attribute] { _showValueDialog(attribute); });
+            flow->addWidget(addValue);
+        }
+        row->addWidget(chips, 1);
+        a->addLayout(row);
+    }
+    layout->addWidget(attributes);
+
+    m_variants->clear();
+    const QIcon picture = Icons::icon(Icons::Image);
+    for (const Product &variant : m_data.variants) {
+        auto *item = new QStandardItem(variant.productname + u'\n' + variantSubtitle(variant));
+        item->setIcon(picture);
+        item->setEditable(false);
+        item->setToolTip(tr("Open"));
+        m_variants->appendRow(item);
+    }
+    m_variantList->show();
+    layout->addWidget(m_variantList, 1);
+}
+
+void ProductVariantsTab::openVariant(int row)
+{
+    if (row < 0 || row >= m_data.variants.size())
+        return;
+    Json map = m_data.variants.at(row).toMap();
+    map["hasVariants"] = false;
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pushNamed(QStringLiteral("/inventory/products/new"), QVariant::fromValue(map));
+}
+
+QCoro::Task<void> ProductVariantsTab::send(Json body)
+{
+    QPointer<ProductVariantsTab> self(this);
+    emit busyChanged(true);
+    std::optional<QString> message;
+    QString failure;
+    try {
+        message = co_await api::inventory::manageAttribute(std::move(body));
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    emit busyChanged(false);
+    if (!failure.isEmpty()) {
+        MessageBar::show(this, tr("Error: ") + failure);
+    } else if (message) {
+        MessageBar::show(this, *message);
+        emit changed();
+    }
+}
+
+void ProductVariantsTab::_showAttributeDialog()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("addAttributeDialog"));
+    dialog->setWindowTitle(tr("Add Attribute"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    QList<DropdownEntry> entries;
+    for (const inventory::GlobalAttribute &g : m_data.globals)
+        entries << DropdownEntry{g.id, g.attributeName};
+    auto name = std::make_shared<QString>();
+    m_attributeDialog = dialog;
+    auto create = [this](const QString &typed) { _createAttribute(typed); };
+    auto *search = new SearchableDropdown(
+        entries, std::nullopt,
+        [this, name](const QString &value) {
+            name->clear();
+            for (const inventory::GlobalAttribute &g : m_data.globals)
+                if (g.id == value) {
+                    *name = g.attributeName;
+                    break;
+                }
+        },
+        tr("Search Attributes"), tr("Search existing attributes..."),
+        [name, create](const QString &typed, QWidget *parent) -> QWidget * {
+            QPushButton *button = createButton(typed, parent);
+            QObject::connect(button, &QPushButton::clicked, button, [name, create, typed, button] {
+                *name = typed;
+                if (auto *dropdown = button->window()->findChild<SearchableDropdown *>(QStringLiteral("attributeSearch")))
+                    dropdown->closePopup();
+                create(typed);
+            });
+            return button;
+        },
+        dialog);
+    search->setObjectName(QStringLiteral("attributeSearch"));
+    search->setAccessibleName(tr("Search Attributes"));
+    layout->addWidget(plainLabel(tr("Search Attributes"), dialog));
+    layout->addWidget(search);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setAccessibleName(tr("Cancel"));
+    QPushButton *add = buttons->addButton(tr("Add"), QDialogButtonBox::ActionRole);
+    add->setObjectName(QStringLiteral("addAttributeConfirm"));
+    add->setAccessibleName(tr("Add"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(add, &QPushButton::clicked, dialog, [name, create] {
+        if (!name->isEmpty())
+            create(*name);
+    });
+    layout->addWidget(buttons);
+    dialog->open();
+}
+
+QCoro::Task<void> ProductVariantsTab::_createAttribute(QString name)
+{
+    QPointer<ProductVariantsTab> self(this);
+    co_await send(api::inventory::createAttributeBody(api::Session::current(), name, m_data.productId));
+    // Accepted or not, the dialog has done its work.
+    if (self && m_attributeDialog)
+        m_attributeDialog->close();
+}
+
+QCoro::Task<void> ProductVariantsTab::_showValueDialog(inventory::ProductAttribute attribute)
+{
+    QPointer<ProductVariantsTab> self(this);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("addValueDialog"));
+    dialog->setWindowTitle(tr("Add Value to ") + attribute.attributeName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    QList<DropdownEntry> entries;
+    if (const inventory::GlobalAttribute *parent = inventory::parentOf(m_data.globals, attribute))
+        for (const QString &value : parent->values)
+            entries << DropdownEntry{value, value};
+    auto answer = std::make_shared<QString>();
+    auto *search = new SearchableDropdown(
+        entries, std::nullopt,
+        [answer, dialog](const QString &value) {
+            *answer = value;
+            dialog->accept();
+        },
+        tr("Search Values"), tr("Search existing values..."),
+        [answer, dialog](const QString &typed, QWidget *parent) -> QWidget * {
+            QPushButton *button = createButton(typed, parent);
+            QObject::connect(button, &QPushButton::clicked, dialog, [answer, dialog, typed] {
+                *answer = typed;
+                if (auto *dropdown = dialog->findChild<SearchableDropdown *>(QStringLiteral("valueSearch")))
+                    dropdown->closePopup();
+                dialog->accept();
+            });
+            return button;
+        },
+        dialog);
+    search->setObjectName(QStringLiteral("valueSearch"));
+    search->setAccessibleName(tr("Search Values"));
+    layout->addWidget(plainLabel(tr("Search Values"), dialog));
+    layout->addWidget(search);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (!self || result != QDialog::Accepted || answer->isEmpty())
+        co_return;
+    co_await send(api::inventory::addValueBody(api::Session::current(), attribute.attributeName, *answer, m_data.productId));
+}
+
+QCoro::Task<void> ProductVariantsTab::_deleteAttribute(QString attributeId, QString value)
+{
+    co_await send(api::inventory::removeValueBody(api::Session::current(), attributeId, value, m_data.productId));
+}

@@ -1,0 +1,175 @@
+#include "screens/inventory/StockAdjustmentDialog.h"
+
+#include "api/inventory/Products.h"
+#include "api/inventory/ProductEditing.h"
+#include "core/AppError.h"
+#include "screens/partials/ChoiceBox.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
+
+#include <QDialogButtonBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+StockAdjustmentDialog::StockAdjustmentDialog(Product product, QWidget *parent)
+    : QDialog(parent), m_product(std::move(product))
+{
+    setObjectName(QStringLiteral("stockAdjustmentDialog"));
+    setWindowTitle(tr("Update Stock: ") + m_product.productname);
+    setMinimumWidth(360);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = plainLabel(tr("Update Stock: ") + m_product.productname, this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    m_states = new QStackedWidget(this);
+    auto *busy = new LoadingIndicator(palette().color(QPalette::Highlight), 32, m_states);
+    busy->setObjectName(QStringLiteral("adjustmentBusy"));
+    busy->setAccessibleName(tr("Loading"));
+    m_states->addWidget(busy);
+    auto *form = new QWidget(m_states);
+    auto *formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    auto *caption = plainLabel(tr("Location"), form);
+    m_location = new ChoiceBox(form);
+    m_location->setObjectName(QStringLiteral("adjustmentLocation"));
+    m_location->setAccessibleName(tr("Location"));
+    caption->setBuddy(m_location);
+    connect(m_location, &QComboBox::activated, this, [this](int index) { selectLocation(index); });
+    formLayout->addWidget(caption);
+    formLayout->addWidget(m_location);
+    m_fieldsHost = new QWidget(form);
+    m_fields = new QVBoxLayout(m_fieldsHost);
+    m_fields->setContentsMargins(0, 0, 0, 0);
+    formLayout->addWidget(m_fieldsHost);
+    m_states->addWidget(form);
+    layout->addWidget(m_states);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("adjustmentCancel"));
+    cancel->setAccessibleName(tr("Cancel"));
+    m_update = buttons->addButton(tr("Update Stock"), QDialogButtonBox::ActionRole);
+    m_update->setObjectName(QStringLiteral("updateStockButton"));
+    m_update->setAccessibleName(tr("Update Stock"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_update, &QPushButton::clicked, this, [this] { _submitAdjustment(); });
+    layout->addWidget(buttons);
+
+    _loadLocations();
+}
+
+void StockAdjustmentDialog::setLoading(bool loading)
+{
+    _isLoading = loading;
+    m_states->setCurrentIndex(loading ? 0 : 1);
+    m_update->setEnabled(!loading);
+}
+
+const inventory::StockLocation *StockAdjustmentDialog::selectedLocation() const
+{
+    return _selected >= 0 && _selected < _locations.size() ? &_locations.at(_selected) : nullptr;
+}
+
+QCoro::Task<void> StockAdjustmentDialog::_loadLocations()
+{
+    QPointer<StockAdjustmentDialog> self(this);
+    setLoading(true);
+    std::optional<inventory::LocationsReply> reply;
+    QString failure;
+    try {
+        reply = co_await api::inventory::loadLocations(api::Limits{});
+    } catch (const api::ApiError &e) {
+        // A refusal takes nothing and says nothing; anything else is reported.
+        if (e.kind() != api::Failure::Refused)
+            failure = e.displayText();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        MessageBar::show(this, tr("Error loading locations: ") + failure);
+    if (reply) {
+        for (const inventory::StockLocation &location : reply->locations)
+            if (location.isStock())
+                _locations << location;
+    }
+    for (const inventory::StockLocation &location : _locations)
+        m_location->addItem(location.name);
+    _selected = _locations.isEmpty() ? -1 : 0;
+    m_location->setCurrentIndex(_selected);
+    _initializeBinControllers();
+    setLoading(false);
+}
+
+void StockAdjustmentDialog::selectLocation(int index)
+{
+    if (index < 0 || index >= _locations.size())
+        return;
+    _selected = index;
+    m_location->setCurrentIndex(index);
+    _initializeBinControllers();
+}
+
+void StockAdjustmentDialog::_initializeBinControllers()
+{
+    for (const auto &[key, field] : _binControllers)
+        delete field->parentWidget();
+    _binControllers.clear();
+    const inventory::StockLocation *location = selectedLocation();
+    if (!location)
+        return;
+    auto addField = [this](const QString &key, const QString &label) {
+        auto *box = new QWidget(m_fieldsHost);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *caption = plainLabel(label, box);
+        auto *field = new QLineEdit(box);
+        field->setObjectName(QStringLiteral("quantity_") + key);
+        field->setAccessibleName(label);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        caption->setBuddy(field);
+        layout->addWidget(caption);
+        layout->addWidget(field);
+        m_fields->addWidget(box);
+        _binControllers << qMakePair(key, field);
+    };
+    if (location->bins.isEmpty())
+        addField(inventory::MainQuantityKey, tr("Quantity"));
+    for (const inventory::StockBin &bin : location->bins)
+        addField(bin.id, tr("Quantity for ") + bin.name);
+}
+
+QCoro::Task<void> StockAdjustmentDialog::_submitAdjustment()
+{
+    if (_isLoading)
+        co_return;
+    QPointer<StockAdjustmentDialog> self(this);
+    QList<QPair<QString, QString>> typed;
+    for (const auto &[key, field] : _binControllers)
+        typed << qMakePair(key, field->text());
+    QString failure;
+    try {
+        const auto quantities = inventory::adjustmentQuantities(selectedLocation(), typed);
+        setLoading(true);
+        co_await api::inventory::adjustStock(m_product.id, selectedLocation()->id, quantities);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (!failure.isEmpty()) {
+        MessageBar::show(this, tr("Error updating stock: ") + failure);
+        co_return;
+    }
+    accept();
+}

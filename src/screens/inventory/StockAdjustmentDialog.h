@@ -1,0 +1,51 @@
+#pragma once
+// Sets a product's quantity at one stock location, bin by bin where the location has bins. The
+// dialog is accepted once the API host has taken the adjustment; "Cancel" rejects it. A failure
+// keeps the dialog open with everything typed.
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/inventory/ProductDetail.h"
+#include "models/Product.h"
+
+class ChoiceBox;
+class LoadingIndicator;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class StockAdjustmentDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StockAdjustmentDialog(Product product, QWidget *parent = nullptr);
+
+    bool isLoading() const { return _isLoading; }
+    const QList<inventory::StockLocation> &locations() const { return _locations; }
+    const inventory::StockLocation *selectedLocation() const;
+    void selectLocation(int index);
+    // The quantity fields of the selected location, by bin id ("main" for a location without bins).
+    QList<QPair<QString, QLineEdit *>> quantityFields() const { return _binControllers; }
+    QPushButton *updateButton() const { return m_update; }
+
+    QCoro::Task<void> _submitAdjustment();
+
+private:
+    QCoro::Task<void> _loadLocations();
+    void _initializeBinControllers();
+    void setLoading(bool loading);
+
+    Product m_product;
+    bool _isLoading = true;
+    QList<inventory::StockLocation> _locations;
+    int _selected = -1;
+    QList<QPair<QString, QLineEdit *>> _binControllers;
+
+    QStackedWidget *m_states = nullptr;
+    ChoiceBox *m_location = nullptr;
+    QWidget *m_fieldsHost = nullptr;
+    QVBoxLayout *m_fields = nullptr;
+    QPushButton *m_update = nullptr;
+};
