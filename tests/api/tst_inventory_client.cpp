@@ -13,7 +13,6 @@
 using testkit::ScriptedReply;
 namespace inv = api::inventory;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 const char *const kDetailReply = "{\n"
