@@ -8,6 +8,7 @@ void registerHomeRoutes(RouteTable &table);
 void registerMenuRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerHelpRoutes(RouteTable &table);
+void registerCrmRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -20,4 +21,5 @@ void registerRoutes()
     registerMenuRoutes(table);
     registerAssistantRoutes(table);
     registerHelpRoutes(table);
+    registerCrmRoutes(table);
 }
