@@ -101,13 +101,14 @@ private slots:
     void paymentTermsBodyAndRefusal()
     {
         Preferences::instance().setString(QStringLiteral("first_name"), QStringLiteral("Ann"));
+        // Replies queue per path: the refusal answers the second read.
         m_host.reply(QStringLiteral("/users/link/"),
                      ScriptedReply::json(200, js("{'paymentterms':[{'code':'30','paylabel':'30 days'}]}")));
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::raw(403, "<html/>"));
         QCOMPARE(testkit::await(api::crm::loadPaymentTerms()).size(), size_t(1));
         QCOMPARE(m_host.requests().first().body,
                  qb("{'id':'u1','username':'ann@example.com','last_name':'','email':'ann@example.com',"
                             "'first_name':'Ann','org_id':'9'}"));
-        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::raw(403, "<html/>"));
         QCOMPARE(failureOf(api::crm::loadPaymentTerms()), QStringLiteral("Exception: Failed to load organization"));
     }
 
@@ -174,9 +175,9 @@ private slots:
         QCOMPARE(testkit::await(crm::fetchPartnerInvoices(QStringLiteral("12"))).size(), size_t(1));
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','partner':'12','userid':'u1'}"));
         m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, Json::object()));
+        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(500, Json::object()));
         QCOMPARE(testkit::await(crm::fetchPartnerQuotations(std::nullopt)).size(), size_t(0));
         QCOMPARE(m_host.requests().last().body, qb("{'org_id':'9','partner':null,'userid':'u1'}"));
-        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(500, Json::object()));
         QCOMPARE(failureOf(crm::fetchPartnerQuotations(std::nullopt)),
                  QStringLiteral("Exception: Error: Exception: Failed to load quotations"));
     }
@@ -186,14 +187,14 @@ private slots:
         m_host.reply(QStringLiteral("/crm/calendar/"),
                      ScriptedReply::json(200, js("{'events':[{'title':'B','start_datetime':'2024-05-02T09:00:00'},"
                                                           "{'title':'A','start_datetime':'2024-05-01T09:00:00'}]}")));
+        m_host.reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(503, Json::object()));
+        m_host.reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(200, Json()));
         const auto events = testkit::await(crm::loadSchedules(std::nullopt));
         QCOMPARE(json::str(events.at(0), "title"), QStringLiteral("A"));
         QCOMPARE(m_host.requests().first().body,
                  qb("{'action':'get_calendar_details','org_id':'9','myuser':'u1','partner_id':' ',"
                             "'types':['Meeting','Task','Reminder'],'include_partners':true}"));
-        m_host.reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(503, Json::object()));
         QCOMPARE(failureOf(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 503"));
-        m_host.reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(200, Json()));
         QCOMPARE(failureOf(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 200"));
     }
 
@@ -201,3 +202,5 @@ private:
     testkit::FakeApiHost m_host;
 };
 TARVEL_TEST(CrmClientTest)
+
+#include "tst_crm_client.moc"

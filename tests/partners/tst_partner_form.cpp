@@ -266,3 +266,5 @@ private slots:
     }
 };
 TARVEL_TEST(PartnerFormTest)
+
+#include "tst_partner_form.moc"
