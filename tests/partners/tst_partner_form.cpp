@@ -72,6 +72,9 @@ private slots:
         QVERIFY(h().started());
         h().api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'paymentterms':[{'code':'30','paylabel':'30 days'}]}")));
         h().api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners':[{'id':3,'display_name':'Parent Co'}]}")));
+        h().api().reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[]}")));
+        h().api().reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
+        h().api().reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(200, js("{'events':[]}")));
         h().open(QStringLiteral("/home"));
         MessageBar::clearHistory();
     }

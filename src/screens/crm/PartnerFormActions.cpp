@@ -65,14 +65,15 @@ void PartnerFormPage::_submitPartner()
                 MessageBar::show(this, stored.message);
             // Whenever the host names the stored record, later saves update it rather than
             // create the partner again.
-            if (stored.record) {
+            if (stored.record)
                 m_draft.partnerId = json::text(json::at(*stored.record, "id"));
-                if (!m_opened)
-                    m_partner = m_draft.toPartner();
-            }
+            // Shortcuts and related lists carry what was saved; a new partner gets its id here.
+            if (m_draft.partnerId)
+                m_partner = m_draft.toPartner();
             m_draft.imageRemoved = false;
             setBusy(false);
             setEditing(false);
+            loadRelated();
         },
         [this](const std::exception &e) {
             MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
@@ -166,12 +167,34 @@ void PartnerFormPage::_pickContact()
     MessageBar::show(this, QStringLiteral("Contact picking is not supported on this platform"));
 }
 
+void PartnerFormPage::refillFromStored()
+{
+    if (!m_partner)
+        return;
+    std::vector<ContactAddress> addresses = std::move(m_draft.addresses);
+    m_draft.loadFrom(*m_partner);
+    m_draft.addresses = std::move(addresses);
+    render();
+}
+
 void PartnerFormPage::_createInvoice()
 {
+    static const QString route = QStringLiteral("/invoicing/invoice/new");
     Json args = Json::object();
     args["type"] = m_draft.partnerType == u"supplier" ? "invoicein" : "invoiceout";
     args["partner"] = crm::documentPartnerMap(partner());
-    Navigator::of(this)->pushNamed(QStringLiteral("/invoicing/invoice/new"), QVariant::fromValue(args));
+    const QVariant argument = QVariant::fromValue(args);
+    // The form goes back to the stored values once the editor opens; edits are dropped only
+    // when the user agrees, as on leaving the page. Nothing is asked while no editor exists.
+    if (!_isEditing || !m_partner || !RouteTable::instance().contains(route)) {
+        if (Navigator::of(this)->pushNamed(route, argument))
+            refillFromStored();
+        return;
+    }
+    askDiscard([this, argument] {
+        if (Navigator::of(this)->pushNamed(route, argument))
+            refillFromStored();
+    });
 }
 
 void PartnerFormPage::_createQuotation()
@@ -183,9 +206,13 @@ void PartnerFormPage::_createQuotation()
 
 void PartnerFormPage::_createPayment()
 {
-    Json args = Json::object();
-    args["partner"] = crm::paymentPartnerMap(partner());
-    Navigator::of(this)->pushNamed(QStringLiteral("/accounting/payments/register"), QVariant::fromValue(args));
+    const auto &factory = paymentScreenFactory();
+    if (!factory) {
+        qDebug() << "The payment page is not available in this build";
+        return;
+    }
+    if (QWidget *page = factory(crm::paymentPartnerMap(partner())))
+        Navigator::of(this)->push(page);
 }
 
 void PartnerFormPage::_createPurchaseOrder()
@@ -199,12 +226,3 @@ void PartnerFormPage::_createAppointment()
     Navigator::of(this)->pushNamed(QStringLiteral("/calendar/new"), partner() ? QVariant::fromValue(*partner()) : QVariant());
 }
 
-void PartnerFormPage::_openMeetingForm(const std::optional<Json> &meeting)
-{
-    Json args = Json::object();
-    args["partners"] = Json::array();
-    args["start"] = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
-    args["meeting"] = meeting.value_or(Json());
-    args["partnerIds"] = Json::array({partner() && partner()->id ? partner()->id->toStdString() : std::string()});
-    Navigator::of(this)->pushNamed(QStringLiteral("/calendar/meeting"), QVariant::fromValue(args));
-}

@@ -9,6 +9,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/crm/AddressFormScreen.h"
 #include "screens/crm/PartnerDetailsForm.h"
+#include "screens/crm/PartnerRelatedTabs.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/ExpandingActionButton.h"
@@ -67,26 +68,12 @@ public:
             return true;
         if (m_question)
             return false;
-        auto *q = new QMessageBox(QMessageBox::Question, QStringLiteral("Discard Changes?"),
-                                  QStringLiteral("You have unsaved changes. Are you sure you want to discard them?"),
-                                  QMessageBox::NoButton, m_page);
-        q->setObjectName(QStringLiteral("discardQuestion"));
-        q->setTextFormat(Qt::PlainText);
-        q->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton *cancel = q->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("keepEditingButton"));
-        QPushButton *discard = q->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-        discard->setObjectName(QStringLiteral("discardButton"));
-        discard->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-        q->setDefaultButton(cancel);
-        q->setEscapeButton(cancel);
-        QObject::connect(discard, &QPushButton::clicked, this, [this] {
+        auto *q = m_page->askDiscard([this] {
             m_leaving = true;
             if (!BackControl::goBack(m_page))
                 m_leaving = false;
         });
         m_question = q;
-        q->open();
         return false;
     }
 
@@ -96,6 +83,26 @@ private:
     bool m_leaving = false;
 };
 } // namespace
+
+QMessageBox *PartnerFormPage::askDiscard(std::function<void()> onDiscard)
+{
+    auto *q = new QMessageBox(QMessageBox::Question, QStringLiteral("Discard Changes?"),
+                              QStringLiteral("You have unsaved changes. Are you sure you want to discard them?"),
+                              QMessageBox::NoButton, this);
+    q->setObjectName(QStringLiteral("discardQuestion"));
+    q->setTextFormat(Qt::PlainText);
+    q->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = q->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("keepEditingButton"));
+    QPushButton *discard = q->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardButton"));
+    discard->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    q->setDefaultButton(cancel);
+    q->setEscapeButton(cancel);
+    connect(discard, &QPushButton::clicked, this, std::move(onDiscard));
+    q->open();
+    return q;
+}
 
 PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_opened(std::move(partner)), m_partner(m_opened)
@@ -144,6 +151,7 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_details);
     m_tabs->addWidget(scroll);
+    buildRelatedTabs();
     m_body->addWidget(m_tabs);
     auto *loading = new QWidget(m_body);
     auto *loadingLayout = new QVBoxLayout(loading);
@@ -151,8 +159,8 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     m_body->addWidget(loading);
     layout->addWidget(m_body, 1);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < m_tabs->count())
-            m_tabs->setCurrentIndex(index);
+        if (index >= 0 && index < m_tabPages.size())
+            m_tabs->setCurrentWidget(m_tabPages[index]);
     });
 
     connect(m_details, &PartnerDetailsForm::nameEdited, this, [this] {
@@ -223,7 +231,7 @@ QString PartnerFormPage::title() const
 {
     if (!m_opened)
         return m_draft.name;
-    return _isEditing ? QStringLiteral("Edit Partner") : m_opened->displayName;
+    return _isEditing ? QStringLiteral("Edit Partner") : m_partner->displayName;
 }
 
 void PartnerFormPage::setBusy(bool busy)
@@ -255,29 +263,32 @@ QStringList PartnerFormPage::tabNames() const { return m_tabKeys; }
 void PartnerFormPage::rebuildTabs()
 {
     QStringList keys{QStringLiteral("Details")};
-    if (m_draft.partnerType == u"supplier")
+    QList<QWidget *> pages{m_tabs->widget(0)};
+    if (m_draft.partnerType == u"supplier") {
         keys << QStringLiteral("Purchase Orders");
-    if (m_draft.partnerType == u"customer")
+        pages << m_purchaseOrdersTab;
+    }
+    if (m_draft.partnerType == u"customer") {
         keys << QStringLiteral("Sales");
+        pages << m_salesTab;
+    }
     keys << QStringLiteral("Invoices") << QStringLiteral("Appointments");
+    pages << m_invoicesTab << m_appointmentsTab;
     if (keys == m_tabKeys)
         return;
+    // The tab that was showing stays when it is still offered.
+    QWidget *showing = m_tabs->currentWidget();
     m_tabKeys = keys;
+    m_tabPages = pages;
     const QSignalBlocker block(m_tabBar);
     while (m_tabBar->count())
         m_tabBar->removeTab(0);
-    while (m_tabs->count() > 1) {
-        QWidget *w = m_tabs->widget(1);
-        m_tabs->removeWidget(w);
-        w->deleteLater();
-    }
-    for (const QString &key : keys) {
+    for (const QString &key : keys)
         m_tabBar->addTab(key);
-        if (key != u"Details")
-            m_tabs->addWidget(new QWidget(m_tabs));
-    }
-    m_tabBar->setCurrentIndex(0);
-    m_tabs->setCurrentIndex(0);
+    const int index = std::max<qsizetype>(0, pages.indexOf(showing));
+    m_tabBar->setCurrentIndex(int(index));
+    m_tabs->setCurrentWidget(pages[index]);
+    loadRelated();
 }
 
 void PartnerFormPage::rebuildContactActions()
