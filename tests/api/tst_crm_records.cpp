@@ -64,6 +64,27 @@ private slots:
         QCOMPARE(crm::links::messagingNumber(mobile), sent);
     }
 
+    void gridColumnsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        for (auto [w, c] : {std::pair{499, 1}, {500, 2}, {999, 2}, {1000, 3}, {1499, 4}, {1500, 6}})
+            QTest::addRow("%d px", w) << w << c;
+    }
+    void gridColumnsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(crm::gridColumns(width), columns);
+    }
+
+    void rowTotals()
+    {
+        QCOMPARE(crm::rowTotal(js("{'partner_type':'customer','total_sales':1200.0,'total_purchases':5}")), QStringLiteral("1200.0"));
+        QCOMPARE(crm::rowTotal(js("{'partner_type':'supplier','total_sales':1,'total_purchases':'75.5'}")), QStringLiteral("75.5"));
+        QCOMPARE(crm::rowTotal(js("{'total_sales':1}")), QStringLiteral("0.0"));
+    }
+
     void linksArePercentEncoded()
     {
         QCOMPARE(crm::links::phoneCall(QStringLiteral("+27 82 555")).toEncoded(), QByteArray("tel:+27%2082%20555"));

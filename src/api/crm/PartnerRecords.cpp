@@ -99,6 +99,25 @@ std::vector<ContactAddress> addressesFromContacts(const Partner &partner)
     return result;
 }
 
+QString rowTotal(const Json &row)
+{
+    const Json &total = json::at(row, json::str(row, "partner_type") == u"customer" ? "total_sales" : "total_purchases");
+    return total.is_null() ? QStringLiteral("0.0") : json::text(total);
+}
+
+int gridColumns(int width)
+{
+    if (width >= 1500)
+        return 6;
+    if (width >= 1200)
+        return 4;
+    if (width >= 1000)
+        return 3;
+    if (width >= 500)
+        return 2;
+    return 1;
+}
+
 QString rowName(const Json &row) { return textOr(row, {"partnername", "display_name"}, QString()); }
 
 Json documentPartnerMap(const Partner *p)

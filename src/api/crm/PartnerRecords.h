@@ -21,6 +21,11 @@ std::vector<ContactAddress> addressesFromContacts(const Partner &partner);
 
 // The name a row shows: "partnername", else "display_name", else "".
 QString rowName(const Json &row);
+// The amount a row shows in the tile list: "total_sales" for a customer, "total_purchases" for
+// any other partner, as its plain text ("0.0" when absent).
+QString rowTotal(const Json &row);
+// The columns of the partner card grid at a width; there is no five-column step.
+int gridColumns(int width);
 
 // The partner handed to the invoice and quotation editors: ten keys, all null without a partner.
 Json documentPartnerMap(const Partner *partner);

@@ -1,6 +1,7 @@
 #include "app/RouteRegistration.h"
 #include "models/Partner.h"
 #include "screens/crm/PartnerFormPage.h"
+#include "screens/crm/PartnersPage.h"
 
 void registerCrmRoutes(RouteTable &table)
 {
@@ -11,4 +12,6 @@ void registerCrmRoutes(RouteTable &table)
                 partner = c.values.value(QStringLiteral("partner")).value<Partner>();
             return new PartnerFormPage(partner, c.values.value(QStringLiteral("editing")).toBool());
         });
+    for (const QString &route : RouteRules::routesOpening(PageKind::PartnersPage))
+        registerRoutePage(table, route, [](const PageCall &) -> QWidget * { return new PartnersPage; });
 }
