@@ -13,6 +13,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/ExpandingActionButton.h"
+#include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -40,17 +41,6 @@
 
 namespace {
 
-QToolButton *barButton(char32_t glyph, const QString &name, const char *objectName, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(objectName));
-    b->setIcon(Icons::icon(glyph));
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
 
 void openLink(const QUrl &url)
 {
@@ -113,7 +103,7 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *bar = new QHBoxLayout;
-    auto *back = barButton(Icons::ArrowLeft, QStringLiteral("Back"), "backButton", this);
+    auto *back = titleBarButton(Icons::ArrowLeft, QStringLiteral("Back"), "backButton", this);
     connect(back, &QToolButton::clicked, this, &PartnerFormPage::goBack);
     BackControl::showWhilePageBelow(back, this);
     bar->addWidget(back);
@@ -126,13 +116,13 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     bar->addWidget(m_title, 1);
     m_contactActions = new QHBoxLayout;
     bar->addLayout(m_contactActions);
-    m_editButton = barButton(Icons::Pen, QStringLiteral("Edit"), "editButton", this);
+    m_editButton = titleBarButton(Icons::Pen, QStringLiteral("Edit"), "editButton", this);
     connect(m_editButton, &QToolButton::clicked, this, [this] { setEditing(true); });
     bar->addWidget(m_editButton);
-    m_saveButton = barButton(0xF0C7, QStringLiteral("Save"), "saveButton", this);  // floppy disk
+    m_saveButton = titleBarButton(0xF0C7, QStringLiteral("Save"), "saveButton", this);  // floppy disk
     connect(m_saveButton, &QToolButton::clicked, this, &PartnerFormPage::_submitPartner);
     bar->addWidget(m_saveButton);
-    m_menuButton = barButton(0xF142, QStringLiteral("More"), "menuButton", this);  // vertical ellipsis
+    m_menuButton = titleBarButton(0xF142, QStringLiteral("More"), "menuButton", this);  // vertical ellipsis
     connect(m_menuButton, &QToolButton::clicked, this, &PartnerFormPage::showMenu);
     bar->addWidget(m_menuButton);
     layout->addLayout(bar);
@@ -300,7 +290,7 @@ void PartnerFormPage::rebuildContactActions()
     if (_isEditing)
         return;
     auto add = [this](char32_t glyph, Icons::Style style, const QString &tip, const char *name, QUrl url) {
-        auto *b = barButton(glyph, tip, name, this);
+        auto *b = titleBarButton(glyph, tip, name, this);
         b->setIcon(Icons::icon(glyph, style));
         connect(b, &QToolButton::clicked, this, [url] { openLink(url); });
         m_contactActions->addWidget(b);

@@ -9,6 +9,7 @@
 #include "screens/crm/PartnerRowDelegate.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/home/BottomMenuBar.h"
+#include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -36,17 +37,6 @@ namespace {
 constexpr int kListViewWidth = 600;  // the tile list and its toggle need at least this width
 enum Request { Load, DeleteBase = 100 };
 
-QToolButton *barButton(char32_t glyph, const QString &name, const char *objectName, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(objectName));
-    b->setIcon(Icons::icon(glyph));
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
 
 bool has(const Json &row, const char *key) { return !json::at(row, key).is_null(); }
 } // namespace
@@ -68,16 +58,16 @@ PartnersPage::PartnersPage(QWidget *parent)
     tf.setPointSize(tf.pointSize() + 3);
     title->setFont(tf);
     bar->addWidget(title, 1);
-    auto *refresh = barButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshButton", this);
+    auto *refresh = titleBarButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshButton", this);
     connect(refresh, &QToolButton::clicked, this, &PartnersPage::_loadPartners);
     bar->addWidget(refresh);
-    m_viewToggle = barButton(Icons::List, QStringLiteral("List view"), "viewToggle", this);
+    m_viewToggle = titleBarButton(Icons::List, QStringLiteral("List view"), "viewToggle", this);
     connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!_isListView); });
     bar->addWidget(m_viewToggle);
-    m_searchToggle = barButton(0xF0B0, QStringLiteral("Search"), "searchToggle", this);  // funnel
+    m_searchToggle = titleBarButton(0xF0B0, QStringLiteral("Search"), "searchToggle", this);  // funnel
     connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchShown(!_showSearch); });
     bar->addWidget(m_searchToggle);
-    auto *filterButton = barButton(0xF160, QStringLiteral("Filter"), "filterButton", this);  // arrow-down-wide-short
+    auto *filterButton = titleBarButton(0xF160, QStringLiteral("Filter"), "filterButton", this);  // arrow-down-wide-short
     connect(filterButton, &QToolButton::clicked, this, [this, filterButton] {
         auto *menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("filterMenu"));
@@ -102,7 +92,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::returnPressed, this, &PartnersPage::_loadPartners);  // typing alone loads nothing
     searchLayout->addWidget(m_search, 1);
-    auto *clear = barButton(Icons::Xmark, QStringLiteral("Clear search"), "clearSearchButton", m_searchRow);
+    auto *clear = titleBarButton(Icons::Xmark, QStringLiteral("Clear search"), "clearSearchButton", m_searchRow);
     connect(clear, &QToolButton::clicked, this, [this] {
         m_search->clear();
         _loadPartners();
