@@ -10,6 +10,7 @@ void registerAssistantRoutes(RouteTable &table);
 void registerHelpRoutes(RouteTable &table);
 void registerCalendarRoutes(RouteTable &table);
 void registerInventoryRoutes(RouteTable &table);
+void registerCrmRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -24,4 +25,5 @@ void registerRoutes()
     registerHelpRoutes(table);
     registerCalendarRoutes(table);
     registerInventoryRoutes(table);
+    registerCrmRoutes(table);
 }

@@ -54,6 +54,9 @@ Pair pairOf(Theme::Role role)
     case R::StatusOrange: return {0xFFFF9800, 0xFFFFA726};
     case R::StatusRed: return {0xFFF44336, 0xFFEF5350};
     case R::StatusGrey: return {0xFF9E9E9E, 0xFF757575};
+    case R::StatusPurple: return {0xFF9C27B0, 0xFFAB47BC};
+    case R::StatusBrown: return {0xFF795548, 0xFF8D6E63};
+    case R::StatusBlueGrey: return {0xFF607D8B, 0xFF78909C};
     case R::Primary: break;
     }
     return {kDefaultPrimary, kDefaultPrimary};

@@ -43,6 +43,9 @@ public:
         StatusOrange,
         StatusRed,
         StatusGrey,
+        StatusPurple,
+        StatusBrown,
+        StatusBlueGrey,
     };
 
     // Whether the application shows its dark theme now (read from the application palette,

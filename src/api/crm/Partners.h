@@ -1,0 +1,53 @@
+#pragma once
+// Customers and suppliers on the API host: the partner list and its single-record and company
+// reads, the payment terms a partner can take, and "/crm/editpatner" (the host's own spelling)
+// in its three forms: save a partner, create an extra address, delete either.
+#include <QString>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::crm {
+
+// The user id the partner reads carry: the preference "userid", else the session record's
+// username. Fails with NoSession when neither exists.
+QCoro::Task<QString> userIdOrUsername();
+
+// Request bodies, keys in the order the API host expects them.
+Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &filter);
+Json recordBody(const Session &session, const QString &userId, const QString &id);
+Json companiesBody(const Session &session, const QString &userId);
+Json paymentTermsBody(const QString &username);
+// "org_id" is null when the organisation preference is missing.
+Json saveBody(bool isNew, Json partner);
+Json deleteBody(const Json &id);
+
+// "/crm/partners": the partner row maps, in reply order. The search text is sent trimmed;
+// filter is "all", "customer" or "supplier". A refusal fails with "Failed to load partners";
+// a reply without a "partners" list fails as WrongShape.
+QCoro::Task<std::vector<Json>> listPartners(QString searchText, QString filter);
+// One partner record by id: the first of "partners", nothing when the reply has none.
+QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id);
+// The business partners an individual may belong to (only the object rows).
+QCoro::Task<std::vector<Json>> fetchCompanies();
+// "/users/link/": the organisation's payment terms ("code", "paylabel"); none when missing.
+// A refusal fails with "Failed to load organization".
+QCoro::Task<std::vector<Json>> loadPaymentTerms();
+
+// What a save or an address creation answers: the host's message (may be empty) and the record
+// just stored (the first of "partner") when the reply carries one.
+struct StoredRecord {
+    QString message;
+    std::optional<Json> record;
+};
+// Saves a partner object; a refusal fails with the reply's "message" or "Failed to save partner".
+QCoro::Task<StoredRecord> savePartner(Json partner, bool isNew);
+// Creates an extra address from the address sheet's map, sent unchanged; a refusal fails with
+// the reply's "message" or "Failed to save address".
+QCoro::Task<StoredRecord> createAddress(Json address);
+// Deletes a partner or an address by id; the reply body is not read. A refusal fails with
+// `refusedText` ("Failed to delete partner", "Failed to delete address").
+QCoro::Task<void> deleteRecord(Json id, QString refusedText);
+
+} // namespace api::crm

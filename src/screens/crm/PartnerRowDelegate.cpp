@@ -1,0 +1,135 @@
+#include "screens/crm/PartnerRowDelegate.h"
+#include "api/crm/PartnerRecords.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kGap = 16;     // between grid cards, both ways
+constexpr int kAvatar = 40;
+constexpr int kMore = 28;
+
+char32_t avatarGlyph(const Json &row)
+{
+    return json::str(row, "partner_type") == u"customer" ? Icons::User : 0xF1AD;  // person, building
+}
+} // namespace
+
+QRect PartnerRowDelegate::moreButtonRect(const QRect &item, bool tiles)
+{
+    const QRect frame = tiles ? item : item.adjusted(0, 0, -kGap, -kGap);
+    if (tiles)
+        return QRect(frame.right() - kMore - 8, frame.center().y() - kMore / 2, kMore, kMore);
+    return QRect(frame.right() - kMore - 6, frame.top() + 6, kMore, kMore);
+}
+
+QSize PartnerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    if (m_tiles)
+        return {option.rect.width(), option.fontMetrics.height() * 3 + 20};
+    return m_cardSize;
+}
+
+void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RecordTableModel *>(index.model());
+    if (!model || index.row() >= model->rowCount())
+        return;
+    const Json &row = model->rowAt(index.row());
+    const QPalette &palette = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const QRect frame = m_tiles ? option.rect : option.rect.adjusted(0, 0, -kGap, -kGap);
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (m_tiles) {
+        if (selected)
+            p->fillRect(frame, palette.color(QPalette::Highlight));
+        p->setPen(Theme::color(Theme::Role::Border));
+        p->drawLine(frame.bottomLeft(), frame.bottomRight());  // the thin divider between tiles
+    } else {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p->fillPath(shape, selected ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Card));
+        p->setPen(QPen(focused ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
+        p->drawPath(shape);
+    }
+    if (focused && m_tiles) {
+        p->setPen(QPen(palette.color(QPalette::Highlight), 2));
+        p->drawRect(frame.adjusted(1, 1, -1, -1));
+    }
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor muted = selected ? text : Theme::color(Theme::Role::MutedText);
+    const QRect content = frame.adjusted(12, 10, -12, -10);
+
+    // Avatar: a round icon (the picture itself shows on the partner page).
+    const QRect avatar(content.left(), m_tiles ? content.center().y() - kAvatar / 2 : content.top(), kAvatar, kAvatar);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Theme::withAlpha(Theme::Role::Primary, 0.15));
+    p->drawEllipse(avatar);
+    p->drawPixmap(avatar.center() - QPoint(10, 10),
+                  Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+
+    const QRect more = moreButtonRect(option.rect, m_tiles);
+    p->drawPixmap(more.center() - QPoint(8, 8), Icons::pixmap(0xF142, Icons::Style::Solid, 16, text));  // vertical ellipsis
+
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics fm(option.font), bfm(bold);
+    int right = more.left() - 8;
+    if (m_tiles) {
+        const QString total = crm::rowTotal(row);
+        const int w = bfm.horizontalAdvance(total);
+        p->setFont(bold);
+        p->setPen(Theme::color(Theme::Role::Primary));
+        p->drawText(QRect(right - w, content.top(), w, content.height()), Qt::AlignVCenter | Qt::AlignRight, total);
+        right -= w + 12;
+    }
+    const int left = avatar.right() + 12;
+    int y = content.top();
+    p->setFont(bold);
+    p->setPen(text);
+    QString name = crm::rowName(row);
+    int nameWidth = right - left;
+    const bool badge = !m_tiles && !json::at(row, "partner_type").is_null();
+    const bool customer = json::str(row, "partner_type") == u"customer";
+    const QString badgeText = customer ? QStringLiteral("Customer") : QStringLiteral("Supplier");
+    const QFont small = [&] { QFont f = option.font; f.setPointSizeF(f.pointSizeF() * 0.85); return f; }();
+    const int badgeWidth = badge ? QFontMetrics(small).horizontalAdvance(badgeText) + 12 : 0;
+    if (badge)
+        nameWidth -= badgeWidth + 6;
+    name = bfm.elidedText(name, Qt::ElideRight, qMax(0, nameWidth));
+    p->drawText(QRect(left, y, nameWidth, bfm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (badge) {
+        const QColor tone = Theme::color(customer ? Theme::Role::StatusBlue : Theme::Role::StatusOrange);
+        const QRect r(left + bfm.horizontalAdvance(name) + 6, y + 1, badgeWidth, bfm.height() - 2);
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(tone.red(), tone.green(), tone.blue(), 40));
+        p->drawRoundedRect(r, 6, 6);
+        p->setFont(small);
+        p->setPen(tone);
+        p->drawText(r, Qt::AlignCenter, badgeText);
+    }
+    y += bfm.height() + 4;
+    p->setFont(m_tiles ? option.font : small);
+    const QFontMetrics lineMetrics(p->font());
+    for (const auto &[key, glyph] : {std::pair{"phone", char32_t(0xF095)}, std::pair{"email", Icons::Envelope}}) {
+        const QString value = json::str(row, key);
+        if (json::at(row, key).is_null() || value.isEmpty())
+            continue;
+        int x = left;
+        if (m_tiles) {
+            p->drawPixmap(x, y + (lineMetrics.height() - 12) / 2, Icons::pixmap(glyph, Icons::Style::Solid, 12, muted));
+            x += 18;
+        }
+        p->setPen(muted);
+        p->drawText(QRect(x, y, right - x, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    lineMetrics.elidedText(value, Qt::ElideRight, right - x));
+        y += lineMetrics.height() + 2;
+    }
+    p->restore();
+}

@@ -1,0 +1,374 @@
+#include "screens/crm/PartnersPage.h"
+#include "api/crm/PartnerRecords.h"
+#include "api/crm/Partners.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/list/RecordTableModel.h"
+#include "platform/UrlLauncher.h"
+#include "screens/crm/PartnerFormPage.h"
+#include "screens/crm/PartnerRowDelegate.h"
+#include "screens/crm/PlaceSheets.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/crm/TitleBarButton.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kListViewWidth = 600;  // the tile list and its toggle need at least this width
+enum Request { Load, DeleteBase = 100 };
+
+
+bool has(const Json &row, const char *key) { return !json::at(row, key).is_null(); }
+} // namespace
+
+PartnersPage::PartnersPage(QWidget *parent)
+    : QWidget(parent), m_tasks(new PageTasks(this)),
+      m_model(new RecordTableModel({list::Column{QStringLiteral("Name"), "partnername"}}, this))
+{
+    setObjectName(QStringLiteral("PartnersPage"));
+    m_model->setPageSize(0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 6, 6, 6);
+    QLabel *title = plainLabel(QStringLiteral("Partners"), this);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 3);
+    title->setFont(tf);
+    bar->addWidget(title, 1);
+    auto *refresh = titleBarButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshButton", this);
+    connect(refresh, &QToolButton::clicked, this, &PartnersPage::_loadPartners);
+    bar->addWidget(refresh);
+    m_viewToggle = titleBarButton(Icons::List, QStringLiteral("List view"), "viewToggle", this);
+    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!_isListView); });
+    bar->addWidget(m_viewToggle);
+    m_searchToggle = titleBarButton(0xF0B0, QStringLiteral("Search"), "searchToggle", this);  // funnel
+    connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchShown(!_showSearch); });
+    bar->addWidget(m_searchToggle);
+    auto *filterButton = titleBarButton(0xF160, QStringLiteral("Filter"), "filterButton", this);  // arrow-down-wide-short
+    connect(filterButton, &QToolButton::clicked, this, [this, filterButton] {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("filterMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const auto &[label, value] : {std::pair{"All Partners", "all"}, std::pair{"Customers", "customer"},
+                                           std::pair{"Suppliers", "supplier"}}) {
+            const QString v = QLatin1String(value);
+            connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this, [this, v] { setFilter(v); });
+        }
+        menu->popup(filterButton->mapToGlobal(QPoint(0, filterButton->height())));
+    });
+    bar->addWidget(filterButton);
+    layout->addLayout(bar);
+
+    m_searchRow = new QWidget(this);
+    auto *searchLayout = new QHBoxLayout(m_searchRow);
+    searchLayout->setContentsMargins(12, 0, 12, 6);
+    m_search = new QLineEdit(m_searchRow);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search Partners"));
+    m_search->setAccessibleName(QStringLiteral("Search Partners"));
+    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::returnPressed, this, &PartnersPage::_loadPartners);  // typing alone loads nothing
+    searchLayout->addWidget(m_search, 1);
+    auto *clear = titleBarButton(Icons::Xmark, QStringLiteral("Clear search"), "clearSearchButton", m_searchRow);
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_search->clear();
+        _loadPartners();
+    });
+    searchLayout->addWidget(clear);
+    m_searchRow->hide();
+    layout->addWidget(m_searchRow);
+
+    m_body = new QStackedWidget(this);
+    auto *loading = new QWidget(m_body);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    auto *empty = new QWidget(m_body);
+    empty->setObjectName(QStringLiteral("emptyPanel"));
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto *people = new QLabel(empty);
+    people->setPixmap(Icons::pixmap(0xF0C0, Icons::Style::Solid, 64, Theme::color(Theme::Role::MutedText)));  // group of people
+    emptyLayout->addWidget(people, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(plainLabel(QStringLiteral("No partners found"), empty), 0, Qt::AlignHCenter);
+    QLabel *hint = plainLabel(QStringLiteral("Add your first partner to get started"), empty);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+    emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    m_body->addWidget(empty);
+    m_view = new QListView(m_body);
+    m_view->setObjectName(QStringLiteral("partnerRows"));
+    m_view->setAccessibleName(QStringLiteral("Partners"));
+    m_view->setModel(m_model);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setUniformItemSizes(true);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_delegate = new PartnerRowDelegate(m_view);
+    m_view->setItemDelegate(m_delegate);
+    m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+    connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); });
+    m_body->addWidget(m_view);
+    layout->addWidget(m_body, 1);
+
+    m_menu = new BottomMenuBar(_currentIndex, this);
+    connect(m_menu, &BottomMenuBar::tapped, this, [this](int index) { _currentIndex = index; });
+    layout->addWidget(m_menu);
+
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addPartnerButton"));
+    m_add->setIcon(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    m_add->setIconSize(QSize(22, 22));
+    m_add->setAccessibleName(QStringLiteral("Add partner"));
+    m_add->setToolTip(QStringLiteral("Add partner"));
+    m_add->setFixedSize(56, 56);
+    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
+    connect(m_add, &QToolButton::clicked, this, [this] { Navigator::of(this)->pushNamed(QStringLiteral("/crm/partners/new")); });
+
+    render();
+    // The first load starts once the page has been drawn.
+    QTimer::singleShot(0, this, &PartnersPage::_loadPartners);
+}
+
+void PartnersPage::setLoading(bool loading)
+{
+    _isLoading = loading;
+    render();
+}
+
+void PartnersPage::_loadPartners()
+{
+    setLoading(true);
+    m_tasks->latest<std::vector<Json>>(
+        Load, api::crm::listPartners(m_search->text(), _filter),
+        [this](std::vector<Json> rows) {
+            _partners = std::move(rows);
+            m_model->setRows(_partners);
+            setLoading(false);
+        },
+        [this](const std::exception &e) {
+            // The rows shown before stay.
+            MessageBar::show(this, QStringLiteral("Error loading partners: ") + errorText(e));
+            setLoading(false);
+        });
+}
+
+void PartnersPage::setFilter(const QString &filter)
+{
+    _filter = filter;
+    _loadPartners();
+}
+
+void PartnersPage::setListView(bool on)
+{
+    _isListView = on;
+    render();
+}
+
+void PartnersPage::setSearchShown(bool shown)
+{
+    _showSearch = shown;  // hiding keeps the text, which later loads still send
+    m_searchRow->setVisible(shown);
+    m_searchToggle->setIcon(Icons::icon(shown ? 0xF05E : 0xF0B0));  // ban (crossed out) or funnel
+    if (shown)
+        m_search->setFocus();
+}
+
+bool PartnersPage::showsTiles() const { return !_partners.empty() && _isListView && width() >= kListViewWidth; }
+
+int PartnersPage::gridColumnCount() const
+{
+    if (_partners.empty() || showsTiles())
+        return 0;
+    return crm::gridColumns(m_body->width());
+}
+
+void PartnersPage::render()
+{
+    const bool wide = width() >= kListViewWidth;
+    m_viewToggle->setVisible(wide);
+    m_viewToggle->setIcon(Icons::icon(_isListView ? 0xF00A : Icons::List));  // grid or list
+    m_viewToggle->setToolTip(_isListView ? QStringLiteral("Grid view") : QStringLiteral("List view"));
+    if (_isLoading) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    if (_partners.empty()) {
+        m_body->setCurrentIndex(1);
+        return;
+    }
+    m_body->setCurrentIndex(2);
+    const bool tiles = showsTiles();
+    m_delegate->setTiles(tiles);
+    if (tiles) {
+        m_view->setViewMode(QListView::ListMode);
+        m_view->setGridSize(QSize());
+        m_view->setSpacing(0);
+    } else {
+        m_view->setViewMode(QListView::IconMode);
+        m_view->setMovement(QListView::Static);
+        m_view->setWrapping(true);
+        m_view->setFlow(QListView::LeftToRight);
+        // The body's width decides the columns; the cells share what the scroll bar leaves.
+        const int columns = crm::gridColumns(m_body->width());
+        // Each cell holds a card 2.5 times as wide as high and the 16 px gap after it.
+        const int cell = qMax(80, m_view->viewport()->width() / columns);
+        const QSize size(cell, int((cell - 16) / 2.5) + 16);
+        m_delegate->setCardSize(size);
+        m_view->setGridSize(size);
+    }
+    m_view->doItemsLayout();
+}
+
+void PartnersPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_add->move(width() - m_add->width() - 16, m_menu->y() - m_add->height() - 16);
+    m_add->raise();
+    render();
+}
+
+bool PartnersPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            const Json row = m_model->rowAt(index.row());
+            if (PartnerRowDelegate::moreButtonRect(m_view->visualRect(index), m_delegate->tiles())
+                    .contains(mouse->position().toPoint()))
+                _showPartnerActions(row);
+            else
+                _editPartner(row);
+            return true;
+        }
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier))) {
+            _showPartnerActions(m_model->rowAt(current.row()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PartnersPage::_editPartner(const Json &row)
+{
+    // The route opens a partner for editing; from the list it opens for viewing first.
+    Navigator::of(this)->push(new PartnerFormPage(crm::partnerFromRow(row), false), QStringLiteral("/crm/partners/edit"));
+}
+
+void PartnersPage::openLink(const QUrl &url)
+{
+    if (Urls::instance().canLaunch(url))
+        Urls::instance().launch(url);
+}
+
+void PartnersPage::_showPartnerActions(const Json &row)
+{
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("partnerActions"));
+    sheet->setWindowTitle(crm::rowName(row));
+    auto *layout = new QVBoxLayout(sheet);
+    auto add = [&](char32_t glyph, Icons::Style style, const QString &label, const char *name, std::function<void()> act,
+                   const QColor &color = {}) {
+        auto *b = new QPushButton(Icons::icon(glyph, style, color), label, sheet);
+        b->setObjectName(QLatin1String(name));
+        b->setFlat(true);
+        b->setStyleSheet(color.isValid() ? QStringLiteral("text-align: left; color: %1;").arg(Theme::css(color))
+                                         : QStringLiteral("text-align: left;"));
+        // Every entry closes the sheet first, then acts.
+        connect(b, &QPushButton::clicked, this, [sheet, act = std::move(act)] {
+            sheet->accept();
+            act();
+        });
+        layout->addWidget(b);
+    };
+    const QString address = json::str(row, "address"), mobile = json::str(row, "mobile");
+    const QString phone = json::str(row, "phone"), email = json::str(row, "email");
+    if (has(row, "address"))
+        add(0xF279, Icons::Style::Solid, QStringLiteral("Open in Maps"), "mapsAction",
+            [this, address] { openLink(crm::links::mapSearch(address)); });
+    if (has(row, "mobile"))
+        add(0xF232, Icons::Style::Brands, QStringLiteral("WhatsApp"), "whatsAppAction", [mobile] {
+            const QUrl url = crm::links::messagingWeb(crm::links::messagingNumber(mobile));
+            if (!Urls::instance().canLaunch(url) || !Urls::instance().launch(url))
+                qDebug() << "Could not launch WhatsApp";
+        });
+    if (has(row, "phone"))
+        add(0xF095, Icons::Style::Solid, QStringLiteral("Call"), "callAction",
+            [this, phone] { openLink(crm::links::phoneCall(phone)); });
+    if (has(row, "email"))
+        add(Icons::Envelope, Icons::Style::Solid, QStringLiteral("Email"), "emailAction",
+            [this, email] { openLink(crm::links::mail(email)); });
+    layout->addWidget(divider(sheet));
+    add(Icons::Pen, Icons::Style::Solid, QStringLiteral("Edit / View Partner"), "editAction", [this, row] { _editPartner(row); });
+    add(Icons::TrashCan, Icons::Style::Solid, QStringLiteral("Delete Partner"), "deleteAction",
+        [this, row] { _confirmDeletePartner(row); }, Theme::color(Theme::Role::Error));
+    layout->addStretch(1);
+    openSheet(sheet, sheet->sizeHint().height());
+}
+
+void PartnersPage::_confirmDeletePartner(const Json &row)
+{
+    auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Delete Partner"),
+                                QStringLiteral("Are you sure you want to delete ") + crm::rowName(row) + QStringLiteral("?"),
+                                QMessageBox::NoButton, this);
+    ask->setObjectName(QStringLiteral("deletePartnerQuestion"));
+    ask->setTextFormat(Qt::PlainText);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = ask->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *yes = ask->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    yes->setObjectName(QStringLiteral("confirmDeletePartner"));
+    yes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    ask->setDefaultButton(cancel);
+    ask->setEscapeButton(cancel);
+    connect(yes, &QPushButton::clicked, this, [this, row] { _deletePartner(row); });
+    ask->open();
+}
+
+void PartnersPage::_deletePartner(const Json &row)
+{
+    setLoading(true);
+    const Json id = json::at(row, "id");
+    // Each delete runs on its own; whichever ends last decides what shows.
+    m_tasks->exclusive(
+        DeleteBase + m_deletes++, api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")),
+        [this, id] {
+            std::erase_if(_partners, [&](const Json &r) { return json::sameId(json::at(r, "id"), id); });
+            m_model->setRows(_partners);
+            setLoading(false);
+            MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
+        },
+        [this](const std::exception &e) {
+            MessageBar::show(this, QStringLiteral("Error deleting partner: ") + errorText(e));
+            setLoading(false);
+        });
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The organisation's customers and suppliers: a grid of cards (a tile list on wide windows when
+// asked), a search and a customer/supplier filter that the API host applies, the contact
+// actions of a partner, its deletion, and the way to the partner page.
+#include <QWidget>
+#include <vector>
+#include "core/Json.h"
+
+class BottomMenuBar;
+class PageTasks;
+class PartnerRowDelegate;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class RecordTableModel;
+
+class PartnersPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PartnersPage(QWidget *parent = nullptr);
+
+    void _loadPartners();
+    void _editPartner(const Json &row);
+    void _showPartnerActions(const Json &row);
+    void _confirmDeletePartner(const Json &row);
+    void _deletePartner(const Json &row);
+    // Sets the filter ("all", "customer", "supplier") and loads.
+    void setFilter(const QString &filter);
+    void setListView(bool on);
+    void setSearchShown(bool shown);
+
+    bool isLoading() const { return _isLoading; }
+    bool isListView() const { return _isListView; }
+    QString filter() const { return _filter; }
+    const std::vector<Json> &partners() const { return _partners; }
+    // What the body shows now: the grid's column count, or 0 for the tile list or no rows.
+    int gridColumnCount() const;
+    bool showsTiles() const;
+    QListView *view() const { return m_view; }
+    QLineEdit *searchField() const { return m_search; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void render();
+    void setLoading(bool loading);
+    void openLink(const QUrl &url);
+
+    PageTasks *m_tasks;
+    bool _isLoading = true;
+    std::vector<Json> _partners;
+    QString _filter = QStringLiteral("all");
+    bool _showSearch = false;
+    bool _isListView = false;
+    int _currentIndex = 3;
+    int m_deletes = 0;
+
+    QToolButton *m_viewToggle, *m_searchToggle, *m_add;
+    QWidget *m_searchRow;
+    QLineEdit *m_search;
+    QStackedWidget *m_body;  // 0: loading, 1: empty, 2: rows
+    QListView *m_view;
+    RecordTableModel *m_model;
+    PartnerRowDelegate *m_delegate;
+    BottomMenuBar *m_menu;
+};

@@ -1,0 +1,122 @@
+#include "screens/crm/PlaceSheets.h"
+#include "core/CountryData.h"
+#include "screens/partials/PlainWidgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSize(13);
+    label->setFont(f);
+    return label;
+}
+} // namespace
+
+CountrySheet::CountrySheet(std::vector<Json> countries, QWidget *parent)
+    : QDialog(parent), m_countries(std::move(countries))
+{
+    setObjectName(QStringLiteral("countrySheet"));
+    setWindowTitle(QStringLiteral("Select Country"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading(QStringLiteral("Select Country"), this));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("countrySearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search country..."));
+    m_search->setAccessibleName(QStringLiteral("Search country"));
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("countryList"));
+    m_list->setAccessibleName(QStringLiteral("Countries"));
+    m_list->setUniformItemSizes(true);
+    layout->addWidget(m_list, 1);
+    m_none = plainLabel(QStringLiteral("No countries found"), this);
+    m_none->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_none);
+    connect(m_search, &QLineEdit::textChanged, this, &CountrySheet::filter);
+    connect(m_list, &QListWidget::itemActivated, this, &CountrySheet::choose);
+    connect(m_list, &QListWidget::itemClicked, this, &CountrySheet::choose);
+    filter(QString());
+    m_search->setFocus();
+}
+
+void CountrySheet::filter(const QString &text)
+{
+    m_shown = text.isEmpty() ? m_countries : CountryData::matching(m_countries, text);
+    m_list->clear();
+    for (const Json &c : m_shown) {
+        // Flag and name, and the two-letter code below in capitals.
+        auto *item = new QListWidgetItem(CountryData::flagOf(c) + QStringLiteral("  ") + json::str(c, "name")
+                                         + u'\n' + json::str(c, "iso2").toUpper());
+        m_list->addItem(item);
+    }
+    m_none->setVisible(m_shown.empty());
+    m_list->setVisible(!m_shown.empty());
+}
+
+void CountrySheet::choose(QListWidgetItem *item)
+{
+    const int row = m_list->row(item);
+    if (row < 0 || size_t(row) >= m_shown.size())
+        return;
+    emit countryChosen(m_shown[size_t(row)]);
+}
+
+CitySheet::CitySheet(const QStringList &cities, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("citySheet"));
+    setWindowTitle(QStringLiteral("Select City"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading(QStringLiteral("Select City"), this));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("cityList"));
+    m_list->setAccessibleName(QStringLiteral("Cities"));
+    m_list->setUniformItemSizes(true);
+    m_list->addItems(cities);
+    layout->addWidget(m_list, 1);
+    auto chosen = [this](QListWidgetItem *item) {
+        emit cityChosen(item->text());
+        accept();
+    };
+    connect(m_list, &QListWidget::itemActivated, this, chosen);
+    connect(m_list, &QListWidget::itemClicked, this, chosen);
+}
+
+void openSheet(QDialog *sheet, int height)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    if (QWidget *window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr)
+        sheet->resize(qMin(window->width(), 600), qMin(height, window->height()));
+    sheet->open();
+}
+
+ChooserField::ChooserField(QWidget *parent) : QLineEdit(parent)
+{
+    setReadOnly(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ChooserField::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    emit activated();
+}
+
+void ChooserField::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

@@ -1,0 +1,273 @@
+// The partner page against the fake host: saving new and stored partners, the business and
+// individual forms, the picked image's size limit, the address sheet, the tabs and leaving.
+#include "testkit/FakeAttachmentServices.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+#include "models/Partner.h"
+#include "screens/crm/AddressFormScreen.h"
+#include "screens/crm/PartnerFormPage.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using testkit::ScriptedReply;
+
+void registerCrmRoutes(RouteTable &table);
+
+namespace {
+QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
+Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
+
+Partner storedPartner(const QString &type)
+{
+    Partner p;
+    p.id = QStringLiteral("41");
+    p.partnername = QStringLiteral("Acme");
+    p.displayName = QStringLiteral("Acme Ltd");
+    p.partnerType = type;
+    p.isBusiness = true;
+    p.isActive = true;
+    return p;
+}
+} // namespace
+
+class PartnerFormTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testkit::PageHarness> m_harness;
+
+    testkit::PageHarness &h() { return *m_harness; }
+    PartnerFormPage *page() { return qobject_cast<PartnerFormPage *>(h().currentPage()); }
+    QList<Json> saves()
+    {
+        QList<Json> bodies;
+        for (const auto &r : h().api().requests(QStringLiteral("/crm/editpatner")))
+            bodies << *r.json;
+        return bodies;
+    }
+    void type(const char *field, const QString &text)
+    {
+        auto *edit = h().find<QLineEdit>(QLatin1String(field));
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions o;
+        o.window = testkit::WindowKind::Navigator;
+        o.routes = {registerCrmRoutes};
+        o.standIns = {QStringLiteral("/home")};
+        m_harness = std::make_unique<testkit::PageHarness>(o);
+        QVERIFY(h().started());
+        h().api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'paymentterms':[{'code':'30','paylabel':'30 days'}]}")));
+        h().api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners':[{'id':3,'display_name':'Parent Co'}]}")));
+        h().api().reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[]}")));
+        h().api().reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
+        h().api().reply(QStringLiteral("/crm/calendar/"), ScriptedReply::json(200, js("{'events':[]}")));
+        h().open(QStringLiteral("/home"));
+        MessageBar::clearHistory();
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void newPartnerSavesOnceThenUpdates()
+    {
+        h().api().reply(QStringLiteral("/crm/editpatner"),
+                        ScriptedReply::json(200, js("{'message':'Saved','partner':[{'id':77}]}")).after(200));
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        QVERIFY(page()->isEditing());
+        QCOMPARE(page()->tabNames().size(), 4);
+        type("partnerName", QStringLiteral("Beta Traders"));
+        QCOMPARE(page()->title(), QStringLiteral("Beta Traders"));
+        QCOMPARE(page()->draft().displayName, QStringLiteral("Beta Traders"));
+        page()->_submitPartner();
+        page()->_submitPartner();  // a second press while the first is out sends nothing
+        QVERIFY(h().settle());
+        QCOMPARE(saves().size(), 1);
+        const Json first = saves().first();
+        QCOMPARE(first["isnew"], Json(true));
+        QVERIFY(!first["partner"].contains("id"));
+        QVERIFY(first["partner"]["salutation"].is_null());
+        QVERIFY(!first["partner"].contains("company_id"));
+        QVERIFY(!first["partner"].contains("partnerposition"));
+        QVERIFY(!first["partner"].contains("imageUrl"));
+        QVERIFY(!page()->isEditing());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
+
+        page()->setEditing(true);
+        page()->_submitPartner();
+        QVERIFY(h().settle());
+        QCOMPARE(saves().size(), 2);
+        QCOMPARE(saves().last()["isnew"], Json(false));
+        QCOMPARE(saves().last()["partner"]["id"], Json("77"));
+    }
+
+    void individualSendsCompanyAndPosition()
+    {
+        h().api().reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        type("partnerName", QStringLiteral("Sam"));
+        h().find<QRadioButton>(QStringLiteral("individualRadio"))->click();
+        QVERIFY(h().find<QWidget>(QStringLiteral("salutation"))->isVisibleTo(page()));
+        QVERIFY(!h().find<QWidget>(QStringLiteral("companyName"))->isVisibleTo(page()));
+        page()->_submitPartner();
+        QVERIFY(h().settle());
+        const Json partner = saves().first()["partner"];
+        QCOMPARE(partner["salutation"], Json(""));
+        QVERIFY(partner.contains("company_id") && partner["company_id"].is_null());
+        QCOMPARE(partner["partnerposition"], Json(""));
+    }
+
+    void emptyDisplayNameBlocksTheSave()
+    {
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        type("partnerName", QStringLiteral(" "));
+        h().find<QLineEdit>(QStringLiteral("displayName"))->clear();
+        QTest::keyClick(h().find<QLineEdit>(QStringLiteral("displayName")), Qt::Key_A);
+        QTest::keyClick(h().find<QLineEdit>(QStringLiteral("displayName")), Qt::Key_Backspace);
+        page()->_submitPartner();
+        QVERIFY(h().settle());
+        QVERIFY(saves().isEmpty());
+        QVERIFY(page()->isEditing());
+    }
+
+    void imageSizeLimit()
+    {
+        QTemporaryDir dir;
+        auto &picker = testkit::installFakeImagePicker();
+        QFile exact(dir.filePath(QStringLiteral("exact.png")));
+        QVERIFY(exact.open(QIODevice::WriteOnly));
+        exact.write(QByteArray(4194304, 'x'));
+        exact.close();
+        QFile over(dir.filePath(QStringLiteral("over.png")));
+        QVERIFY(over.open(QIODevice::WriteOnly));
+        over.write(QByteArray(4194305, 'x'));
+        over.close();
+        h().api().reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        type("partnerName", QStringLiteral("Pic"));
+        picker.next = over.fileName();
+        page()->_pickImage();
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Image must be less than 4MB"));
+        picker.next = exact.fileName();
+        page()->_pickImage();
+        page()->_submitPartner();
+        QVERIFY(h().settle());
+        QCOMPARE(saves().first()["partner"]["imageUrl"].get<std::string>().size(), size_t(5592408));
+    }
+
+    void addressSheetChecksAndStrips()
+    {
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        QList<Json> submitted;
+        AddressFormScreen sheet(QString(), [&](const Json &a) { submitted << a; }, page());
+        sheet.save();
+        int shown = 0;
+        for (QLabel *l : sheet.findChildren<QLabel *>())
+            if (l->text() == u"Required field" && !l->isHidden())
+                ++shown;
+        QCOMPARE(shown, 4);
+        QVERIFY(submitted.isEmpty());
+
+        auto *phone = sheet.findChild<QLineEdit *>(QStringLiteral("addressPhone"));
+        phone->setText(QStringLiteral("+1 555 0100"));
+        sheet.chooseCountry(js("{'name':'South Africa','iso2':'ZA','phone_code':'27'}"));
+        QCOMPARE(sheet.dialCode(), QStringLiteral("27"));
+        QVERIFY(!sheet.states().empty());
+        QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("addressStateChoice"))->isVisibleTo(&sheet));
+        sheet.chooseDialCode(Country{QStringLiteral("US"), QStringLiteral("United States"), QStringLiteral("1")});
+        phone->setText(crm::AddressDraft::withoutDialCode(phone->text()));
+        QCOMPARE(phone->text(), QStringLiteral("555 0100"));
+    }
+
+    void newAddressBelongsToTheSavedPartner()
+    {
+        h().api().handle(QStringLiteral("/crm/editpatner"), [](const testkit::RecordedRequest &r) {
+            if (r.json->at("partner").contains("street1"))
+                return ScriptedReply::json(200, js("{'message':'Address saved','partner':[{'id':90,'partnername':'Depot','is_billing_address':true}]}"));
+            return ScriptedReply::json(200, js("{'message':'Saved','partner':[{'id':77}]}"));
+        });
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        QVERIFY(h().settle());
+        type("partnerName", QStringLiteral("Gamma"));
+        page()->_submitPartner();
+        QVERIFY(h().settle());
+        AddressFormScreen sheet(page()->draft().partnerId.value_or(QString()), {}, page());
+        QCOMPARE(sheet._getAddressData()["partner_id"], Json("77"));
+        page()->_submitAddress(sheet._getAddressData());
+        QVERIFY(h().settle());
+        QCOMPARE(page()->draft().addresses.size(), size_t(1));
+        QCOMPARE(page()->draft().billingAddressId, QStringLiteral("90"));
+        QCOMPARE(page()->draft().addresses.front().partnerId, QStringLiteral("77"));
+    }
+
+    void tabsByPartnerType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QStringList>("floating");
+        QTest::newRow("customer") << "customer" << QStringList{"Details", "Sales", "Invoices", "Appointments"}
+                                  << QStringList{"Appointment", "Quote", "Invoice", "Payment"};
+        QTest::newRow("supplier") << "supplier" << QStringList{"Details", "Purchase Orders", "Invoices", "Appointments"}
+                                  << QStringList{"Appointment", "Purchase", "Bill", "Payment"};
+        QTest::newRow("other") << "lead" << QStringList{"Details", "Invoices", "Appointments"} << QStringList{"Appointment"};
+    }
+    void tabsByPartnerType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, tabs);
+        QFETCH(QStringList, floating);
+        auto *p = new PartnerFormPage(storedPartner(type), false);
+        h().push(p);
+        QVERIFY(h().settle());
+        QVERIFY(!p->isEditing());
+        QCOMPARE(p->title(), QStringLiteral("Acme Ltd"));
+        QCOMPARE(p->tabNames(), tabs);
+        QCOMPARE(p->floatingActions(), floating);
+        QCOMPARE(p->menuEntries().size(), 6);
+    }
+
+    void leavingEditModeAsks()
+    {
+        QVERIFY(h().open(QStringLiteral("/crm/partners/edit"), QVariant::fromValue(storedPartner(QStringLiteral("customer")))));
+        QVERIFY(h().settle());
+        QVERIFY(page()->isEditing());
+        QCOMPARE(page()->title(), QStringLiteral("Edit Partner"));
+        page()->goBack();
+        auto *question = page()->findChild<QMessageBox *>(QStringLiteral("discardQuestion"));
+        QVERIFY(question);
+        QCOMPARE(question->text(), QStringLiteral("You have unsaved changes. Are you sure you want to discard them?"));
+        question->findChild<QPushButton *>(QStringLiteral("keepEditingButton"))->click();
+        QVERIFY(page());
+        QVERIFY(page()->isEditing());
+        page()->goBack();
+        QTRY_VERIFY(page()->findChild<QMessageBox *>(QStringLiteral("discardQuestion")));
+        page()->findChild<QMessageBox *>(QStringLiteral("discardQuestion"))->findChild<QPushButton *>(QStringLiteral("discardButton"))->click();
+        QTRY_COMPARE(h().navigator().currentRouteName(), QStringLiteral("/home"));
+    }
+
+    void importContactIsNotSupported()
+    {
+        QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        page()->_pickContact();
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Contact picking is not supported on this platform"));
+    }
+};
+TARVEL_TEST(PartnerFormTest)
+
+#include "tst_partner_form.moc"
