@@ -1,5 +1,6 @@
 // The partner client against the fake host: bodies in the host's order, the user id fallback,
 // refusals with their fixed texts, and the records a save or an address creation answers.
+#include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -13,12 +14,12 @@
 
 using testkit::ScriptedReply;
 
-Q_DECLARE_METATYPE(ScriptedReply)
+
+using testkit::js;
+using testkit::qb;
 
 namespace {
 // Fixtures are written with single quotes, read as JSON's double quotes.
-QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
-Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
 
 QString failureOf(auto task)
 {

@@ -1,5 +1,6 @@
 // Partner rules without a host: rows into records, the saved object, the address sheet's map,
 // contact links, the related lists' formats and the country data.
+#include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "api/crm/AddressDraft.h"
 #include "api/crm/PartnerActivity.h"
@@ -10,9 +11,10 @@
 
 #include <QTest>
 
+using testkit::js;
+using testkit::qb;
+
 namespace {
-QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
-Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
 QStringList keysOf(const Json &object)
 {
     QStringList keys;

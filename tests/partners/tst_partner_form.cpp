@@ -1,5 +1,6 @@
 // The partner page against the fake host: saving new and stored partners, the business and
 // individual forms, the picked image's size limit, the address sheet, the tabs and leaving.
+#include "testkit/JsonText.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -22,9 +23,10 @@ using testkit::ScriptedReply;
 
 void registerCrmRoutes(RouteTable &table);
 
+using testkit::js;
+using testkit::qb;
+
 namespace {
-QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
-Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
 
 Partner storedPartner(const QString &type)
 {

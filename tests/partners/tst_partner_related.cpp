@@ -1,6 +1,7 @@
 // The partner page's related lists and shortcuts against the fake host: what is fetched and
 // when, the appointment filter and forms, and the invoice shortcut that asks before dropping
 // edits.
+#include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 #include "core/list/RecordTableModel.h"
@@ -20,9 +21,10 @@ using testkit::ScriptedReply;
 
 void registerCrmRoutes(RouteTable &table);
 
+using testkit::js;
+using testkit::qb;
+
 namespace {
-QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
-Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
 
 Partner stored(const QString &type)
 {

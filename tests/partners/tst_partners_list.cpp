@@ -1,5 +1,6 @@
 // The partners list against the fake host: what a load sends, the grid and the tile list by
 // width, the actions sheet, and deleting.
+#include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 #include "core/list/RecordTableModel.h"
@@ -19,9 +20,10 @@ using testkit::ScriptedReply;
 
 void registerCrmRoutes(RouteTable &table);
 
+using testkit::js;
+using testkit::qb;
+
 namespace {
-QByteArray qb(const char *text) { return QByteArray(text).replace('\'', '"'); }
-Json js(const char *text) { return Json::parse(qb(text).toStdString()); }
 
 const char *kRows = "{'partners':[{'id':1,'partnername':'Acme','partner_type':'customer','phone':'011','email':'a@x.test',"
                     "'address':'1 Main Rd','mobile':'082 1','total_sales':10.5},"
