@@ -3,6 +3,7 @@
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
 // The list is a JSON array of {"name", "route", "argument"}; names given on the command line pick
 // some of them.
+#include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
@@ -29,11 +30,8 @@ QVariant argumentFor(const Shot &shot)
     if (shot.argument.is_null())
         return {};
     const RouteRule *rule = RouteRules::find(shot.route);
-    if (rule && rule->argument == ArgumentKind::RequiredPartner) {
-        Partner partner;
-        partner.partnername = json::str(shot.argument, "partnername");
-        return QVariant::fromValue(partner);
-    }
+    if (rule && rule->argument == ArgumentKind::RequiredPartner)
+        return QVariant::fromValue(crm::partnerFromRow(shot.argument));
     return QVariant::fromValue(shot.argument);
 }
 

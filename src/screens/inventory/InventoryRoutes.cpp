@@ -1,24 +1,20 @@
 #include "app/Navigator.h"
-#include "core/AppError.h"
+#include "api/inventory/ProductDetail.h"
 #include "screens/inventory/ProductEditPage.h"
-
-#include <QDebug>
 
 void registerInventoryRoutes(RouteTable &table)
 {
-    // A product map opens that product; no argument opens a new one. A map that is not a product
-    // opens nothing.
+    // A product map opens that product; no argument opens a new one; anything else opens nothing.
+    // The map is usually a row of the API host's product list, read as leniently as its replies.
     table.add(QStringLiteral("/inventory/products/new"), [](const RouteSettings &settings) -> QWidget * {
         const QVariant &argument = settings.argument;
         if (!argument.isValid() || argument.isNull())
             return new ProductEditPage;
         if (argument.metaType() != QMetaType::fromType<Json>())
             return nullptr;
-        try {
-            return new ProductEditPage(Product::fromMap(argument.value<Json>()));
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "The product editor refused its argument:" << errorText(e);
+        const Json map = argument.value<Json>();
+        if (!map.is_object())
             return nullptr;
-        }
+        return new ProductEditPage(inventory::productFromServer(map));
     });
 }
