@@ -8,6 +8,8 @@ void registerHomeRoutes(RouteTable &table);
 void registerMenuRoutes(RouteTable &table);
 void registerAssistantRoutes(RouteTable &table);
 void registerHelpRoutes(RouteTable &table);
+void registerUsersRoutes(RouteTable &table);
+void registerMessagingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -20,4 +22,6 @@ void registerRoutes()
     registerMenuRoutes(table);
     registerAssistantRoutes(table);
     registerHelpRoutes(table);
+    registerUsersRoutes(table);
+    registerMessagingRoutes(table);
 }
