@@ -7,6 +7,7 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -37,19 +38,10 @@ MessageDetailScreen::MessageDetailScreen(Json item, QString title, Action archiv
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *bar = new QFrame(this);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 4, 8, 4);
-    auto *back = barButton(Icons::ArrowLeft, QStringLiteral("Back"), QStringLiteral("backButton"), bar);
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    barLayout->addWidget(back);
-    auto *heading = plainLabel(title, bar);
-    heading->setObjectName(QStringLiteral("detailAppBarTitle"));
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 4);
-    heading->setFont(big);
-    barLayout->addWidget(heading, 1);
+    const TitleBar top = makeTitleBar(this, title);
+    QFrame *bar = top.bar;
+    QHBoxLayout *barLayout = top.row;
+    top.title->setObjectName(QStringLiteral("detailAppBarTitle"));
     auto *archiveButton = barButton(Icons::BoxArchive, QStringLiteral("Archive"), QStringLiteral("archiveButton"), bar);
     connect(archiveButton, &QToolButton::clicked, this, &MessageDetailScreen::archive);
     barLayout->addWidget(archiveButton);

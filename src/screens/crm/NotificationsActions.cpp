@@ -117,7 +117,11 @@ void NotificationsPage::_handleNotificationTap(const Json &item)
         _tasks->latest(Receipt, notifyDelivered(id, kind), [] {});
 }
 
-void NotificationsPage::_archiveItem(const Json &id, const QString &kind)
+void NotificationsPage::_archiveItem(const Json &id, const QString &kind) { _removeItem(id, kind, true); }
+
+void NotificationsPage::_deleteItem(const Json &id, const QString &kind) { _removeItem(id, kind, false); }
+
+void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool archive)
 {
     const bool messages = kind == QLatin1String(kMessageKind);
     QList<Json> &items = messages ? _messages : _notifications;
@@ -125,30 +129,15 @@ void NotificationsPage::_archiveItem(const Json &id, const QString &kind)
     (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
     _reportCounts();
     _render();
+    // Each removal is its own task: a second one never drops the first one's answer.
     static int next = 2000;
     _tasks->latest(
-        next++, archiveItem(id, kind),
-        [this] { MessageBar::show(this, QStringLiteral("Item archived")); },
-        [this](const std::exception &e) {
-            _showErrorSnackBar(QStringLiteral("Error archiving item: ") + errorText(e));
-            _refreshData();
-        });
-}
-
-void NotificationsPage::_deleteItem(const Json &id, const QString &kind)
-{
-    const bool messages = kind == QLatin1String(kMessageKind);
-    QList<Json> &items = messages ? _messages : _notifications;
-    inbox::removeMatching(items, id);
-    (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
-    _reportCounts();
-    _render();
-    static int next = 3000;
-    _tasks->latest(
-        next++, deleteItem(id, kind),
-        [this] { MessageBar::show(this, QStringLiteral("Item deleted")); },
-        [this](const std::exception &e) {
-            _showErrorSnackBar(QStringLiteral("Error deleting item: ") + errorText(e));
+        next++, archive ? archiveItem(id, kind) : deleteItem(id, kind),
+        [this, archive] { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
+        [this, archive](const std::exception &e) {
+            // The API host's lists bring the item back.
+            _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
+                               + errorText(e));
             _refreshData();
         });
 }

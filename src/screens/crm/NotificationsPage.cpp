@@ -14,6 +14,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 #include "services/NotificationProvider.h"
 
 #include <QDebug>
@@ -134,26 +135,16 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
 
 QWidget *NotificationsPage::_buildAppBar()
 {
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("messagesAppBar"));
-    auto *column = new QVBoxLayout(bar);
-    column->setContentsMargins(4, 4, 8, 0);
-    auto *row = new QHBoxLayout;
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(Icons::icon(Icons::ArrowLeft));
-    back->setAutoRaise(true);
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    row->addWidget(back);
-    auto *title = plainLabel(translate(QStringLiteral("notifications.title")), bar);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    title->setFont(big);
-    row->addWidget(title, 1);
-
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("messagesAppBar"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const TitleBar top = makeTitleBar(this, translate(QStringLiteral("notifications.title")));
+    QFrame *bar = top.bar;
+    bar->setParent(header);
+    column->addWidget(bar);
+    QHBoxLayout *row = top.row;
     _searchToggle = new QToolButton(bar);
     _searchToggle->setObjectName(QStringLiteral("searchToggle"));
     _searchToggle->setIcon(Icons::icon(Icons::MagnifyingGlass));
@@ -207,9 +198,7 @@ QWidget *NotificationsPage::_buildAppBar()
     }
     sort->setMenu(sortMenu);
     row->addWidget(sort);
-    column->addLayout(row);
-
-    _tabBar = new QTabBar(bar);
+    _tabBar = new QTabBar(header);
     _tabBar->setObjectName(QStringLiteral("messageTabs"));
     _tabBar->setExpanding(true);
     _tabBar->setDocumentMode(true);
@@ -217,7 +206,7 @@ QWidget *NotificationsPage::_buildAppBar()
     _tabBar->addTab(translate(QStringLiteral("notifications.notifications")));
     _tabBar->setAccessibleName(QStringLiteral("Messages and notifications"));
     column->addWidget(_tabBar);
-    return bar;
+    return header;
 }
 
 QWidget *NotificationsPage::_buildTab(bool messages)

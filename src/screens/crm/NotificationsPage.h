@@ -78,6 +78,7 @@ private:
     void _renderRecipients();
     void _replaceLists(QList<Json> messages, QList<Json> notifications);
     bool _optimisticMarkAsReadLocal(const Json &id, const QString &kind);
+    void _removeItem(const Json &id, const QString &kind, bool archive);
     void _reportCounts();
     void _showErrorSnackBar(const QString &text);
     void _openRow(bool messages, const QModelIndex &index);

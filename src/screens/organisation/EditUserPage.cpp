@@ -16,6 +16,7 @@
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -116,24 +117,10 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(this);
+    const TitleBar top = makeTitleBar(this, QStringLiteral("Edit user"));
+    QFrame *bar = top.bar;
     bar->setObjectName(QStringLiteral("editUserAppBar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 4, 8, 4);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(Icons::icon(Icons::ArrowLeft));
-    back->setAutoRaise(true);
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    barLayout->addWidget(back);
-    auto *title = plainLabel(QStringLiteral("Edit user"), bar);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    QHBoxLayout *barLayout = top.row;
     if (!_own) {
         auto *disable = new QToolButton(bar);
         disable->setObjectName(QStringLiteral("disableUserButton"));
@@ -271,15 +258,12 @@ void EditUserPage::_showTimezoneSearch()
 {
     auto *dialog = new TimeZoneDialog(_draft.timeZone, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<EditUserPage> self(this);
-    QPointer<TimeZoneDialog> watched(dialog);
-    dialog->open();
-    QCoro::connect(dialogResult(dialog), this, [self, watched](int result) {
-        if (!self || !watched || result != QDialog::Accepted)
-            return;
-        self->_draft.timeZone = watched->picked();
-        self->_renderPreferences();
+    // Read before the dialog goes: it deletes itself once closed.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        _draft.timeZone = dialog->picked();
+        _renderPreferences();
     });
+    dialog->open();
 }
 
 void EditUserPage::_pickImage()

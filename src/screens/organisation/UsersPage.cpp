@@ -12,6 +12,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -70,25 +71,12 @@ QWidget *UsersPage::_buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame(content);
+    const TitleBar top = makeTitleBar(this, translate(QStringLiteral("users.title")));
+    top.bar->setParent(content);
+    QFrame *bar = top.bar;
     bar->setObjectName(QStringLiteral("usersAppBar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 4, 8, 4);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(Icons::icon(Icons::ArrowLeft));
-    back->setAutoRaise(true);
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    barLayout->addWidget(back);
-    auto *title = plainLabel(translate(QStringLiteral("users.title")), bar);
-    title->setObjectName(QStringLiteral("usersTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    top.title->setObjectName(QStringLiteral("usersTitle"));
+    QHBoxLayout *barLayout = top.row;
     auto *refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(Icons::icon(Icons::RotateRight));
