@@ -50,11 +50,13 @@ private slots:
         QCOMPARE(m_host.requests().last().body, QByteArray(R"({"action":"all"})"));
         QCOMPARE(m_host.requests().last().header("Authorization"), QByteArray("Bearer tok-m"));
 
+        m_host.reset();
         m_host.reply(QStringLiteral("/crm/messaging"), ScriptedReply::raw(503, "<html/>"));
         reply = testkit::await(loadInbox(true));
         QCOMPARE(reply.status, 503);
         QCOMPARE(m_host.requests().last().body, QByteArray(R"({"action":"polling"})"));
 
+        m_host.reset();
         m_host.reply(QStringLiteral("/crm/messaging"), ScriptedReply::json(200, Json::parse(R"({"messages":5})")));
         QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::await(loadInbox(false)));
     }
@@ -75,6 +77,7 @@ private slots:
         QCOMPARE(failure(sendMessage(QStringLiteral("hi"), {})), QStringLiteral("Exception: Failed to send message"));
         // A receipt never fails its caller.
         QCOMPARE(failure(notifyDelivered(1, QLatin1String(kNotificationKind))), QString());
+        m_host.reset();
         m_host.reply(QStringLiteral("/crm/messaging"), ScriptedReply::json(200, Json::object()));
         QCOMPARE(failure(archiveItem(nullptr, QLatin1String(kMessageKind))), QString());
         QCOMPARE(m_host.requests().last().body, QByteArray(R"({"action":"archive","id":null,"type":"tarvel_messaging"})"));

@@ -50,6 +50,7 @@ private slots:
         QCOMPARE(m_host.requests().first().body, QByteArray(R"({"org_id":"12"})"));
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-u"));
 
+        m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, Json::object()));
         const UserLists none = testkit::await(loadUsers());
         QVERIFY(none.myUser.isEmpty() && none.allUsers.isEmpty());
@@ -85,6 +86,7 @@ private slots:
         QCOMPARE(m_host.requests().first().body,
                  QByteArray(R"({"org_id":"12","user_id":"7","invitee":"bo@example.com"})"));
 
+        m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/invite/"),
                      ScriptedReply::json(409, userMap(R"({"message":"Already a member"})")));
         try {
@@ -93,6 +95,7 @@ private slots:
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Already a member"));
         }
+        m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/invite/"), ScriptedReply::json(500, Json::object()));
         try {
             testkit::await(inviteUser(QStringLiteral("bo@example.com")));
@@ -126,8 +129,9 @@ private slots:
     void anotherUsersBodyCarriesOnlyIdentityAndPermissions()
     {
         UserEdit edit;
-        edit.user = userMap(R"({"id":8,"email":"bo@example.com","first_name":"Bo","avatar_url":"https://x/a.png",
+        edit.user = userMap(R"({"id":8,"email":"bo@example.com","first_name":"Bo",
                                "perms":[{"pos":2,"sales":"3","custom":"x"}],"pos_pin":"4321"})");
+        edit.user["avatar_url"] = "https://pictures.example/bo.png";
         edit.draft = UserDraft::fromUserMap(edit.user);
         edit.avatar = QByteArray("ignored");  // never sent for another member
         QCOMPARE(json::dump(userEditBody(edit, QStringLiteral("12"))),

@@ -14,6 +14,7 @@
 #include "services/NotificationProvider.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -59,8 +60,9 @@ class NotificationsPageTest : public QObject {
     NotificationsPage *open()
     {
         auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
-        if (page)
-            QTRY_VERIFY(!page->messages().isEmpty());
+        // The first load is in once the messages arrived.
+        if (page && !QTest::qWaitFor([page] { return !page->messages().isEmpty(); }, 10000))
+            return nullptr;
         return page;
     }
 
@@ -75,6 +77,7 @@ private slots:
         options.language = QStringLiteral("en");
         m_harness = std::make_unique<testkit::PageHarness>(options);
         QVERIFY(m_harness->started());
+        m_harness->navigator().push(new QWidget);  // the page closes onto this one
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("3"));
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("7"));
         MessageBar::clearHistory();
@@ -137,7 +140,9 @@ private slots:
         QCOMPARE(page->unreadNotifications(), 0);
         QVERIFY(qobject_cast<MessageDetailScreen *>(m_harness->currentPage()));
         QVERIFY(m_harness->settle());
-        QCOMPARE(actions(m_harness->api()).mid(0, 2), (QStringList{"mark_read", "delivered"}));
+        // Both go out at once, so they may arrive in either order.
+        QVERIFY(actions(m_harness->api()).contains(QStringLiteral("mark_read")));
+        QVERIFY(actions(m_harness->api()).contains(QStringLiteral("delivered")));
         m_harness->navigator().pop();
 
         m_harness->api().clearRequests();
@@ -185,7 +190,9 @@ private slots:
         QTRY_VERIFY(actions(m_harness->api()).count(QStringLiteral("delivered")) >= 3);
 
         // No growth: no notification; closing stops the checks.
+        QPointer<NotificationsPage> closing(page);
         m_harness->navigator().pop();
+        QTRY_VERIFY(!closing);
         QTest::qWait(50);
         const qsizetype asked = m_harness->api().requests(kPath).size();
         QTest::qWait(300);

@@ -30,8 +30,10 @@ const QString kEdit = QStringLiteral("/organisation/useredit/");
 
 Json otherUser()
 {
-    return Json::parse(R"({"id":8,"email":"bo@example.com","first_name":"Bo","last_name":"Ng","pos_pin":"4321",
-        "avatar_url":"https://pictures.invalid/bo.png","perms":[{"pos":2,"sales":"3"}]})");
+    Json user = Json::parse(R"({"id":8,"email":"bo@example.com","first_name":"Bo","last_name":"Ng","pos_pin":"4321",
+        "perms":[{"pos":2,"sales":"3"}]})");
+    user["avatar_url"] = "https://pictures.invalid/bo.png";  // never answers: the plain avatar stays
+    return user;
 }
 Json ownUser()
 {
@@ -54,20 +56,26 @@ class EditUserPageTest : public QObject {
     std::unique_ptr<testkit::PageHarness> m_harness;
     QVariant m_result;
     bool m_closed = false;
+    int m_opened = 0;
 
     EditUserPage *open(Json user)
     {
         auto *page = new EditUserPage(std::move(user));
         m_closed = false;
         m_result = {};
-        QCoro::connect(m_harness->navigator().pushForResult(page), this, [this](QVariant result) {
+        // A page of an earlier case may answer late, when its window goes: only this one counts.
+        const int opened = ++m_opened;
+        QCoro::connect(m_harness->navigator().pushForResult(page), this, [this, opened](QVariant result) {
+            if (opened != m_opened)
+                return;
             m_closed = true;
             m_result = result;
         });
         return page;
     }
 
-    const Json &sent() { return *m_harness->api().requests(kEdit).last().json; }
+    Json sent() { return *m_harness->api().requests(kEdit).last().json; }
+    ScriptedReply m_answer = ScriptedReply::json(200, Json::object());
 
 private slots:
     void init()
@@ -75,6 +83,8 @@ private slots:
         m_harness = std::make_unique<testkit::PageHarness>();
         QVERIFY(m_harness->started());
         m_harness->navigator().push(new QWidget);  // something to go back to
+        m_answer = ScriptedReply::json(200, Json::object());
+        m_harness->api().handle(kEdit, [this](const testkit::RecordedRequest &) { return m_answer; });
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("5"));
         Preferences::instance().setString(QStringLiteral("email"), QStringLiteral("ann@example.com"));
         MessageBar::clearHistory();
@@ -100,7 +110,7 @@ private slots:
         auto *invoicing = page->findChild<ChoiceBox *>(QStringLiteral("level_invoicing"));
         invoicing->setCurrentIndex(0);
         emit invoicing->activated(0);
-        m_harness->api().reply(kEdit, ScriptedReply::json(200, Json::object()));
+        m_answer = ScriptedReply::json(200, Json::object());
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(m_closed);
         QCOMPARE(m_result, QVariant(true));
@@ -113,7 +123,7 @@ private slots:
     void disableAsksFirst()
     {
         EditUserPage *page = open(otherUser());
-        m_harness->api().reply(kEdit, ScriptedReply::json(200, Json::parse(R"({"message":"User disabled"})")));
+        m_answer = ScriptedReply::json(200, Json::parse(R"({"message":"User disabled"})"));
         const auto answer = [&](const char *button) {
             page->findChild<QToolButton *>(QStringLiteral("disableUserButton"))->click();
             QMessageBox *box = nullptr;
@@ -137,7 +147,7 @@ private slots:
     void refusalKeepsThePageAsTyped()
     {
         EditUserPage *page = open(otherUser());
-        m_harness->api().reply(kEdit, ScriptedReply::json(403, Json::object()));
+        m_answer = ScriptedReply::json(403, Json::object());
         page->findChild<QLineEdit *>(QStringLiteral("posPin"))->setText(QStringLiteral("9999"));
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QVERIFY(m_harness->settle());
@@ -146,7 +156,7 @@ private slots:
         QVERIFY(!m_closed);
         QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("posPin"))->text(), QStringLiteral("9999"));
 
-        m_harness->api().reply(kEdit, ScriptedReply::raw(502, "<html/>"));
+        m_answer = ScriptedReply::raw(502, "<html/>");
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QVERIFY(m_harness->settle());
         QTRY_VERIFY(!page->isLoading());
@@ -177,7 +187,7 @@ private slots:
         auto *sms = page->findChild<QLineEdit *>(QStringLiteral("smsSignature"));
         QTest::keyClicks(sms, QStringLiteral("0123456789abcdefgh"));
         QCOMPARE(sms->text(), QStringLiteral("0123456789abcde"));
-        m_harness->api().reply(kEdit, ScriptedReply::json(200, Json::object()));
+        m_answer = ScriptedReply::json(200, Json::object());
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(m_closed);
         QCOMPARE(json::dump(sent()),
@@ -201,7 +211,7 @@ private slots:
         picker.next = fileOfSize(small, 4);
         page->findChild<QPushButton *>(QStringLiteral("changeImage"))->click();
         QTRY_VERIFY(page->pickedFile());
-        m_harness->api().reply(kEdit, ScriptedReply::json(200, Json::object()));
+        m_answer = ScriptedReply::json(200, Json::object());
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(m_closed);
         QCOMPARE(json::dump(sent().at("avatar_url")), QByteArray(R"("eHh4eA==")"));

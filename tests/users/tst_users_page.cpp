@@ -36,12 +36,14 @@ class UsersPageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testkit::PageHarness> m_harness;
+    ScriptedReply m_users = ScriptedReply::json(200, Json::object());
+    ScriptedReply m_invite = ScriptedReply::json(200, Json::object());
 
     UsersPage *open()
     {
         auto *page = qobject_cast<UsersPage *>(m_harness->open(QStringLiteral("/users")));
-        if (page)
-            QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 10000);
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+            return nullptr;
         return page;
     }
 
@@ -57,12 +59,16 @@ private slots:
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("5"));
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("1"));
         MessageBar::clearHistory();
+        m_users = ScriptedReply::json(200, Json::object());
+        m_invite = ScriptedReply::json(200, Json::object());
+        m_harness->api().handle(kUsers, [this](const testkit::RecordedRequest &) { return m_users; });
+        m_harness->api().handle(kInvite, [this](const testkit::RecordedRequest &) { return m_invite; });
     }
     void cleanup() { m_harness.reset(); }
 
     void emptyListsShowTheirTexts()
     {
-        m_harness->api().reply(kUsers, ScriptedReply::json(200, Json::object()));
+        m_users = ScriptedReply::json(200, Json::object());
         UsersPage *page = open();
         QVERIFY(page);
         auto *noProfile = page->findChild<QLabel *>(QStringLiteral("noProfile"));
@@ -76,7 +82,7 @@ private slots:
 
     void listsAndGrid()
     {
-        m_harness->api().reply(kUsers, ScriptedReply::json(200, threeUsers()));
+        m_users = ScriptedReply::json(200, threeUsers());
         UsersPage *page = open();
         QVERIFY(page);
         auto *all = page->findChild<UserRows *>(QStringLiteral("allUsers"));
@@ -94,10 +100,10 @@ private slots:
 
     void failedLoadKeepsTheLists()
     {
-        m_harness->api().reply(kUsers, ScriptedReply::json(200, threeUsers()));
+        m_users = ScriptedReply::json(200, threeUsers());
         UsersPage *page = open();
         QVERIFY(page);
-        m_harness->api().reply(kUsers, ScriptedReply::json(500, Json::parse(R"({"message":"down"})")));
+        m_users = ScriptedReply::json(500, Json::parse(R"({"message":"down"})"));
         page->_loadOrganisations();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading Users: Exception: Failed to load users"));
@@ -106,7 +112,7 @@ private slots:
 
     void invitation()
     {
-        m_harness->api().reply(kUsers, ScriptedReply::json(200, threeUsers()));
+        m_users = ScriptedReply::json(200, threeUsers());
         UsersPage *page = open();
         QVERIFY(page);
         auto *email = page->findChild<QLineEdit *>(QStringLiteral("inviteEmail"));
@@ -117,7 +123,7 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Please enter an email address"));
         QVERIFY(m_harness->api().requests(kInvite).isEmpty());
 
-        m_harness->api().reply(kInvite, ScriptedReply::json(403, Json::parse(R"({"message":"Seat limit reached"})")));
+        m_invite = ScriptedReply::json(403, Json::parse(R"({"message":"Seat limit reached"})"));
         email->setText(QStringLiteral("  dee@example.com "));
         send->click();
         QVERIFY(m_harness->settle());
@@ -127,7 +133,7 @@ private slots:
         QCOMPARE(json::dump(*m_harness->api().requests(kInvite).first().json),
                  QByteArray(R"({"org_id":"5","user_id":"1","invitee":"dee@example.com"})"));
 
-        m_harness->api().reply(kInvite, ScriptedReply::json(200, Json::object()));
+        m_invite = ScriptedReply::json(200, Json::object());
         send->click();
         QVERIFY(m_harness->settle());
         QTRY_VERIFY(!page->isLoading());
@@ -138,7 +144,7 @@ private slots:
 
     void closingTheEditorReloads()
     {
-        m_harness->api().reply(kUsers, ScriptedReply::json(200, threeUsers()));
+        m_users = ScriptedReply::json(200, threeUsers());
         UsersPage *page = open();
         QVERIFY(page);
         auto *all = page->findChild<UserRows *>(QStringLiteral("allUsers"));
