@@ -159,6 +159,19 @@ private slots:
         QVERIFY(actions(m_harness->api()).contains(QStringLiteral("mark_read")));
     }
 
+    void badgesNeverGoBelowZero()
+    {
+        // An item without "read" looks unread but is not counted: opening it keeps the badge at 0.
+        m_inbox = Json::parse(R"({"messages":[{"id":1,"message":"x"}],"notifications":[]})");
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->unreadMessages(), 0);
+        page->_handleMessageTap(page->messages().first());
+        QCOMPARE(page->unreadMessages(), 0);
+        QVERIFY(json::isTrue(page->messages().first()["read"]));
+        QVERIFY(m_harness->settle());
+    }
+
     void refusedArchiveBringsTheItemBack()
     {
         NotificationsPage *page = open();
