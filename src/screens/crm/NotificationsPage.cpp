@@ -202,6 +202,7 @@ QWidget *NotificationsPage::_buildAppBar()
     _tabBar->setObjectName(QStringLiteral("messageTabs"));
     _tabBar->setExpanding(true);
     _tabBar->setDocumentMode(true);
+    _tabBar->setIconSize(QSize(32, 24));  // room for the unread badge
     _tabBar->addTab(translate(QStringLiteral("notifications.messages")));
     _tabBar->addTab(translate(QStringLiteral("notifications.notifications")));
     _tabBar->setAccessibleName(QStringLiteral("Messages and notifications"));

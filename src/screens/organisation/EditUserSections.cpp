@@ -256,6 +256,7 @@ QWidget *EditUserPage::_buildProfileForm()
 
     QFrame *preferences = card(form);
     preferences->setObjectName(QStringLiteral("preferencesCard"));
+    outlineFields(preferences);
     auto *prefLayout = new QVBoxLayout(preferences);
     prefLayout->setContentsMargins(16, 16, 16, 16);
     auto *header = new QHBoxLayout;
@@ -327,6 +328,7 @@ QWidget *EditUserPage::_buildPermissions()
 {
     QFrame *frame = card(this);
     frame->setObjectName(QStringLiteral("permissionsCard"));
+    outlineFields(frame);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     // Members cannot raise their own rights: the levels show only on another member's map.

@@ -23,6 +23,8 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
+    // Rows are actions, not a choice: the keyboard's row shows by its focus frame only.
+    setSelectionMode(QAbstractItemView::NoSelection);
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &card) {
             QPainter *p = card.painter;
@@ -59,8 +61,6 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
 void UserRows::setUsers(const QList<Json> &users)
 {
     m_model->setRows(std::vector<Json>(users.begin(), users.end()));
-    if (m_model->rowCount() > 0 && !currentIndex().isValid())
-        setCurrentIndex(m_model->index(0, 0));
 }
 
 int UserRows::count() const { return m_model->rowCount(); }

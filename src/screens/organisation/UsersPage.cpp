@@ -168,6 +168,7 @@ QWidget *UsersPage::_buildInviteCard()
 {
     QFrame *frame = card(this);
     frame->setObjectName(QStringLiteral("inviteCard"));
+    outlineFields(frame);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -214,7 +215,8 @@ void UsersPage::resizeEvent(QResizeEvent *event)
 
 void UsersPage::_relayout()
 {
-    const int width = _scroll->viewport()->width() > 0 ? _scroll->viewport()->width() : this->width();
+    // The page's own width: the body may still be hidden behind the busy indicator.
+    const int width = this->width();
     const int height = cellHeightFor(int(_allUsers.size()));
     _usersCard->setFixedHeight(height);
     _inviteCard->setFixedHeight(height);
