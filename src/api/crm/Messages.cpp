@@ -1,4 +1,5 @@
 #include "api/crm/Messages.h"
+#include "api/ObjectList.h"
 
 #include <QDebug>
 
@@ -7,22 +8,6 @@ namespace api::crm {
 namespace {
 const QString kPath = QStringLiteral("/crm/messaging");
 const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
-
-QList<Json> itemList(const Json &reply, const char *key)
-{
-    const Json &list = json::at(reply, key);
-    QList<Json> items;
-    if (list.is_null())
-        return items;
-    if (!list.is_array())
-        throw ApiError(Failure::WrongShape, kUnreadable);
-    for (const Json &item : list) {
-        if (!item.is_object())
-            throw ApiError(Failure::WrongShape, kUnreadable);
-        items << item;
-    }
-    return items;
-}
 
 // Only the status counts; a refusal carries the reply's "message" when it has one.
 void requireSuccess(const HttpReply &reply, const QString &refused)
@@ -93,7 +78,7 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (!reply->is_object())
         throw ApiError(Failure::WrongShape, kUnreadable);
-    result.inbox = Inbox{itemList(*reply, "messages"), itemList(*reply, "notifications")};
+    result.inbox = Inbox{objectList(*reply, "messages"), objectList(*reply, "notifications")};
     co_return result;
 }
 
@@ -147,7 +132,7 @@ QCoro::Task<QList<Json>> loadPartners(QString searchKey)
     rules.refused = QStringLiteral("Failed to load partners");
     rules.objectRequired = true;
     const Json reply = co_await post(QStringLiteral("/crm/partners"), partnersBody(Session::current(), searchKey), rules);
-    co_return itemList(reply, "partners");
+    co_return objectList(reply, "partners");
 }
 
 } // namespace api::crm

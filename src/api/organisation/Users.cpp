@@ -1,4 +1,5 @@
 #include "api/organisation/Users.h"
+#include "api/ObjectList.h"
 #include "api/organisation/Membership.h"
 #include "core/PreferenceKeys.h"
 
@@ -6,22 +7,6 @@ namespace api::organisation {
 
 namespace {
 const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
-
-QList<Json> userList(const Json &reply, const char *key)
-{
-    const Json &list = json::at(reply, key);
-    QList<Json> users;
-    if (list.is_null())
-        return users;
-    if (!list.is_array())
-        throw ApiError(Failure::WrongShape, kUnreadable);
-    for (const Json &user : list) {
-        if (!user.is_object())
-            throw ApiError(Failure::WrongShape, kUnreadable);
-        users << user;
-    }
-    return users;
-}
 
 QString textOf(const Json &map, const char *key) { return json::str(map, key); }
 
@@ -60,7 +45,7 @@ QCoro::Task<UserLists> loadUsers()
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (!reply->is_object())
         throw ApiError(Failure::WrongShape, kUnreadable);
-    co_return UserLists{userList(*reply, "myuser"), userList(*reply, "allusers")};
+    co_return UserLists{objectList(*reply, "myuser"), objectList(*reply, "allusers")};
 }
 
 QCoro::Task<QString> inviteUser(QString invitee)
