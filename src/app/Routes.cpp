@@ -11,6 +11,8 @@ void registerHelpRoutes(RouteTable &table);
 void registerCalendarRoutes(RouteTable &table);
 void registerInventoryRoutes(RouteTable &table);
 void registerCrmRoutes(RouteTable &table);
+void registerUsersRoutes(RouteTable &table);
+void registerMessagingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -26,4 +28,6 @@ void registerRoutes()
     registerCalendarRoutes(table);
     registerInventoryRoutes(table);
     registerCrmRoutes(table);
+    registerUsersRoutes(table);
+    registerMessagingRoutes(table);
 }

@@ -66,6 +66,8 @@ inline const PreferenceKey<qint64> primaryColor{"primaryColor", 0xFF2196F3};
 inline const PreferenceKey<QString> orgId{"org_id", QString()};
 inline const PreferenceKey<QString> userId{"userid", QString()};
 inline const PreferenceKey<QString> username{"username", QString()};
+// The signed-in user's e-mail address, written at sign-in.
+inline const PreferenceKey<QString> email{"email", QString()};
 inline const PreferenceKey<QString> firstName{"first_name", QString()};
 inline const PreferenceKey<QString> lastName{"last_name", QString()};
 inline const PreferenceKey<QString> phone{"phone", QString()};

@@ -93,6 +93,9 @@ void NotificationProvider::initializeBackgroundPolling()
     if (!enablePushNotifications)
         return;
     TaskScheduler &scheduler = BackgroundTasks::instance();
+    // The messages page may have registered it already: one task, registered once.
+    if (scheduler.isRegistered(QLatin1String(taskUniqueName)))
+        return;
     scheduler.initialize(&NotificationProvider::callbackDispatcher);
     scheduler.registerPeriodicTask(QLatin1String(taskUniqueName), QLatin1String(taskName), std::chrono::seconds(900),
                                    std::chrono::seconds(900));

@@ -12,6 +12,7 @@ public:
                               std::chrono::seconds initialDelay) override
     {
         registered.insert(uniqueName, {taskName, period, initialDelay});
+        ++registrations;
     }
     void cancelByUniqueName(const QString &uniqueName) override
     {
@@ -27,6 +28,7 @@ public:
     };
     Handler dispatcher;
     int initializations = 0;
+    int registrations = 0;
     QHash<QString, Task> registered;
     QStringList cancelled;
 };

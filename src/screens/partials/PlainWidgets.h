@@ -50,6 +50,14 @@ inline void makeCard(QFrame *frame)
     frame->setBackgroundRole(QPalette::Base);
 }
 
+// Fields on a card share the card's base colour: an outline keeps them visible in both themes.
+inline void outlineFields(QWidget *container)
+{
+    container->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid %1; border-radius: 4px;"
+                                            " padding: 3px; }")
+                                 .arg(Theme::css(Theme::Role::Border)));
+}
+
 inline QFrame *card(QWidget *parent = nullptr)
 {
     auto *frame = new QFrame(parent);

@@ -1,0 +1,201 @@
+#include "screens/crm/InboxDelegate.h"
+
+#include "core/Dates.h"
+#include "core/crm/Inbox.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kAvatar = 44;
+
+const Json &rowOf(const QModelIndex &index)
+{
+    static const Json none;
+    const auto *model = qobject_cast<const RecordTableModel *>(index.model());
+    if (!model || !index.isValid() || index.row() >= model->rowCount())
+        return none;
+    return model->rowAt(index.row());
+}
+
+QList<Json> neighbours(const QModelIndex &index)
+{
+    QList<Json> rows;
+    if (index.row() > 0)
+        rows << rowOf(index.sibling(index.row() - 1, 0));
+    rows << rowOf(index);
+    return rows;
+}
+
+struct Kind {
+    char32_t icon;
+    QColor colour;
+};
+
+Kind kindOf(const Json &item)
+{
+    const QString type = json::str(item, "type");
+    if (type == QLatin1String("system"))
+        return {Icons::Server, Theme::color(Theme::Role::Brand)};
+    if (type == QLatin1String("payment"))
+        return {Icons::CreditCard, Theme::color(Theme::Role::StatusGreen)};
+    if (type == QLatin1String("invoice"))
+        return {Icons::FileInvoice, Theme::color(Theme::Role::StatusOrange)};
+    return {Icons::Bell, Theme::color(Theme::Role::Primary)};
+}
+
+QString timeText(const Json &item)
+{
+    return dates::formatSkeleton(inbox::itemTime(item, QDateTime::currentDateTime()), QStringLiteral("jm"));
+}
+} // namespace
+
+InboxDelegate::InboxDelegate(bool messages, SenderName sender, QObject *parent)
+    : QStyledItemDelegate(parent), m_messages(messages), m_sender(std::move(sender))
+{
+}
+
+bool InboxDelegate::hasHeader(const QModelIndex &index) const
+{
+    const QList<Json> rows = neighbours(index);
+    return inbox::startsDay(rows, int(rows.size()) - 1, QDateTime::currentDateTime());
+}
+
+QSize InboxDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {option.rect.width(), tileHeight + (hasHeader(index) ? headerHeight : 0)};
+}
+
+void InboxDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const Json &item = rowOf(index);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QRect r = option.rect;
+    const QPalette &pal = option.palette;
+    if (hasHeader(index)) {
+        const QString header = inbox::dateHeaderFor(inbox::itemTime(item, QDateTime::currentDateTime()), QDate::currentDate());
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        p->setFont(small);
+        const int w = QFontMetrics(small).horizontalAdvance(header) + 24;
+        const QRect pill(r.center().x() - w / 2, r.top() + 8, w, headerHeight - 16);
+        QPainterPath path;
+        path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+        p->fillPath(path, pal.color(QPalette::AlternateBase));
+        p->setPen(pal.color(QPalette::Text));
+        p->drawText(pill, Qt::AlignCenter, header);
+        r.setTop(r.top() + headerHeight);
+    }
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        p->fillRect(r, pal.color(QPalette::Highlight).lighter(Theme::isDark() ? 60 : 170));
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(pal.color(QPalette::Highlight), 1));
+        p->drawRect(r.adjusted(1, 1, -2, -2));
+    }
+    const QRect content = r.adjusted(16, 8, -16, -8);
+    if (m_messages)
+        paintMessage(p, content, item, option);
+    else
+        paintNotification(p, content, item, option);
+    p->restore();
+}
+
+void InboxDelegate::paintMessage(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const
+{
+    const QPalette &pal = option.palette;
+    const bool unread = inbox::looksUnread(item);
+    const QString sender = m_sender(item);
+    const QColor primary = Theme::color(Theme::Role::Primary);
+    const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
+    p->setPen(Qt::NoPen);
+    p->setBrush(unread ? Theme::withAlpha(Theme::Role::Primary, 0.12) : pal.color(QPalette::AlternateBase));
+    p->drawEllipse(avatar);
+    QFont font = option.font;
+    font.setBold(true);
+    p->setFont(font);
+    p->setPen(unread ? primary : pal.color(QPalette::PlaceholderText));
+    p->drawText(avatar, Qt::AlignCenter, sender.isEmpty() ? QStringLiteral("S") : sender.left(1).toUpper());
+
+    const QRect texts(avatar.right() + 12, r.top(), r.width() - kAvatar - 12, r.height());
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QString time = timeText(item);
+    const int timeWidth = QFontMetrics(small).horizontalAdvance(time) + 8;
+    font.setWeight(unread ? QFont::Bold : QFont::DemiBold);
+    p->setFont(font);
+    p->setPen(pal.color(QPalette::Text));
+    const QRect top(texts.left(), texts.top(), texts.width() - timeWidth, texts.height() / 2);
+    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(font).elidedText(sender, Qt::ElideRight, top.width()));
+    p->setFont(small);
+    p->setPen(Theme::color(Theme::Role::MutedText));
+    p->drawText(QRect(top.right(), top.top(), timeWidth, top.height()), Qt::AlignRight | Qt::AlignBottom, time);
+
+    QFont body = option.font;
+    body.setWeight(unread ? QFont::Medium : QFont::Normal);
+    p->setFont(body);
+    p->setPen(pal.color(QPalette::Text));
+    const int pill = unread ? 22 : 0;
+    const QRect bottom(texts.left(), top.bottom() + 4, texts.width() - pill, texts.height() / 2 - 4);
+    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
+                QFontMetrics(body).elidedText(inbox::shorten(inbox::itemText(item)), Qt::ElideRight, bottom.width()));
+    if (unread) {
+        const QRect dot(bottom.right() + 6, bottom.top() + 2, 16, 14);
+        QPainterPath path;
+        path.addRoundedRect(dot, 7, 7);
+        p->fillPath(path, primary);
+        p->setPen(Theme::color(Theme::Role::OnPrimary));
+        p->drawText(dot, Qt::AlignCenter, QStringLiteral("\u2022"));
+    }
+}
+
+void InboxDelegate::paintNotification(QPainter *p, const QRect &r, const Json &item,
+                                      const QStyleOptionViewItem &option) const
+{
+    const QPalette &pal = option.palette;
+    const bool unread = inbox::looksUnread(item);
+    const Kind kind = kindOf(item);
+    const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
+    p->setPen(Qt::NoPen);
+    QColor fill = kind.colour;
+    fill.setAlphaF(0.12);
+    p->setBrush(unread ? fill : pal.color(QPalette::AlternateBase));
+    p->drawEllipse(avatar);
+    p->drawPixmap(QRect(avatar.center().x() - 9, avatar.center().y() - 9, 18, 18),
+                  Icons::pixmap(kind.icon, Icons::Style::Solid, 18, unread ? kind.colour : pal.color(QPalette::PlaceholderText)));
+
+    const int dotRoom = unread ? 24 : 0;
+    const QRect texts(avatar.right() + 12, r.top(), r.width() - kAvatar - 12 - dotRoom, r.height());
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QString time = timeText(item);
+    const int timeWidth = QFontMetrics(small).horizontalAdvance(time) + 8;
+    QString title = inbox::itemText(item);
+    if (title.isEmpty() && json::at(item, "message").is_null() && json::at(item, "description").is_null())
+        title = QStringLiteral("Notification");
+    QFont font = option.font;
+    font.setWeight(unread ? QFont::Bold : QFont::DemiBold);
+    p->setFont(font);
+    p->setPen(pal.color(QPalette::Text));
+    const QRect top(texts.left(), texts.top(), texts.width() - timeWidth, texts.height() / 2);
+    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(font).elidedText(title, Qt::ElideRight, top.width()));
+    p->setFont(small);
+    p->setPen(Theme::color(Theme::Role::MutedText));
+    p->drawText(QRect(top.right(), top.top(), timeWidth, top.height()), Qt::AlignRight | Qt::AlignBottom, time);
+    p->setFont(option.font);
+    p->setPen(pal.color(QPalette::Text));
+    const QRect bottom(texts.left(), top.bottom() + 4, texts.width(), texts.height() / 2 - 4);
+    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
+                QFontMetrics(option.font)
+                    .elidedText(inbox::shorten(json::str(item, "description")), Qt::ElideRight, bottom.width()));
+    if (unread) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(Theme::color(Theme::Role::Error));
+        p->drawEllipse(QRect(r.right() - 16, r.center().y() - 8, 16, 16));
+    }
+}

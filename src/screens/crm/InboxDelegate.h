@@ -1,0 +1,28 @@
+#pragma once
+// Draws a row of the messages page: the day header when the row opens a new day, then the
+// message or notification tile (unread rows bolder, with a pill or a dot).
+#include <QStyledItemDelegate>
+#include <functional>
+#include "core/Json.h"
+
+class InboxDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // The sender shown on a message tile ("System" when the page knows none).
+    using SenderName = std::function<QString(const Json &item)>;
+    InboxDelegate(bool messages, SenderName sender, QObject *parent = nullptr);
+
+    static constexpr int tileHeight = 72;
+    static constexpr int headerHeight = 36;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    bool hasHeader(const QModelIndex &index) const;
+    void paintMessage(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const;
+    void paintNotification(QPainter *p, const QRect &r, const Json &item, const QStyleOptionViewItem &option) const;
+
+    bool m_messages;
+    SenderName m_sender;
+};

@@ -1,0 +1,282 @@
+// What the messages page does with its items: opening, read marks and receipts, archive and
+// delete, the minute's check, and composing.
+#include "screens/crm/NotificationsPage.h"
+
+#include "api/crm/Messages.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/crm/Inbox.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/crm/MessageDetailScreen.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/Theme.h"
+#include "services/NotificationProvider.h"
+
+#include <QDebug>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <memory>
+
+using namespace api::crm;
+
+namespace {
+QString kindText(bool messages) { return QLatin1String(messages ? kMessageKind : kNotificationKind); }
+}
+
+void NotificationsPage::_openRow(bool messages, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const Json item = _models[messages ? 0 : 1]->rowAt(index.row());
+    if (messages)
+        _handleMessageTap(item);
+    else
+        _handleNotificationTap(item);
+}
+
+bool NotificationsPage::_optimisticMarkAsReadLocal(const Json &id, const QString &kind)
+{
+    const bool messages = kind == QLatin1String(kMessageKind);
+    if (!inbox::markReadLocally(messages ? _messages : _notifications, id))
+        return false;
+    int &counter = messages ? _unreadMessages : _unreadNotifications;
+    counter = qBound(0, counter - 1, 999999);
+    _reportCounts();
+    _render();
+    return true;
+}
+
+void NotificationsPage::_markAsRead(const Json &id, const QString &kind)
+{
+    _optimisticMarkAsReadLocal(id, kind);
+    // Several marks may be out at once: each is its own kind of task, never dropped by another.
+    static int next = 1000;
+    _tasks->latest<int>(
+        next++, markRead(id, kind), [this](int) { _refreshData(); },
+        [this](const std::exception &e) {
+            qDebug().noquote() << "Error sending mark_read to backend:" << errorText(e);
+            _refreshData();
+            _showErrorSnackBar(QStringLiteral("Failed to mark read on server: ") + errorText(e));
+        });
+}
+
+void NotificationsPage::_handleMessageTap(const Json &item)
+{
+    const Json id = json::at(item, "id");
+    const QString kind = kindText(true);
+    if (inbox::looksUnread(item))
+        _markAsRead(id, kind);
+    QString title = inbox::senderName(item, _users);
+    if (title.isEmpty())
+        title = QStringLiteral("Unknown");
+    QPointer<NotificationsPage> self(this);
+    auto *screen = new MessageDetailScreen(
+        item, title, [self, id, kind] { if (self) self->_archiveItem(id, kind); },
+        [self, id, kind] { if (self) self->_deleteItem(id, kind); },
+        [self, item] { if (self) self->_prepareReply(item); });
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(screen, QStringLiteral("/crm/messaging/detail"));
+}
+
+void NotificationsPage::_handleNotificationTap(const Json &item)
+{
+    const Json id = json::at(item, "id");
+    const QString kind = kindText(false);
+    if (inbox::looksUnread(item))
+        _markAsRead(id, kind);
+    QString title = json::str(item, "from_user_name");
+    if (title.isEmpty())
+        title = json::str(item, "title");
+    if (title.isEmpty())
+        title = json::str(item, "type");
+    if (title.isEmpty())
+        title = QStringLiteral("Notification");
+    Json shown = Json::object();
+    shown["id"] = id;
+    shown["datetime"] = json::at(item, "datetime").is_null() ? json::at(item, "created_at") : json::at(item, "datetime");
+    shown["message"] = inbox::itemText(item).toStdString();
+    shown["description"] = json::str(item, "description").toStdString();
+    shown["from_user"] = json::at(item, "from_user");
+    shown["from_user_name"] = title.toStdString();
+    QPointer<NotificationsPage> self(this);
+    auto *screen = new MessageDetailScreen(
+        shown, title, [self, id, kind] { if (self) self->_archiveItem(id, kind); },
+        [self, id, kind] { if (self) self->_deleteItem(id, kind); },
+        [self, shown] { if (self) self->_prepareReply(shown); });
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(screen, QStringLiteral("/crm/messaging/detail"));
+    if (!id.is_null())
+        _tasks->latest(Receipt, notifyDelivered(id, kind), [] {});
+}
+
+void NotificationsPage::_archiveItem(const Json &id, const QString &kind) { _removeItem(id, kind, true); }
+
+void NotificationsPage::_deleteItem(const Json &id, const QString &kind) { _removeItem(id, kind, false); }
+
+void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool archive)
+{
+    const bool messages = kind == QLatin1String(kMessageKind);
+    QList<Json> &items = messages ? _messages : _notifications;
+    inbox::removeMatching(items, id);
+    (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
+    _reportCounts();
+    _render();
+    // Each removal is its own task: a second one never drops the first one's answer.
+    static int next = 2000;
+    _tasks->latest(
+        next++, archive ? archiveItem(id, kind) : deleteItem(id, kind),
+        [this, archive] { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
+        [this, archive](const std::exception &e) {
+            // The API host's lists bring the item back.
+            _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
+                               + errorText(e));
+            _refreshData();
+        });
+}
+
+void NotificationsPage::_pollUnreadMessages()
+{
+    _tasks->latest<InboxReply>(
+        Poll, loadInbox(true),
+        [this](InboxReply reply) {
+            if (reply.status != 200)
+                return;
+            const int m = inbox::countUnread(reply.inbox.messages);
+            const int n = inbox::countUnread(reply.inbox.notifications);
+            const bool messagesGrew = m > _unreadMessages;
+            const bool notificationsGrew = n > _unreadNotifications;
+            _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
+            const auto receipts = [this](const QList<Json> &items, const QString &kind) {
+                for (const Json &item : items)
+                    if (inbox::countsAsUnread(item) && !json::at(item, "id").is_null())
+                        _tasks->latest(Receipt, notifyDelivered(json::at(item, "id"), kind), [] {});
+            };
+            if (messagesGrew)
+                receipts(_messages, kindText(true));
+            if (notificationsGrew)
+                receipts(_notifications, kindText(false));
+            if (messagesGrew || notificationsGrew)
+                NotificationProvider::instance().showNotification(
+                    QStringLiteral("You have %1 unread items").arg(m + n));
+            NotificationProvider::instance().updateUnreadCounts(m, n);
+        },
+        [](const std::exception &e) { qDebug().noquote() << "Polling error:" << errorText(e); });
+}
+
+void NotificationsPage::_sendMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    _isSending = true;
+    _sendButton->hide();
+    _sendBusy->show();
+    static int next = 4000;
+    _tasks->latest(
+        next++, sendMessage(text, _selectedRecipients),
+        [this] {
+            _isSending = false;
+            _sendBusy->hide();
+            _sendButton->show();
+            _messageController->clear();
+            _selectedRecipients.clear();
+            _showRecipientSelector(false);
+            _refreshData();
+            _lists[0]->scrollToTop();
+        },
+        [this](const std::exception &e) {
+            // The message stays as typed, with its recipients, to be sent again.
+            _isSending = false;
+            _sendBusy->hide();
+            _sendButton->show();
+            _showErrorSnackBar(QStringLiteral("Error sending message: ") + errorText(e));
+        });
+}
+
+void NotificationsPage::_prepareReply(const Json &item)
+{
+    const Json user = inbox::sender(item, _users);
+    _selectedRecipients.clear();
+    if (!user.is_null()) {
+        QString name = json::str(user, "username");
+        if (name.isEmpty())
+            name = json::str(user, "email");
+        if (name.isEmpty())
+            name = QStringLiteral("Unknown");
+        Json entry = Json::object();
+        entry["id"] = json::at(user, "id");
+        entry["name"] = name.toStdString();
+        entry["type"] = "user";
+        _selectedRecipients << entry;
+    }
+    _messageController->setPlainText(inbox::replyText(item));
+    _messageController->moveCursor(QTextCursor::End);
+    _renderRecipients();
+    QPointer<QPlainTextEdit> field(_messageController);
+    QTimer::singleShot(120, this, [field] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void NotificationsPage::_rowMenu(bool messages, const QPoint &at)
+{
+    QListView *list = _lists[messages ? 0 : 1];
+    const QModelIndex index = list->indexAt(at);
+    if (!index.isValid())
+        return;
+    const Json item = _models[messages ? 0 : 1]->rowAt(index.row());
+    const Json id = json::at(item, "id");
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (messages) {
+        menu->addAction(translate(QStringLiteral("notifications.reply")), this, [this, item] { _showMessageActions(item); });
+        menu->addAction(translate(QStringLiteral("notifications.archive")), this,
+                        [this, id] { _archiveItem(id, kindText(true)); });
+        menu->addAction(translate(QStringLiteral("notifications.delete")), this,
+                        [this, id] { _deleteItem(id, kindText(true)); });
+    } else {
+        menu->addAction(translate(QStringLiteral("notifications.archive")), this,
+                        [this, id] { _archiveItem(id, kindText(false)); });
+    }
+    menu->popup(list->viewport()->mapToGlobal(at));
+}
+
+void NotificationsPage::_showMessageActions(const Json &item)
+{
+    const Json id = json::at(item, "id");
+    auto *sheet = new QMenu(this);
+    sheet->setObjectName(QStringLiteral("messageActions"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (inbox::looksUnread(item))
+        sheet->addAction(translate(QStringLiteral("notifications.mark_read")), this,
+                         [this, id] { _markAsRead(id, kindText(true)); });
+    sheet->addAction(translate(QStringLiteral("notifications.reply")), this, [this, item] { _prepareReply(item); });
+    sheet->addAction(translate(QStringLiteral("notifications.archive")), this,
+                     [this, id] { _archiveItem(id, kindText(true)); });
+    sheet->addAction(translate(QStringLiteral("notifications.delete")), this, [this, id] {
+        auto *box = new QMessageBox(this);
+        box->setObjectName(QStringLiteral("confirmDeleteDialog"));
+        box->setWindowTitle(translate(QStringLiteral("notifications.confirm_delete")));
+        box->setText(translate(QStringLiteral("notifications.delete_warning")));
+        box->addButton(translate(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+        QPushButton *confirm = box->addButton(translate(QStringLiteral("common.delete")), QMessageBox::DestructiveRole);
+        confirm->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+        auto confirmed = std::make_shared<bool>(false);
+        connect(confirm, &QPushButton::clicked, this, [confirmed] { *confirmed = true; });
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        QCoro::connect(dialogResult(box), this, [this, id, confirmed](int) {
+            if (*confirmed)
+                _deleteItem(id, kindText(true));
+        });
+    });
+    sheet->popup(mapToGlobal(QPoint(width() / 2 - 100, height() / 2)));
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The organisation's messages and the API host's notifications, in two tabs with a read-state
+// filter each, one search, a sort, and a composer for new messages under both. While open it
+// checks for new unread items every minute.
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include "core/Json.h"
+#include "core/Translations.h"
+
+class PageTasks;
+class QLineEdit;
+class QPlainTextEdit;
+class QModelIndex;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class QListWidget;
+class RecordTableModel;
+
+class NotificationsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotificationsPage(QWidget *parent = nullptr);
+
+    // The check runs every minute; tests shorten it before opening the page.
+    static void setPollIntervalForTests(std::chrono::milliseconds interval);
+    // Registers the periodic background task once (a second page opening leaves it as it is).
+    static void registerBackgroundTask();
+
+    QString translate(const QString &key) const { return _translations.translateText(key); }
+    int currentTab() const;
+    void setCurrentTab(int tab);
+    const QList<Json> &messages() const { return _messages; }
+    const QList<Json> &notifications() const { return _notifications; }
+    const QList<Json> &users() const { return _users; }
+    const QList<Json> &partners() const { return _partners; }
+    int unreadMessages() const { return _unreadMessages; }
+    int unreadNotifications() const { return _unreadNotifications; }
+    QString messagesFilter() const { return _messagesFilter; }
+    QString notificationsFilter() const { return _notificationsFilter; }
+    const QList<Json> &selectedRecipients() const { return _selectedRecipients; }
+    QPlainTextEdit *composer() const { return _messageController; }
+    bool isSending() const { return _isSending; }
+
+    QList<Json> _displayedMessages() const;
+    QList<Json> _displayedNotifications() const;
+    void _setActiveFilter(const QString &filter);
+    void _sortItems(const QString &sortBy);
+    void _setSearchText(const QString &text);
+    void _initializeData();
+    void _refreshData();
+    void _handleMessageTap(const Json &item);
+    void _handleNotificationTap(const Json &item);
+    void _markAsRead(const Json &id, const QString &kind);
+    void _archiveItem(const Json &id, const QString &kind);
+    void _deleteItem(const Json &id, const QString &kind);
+    void _pollUnreadMessages();
+    void _sendMessage(const QString &text);
+    void _prepareReply(const Json &item);
+    void _showRecipientSelector(bool shown);
+    // Ticks (or unticks) a user or partner as a recipient, by its position in its list.
+    void _toggleRecipient(const QString &type, int index, bool on);
+    void _showMessageActions(const Json &item);
+
+private:
+    QWidget *_buildAppBar();
+    QWidget *_buildTab(bool messages);
+    QWidget *_buildRecipientSelector();
+    QWidget *_buildMessageInput();
+    void _loadUsers();
+    void _loadPartners();
+    void _render();
+    void _renderRecipients();
+    void _replaceLists(QList<Json> messages, QList<Json> notifications);
+    bool _optimisticMarkAsReadLocal(const Json &id, const QString &kind);
+    void _removeItem(const Json &id, const QString &kind, bool archive);
+    void _reportCounts();
+    void _showErrorSnackBar(const QString &text);
+    void _openRow(bool messages, const QModelIndex &index);
+    void _rowMenu(bool messages, const QPoint &at);
+    QString _sender(const Json &item) const;
+
+    enum Request { Load, Poll, Users, Partners, Send, MarkRead, Remove, Receipt };
+    PageTasks *_tasks = nullptr;
+    Translations _translations;
+    QList<Json> _messages, _notifications, _users, _partners;
+    int _unreadMessages = 0;
+    int _unreadNotifications = 0;
+    QString _sortBy = QStringLiteral("datetime");
+    QString _messagesFilter = QStringLiteral("unread");
+    QString _notificationsFilter = QStringLiteral("unread");
+    QList<Json> _selectedRecipients;
+    bool _isSending = false;
+    bool _isRefreshing = false;
+    QTimer _pollTimer;
+
+    QTabBar *_tabBar = nullptr;
+    QStackedWidget *_tabs = nullptr;
+    QListView *_lists[2] = {nullptr, nullptr};
+    RecordTableModel *_models[2] = {nullptr, nullptr};
+    QWidget *_empty[2] = {nullptr, nullptr};
+    QStackedWidget *_tabStates[2] = {nullptr, nullptr};
+    QLineEdit *_searchController = nullptr;
+    QToolButton *_searchToggle = nullptr;
+    QPlainTextEdit *_messageController = nullptr;
+    QPushButton *_sendButton = nullptr;
+    QWidget *_sendBusy = nullptr;
+    QWidget *_chips = nullptr;
+    QWidget *_selector = nullptr;
+    QListWidget *_userList = nullptr;
+    QListWidget *_partnerList = nullptr;
+    QToolButton *_addRecipients = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "screens/organisation/UserRows.h"
+
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/NetworkImage.h"
+#include "screens/partials/list/CardDelegate.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kAvatar = 40;
+}
+
+UserRows::UserRows(QWidget *parent) : QListView(parent)
+{
+    m_model = new RecordTableModel({list::Column{QStringLiteral("Name"), "email"}}, this);
+    m_model->setPageSize(0);
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    // Rows are actions, not a choice: the keyboard's row shows by its focus frame only.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    auto *delegate = new CardDelegate(
+        [this](const CardDelegate::Card &card) {
+            QPainter *p = card.painter;
+            const QRect r = card.content;
+            const QRect avatar(r.left(), r.center().y() - kAvatar / 2, kAvatar, kAvatar);
+            p->drawPixmap(avatar, avatarFor(card.row));
+            const int pen = 20;
+            const QRect penBox(r.right() - pen, r.center().y() - pen / 2, pen, pen);
+            p->drawPixmap(penBox, Icons::pixmap(Icons::Pen, Icons::Style::Solid, pen, card.secondaryText));
+            const QRect texts(avatar.right() + 12, r.top(), penBox.left() - avatar.right() - 24, r.height());
+            QFont bold = card.font;
+            bold.setBold(true);
+            p->setFont(bold);
+            p->setPen(card.text);
+            const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
+                        QFontMetrics(bold).elidedText(title(card.row), Qt::ElideRight, top.width()));
+            p->setFont(card.font);
+            p->setPen(card.secondaryText);
+            const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
+            p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
+                        QFontMetrics(card.font).elidedText(json::str(card.row, "email"), Qt::ElideRight, bottom.width()));
+        },
+        rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
+    setItemDelegate(delegate);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit editRequested(userAt(index.row())); });
+    connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
+        // A single-click style activates on the click already answered above.
+        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
+            emit editRequested(userAt(index.row()));
+    });
+}
+
+void UserRows::setUsers(const QList<Json> &users)
+{
+    m_model->setRows(std::vector<Json>(users.begin(), users.end()));
+}
+
+int UserRows::count() const { return m_model->rowCount(); }
+
+const Json &UserRows::userAt(int row) const { return m_model->rowAt(row); }
+
+QString UserRows::title(const Json &user)
+{
+    return json::str(user, "first_name") + u' ' + json::str(user, "last_name");
+}
+
+QPixmap UserRows::round(const QPixmap &picture, int size)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    QPixmap out(QSize(size, size) * ratio);
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size, size));
+    p.setClipPath(circle);
+    const QPixmap scaled = picture.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawPixmap(QRectF(0, 0, size, size), scaled, QRectF(0, 0, size * ratio, size * ratio));
+    return out;
+}
+
+QPixmap UserRows::avatarFor(const Json &user)
+{
+    const QPalette pal = palette();
+    QPixmap blank(kAvatar, kAvatar);
+    blank.fill(pal.color(QPalette::Button));
+    QPixmap fallback = round(blank, kAvatar);
+    {
+        QPainter p(&fallback);
+        p.drawPixmap(QRect(10, 10, 20, 20), Icons::pixmap(Icons::User, Icons::Style::Solid, 20, pal.color(QPalette::ButtonText)));
+    }
+    const QString address = json::str(user, "avatar_url");
+    if (address.isEmpty())
+        return fallback;
+    NetworkImage *picture = m_pictures.value(address);
+    if (!picture) {
+        picture = new NetworkImage(QSize(kAvatar, kAvatar), this);
+        picture->hide();
+        m_pictures.insert(address, picture);
+        connect(picture, &NetworkImage::finished, viewport(), qOverload<>(&QWidget::update));
+        picture->load(address, QPixmap(), QPixmap());
+    }
+    // A picture that did not load shows the plain avatar, without an error.
+    if (picture->state() != NetworkImage::State::Loaded)
+        return fallback;
+    return round(picture->pixmap(), kAvatar);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A list of organisation members as rows: a round avatar (the member's picture when it has one),
+// the name, the e-mail address and a pen at the right. A click, Enter or Space on a row asks for
+// that member's editor.
+#include <QHash>
+#include <QListView>
+#include <QPixmap>
+#include "core/Json.h"
+
+class RecordTableModel;
+class NetworkImage;
+
+class UserRows : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 56;
+
+    explicit UserRows(QWidget *parent = nullptr);
+    void setUsers(const QList<Json> &users);
+    int count() const;
+    const Json &userAt(int row) const;
+
+    // "first_name", a blank and "last_name"; a missing part is empty.
+    static QString title(const Json &user);
+    // A picture drawn round, `size` across.
+    static QPixmap round(const QPixmap &picture, int size);
+
+signals:
+    void editRequested(const Json &user);
+
+private:
+    QPixmap avatarFor(const Json &user);
+    RecordTableModel *m_model;
+    QHash<QString, NetworkImage *> m_pictures;  // by address; fetched once, never shown themselves
+};

@@ -1,0 +1,287 @@
+#include "screens/organisation/UsersPage.h"
+
+#include "api/organisation/Users.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/organisation/EditUserPage.h"
+#include "screens/organisation/UserRows.h"
+#include "screens/partials/BackControl.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMessageMs = 4000;
+
+QCoro::Task<void> editThenReload(QPointer<UsersPage> page, Json user)
+{
+    Navigator *navigator = Navigator::of(page);
+    if (!navigator)
+        co_return;
+    co_await navigator->pushForResult(new EditUserPage(std::move(user)), QStringLiteral("/users/edit"));
+    if (page)
+        page->_loadOrganisations();
+}
+} // namespace
+
+UsersPage::UsersPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UsersPage"));
+    _tasks = new PageTasks(this);
+    _translations.loadCurrent();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _states = new QStackedWidget(this);
+    auto *busy = new QWidget(_states);
+    auto *busyLayout = new QVBoxLayout(busy);
+    auto *indicator = new LoadingIndicator(palette().color(QPalette::Highlight), 48, busy);
+    indicator->setObjectName(QStringLiteral("usersLoading"));
+    busyLayout->addWidget(indicator, 0, Qt::AlignCenter);
+    _states->addWidget(busy);
+    _states->addWidget(_buildContent());
+    layout->addWidget(_states);
+
+    _setLoading(true);
+    _loadOrganisations();
+}
+
+int UsersPage::columnsFor(int width) { return width > 1200 ? 3 : width > 500 ? 2 : 1; }
+
+int UsersPage::cellHeightFor(int users) { return users == 0 ? 350 : 80 * users + 260; }
+
+QWidget *UsersPage::_buildContent()
+{
+    auto *content = new QWidget(_states);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const TitleBar top = makeTitleBar(this, translate(QStringLiteral("users.title")));
+    top.bar->setParent(content);
+    QFrame *bar = top.bar;
+    bar->setObjectName(QStringLiteral("usersAppBar"));
+    top.title->setObjectName(QStringLiteral("usersTitle"));
+    QHBoxLayout *barLayout = top.row;
+    auto *refresh = new QToolButton(bar);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(Icons::icon(Icons::RotateRight));
+    refresh->setAutoRaise(true);
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { _loadOrganisations(); });
+    barLayout->addWidget(refresh);
+    layout->addWidget(bar);
+
+    _scroll = new QScrollArea(content);
+    _scroll->setObjectName(QStringLiteral("usersBody"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(_scroll);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 16, 16, 16);
+    _grid = new QGridLayout;
+    _grid->setSpacing(16);
+    bodyLayout->addLayout(_grid);
+    bodyLayout->addStretch();
+    _usersCard = _buildUsersCard();
+    _inviteCard = _buildInviteCard();
+    _scroll->setWidget(body);
+    layout->addWidget(_scroll, 1);
+
+    auto *menu = new BottomMenuBar(_selectedIndex, content);
+    connect(menu, &BottomMenuBar::tapped, this, [this, menu](int index) {
+        _selectedIndex = index;
+        menu->setSelectedIndex(index);
+    });
+    layout->addWidget(menu);
+    return content;
+}
+
+QWidget *UsersPage::_heading(char32_t icon, const QString &key, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = new QLabel(row);
+    glyph->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 18, palette().color(QPalette::Highlight)));
+    layout->addWidget(glyph);
+    auto *text = plainLabel(translate(key), row);
+    QFont bold = text->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    text->setFont(bold);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QWidget *UsersPage::_buildUsersCard()
+{
+    QFrame *frame = card(this);
+    frame->setObjectName(QStringLiteral("usersCard"));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(_heading(Icons::User, QStringLiteral("users.my_profile"), frame));
+
+    // The own entry sits in a strip 80 high that scrolls without scroll bars.
+    _ownRows = new UserRows(frame);
+    _ownRows->setObjectName(QStringLiteral("ownEntry"));
+    _ownRows->setAccessibleName(translate(QStringLiteral("users.my_profile")));
+    _ownRows->setFixedHeight(80);
+    _ownRows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(_ownRows, &UserRows::editRequested, this, &UsersPage::_editUser);
+    layout->addWidget(_ownRows);
+    _noProfile = plainLabel(translate(QStringLiteral("users.no_profile")), frame);
+    _noProfile->setObjectName(QStringLiteral("noProfile"));
+    _noProfile->setFixedHeight(80);
+    _noProfile->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_noProfile);
+
+    layout->addWidget(_heading(Icons::Users, QStringLiteral("users.all_users"), frame));
+    _allRows = new UserRows(frame);
+    _allRows->setObjectName(QStringLiteral("allUsers"));
+    _allRows->setAccessibleName(translate(QStringLiteral("users.all_users")));
+    connect(_allRows, &UserRows::editRequested, this, &UsersPage::_editUser);
+    layout->addWidget(_allRows, 1);
+    _noUsers = plainLabel(translate(QStringLiteral("users.no_users")), frame);
+    _noUsers->setObjectName(QStringLiteral("noUsers"));
+    _noUsers->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_noUsers, 1);
+    return frame;
+}
+
+QWidget *UsersPage::_buildInviteCard()
+{
+    QFrame *frame = card(this);
+    frame->setObjectName(QStringLiteral("inviteCard"));
+    outlineFields(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(_heading(Icons::UserPlus, QStringLiteral("users.invite_new"), frame));
+    auto *label = plainLabel(translate(QStringLiteral("users.email_address")), frame);
+    layout->addWidget(label);
+    _email = new QLineEdit(frame);
+    _email->setObjectName(QStringLiteral("inviteEmail"));
+    _email->setAccessibleName(label->text());
+    label->setBuddy(_email);
+    connect(_email, &QLineEdit::returnPressed, this, &UsersPage::_sendInvite);
+    layout->addWidget(_email);
+    auto *send = new QPushButton(Icons::icon(Icons::PaperPlane), translate(QStringLiteral("users.send_invitation")), frame);
+    send->setObjectName(QStringLiteral("sendInvitation"));
+    send->setAccessibleName(send->text());
+    connect(send, &QPushButton::clicked, this, &UsersPage::_sendInvite);
+    layout->addWidget(send, 0, Qt::AlignLeft);
+    layout->addStretch();
+    return frame;
+}
+
+void UsersPage::_setLoading(bool loading)
+{
+    _loading = loading;
+    _states->setCurrentIndex(loading ? 0 : 1);
+}
+
+void UsersPage::_showLists()
+{
+    _ownRows->setUsers(_myUser);
+    _allRows->setUsers(_allUsers);
+    _ownRows->setVisible(!_myUser.isEmpty());
+    _noProfile->setVisible(_myUser.isEmpty());
+    _allRows->setVisible(!_allUsers.isEmpty());
+    _noUsers->setVisible(_allUsers.isEmpty());
+    _relayout();
+}
+
+void UsersPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _relayout();
+}
+
+void UsersPage::_relayout()
+{
+    // The page's own width: the body may still be hidden behind the busy indicator.
+    const int width = this->width();
+    const int height = cellHeightFor(int(_allUsers.size()));
+    _usersCard->setFixedHeight(height);
+    _inviteCard->setFixedHeight(height);
+    const int columns = columnsFor(width);
+    if (columns == _columns && _grid->count() == 2)
+        return;
+    _columns = columns;
+    _grid->removeWidget(_usersCard);
+    _grid->removeWidget(_inviteCard);
+    for (int c = 0; c < 3; ++c)
+        _grid->setColumnStretch(c, c < columns ? 1 : 0);
+    _grid->addWidget(_usersCard, 0, 0);
+    if (columns == 1)
+        _grid->addWidget(_inviteCard, 1, 0);
+    else
+        _grid->addWidget(_inviteCard, 0, 1);
+}
+
+void UsersPage::_loadOrganisations()
+{
+    _setLoading(true);
+    _tasks->latest<api::organisation::UserLists>(
+        Load, api::organisation::loadUsers(),
+        [this](api::organisation::UserLists lists) {
+            _myUser = std::move(lists.myUser);
+            _allUsers = std::move(lists.allUsers);
+            _showLists();
+            _setLoading(false);
+        },
+        [this](const std::exception &e) {
+            _showLists();
+            _setLoading(false);
+            MessageBar::show(this, QStringLiteral("Error loading Users: ") + errorText(e), MessageBar::Kind::Plain,
+                             kMessageMs);
+        });
+}
+
+void UsersPage::_sendInvite()
+{
+    const QString invitee = _email->text().trimmed();
+    if (invitee.isEmpty()) {
+        MessageBar::show(this, QStringLiteral("Please enter an email address"), MessageBar::Kind::Plain, kMessageMs);
+        return;
+    }
+    if (_tasks->isBusy())
+        return;
+    _setLoading(true);
+    _tasks->exclusive<QString>(
+        Invite, api::organisation::inviteUser(invitee),
+        [this](QString message) {
+            _email->clear();
+            _setLoading(false);
+            MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+        },
+        [this](const std::exception &e) {
+            _setLoading(false);
+            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+        });
+}
+
+void UsersPage::_editUser(const Json &user)
+{
+    if (_editing || _loading)
+        return;
+    _editing = true;
+    QPointer<UsersPage> self(this);
+    QCoro::connect(editThenReload(self, user), this, [this] { _editing = false; });
+}

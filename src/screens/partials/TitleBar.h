@@ -1,0 +1,15 @@
+#pragma once
+// The bar at the top of a page: a back arrow (shown while a page lies below) and the title.
+// The page adds its own actions to the returned row.
+#include <QFrame>
+#include <QHBoxLayout>
+
+class QLabel;
+
+struct TitleBar {
+    QFrame *bar;
+    QHBoxLayout *row;
+    QLabel *title;
+};
+
+TitleBar makeTitleBar(QWidget *page, const QString &title);

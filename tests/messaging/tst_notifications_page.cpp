@@ -1,0 +1,269 @@
+// The messages page against the fake host: what opening loads, opening items (read marks and
+// receipts), archive refusals, the minute's check with a shortened interval, the background
+// task, and sending.
+#include "testkit/Await.h"
+#include "testkit/FakePlatform.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "app/Navigator.h"
+#include "core/Preferences.h"
+#include "screens/crm/MessageDetailScreen.h"
+#include "screens/crm/NotificationsPage.h"
+#include "screens/partials/MessageBar.h"
+#include "services/NotificationProvider.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testkit::RecordedRequest;
+using testkit::ScriptedReply;
+
+void registerMessagingRoutes(RouteTable &table);
+
+namespace {
+const QString kPath = QStringLiteral("/crm/messaging");
+
+Json inboxReply(int unreadMessages, int unreadNotifications)
+{
+    Json messages = Json::array();
+    for (int i = 0; i < unreadMessages; ++i)
+        messages.push_back(Json{{"id", 100 + i}, {"read", false}, {"message", "m"}, {"from_user", 7}});
+    messages.push_back(Json{{"id", 150}, {"read", true}, {"message", "old"}});
+    Json notifications = Json::array();
+    for (int i = 0; i < unreadNotifications; ++i)
+        notifications.push_back(Json{{"id", 200 + i}, {"read", false}, {"type", "payment"}});
+    notifications.push_back(Json{{"id", 250}, {"read", true}, {"type", "system"}});
+    return Json{{"messages", messages}, {"notifications", notifications}};
+}
+
+QStringList actions(testkit::FakeApiHost &host)
+{
+    QStringList out;
+    for (const RecordedRequest &r : host.requests(kPath))
+        out << json::str(*r.json, "action");
+    return out;
+}
+} // namespace
+
+class NotificationsPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    testkit::FakeTaskScheduler *m_scheduler = nullptr;
+    testkit::FakeNotifications *m_notes = nullptr;
+    Json m_inbox;
+
+    NotificationsPage *open()
+    {
+        auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
+        // The first load is in once the messages arrived.
+        if (page && !QTest::qWaitFor([page] { return !page->messages().isEmpty(); }, 10000))
+            return nullptr;
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        m_scheduler = &testkit::installFakeScheduler();
+        m_notes = &testkit::installFakeNotifications();
+        NotificationsPage::setPollIntervalForTests(std::chrono::hours(1));
+        testkit::HarnessOptions options;
+        options.routes = {registerMessagingRoutes};
+        options.language = QStringLiteral("en");
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        m_harness->navigator().push(new QWidget);  // the page closes onto this one
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("3"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("7"));
+        MessageBar::clearHistory();
+        m_inbox = inboxReply(2, 1);
+        // "all" and "polling" answer the current inbox; every other action a plain 200.
+        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+            const QString action = json::str(*r.json, "action");
+            if (action == QLatin1String("all") || action == QLatin1String("polling"))
+                return ScriptedReply::json(200, m_inbox);
+            return ScriptedReply::json(200, Json::object());
+        });
+        m_harness->api().reply(QStringLiteral("/organisation/users/"),
+                               ScriptedReply::json(200, Json::parse(R"({"allusers":[{"id":7,"username":"carol","email":"c@x.io"}]})")));
+        m_harness->api().reply(QStringLiteral("/crm/partners"),
+                               ScriptedReply::json(200, Json::parse(R"({"partners":[{"id":"p1","display_name":"Acme"}]})")));
+    }
+    void cleanup()
+    {
+        m_harness.reset();
+        NotificationsPage::setPollIntervalForTests(std::chrono::seconds(60));
+    }
+
+    void openingLoadsEverything()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        QCOMPARE(page->unreadMessages(), 2);
+        QCOMPARE(page->unreadNotifications(), 1);
+        QCOMPARE(NotificationProvider::instance().unreadCount, 1);
+        QCOMPARE(page->users().size(), 1);
+        QCOMPARE(page->partners().size(), 1);
+        QCOMPARE(json::dump(*m_harness->api().requests(QStringLiteral("/crm/partners")).first().json),
+                 QByteArray(R"({"org_id":"3","search_key":"","filter":"all","userid":"7"})"));
+        QCOMPARE(actions(m_harness->api()).first(), QStringLiteral("all"));
+        // The unread filter is the start; the notifications tab's filter is its own.
+        QCOMPARE(page->_displayedMessages().size(), 2);
+        page->setCurrentTab(1);
+        page->_setActiveFilter(QStringLiteral("all"));
+        QCOMPARE(page->messagesFilter(), QStringLiteral("unread"));
+        QCOMPARE(page->_displayedNotifications().size(), 2);
+        // The background task is registered once, however often the page opens.
+        QCOMPARE(m_scheduler->registrations, 1);
+        const auto task = m_scheduler->registered.value(QStringLiteral("pollNotifications"));
+        QCOMPARE(task.taskName, QStringLiteral("pollUnreadNotifications"));
+        QCOMPARE(task.period, std::chrono::seconds(900));
+        m_harness->navigator().pop();
+        QVERIFY(open());
+        QVERIFY(m_harness->settle());
+        QCOMPARE(m_scheduler->registrations, 1);
+    }
+
+    void tapRules()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        m_harness->api().clearRequests();
+        page->_handleNotificationTap(page->notifications().first());  // unread
+        QCOMPARE(page->unreadNotifications(), 0);
+        QVERIFY(qobject_cast<MessageDetailScreen *>(m_harness->currentPage()));
+        QVERIFY(m_harness->settle());
+        // Both go out at once, so they may arrive in either order.
+        QVERIFY(actions(m_harness->api()).contains(QStringLiteral("mark_read")));
+        QVERIFY(actions(m_harness->api()).contains(QStringLiteral("delivered")));
+        m_harness->navigator().pop();
+
+        m_harness->api().clearRequests();
+        page->_handleNotificationTap(page->notifications().last());  // read: a receipt only
+        QVERIFY(m_harness->settle());
+        QCOMPARE(actions(m_harness->api()), QStringList{"delivered"});
+        m_harness->navigator().pop();
+
+        m_harness->api().clearRequests();
+        page->_handleMessageTap(page->messages().first());
+        QCOMPARE(m_harness->currentPage()->findChild<QLabel *>(QStringLiteral("detailTitle"))->text(), QStringLiteral("carol"));
+        QVERIFY(m_harness->settle());
+        QVERIFY(!actions(m_harness->api()).contains(QStringLiteral("delivered")));
+        QVERIFY(actions(m_harness->api()).contains(QStringLiteral("mark_read")));
+    }
+
+    void badgesNeverGoBelowZero()
+    {
+        // An item without "read" looks unread but is not counted: opening it keeps the badge at 0.
+        m_inbox = Json::parse(R"({"messages":[{"id":1,"message":"x"}],"notifications":[]})");
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->unreadMessages(), 0);
+        page->_handleMessageTap(page->messages().first());
+        QCOMPARE(page->unreadMessages(), 0);
+        QVERIFY(json::isTrue(page->messages().first()["read"]));
+        QVERIFY(m_harness->settle());
+    }
+
+    void refusedArchiveBringsTheItemBack()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+            const QString action = json::str(*r.json, "action");
+            if (action == QLatin1String("archive"))
+                return ScriptedReply::json(403, Json{{"message", "Not yours"}});
+            return ScriptedReply::json(200, m_inbox);
+        });
+        page->_archiveItem(100, QStringLiteral("tarvel_messaging"));
+        QCOMPARE(page->unreadMessages(), 1);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error archiving item: Exception: Not yours"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QTRY_COMPARE(page->unreadMessages(), 2);
+    }
+
+    void theMinutesCheck()
+    {
+        NotificationsPage::setPollIntervalForTests(std::chrono::milliseconds(100));
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle(50));
+        m_inbox = inboxReply(3, 1);  // one more unread message
+        QTRY_COMPARE(page->unreadMessages(), 3);
+        QTRY_COMPARE(m_notes->shown.size(), 1);
+        QVERIFY(m_notes->shown.first().endsWith(QStringLiteral("You have 4 unread items")));
+        QTRY_VERIFY(actions(m_harness->api()).count(QStringLiteral("delivered")) >= 3);
+
+        // No growth: no notification; closing stops the checks.
+        QPointer<NotificationsPage> closing(page);
+        m_harness->navigator().pop();
+        QTRY_VERIFY(!closing);
+        QTest::qWait(50);
+        const qsizetype asked = m_harness->api().requests(kPath).size();
+        QTest::qWait(300);
+        QCOMPARE(m_harness->api().requests(kPath).size(), asked);
+        QCOMPARE(m_notes->shown.size(), 1);
+    }
+
+    void pushOffShowsNothing()
+    {
+        Preferences::instance().setBool(QStringLiteral("enable_push_notifications"), false);
+        NotificationsPage::setPollIntervalForTests(std::chrono::milliseconds(100));
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        m_inbox = inboxReply(3, 2);
+        QTRY_COMPARE(page->unreadNotifications(), 2);
+        QTRY_VERIFY(actions(m_harness->api()).count(QStringLiteral("delivered")) >= 5);
+        QVERIFY(m_notes->shown.isEmpty());
+        Preferences::instance().setBool(QStringLiteral("enable_push_notifications"), true);
+        testkit::await(NotificationProvider::instance().loadSettings());
+    }
+
+    void sendingAndReplying()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        page->_showRecipientSelector(true);
+        page->_toggleRecipient(QStringLiteral("partner"), 0, true);
+        page->_toggleRecipient(QStringLiteral("user"), 0, true);
+        QCOMPARE(page->selectedRecipients().size(), 2);
+
+        // A refused send keeps what was typed.
+        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+            if (json::str(*r.json, "action") == QLatin1String("create"))
+                return ScriptedReply::json(500, Json::object());
+            return ScriptedReply::json(200, m_inbox);
+        });
+        page->composer()->setPlainText(QStringLiteral("Stock count at 5"));
+        page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_VERIFY(!page->isSending());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error sending message: Exception: Failed to send message"));
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Stock count at 5"));
+        QCOMPARE(page->selectedRecipients().size(), 2);
+        QCOMPARE(json::dump(m_harness->api().requests(kPath).last().json->at("data")),
+                 QByteArray(R"({"message":"Stock count at 5","description":"Stock count at 5","recipients":)"
+                            R"([{"partner_id":"p1","recipient_type":"partner"},{"user_id":7,"recipient_type":"user"}]})"));
+
+        m_harness->api().handle(kPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, m_inbox); });
+        page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_VERIFY(page->composer()->toPlainText().isEmpty());
+        QVERIFY(page->selectedRecipients().isEmpty());
+
+        page->_prepareReply(Json::parse(R"({"from_user":"7","message":"0123456789012345678901234567890"})"));
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Re: 012345678901234567890123456789...\n\n"));
+        QCOMPARE(page->selectedRecipients().size(), 1);
+        QCOMPARE(json::str(page->selectedRecipients().first(), "name"), QStringLiteral("carol"));
+    }
+};
+TARVEL_TEST(NotificationsPageTest)
+
+#include "tst_notifications_page.moc"

@@ -1,0 +1,163 @@
+// The users page against the fake host: the two lists and their empty states, the grid, the
+// invitation, and a reload after the editor closes.
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "app/Navigator.h"
+#include "core/Preferences.h"
+#include "screens/organisation/EditUserPage.h"
+#include "screens/organisation/UserRows.h"
+#include "screens/organisation/UsersPage.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testkit::ScriptedReply;
+
+void registerUsersRoutes(RouteTable &table);
+
+namespace {
+const QString kUsers = QStringLiteral("/organisation/users/");
+const QString kInvite = QStringLiteral("/organisation/users/invite/");
+
+Json threeUsers()
+{
+    return Json::parse(R"({"myuser":[{"id":1,"email":"ann@example.com","first_name":"Ann","last_name":"Lee"}],
+        "allusers":[{"id":1,"email":"ann@example.com","first_name":"Ann","last_name":"Lee"},
+                    {"id":2,"email":"bo@example.com","last_name":"Ng"},
+                    {"id":3,"email":"cy@example.com","first_name":"Cy","last_name":"Oh"}]})");
+}
+} // namespace
+
+class UsersPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    ScriptedReply m_users = ScriptedReply::json(200, Json::object());
+    ScriptedReply m_invite = ScriptedReply::json(200, Json::object());
+
+    UsersPage *open()
+    {
+        auto *page = qobject_cast<UsersPage *>(m_harness->open(QStringLiteral("/users")));
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerUsersRoutes};
+        options.language = QStringLiteral("en");
+        options.size = QSize(1000, 800);
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("5"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("1"));
+        MessageBar::clearHistory();
+        m_users = ScriptedReply::json(200, Json::object());
+        m_invite = ScriptedReply::json(200, Json::object());
+        m_harness->api().handle(kUsers, [this](const testkit::RecordedRequest &) { return m_users; });
+        m_harness->api().handle(kInvite, [this](const testkit::RecordedRequest &) { return m_invite; });
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void emptyListsShowTheirTexts()
+    {
+        m_users = ScriptedReply::json(200, Json::object());
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *noProfile = page->findChild<QLabel *>(QStringLiteral("noProfile"));
+        auto *noUsers = page->findChild<QLabel *>(QStringLiteral("noUsers"));
+        QVERIFY(noProfile->isVisible() && noUsers->isVisible());
+        QCOMPARE(noProfile->text(), page->translate(QStringLiteral("users.no_profile")));
+        QCOMPARE(noUsers->text(), QStringLiteral("No users found"));
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("usersCard"))->height(), 350);
+        QCOMPARE(json::dump(*m_harness->api().requests(kUsers).first().json), QByteArray(R"({"org_id":"5"})"));
+    }
+
+    void listsAndGrid()
+    {
+        m_users = ScriptedReply::json(200, threeUsers());
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *all = page->findChild<UserRows *>(QStringLiteral("allUsers"));
+        QCOMPARE(all->count(), 3);
+        QVERIFY(all->isVisible());
+        QCOMPARE(UserRows::title(all->userAt(1)), QStringLiteral(" Ng"));
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("inviteCard"))->height(), 500);
+
+        const struct { int width, columns; } widths[] = {{1300, 3}, {1201, 3}, {1200, 2}, {501, 2}, {500, 1}, {320, 1}};
+        for (const auto &w : widths)
+            QCOMPARE(UsersPage::columnsFor(w.width), w.columns);
+        m_harness->resize(QSize(420, 800));
+        QTRY_COMPARE(page->columns(), 1);
+    }
+
+    void failedLoadKeepsTheLists()
+    {
+        m_users = ScriptedReply::json(200, threeUsers());
+        UsersPage *page = open();
+        QVERIFY(page);
+        m_users = ScriptedReply::json(500, Json::parse(R"({"message":"down"})"));
+        page->_loadOrganisations();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading Users: Exception: Failed to load users"));
+        QCOMPARE(page->allUsers().size(), 3);
+    }
+
+    void invitation()
+    {
+        m_users = ScriptedReply::json(200, threeUsers());
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *email = page->findChild<QLineEdit *>(QStringLiteral("inviteEmail"));
+        auto *send = page->findChild<QPushButton *>(QStringLiteral("sendInvitation"));
+
+        email->setText(QStringLiteral("   "));
+        send->click();
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Please enter an email address"));
+        QVERIFY(m_harness->api().requests(kInvite).isEmpty());
+
+        m_invite = ScriptedReply::json(403, Json::parse(R"({"message":"Seat limit reached"})"));
+        email->setText(QStringLiteral("  dee@example.com "));
+        send->click();
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: Seat limit reached"));
+        QCOMPARE(email->text(), QStringLiteral("  dee@example.com "));
+        QCOMPARE(json::dump(*m_harness->api().requests(kInvite).first().json),
+                 QByteArray(R"({"org_id":"5","user_id":"1","invitee":"dee@example.com"})"));
+
+        m_invite = ScriptedReply::json(200, Json::object());
+        send->click();
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Invitation sent successfully"));
+        QVERIFY(email->text().isEmpty());
+        QCOMPARE(m_harness->api().requests(kUsers).size(), 1);  // no reload after inviting
+    }
+
+    void closingTheEditorReloads()
+    {
+        m_users = ScriptedReply::json(200, threeUsers());
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *all = page->findChild<UserRows *>(QStringLiteral("allUsers"));
+        QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, all->visualRect(all->model()->index(2, 0)).center());
+        QTRY_VERIFY(qobject_cast<EditUserPage *>(m_harness->currentPage()));
+        QCOMPARE(m_harness->currentPage()->findChild<QLabel *>(QStringLiteral("otherUserName"))->text(),
+                 QStringLiteral("Cy Oh"));
+        m_harness->navigator().pop();
+        QTRY_COMPARE(m_harness->api().requests(kUsers).size(), 2);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(m_harness->currentPage(), page);
+    }
+};
+TARVEL_TEST(UsersPageTest)
+
+#include "tst_users_page.moc"
