@@ -29,7 +29,7 @@ struct ReplyRules {
     bool decodeFirst = true;         // the body is decoded before the status is looked at
     bool objectRequired = false;
     QString notJson = QStringLiteral("The reply is not JSON");
-    QString wrongShape = QStringLiteral("Unexpected reply from the server");
+    QString wrongShape = unexpectedReplyText();
 };
 
 // Reads a reply by the rules: the decoded body of a 200 reply, or ApiError.

@@ -6,6 +6,9 @@
 
 namespace api {
 
+// What a reply that is not what the request expects says to the user.
+inline QString unexpectedReplyText() { return QStringLiteral("Unexpected reply from the server"); }
+
 enum class Failure {
     Network,     // no connection, refused, dropped, TLS: the platform's own text
     TimedOut,    // no reply within the request's limit

@@ -9,7 +9,7 @@ namespace api {
 
 inline QList<Json> objectList(const Json &reply, const char *key)
 {
-    const QString unreadable = QStringLiteral("Unexpected reply from the server");
+    const QString unreadable = unexpectedReplyText();
     const Json &list = json::at(reply, key);
     QList<Json> items;
     if (list.is_null())

@@ -13,7 +13,6 @@
 using testkit::ScriptedReply;
 using namespace api::organisation;
 
-Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 Json userMap(const char *text) { return Json::parse(text); }

@@ -5,7 +5,6 @@ namespace api::crm {
 
 namespace {
 const QString kPath = QStringLiteral("/crm/calendar/");
-const QString kUnexpected = QStringLiteral("Unexpected reply from the server");
 
 Json begin(const char *action, const Session &session)
 {
@@ -64,7 +63,7 @@ QList<Json> readEvents(const Json &events)
     if (events.is_null())
         return result;
     if (!events.is_array())
-        throw ApiError(Failure::WrongShape, kUnexpected);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     for (const Json &event : events)
         if (event.is_object())
             result << event;
@@ -191,7 +190,7 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
     rules.refused = QStringLiteral("The calendar could not be loaded");
     const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules);
     if (reply.is_null())
-        throw ApiError(Failure::WrongShape, kUnexpected);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return readEvents(json::at(reply, "events"));
 }
 

@@ -6,8 +6,7 @@
 namespace api::crm {
 
 namespace {
-const QString kPath = QStringLiteral("/crm/messaging");
-const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
+const QString kMessagingPath = QStringLiteral("/crm/messaging");
 
 // Only the status counts; a refusal carries the reply's "message" when it has one.
 void requireSuccess(const HttpReply &reply, const QString &refused)
@@ -68,7 +67,7 @@ Json createBody(const QString &text, const QList<Json> &recipients)
 
 QCoro::Task<InboxReply> loadInbox(bool polling)
 {
-    const HttpReply raw = co_await postRaw(kPath, actionBody(polling ? "polling" : "all"));
+    const HttpReply raw = co_await postRaw(kMessagingPath, actionBody(polling ? "polling" : "all"));
     InboxReply result;
     result.status = raw.status;
     if (raw.status != 200)
@@ -77,34 +76,34 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (!reply->is_object())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     result.inbox = Inbox{objectList(*reply, "messages"), objectList(*reply, "notifications")};
     co_return result;
 }
 
 QCoro::Task<int> markRead(Json id, QString kind)
 {
-    const HttpReply raw = co_await postRaw(kPath, itemBody("mark_read", id, kind));
+    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("mark_read", id, kind));
     qDebug().noquote() << "mark_read response status:" << raw.status << "body bytes:" << raw.body.size();
     co_return raw.status;
 }
 
 QCoro::Task<void> archiveItem(Json id, QString kind)
 {
-    const HttpReply raw = co_await postRaw(kPath, itemBody("archive", id, kind));
+    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("archive", id, kind));
     requireSuccess(raw, QStringLiteral("Failed to archive item"));
 }
 
 QCoro::Task<void> deleteItem(Json id, QString kind)
 {
-    const HttpReply raw = co_await postRaw(kPath, itemBody("delete", id, kind));
+    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("delete", id, kind));
     requireSuccess(raw, QStringLiteral("Failed to delete item"));
 }
 
 QCoro::Task<void> notifyDelivered(Json id, QString kind)
 {
     try {
-        co_await postRaw(kPath, deliveredBody(id, kind, QString::fromStdString(Session::current().orgId)));
+        co_await postRaw(kMessagingPath, deliveredBody(id, kind, QString::fromStdString(Session::current().orgId)));
     } catch (...) {
         // A receipt that does not arrive is sent again by the next check.
     }
@@ -112,7 +111,7 @@ QCoro::Task<void> notifyDelivered(Json id, QString kind)
 
 QCoro::Task<void> sendMessage(QString text, QList<Json> recipients)
 {
-    const HttpReply raw = co_await postRaw(kPath, createBody(text, recipients));
+    const HttpReply raw = co_await postRaw(kMessagingPath, createBody(text, recipients));
     requireSuccess(raw, QStringLiteral("Failed to send message"));
 }
 

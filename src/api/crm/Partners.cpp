@@ -7,7 +7,6 @@ namespace api::crm {
 namespace {
 const QString kPartners = QStringLiteral("/crm/partners");
 const QString kEditPartner = QStringLiteral("/crm/editpatner");
-const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
 
 Json orgIdOrNull()
 {
@@ -22,7 +21,7 @@ std::vector<Json> objectRows(const Json &reply, const char *key, bool missingIsE
     if (rows.is_null() && missingIsEmpty)
         return {};
     if (!rows.is_array())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     std::vector<Json> result;
     for (const Json &row : rows)
         if (row.is_object())

@@ -3,21 +3,20 @@
 namespace api::help {
 
 namespace {
-const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
 
 QList<Json> readTickets(const Json &reply)
 {
     if (!reply.is_object())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &tickets = json::at(reply, "tickets");
     QList<Json> result;
     if (tickets.is_null())
         return result;
     if (!tickets.is_array())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     for (const Json &ticket : tickets) {
         if (!ticket.is_object())
-            throw ApiError(Failure::WrongShape, kUnreadable);
+            throw ApiError(Failure::WrongShape, unexpectedReplyText());
         result << ticket;
     }
     return result;

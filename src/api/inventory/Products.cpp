@@ -9,7 +9,6 @@ const QString kDetailPath = QStringLiteral("/inventory/getproducts");
 const QString kSavePath = QStringLiteral("/inventory/editproduct/");
 const QString kLocationsPath = QStringLiteral("/inventory/ops/getdata");
 const QString kAttributesPath = QStringLiteral("/inventory/attributes/manage");
-const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
 
 Json sessionBody(const Session &session)
 {
@@ -55,7 +54,7 @@ AccountsSetup readAccounts(const HttpReply &reply)
         if (given.is_array())
             *list = given;
         else if (!given.is_null())
-            throw ApiError(Failure::WrongShape, kUnreadable);
+            throw ApiError(Failure::WrongShape, unexpectedReplyText());
     }
     return setup;
 }
@@ -96,7 +95,7 @@ QCoro::Task<LocationsReply> loadLocations(Limits limits)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::str(body, "message"));
     const Json &locations = json::at(body, "locations");
     if (!locations.is_array())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     LocationsReply result;
     for (const Json &location : locations)
         if (location.is_object())

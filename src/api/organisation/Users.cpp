@@ -6,7 +6,6 @@
 namespace api::organisation {
 
 namespace {
-const QString kUnreadable = QStringLiteral("Unexpected reply from the server");
 
 QString textOf(const Json &map, const char *key) { return json::str(map, key); }
 
@@ -44,7 +43,7 @@ QCoro::Task<UserLists> loadUsers()
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (!reply->is_object())
-        throw ApiError(Failure::WrongShape, kUnreadable);
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return UserLists{objectList(*reply, "myuser"), objectList(*reply, "allusers")};
 }
 

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kMessageMs = 4000;
+constexpr int kUsersMessageMs = 4000;
 
 QCoro::Task<void> editThenReload(QPointer<UsersPage> page, Json user)
 {
@@ -250,7 +250,7 @@ void UsersPage::_loadOrganisations()
             _showLists();
             _setLoading(false);
             MessageBar::show(this, QStringLiteral("Error loading Users: ") + errorText(e), MessageBar::Kind::Plain,
-                             kMessageMs);
+                             kUsersMessageMs);
         });
 }
 
@@ -258,7 +258,7 @@ void UsersPage::_sendInvite()
 {
     const QString invitee = _email->text().trimmed();
     if (invitee.isEmpty()) {
-        MessageBar::show(this, QStringLiteral("Please enter an email address"), MessageBar::Kind::Plain, kMessageMs);
+        MessageBar::show(this, QStringLiteral("Please enter an email address"), MessageBar::Kind::Plain, kUsersMessageMs);
         return;
     }
     if (_tasks->isBusy())
@@ -269,11 +269,11 @@ void UsersPage::_sendInvite()
         [this](QString message) {
             _email->clear();
             _setLoading(false);
-            MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+            MessageBar::show(this, message, MessageBar::Kind::Plain, kUsersMessageMs);
         },
         [this](const std::exception &e) {
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kUsersMessageMs);
         });
 }
 
