@@ -1,6 +1,7 @@
 // The calendar page against the fake host: the load, the search, markers and agenda, the day
 // sheet, marking a task done with its celebration, cancelled rescheduling, and the reload after
 // a form closes.
+#include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 #include "CalendarSamples.h"
@@ -24,6 +25,8 @@ using testkit::ScriptedReply;
 
 void registerCalendarRoutes(RouteTable &table);
 
+using testkit::openDialog;
+
 namespace {
 const QString kCalendarPagePath = QStringLiteral("/crm/calendar/");
 
@@ -35,18 +38,6 @@ QStringList titles(const QList<Json> &items)
     return result;
 }
 
-template <typename Dialog>
-Dialog *openDialog()
-{
-    Dialog *found = nullptr;
-    QTest::qWaitFor([&found] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    return found;
-}
 } // namespace
 
 class CalendarPageTest : public QObject {
@@ -162,6 +153,7 @@ private slots:
         page->_markTaskDone(page->items().tasks.last());  // tomorrow's
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Marked as done"));
         QVERIFY(!page->overlay());
+        QVERIFY(m_harness->settle());  // the reload after the change has run
 
         const int before = loads();
         m_change = ScriptedReply::json(200, Json::object());

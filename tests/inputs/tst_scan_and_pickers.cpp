@@ -1,3 +1,4 @@
+#include "testkit/OpenDialog.h"
 #include "testkit/Await.h"
 #include "testkit/FakeBarcodeScanner.h"
 #include "testkit/TestRegistry.h"
@@ -15,23 +16,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-namespace {
-// The dialog a coroutine opened and is waiting on.
-template <typename Dialog>
-Dialog *openDialog()
-{
-    Dialog *found = nullptr;
-    QTest::qWaitFor([&found] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
-                found = d;
-        return found != nullptr;
-    });
-    if (!found)
-        qFatal("the awaited dialog never opened");
-    return found;
-}
+using testkit::openDialog;
 
+namespace {
 // A caller that puts a scanned code into its field unless the scan was cancelled.
 QCoro::Task<void> scanInto(QLineEdit *field)
 {

@@ -183,14 +183,7 @@ void AddressFormScreen::openCountrySheet()
         qDebug().noquote() << "Error loading countries:" << QString::fromUtf8(e.what());
         return;
     }
-    auto *sheet = new CountrySheet(std::move(countries), this);
-    QPointer<CountrySheet> guard(sheet);
-    connect(sheet, &CountrySheet::countryChosen, this, [this, guard](const Json &country) {
-        chooseCountry(country);
-        if (guard)
-            guard->accept();
-    });
-    openSheet(sheet, int(window()->height() * 0.8));
+    ::openCountrySheet(this, std::move(countries), [this](const Json &country) { chooseCountry(country); });
 }
 
 void AddressFormScreen::chooseCountry(const Json &country)
@@ -228,11 +221,10 @@ void AddressFormScreen::chooseState(int index)
         qDebug().noquote() << "Error loading cities:" << QString::fromUtf8(e.what());
         return;
     }
-    if (cities.isEmpty())
-        return;
-    auto *sheet = new CitySheet(cities, this);
-    connect(sheet, &CitySheet::cityChosen, m_city, &QLineEdit::setText);
-    openSheet(sheet, 500);
+    openCitySheet(this, cities, [city = QPointer<QLineEdit>(m_city)](const QString &name) {
+        if (city)
+            city->setText(name);
+    });
 }
 
 void AddressFormScreen::chooseDialCode(const Country &country)

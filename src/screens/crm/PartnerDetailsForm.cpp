@@ -305,14 +305,8 @@ bool PartnerDetailsForm::validate()
 
 void PartnerDetailsForm::openCountrySheet()
 {
-    auto *sheet = new CountrySheet(CountryData::entries(CountryData::countriesFile), this);
-    QPointer<CountrySheet> guard(sheet);
-    connect(sheet, &CountrySheet::countryChosen, this, [this, guard](const Json &country) {
-        chooseCountry(country);
-        if (guard)
-            guard->accept();
-    });
-    openSheet(sheet, int(window()->height() * 0.8));
+    ::openCountrySheet(this, CountryData::entries(CountryData::countriesFile),
+                       [this](const Json &country) { chooseCountry(country); });
 }
 
 void PartnerDetailsForm::chooseCountry(const Json &country)
@@ -343,14 +337,10 @@ void PartnerDetailsForm::chooseState(int index)
     m_draft.city.clear();
     refresh(m_editing);
     const QStringList cities = CountryData::citiesOf(CountryData::entries(CountryData::citiesFile), *m_selectedState);
-    if (cities.isEmpty())
-        return;
-    auto *sheet = new CitySheet(cities, this);
-    connect(sheet, &CitySheet::cityChosen, this, [this](const QString &city) {
+    openCitySheet(this, cities, [this](const QString &city) {
         m_draft.city = city;
         refresh(m_editing);
     });
-    openSheet(sheet, 500);
 }
 
 void PartnerDetailsForm::buildAddresses()

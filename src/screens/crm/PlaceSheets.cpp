@@ -2,6 +2,7 @@
 #include "core/CountryData.h"
 #include "screens/partials/PlainWidgets.h"
 
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,6 +98,27 @@ void openSheet(QDialog *sheet, int height)
     if (QWidget *window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr)
         sheet->resize(qMin(window->width(), 600), qMin(height, window->height()));
     sheet->open();
+}
+
+void openCountrySheet(QWidget *owner, std::vector<Json> countries, std::function<void(const Json &)> chosen)
+{
+    auto *sheet = new CountrySheet(std::move(countries), owner);
+    QPointer<CountrySheet> guard(sheet);
+    QObject::connect(sheet, &CountrySheet::countryChosen, owner, [guard, chosen = std::move(chosen)](const Json &country) {
+        chosen(country);
+        if (guard)
+            guard->accept();
+    });
+    openSheet(sheet, int(owner->window()->height() * 0.8));
+}
+
+void openCitySheet(QWidget *owner, const QStringList &cities, std::function<void(const QString &)> chosen)
+{
+    if (cities.isEmpty())
+        return;
+    auto *sheet = new CitySheet(cities, owner);
+    QObject::connect(sheet, &CitySheet::cityChosen, owner, std::move(chosen));
+    openSheet(sheet, 500);
 }
 
 ChooserField::ChooserField(QWidget *parent) : QLineEdit(parent)

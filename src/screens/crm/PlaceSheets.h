@@ -3,6 +3,7 @@
 // entries) and "Select City" (the cities of a chosen state). Each reports the choice and closes.
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <vector>
 #include "core/Json.h"
 
@@ -47,6 +48,11 @@ private:
 
 // Opens a sheet over the widget's window, deleted once closed.
 void openSheet(QDialog *sheet, int height);
+
+// The country sheet over `owner`: `chosen` runs with the picked country, then the sheet closes.
+void openCountrySheet(QWidget *owner, std::vector<Json> countries, std::function<void(const Json &)> chosen);
+// The city sheet of a state, opened only when there are cities to pick from.
+void openCitySheet(QWidget *owner, const QStringList &cities, std::function<void(const QString &)> chosen);
 
 #include <QLineEdit>
 

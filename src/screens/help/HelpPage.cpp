@@ -6,8 +6,8 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ClickableFrame.h"
-#include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/TitleBar.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QHBoxLayout>
@@ -79,25 +79,10 @@ HelpPage::HelpPage(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
 
     // Title bar, with a way back when something lies below this page.
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("helpTitleBar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 4, 16, 4);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(Icons::icon(Icons::ArrowLeft));
-    back->setAutoRaise(true);
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    barLayout->addWidget(back);
-    auto *title = plainLabel(QStringLiteral("Help & Support"), bar);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
-    layout->addWidget(bar);
+    const TitleBar bar = makeTitleBar(this, QStringLiteral("Help & Support"));
+    bar.bar->setObjectName(QStringLiteral("helpTitleBar"));
+    bar.row->setContentsMargins(4, 4, 16, 4);
+    layout->addWidget(bar.bar);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
