@@ -255,20 +255,13 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     co_return false;
 }
 
-QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
+QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body)
 {
     QPointer<NewOrganisationPage> self(this);
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        ContactInfo info;
-        info.tax = m_tax->isChecked();
-        info.taxNumber = m_taxNumber->text();
-        info.phone = sanitizePhoneNumber(m_phone.field->text(), m_phone.country);
-        info.mobile = sanitizePhoneNumber(m_mobile.field->text(), m_mobile.country);
-        info.website = m_website->text();
-        info.email = m_email->text();
-        const StepReply reply = co_await updateInfo(contactInfoBody(json::at(*m_organisation, "id"), info));
+        const StepReply reply = co_await updateInfo(body(json::at(*m_organisation, "id")));
         if (!self)
             co_return false;
         MessageBar::show(this, reply.message);
@@ -282,26 +275,23 @@ QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
     co_return false;
 }
 
+QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
+{
+    ContactInfo info;
+    info.tax = m_tax->isChecked();
+    info.taxNumber = m_taxNumber->text();
+    info.phone = sanitizePhoneNumber(m_phone.field->text(), m_phone.country);
+    info.mobile = sanitizePhoneNumber(m_mobile.field->text(), m_mobile.country);
+    info.website = m_website->text();
+    info.email = m_email->text();
+    co_return co_await submitInfo([info](const Json &id) { return contactInfoBody(id, info); });
+}
+
 QCoro::Task<bool> NewOrganisationPage::submitAddress()
 {
-    QPointer<NewOrganisationPage> self(this);
-    try {
-        if (!m_organisation)
-            throw AppError(QStringLiteral("The organisation has not been created yet"));
-        const AddressInfo info{m_street->text(), m_street2->text(), m_city->text(),
-                               m_stateText->text(), m_zip->text(), m_country->text()};
-        const StepReply reply = co_await updateInfo(addressBody(json::at(*m_organisation, "id"), info));
-        if (!self)
-            co_return false;
-        MessageBar::show(this, reply.message);
-        if (reply.accepted())
-            showChartOfAccountsPrompt();
-        co_return reply.accepted();
-    } catch (const std::exception &e) {
-        if (self)
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
-    }
-    co_return false;
+    const AddressInfo info{m_street->text(), m_street2->text(), m_city->text(),
+                           m_stateText->text(), m_zip->text(), m_country->text()};
+    co_return co_await submitInfo([info](const Json &id) { return addressBody(id, info); });
 }
 
 QCoro::Task<bool> NewOrganisationPage::uploadLogo()

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
@@ -72,6 +73,8 @@ private:
     bool validateForm();
     QCoro::Task<void> runSave();
     QCoro::Task<bool> submitName();
+    // Steps 1 and 2: the info body made from the organisation's id.
+    QCoro::Task<bool> submitInfo(std::function<Json(const Json &)> body);
     QCoro::Task<bool> submitContactInfo();
     QCoro::Task<bool> submitAddress();
     QCoro::Task<bool> uploadLogo();
