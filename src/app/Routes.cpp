@@ -13,6 +13,7 @@ void registerInventoryRoutes(RouteTable &table);
 void registerCrmRoutes(RouteTable &table);
 void registerUsersRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
+void registerOrganisationRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -30,4 +31,5 @@ void registerRoutes()
     registerCrmRoutes(table);
     registerUsersRoutes(table);
     registerMessagingRoutes(table);
+    registerOrganisationRoutes(table);
 }

@@ -133,9 +133,14 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
 
 QCoro::Task<void> StandardOrg::_handleUnauthorized()
 {
-    co_await DatabaseHelper::instance().deleteUser(_currentUser.username);
+    co_await endSession(m_origin, _currentUser.username);
+}
+
+QCoro::Task<void> StandardOrg::endSession(QPointer<QObject> origin, QString username)
+{
+    co_await DatabaseHelper::instance().deleteUser(username);
     clearPreferencesExceptLogin();
     // A page that is still open but covered by another one counts too: the session is gone
     // either way, and leaving the user on signed-in pages would only fail later.
-    emit SessionEvents::instance().ended(m_origin.data());
+    emit SessionEvents::instance().ended(origin.data());
 }

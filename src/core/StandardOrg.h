@@ -20,6 +20,9 @@ public:
     // The decoded reply on 200; nothing otherwise. "User not found" passes to the caller.
     QCoro::Task<std::optional<Json>> loadUserData();
     static void clearPreferencesExceptLogin();
+    // The API host refused the session: the stored user goes, the preferences are cleared but
+    // the login keep-list, and the origin page (when still open) is sent to sign-in.
+    static QCoro::Task<void> endSession(QPointer<QObject> origin, QString username);
 
     // Request body of "/users/link/", in order.
     static Json linkBody(const User &user);

@@ -1,0 +1,27 @@
+#include "api/organisation/OrganisationRequests.h"
+
+namespace api::organisation {
+
+QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body)
+{
+    co_return co_await postRaw(std::move(path), std::move(body), organisationLimits);
+}
+
+StepReply readStepReply(const HttpReply &reply)
+{
+    const std::optional<Json> decoded = reply.json();
+    if (!decoded || !decoded->is_object())
+        throw ApiError(Failure::WrongShape, QStringLiteral("The reply is not a JSON object"));
+    const Json &message = json::at(*decoded, "message");
+    if (!message.is_string())
+        throw ApiError(Failure::WrongShape, QStringLiteral("The reply has no message"));
+    return StepReply{reply.status, json::qstr(message.get<std::string>())};
+}
+
+QCoro::Task<StepReply> postStep(QString path, Json body)
+{
+    const HttpReply reply = co_await postOrganisationRequest(std::move(path), std::move(body));
+    co_return readStepReply(reply);
+}
+
+} // namespace api::organisation

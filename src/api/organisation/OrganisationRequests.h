@@ -1,0 +1,26 @@
+#pragma once
+// The requests of the organisation pages: the session's headers, 25 s to connect, and the
+// step replies that carry a text "message" whatever their status.
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::organisation {
+
+// The organisation pages wait 25 s for a connection; once connected, a request still ends
+// within the routine's overall limit.
+inline constexpr Limits organisationLimits{std::chrono::seconds(25), Http::defaultOverallTimeout};
+
+QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body);
+
+// A reply whose "message" is shown whatever the status.
+struct StepReply {
+    int status = 0;
+    QString message;
+    bool accepted() const { return status == 200; }
+};
+// A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape.
+StepReply readStepReply(const HttpReply &reply);
+QCoro::Task<StepReply> postStep(QString path, Json body);
+
+} // namespace api::organisation

@@ -1,0 +1,81 @@
+#pragma once
+// The organisation wizard's requests and the rules its fields follow: creating the
+// organisation, its contact information, address and logo, the telephone numbers with their
+// calling codes, and what is still missing once a step is saved.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/home/OrganisationSetup.h"
+#include "api/organisation/OrganisationRequests.h"
+#include "core/CountryCodes.h"
+
+namespace api::organisation {
+
+// Logos up to this size are sent; a larger file is refused before anything is sent.
+inline constexpr qint64 logoSizeLimit = 4 * 1024 * 1024;
+
+struct ContactInfo {
+    bool tax = false;
+    QString taxNumber;
+    std::optional<QString> phone, mobile;  // null when too short to be a number
+    QString website, email;
+};
+
+struct AddressInfo {
+    QString street, street2, city, stateOrProvince, zip, country;
+};
+
+Json createBody(const QString &name, const QString &email);
+// An organisation that exists already takes a new name through its info, never a second create.
+Json nameBody(const Json &orgId, const QString &name);
+Json contactInfoBody(const Json &orgId, const ContactInfo &info);
+Json addressBody(const Json &orgId, const AddressInfo &info);
+// The bytes in standard Base64 with padding and no line breaks ("" for none).
+Json logoBody(const Json &orgId, const QByteArray &bytes);
+
+// "/organisation/create": the new organisation's id as text. A refusal fails as Refused with
+// the reply's "message" or "Failed to create organisation"; a 200 without "company" "id" fails
+// as WrongShape.
+QCoro::Task<QString> createOrganisation(QString name, QString email);
+// "/organisation/update/info" and "/organisation/update/logo".
+QCoro::Task<StepReply> updateInfo(Json body);
+QCoro::Task<StepReply> updateLogo(Json body);
+
+// A telephone field: its country and its text.
+struct PhoneField {
+    Country country;
+    QString text;
+    bool operator==(const PhoneField &o) const { return country.isoCode == o.country.isoCode && text == o.text; }
+};
+// The field's country when the wizard opens.
+Country unitedStates();
+// A stored number split into its country and local part. `onOpening` also retries the pattern
+// when a calling code matched but left nothing after it.
+PhoneField splitStoredNumber(const QString &stored, const Country &current, bool onOpening);
+// A text typed or pasted starting with "+" and a calling code moves the code to the country;
+// nothing when the text is not such a number.
+std::optional<PhoneField> takeTypedCallingCode(const QString &text, const Country &current);
+// The country chosen in the picker: a leading "+" and one to three digits leave the text.
+PhoneField withChosenCountry(const QString &text, const Country &chosen);
+// "+", the calling code and the trimmed text, or null for three characters or fewer.
+std::optional<QString> sanitizePhoneNumber(const QString &text, const Country &country);
+// Empty is valid; otherwise the calling code and ten local digits, nothing else.
+bool isValidPhoneNumber(const QString &text, const Country &country);
+// The e-mail field's message, or "" when valid.
+QString emailProblem(const QString &email);
+
+// The wizard's fields as the pending-items prompt reads them.
+struct WizardFields {
+    QString email, phone, mobile, street, city, country, taxNumber;
+    bool tax = false;
+    bool hasLogo = false;  // a file picked or an address known
+};
+QList<OrganisationSetup::Item> pendingItems(const WizardFields &fields);
+// "Contact Information", "Address", "Company Logo", "Tax Number".
+QString pendingItemTitle(OrganisationSetup::Item item);
+// The step that completes an item: 1, 2, 3, 1.
+int stepOf(OrganisationSetup::Item item);
+
+} // namespace api::organisation

@@ -1,0 +1,80 @@
+#include "api/organisation/Organisations.h"
+#include "api/organisation/OrganisationRequests.h"
+#include "core/DatabaseHelper.h"
+#include "core/PreferenceKeys.h"
+#include "core/StandardOrg.h"
+
+namespace api::organisation {
+
+Json organisationListBody(const QString &username)
+{
+    Json body = Json::object();
+    body["id"] = prefs::userId.get().toStdString();
+    body["username"] = username.toStdString();
+    body["last_name"] = prefs::lastName.get().toStdString();
+    body["email"] = username.toStdString();
+    body["first_name"] = prefs::firstName.get().toStdString();
+    body["org_id"] = prefs::orgId.get().toStdString();
+    return body;
+}
+
+namespace {
+QList<Json> listOfMaps(const Json &reply, const char *key)
+{
+    const Json &value = json::at(reply, key);
+    QList<Json> maps;
+    if (value.is_null())
+        return maps;
+    if (!value.is_array())
+        throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
+    for (const Json &entry : value) {
+        if (!entry.is_object())
+            throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
+        maps << entry;
+    }
+    return maps;
+}
+
+QCoro::Task<User> storedUser()
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await DatabaseHelper::instance().fetchUserbyid();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
+}
+} // namespace
+
+QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
+{
+    const User user = co_await storedUser();
+    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/users/link/"),
+                                                           organisationListBody(user.username));
+    if (raw.status == 403 && origin)
+        co_await StandardOrg::endSession(origin, user.username);
+    if (raw.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load organizations"));
+    const std::optional<Json> decoded = raw.json();
+    if (!decoded)
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    co_return OrganisationList{listOfMaps(*decoded, "allorgs"), listOfMaps(*decoded, "invites")};
+}
+
+bool isCurrent(const Json &organisation)
+{
+    const auto orgId = prefs::orgId.read();
+    const Json &id = json::at(organisation, "id");
+    return orgId && !id.is_null() && json::text(id) == *orgId;
+}
+
+const Json *currentOrganisation(const QList<Json> &organisations)
+{
+    for (const Json &o : organisations)
+        if (isCurrent(o))
+            return &o;
+    return nullptr;
+}
+
+} // namespace api::organisation

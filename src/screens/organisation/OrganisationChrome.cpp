@@ -1,0 +1,43 @@
+#include "screens/organisation/OrganisationChrome.h"
+#include "screens/partials/BackControl.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/PlainWidgets.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+QToolButton *organisationIconButton(char32_t glyph, const QString &name, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(Icons::icon(glyph));
+    button->setAccessibleName(name);
+    button->setToolTip(plainToolTip(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QFrame *organisationTitleBar(const QString &title, QWidget *page, const QList<QToolButton *> &actions)
+{
+    auto *bar = new QFrame(page);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    QToolButton *back = organisationIconButton(Icons::ArrowLeft, QStringLiteral("Back"), QStringLiteral("backButton"), bar);
+    QObject::connect(back, &QToolButton::clicked, page, [page] { BackControl::goBack(page); });
+    BackControl::showWhilePageBelow(back, page);
+    row->addWidget(back);
+    QLabel *heading = plainLabel(title, bar);
+    heading->setObjectName(QStringLiteral("pageTitle"));
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setBold(true);
+    heading->setFont(font);
+    row->addWidget(heading, 1);
+    for (QToolButton *action : actions) {
+        action->setParent(bar);
+        row->addWidget(action);
+    }
+    return bar;
+}
