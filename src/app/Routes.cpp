@@ -11,6 +11,7 @@ void registerHelpRoutes(RouteTable &table);
 void registerCalendarRoutes(RouteTable &table);
 void registerInventoryRoutes(RouteTable &table);
 void registerCrmRoutes(RouteTable &table);
+void registerInvoicingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -26,4 +27,5 @@ void registerRoutes()
     registerCalendarRoutes(table);
     registerInventoryRoutes(table);
     registerCrmRoutes(table);
+    registerInvoicingRoutes(table);
 }
