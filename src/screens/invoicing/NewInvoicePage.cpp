@@ -32,6 +32,25 @@ QString failureText(std::exception_ptr failure)
 
 QString todayText() { return invoicing::dateText(QDate::currentDate()); }
 
+// The session refresh as the editor uses it: the reply, or the text of why there is none.
+struct SessionRefresh {
+    std::optional<Json> reply;
+    QString failure;
+};
+
+QCoro::Task<SessionRefresh> refreshSession(QObject *origin)
+{
+    SessionRefresh result;
+    try {
+        result.reply = co_await StandardOrg(origin).loadUserData();
+    } catch (const std::exception &e) {
+        result.failure = errorText(e);
+    }
+    if (!result.reply && result.failure.isEmpty())
+        result.failure = AppError(QStringLiteral("No reply from the session refresh")).displayText();
+    co_return result;
+}
+
 Json newPartnerArgument(const QString &type)
 {
     Json argument = Json::object();
@@ -111,26 +130,19 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
     QPointer<NewInvoicePage> self(this);
     const int generation = ++m_generation;
     beginLoad();
-    std::optional<Json> userData;
-    std::exception_ptr failure;
-    try {
-        userData = co_await StandardOrg(this).loadUserData();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const SessionRefresh refresh = co_await refreshSession(this);
     if (!self)
         co_return;
     if (generation != m_generation) {
         endLoad();
         co_return;
     }
-    if (!userData) {
-        const QString why = failure ? failureText(failure) : AppError(tr("No reply from the session refresh")).displayText();
-        MessageBar::show(this, tr("Error initializing data: ") + why);
+    if (!refresh.reply) {
+        MessageBar::show(this, tr("Error initializing data: ") + refresh.failure);
         endLoad();
         co_return;
     }
-    const Json &organisation = json::at(*userData, "organisation");
+    const Json &organisation = json::at(*refresh.reply, "organisation");
     m_organisation = organisation.is_object() ? organisation : Json::object();
 
     if (!m_argInvoice) {
@@ -150,51 +162,34 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
     auto organisationTask = _loadOrganisations();
     auto accountsTask = _loadAccounts();
     auto orderTask = _loadOrder();
-    bool organisationLoaded = false;
-    std::exception_ptr organisationFailure;
-    try {
-        organisationLoaded = co_await std::move(organisationTask);
-    } catch (...) {
-        organisationFailure = std::current_exception();
-    }
+    const QString organisationFailure = co_await std::move(organisationTask);
     co_await std::move(accountsTask);
     co_await std::move(orderTask);
     if (!self)
         co_return;
-    if (!organisationLoaded) {
-        const QString why = organisationFailure ? failureText(organisationFailure)
-                                                : AppError(tr("No reply from the session refresh")).displayText();
-        MessageBar::show(this, tr("Error initializing data: ") + why);
-    }
+    if (!organisationFailure.isEmpty())
+        MessageBar::show(this, tr("Error initializing data: ") + organisationFailure);
     endLoad();
 }
 
-QCoro::Task<bool> NewInvoicePage::_loadOrganisations()
+QCoro::Task<QString> NewInvoicePage::_loadOrganisations()
 {
     QPointer<NewInvoicePage> self(this);
     beginLoad();
-    std::optional<Json> userData;
-    std::exception_ptr failure;
-    try {
-        userData = co_await StandardOrg(this).loadUserData();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const SessionRefresh refresh = co_await refreshSession(this);
     if (!self)
-        co_return false;
-    if (userData) {
-        const Json &organisation = json::at(*userData, "organisation");
+        co_return QString();
+    if (refresh.reply) {
+        const Json &organisation = json::at(*refresh.reply, "organisation");
         m_orgSettings = organisation.is_object() ? organisation : Json::object();
         m_paymentTerms.clear();
-        if (const Json &terms = json::at(*userData, "paymentterms"); terms.is_array())
+        if (const Json &terms = json::at(*refresh.reply, "paymentterms"); terms.is_array())
             for (const Json &term : terms)
                 if (term.is_object())
                     m_paymentTerms.push_back(term);
     }
     endLoad();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return userData.has_value();
+    co_return refresh.failure;
 }
 
 QCoro::Task<void> NewInvoicePage::_loadAccounts()

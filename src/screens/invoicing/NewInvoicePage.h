@@ -85,7 +85,8 @@ signals:
 private:
     QCoro::Task<void> _loadOrder();
     QCoro::Task<void> _loadAccounts();
-    QCoro::Task<bool> _loadOrganisations();
+    // The reason the organisation's settings could not be had; empty when they came.
+    QCoro::Task<QString> _loadOrganisations();
     QCoro::Task<void> save(bool silent);
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
