@@ -55,8 +55,10 @@ void clearLayout(QLayout *layout)
 }
 } // namespace
 
-SectionCard::SectionCard(char32_t glyph, const QString &title, QWidget *parent) : QFrame(parent)
+SectionCard::SectionCard(char32_t glyph, const QString &title, const char *name, QWidget *parent) : QFrame(parent)
 {
+    setObjectName(QLatin1String(name));
+    styleCard(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
     auto *header = new QHBoxLayout;
@@ -72,10 +74,9 @@ SectionCard::SectionCard(char32_t glyph, const QString &title, QWidget *parent) 
 }
 
 InvoiceCustomerSection::InvoiceCustomerSection(const Translations &texts, QWidget *parent)
-    : SectionCard(Icons::User, texts.translateValue(QStringLiteral("invoices.partner")), parent), m_texts(texts)
+    : SectionCard(Icons::User, texts.translateValue(QStringLiteral("invoices.partner")), "customerSection", parent),
+      m_texts(texts)
 {
-    setObjectName(QStringLiteral("customerSection"));
-    styleCard(this);
     m_name = plainLabel(QString(), this);
     m_name->setObjectName(QStringLiteral("partnerName"));
     QFont f = m_name->font();

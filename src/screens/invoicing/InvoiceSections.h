@@ -23,7 +23,7 @@ class QVBoxLayout;
 class SectionCard : public QFrame {
     Q_OBJECT
 public:
-    SectionCard(char32_t glyph, const QString &title, QWidget *parent = nullptr);
+    SectionCard(char32_t glyph, const QString &title, const char *name, QWidget *parent = nullptr);
     QVBoxLayout *body() const { return m_body; }
 
 private:

@@ -296,8 +296,7 @@ QWidget *NewInvoicePage::buildDatesRow()
 
 QWidget *NewInvoicePage::buildTermsCard()
 {
-    auto *card = new SectionCard(Icons::Clock, translate(QStringLiteral("invoices.payment_terms_and_due_date")));
-    card->setObjectName(QStringLiteral("termsCard"));
+    auto *card = new SectionCard(Icons::Clock, translate(QStringLiteral("invoices.payment_terms_and_due_date")), "termsCard");
     auto *row = new QHBoxLayout;
     auto *termsColumn = new QVBoxLayout;
     const QString termsLabel = translate(QStringLiteral("invoices.payment_terms"));
@@ -332,8 +331,7 @@ QWidget *NewInvoicePage::buildTermsCard()
 
 QWidget *NewInvoicePage::buildLinesSection()
 {
-    auto *card = new SectionCard(Icons::List, tr("Line items"));
-    card->setObjectName(QStringLiteral("linesCard"));
+    auto *card = new SectionCard(Icons::List, tr("Line items"), "linesCard");
     m_linesModel = new RecordTableModel(lineColumns(), this);
     m_lines = new QTableView(card);
     m_lines->setObjectName(QStringLiteral("lineRows"));
