@@ -14,6 +14,7 @@ void registerCrmRoutes(RouteTable &table);
 void registerUsersRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOrganisationRoutes(RouteTable &table);
+void registerInvoicingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -32,4 +33,5 @@ void registerRoutes()
     registerUsersRoutes(table);
     registerMessagingRoutes(table);
     registerOrganisationRoutes(table);
+    registerInvoicingRoutes(table);
 }

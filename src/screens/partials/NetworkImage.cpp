@@ -35,25 +35,33 @@ void NetworkImage::fail()
     emit finished(false);
 }
 
-QCoro::Task<void> NetworkImage::fetch(QString address, int generation)
+QCoro::Task<QImage> NetworkImage::fetchImage(QString address)
 {
-    QPointer<NetworkImage> self(this);
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return QImage();
     HttpRequest request;
     request.method = "GET";
-    request.url = QUrl(address);
+    request.url = url;
     request.connectTimeout = Timeouts::scale(std::chrono::seconds(20));
     request.overallTimeout = Timeouts::scale(std::chrono::seconds(60));
     request.maximumBytes = maximumBytes;
     QImage image;
     try {
         const HttpReply reply = co_await Http::send(request);
-        if (!self || generation != m_generation)
-            co_return;
         if (reply.status == 200 && reply.body.size() <= maximumBytes)
             image.loadFromData(reply.body);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error loading picture:" << errorText(e);
     }
+    co_return image;
+}
+
+QCoro::Task<void> NetworkImage::fetch(QString address, int generation)
+{
+    QPointer<NetworkImage> self(this);
+    const QImage image = co_await fetchImage(address);
     if (!self || generation != m_generation)
         co_return;
     if (image.isNull()) {

@@ -3,6 +3,7 @@
 // https addresses are fetched; a reply larger than the size cap, or that is not a picture,
 // shows the error picture. Until the reply arrives the loading picture shows.
 #include <QLabel>
+#include <QImage>
 #include <QPixmap>
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +15,10 @@ public:
     NetworkImage(const QSize &size, QWidget *parent = nullptr);
     // Starts loading; a later call replaces an earlier one.
     void load(const QString &address, const QPixmap &loading, const QPixmap &error);
+
+    // Fetches a picture by the same rules (http or https only, size-capped); a null image when
+    // it cannot be had. For pictures drawn by delegates rather than shown in a label.
+    static QCoro::Task<QImage> fetchImage(QString address);
 
     enum class State { Idle, Loading, Loaded, Failed };
     State state() const { return m_state; }

@@ -1,0 +1,117 @@
+#include "api/invoicing/Invoices.h"
+
+#include "api/crm/Partners.h"
+#include "core/Money.h"
+
+using namespace std::chrono_literals;
+
+namespace api::invoicing {
+
+namespace {
+const QString kInvoicePath = QStringLiteral("/invoicing/getinvoice");
+const QString kSavePath = QStringLiteral("/invoicing/getinvoice/");
+const QString kUnexpected = QStringLiteral("Unexpected reply from the server");
+
+std::string text(const std::optional<QString> &value) { return value.value_or(QString()).toStdString(); }
+} // namespace
+
+Limits editorLimits() { return Limits{25000ms, Http::defaultOverallTimeout}; }
+
+Json loadBody(const Session &session, const Json &partnerId, const QString &date, const QString &id, const QString &type)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["partner"] = partnerId.is_null() ? Json("") : partnerId;
+    body["invoicedatetime"] = date.toStdString();
+    body["userid"] = session.userId;
+    body["id"] = id.toStdString();
+    body["invoicetype"] = type.toStdString();
+    body["invoice_prefix"] = ::invoicing::prefixFor(type).toStdString();
+    return body;
+}
+
+QCoro::Task<Json> loadInvoice(Json body)
+{
+    const HttpReply reply = co_await postRaw(kInvoicePath, std::move(body), editorLimits());
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load invoice");
+    const Json decoded = readReply(reply, rules);
+    const Json &invoice = json::at(decoded, "invoice");
+    co_return invoice.is_object() ? invoice : Json::object();
+}
+
+Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals)
+{
+    const Json partnerId = header.partnerId();
+    const std::string id = text(header.invoiceId);
+    Json body = Json::object();
+    body["partner"] = partnerId.is_null() ? std::string() : json::text(partnerId).toStdString();
+    body["billing_address_id"] = text(header.billingAddressId);
+    body["shipping_address_id"] = text(header.shippingAddressId);
+    body["org_id"] = session.orgId;
+    body["id"] = id;
+    body["invoicedatetime"] = header.date.toStdString();
+    body["invoicereference"] = header.reference.toStdString();
+    body["userid"] = session.userId;
+    body["invoiceid"] = id;
+    body["invoicenumber"] = header.number.toStdString();
+    body["invoiceterms"] = text(header.terms);
+    body["comments"] = header.comments.toStdString();
+    body["subtotal"] = money::fixed2(totals.subtotal).toStdString();
+    body["tax_amount"] = money::fixed2(totals.tax).toStdString();
+    body["invoicetotal"] = money::fixed2(totals.total()).toStdString();
+    body["invoicedate"] = header.date.toStdString();
+    body["invoicedue"] = header.due.toStdString();
+    body["invoicetype"] = header.type.toStdString();
+    body["invoicetatus"] = header.status.toStdString();
+    body["chartofaccounts"] = header.account.toStdString();
+    body["invoicejournal"] = header.journal.toStdString();
+    body["tradeaccount"] = header.tradeAccount.toStdString();
+    body["save"] = true;
+    return body;
+}
+
+QCoro::Task<Json> saveInvoice(Json body)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to save invoice");
+    const Json reply = co_await post(kSavePath, std::move(body), rules);
+    const Json &invoice = json::at(reply, "invoice");
+    if (!invoice.is_object())
+        throw ApiError(Failure::WrongShape, kUnexpected);
+    co_return invoice;
+}
+
+Json pickerBody(const Session &session, const QString &userId, const QString &searchText, const QString &type)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["search_key"] = searchText.toStdString();
+    body["filter"] = ::invoicing::picksSuppliers(type) ? "supplier" : "customer";
+    body["userid"] = userId.toStdString();
+    body["withvariants"] = false;
+    return body;
+}
+
+QCoro::Task<std::vector<Json>> loadPickerPartners(QString searchText, QString type)
+{
+    const QString userId = co_await api::crm::userIdOrUsername();
+    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"),
+                                             pickerBody(Session::current(), userId, searchText, type), editorLimits());
+    // The body is decoded first: a page of HTML is "not JSON" whatever its status.
+    if (!reply.json())
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load partners"));
+    const Json decoded = readReply(reply, ReplyRules{});
+    const Json &rows = json::at(decoded, "partners");
+    if (!rows.is_array())
+        throw ApiError(Failure::WrongShape, kUnexpected);
+    std::vector<Json> partners;
+    for (const Json &row : rows)
+        if (row.is_object())
+            partners.push_back(row);
+    co_return partners;
+}
+
+} // namespace api::invoicing

@@ -1,0 +1,38 @@
+#pragma once
+// The invoice editor's requests: the document load "/invoicing/getinvoice", the header save
+// "/invoicing/getinvoice/" (the trailing slash is the host's), and the partner picker's read of
+// "/crm/partners". Accounts come from the shared "/accounting/coa" read (api/inventory).
+#include <QString>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/invoicing/InvoiceDocument.h"
+#include "core/invoicing/InvoiceTotals.h"
+
+namespace api::invoicing {
+
+// The load and the picker connect within 25 s; they end at the program's overall limit.
+Limits editorLimits();
+
+// Load body, keys in order: org_id, partner (the id as the host sent it, "" without one),
+// invoicedatetime, userid, id, invoicetype, invoice_prefix.
+Json loadBody(const Session &session, const Json &partnerId, const QString &date, const QString &id, const QString &type);
+// The reply's "invoice" (an empty map when it has none). A status other than 200 fails as
+// Refused; a body that is not JSON as NotJson.
+QCoro::Task<Json> loadInvoice(Json body);
+
+// Save body: the 23 keys the host expects, in order, the status under "invoicetatus" and the
+// totals as texts with two decimals.
+Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals);
+// The saved document, the reply's "invoice". A refusal fails with "Failed to save invoice"; a
+// reply without an "invoice" map as WrongShape.
+QCoro::Task<Json> saveInvoice(Json body);
+
+// Picker body, keys in order: org_id, search_key (exactly as typed), filter ("supplier" or
+// "customer" by the document type), userid, withvariants false.
+Json pickerBody(const Session &session, const QString &userId, const QString &searchText, const QString &type);
+// The partner rows of the kind the document type takes, in reply order and untouched. A status
+// other than 200 fails with "Failed to load partners"; a reply without a "partners" list as WrongShape.
+QCoro::Task<std::vector<Json>> loadPickerPartners(QString searchText, QString type);
+
+} // namespace api::invoicing

@@ -1,0 +1,76 @@
+#pragma once
+// An invoice, supplier bill or credit note as the editor holds it: its type and side, the header
+// it sends, and how the document maps from the route, the load reply and the save reply become
+// that header. Widget-free, so the editor's rules are tested without a page.
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+#include "core/Json.h"
+#include "models/Partner.h"
+
+namespace invoicing {
+
+// The four document types; any other text is treated like a supplier bill.
+inline const QString InvoiceOut = QStringLiteral("invoiceout");
+inline const QString InvoiceIn = QStringLiteral("invoicein");
+inline const QString CreditOut = QStringLiteral("creditout");
+inline const QString CreditIn = QStringLiteral("creditin");
+
+// The number prefix the host gives new documents of a type: "INV-", "ORD-", "REF-", "RTS-";
+// "ORD-" for an unknown type.
+QString prefixFor(const QString &type);
+// Customer invoices and customer credit notes are on the sales side; everything else purchases.
+bool isSalesSide(const QString &type);
+// Supplier bills and supplier credit notes pick from suppliers; every other type from customers.
+bool picksSuppliers(const QString &type);
+
+// The header of a document as the editor edits and saves it.
+struct InvoiceHeader {
+    QString type = InvoiceOut;
+    std::optional<QString> invoiceId;   // none until the host names the document
+    QString status = QStringLiteral("draft");
+    QString number;
+    Json partner = nullptr;             // a partner map, or null
+    std::optional<QString> billingAddressId;
+    std::optional<QString> shippingAddressId;
+    QString date;                       // "yyyy-MM-dd" as typed
+    QString reference;
+    QString due;
+    std::optional<QString> terms;       // payment-term code
+    QString comments;
+    QString account;
+    QString journal;
+    QString tradeAccount;
+    std::vector<Json> items;
+
+    // The partner's id as the host sends it (number or text); null without one.
+    Json partnerId() const;
+};
+
+// Takes a document map handed in by an opener: id, status, number, partner, lines, texts and the
+// three account choices. Dates and reference are taken unchanged.
+void applyArgument(InvoiceHeader &header, const Json &invoice);
+
+// Takes the "invoice" of a load reply. Dates are read as ISO 8601 and written "yyyy-MM-dd";
+// a missing or unreadable one becomes `today`. Lines get an empty "tax" record and a "tax_amount"
+// of 0.0 where the host sent none.
+void applyLoaded(InvoiceHeader &header, const Json &invoice, QDate today);
+
+// Takes the "invoice" of a save reply: id (none when absent), status, number and lines as sent.
+void applySaved(InvoiceHeader &header, const Json &invoice);
+
+// A loaded date: the date part of an ISO 8601 text, else `today`.
+QString loadedDate(const Json &value, QDate today);
+
+// Copies every key of `from` into `into`, overwriting keys present in both.
+void mergeInto(Json &into, const Json &from);
+
+// A picked partner's billing and shipping address ids as text ("" when absent).
+void takePartner(InvoiceHeader &header, const Json &partner);
+
+// The partner record the partner form opens for a document's partner map. Fails with AppError
+// when "company_name" or "display_name" is missing, or a value has the wrong type.
+Partner partnerForEditing(const Json &map);
+
+} // namespace invoicing

@@ -1,0 +1,367 @@
+#include "screens/invoicing/InvoiceSections.h"
+
+#include "api/crm/PartnerRecords.h"
+#include "platform/UrlLauncher.h"
+#include "screens/invoicing/PartnerSelector.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kMapGlyph = 0xF279;
+constexpr char32_t kWhatsAppGlyph = 0xF232;  // brands style
+constexpr char32_t kPhoneGlyph = 0xF095;
+
+void styleCard(QFrame *card)
+{
+    card->setObjectName(card->objectName().isEmpty() ? QStringLiteral("sectionCard") : card->objectName());
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                            .arg(card->objectName(), Theme::css(Theme::Role::Card), Theme::css(Theme::Role::Border)));
+}
+
+QLabel *iconLabel(char32_t glyph, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
+    return label;
+}
+
+void launchLink(const QUrl &url)
+{
+    if (Urls::instance().canLaunch(url))
+        Urls::instance().launch(url);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+} // namespace
+
+SectionCard::SectionCard(char32_t glyph, const QString &title, const char *name, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QLatin1String(name));
+    styleCard(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    auto *header = new QHBoxLayout;
+    header->addWidget(iconLabel(glyph, this));
+    auto *heading = plainLabel(title, this);
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    header->addWidget(heading, 1);
+    layout->addLayout(header);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body);
+}
+
+InvoiceCustomerSection::InvoiceCustomerSection(const Translations &texts, QWidget *parent)
+    : SectionCard(Icons::User, texts.translateValue(QStringLiteral("invoices.partner")), "customerSection", parent),
+      m_texts(texts)
+{
+    m_name = plainLabel(QString(), this);
+    m_name->setObjectName(QStringLiteral("partnerName"));
+    QFont f = m_name->font();
+    f.setBold(true);
+    m_name->setFont(f);
+    body()->addWidget(m_name);
+    m_lines = new QVBoxLayout;
+    body()->addLayout(m_lines);
+    m_contacts = new QHBoxLayout;
+    body()->addLayout(m_contacts);
+    m_edit = new QPushButton(Icons::icon(Icons::Pen), texts.translateValue(QStringLiteral("invoices.edit_partner")), this);
+    m_edit->setObjectName(QStringLiteral("editPartnerButton"));
+    m_edit->setFlat(true);
+    connect(m_edit, &QPushButton::clicked, this, &InvoiceCustomerSection::editRequested);
+    m_pick = new QPushButton(Icons::icon(Icons::UserPlus), QString(), this);
+    m_pick->setObjectName(QStringLiteral("pickPartnerButton"));
+    m_pick->setFlat(true);
+    connect(m_pick, &QPushButton::clicked, this, &InvoiceCustomerSection::pickRequested);
+    for (QPushButton *b : {m_edit, m_pick})
+        body()->addWidget(b, 0, Qt::AlignLeft);
+}
+
+void InvoiceCustomerSection::fill(const Json &partner, bool editable)
+{
+    const bool hasPartner = partner.is_object() && !partner.empty();
+    QString name;
+    for (const char *key : {"partnername", "display_name"})
+        if (name.isEmpty())
+            name = json::str(partner, key);
+    m_name->setText(name);
+    m_name->setVisible(hasPartner);
+    clearLayout(m_lines);
+    clearLayout(m_contacts);
+    if (hasPartner) {
+        for (const char *key : {"email", "phone", "mobile"})
+            if (const QString value = json::str(partner, key); !value.isEmpty())
+                m_lines->addWidget(plainLabel(value, this));
+        auto contact = [this](const char *key, char32_t glyph, Icons::Style style, const char *tip, const char *name,
+                              const QUrl &url) {
+            auto *button = new QToolButton(this);
+            button->setObjectName(QLatin1String(name));
+            button->setIcon(Icons::icon(glyph, style, Theme::color(Theme::Role::Primary)));
+            const QString text = m_texts.translateValue(QLatin1String(tip));
+            button->setToolTip(text);
+            button->setAccessibleName(text);
+            button->setAutoRaise(true);
+            connect(button, &QToolButton::clicked, this, [url] { launchLink(url); });
+            m_contacts->addWidget(button);
+            Q_UNUSED(key);
+        };
+        if (const QString v = json::str(partner, "address"); !v.isEmpty())
+            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapQuery(v));
+        if (const QString v = json::str(partner, "mobile"); !v.isEmpty())
+            contact("mobile", kWhatsAppGlyph, Icons::Style::Brands, "invoices.whatsapp", "whatsappButton",
+                    crm::links::messagingApp(v));
+        if (const QString v = json::str(partner, "phone"); !v.isEmpty())
+            contact("phone", kPhoneGlyph, Icons::Style::Solid, "invoices.call", "callButton", crm::links::phoneCall(v));
+        if (const QString v = json::str(partner, "email"); !v.isEmpty())
+            contact("email", Icons::Envelope, Icons::Style::Solid, "invoices.email", "emailButton", crm::links::mail(v));
+        m_contacts->addStretch();
+    }
+    m_edit->setVisible(!editable && hasPartner);
+    m_pick->setVisible(editable);
+    m_pick->setText(m_texts.translateValue(hasPartner ? QStringLiteral("invoices.change_partner")
+                                                      : QStringLiteral("invoices.select_partner")));
+}
+
+InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QFrame(this);
+    card->setObjectName(QStringLiteral("totalsCard"));
+    styleCard(card);
+    auto *rows = new QFormLayout(card);
+    rows->setLabelAlignment(Qt::AlignLeft);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto amount = [card](const char *name) {
+        auto *label = plainLabel(QString(), card);
+        label->setObjectName(QLatin1String(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    m_subtotal = amount("subtotalAmount");
+    m_tax = amount("taxAmount");
+    m_tax->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Info)));
+    m_total = amount("totalAmount");
+    QFont big = m_total->font();
+    big.setPointSize(big.pointSize() + 3);
+    big.setBold(true);
+    m_total->setFont(big);
+    rows->addRow(plainLabel(tr("Subtotal:"), card), m_subtotal);
+    rows->addRow(plainLabel(tr("Tax:"), card), m_tax);
+    rows->addRow(divider(card));
+    rows->addRow(plainLabel(tr("Total:"), card), m_total);
+    m_flagged = plainLabel(QString(), card);
+    m_flagged->setObjectName(QStringLiteral("flaggedLines"));
+    m_flagged->setWordWrap(true);
+    m_flagged->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    m_flagged->hide();
+    rows->addRow(m_flagged);
+    layout->addWidget(card);
+
+    auto *commentsCard = new QFrame(this);
+    commentsCard->setObjectName(QStringLiteral("commentsCard"));
+    styleCard(commentsCard);
+    auto *commentsLayout = new QVBoxLayout(commentsCard);
+    auto *label = new QLabel(texts.translateValue(QStringLiteral("invoices.additional_comments")), commentsCard);
+    label->setTextFormat(Qt::PlainText);
+    commentsLayout->addWidget(label);
+    m_comments = new QPlainTextEdit(commentsCard);
+    m_comments->setObjectName(QStringLiteral("commentsField"));
+    m_comments->setPlaceholderText(texts.translateValue(QStringLiteral("invoices.enter_additional_notes")));
+    m_comments->setAccessibleName(label->text());
+    m_comments->setTabChangesFocus(true);
+    m_comments->setFixedHeight(m_comments->fontMetrics().lineSpacing() * 3 + 16);
+    label->setBuddy(m_comments);
+    commentsLayout->addWidget(m_comments);
+    layout->addWidget(commentsCard);
+}
+
+void InvoiceTotalsSection::fill(const invoicing::Totals &totals, const QString &currency)
+{
+    m_subtotal->setText(invoicing::moneyText(totals.subtotal, currency));
+    m_tax->setText(invoicing::moneyText(totals.tax, currency));
+    m_total->setText(invoicing::moneyText(totals.total(), currency));
+    QStringList positions;
+    for (int i : totals.flaggedLines)
+        positions << QString::number(i + 1);
+    m_flagged->setText(tr("Not counted in full, check line %1: its quantity or tax cannot be read.")
+                           .arg(positions.join(QStringLiteral(", "))));
+    m_flagged->setVisible(!positions.isEmpty());
+}
+
+InvoiceAdvancedSection::InvoiceAdvancedSection(const Translations &texts, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("advancedSection"));
+    styleCard(this);
+    auto *layout = new QVBoxLayout(this);
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("advancedToggle"));
+    m_toggle->setText(texts.translateValue(QStringLiteral("invoices.advanced_settings")));
+    m_toggle->setAccessibleName(m_toggle->text());
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toggle->setArrowType(Qt::RightArrow);
+    m_toggle->setCheckable(true);
+    m_toggle->setAutoRaise(true);
+    layout->addWidget(m_toggle);
+    m_fields = new QWidget(this);
+    auto *form = new QVBoxLayout(m_fields);
+    form->setContentsMargins(0, 0, 0, 0);
+    auto field = [this, form](const QString &label, const QString &help, const char *name) {
+        auto *title = plainLabel(label, m_fields);
+        auto *box = new QComboBox(m_fields);
+        box->setObjectName(QLatin1String(name));
+        box->setAccessibleName(label);
+        title->setBuddy(box);
+        auto *note = plainLabel(help, m_fields);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+        form->addWidget(title);
+        form->addWidget(box);
+        form->addWidget(note);
+        connect(box, &QComboBox::activated, this, [this] {
+            if (!m_filling)
+                emit choicesChanged(current());
+        });
+        return box;
+    };
+    m_account = field(tr("Account"), tr("Select posting account"), "accountChoice");
+    m_journal = field(tr("Journal"), tr("Select posting journal"), "journalChoice");
+    m_trade = field(tr("Trade Account"), tr("Select trade account"), "tradeAccountChoice");
+    m_fields->hide();
+    layout->addWidget(m_fields);
+    connect(m_toggle, &QToolButton::toggled, this, [this](bool open) {
+        m_toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_fields->setVisible(open);
+    });
+}
+
+invoicing::AdvancedChoices InvoiceAdvancedSection::current() const
+{
+    // A field whose stored id is not among the items keeps that id for the save.
+    auto valueOf = [](QComboBox *box, const QString &kept) {
+        return box->currentIndex() < 0 ? kept : box->currentData().toString();
+    };
+    return {valueOf(m_account, m_choices.account), valueOf(m_journal, m_choices.journal),
+            valueOf(m_trade, m_choices.tradeAccount)};
+}
+
+void InvoiceAdvancedSection::fill(const invoicing::AdvancedLists &lists, const invoicing::AdvancedChoices &choices,
+                                  bool enabled)
+{
+    m_filling = true;
+    m_choices = choices;
+    auto put = [enabled](QComboBox *box, const QList<DropdownEntry> &entries, const QString &value) {
+        box->clear();
+        for (const DropdownEntry &e : entries)
+            box->addItem(e.text, e.value);
+        box->setCurrentIndex(box->findData(value));
+        box->setEnabled(enabled);
+    };
+    put(m_account, lists.accounts, choices.account);
+    put(m_journal, lists.journals, choices.journal);
+    put(m_trade, lists.tradeAccounts, choices.tradeAccount);
+    m_filling = false;
+}
+
+PartnerSheet::PartnerSheet(const Translations &texts, const QString &type, std::function<void(const Json &)> picked,
+                           QWidget *page)
+    : QWidget(page)
+{
+    setObjectName(QStringLiteral("partnerSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#partnerSheet { background: %1; }").arg(Theme::css(Theme::withAlpha(Theme::Role::Overlay, 0.5))));
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("partnerSheetPanel"));
+    m_panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_panel);
+    auto *bar = new QHBoxLayout;
+    auto *close = new QToolButton(m_panel);
+    close->setObjectName(QStringLiteral("closeSheetButton"));
+    close->setIcon(Icons::icon(Icons::Xmark));
+    close->setAccessibleName(tr("Close"));
+    close->setToolTip(tr("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &PartnerSheet::dismiss);
+    bar->addWidget(close);
+    auto *title = plainLabel(texts.translateValue(QStringLiteral("invoices.select_partner")), m_panel);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    bar->addWidget(title, 1);
+    m_newPartner = new QPushButton(Icons::icon(Icons::UserPlus), texts.translateValue(QStringLiteral("invoices.new_partner")), m_panel);
+    m_newPartner->setObjectName(QStringLiteral("newPartnerButton"));
+    m_newPartner->setFlat(true);
+    connect(m_newPartner, &QPushButton::clicked, this, &PartnerSheet::newPartnerRequested);
+    bar->addWidget(m_newPartner);
+    layout->addLayout(bar);
+    m_selector = new PartnerSelector(std::move(picked), type, m_panel);
+    layout->addWidget(m_selector, 1);
+    page->installEventFilter(this);
+    place();
+    show();
+    raise();
+    m_selector->setFocus();
+}
+
+void PartnerSheet::place()
+{
+    if (!parentWidget())
+        return;
+    setGeometry(parentWidget()->rect());
+    const int height = int(this->height() * 0.9);
+    m_panel->setGeometry(0, this->height() - height, width(), height);
+}
+
+bool PartnerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PartnerSheet::mousePressEvent(QMouseEvent *event)
+{
+    // A click on the dimmed part above the sheet dismisses it.
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void PartnerSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PartnerSheet::dismiss()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    emit closed();
+    deleteLater();
+}

@@ -1,0 +1,398 @@
+#include "screens/invoicing/NewInvoicePage.h"
+
+#include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
+
+#include "api/inventory/Products.h"
+#include "api/invoicing/Invoices.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/StandardOrg.h"
+#include "core/invoicing/DueDates.h"
+#include "core/invoicing/InvoiceTotals.h"
+#include "models/Partner.h"
+#include "screens/invoicing/InvoiceSections.h"
+#include "screens/invoicing/PartnerSelector.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+constexpr int kGateMessageMs = 6000;
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+    return {};
+}
+
+QString todayText() { return invoicing::dateText(QDate::currentDate()); }
+
+// The session refresh as the editor uses it: the reply, or the text of why there is none.
+struct SessionRefresh {
+    std::optional<Json> reply;
+    QString failure;
+};
+
+QCoro::Task<SessionRefresh> refreshSession(QObject *origin)
+{
+    SessionRefresh result;
+    try {
+        result.reply = co_await StandardOrg(origin).loadUserData();
+    } catch (const std::exception &e) {
+        result.failure = errorText(e);
+    }
+    if (!result.reply && result.failure.isEmpty())
+        result.failure = AppError(QStringLiteral("No reply from the session refresh")).displayText();
+    co_return result;
+}
+
+Json newPartnerArgument(const QString &type)
+{
+    Json argument = Json::object();
+    argument["type"] = invoicing::picksSuppliers(type) ? "supplier" : "customer";
+    return argument;
+}
+} // namespace
+
+NewInvoicePage::Actions &NewInvoicePage::actions()
+{
+    static Actions installed;
+    return installed;
+}
+
+NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
+                               std::optional<Json> product, QWidget *parent)
+    : QWidget(parent), m_type(type), m_argInvoice(std::move(invoice)), m_argPartner(std::move(partner)),
+      m_argProduct(std::move(product))
+{
+    setObjectName(QStringLiteral("NewInvoicePage"));
+    // A missing language file leaves every text as its key.
+    m_texts.loadCurrent();
+    m_header.type = m_type;
+    m_header.date = todayText();
+    buildScreen();
+    _initializeData();
+}
+
+NewInvoicePage::~NewInvoicePage() = default;
+
+invoicing::EditorModes NewInvoicePage::modes() const
+{
+    return invoicing::editorModes(m_isEditing, m_header.status, m_isUpdatingLines);
+}
+
+QString NewInvoicePage::title() const
+{
+    return (m_argInvoice ? QStringLiteral("Edit ") : QStringLiteral("New ")) + m_header.number;
+}
+
+void NewInvoicePage::beginLoad()
+{
+    ++m_loads;
+    render();
+}
+
+void NewInvoicePage::endLoad()
+{
+    m_loads = std::max(0, m_loads - 1);
+    render();
+    if (m_loads == 0 && !m_saving && !m_isUpdatingLines)
+        emit idle();
+}
+
+void NewInvoicePage::setEditing(bool editing)
+{
+    m_isEditing = editing;
+    render();
+}
+
+void NewInvoicePage::setUpdatingLines(bool updating)
+{
+    m_isUpdatingLines = updating;
+    render();
+    if (!updating)
+        runPendingSilentSave();
+}
+
+void NewInvoicePage::setItems(std::vector<Json> items)
+{
+    m_header.items = std::move(items);
+    render();
+}
+
+QCoro::Task<void> NewInvoicePage::_initializeData()
+{
+    QPointer<NewInvoicePage> self(this);
+    const int generation = ++m_generation;
+    beginLoad();
+    const SessionRefresh refresh = co_await refreshSession(this);
+    if (!self)
+        co_return;
+    if (generation != m_generation) {
+        endLoad();
+        co_return;
+    }
+    if (!refresh.reply) {
+        MessageBar::show(this, tr("Error initializing data: ") + refresh.failure);
+        endLoad();
+        co_return;
+    }
+    const Json &organisation = json::at(*refresh.reply, "organisation");
+    m_organisation = organisation.is_object() ? organisation : Json::object();
+
+    if (!m_argInvoice) {
+        if (m_argPartner)
+            invoicing::takePartner(m_header, *m_argPartner);
+        m_isEditing = true;
+    } else {
+        m_isEditing = false;
+        invoicing::applyArgument(m_header, *m_argInvoice);
+        if (m_argProduct)
+            m_header.items.push_back(invoicing::lineFromProduct(*m_argProduct));
+        m_myinvoice = *m_argInvoice;
+    }
+    render();
+
+    // The three loads run side by side; each reports its own failure.
+    auto organisationTask = _loadOrganisations();
+    auto accountsTask = _loadAccounts();
+    auto orderTask = _loadOrder();
+    const QString organisationFailure = co_await std::move(organisationTask);
+    co_await std::move(accountsTask);
+    co_await std::move(orderTask);
+    if (!self)
+        co_return;
+    if (!organisationFailure.isEmpty())
+        MessageBar::show(this, tr("Error initializing data: ") + organisationFailure);
+    endLoad();
+}
+
+QCoro::Task<QString> NewInvoicePage::_loadOrganisations()
+{
+    QPointer<NewInvoicePage> self(this);
+    beginLoad();
+    const SessionRefresh refresh = co_await refreshSession(this);
+    if (!self)
+        co_return QString();
+    if (refresh.reply) {
+        const Json &organisation = json::at(*refresh.reply, "organisation");
+        m_orgSettings = organisation.is_object() ? organisation : Json::object();
+        m_paymentTerms.clear();
+        if (const Json &terms = json::at(*refresh.reply, "paymentterms"); terms.is_array())
+            for (const Json &term : terms)
+                if (term.is_object())
+                    m_paymentTerms.push_back(term);
+    }
+    endLoad();
+    co_return refresh.failure;
+}
+
+QCoro::Task<void> NewInvoicePage::_loadAccounts()
+{
+    QPointer<NewInvoicePage> self(this);
+    beginLoad();
+    std::optional<api::inventory::AccountsSetup> accounts;
+    std::exception_ptr failure;
+    try {
+        accounts = co_await api::inventory::loadAccounts();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qDebug().noquote() << "Error loading accounts:" << failureText(failure);
+        MessageBar::show(this, tr("Error loading organisations"));
+        endLoad();
+        co_return;
+    }
+    m_coa = accounts->coa;
+    m_journals = accounts->journals;
+    m_taxes = accounts->taxes;
+    endLoad();
+    if (!accounts->isComplete()) {
+        MessageBar::show(this, tr("Please set up your organization accounts and taxes first, in Chart of Accounts"),
+                         MessageBar::Kind::Plain, kGateMessageMs);
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->replaceNamed(QStringLiteral("/organisations"));
+    }
+}
+
+QCoro::Task<void> NewInvoicePage::_loadOrder()
+{
+    QPointer<NewInvoicePage> self(this);
+    beginLoad();
+    collectFields();
+    const Json argumentId = m_argInvoice ? json::at(*m_argInvoice, "id") : Json(nullptr);
+    const QString id = argumentId.is_null() ? m_header.invoiceId.value_or(QString()) : json::text(argumentId);
+    const Json body = api::invoicing::loadBody(api::Session::current(), m_header.partnerId(), m_header.date, id, m_type);
+    std::optional<Json> invoice;
+    std::exception_ptr failure;
+    try {
+        invoice = co_await api::invoicing::loadInvoice(body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // The dates stay as they were: today's date must never replace a document's own.
+        m_loadFailed = true;
+        MessageBar::show(this, tr("Error loading invoice: ") + failureText(failure));
+        endLoad();
+        co_return;
+    }
+    m_loadFailed = false;
+    invoicing::applyLoaded(m_header, *invoice, QDate::currentDate());
+    if (m_argInvoice)
+        (*m_argInvoice)["partner"] = m_header.partner;
+    if (m_argInvoice)
+        m_myinvoice["partner"] = m_header.partner;
+    endLoad();
+}
+
+void NewInvoicePage::_saveinvoice() { save(false); }
+
+void NewInvoicePage::_saveinvoice_silent() { save(true); }
+
+void NewInvoicePage::runPendingSilentSave()
+{
+    if (m_silentSavePending && !m_saving && !m_isUpdatingLines) {
+        m_silentSavePending = false;
+        save(true);
+    }
+}
+
+QCoro::Task<void> NewInvoicePage::save(bool silent)
+{
+    // Saves never overlap: a silent save waits for the running save or line request; a second
+    // save from the button is refused.
+    if (m_saving || m_isUpdatingLines) {
+        if (silent)
+            m_silentSavePending = true;
+        co_return;
+    }
+    if (!silent && isLoading())
+        co_return;
+    if (m_loadFailed) {
+        MessageBar::show(this, tr("The invoice did not load, so it cannot be saved. Open it again."));
+        co_return;
+    }
+    QPointer<NewInvoicePage> self(this);
+    collectFields();
+    m_saving = true;
+    if (!silent)
+        beginLoad();
+    const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
+    std::optional<Json> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await api::invoicing::saveInvoice(body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (failure) {
+        qDebug().noquote() << "Error saving invoice:" << failureText(failure);
+        MessageBar::show(this, tr("Error saving invoice"));
+    } else {
+        m_myinvoice = *saved;
+        if (m_argInvoice)
+            invoicing::mergeInto(*m_argInvoice, *saved);
+        if (!silent)
+            m_isEditing = false;
+        invoicing::applySaved(m_header, *saved);
+        MessageBar::show(this, tr("Invoice saved successfully"));
+        emit invoiceSaved(*saved);
+    }
+    if (!silent)
+        endLoad();
+    else
+        render();
+    runPendingSilentSave();
+}
+
+QCoro::Task<void> NewInvoicePage::_editPartner(Json partner)
+{
+    QPointer<NewInvoicePage> self(this);
+    beginLoad();
+    std::optional<Partner> record;
+    try {
+        record = invoicing::partnerForEditing(partner);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error editing partner:" << errorText(e);
+        MessageBar::show(this, tr("Error editing partner"));
+        endLoad();
+        co_return;
+    }
+    QVariant result;
+    if (Navigator *navigator = Navigator::of(this))
+        result = co_await navigator->pushNamedForResult(QStringLiteral("/crm/partners/edit"), QVariant::fromValue(*record));
+    if (!self)
+        co_return;
+    if (result.metaType() == QMetaType::fromType<bool>() && result.toBool()) {
+        co_await _initializeData();
+        if (!self)
+            co_return;
+        MessageBar::show(this, tr("Partner updated successfully"));
+    }
+    endLoad();
+}
+
+void NewInvoicePage::takePartner(const Json &partner)
+{
+    invoicing::takePartner(m_header, partner);
+    render();
+}
+
+void NewInvoicePage::_selectCustomer()
+{
+    if (findChild<PartnerSheet *>())
+        return;
+    auto *sheet = new PartnerSheet(
+        m_texts, m_type,
+        [this](const Json &row) {
+            takePartner(row);
+            if (auto *open = findChild<PartnerSheet *>())
+                open->dismiss();
+        },
+        this);
+    connect(sheet, &PartnerSheet::newPartnerRequested, this, [this, sheet] { pickNewPartner(sheet); });
+    connect(sheet, &PartnerSheet::closed, this, [this] {
+        // However the sheet closed, a document the host knows gets its header saved.
+        if (m_header.invoiceId)
+            _saveinvoice_silent();
+    });
+}
+
+QCoro::Task<void> NewInvoicePage::pickNewPartner(PartnerSheet *sheet)
+{
+    QPointer<NewInvoicePage> self(this);
+    QPointer<PartnerSheet> open(sheet);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant result = co_await navigator->pushNamedForResult(QStringLiteral("/crm/partners/new"),
+                                                                   QVariant::fromValue(newPartnerArgument(m_type)));
+    if (!self || !open || result.metaType() != QMetaType::fromType<Json>())
+        co_return;
+    const Json map = result.value<Json>();
+    if (!map.is_object())
+        co_return;
+    takePartner(map);
+    if (json::isTrue(json::at(map, "success")))
+        open->dismiss();
+}
+
+void NewInvoicePage::_addLineItem()
+{
+    if (const Action &add = actions().addLine)
+        add(this);
+}

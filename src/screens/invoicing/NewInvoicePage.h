@@ -1,0 +1,160 @@
+#pragma once
+// The invoice editor: creates, shows and edits customer invoices, supplier bills and credit
+// notes. It opens in edit mode for a new document and in view mode for one handed in, loads the
+// document, the organisation's settings and payment terms and its accounts side by side, and
+// saves the header with the totals computed from its lines (the lines themselves travel one by
+// one, through the line requests).
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "core/DropdownEntries.h"
+#include "core/Json.h"
+#include "core/Translations.h"
+#include "core/invoicing/EditorRules.h"
+#include "core/invoicing/InvoiceDocument.h"
+
+class InvoiceAdvancedSection;
+class InvoiceCustomerSection;
+class InvoiceTotalsSection;
+class PartnerSheet;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class RecordTableModel;
+
+class NewInvoicePage : public QWidget {
+    Q_OBJECT
+public:
+    // The route's values: the document type and the optional invoice, partner and product maps.
+    NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
+                   std::optional<Json> product, QWidget *parent = nullptr);
+    ~NewInvoicePage() override;
+
+    // Hooks for the actions other parts of the program provide: the output actions of a saved
+    // document (print, e-mail, share, PDF) and adding a line. An action without a handler is not
+    // offered. Handlers get the page, whose document() they read.
+    using Action = std::function<void(NewInvoicePage *)>;
+    struct Actions {
+        Action print, email, whatsapp, share, downloadPdf;
+        Action addLine;
+    };
+    static Actions &actions();
+
+    const invoicing::InvoiceHeader &header() const { return m_header; }
+    // The document as handed in or as last saved.
+    const Json &document() const { return m_myinvoice; }
+    // The "invoice" map the editor was opened with, with the loaded partner and every saved key
+    // written into it: what an opener shows for the document afterwards.
+    const std::optional<Json> &openerInvoice() const { return m_argInvoice; }
+    bool isEditing() const { return m_isEditing; }
+    bool isLoading() const { return m_loads > 0; }
+    bool canEdit() const { return modes().canEdit; }
+    invoicing::EditorModes modes() const;
+    QString title() const;
+    QString translate(const QString &key) const { return m_texts.translateValue(key); }
+
+    // Line requests switch this on while they run: saving waits and the page is covered.
+    void setUpdatingLines(bool updating);
+    bool isUpdatingLines() const { return m_isUpdatingLines; }
+    // The lines after a line request changed them.
+    void setItems(std::vector<Json> items);
+
+    QCoro::Task<void> _initializeData();
+    void _saveinvoice();
+    void _saveinvoice_silent();
+    QCoro::Task<void> _editPartner(Json partner);
+    void _selectCustomer();
+    void _addLineItem();
+    void setEditing(bool editing);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+signals:
+    // The document was saved; the opener's map (openerInvoice) already holds the saved keys.
+    void invoiceSaved(const Json &invoice);
+    void idle();
+
+private:
+    QCoro::Task<void> _loadOrder();
+    QCoro::Task<void> _loadAccounts();
+    // The reason the organisation's settings could not be had; empty when they came.
+    QCoro::Task<QString> _loadOrganisations();
+    QCoro::Task<void> save(bool silent);
+    void runPendingSilentSave();
+    QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
+    void takePartner(const Json &partner);
+    void beginLoad();
+    void endLoad();
+
+    // Building and refreshing the screen (NewInvoiceScreen.cpp).
+    void buildScreen();
+    QWidget *buildAppBar();
+    QWidget *buildLoadingView();
+    QWidget *buildForm();
+    QWidget *buildDatesRow();
+    QWidget *buildTermsCard();
+    QWidget *buildLinesSection();
+    void render();
+    void collectFields();
+    void placeFloating();
+    void fillTerms();
+    void _updateDueDate();
+    QCoro::Task<void> _selectDate();
+    QCoro::Task<void> pickDueDate();
+
+    QString m_type;
+    std::optional<Json> m_argInvoice;
+    std::optional<Json> m_argPartner;
+    std::optional<Json> m_argProduct;
+    Translations m_texts;
+
+    invoicing::InvoiceHeader m_header;
+    Json m_myinvoice = Json::object();
+    std::vector<Json> m_paymentTerms;
+    std::optional<Json> m_orgSettings;
+    std::optional<Json> m_organisation;
+    Json m_coa = Json::array();
+    Json m_journals = Json::array();
+    Json m_taxes = Json::array();
+    bool m_isEditing = true;
+    bool m_isUpdatingLines = false;
+    bool m_saving = false;
+    bool m_silentSavePending = false;
+    // The document could not be loaded: its header may be stale, so it is not saved.
+    bool m_loadFailed = false;
+    int m_loads = 0;
+    int m_generation = 0;
+
+    QLabel *m_title = nullptr;
+    QToolButton *m_save = nullptr;
+    QList<QToolButton *> m_outputButtons;
+    QToolButton *m_editButton = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QFrame *m_shareStrip = nullptr;
+    QLabel *m_statusChip = nullptr;
+    QFrame *m_statusCard = nullptr;
+    InvoiceCustomerSection *m_customer = nullptr;
+    QLineEdit *m_date = nullptr;
+    QLineEdit *m_reference = nullptr;
+    QComboBox *m_terms = nullptr;
+    QLineEdit *m_due = nullptr;
+    QToolButton *m_dueButton = nullptr;
+    QToolButton *m_dateButton = nullptr;
+    QTableView *m_lines = nullptr;
+    RecordTableModel *m_linesModel = nullptr;
+    InvoiceTotalsSection *m_totals = nullptr;
+    InvoiceAdvancedSection *m_advanced = nullptr;
+    QWidget *m_updatingLayer = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QString m_termsShownFor;  // the partner's term the drop-down last started on
+    QString m_termShown;      // the term the drop-down shows: the partner's, or the user's choice
+    QList<DropdownEntry> m_termEntries;
+};

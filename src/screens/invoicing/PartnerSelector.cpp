@@ -1,0 +1,200 @@
+#include "screens/invoicing/PartnerSelector.h"
+
+#include "api/invoicing/Invoices.h"
+#include "core/AppError.h"
+#include "core/invoicing/InvoiceDocument.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/NetworkImage.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/list/CardDelegate.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPickerLoad = 1;
+constexpr int kAvatar = 40;
+
+QString pickerRowName(const Json &row)
+{
+    for (const char *key : {"partnername", "display_name"})
+        if (const QString name = json::str(row, key); !name.isEmpty())
+            return name;
+    return {};
+}
+
+QStringList pickerContactLines(const Json &row)
+{
+    QStringList lines;
+    for (const char *key : {"email", "phone"})
+        if (!json::at(row, key).is_null())
+            lines << json::str(row, key);
+    return lines;
+}
+} // namespace
+
+PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QString> invoiceType, QWidget *parent)
+    : QWidget(parent), m_onPartnerSelected(std::move(onPartnerSelected)), m_type(invoiceType.value_or(QString())),
+      m_tasks(new PageTasks(this))
+{
+    setObjectName(QStringLiteral("PartnerSelector"));
+    const bool suppliers = invoicing::picksSuppliers(m_type);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("partnerSearch"));
+    m_search->setPlaceholderText(suppliers ? tr("Search suppliers...") : tr("Search customers..."));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    layout->addWidget(m_search);
+
+    m_stack = new QStackedWidget(this);
+    auto *spinner = new LoadingIndicator(Theme::color(Theme::Role::Primary), 32, m_stack);
+    spinner->setObjectName(QStringLiteral("partnerSpinner"));
+    spinner->setAccessibleName(tr("Loading partners"));
+    m_stack->addWidget(spinner);
+    m_model = new RecordTableModel({list::Column{tr("Partner"), "partnername", {}}}, this);
+    m_view = new QListView(m_stack);
+    m_view->setObjectName(QStringLiteral("partnerRows"));
+    m_view->setAccessibleName(suppliers ? tr("Suppliers") : tr("Customers"));
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *delegate = new CardDelegate(
+        [this](const CardDelegate::Card &c) {
+            QPainter *p = c.painter;
+            const QRect avatar(c.content.left(), c.content.top(), kAvatar, kAvatar);
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Theme::withAlpha(Theme::Role::Primary, 0.15));
+            p->drawEllipse(avatar);
+            const QString picture = json::str(c.row, "imageUrl");
+            if (!picture.isEmpty()) {
+                // A picture still loading, or one that failed, leaves the circle empty.
+                if (const auto it = m_pictures.constFind(picture); it != m_pictures.constEnd() && !it->isNull()) {
+                    QPainterPath clip;
+                    clip.addEllipse(avatar);
+                    p->setClipPath(clip);
+                    p->drawPixmap(avatar, *it);
+                }
+            } else {
+                p->setPen(Theme::color(Theme::Role::Primary));
+                QFont f = c.font;
+                f.setBold(true);
+                p->setFont(f);
+                p->drawText(avatar, Qt::AlignCenter, avatarText(c.row));
+            }
+            p->restore();
+            const QRect text = c.content.adjusted(kAvatar + 12, 0, 0, 0);
+            const QFontMetrics fm(c.font);
+            QFont bold = c.font;
+            bold.setBold(true);
+            p->setFont(bold);
+            p->setPen(c.text);
+            int y = text.top();
+            p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(bold).elidedText(pickerRowName(c.row), Qt::ElideRight, text.width()));
+            p->setFont(c.font);
+            p->setPen(c.secondaryText);
+            for (const QString &line : pickerContactLines(c.row)) {
+                y += fm.height();
+                p->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                            fm.elidedText(line, Qt::ElideRight, text.width()));
+            }
+        },
+        kAvatar, m_view);
+    const int lineHeight = fontMetrics().height();
+    delegate->setHeightFunction([lineHeight](const Json &row, int) {
+        return std::max(kAvatar, lineHeight * int(1 + pickerContactLines(row).size())) + 2 * CardDelegate::padding
+            + CardDelegate::margin;
+    });
+    m_view->setItemDelegate(delegate);
+    m_stack->addWidget(m_view);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_view, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
+    // Enter activates; a click picks too, once, whatever the style says about single clicks.
+    if (!m_view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
+        connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(searchDelay);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { _loadPartners(m_search->text()); });
+    connect(m_search, &QLineEdit::textChanged, this, &PartnerSelector::_onSearchChanged);
+    setFocusProxy(m_search);
+    _loadPartners(QString());
+}
+
+const std::vector<Json> &PartnerSelector::partners() const { return m_model->allRows(); }
+
+QString PartnerSelector::avatarText(const Json &row)
+{
+    for (const char *key : {"partnername", "display_name"})
+        if (const QString name = json::str(row, key); !name.isEmpty())
+            return name.left(name.at(0).isHighSurrogate() ? 2 : 1);
+    return QStringLiteral("?");
+}
+
+void PartnerSelector::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    m_stack->setCurrentIndex(loading ? 0 : 1);
+}
+
+void PartnerSelector::_onSearchChanged(const QString &)
+{
+    // The host is asked once typing pauses, with the text as it then stands.
+    m_debounce.start();
+}
+
+void PartnerSelector::_loadPartners(const QString &searchText)
+{
+    setLoading(true);
+    m_tasks->latest<std::vector<Json>>(
+        kPickerLoad, api::invoicing::loadPickerPartners(searchText, m_type),
+        [this](std::vector<Json> rows) {
+            m_model->setRows(std::move(rows));
+            setLoading(false);
+            fetchPictures();
+        },
+        [this](const std::exception &e) {
+            MessageBar::show(this, tr("Error loading partners: ") + errorText(e));
+            setLoading(false);
+        });
+}
+
+void PartnerSelector::fetchPictures()
+{
+    for (const Json &row : m_model->allRows()) {
+        const QString address = json::str(row, "imageUrl");
+        if (address.isEmpty() || m_asked.contains(address))
+            continue;
+        m_asked.insert(address);
+        [](QPointer<PartnerSelector> self, QString address) -> QCoro::Task<void> {
+            const QImage image = co_await NetworkImage::fetchImage(address);
+            if (!self)
+                co_return;
+            self->m_pictures.insert(address, image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(
+                kAvatar, kAvatar, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+            self->m_view->viewport()->update();
+        }(QPointer<PartnerSelector>(this), address);
+    }
+}
+
+void PartnerSelector::choose(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || !m_onPartnerSelected)
+        return;
+    m_onPartnerSelected(m_model->rowAt(row));
+}

@@ -1,0 +1,338 @@
+// The invoice editor's widget-free rules: amounts typed by users, line and document totals,
+// the product line, the document maps, due dates and the screen's modes and account choices.
+#include "testkit/JsonText.h"
+#include "testkit/TestRegistry.h"
+#include "core/AppError.h"
+#include "core/invoicing/DueDates.h"
+#include "core/invoicing/EditorRules.h"
+#include "core/invoicing/InvoiceDocument.h"
+#include "core/invoicing/InvoiceTotals.h"
+
+#include <QTest>
+
+using testkit::js;
+namespace inv = invoicing;
+
+namespace {
+std::vector<Json> linesOf(const char *text)
+{
+    std::vector<Json> lines;
+    for (const Json &line : js(text))
+        lines.push_back(line);
+    return lines;
+}
+
+QStringList entryTexts(const QList<DropdownEntry> &entries)
+{
+    QStringList texts;
+    for (const DropdownEntry &e : entries)
+        texts << e.value + u'=' + e.text;
+    return texts;
+}
+} // namespace
+
+class InvoiceRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("allowNegative");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("grouping comma, decimal point") << "1,234.56" << false << 1234.56;
+        QTest::newRow("grouping point, decimal comma") << "1.234,56" << false << 1234.56;
+        QTest::newRow("decimal comma") << "12,50" << false << 12.5;
+        QTest::newRow("several groups") << "1,234,567.5" << false << 1234567.5;
+        QTest::newRow("minus dropped") << "-5" << false << 5.0;
+        QTest::newRow("minus kept") << "-5" << true << -5.0;
+        QTest::newRow("minus after digits is not a sign") << "5-" << true << 5.0;
+        QTest::newRow("currency and blanks") << "R 99" << false << 99.0;
+        QTest::newRow("trailing point") << "5." << false << 5.0;
+        QTest::newRow("leading point") << ".5" << false << 0.5;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("lone point") << "." << false << 0.0;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, allowNegative);
+        QFETCH(double, expected);
+        QCOMPARE(inv::parseUserDecimal(text, allowNegative), expected);
+    }
+
+    // Expected figures are the two-decimal texts the editor shows and sends.
+    void documentTotals_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("subtotal");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("flagged");
+        QTest::newRow("no lines") << "[]" << "0.00" << "0.00" << "0.00" << 0;
+        QTest::newRow("15 % added")
+            << "[{'price':100,'quantity':1,'tax':{'amount':15,'included_in_price':false}}]" << "100.00" << "15.00" << "115.00" << 0;
+        QTest::newRow("15 % included")
+            << "[{'price':115,'quantity':1,'tax':{'amount':15,'included_in_price':true}}]" << "100.00" << "15.00" << "115.00" << 0;
+        QTest::newRow("discounted, texts from the quantity dialog")
+            << "[{'price':'19.99','quantity':'3','discount_amount':5.997,'tax':{'amount':'15'}}]" << "53.97" << "8.10" << "62.07" << 0;
+        QTest::newRow("empty record: rate is a fraction")
+            << "[{'price':100,'quantity':1,'tax':{},'tax_rate':0.15}]" << "100.00" << "15.00" << "115.00" << 0;
+        QTest::newRow("rate 15 as a fraction is 1500 %")
+            << "[{'price':100,'quantity':1,'tax_rate':15}]" << "100.00" << "1500.00" << "1600.00" << 0;
+        QTest::newRow("line flag alone makes it inclusive")
+            << "[{'price':115,'quantity':1,'tax_inclusive':true,'tax':{'amount':15,'included_in_price':false}}]"
+            << "100.00" << "15.00" << "115.00" << 0;
+        QTest::newRow("discount percent alone counts nothing")
+            << "[{'price':100,'quantity':1,'discount':10}]" << "100.00" << "0.00" << "100.00" << 0;
+        QTest::newRow("whole-valued real quantity counts")
+            << "[{'price':10,'quantity':2.0},{'price':1,'quantity':'3.0'}]" << "23.00" << "0.00" << "23.00" << 0;
+        QTest::newRow("fractional and empty quantities count nothing and are flagged")
+            << "[{'price':10,'quantity':2.5,'discount_amount':1},{'price':10,'quantity':''},{'price':4,'quantity':1}]"
+            << "4.00" << "0.00" << "4.00" << 2;
+        QTest::newRow("missing quantity counts nothing")
+            << "[{'price':10}]" << "0.00" << "0.00" << "0.00" << 0;
+        QTest::newRow("halves rounded one by one")
+            << "[{'price':0.125,'quantity':1,'tax_rate':1}]" << "0.13" << "0.13" << "0.25" << 0;
+        QTest::newRow("unreadable tax keeps the other lines and the net")
+            << "[{'price':100,'quantity':1,'tax':'VAT 15'},{'price':10,'quantity':1,'tax':{'amount':10}}]"
+            << "110.00" << "1.00" << "111.00" << 1;
+        QTest::newRow("empty text and list are no tax record")
+            << "[{'price':10,'quantity':1,'tax':'','tax_rate':0.1},{'price':10,'quantity':1,'tax':[]}]"
+            << "20.00" << "1.00" << "21.00" << 0;
+        QTest::newRow("numeric tax is unreadable") << "[{'price':10,'quantity':1,'tax':15}]" << "10.00" << "0.00" << "10.00" << 1;
+        QTest::newRow("negative price text kept") << "[{'price':'-5.00','quantity':2}]" << "-10.00" << "0.00" << "-10.00" << 0;
+    }
+    void documentTotals()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, subtotal);
+        QFETCH(QString, tax);
+        QFETCH(QString, total);
+        QFETCH(int, flagged);
+        const inv::Totals totals = inv::documentTotals(linesOf(lines.toUtf8().constData()));
+        QCOMPARE(inv::moneyText(totals.subtotal, QString()), u' ' + subtotal);
+        QCOMPARE(inv::moneyText(totals.tax, QString()), u' ' + tax);
+        QCOMPARE(inv::moneyText(totals.total(), QString()), u' ' + total);
+        QCOMPARE(totals.flaggedLines.size(), flagged);
+    }
+
+    void moneyTextRoundsTheExactValue()
+    {
+        QCOMPARE(inv::moneyText(0.125, QStringLiteral("EUR")), QStringLiteral("EUR 0.13"));
+        QCOMPARE(inv::moneyText(1.005, QStringLiteral("EUR")), QStringLiteral("EUR 1.00"));
+        QCOMPARE(inv::moneyText(1234.5, QStringLiteral("EUR")), QStringLiteral("EUR 1234.50"));
+        QCOMPARE(inv::moneyText(-12.5, QString()), QStringLiteral(" -12.50"));
+    }
+
+    void productLineKeepsOrderAndGaps()
+    {
+        const Json line = inv::lineFromProduct(js("{'id':7,'name':'Lamp','price':12.5,'sku':'L1','extra':1}"));
+        QCOMPARE(json::dump(line), testkit::qb("{'product_id':7,'sku':'L1','name':'Lamp','description':null,"
+                                               "'quantity':1,'price':12.5,'tax_rate':0,'subtotal':12.5}"));
+        QCOMPARE(json::dump(inv::lineFromProduct(Json::object())),
+                 testkit::qb("{'product_id':null,'sku':null,'name':null,'description':null,'quantity':1,'price':0.0,"
+                             "'tax_rate':0,'subtotal':0.0}"));
+    }
+
+    void prefixesAndSides_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("suppliers");
+        QTest::newRow("invoiceout") << "invoiceout" << "INV-" << true << false;
+        QTest::newRow("invoicein") << "invoicein" << "ORD-" << false << true;
+        QTest::newRow("creditout") << "creditout" << "REF-" << true << false;
+        QTest::newRow("creditin") << "creditin" << "RTS-" << false << true;
+        QTest::newRow("other") << "quote" << "ORD-" << false << false;
+    }
+    void prefixesAndSides()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, prefix);
+        QFETCH(bool, sales);
+        QFETCH(bool, suppliers);
+        QCOMPARE(inv::prefixFor(type), prefix);
+        QCOMPARE(inv::isSalesSide(type), sales);
+        QCOMPARE(inv::picksSuppliers(type), suppliers);
+    }
+
+    void loadedDocumentFillsGapsAndDates()
+    {
+        inv::InvoiceHeader header;
+        header.comments = QStringLiteral("old");
+        const QDate today(2024, 6, 1);
+        inv::applyLoaded(header,
+                         js("{'id':57,'invoicenumber':'INV-0057','invoicedatetime':'2024-03-05T14:30:00Z','invoicedue':'soon',"
+                            "'invoiceterms':30,'items':[{'id':1,'price':5},{'id':2,'tax':{'amount':15},'tax_amount':0.75},3]}"),
+                         today);
+        QCOMPARE(header.invoiceId, QStringLiteral("57"));
+        QCOMPARE(header.number, QStringLiteral("INV-0057"));
+        QCOMPARE(header.status, QStringLiteral("draft"));
+        QCOMPARE(header.terms, QStringLiteral("30"));
+        QCOMPARE(header.date, QStringLiteral("2024-03-05"));
+        QCOMPARE(header.due, QStringLiteral("2024-06-01"));
+        QCOMPARE(header.comments, QString());
+        QCOMPARE(header.partner, Json::object());
+        QCOMPARE(header.items.size(), size_t(2));
+        QCOMPARE(json::dump(header.items[0]), testkit::qb("{'id':1,'price':5,'tax':{},'tax_amount':0.0}"));
+        QCOMPARE(json::dump(header.items[1]), testkit::qb("{'id':2,'tax':{'amount':15},'tax_amount':0.75}"));
+    }
+
+    void argumentAndSavedDocuments()
+    {
+        inv::InvoiceHeader header;
+        inv::applyArgument(header, js("{'id':9,'invoicestatus':'sent','invoicedatetime':'5 March','chartofaccounts':41,"
+                                      "'items':[{'price':1}]}"));
+        QCOMPARE(header.invoiceId, QStringLiteral("9"));
+        QCOMPARE(header.status, QStringLiteral("sent"));
+        QCOMPARE(header.date, QStringLiteral("5 March"));  // taken unchanged until the load reads it
+        QCOMPARE(header.account, QStringLiteral("41"));
+        QCOMPARE(header.items.size(), size_t(1));
+
+        inv::applySaved(header, js("{'invoicenumber':'INV-9'}"));
+        QCOMPARE(header.invoiceId, std::nullopt);
+        QCOMPARE(header.status, QStringLiteral("draft"));
+        QCOMPARE(header.items.size(), size_t(0));
+
+        Json opener = js("{'id':9,'partner':{'id':1},'keep':true}");
+        inv::mergeInto(opener, js("{'id':9,'invoicestatus':'sent','partner':{'id':2}}"));
+        QCOMPARE(json::dump(opener), testkit::qb("{'id':9,'partner':{'id':2},'keep':true,'invoicestatus':'sent'}"));
+    }
+
+    void partnerForEditing()
+    {
+        const Partner p = inv::partnerForEditing(js("{'id':12,'display_name':'Acme','company_name':'Acme Ltd',"
+                                                    "'payment_term_id':3,'image_url':'http://x/a.png','contacts':[{'id':1}]}"));
+        QCOMPARE(p.id, QStringLiteral("12"));
+        QCOMPARE(p.partnername, QStringLiteral("Acme"));
+        QCOMPARE(p.partnerType, QStringLiteral("partner"));
+        QCOMPARE(p.paymentTermId, QStringLiteral("3"));
+        QCOMPARE(p.imageUrl, QStringLiteral("http://x/a.png"));
+        QVERIFY(p.isActive && p.isBusiness && !p.hasPortalAccess);
+        QCOMPARE(p.contacts->size(), size_t(1));
+
+        for (const char *bad : {"{'display_name':'Acme'}", "{'display_name':'Acme','company_name':'A','is_active':'yes'}",
+                                "{'display_name':'Acme','company_name':'A','email':5}"}) {
+            QVERIFY_THROWS_EXCEPTION(AppError, inv::partnerForEditing(js(bad)));
+        }
+    }
+
+    void documentDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("plain") << "2024-05-10" << QDate(2024, 5, 10);
+        QTest::newRow("day rolls over") << "2024-02-30" << QDate(2024, 3, 1);
+        QTest::newRow("month rolls over") << "2024-13-01" << QDate(2025, 1, 1);
+        QTest::newRow("time after the day ignored") << "2024-01-31T10:00" << QDate(2024, 1, 31);
+        QTest::newRow("half typed") << "2024-0" << QDate();
+        QTest::newRow("words") << "May 10" << QDate();
+        QTest::newRow("no day digits") << "2024-05-x" << QDate();
+    }
+    void documentDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(inv::readDocumentDate(text).value_or(QDate()), expected);
+    }
+
+    void dueDatesFollowTheTerm_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("30 days from the end of January") << "2024-01-31" << "NET30" << QDate(2024, 3, 1);
+        QTest::newRow("days as text") << "2024-01-31" << "TEXT30" << QDate(2024, 3, 1);
+        QTest::newRow("numeric code compared as text") << "2024-05-10" << "7" << QDate(2024, 5, 17);
+        QTest::newRow("no term chosen") << "2024-05-10" << "" << QDate(2024, 5, 10);
+        QTest::newRow("unknown code") << "2024-05-10" << "NET99" << QDate(2024, 5, 10);
+        QTest::newRow("unreadable days") << "2024-05-10" << "BAD" << QDate(2024, 5, 10);
+        QTest::newRow("unreadable date") << "2024-0" << "NET30" << QDate();
+    }
+    void dueDatesFollowTheTerm()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, code);
+        QFETCH(QDate, expected);
+        std::vector<Json> terms;
+        for (const Json &t : js("[{'code':'NET30','days':30},{'code':'TEXT30','days':'30'},{'code':7,'days':7},"
+                                "{'code':'BAD','days':'soon'},{'code':'NET30','days':1}]"))
+            terms.push_back(t);
+        const std::optional<QString> chosen = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+        QCOMPARE(inv::dueDate(date, terms, chosen).value_or(QDate()), expected);
+    }
+
+    void partnerTermCode()
+    {
+        QCOMPARE(inv::partnerTermCode(js("{'paymentTermId':'NET30'}")), QStringLiteral("NET30"));
+        QCOMPARE(inv::partnerTermCode(js("{'payment_term_id':7}")), QStringLiteral("7"));
+        QCOMPARE(inv::partnerTermCode(Json::object()), QStringLiteral("COD"));
+        QCOMPARE(inv::partnerTermCode(Json(nullptr)), QStringLiteral("COD"));
+    }
+
+    // draft, sent and paid, viewed and edited.
+    void statusMatrix_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("status");
+        // canEdit, save shown, save enabled, output actions, status card, add line, comments,
+        // choices, edit-partner, pick-partner
+        QTest::addColumn<QString>("flags");
+        QTest::newRow("draft viewed") << false << "draft" << "0001100010";
+        QTest::newRow("sent viewed") << false << "sent" << "0001100010";
+        QTest::newRow("paid viewed") << false << "paid" << "0001100010";
+        QTest::newRow("draft edited") << true << "draft" << "1110011101";
+        QTest::newRow("sent edited") << true << "sent" << "0100011110";
+        QTest::newRow("paid edited") << true << "paid" << "0100001110";
+    }
+    void statusMatrix()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, status);
+        QFETCH(QString, flags);
+        const inv::EditorModes m = inv::editorModes(editing, status, false);
+        QString got;
+        for (bool b : {m.canEdit, m.saveShown, m.saveEnabled, m.outputActions, m.statusCard, m.addLineButton,
+                       m.commentsEnabled, m.choicesEnabled, m.editPartnerButton, m.pickPartnerButton})
+            got += b ? u'1' : u'0';
+        QCOMPARE(got, flags);
+        QVERIFY(!inv::editorModes(editing, status, true).saveEnabled);
+    }
+
+    void advancedChoicesBySide()
+    {
+        const Json coa = js("[{'tree':[{'id':1,'code':'4000','name':'Sales','user_type_id':'revenue'},"
+                            "{'id':2,'code':'5000','name':'Costs','user_type_id':'direct_costs'},"
+                            "{'id':3,'code':'1100','name':'Debtors','user_type_id':'receivable'},"
+                            "{'id':4,'code':'2100','name':'Creditors','user_type_id':'payable'}]}]");
+        const Json journals = js("[{'tree':[{'id':10,'code':'MISC','name':'Misc','type':'Sale'},"
+                                 "{'id':11,'code':'INV','name':'Invoices','type':'Sale'},"
+                                 "{'id':12,'code':'BILL','name':'Bills','type':'Purchase'}]}]");
+        const inv::AdvancedLists credit = inv::advancedLists(inv::CreditOut, coa, journals);
+        QCOMPARE(entryTexts(credit.accounts), QStringList{"1=4000 - Sales"});
+        QCOMPARE(entryTexts(credit.journals), (QStringList{"10=MISC - Misc", "11=INV - Invoices"}));
+        QCOMPARE(entryTexts(credit.tradeAccounts), QStringList{"3=1100 - Debtors"});
+        const inv::AdvancedLists bills = inv::advancedLists(inv::CreditIn, coa, journals);
+        QCOMPARE(entryTexts(bills.accounts), QStringList{"2=5000 - Costs"});
+        QCOMPARE(entryTexts(bills.tradeAccounts), QStringList{"4=2100 - Creditors"});
+
+        inv::AdvancedChoices sales;
+        inv::fillDefaultChoices(sales, inv::CreditOut, coa, journals, js("{'product_sales':1,'product_cost_of_goods':2}"));
+        QCOMPARE(sales.account, QStringLiteral("1"));
+        QCOMPARE(sales.journal, QStringLiteral("11"));
+        QCOMPARE(sales.tradeAccount, QStringLiteral("3"));
+        inv::AdvancedChoices kept{QStringLiteral("99"), QString(), QString()};
+        inv::fillDefaultChoices(kept, inv::InvoiceIn, coa, journals, Json::object());
+        QCOMPARE(kept.account, QStringLiteral("99"));
+        QCOMPARE(kept.journal, QStringLiteral("12"));
+        QCOMPARE(kept.tradeAccount, QStringLiteral("4"));
+        inv::AdvancedChoices empty;
+        inv::fillDefaultChoices(empty, inv::InvoiceOut, js("[{}]"), Json::array(), Json::object());
+        QCOMPARE(empty.account + empty.journal + empty.tradeAccount, QString());
+    }
+};
+TARVEL_TEST(InvoiceRulesTest)
+
+#include "tst_invoice_rules.moc"
