@@ -85,6 +85,24 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
     rethrowAsApiError(failure);
 }
 
+QCoro::Task<HttpReply> postOnce(QString path, Json body)
+{
+    std::exception_ptr failure;
+    try {
+        HttpRequest request;
+        request.url = AppConfig::buildApiUrl(path);
+        request.headers = co_await RequestHelper::sessionHeaders();
+        request.body = json::dump(body);
+        request.connectTimeout = std::chrono::seconds(45);
+        request.overallTimeout = std::chrono::seconds(45);
+        request.singleAttempt = true;
+        co_return co_await Http::send(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
+}
+
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)
 {
     const HttpReply reply = co_await postRaw(std::move(path), std::move(body));
