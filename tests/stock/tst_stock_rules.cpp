@@ -23,7 +23,7 @@ QList<StockLocation> locationsFrom(const char *text)
 }
 
 // Two stock locations (the second with bins), a customer, a supplier and two virtual ones.
-const char *const kLocations =
+const char *const kRuleLocations =
     "[{'id':1,'code':'WH1','name':'Main','type':'stock'},"
     " {'id':2,'code':'WH2','name':'Back','type':'stock','bins':[{'id':21,'code':'B1','name':'Shelf'},{'id':22,'code':'B2'}]},"
     " {'id':3,'code':'CUS','name':'Customers','type':'customer'},"
@@ -134,7 +134,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(int, source);
         QFETCH(int, destination);
-        const MoveEnds ends = defaultEnds(type, locationsFrom(kLocations));
+        const MoveEnds ends = defaultEnds(type, locationsFrom(kRuleLocations));
         QCOMPARE(ends.source.value_or(-1), source);
         QCOMPARE(ends.destination.value_or(-1), destination);
     }
@@ -156,7 +156,7 @@ private slots:
 
     void endEntriesAndChoices()
     {
-        const QList<StockLocation> locations = locationsFrom(kLocations);
+        const QList<StockLocation> locations = locationsFrom(kRuleLocations);
         const StockLocation *plain = &locations.at(0), *binned = &locations.at(1);
         QCOMPARE(endEntries(binned).size(), 2);
         QCOMPARE(endEntries(binned).at(0).label, QStringLiteral("B1 (Shelf)"));
@@ -179,7 +179,7 @@ private slots:
 
     void movementBodyWithTwoLinesOfOneProduct()
     {
-        const QList<StockLocation> locations = locationsFrom(kLocations);
+        const QList<StockLocation> locations = locationsFrom(kRuleLocations);
         const MoveDocument document = MoveDocument::fromMap(js("{'invoicetype':'invoiceout','invoicenumber':'INV-7','invoiceid':3}"));
         const QList<MoveLine> lines{MoveLine::fromMap(js("{'product_id':8,'quantity':1,'uom':'kg'}")),
                                     MoveLine::fromMap(js("{'product_id':8,'quantity':1}"))};
@@ -229,7 +229,7 @@ private slots:
             ends.destination = destination;
         try {
             movementBody(api::Session{}, MoveDocument{}, {MoveLine::fromMap(js("{'product_id':1}"))}, {choice},
-                         locationsFrom(kLocations), ends);
+                         locationsFrom(kRuleLocations), ends);
             QFAIL("no failure");
         } catch (const AppError &e) {
             QCOMPARE(e.message(), message);

@@ -253,13 +253,18 @@ void StockMoveDialog::_buildDetailedTable()
             refreshTotal();
         });
         m_table->setCellWidget(i, MoveQtyColumn, quantity);
-        auto *backorder = new QCheckBox(tr("Backorder"), m_table);
+        // The view shows its cell widgets itself: the tick sits in a holder so it can stay hidden.
+        auto *holder = new QWidget(m_table);
+        auto *holderLayout = new QHBoxLayout(holder);
+        holderLayout->setContentsMargins(4, 0, 4, 0);
+        auto *backorder = new QCheckBox(tr("Backorder"), holder);
         backorder->setObjectName(QStringLiteral("backorder_%1").arg(i));
+        holderLayout->addWidget(backorder);
         connect(backorder, &QCheckBox::toggled, this, [this, i](bool on) {
             if (i < m_choices.size())
                 m_choices[i].backorder = on;
         });
-        m_table->setCellWidget(i, OptionsColumn, backorder);
+        m_table->setCellWidget(i, OptionsColumn, holder);
         refreshRow(i);
     }
 }
@@ -310,7 +315,11 @@ QString StockMoveDialog::availableText(int line) const { return inventory::avail
 QLineEdit *StockMoveDialog::quantityField(int line) const { return qobject_cast<QLineEdit *>(m_table->cellWidget(line, MoveQtyColumn)); }
 QComboBox *StockMoveDialog::sourceBox(int line) const { return qobject_cast<QComboBox *>(m_table->cellWidget(line, SourceColumn)); }
 QComboBox *StockMoveDialog::destinationBox(int line) const { return qobject_cast<QComboBox *>(m_table->cellWidget(line, DestinationColumn)); }
-QCheckBox *StockMoveDialog::backorderBox(int line) const { return qobject_cast<QCheckBox *>(m_table->cellWidget(line, OptionsColumn)); }
+QCheckBox *StockMoveDialog::backorderBox(int line) const
+{
+    QWidget *holder = m_table->cellWidget(line, OptionsColumn);
+    return holder ? holder->findChild<QCheckBox *>() : nullptr;
+}
 QString StockMoveDialog::totalText() const { return m_total->text(); }
 
 QCoro::Task<void> StockMoveDialog::_submitMovement()
