@@ -52,15 +52,7 @@ StockTransferPage::StockTransferPage(QWidget *parent) : QWidget(parent)
     bar->addWidget(title, 1);
     layout->addLayout(bar);
 
-    m_body = new QStackedWidget(this);
-    auto *busy = new QWidget(m_body);
-    auto *busyLayout = new QVBoxLayout(busy);
-    auto *indicator = new LoadingIndicator(Theme::color(Theme::Role::Primary), 40, busy);
-    indicator->setAccessibleName(tr("Loading"));
-    busyLayout->addWidget(indicator, 0, Qt::AlignCenter);
-    m_body->addWidget(busy);
-
-    auto *scroll = new QScrollArea(m_body);
+    auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *form = new QWidget(scroll);
@@ -76,8 +68,22 @@ StockTransferPage::StockTransferPage(QWidget *parent) : QWidget(parent)
     formLayout->addWidget(memoLabel);
     formLayout->addWidget(m_memo);
     formLayout->addWidget(m_memoError);
-    formLayout->addWidget(buildLocationSection(true, form));
-    formLayout->addWidget(buildLocationSection(false, form));
+    // Until the locations arrive their sections show the progress indicator; the memo and the
+    // products can already be filled in.
+    m_body = new QStackedWidget(form);
+    auto *busy = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(busy);
+    auto *indicator = new LoadingIndicator(Theme::color(Theme::Role::Primary), 40, busy);
+    indicator->setAccessibleName(tr("Loading"));
+    busyLayout->addWidget(indicator, 0, Qt::AlignCenter);
+    m_body->addWidget(busy);
+    auto *sections = new QWidget(m_body);
+    auto *sectionsLayout = new QVBoxLayout(sections);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->addWidget(buildLocationSection(true, sections));
+    sectionsLayout->addWidget(buildLocationSection(false, sections));
+    m_body->addWidget(sections);
+    formLayout->addWidget(m_body);
     formLayout->addWidget(sectionTitle(tr("Line Items"), form));
     m_itemsHost = new QWidget(form);
     m_itemsLayout = new QVBoxLayout(m_itemsHost);
@@ -89,8 +95,7 @@ StockTransferPage::StockTransferPage(QWidget *parent) : QWidget(parent)
     formLayout->addWidget(m_submit);
     formLayout->addStretch(1);
     scroll->setWidget(form);
-    m_body->addWidget(scroll);
-    layout->addWidget(m_body, 1);
+    layout->addWidget(scroll, 1);
 
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addProductsButton"));
@@ -343,7 +348,7 @@ bool StockTransferPage::validate()
 
 QCoro::Task<void> StockTransferPage::_submitTransfer()
 {
-    if (_loading || !validate())
+    if (!validate() || _loading)
         co_return;
     QPointer<StockTransferPage> self(this);
     try {

@@ -63,7 +63,7 @@ private:
     std::optional<QString> m_toBinCode;
     QList<Json> _items;
 
-    QStackedWidget *m_body = nullptr;
+    QStackedWidget *m_body = nullptr;  // the location sections: 0 waiting, 1 shown
     QLineEdit *m_memo = nullptr;
     QLabel *m_memoError = nullptr;
     QComboBox *m_fromBox = nullptr;
