@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -278,7 +280,12 @@ void ProductsPage::layoutGrid()
 {
     // The width available to the grid decides the columns; the cells share what the scroll bar leaves.
     const int columns = gridColumnCount();
-    const int cell = qMax(60, m_grid->viewport()->width() / columns);
+    // Room is kept for the scroll bar even before it shows, or its arrival would push the last
+    // card of every row onto the next.
+    int room = m_grid->viewport()->width();
+    if (!m_grid->verticalScrollBar()->isVisible())
+        room -= m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    const int cell = qMax(60, (room - 1) / columns);
     const int cardWidth = cell - kCardGap;
     const QSize size(cell, int(cardWidth / 0.75) + kCardGap);
     m_delegate->setCardSize(size);
