@@ -68,7 +68,8 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body)
     rethrowAsApiError(failure);
 }
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+namespace {
+QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, bool singleAttempt)
 {
     std::exception_ptr failure;
     try {
@@ -78,29 +79,24 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
         request.body = json::dump(body);
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
+        request.singleAttempt = singleAttempt;
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowAsApiError(failure);
 }
+} // namespace
 
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+{
+    return postWithSession(std::move(path), std::move(body), limits, false);
+}
+
+// The routine's own 45 s limits, as makeRequest sends.
 QCoro::Task<HttpReply> postOnce(QString path, Json body)
 {
-    std::exception_ptr failure;
-    try {
-        HttpRequest request;
-        request.url = AppConfig::buildApiUrl(path);
-        request.headers = co_await RequestHelper::sessionHeaders();
-        request.body = json::dump(body);
-        request.connectTimeout = std::chrono::seconds(45);
-        request.overallTimeout = std::chrono::seconds(45);
-        request.singleAttempt = true;
-        co_return co_await Http::send(std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowAsApiError(failure);
+    return postWithSession(std::move(path), std::move(body), Limits{}, true);
 }
 
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)

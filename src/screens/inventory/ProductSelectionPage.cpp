@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/inventory/InventoryTitleBar.h"
 #include "screens/inventory/ProductGrid.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -27,19 +28,7 @@ ProductSelectionPage::ProductSelectionPage(QWidget *parent) : QWidget(parent), m
     auto *pictures = new PictureCache(QSize(112, 112), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 4, 12, 0);
-    auto *back = titleBarButton(Icons::ArrowLeft, tr("Back"), "backButton", this);
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    bar->addWidget(back);
-    QLabel *title = plainLabel(tr("Select Products"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 3);
-    title->setFont(tf);
-    bar->addWidget(title, 1);
-    layout->addLayout(bar);
+    layout->addLayout(inventoryTitleBar(this, tr("Select Products")));
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 4, 12, 4);

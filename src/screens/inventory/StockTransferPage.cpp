@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/inventory/InventoryTitleBar.h"
 #include "screens/inventory/ProductSelectionPage.h"
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/partials/BackControl.h"
@@ -38,19 +39,7 @@ StockTransferPage::StockTransferPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("StockTransferPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 4, 12, 4);
-    auto *back = titleBarButton(Icons::ArrowLeft, tr("Back"), "backButton", this);
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
-    BackControl::showWhilePageBelow(back, this);
-    bar->addWidget(back);
-    QLabel *title = plainLabel(tr("Stock Transfer"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 3);
-    title->setFont(tf);
-    bar->addWidget(title, 1);
-    layout->addLayout(bar);
+    layout->addLayout(inventoryTitleBar(this, tr("Stock Transfer")));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
