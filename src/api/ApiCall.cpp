@@ -68,7 +68,8 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body)
     rethrowAsApiError(failure);
 }
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+namespace {
+QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, bool singleAttempt)
 {
     std::exception_ptr failure;
     try {
@@ -78,11 +79,24 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
         request.body = json::dump(body);
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
+        request.singleAttempt = singleAttempt;
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowAsApiError(failure);
+}
+} // namespace
+
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+{
+    return postWithSession(std::move(path), std::move(body), limits, false);
+}
+
+// The routine's own 45 s limits, as makeRequest sends.
+QCoro::Task<HttpReply> postOnce(QString path, Json body)
+{
+    return postWithSession(std::move(path), std::move(body), Limits{}, true);
 }
 
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)

@@ -54,6 +54,11 @@ struct Limits {
 // postRaw with the session's headers and the given limits.
 QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits);
 
+// postRaw with the routine's headers and limits, sent at most once: a connection that drops
+// before the answer fails the call rather than letting the network layer post the body again.
+// For requests that change stock or money.
+QCoro::Task<HttpReply> postOnce(QString path, Json body);
+
 // Turns any failure of a request into ApiError (already an ApiError: unchanged).
 [[noreturn]] void rethrowAsApiError(std::exception_ptr failure);
 

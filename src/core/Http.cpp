@@ -67,6 +67,31 @@ void releaseLane(QNetworkAccessManager *manager)
 }
 
 enum class Cut { None, Connect, Overall, TooLarge };
+
+// A request body that can be read once only: Qt finds it cannot rewind it and gives up on a
+// resend rather than posting the same body again.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool atEnd() const override { return m_offset >= m_data.size() && QIODevice::atEnd(); }
+    qint64 bytesAvailable() const override { return m_data.size() - m_offset + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *out, qint64 maximum) override
+    {
+        const qint64 n = qMin(maximum, qint64(m_data.size()) - m_offset);
+        memcpy(out, m_data.constData() + m_offset, size_t(n));
+        m_offset += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_offset = 0;
+};
 } // namespace
 
 std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
@@ -107,7 +132,17 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // resend the token, the body and every header to whatever host the reply names.
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkAccessManager *manager = takeLane();
-    QNetworkReply *reply = manager->sendCustomRequest(qreq, request.method, request.body);
+    QNetworkReply *reply = nullptr;
+    if (request.singleAttempt) {
+        // Unbuffered, or Qt would copy the stream into a buffer it can rewind.
+        qreq.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        qreq.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto *body = new OneShotBody(request.body, nullptr);
+        reply = manager->sendCustomRequest(qreq, request.method, body);
+        body->setParent(reply);
+    } else {
+        reply = manager->sendCustomRequest(qreq, request.method, request.body);
+    }
     QPointer<QNetworkReply> guard(reply);
     Cut cut = Cut::None;
 

@@ -30,6 +30,10 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{0};  // 0: none
     std::chrono::milliseconds overallTimeout{0};  // 0: none
     qint64 maximumBytes = 0;  // 0: Http::defaultMaximumBytes; a longer body ends the request while it arrives
+    // Qt resends a POST whose connection drops before any answer. Requests that must never reach
+    // the host twice (stock moves, orders, payments) send their body from a stream Qt cannot
+    // rewind, so a dropped connection fails the request instead.
+    bool singleAttempt = false;
 };
 
 namespace Http {

@@ -1,9 +1,13 @@
 #include "app/Navigator.h"
 #include "api/inventory/ProductDetail.h"
 #include "screens/inventory/ProductEditPage.h"
+#include "screens/inventory/ProductsPage.h"
+#include "screens/inventory/StockTransferPage.h"
 
 void registerInventoryRoutes(RouteTable &table)
 {
+    table.add(QStringLiteral("/inventory/products"), [](const RouteSettings &) -> QWidget * { return new ProductsPage; });
+    table.add(QStringLiteral("/inventory/transfers"), [](const RouteSettings &) -> QWidget * { return new StockTransferPage; });
     // A product map opens that product; no argument opens a new one; anything else opens nothing.
     // The map is usually a row of the API host's product list, read as leniently as its replies.
     table.add(QStringLiteral("/inventory/products/new"), [](const RouteSettings &settings) -> QWidget * {

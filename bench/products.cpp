@@ -1,0 +1,144 @@
+// Product list benchmark: a reply of 10,000 products read into products, put in the grid's model,
+// and the card grid's first paint after the reply at 1200 px (6 columns); then a sort by name, the
+// low-stock filter, and a scroll through the whole grid. Prints the median of several runs and the
+// peak memory. See bench/README.md.
+#include "api/inventory/ProductList.h"
+#include "api/inventory/ProductListing.h"
+#include "core/Json.h"
+#include "screens/inventory/ProductGrid.h"
+#include "screens/partials/PictureCache.h"
+
+#include "PeakMemory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int productCount = 10000;
+constexpr int runs = 5;
+
+QByteArray replyBody()
+{
+    Json rows = Json::array();
+    for (int i = 0; i < productCount; ++i) {
+        Json p = Json::object();
+        p["id"] = i + 1;
+        p["productname"] = "Product " + std::to_string((i * 7919) % 100000);
+        p["sku"] = "SKU-" + std::to_string(i);
+        p["imageUrl"] = "";
+        p["stockQuantity"] = (i * 13) % 40 - 5;
+        p["sellingPrice"] = i % 3 == 0 ? Json(std::to_string(i % 900) + ".50") : Json(double(i % 1200) + 0.25);
+        p["costPrice"] = 1.0;
+        p["category"] = i % 20;
+        p["producttype"] = "Stockable";
+        rows.push_back(p);
+    }
+    Json body = Json::object();
+    body["products"] = rows;
+    return json::dump(body);
+}
+
+class PaintProbe : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures {
+    QList<double> firstPaint, read, sort, filter, scroll;
+};
+
+double elapsedMs(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+void runOnce(const QByteArray &body, const QList<Json> &categories, Figures &f)
+{
+    PictureCache pictures(QSize(320, 320));
+    ProductGridModel model;
+    QListView view;
+    view.setViewMode(QListView::IconMode);
+    view.setMovement(QListView::Static);
+    view.setWrapping(true);
+    view.setResizeMode(QListView::Adjust);
+    view.setUniformItemSizes(true);
+    auto *delegate = new ProductCardDelegate(&pictures, &view);
+    view.setItemDelegate(delegate);
+    view.setModel(&model);
+    view.resize(1200, 800);
+    const int cell = view.viewport()->width() / inventory::productGridColumns(1200);
+    delegate->setCardSize(QSize(cell, int((cell - 16) / 0.75) + 16));
+    view.setGridSize(delegate->cardSize());
+    view.show();
+    QCoreApplication::processEvents();
+    PaintProbe probe;
+    view.viewport()->installEventFilter(&probe);
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<Product> products = api::inventory::productsOf(json::parse(body).value_or(Json()));
+    f.read << elapsedMs(clock);
+    model.setProducts(products, categories);
+    while (!probe.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.firstPaint << elapsedMs(clock);
+    if (model.rowCount() != productCount)
+        std::fprintf(stderr, "expected %d products, got %d\n", productCount, model.rowCount());
+
+    clock.restart();
+    model.setOrder(inventory::productOrder(products, inventory::StockFilter::All, inventory::ProductSort::Name));
+    f.sort << elapsedMs(clock);
+    clock.restart();
+    model.setOrder(inventory::productOrder(products, inventory::StockFilter::LowStock, inventory::ProductSort::None));
+    f.filter << elapsedMs(clock);
+    model.setOrder(inventory::productOrder(products, inventory::StockFilter::All, inventory::ProductSort::None));
+    QCoreApplication::processEvents();
+
+    // Page by page to the end, each page painted.
+    clock.restart();
+    QScrollBar *bar = view.verticalScrollBar();
+    int pages = 0;
+    for (int y = 0; y <= bar->maximum(); y += view.viewport()->height(), ++pages) {
+        bar->setValue(y);
+        view.viewport()->repaint();
+    }
+    f.scroll << elapsedMs(clock) / qMax(1, pages);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray body = replyBody();
+    QList<Json> categories;
+    for (int i = 0; i < 20; ++i) {
+        Json c = Json::object();
+        c["id"] = i;
+        c["categoryname"] = "Category " + std::to_string(i);
+        if (i > 0)
+            c["parent_id"] = i / 4;
+        categories << c;
+    }
+    std::printf("%d products, reply body %.1f MiB; median of %d runs\n", productCount, body.size() / 1048576.0, runs);
+    Figures f;
+    for (int i = 0; i < runs; ++i)
+        runOnce(body, categories, f);
+    std::printf("grid: first paint %.1f ms after the reply (reading %.1f ms), sort by name %.1f ms, low-stock filter %.1f ms, "
+                "scrolling %.1f ms per screenful painted\n",
+                median(f.firstPaint), median(f.read), median(f.sort), median(f.filter), median(f.scroll));
+    std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
+    return 0;
+}
