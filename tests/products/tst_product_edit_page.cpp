@@ -1,6 +1,7 @@
 // The product editor against the fake host: what a new and an existing product load and send,
 // the gate of an organisation without journals, refusals that keep the typed values, the picture
 // size limit, the barcode scan and attribute changes.
+#include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/FakeBarcodeScanner.h"
@@ -29,17 +30,17 @@ using testkit::ScriptedReply;
 
 void registerInventoryRoutes(RouteTable &table);
 
+using testkit::keysOf;
+
 namespace {
 const QString kRoute = QStringLiteral("/inventory/products/new");
 const QString kSave = QStringLiteral("/inventory/editproduct/");
 const QString kDetail = QStringLiteral("/inventory/getproducts");
 
-QStringList keysOf(const Json &object)
+// Opens the editor as the product list does, keeping what it closes with.
+QCoro::Task<void> openForResult(Navigator *navigator, QVariant argument, std::optional<QVariant> *closedWith)
 {
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
+    *closedWith = co_await navigator->pushNamedForResult(kRoute, std::move(argument));
 }
 } // namespace
 
@@ -198,8 +199,12 @@ private slots:
     void deleteAsksFirstAndClosesWhenAccepted()
     {
         QVERIFY(m_harness->open(QStringLiteral("/home")));
-        ProductEditPage *page = open(QVariant::fromValue(productkit::productMap()));
+        std::optional<QVariant> closedWith;
+        auto opened = openForResult(&m_harness->navigator(), QVariant::fromValue(productkit::productMap()), &closedWith);
+        auto *page = qobject_cast<ProductEditPage *>(m_harness->currentPage());
         QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+        m_harness->settle();
         QPointer<ProductEditPage> alive(page);
         productkit::answer(m_harness->api(), QStringLiteral("/inventory/deleteproduct"), ScriptedReply::json(200, Json::object()));
         auto answer = [page](const char *button) {
@@ -217,6 +222,9 @@ private slots:
         QTRY_VERIFY(!alive || m_harness->currentPage() != alive.data());
         QCOMPARE(m_harness->api().requests(QStringLiteral("/inventory/deleteproduct")).first().body,
                  QByteArray("{\"org_id\":\"9\",\"product_id\":\"41\"}"));
+        // The opener's list is out of date: the editor tells it so.
+        QTRY_VERIFY(closedWith.has_value());
+        QCOMPARE(*closedWith, QVariant(true));
     }
 
     void organisationWithoutJournalsIsSentAway()

@@ -230,8 +230,10 @@ void ProductEditPage::showError(const QString &text) { MessageBar::show(this, tr
 
 void ProductEditPage::closePage()
 {
+    // The page closes only after the API host took a change (a save, a delete, an archive): the
+    // opener's list is out of date then, and true tells it to reload.
     if (Navigator *navigator = Navigator::of(this))
-        navigator->popPage(this);
+        navigator->popPage(this, true);
 }
 
 void ProductEditPage::applyDetail(const api::inventory::ProductDetail &detail)
