@@ -1,4 +1,5 @@
 #include "api/inventory/Products.h"
+#include "core/AppError.h"
 
 namespace api::inventory {
 
@@ -102,6 +103,20 @@ QCoro::Task<LocationsReply> loadLocations(Limits limits)
             result.locations << ::inventory::StockLocation::fromJson(location);
     result.warehouse = json::at(body, "warehouse");
     co_return result;
+}
+
+QCoro::Task<LocationsOutcome> tryLoadLocations()
+{
+    LocationsOutcome outcome;
+    try {
+        outcome.reply = co_await loadLocations(Limits{});
+    } catch (const ApiError &e) {
+        if (e.kind() != Failure::Refused)
+            outcome.failure = e.displayText();
+    } catch (const std::exception &e) {
+        outcome.failure = errorText(e);
+    }
+    co_return outcome;
 }
 
 Json saveBody(const Session &session, bool isNew, const Json &product)

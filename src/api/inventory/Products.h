@@ -37,6 +37,14 @@ QCoro::Task<AccountsSetup> loadAccounts();
 // WrongShape.
 QCoro::Task<LocationsReply> loadLocations(Limits limits);
 
+// The locations for a dialog or page that lists them: a refusal gives neither reply nor failure
+// (nothing to show), any other failure its text. Never throws.
+struct LocationsOutcome {
+    std::optional<LocationsReply> reply;
+    QString failure;
+};
+QCoro::Task<LocationsOutcome> tryLoadLocations();
+
 // "/inventory/editproduct/". A refusal is an answer too: its message (or "Failed to save product")
 // is what the user reads, without the prefix of a failure.
 struct SaveReply {

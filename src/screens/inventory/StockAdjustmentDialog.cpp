@@ -82,21 +82,13 @@ QCoro::Task<void> StockAdjustmentDialog::_loadLocations()
 {
     QPointer<StockAdjustmentDialog> self(this);
     setLoading(true);
-    std::optional<inventory::LocationsReply> reply;
-    QString failure;
-    try {
-        reply = co_await api::inventory::loadLocations(api::Limits{});
-    } catch (const api::ApiError &e) {
-        // A refusal takes nothing and says nothing; anything else is reported.
-        if (e.kind() != api::Failure::Refused)
-            failure = e.displayText();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    // A refusal takes nothing and says nothing; anything else is reported.
+    const api::inventory::LocationsOutcome outcome = co_await api::inventory::tryLoadLocations();
     if (!self)
         co_return;
-    if (!failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + failure);
+    if (!outcome.failure.isEmpty())
+        MessageBar::show(this, tr("Error loading locations: ") + outcome.failure);
+    const std::optional<inventory::LocationsReply> &reply = outcome.reply;
     if (reply) {
         for (const inventory::StockLocation &location : reply->locations)
             if (location.isStock())

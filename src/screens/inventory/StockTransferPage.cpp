@@ -150,21 +150,13 @@ void StockTransferPage::resizeEvent(QResizeEvent *event)
 QCoro::Task<void> StockTransferPage::_loadLocations()
 {
     QPointer<StockTransferPage> self(this);
-    std::optional<inventory::LocationsReply> reply;
-    QString failure;
-    try {
-        reply = co_await api::inventory::loadLocations(api::Limits{});
-    } catch (const api::ApiError &e) {
-        // A refusal says nothing; the page stays waiting and the user goes back.
-        if (e.kind() != api::Failure::Refused)
-            failure = e.displayText();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    // A refusal says nothing; the page stays waiting and the user goes back.
+    const api::inventory::LocationsOutcome outcome = co_await api::inventory::tryLoadLocations();
     if (!self)
         co_return;
-    if (!failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + failure);
+    if (!outcome.failure.isEmpty())
+        MessageBar::show(this, tr("Error loading locations: ") + outcome.failure);
+    const std::optional<inventory::LocationsReply> &reply = outcome.reply;
     if (!reply)
         co_return;
     for (const inventory::StockLocation &location : reply->locations)
