@@ -37,6 +37,18 @@ Json StandardOrg::linkBody(const User &user)
     return body;
 }
 
+Json StandardOrg::identityBody(const QString &username)
+{
+    Json body = Json::object();
+    body["id"] = prefs::userId.get().toStdString();
+    body["username"] = username.toStdString();
+    body["last_name"] = prefs::lastName.get().toStdString();
+    body["email"] = username.toStdString();
+    body["first_name"] = prefs::firstName.get().toStdString();
+    body["org_id"] = prefs::orgId.get().toStdString();
+    return body;
+}
+
 void StandardOrg::_saveUserPreferences(const Json &user)
 {
     if (!user.is_object())

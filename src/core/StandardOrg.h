@@ -26,6 +26,9 @@ public:
 
     // Request body of "/users/link/", in order.
     static Json linkBody(const User &user);
+    // The signed-in user as several listing requests name them: id, username, last_name, email
+    // (the username), first_name and org_id, in that order.
+    static Json identityBody(const QString &username);
     static void _saveUserPreferences(const Json &user);
     static void _saveUserDefaults(const Json &organisation);
 

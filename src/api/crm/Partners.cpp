@@ -1,6 +1,7 @@
 #include "api/crm/Partners.h"
 #include "core/DatabaseHelper.h"
 #include "core/PreferenceKeys.h"
+#include "core/StandardOrg.h"
 
 namespace api::crm {
 
@@ -104,14 +105,7 @@ Json companiesBody(const Session &session, const QString &userId)
 
 Json paymentTermsBody(const QString &username)
 {
-    Json body = Json::object();
-    body["id"] = prefs::userId.get().toStdString();
-    body["username"] = username.toStdString();
-    body["last_name"] = prefs::lastName.get().toStdString();
-    body["email"] = username.toStdString();
-    body["first_name"] = prefs::firstName.get().toStdString();
-    body["org_id"] = prefs::orgId.get().toStdString();
-    return body;
+    return StandardOrg::identityBody(username);
 }
 
 Json saveBody(bool isNew, Json partner)

@@ -8,14 +8,7 @@ namespace api::organisation {
 
 Json organisationListBody(const QString &username)
 {
-    Json body = Json::object();
-    body["id"] = prefs::userId.get().toStdString();
-    body["username"] = username.toStdString();
-    body["last_name"] = prefs::lastName.get().toStdString();
-    body["email"] = username.toStdString();
-    body["first_name"] = prefs::firstName.get().toStdString();
-    body["org_id"] = prefs::orgId.get().toStdString();
-    return body;
+    return StandardOrg::identityBody(username);
 }
 
 namespace {
