@@ -7,6 +7,7 @@
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "core/invoicing/InvoiceTotals.h"
+#include "core/invoicing/StatusActions.h"
 
 #include <QTest>
 
@@ -331,6 +332,50 @@ private slots:
         inv::AdvancedChoices empty;
         inv::fillDefaultChoices(empty, inv::InvoiceOut, js("[{}]"), Json::array(), Json::object());
         QCOMPARE(empty.account + empty.journal + empty.tradeAccount, QString());
+    }
+
+    void offeredStatusActions_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("draft") << "draft" << "invoiceout" << "duplicate email proforma share pdf validate cancel delete";
+        QTest::newRow("open out") << "Open" << "InvoiceOut" << "duplicate email share pdf register_payment refund";
+        QTest::newRow("open in") << "open" << "invoicein" << "duplicate email share pdf register_payment credit";
+        QTest::newRow("paid credit note") << "paid" << "creditout" << "duplicate email share pdf register_payment delete";
+        QTest::newRow("proforma") << "proforma" << "" << "duplicate email share pdf validate cancel delete";
+        QTest::newRow("cancelled") << "CANCELLED" << "invoicein" << "duplicate email share pdf delete";
+        QTest::newRow("sent") << "sent" << "invoiceout" << "duplicate";
+        QTest::newRow("no status") << "" << "" << "duplicate";
+    }
+
+    void offeredStatusActions()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, type);
+        QFETCH(QString, values);
+        QStringList got;
+        for (inv::StatusAction a : inv::offeredStatusActions(status, type))
+            got << QString::fromLatin1(inv::statusActionEntry(a).value);
+        QCOMPARE(got.join(' '), values);
+        // Every value reads back as its own action; the ones without a routine read as nothing.
+        for (inv::StatusAction a : inv::offeredStatusActions(status, type))
+            QCOMPARE(inv::statusActionFromValue(QString::fromLatin1(inv::statusActionEntry(a).value)), std::optional(a));
+        QCOMPARE(inv::statusActionFromValue(u"whatsapp"), std::nullopt);
+        QCOMPARE(inv::statusActionFromValue(u"Delete"), std::nullopt);
+    }
+
+    void refundAndPaymentFollowTheExactType()
+    {
+        QCOMPARE(inv::refundPrefix("invoiceout"), QStringLiteral("REF-"));
+        QCOMPARE(inv::refundPrefix("InvoiceOut"), QStringLiteral("RTS-"));
+        QCOMPARE(inv::refundPrefix("invoicein"), QStringLiteral("RTS-"));
+        QCOMPARE(inv::paymentDirection("invoiceout"), QStringLiteral("inbound"));
+        QCOMPARE(inv::paymentDirection("creditout"), QStringLiteral("outbound"));
+        QCOMPARE(inv::paymentDirection("invoicein"), QStringLiteral("outbound"));
+        QCOMPARE(inv::paymentDirection("creditin"), QStringLiteral("inbound"));
+        QCOMPARE(inv::paymentDirection("InvoiceIn"), QStringLiteral("inbound"));
+        QCOMPARE(inv::paymentDirection(""), QStringLiteral("inbound"));
     }
 };
 TARVEL_TEST(InvoiceRulesTest)
