@@ -78,4 +78,7 @@ inline const PreferenceKey<bool> useBiometrics{"usebiometrics", false};
 // The organisation's display formats, written by the session refresh.
 inline const PreferenceKey<QString> dateFormat{"dateformat", QStringLiteral("MMM d, yyyy")};
 inline const PreferenceKey<QString> currencyFormat{"currencyfomart", QStringLiteral("{0.00}")};
+// Stock counts broken off and offered again: JSON objects of the count in progress.
+inline const PreferenceKey<QString> selectiveCountState{"selective_count_state", QString()};
+inline const PreferenceKey<QString> fullCountState{"full_count_state", QString()};
 } // namespace prefs
