@@ -296,7 +296,7 @@ QWidget *StockManagementPage::buildStockList()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const int line = QFontMetrics(font()).height() + 4;
     m_list->setItemDelegate(new CardDelegate([this](const CardDelegate::Card &c) { paintStockCard(c, m_currencyFormat); },
-                                             5 * line + 8 + 2 * CardDelegate::padding, m_list));
+                                             5 * line + 8, m_list));
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
     // Enter opens; a click opens too, once, whatever the style says about single clicks.
     if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
@@ -421,6 +421,7 @@ void StockManagementPage::showWarehouses()
             child->setData(0, Qt::UserRole, i);
         }
     }
+    m_tree->expandAll();
     m_overviewState->setCurrentIndex(_warehouses.empty() ? 0 : 1);
     refreshBody();
 }
