@@ -3,6 +3,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -54,6 +55,26 @@ QPushButton *countButton(const QString &text, const char *objectName, QWidget *p
     b->setAccessibleName(text);
     return b;
 }
+// Under a tab's list: "Products: N", an optional hint, and "Submit Count".
+QWidget *countFooter(const QString &hint, const char *countName, const char *submitName, QWidget *parent, QLabel *&count,
+                     QPushButton *&submit)
+{
+    auto *footer = new QWidget(parent);
+    auto *l = new QHBoxLayout(footer);
+    l->setContentsMargins(0, 0, 0, 0);
+    count = plainLabel(QString(), footer);
+    count->setObjectName(QLatin1String(countName));
+    l->addWidget(count);
+    if (!hint.isEmpty()) {
+        QLabel *muted = plainLabel(hint, footer);
+        muted->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+        l->addWidget(muted);
+    }
+    l->addStretch(1);
+    submit = countButton(QCoreApplication::translate("CountingTabs", "Submit Count"), submitName, footer);
+    l->addWidget(submit);
+    return footer;
+}
 } // namespace
 
 ScanItemTab::ScanItemTab(QWidget *parent) : QWidget(parent), m_model(new ScanTallyModel(this))
@@ -79,15 +100,8 @@ ScanItemTab::ScanItemTab(QWidget *parent) : QWidget(parent), m_model(new ScanTal
     m_state->addWidget(m_view);
     l->addWidget(m_state, 1);
 
-    m_footer = new QWidget(this);
-    auto *footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(0, 0, 0, 0);
-    m_count = plainLabel(QString(), m_footer);
-    m_count->setObjectName(QStringLiteral("scannedCount"));
-    footer->addWidget(m_count, 1);
-    m_submit = countButton(tr("Submit Count"), "submitScanButton", m_footer);
+    m_footer = countFooter(QString(), "scannedCount", "submitScanButton", this, m_count, m_submit);
     connect(m_submit, &QPushButton::clicked, this, &ScanItemTab::submitRequested);
-    footer->addWidget(m_submit);
     l->addWidget(m_footer);
 
     m_barcode = new BarcodeInput(tr("Enter or scan barcode"), this);
@@ -151,21 +165,9 @@ CountSheetTab::CountSheetTab(Kind kind, QWidget *parent)
     m_state->addWidget(m_view);
     l->addWidget(m_state, 1);
 
-    m_footer = new QWidget(this);
-    auto *footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(0, 0, 0, 0);
-    m_count = plainLabel(QString(), m_footer);
-    m_count->setObjectName(QStringLiteral("productCount"));
-    footer->addWidget(m_count);
-    if (full) {
-        QLabel *hint = plainLabel(tr("Tap submit when finished"), m_footer);
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
-        footer->addWidget(hint);
-    }
-    footer->addStretch(1);
-    m_submit = countButton(tr("Submit Count"), "submitCountButton", m_footer);
+    m_footer = countFooter(full ? tr("Tap submit when finished") : QString(), "productCount", "submitCountButton", this, m_count,
+                           m_submit);
     connect(m_submit, &QPushButton::clicked, this, &CountSheetTab::submitRequested);
-    footer->addWidget(m_submit);
     l->addWidget(m_footer);
     refresh();
 }

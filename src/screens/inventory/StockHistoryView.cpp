@@ -97,7 +97,7 @@ int moveCardHeight(const Json &row, int lineHeight)
 {
     const qsizetype preview = inventory::linePreview(row).size();
     const int lines = 2 + int(preview) + (inventory::moreItemsText(row).isEmpty() ? 0 : 1);
-    return lines * lineHeight + (preview ? 6 : 0) + 2 * CardDelegate::padding;
+    return lines * lineHeight + (preview ? 6 : 0);
 }
 } // namespace
 

@@ -19,8 +19,8 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class RecordTableModel;
+class WarehouseOverview;
 
 class StockManagementPage : public QWidget {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     const inventory::StockOrder &order() const { return m_order; }
     // The rows of the page shown, in order.
     std::vector<Json> shownRows() const;
-    QTreeWidget *warehouseTree() const { return m_tree; }
+    QTreeWidget *warehouseTree() const;
     QListView *stockList() const { return m_list; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *previousButton() const { return m_previous; }
@@ -53,15 +53,10 @@ public:
     QLabel *pageLabel() const { return m_pageLabel; }
 
 private:
-    QWidget *buildOverview();
     QWidget *buildStockList();
-    void showWarehouses();
     void showStock();
     void refreshBody();
     void openRow(const Json &row);
-    void editLocation(const inventory::StockLocation &location);
-    QTreeWidgetItem *currentTreeItem() const;
-    void activateTreeItem(QTreeWidgetItem *item);
 
     PageTasks *m_tasks;
     Json _warehouses = Json::array();
@@ -86,13 +81,7 @@ private:
     QToolButton *m_sort;
     QToolButton *m_refresh;
     QStackedWidget *m_body;
-    QLabel *m_warehouseCount;
-    QLabel *m_locationCount;
-    QLabel *m_binCount;
-    QStackedWidget *m_overviewState;
-    QTreeWidget *m_tree;
-    QPushButton *m_view;
-    QPushButton *m_edit;
+    WarehouseOverview *m_overview;
     QStackedWidget *m_stockState;
     QListView *m_list;
     RecordTableModel *m_model;
