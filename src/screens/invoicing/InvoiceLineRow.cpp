@@ -121,7 +121,8 @@ void InvoiceLineRow::fill(const Json &line, bool editable, const QString &curren
     const double discount = lineFigure(line, "discount_amount");
     const bool showDiscount = !json::at(line, "discount_amount").is_null() && discount > 0;
     m_discount->setProperty("shown", showDiscount);
-    m_discount->setText(tr("Discount: ") + invoicing::moneyText(discount, currency));
+    m_discount->setProperty("amount", invoicing::moneyText(discount, currency));
+    m_discount->setText((m_wide ? tr("Discount: ") : QStringLiteral("-")) + invoicing::moneyText(discount, currency));
     m_tax->setProperty("shown", !json::at(line, "tax_amount").is_null());
     m_tax->setText(tr("Tax: ") + invoicing::moneyText(lineFigure(line, "tax_amount"), currency));
 
@@ -194,6 +195,8 @@ void InvoiceLineRow::relayout()
         placed << w;
     };
     const bool showDiscount = m_discount->property("shown").toBool();
+    // The wide row names the discount; the narrow one shows it as an amount taken off.
+    m_discount->setText((m_wide ? tr("Discount: ") : QStringLiteral("-")) + m_discount->property("amount").toString());
     const bool showTax = m_tax->property("shown").toBool();
     if (m_wide) {
         auto *row = new QHBoxLayout;

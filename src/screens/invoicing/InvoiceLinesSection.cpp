@@ -169,7 +169,7 @@ InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translation
     header->addWidget(title, 1);
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addLineInCardButton"));
-    m_add->setIcon(Icons::icon(kCirclePlusGlyph, Icons::Style::Regular, Theme::color(Theme::Role::Primary)));
+    m_add->setIcon(Icons::icon(kCirclePlusGlyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
     m_add->setIconSize(QSize(22, 22));
     m_add->setToolTip(texts.translateValue(QStringLiteral("invoicing.add_line_item")));
     m_add->setAccessibleName(m_add->toolTip());
