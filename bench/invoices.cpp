@@ -8,6 +8,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/invoicing/InvoiceRowDelegate.h"
 
+#include "PaintProbe.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
@@ -45,28 +46,9 @@ QByteArray invoiceReplyBody()
     return json::dump(body);
 }
 
-class InvoicePaintProbe : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-double medianOf(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct InvoiceFigures {
     QList<double> firstPaint, read, sort, filter, scroll;
 };
-
-double msSince(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
 {
@@ -83,26 +65,26 @@ void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
     view.resize(1200, 800);
     view.show();
     QCoreApplication::processEvents();
-    InvoicePaintProbe probe;
+    PaintProbe probe;
     view.viewport()->installEventFilter(&probe);
 
     QElapsedTimer clock;
     clock.start();
     std::vector<Json> rows = list::takeRows(json::parse(body).value_or(Json()), "invoices");
-    f.read << msSince(clock);
+    f.read << elapsedMs(clock);
     model.setRows(std::move(rows));
     while (!probe.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.firstPaint << msSince(clock);
+    f.firstPaint << elapsedMs(clock);
     if (model.filteredCount() != invoiceCount)
         std::fprintf(stderr, "expected %d invoices, got %d\n", invoiceCount, model.filteredCount());
 
     clock.restart();
     model.sort(invoicing::sortColumn(invoicing::InvoiceSort::Amount), Qt::AscendingOrder);
-    f.sort << msSince(clock);
+    f.sort << elapsedMs(clock);
     clock.restart();
     model.setFilter(QStringLiteral("status"), [](const Json &row) { return invoicing::passesStatusFilter(row, QStringLiteral("open")); });
-    f.filter << msSince(clock);
+    f.filter << elapsedMs(clock);
     model.removeFilter(QStringLiteral("status"));
 
     // Every row in one list, screenful by screenful, each painted.
@@ -115,7 +97,7 @@ void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
         bar->setValue(y);
         view.viewport()->repaint();
     }
-    f.scroll << msSince(clock) / qMax(1, screens);
+    f.scroll << elapsedMs(clock) / qMax(1, screens);
 }
 } // namespace
 
@@ -129,7 +111,7 @@ int main(int argc, char **argv)
         runInvoicesOnce(body, f);
     std::printf("tiles: first paint %.1f ms after the reply (reading %.1f ms), sort by amount %.1f ms, status filter %.1f ms, "
                 "scrolling %.1f ms per screenful painted\n",
-                medianOf(f.firstPaint), medianOf(f.read), medianOf(f.sort), medianOf(f.filter), medianOf(f.scroll));
+                median(f.firstPaint), median(f.read), median(f.sort), median(f.filter), median(f.scroll));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

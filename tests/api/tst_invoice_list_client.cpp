@@ -1,6 +1,7 @@
 // The invoice list's requests against the fake host: the list body in order, its rows and its
 // failures, and the delete of one document.
 #include "testkit/Await.h"
+#include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
@@ -14,18 +15,6 @@
 using testkit::ScriptedReply;
 using testkit::qb;
 using testkit::js;
-
-namespace {
-QString listFailureOf(QCoro::Task<std::vector<Json>> task)
-{
-    try {
-        testkit::await(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("no failure");
-}
-} // namespace
 
 class InvoiceListClientTest : public QObject {
     Q_OBJECT
@@ -81,7 +70,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/invoicing/listinvoices/"), reply);
-        QCOMPARE(listFailureOf(api::invoicing::loadInvoiceList({}, QStringLiteral("invoiceout"), {})), text);
+        QCOMPARE(testkit::failureText(api::invoicing::loadInvoiceList({}, QStringLiteral("invoiceout"), {})), text);
     }
 
     void deleteSendsMyuserAndTheIdAsTheRowHasIt()
@@ -92,13 +81,7 @@ private slots:
 
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(404, js("{}")));
-        QString failure;
-        try {
-            testkit::await(api::invoicing::deleteInvoice(Json("15")));
-        } catch (const std::exception &e) {
-            failure = errorText(e);
-        }
-        QCOMPARE(failure, QStringLiteral("Exception: Failed to delete invoice"));
+        QCOMPARE(testkit::failureText(api::invoicing::deleteInvoice(Json("15"))), QStringLiteral("Exception: Failed to delete invoice"));
     }
 
 private:

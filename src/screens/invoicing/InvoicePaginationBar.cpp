@@ -1,6 +1,7 @@
 #include "screens/invoicing/InvoicePaginationBar.h"
 
 #include "core/invoicing/InvoiceListRules.h"
+#include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -10,19 +11,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-namespace {
-QToolButton *pagerButton(char32_t glyph, const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(Icons::icon(glyph));
-    b->setToolTip(text);
-    b->setAccessibleName(text);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-} // namespace
 
 InvoicePaginationBar::InvoicePaginationBar(const Translate &translate, const std::vector<int> &sizes, int current,
                                            QWidget *parent)
@@ -50,14 +38,14 @@ InvoicePaginationBar::InvoicePaginationBar(const Translate &translate, const std
     layout->addWidget(m_size);
     layout->addStretch(1);
 
-    m_first = pagerButton(0xF100, translate(QStringLiteral("invoices.first_page")), "firstPageButton", this);      // angles-left
-    m_previous = pagerButton(0xF104, translate(QStringLiteral("invoices.previous_page")), "previousPageButton", this);  // angle-left
+    m_first = titleBarButton(0xF100, translate(QStringLiteral("invoices.first_page")), "firstPageButton", this);      // angles-left
+    m_previous = titleBarButton(0xF104, translate(QStringLiteral("invoices.previous_page")), "previousPageButton", this);  // angle-left
     m_indicator = plainLabel(QString(), this);
     m_indicator->setObjectName(QStringLiteral("pageIndicator"));
     m_indicator->setMinimumWidth(60);
     m_indicator->setAlignment(Qt::AlignCenter);
-    m_next = pagerButton(0xF105, translate(QStringLiteral("invoices.next_page")), "nextPageButton", this);        // angle-right
-    m_last = pagerButton(0xF101, translate(QStringLiteral("invoices.last_page")), "lastPageButton", this);        // angles-right
+    m_next = titleBarButton(0xF105, translate(QStringLiteral("invoices.next_page")), "nextPageButton", this);        // angle-right
+    m_last = titleBarButton(0xF101, translate(QStringLiteral("invoices.last_page")), "lastPageButton", this);        // angles-right
     for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_previous), static_cast<QWidget *>(m_indicator),
                        static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_last)})
         layout->addWidget(w);

@@ -9,6 +9,7 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/invoicing/InvoiceInsightsDialog.h"
 #include "screens/invoicing/InvoiceRowDelegate.h"
+#include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -27,17 +28,6 @@
 #include <QToolButton>
 
 namespace {
-QToolButton *appBarButton(char32_t glyph, const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(Icons::icon(glyph));
-    b->setToolTip(text);
-    b->setAccessibleName(text);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
 
 void setButtonText(QToolButton *button, const QString &text)
 {
@@ -89,21 +79,21 @@ void InvoicesPage::buildAppBar(QHBoxLayout *bar)
                                                                      : QStringLiteral("invoices.invoices")));
     bar->addWidget(m_title, 1);
 
-    m_selectAll = appBarButton(Icons::Check, translate(QStringLiteral("invoices.select_all")), "selectAllButton", this);
+    m_selectAll = titleBarButton(Icons::Check, translate(QStringLiteral("invoices.select_all")), "selectAllButton", this);
     connect(m_selectAll, &QToolButton::clicked, this, &InvoicesPage::toggleSelectAll);
-    m_deleteSelected = appBarButton(Icons::TrashCan, translate(QStringLiteral("invoices.delete_selected")), "deleteSelectedButton", this);
+    m_deleteSelected = titleBarButton(Icons::TrashCan, translate(QStringLiteral("invoices.delete_selected")), "deleteSelectedButton", this);
     connect(m_deleteSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("delete")); });
-    m_cancelSelected = appBarButton(0xF057, translate(QStringLiteral("invoices.cancel_selected")), "cancelSelectedButton", this);
+    m_cancelSelected = titleBarButton(0xF057, translate(QStringLiteral("invoices.cancel_selected")), "cancelSelectedButton", this);
     connect(m_cancelSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("cancel")); });
-    m_exitSelection = appBarButton(Icons::Xmark, translate(QStringLiteral("invoices.exit_selection")), "exitSelectionButton", this);
+    m_exitSelection = titleBarButton(Icons::Xmark, translate(QStringLiteral("invoices.exit_selection")), "exitSelectionButton", this);
     connect(m_exitSelection, &QToolButton::clicked, this, &InvoicesPage::exitSelection);
-    m_selectionMode = appBarButton(0xF14A, translate(QStringLiteral("invoices.selection_mode")), "selectionModeButton", this);  // square-check
+    m_selectionMode = titleBarButton(0xF14A, translate(QStringLiteral("invoices.selection_mode")), "selectionModeButton", this);  // square-check
     connect(m_selectionMode, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
-    m_refresh = appBarButton(Icons::RotateRight, translate(QStringLiteral("invoices.refresh")), "refreshButton", this);
+    m_refresh = titleBarButton(Icons::RotateRight, translate(QStringLiteral("invoices.refresh")), "refreshButton", this);
     connect(m_refresh, &QToolButton::clicked, this, &InvoicesPage::refresh);
-    m_searchToggle = appBarButton(Icons::MagnifyingGlass, translate(QStringLiteral("invoices.show_search")), "searchToggle", this);
+    m_searchToggle = titleBarButton(Icons::MagnifyingGlass, translate(QStringLiteral("invoices.show_search")), "searchToggle", this);
     connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchShown(!_showSearch); });
-    m_filter = appBarButton(Icons::Filter, translate(QStringLiteral("invoices.filter")), "filterButton", this);
+    m_filter = titleBarButton(Icons::Filter, translate(QStringLiteral("invoices.filter")), "filterButton", this);
     connect(m_filter, &QToolButton::clicked, this, [this] {
         static const MenuChoice filters[] = {
             {"all", "invoices.all_invoices", Icons::List}, {"draft", "invoices.draft", Icons::Pen},
@@ -125,7 +115,7 @@ void InvoicesPage::buildAppBar(QHBoxLayout *bar)
         }
         menu->popup(m_filter->mapToGlobal(QPoint(0, m_filter->height())));
     });
-    m_sortButton = appBarButton(Icons::Sort, translate(QStringLiteral("invoices.sort")), "sortButton", this);
+    m_sortButton = titleBarButton(Icons::Sort, translate(QStringLiteral("invoices.sort")), "sortButton", this);
     connect(m_sortButton, &QToolButton::clicked, this, [this] {
         const char *customer = _invoiceType == QLatin1String("invoicein") ? "invoices.supplier" : "invoices.customer";
         const MenuChoice sorts[] = {{"number", "invoices.invoice_number", 0x23},  // hashtag
