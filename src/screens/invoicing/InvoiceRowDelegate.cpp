@@ -6,6 +6,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +62,10 @@ InvoiceRowDelegate::InvoiceRowDelegate(Translate translate, QObject *parent)
 
 QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), m_tiles ? tileHeight : cardHeight);
+    // Rows take the list's width, never more: a card wider than the list would scroll sideways.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return QSize(std::max(0, width), m_tiles ? tileHeight : cardHeight);
 }
 
 QRect InvoiceRowDelegate::cardRect(const QRect &item) const

@@ -174,6 +174,7 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     m_view->setUniformItemSizes(true);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_delegate = new InvoiceRowDelegate([this](const QString &key) { return translate(key); }, m_view);
     m_view->setItemDelegate(m_delegate);
@@ -342,6 +343,8 @@ void InvoicesPage::resizeEvent(QResizeEvent *event)
     m_add->move(width() - m_add->width() - 16, m_menu->y() - m_add->height() - 16 - m_pagination->height());
     m_add->raise();
     render();
+    // Rows follow the new width.
+    m_view->doItemsLayout();
 }
 
 void InvoicesPage::showEvent(QShowEvent *event)
