@@ -4,12 +4,14 @@
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 #include "screens/invoicing/InvoiceAnalytics.h"
+#include "screens/invoicing/InvoiceAnalyticsPage.h"
 #include "screens/invoicing/InvoicePaginationBar.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -238,6 +240,33 @@ private slots:
         QCOMPARE(qobject_cast<QValueAxis *>(axes.first())->max(), 100.0);
         // The charts draw offscreen.
         QVERIFY(!card.grab().isNull());
+    }
+
+    void analyticsPageSummaryAndRange()
+    {
+        InvoiceAnalyticsPage empty({}, {});
+        QCOMPARE(empty.summaryTexts(), (QStringList{"0.00", "0", "0.00"}));
+
+        // Dated today, so that the opening frame (the last 90 days) holds both rows.
+        const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        std::vector<Json> invoices{js("{'invoicetotal':'10.5','invoicestatus':'Paid'}"), js("{'invoicestatus':'paid'}")};
+        for (Json &row : invoices)
+            row["invoicedatetime"] = today;
+        InvoiceAnalyticsPage page(invoices, {});
+        QCOMPARE(page.summaryTexts(), (QStringList{"10.50", "2", "5.25"}));
+
+        // A custom frame shows the range picker; leaving it clears the range.
+        invoicing::analytics::Settings s = page.settings();
+        s.timeFrame = invoicing::analytics::TimeFrame::Custom;
+        s.rangeStart = s.rangeEnd = QDate(2024, 1, 1);
+        page.setSettings(s);
+        QCOMPARE(page.rangeButton()->text(), QStringLiteral("Jan 1, 2024 - Jan 1, 2024"));
+        QCOMPARE(page.summaryTexts().at(1), QStringLiteral("0"));
+        QComboBox *frame = page.box(QStringLiteral("timeFrame"));
+        frame->activated(frame->findData(QStringLiteral("week")));
+        frame->activated(frame->findData(QStringLiteral("custom")));
+        QCOMPARE(page.rangeButton()->text(), QStringLiteral("Select Date Range"));
+        QVERIFY(!page.grab().isNull());
     }
 };
 TARVEL_TEST(InvoicesPageTest)
