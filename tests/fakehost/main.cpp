@@ -101,6 +101,8 @@ static bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &
         return signedIn;
     });
     host.reply(QStringLiteral("/media/logo.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
+    // The join cards' picture: any picture serves.
+    host.reply(QStringLiteral("/static/images/join_organisation.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
     return true;
 }
 
