@@ -3,6 +3,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -40,4 +41,19 @@ QFrame *organisationTitleBar(const QString &title, QWidget *page, const QList<QT
         row->addWidget(action);
     }
     return bar;
+}
+
+int cardGridColumns(int width) { return width > 1200 ? 3 : width > 500 ? 2 : 1; }
+
+void placeCardPair(QGridLayout *grid, QWidget *first, QWidget *second, int columns)
+{
+    grid->removeWidget(first);
+    grid->removeWidget(second);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+    grid->addWidget(first, 0, 0);
+    if (columns == 1)
+        grid->addWidget(second, 1, 0);
+    else
+        grid->addWidget(second, 0, 1);
 }

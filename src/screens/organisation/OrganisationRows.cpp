@@ -33,18 +33,10 @@ QRect rowContent(const QRect &row)
 
 OrganisationRows::OrganisationRows(QWidget *parent) : QListView(parent)
 {
-    m_model = new RecordTableModel({list::Column{QStringLiteral("Name"), "name"}}, this);
-    m_model->setPageSize(0);
-    setModel(m_model);
+    // The current organisation is marked by its tint, not by the view's selection.
+    m_model = setUpActionRows(this, QStringLiteral("Name"), "name");
     m_logos = new PictureCache(QSize(kLogoSize, kLogoSize), this);
     connect(m_logos, &PictureCache::arrived, viewport(), qOverload<>(&QWidget::update));
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    // The current organisation is marked by its tint, not by the view's selection.
-    setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &card) {
@@ -208,14 +200,7 @@ bool OrganisationRows::viewportEvent(QEvent *event)
 
 InvitationRows::InvitationRows(QWidget *parent) : QListView(parent)
 {
-    m_model = new RecordTableModel({list::Column{QStringLiteral("From"), "inviter"}}, this);
-    m_model->setPageSize(0);
-    setModel(m_model);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    m_model = setUpActionRows(this, QStringLiteral("From"), "inviter");
     auto *delegate = new CardDelegate(
         [](const CardDelegate::Card &card) {
             QPainter *p = card.painter;

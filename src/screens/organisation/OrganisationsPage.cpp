@@ -88,7 +88,7 @@ OrganisationsPage::OrganisationsPage(QWidget *parent) : QWidget(parent)
     _loadOrganisations();
 }
 
-int OrganisationsPage::columnsFor(int width) { return width > 1200 ? 3 : width > 500 ? 2 : 1; }
+int OrganisationsPage::columnsFor(int width) { return cardGridColumns(width); }
 
 int OrganisationsPage::cellHeightFor(int organisations) { return organisations == 0 ? 400 : 80 * organisations + 180; }
 
@@ -270,15 +270,7 @@ void OrganisationsPage::_relayout()
     if (columns == _columns && _grid->count() == 2)
         return;
     _columns = columns;
-    _grid->removeWidget(_organisationsCard);
-    _grid->removeWidget(_joinCard);
-    for (int c = 0; c < 3; ++c)
-        _grid->setColumnStretch(c, c < columns ? 1 : 0);
-    _grid->addWidget(_organisationsCard, 0, 0);
-    if (columns == 1)
-        _grid->addWidget(_joinCard, 1, 0);
-    else
-        _grid->addWidget(_joinCard, 0, 1);
+    placeCardPair(_grid, _organisationsCard, _joinCard, columns);
 }
 
 void OrganisationsPage::_loadOrganisations()
