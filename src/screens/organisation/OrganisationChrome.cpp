@@ -5,6 +5,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 QToolButton *organisationIconButton(char32_t glyph, const QString &name, const QString &objectName, QWidget *parent)
@@ -56,4 +58,22 @@ void placeCardPair(QGridLayout *grid, QWidget *first, QWidget *second, int colum
         grid->addWidget(second, 1, 0);
     else
         grid->addWidget(second, 0, 1);
+}
+
+QGridLayout *addCardGridArea(QWidget *content, QVBoxLayout *column, const QString &objectName)
+{
+    auto *scroll = new QScrollArea(content);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(16, 16, 16, 16);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(16);
+    bodyLayout->addLayout(grid);
+    bodyLayout->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    return grid;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 
 class QGridLayout;
+class QVBoxLayout;
 class QToolButton;
 
 namespace OrganisationGlyph {
@@ -30,4 +31,6 @@ QToolButton *organisationIconButton(char32_t glyph, const QString &name, const Q
 // The two-card grid of the organisation and users pages: 3 columns above 1200 wide, 2 above 500,
 // else 1; the cards sit side by side, or one above the other in one column.
 int cardGridColumns(int width);
+// The scrolling body that holds the grid (inset 16, cells 16 apart), added to `column`.
+QGridLayout *addCardGridArea(QWidget *content, QVBoxLayout *column, const QString &objectName);
 void placeCardPair(QGridLayout *grid, QWidget *first, QWidget *second, int columns);

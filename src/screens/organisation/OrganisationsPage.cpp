@@ -104,21 +104,9 @@ QWidget *OrganisationsPage::_buildContent()
     connect(refresh, &QToolButton::clicked, this, &OrganisationsPage::_loadOrganisations);
     layout->addWidget(organisationTitleBar(QStringLiteral("Organizations"), this, {refresh}));
 
-    auto *scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("organisationsBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 16, 16, 16);
-    _grid = new QGridLayout;
-    _grid->setSpacing(16);
-    bodyLayout->addLayout(_grid);
-    bodyLayout->addStretch();
+    _grid = addCardGridArea(content, layout, QStringLiteral("organisationsBody"));
     _organisationsCard = _buildOrganisationsCard();
     _joinCard = _buildJoinCard();
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
 
     auto *menu = new BottomMenuBar(_selectedIndex, content);
     connect(menu, &BottomMenuBar::tapped, this, [this, menu](int index) {

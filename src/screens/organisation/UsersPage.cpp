@@ -88,21 +88,9 @@ QWidget *UsersPage::_buildContent()
     barLayout->addWidget(refresh);
     layout->addWidget(bar);
 
-    _scroll = new QScrollArea(content);
-    _scroll->setObjectName(QStringLiteral("usersBody"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(_scroll);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 16, 16, 16);
-    _grid = new QGridLayout;
-    _grid->setSpacing(16);
-    bodyLayout->addLayout(_grid);
-    bodyLayout->addStretch();
+    _grid = addCardGridArea(content, layout, QStringLiteral("usersBody"));
     _usersCard = _buildUsersCard();
     _inviteCard = _buildInviteCard();
-    _scroll->setWidget(body);
-    layout->addWidget(_scroll, 1);
 
     auto *menu = new BottomMenuBar(_selectedIndex, content);
     connect(menu, &BottomMenuBar::tapped, this, [this, menu](int index) {
