@@ -118,6 +118,8 @@ static bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &
             return plain;
         });
     }
+    // The join cards' picture: any picture serves.
+    host.reply(QStringLiteral("/static/images/join_organisation.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
     return true;
 }
 
