@@ -23,3 +23,20 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget *parent,
     dialog->deleteLater();
     co_return picked;
 }
+
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveTarget(QWidget *parent, QString suggestedName)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QObject::tr("Save a copy"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const int result = (co_await signalOrGone(dialog.data(), &QFileDialog::finished)).value_or(QDialog::Rejected);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<QString> picked;
+    if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        picked = dialog->selectedFiles().first();
+    dialog->deleteLater();
+    co_return picked;
+}
