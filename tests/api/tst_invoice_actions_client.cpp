@@ -55,7 +55,7 @@ private slots:
                  qb("{'org_id':'9','userid':'u1','id':41,'validate_invoice':true}"));
         QCOMPARE(json::dump(inv_actions::flagBody(session, js("{'id':'41'}"), "cancel_invoice")),
                  qb("{'org_id':'9','userid':'u1','id':'41','cancel_invoice':true}"));
-        QCOMPARE(json::dump(inv_actions::deleteBody(session, doc)), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
+        QCOMPARE(json::dump(inv_actions::statusDeleteBody(session, doc)), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
     }
 
     void refundAndDuplicateCarryTheHeader()

@@ -97,7 +97,7 @@ Json flagBody(const Session &session, const Json &document, const char *flag)
     return body;
 }
 
-Json deleteBody(const Session &session, const Json &document)
+Json statusDeleteBody(const Session &session, const Json &document)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;

@@ -322,12 +322,12 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
     case StatusAction::Delete:
         if (!co_await confirmAction(screen, texts, document, nullptr))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, document), true);
+        co_await postAndFollow(screen, action, api::invoicing::statusDeleteBody(session, document), true);
         co_return;
     }
 }
 
-Theme::Role statusRole(const QString &status)
+Theme::Role statusChipRole(const QString &status)
 {
     const QString s = status.toLower();
     if (s == u"draft")

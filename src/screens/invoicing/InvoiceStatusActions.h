@@ -58,7 +58,7 @@ void copyShareLink(QWidget *page, const QString &link);
 // The colour of a status chip (invoices and quotations): grey for a draft, then the quotation
 // statuses ("sent" blue, "confirmed" green, "invoiced" purple, "rejected" red); any other
 // status blue grey.
-Theme::Role statusRole(const QString &status);
+Theme::Role statusChipRole(const QString &status);
 
 namespace detail {
 // A list text by its translation key (the current language's file).

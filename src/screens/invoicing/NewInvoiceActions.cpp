@@ -144,7 +144,7 @@ invoicing::MessageFacts NewInvoicePage::messageFacts() const
 void NewInvoicePage::fillStatusCard()
 {
     const QString status = m_header.status.toLower();
-    const Theme::Role role = invoicing::statusRole(status);
+    const Theme::Role role = invoicing::statusChipRole(status);
     m_statusChip->setText(status.toUpper());
     m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
     QFont chipFont = m_statusChip->font();
