@@ -75,10 +75,10 @@ inline const PreferenceKey<bool> emailConfirmed{"email_confirmed", false};
 inline const PreferenceKey<bool> emailReminderDismissed{"email_reminder_dismissed", false};
 inline const PreferenceKey<QString> socialProvider{"social_provider", QString()};
 inline const PreferenceKey<bool> useBiometrics{"usebiometrics", false};
-// Signatures the shared invoice message ends with; read only, nothing in the program writes them.
-inline const PreferenceKey<QString> smsSignature{"sms_signature", QString()};
-inline const PreferenceKey<QString> emailSignature{"email_signature", QString()};
 // The organisation's display formats, written by the session refresh.
 inline const PreferenceKey<QString> dateFormat{"dateformat", QStringLiteral("MMM d, yyyy")};
 inline const PreferenceKey<QString> currencyFormat{"currencyfomart", QStringLiteral("{0.00}")};
+// Signatures the shared invoice message ends with; read only, nothing in the program writes them.
+inline const PreferenceKey<QString> smsSignature{"sms_signature", QString()};
+inline const PreferenceKey<QString> emailSignature{"email_signature", QString()};
 } // namespace prefs
