@@ -8,6 +8,7 @@
 #include "screens/inventory/ProductGrid.h"
 #include "screens/partials/PictureCache.h"
 
+#include "PaintProbe.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
@@ -42,28 +43,9 @@ QByteArray replyBody()
     return json::dump(body);
 }
 
-class PaintProbe : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Figures {
     QList<double> firstPaint, read, sort, filter, scroll;
 };
-
-double elapsedMs(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 void runOnce(const QByteArray &body, const QList<Json> &categories, Figures &f)
 {

@@ -1,6 +1,7 @@
 // The invoice editor's client against the fake host: the load, the header save and the partner
 // picker's read, with their bodies in order and their failures.
 #include "testkit/Await.h"
+#include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
@@ -15,18 +16,6 @@ using testkit::ScriptedReply;
 using testkit::qb;
 using testkit::js;
 namespace api_inv = api::invoicing;
-
-namespace {
-QString failureOf(QCoro::Task<Json> task)
-{
-    try {
-        testkit::await(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("no failure");
-}
-} // namespace
 
 class InvoicingClientTest : public QObject {
     Q_OBJECT
@@ -71,7 +60,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), reply);
-        QCOMPARE(failureOf(api_inv::loadInvoice(Json::object())), text);
+        QCOMPARE(testkit::failureText(api_inv::loadInvoice(Json::object())), text);
     }
 
     void loadWithoutInvoiceGivesAnEmptyMap()
@@ -136,7 +125,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/invoicing/getinvoice/"), reply);
-        QCOMPARE(failureOf(api_inv::saveInvoice(Json::object())), text);
+        QCOMPARE(testkit::failureText(api_inv::saveInvoice(Json::object())), text);
     }
 
     void pickerAsksForTheDocumentsKindWithTheTextAsTyped_data()
@@ -175,12 +164,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/crm/partners"), reply);
-        try {
-            testkit::await(api_inv::loadPickerPartners(QString(), QString()));
-            QFAIL("no failure");
-        } catch (const std::exception &e) {
-            QCOMPARE(errorText(e), text);
-        }
+        QCOMPARE(testkit::failureText(api_inv::loadPickerPartners(QString(), QString())), text);
     }
 
 private:

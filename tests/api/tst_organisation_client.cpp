@@ -5,6 +5,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "api/organisation/Membership.h"
 #include "api/organisation/OrganisationWizard.h"
 #include "api/organisation/Organisations.h"
 #include "api/organisation/Templates.h"
@@ -255,6 +256,31 @@ private slots:
         m_host.reset();
         m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'allorgs':{}}")));
         QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::await(listOrganisations(this)));
+    }
+
+    void requestAccessJoinsAsTheSignedInUser()
+    {
+        const QString path = QStringLiteral("/organisation/users/acceptinvitation");
+        m_host.reply(path, ScriptedReply::json(200, js("{}")));
+        QCOMPARE(testkit::await(requestAccess(QStringLiteral("12"))), QString());
+        QCOMPARE(m_host.requests(path).first().body, qb("{'org_id':'12','useremail':'ann@example.com'}"));
+
+        m_host.reset();
+        m_host.reply(path, ScriptedReply::json(400, js("{'message':'Unknown organisation'}")));
+        try {
+            testkit::await(requestAccess(QStringLiteral("99")));
+            QFAIL("a refusal was accepted");
+        } catch (const std::exception &e) {
+            QCOMPARE(errorText(e), QStringLiteral("Exception: Unknown organisation"));
+        }
+        m_host.reset();
+        m_host.reply(path, ScriptedReply::json(500, js("{}")));
+        try {
+            testkit::await(requestAccess(QStringLiteral("99")));
+            QFAIL("a refusal was accepted");
+        } catch (const std::exception &e) {
+            QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to accept invitation"));
+        }
     }
 
     void templatesCatalogue()

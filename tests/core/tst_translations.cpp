@@ -35,6 +35,28 @@ Json loadLanguage(const QString &code)
         return Json();
     return json::parse(file.readAll()).value_or(Json());
 }
+// Keys written twice in one section: the reader keeps one of them without a word, so a merge
+// that adds a key both sides added goes unnoticed otherwise.
+QStringList keysWrittenTwice(const QString &code)
+{
+    QFile file(Assets::path(QStringLiteral("lang/%1.json").arg(code)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(unreadable)")};
+    std::vector<std::set<std::string>> sections;
+    QStringList twice;
+    const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json &parsed) {
+        if (event == Json::parse_event_t::object_start)
+            sections.emplace_back();
+        else if (event == Json::parse_event_t::object_end)
+            sections.pop_back();
+        else if (event == Json::parse_event_t::key && !sections.back().insert(parsed.get<std::string>()).second)
+            twice << QString::fromStdString(parsed.get<std::string>());
+        return true;
+    };
+    const QByteArray text = file.readAll();
+    (void)Json::parse(text.begin(), text.end(), watch);
+    return twice;
+}
 } // namespace
 
 class TranslationsTest : public QObject {
@@ -78,9 +100,11 @@ private slots:
         QVERIFY(en.is_object());
         std::set<std::string> enKeys;
         collectKeys(en, "", enKeys);
+        QCOMPARE(keysWrittenTwice(QStringLiteral("en")), QStringList());
         for (const QString code : {QStringLiteral("fr"), QStringLiteral("ar"), QStringLiteral("zh"), QStringLiteral("hi")}) {
             const Json other = loadLanguage(code);
             QVERIFY2(other.is_object(), qPrintable(code));
+            QCOMPARE(keysWrittenTwice(code), QStringList());
             std::set<std::string> keys;
             collectKeys(other, "", keys);
             for (const auto &k : enKeys)

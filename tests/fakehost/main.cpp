@@ -101,6 +101,25 @@ static bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &
         return signedIn;
     });
     host.reply(QStringLiteral("/media/logo.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
+
+    // One endpoint that answers several questions: an entry "PATH?flag" answers the requests to
+    // PATH whose body sets "flag"; the plain "PATH" entry answers the others.
+    QHash<QString, QList<QPair<QString, ScriptedReply>>> variants;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        if (const qsizetype mark = it.key().indexOf(u'?'); mark > 0)
+            variants[it.key().left(mark)].append({it.key().mid(mark + 1), it.value()});
+    for (auto it = variants.cbegin(); it != variants.cend(); ++it) {
+        const ScriptedReply plain = loaded.value(it.key(), ScriptedReply::json(404, Json::object()));
+        host.handle(it.key(), [plain, choices = it.value()](const RecordedRequest &request) {
+            const Json body = request.json.value_or(Json::object());
+            for (const auto &[flag, reply] : choices)
+                if (json::isTrue(json::at(body, flag.toUtf8().constData())))
+                    return reply;
+            return plain;
+        });
+    }
+    // The join cards' picture: any picture serves.
+    host.reply(QStringLiteral("/static/images/join_organisation.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
     return true;
 }
 

@@ -9,8 +9,7 @@
 #include "core/Http.h"
 #include "core/Preferences.h"
 #include "screens/help/TicketsPage.h"
-#include "screens/partials/ClickableFrame.h"
-#include "screens/partials/ElidedLabel.h"
+#include "screens/help/TicketRows.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QComboBox>
@@ -156,27 +155,28 @@ private slots:
             {"17", "ESCALATED", grey, "SOMEDAY", grey, TicketsPage::StatusIcon::Question, "last week"},
             {"Invoice PDF", "CLOSED", grey, "URGENT", red, TicketsPage::StatusIcon::CrossCircle, ""},
         };
-        const auto cards = page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard"));
-        QCOMPARE(cards.size(), 4);
+        TicketRows *rows = page->rows();
+        QCOMPARE(rows->count(), 4);
         QCOMPARE(page->tickets().size(), 4);
         for (int i = 0; i < 4; ++i) {
             const Expected &e = expected[i];
-            QWidget *card = cards[i];
-            QCOMPARE(child<ElidedLabel>(card, "ticketSubject")->text(), e.subject);
-            auto *pill = child<QLabel>(card, "statusPill");
-            QCOMPARE(pill->text(), e.status);
-            QCOMPARE(pill->property("pillColor").value<QColor>(), e.pill);
-            auto *priority = child<QLabel>(card, "priorityLabel");
-            QCOMPARE(priority->text(), e.priority);
-            QCOMPARE(priority->property("textColor").value<QColor>(), e.priorityColor);
-            QWidget *avatar = child<QWidget>(card, "statusAvatar");
-            QCOMPARE(avatar->property("circleColor").value<QColor>(), e.priorityColor);
-            QCOMPARE(avatar->property("statusIcon").toInt(), int(e.icon));
-            QCOMPARE(child<QLabel>(card, "ticketDate")->text(), e.date);
+            const TicketRows::Card card = TicketRows::cardFor(rows->ticketAt(i));
+            QCOMPARE(card.subject, e.subject);
+            QCOMPARE(card.status, e.status);
+            QCOMPARE(card.statusColor, e.pill);
+            QCOMPARE(card.priority, e.priority);
+            QCOMPARE(card.priorityColor, e.priorityColor);
+            QCOMPARE(int(card.icon), int(e.icon));
+            QCOMPARE(card.date, e.date);
         }
 
-        QTest::mouseClick(cards[0], Qt::LeftButton);
+        // A click on a card and Enter on the focused one both open its details.
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Ticket details: Printer jams"));
+        rows->setFocus();
+        rows->setCurrentIndex(rows->model()->index(3, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Ticket details: Invoice PDF"));
     }
 
     void emptyListShowsTheHint()
@@ -229,7 +229,7 @@ private slots:
         m_host->reset();
         m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
         QTest::mouseClick(child<QPushButton>(page, "retryButton"), Qt::LeftButton);
-        QTRY_COMPARE(page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard")).size(), 1);
+        QTRY_COMPARE(page->rows()->count(), 1);
         QVERIFY(!page->error());
         QCOMPARE(m_host->requests(kList).size(), 1);
     }
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(priority->currentText(), QStringLiteral("Medium"));
         QCOMPARE(category->currentText(), QStringLiteral("General"));
         QCOMPARE(page->selectedTab(), 0);
-        QTRY_COMPARE(page->findChildren<ClickableFrame *>(QStringLiteral("ticketCard")).size(), 1);
+        QTRY_COMPARE(page->rows()->count(), 1);
         QCOMPARE(m_host->requests(kList).size(), 2);
     }
 

@@ -2,12 +2,14 @@
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
 // The list is a JSON array of {"name", "route", "argument"}; names given on the command line pick
-// some of them.
+// some of them. The route "new-organisation" stands for the organisation wizard, which the
+// dashboard makes directly (the argument, when given, is the organisation it completes).
 #include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
 #include "models/Partner.h"
+#include "screens/home/HomePage.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 
@@ -46,7 +48,14 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
     prefs::isDarkMode.set(dark);
     harness.window();
     harness.settle(300, 15000);
-    if (!harness.open(shot.route, argumentFor(shot))) {
+    QWidget *page = nullptr;
+    if (shot.route == QLatin1String("new-organisation")) {
+        const std::optional<Json> organisation = shot.argument.is_object() ? std::optional<Json>(shot.argument) : std::nullopt;
+        page = harness.push(HomePage::newOrganisationPageFactory()(organisation), shot.route);
+    } else {
+        page = harness.open(shot.route, argumentFor(shot));
+    }
+    if (!page) {
         err << shot.name << ": the route " << shot.route << " opened nothing" << Qt::endl;
         return false;
     }

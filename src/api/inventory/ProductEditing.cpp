@@ -30,7 +30,8 @@ const Json *firstTree(const Json &list, const std::function<bool(const Json &)> 
     return nullptr;
 }
 
-// "Sales" and "Purchases" as the API host writes them, or as older data has them.
+} // namespace
+
 bool sameTaxUse(const QString &given, const QString &wanted)
 {
     const QString a = given.trimmed().toLower();
@@ -38,8 +39,6 @@ bool sameTaxUse(const QString &given, const QString &wanted)
     auto singular = [](const QString &s) { return s.endsWith(u's') ? s.chopped(1) : s; };
     return singular(a) == singular(b);
 }
-
-} // namespace
 
 QString normalizeDecimalInput(const QString &text)
 {

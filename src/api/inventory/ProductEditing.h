@@ -49,6 +49,10 @@ QList<Unit> fallbackUnits();
 // readUnits of the file at `path`; the fallback (and a line in the debug log) when it fails.
 QList<Unit> loadUnits(const QString &path);
 
+// "Sales" and "Purchases" as the API host writes them, or as older data has them: case and a
+// plural "s" do not count ("sale" is "Sales").
+bool sameTaxUse(const QString &given, const QString &wanted);
+
 // The choices of the form's drop-downs, each as value and shown text.
 inline const QString SelectAnOption = QStringLiteral("Select an option");
 // "Select an option", then the taxes of the first tax tree whose use is `use` ("Sales" or

@@ -10,7 +10,12 @@ const QString kProductsPath = QStringLiteral("/inventory/getproducts");
 
 std::string trimmedText(const QString &text) { return text.trimmed().toStdString(); }
 
-// The session's user id; a session without one sends the stored user's name instead.
+QCoro::Task<HttpReply> postListing(Json body, Limits limits)
+{
+    co_return co_await postRaw(kProductsPath, std::move(body), limits);
+}
+} // namespace
+
 QCoro::Task<Session> listingSession()
 {
     Session session = Session::current();
@@ -20,12 +25,6 @@ QCoro::Task<Session> listingSession()
     }
     co_return session;
 }
-
-QCoro::Task<HttpReply> postListing(Json body, Limits limits)
-{
-    co_return co_await postRaw(kProductsPath, std::move(body), limits);
-}
-} // namespace
 
 Limits productListLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
 Limits pickerLimits() { return Limits{0ms, Http::defaultOverallTimeout}; }

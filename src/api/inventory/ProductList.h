@@ -17,6 +17,10 @@ struct ProductFilters {
     QString search;
 };
 
+// The session keys of the product look-ups: a session without a user id names the stored
+// user's name instead.
+QCoro::Task<Session> listingSession();
+
 // The list waits 49 s for a connection; like every request it still ends after 120 s.
 Limits productListLimits();
 // The picker gives no connection limit of its own; a request that never answers still ends after

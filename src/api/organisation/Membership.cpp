@@ -1,4 +1,5 @@
 #include "api/organisation/Membership.h"
+#include "api/organisation/OrganisationRequests.h"
 
 namespace api::organisation {
 
@@ -18,6 +19,12 @@ QCoro::Task<QString> acceptInvitation(QString orgId, QString email)
     const Json reply = co_await post(QStringLiteral("/organisation/users/acceptinvitation"),
                                      acceptInvitationBody(orgId, email), rules);
     co_return messageOr(reply, QString());
+}
+
+QCoro::Task<QString> requestAccess(QString orgId)
+{
+    const User user = co_await signedInUser();
+    co_return co_await acceptInvitation(std::move(orgId), user.username);
 }
 
 QCoro::Task<QString> editUser(Json body)

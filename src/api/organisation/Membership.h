@@ -10,6 +10,8 @@ Json acceptInvitationBody(const QString &orgId, const QString &email);
 // "/organisation/users/acceptinvitation": asks to join the organisation with that id. Answers
 // the reply's "message", "" when it has none.
 QCoro::Task<QString> acceptInvitation(QString orgId, QString email);
+// The same request as the signed-in user (the stored session record's username).
+QCoro::Task<QString> requestAccess(QString orgId);
 
 // "/organisation/useredit/": saves the user's settings (the body is built by the settings page,
 // which owns their shape). Answers the reply's "message" when it is text, "" otherwise; a

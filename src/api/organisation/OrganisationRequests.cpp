@@ -1,10 +1,22 @@
 #include "api/organisation/OrganisationRequests.h"
+#include "core/DatabaseHelper.h"
 
 namespace api::organisation {
 
 QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body)
 {
     co_return co_await postRaw(std::move(path), std::move(body), organisationLimits);
+}
+
+QCoro::Task<User> signedInUser()
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await DatabaseHelper::instance().fetchUserbyid();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
 }
 
 StepReply readStepReply(const HttpReply &reply)

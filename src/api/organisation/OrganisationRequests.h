@@ -4,6 +4,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "models/User.h"
 
 namespace api::organisation {
 
@@ -12,6 +13,9 @@ namespace api::organisation {
 inline constexpr Limits organisationLimits{std::chrono::seconds(25), Http::defaultOverallTimeout};
 
 QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body);
+
+// The stored session record; failing to read it fails as an ApiError like a request would.
+QCoro::Task<User> signedInUser();
 
 // A reply whose "message" is shown whatever the status.
 struct StepReply {

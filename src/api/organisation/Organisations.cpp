@@ -1,6 +1,5 @@
 #include "api/organisation/Organisations.h"
 #include "api/organisation/OrganisationRequests.h"
-#include "core/DatabaseHelper.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
 
@@ -27,22 +26,11 @@ QList<Json> listOfMaps(const Json &reply, const char *key)
     }
     return maps;
 }
-
-QCoro::Task<User> storedUser()
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await DatabaseHelper::instance().fetchUserbyid();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowAsApiError(failure);
-}
 } // namespace
 
 QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
 {
-    const User user = co_await storedUser();
+    const User user = co_await signedInUser();
     const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/users/link/"),
                                                            organisationListBody(user.username));
     if (raw.status == 403 && origin)

@@ -50,7 +50,11 @@ std::vector<Json> takeRows(Json &&reply, const char *key)
     return std::vector<Json>(std::make_move_iterator(rows->begin()), std::make_move_iterator(rows->end()));
 }
 
-RecordSet::RecordSet(std::vector<Column> columns) : m_columns(std::move(columns)) {}
+RecordSet::RecordSet(std::vector<Column> columns)
+    : m_columns(std::move(columns)), m_numberKeys(m_columns.size()), m_textKeys(m_columns.size())
+{
+    // The key caches exist before any rows, so a list may be sorted before its first load.
+}
 
 void RecordSet::setRows(std::vector<Json> rows)
 {

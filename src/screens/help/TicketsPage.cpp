@@ -1,11 +1,10 @@
 #include "screens/help/TicketsPage.h"
+#include "screens/help/TicketRows.h"
 
 #include "api/help/Tickets.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
-#include "screens/partials/ClickableFrame.h"
-#include "screens/partials/ElidedLabel.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -20,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,91 +46,6 @@ QColor statusOrange() { return Theme::color(Theme::Role::StatusOrange); }
 QColor statusRed() { return Theme::color(Theme::Role::StatusRed); }
 QColor statusGrey() { return Theme::color(Theme::Role::StatusGrey); }
 
-// A ticket key read as text, with its default when missing or null.
-QString ticketText(const Json &ticket, const char *key, const QString &fallback)
-{
-    const Json &value = json::at(ticket, key);
-    return value.is_null() ? fallback : json::text(value);
-}
-
-// The coloured circle at the left of a ticket card, with the status drawn in white.
-class StatusAvatar : public QWidget {
-public:
-    StatusAvatar(const QColor &color, TicketsPage::StatusIcon icon, QWidget *parent)
-        : QWidget(parent), m_color(color), m_icon(icon)
-    {
-        setFixedSize(40, 40);
-    }
-    QColor color() const { return m_color; }
-    TicketsPage::StatusIcon icon() const { return m_icon; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-        // The icon is 20 px, centred.
-        const QRectF box(10, 10, 20, 20);
-        const QRectF ring = box.adjusted(2, 2, -2, -2);
-        const QColor onColour = Theme::color(Theme::Role::OnPrimary);
-        QPen white(onColour, 2);
-        white.setCapStyle(Qt::RoundCap);
-        switch (m_icon) {
-        case TicketsPage::StatusIcon::EmptyCircle:
-            p.setPen(white);
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(ring);
-            break;
-        case TicketsPage::StatusIcon::Clock:
-            p.setPen(white);
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(ring);
-            p.drawLine(box.center(), box.center() + QPointF(0, -5));
-            p.drawLine(box.center(), box.center() + QPointF(4, 2));
-            break;
-        case TicketsPage::StatusIcon::CheckCircle: {
-            p.setBrush(onColour);
-            p.drawEllipse(ring);
-            QPen mark(m_color, 2);
-            p.setPen(mark);
-            QPainterPath path;
-            path.moveTo(box.center() + QPointF(-4, 0));
-            path.lineTo(box.center() + QPointF(-1, 3));
-            path.lineTo(box.center() + QPointF(4, -3));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
-            break;
-        }
-        case TicketsPage::StatusIcon::CrossCircle: {
-            p.setBrush(onColour);
-            p.drawEllipse(ring);
-            p.setPen(QPen(m_color, 2));
-            const QPointF c = box.center();
-            p.drawLine(c + QPointF(-3, -3), c + QPointF(3, 3));
-            p.drawLine(c + QPointF(3, -3), c + QPointF(-3, 3));
-            break;
-        }
-        case TicketsPage::StatusIcon::Question: {
-            p.setPen(white);
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(ring);
-            QFont f = font();
-            f.setPixelSize(11);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
-            break;
-        }
-        }
-    }
-
-private:
-    QColor m_color;
-    TicketsPage::StatusIcon m_icon;
-};
 
 QComboBox *choiceBox(const Choice *choices, int count, const QString &label, QWidget *parent)
 {
@@ -363,95 +275,17 @@ QWidget *TicketsPage::_buildTicketsList()
     _listStates->addWidget(empty);
 
     // 3: the cards
-    auto *scroll = new QScrollArea(_listStates);
-    scroll->setObjectName(QStringLiteral("ticketsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _cardsHost = new QWidget(scroll);
-    _cardsLayout = new QVBoxLayout(_cardsHost);
-    _cardsLayout->setContentsMargins(0, 4, 0, 4);
-    _cardsLayout->setSpacing(0);
-    _cardsLayout->addStretch();
-    scroll->setWidget(_cardsHost);
-    _listStates->addWidget(scroll);
+    _rows = new TicketRows(_listStates);
+    _rows->setObjectName(QStringLiteral("ticketRows"));
+    _rows->setAccessibleName(QStringLiteral("Tickets"));
+    connect(_rows, &TicketRows::ticketActivated, this, [this](const Json &ticket) { _showTicketDetails(ticket); });
+    _listStates->addWidget(_rows);
 
     // Refreshing the list by hand (a pull on touch screens) is F5 here.
     auto *refresh = new QShortcut(QKeySequence::Refresh, tab);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { _loadTickets(); });
     return tab;
-}
-
-QWidget *TicketsPage::_buildTicketCard(const Json &ticket)
-{
-    const QString subject = ticketText(ticket, "subject", QStringLiteral("No Subject"));
-    const QString description = ticketText(ticket, "description", QString());
-    const QString priority = ticketText(ticket, "priority", QStringLiteral("medium"));
-    const QString status = ticketText(ticket, "status_type", QStringLiteral("open"));
-    const QColor priorityColor = _getPriorityColor(priority);
-    const QColor statusColor = _getStatusColor(status);
-
-    auto *card = new ClickableFrame(_cardsHost);
-    connect(card, &ClickableFrame::activated, this, [this, ticket] { _showTicketDetails(ticket); });
-    card->setObjectName(QStringLiteral("ticketCard"));
-    card->setAccessibleName(subject);
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setAutoFillBackground(true);
-    card->setBackgroundRole(QPalette::Base);
-
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(16);
-    auto *avatar = new StatusAvatar(priorityColor, _getStatusIcon(status), card);
-    avatar->setObjectName(QStringLiteral("statusAvatar"));
-    avatar->setProperty("circleColor", priorityColor);
-    avatar->setProperty("statusIcon", int(_getStatusIcon(status)));
-    row->addWidget(avatar, 0, Qt::AlignTop);
-
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto *title = new ElidedLabel(subject, 1, card);
-    title->setObjectName(QStringLiteral("ticketSubject"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-
-    auto *text = new ElidedLabel(description, 2, card);
-    text->setObjectName(QStringLiteral("ticketDescription"));
-    column->addWidget(text);
-    column->addSpacing(4);
-
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(0);
-    auto *pill = plainLabel(status.toUpper(), card);
-    pill->setObjectName(QStringLiteral("statusPill"));
-    pill->setProperty("pillColor", statusColor);
-    pill->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 10pt; font-weight: bold;"
-                                       " border-radius: 12px; padding: 2px 8px;")
-                            .arg(statusColor.name(), Theme::css(Theme::Role::OnPrimary)));
-    meta->addWidget(pill);
-    meta->addSpacing(8);
-    auto *priorityLabel = plainLabel(priority.toUpper(), card);
-    priorityLabel->setObjectName(QStringLiteral("priorityLabel"));
-    priorityLabel->setProperty("textColor", priorityColor);
-    priorityLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 10pt; font-weight: bold;").arg(priorityColor.name()));
-    meta->addWidget(priorityLabel);
-    meta->addStretch();
-    auto *date = plainLabel(_formatDate(json::at(ticket, "created_at")), card);
-    date->setObjectName(QStringLiteral("ticketDate"));
-    date->setStyleSheet(QStringLiteral("color: %1; font-size: 10pt;").arg(Theme::css(Theme::Role::MutedText)));
-    meta->addWidget(date);
-    column->addLayout(meta);
-    row->addLayout(column, 1);
-
-    // 16 px at the sides, 4 px above and below.
-    auto *margin = new QWidget(_cardsHost);
-    auto *marginLayout = new QVBoxLayout(margin);
-    marginLayout->setContentsMargins(16, 4, 16, 4);
-    marginLayout->addWidget(card);
-    return margin;
 }
 
 void TicketsPage::_renderTicketsList()
@@ -469,15 +303,7 @@ void TicketsPage::_renderTicketsList()
         _listStates->setCurrentIndex(2);
         return;
     }
-    // Rebuild the cards; the stretch at the end keeps them at the top.
-    while (_cardsLayout->count() > 1) {
-        QLayoutItem *item = _cardsLayout->takeAt(0);
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    for (int i = 0; i < _tickets.size(); ++i)
-        _cardsLayout->insertWidget(i, _buildTicketCard(_tickets.at(i)));
+    _rows->setTickets(_tickets);
     _listStates->setCurrentIndex(3);
 }
 
@@ -614,6 +440,6 @@ void TicketsPage::_createTicket()
 
 void TicketsPage::_showTicketDetails(const Json &ticket)
 {
-    MessageBar::show(this, QStringLiteral("Ticket details: ") + ticketText(ticket, "subject", QStringLiteral("No Subject")),
+    MessageBar::show(this, QStringLiteral("Ticket details: ") + TicketRows::cardFor(ticket).subject,
                      MessageBar::Kind::Plain, kMessageMs);
 }

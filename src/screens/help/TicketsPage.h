@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class TicketRows;
 
 class TicketsPage : public QWidget {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     bool isLoading() const { return _isLoading; }
     std::optional<QString> error() const { return _error; }
     const QList<Json> &tickets() const { return _tickets; }
+    TicketRows *rows() const { return _rows; }
     QString priority() const { return _priority; }
     QString category() const { return _category; }
 
@@ -48,7 +50,6 @@ private:
     QWidget *_buildTabStrip();
     QWidget *_buildTicketsList();
     QWidget *_buildCreateTicketForm();
-    QWidget *_buildTicketCard(const Json &ticket);
     void _renderTicketsList();
     void _renderTabs();
     void _goBack();
@@ -71,6 +72,5 @@ private:
     QStackedWidget *_tabs = nullptr;
     QStackedWidget *_listStates = nullptr;
     QLabel *_errorLabel = nullptr;
-    QWidget *_cardsHost = nullptr;
-    QVBoxLayout *_cardsLayout = nullptr;
+    TicketRows *_rows = nullptr;
 };

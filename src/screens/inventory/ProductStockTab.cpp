@@ -16,7 +16,7 @@
 #include <QTreeView>
 
 namespace {
-enum MoveColumn { Date, Reference, MovedQty, Origin, Destination, Status, Actions };
+enum ProductMoveColumn { Date, Reference, MovedQty, Origin, Destination, Status, Actions };
 constexpr int MoveRowRole = Qt::UserRole + 1;
 
 QStandardItem *item(const QString &text)

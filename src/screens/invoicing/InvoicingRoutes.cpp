@@ -1,4 +1,5 @@
 #include "app/RouteRegistration.h"
+#include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
 
 void registerInvoicingRoutes(RouteTable &table)
@@ -8,5 +9,10 @@ void registerInvoicingRoutes(RouteTable &table)
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {
             return new NewInvoicePage(c.text(QStringLiteral("documentType")), c.map(QStringLiteral("invoice")),
                                       c.map(QStringLiteral("partner")), c.map(QStringLiteral("product")));
+        });
+    for (const QString &route : RouteRules::routesOpening(PageKind::InvoicesPage))
+        registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {
+            return new InvoicesPage(c.text(QStringLiteral("documentType")),
+                                    c.optionalText(QStringLiteral("invoiceId")).value_or(QString()));
         });
 }

@@ -10,6 +10,7 @@
 #include "core/invoicing/DueDates.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "models/Partner.h"
+#include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/MessageBar.h"
@@ -395,4 +396,6 @@ void NewInvoicePage::_addLineItem()
 {
     if (const Action &add = actions().addLine)
         add(this);
+    else
+        m_linesSection->_addLineItem();
 }

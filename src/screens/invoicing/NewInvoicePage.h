@@ -21,6 +21,7 @@ struct MessageFacts;
 }
 class InvoiceAdvancedSection;
 class InvoiceCustomerSection;
+class InvoiceLinesSection;
 class InvoiceTotalsSection;
 class PartnerSheet;
 class QComboBox;
@@ -29,9 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class QToolButton;
-class RecordTableModel;
 
 class NewInvoicePage : public QWidget {
     Q_OBJECT
@@ -84,6 +83,8 @@ public:
     bool isUpdatingLines() const { return m_isUpdatingLines; }
     // The lines after a line request changed them.
     void setItems(std::vector<Json> items);
+    // The organisation's taxes as the accounts read gave them.
+    const Json &taxes() const { return m_taxes; }
 
     QCoro::Task<void> _initializeData();
     void _saveinvoice();
@@ -171,8 +172,7 @@ private:
     QLineEdit *m_due = nullptr;
     QToolButton *m_dueButton = nullptr;
     QToolButton *m_dateButton = nullptr;
-    QTableView *m_lines = nullptr;
-    RecordTableModel *m_linesModel = nullptr;
+    InvoiceLinesSection *m_linesSection = nullptr;
     InvoiceTotalsSection *m_totals = nullptr;
     InvoiceAdvancedSection *m_advanced = nullptr;
     QWidget *m_updatingLayer = nullptr;

@@ -6,6 +6,7 @@
 #include "core/invoicing/DueDates.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/BackControl.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,7 +29,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,21 +71,6 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
         field->setText(text);
 }
 
-// The read-only line table stands in until the line editor takes its place.
-std::vector<list::Column> lineColumns()
-{
-    auto money = [](const char *key) {
-        return [key](const Json &row) { return money::fixed2(invoicing::readPlainDecimal(json::at(row, key))); };
-    };
-    list::Column name{QObject::tr("Item"), "name", {}};
-    list::Column quantity{QObject::tr("Quantity"), "quantity", {}};
-    list::Column price{QObject::tr("Price"), "price", [](const Json &row) {
-        return money::fixed2(invoicing::parseUserDecimal(json::str(row, "price"), true)); }};
-    list::Column subtotal{QObject::tr("Subtotal"), "subtotal", money("subtotal")};
-    for (list::Column *c : {&quantity, &price, &subtotal})
-        c->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return {name, quantity, price, subtotal};
-}
 } // namespace
 
 void NewInvoicePage::buildScreen()
@@ -337,19 +321,8 @@ QWidget *NewInvoicePage::buildTermsCard()
 
 QWidget *NewInvoicePage::buildLinesSection()
 {
-    auto *card = new SectionCard(Icons::List, tr("Line items"), "linesCard");
-    m_linesModel = new RecordTableModel(lineColumns(), this);
-    m_lines = new QTableView(card);
-    m_lines->setObjectName(QStringLiteral("lineRows"));
-    m_lines->setAccessibleName(tr("Line items"));
-    m_lines->setModel(m_linesModel);
-    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lines->verticalHeader()->hide();
-    m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_lines->setMinimumHeight(120);
-    card->body()->addWidget(m_lines);
-    return card;
+    m_linesSection = new InvoiceLinesSection(this, m_texts);
+    return m_linesSection;
 }
 
 void NewInvoicePage::fillTerms()
@@ -398,8 +371,8 @@ void NewInvoicePage::render()
         w->setEnabled(m.canEdit);
     fillTerms();
 
-    m_linesModel->setRows(m_header.items);
     const QString currency = json::str(m_orgSettings.value_or(Json::object()), "currency");
+    m_linesSection->sync(m_header.items, m.canEdit, currency);
     m_totals->fill(invoicing::documentTotals(m_header.items), currency);
     if (m_totals->comments()->toPlainText() != m_header.comments)
         m_totals->comments()->setPlainText(m_header.comments);

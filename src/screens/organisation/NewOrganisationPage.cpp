@@ -284,14 +284,17 @@ QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
     info.mobile = sanitizePhoneNumber(m_mobile.field->text(), m_mobile.country);
     info.website = m_website->text();
     info.email = m_email->text();
-    co_return co_await submitInfo([info](const Json &id) { return contactInfoBody(id, info); });
+    // A named function, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+    std::function<Json(const Json &)> body = [info](const Json &id) { return contactInfoBody(id, info); };
+    co_return co_await submitInfo(std::move(body));
 }
 
 QCoro::Task<bool> NewOrganisationPage::submitAddress()
 {
     const AddressInfo info{m_street->text(), m_street2->text(), m_city->text(),
                            m_stateText->text(), m_zip->text(), m_country->text()};
-    co_return co_await submitInfo([info](const Json &id) { return addressBody(id, info); });
+    std::function<Json(const Json &)> body = [info](const Json &id) { return addressBody(id, info); };
+    co_return co_await submitInfo(std::move(body));
 }
 
 QCoro::Task<bool> NewOrganisationPage::uploadLogo()

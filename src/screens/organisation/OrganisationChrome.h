@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QList>
 
+class QGridLayout;
+class QVBoxLayout;
 class QToolButton;
 
 namespace OrganisationGlyph {
@@ -25,3 +27,10 @@ inline constexpr char32_t ImageBroken = 0xF03E;
 QFrame *organisationTitleBar(const QString &title, QWidget *page, const QList<QToolButton *> &actions = {});
 // A named icon button for a title bar or a row.
 QToolButton *organisationIconButton(char32_t glyph, const QString &name, const QString &objectName, QWidget *parent);
+
+// The two-card grid of the organisation and users pages: 3 columns above 1200 wide, 2 above 500,
+// else 1; the cards sit side by side, or one above the other in one column.
+int cardGridColumns(int width);
+// The scrolling body that holds the grid (inset 16, cells 16 apart), added to `column`.
+QGridLayout *addCardGridArea(QWidget *content, QVBoxLayout *column, const QString &objectName);
+void placeCardPair(QGridLayout *grid, QWidget *first, QWidget *second, int columns);

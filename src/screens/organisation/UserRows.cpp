@@ -13,18 +13,23 @@ namespace {
 constexpr int kAvatar = 40;
 }
 
+RecordTableModel *setUpActionRows(QListView *view, const QString &title, const char *key)
+{
+    auto *model = new RecordTableModel({list::Column{title, key}}, view);
+    model->setPageSize(0);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    return model;
+}
+
 UserRows::UserRows(QWidget *parent) : QListView(parent)
 {
-    m_model = new RecordTableModel({list::Column{QStringLiteral("Name"), "email"}}, this);
-    m_model->setPageSize(0);
-    setModel(m_model);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    // Rows are actions, not a choice: the keyboard's row shows by its focus frame only.
-    setSelectionMode(QAbstractItemView::NoSelection);
+    m_model = setUpActionRows(this, QStringLiteral("Name"), "email");
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &card) {
             QPainter *p = card.painter;

@@ -10,6 +10,10 @@
 class RecordTableModel;
 class NetworkImage;
 
+// Sets a list up for rows that are actions rather than a choice (no selection; the keyboard's row
+// shows by its focus frame), over a model of whole records; the model belongs to the view.
+RecordTableModel *setUpActionRows(QListView *view, const QString &title, const char *key);
+
 class UserRows : public QListView {
     Q_OBJECT
 public:

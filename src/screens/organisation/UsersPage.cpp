@@ -5,6 +5,7 @@
 #include "core/AppError.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/organisation/EditUserPage.h"
+#include "screens/organisation/OrganisationChrome.h"
 #include "screens/organisation/UserRows.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
@@ -60,7 +61,7 @@ UsersPage::UsersPage(QWidget *parent) : QWidget(parent)
     _loadOrganisations();
 }
 
-int UsersPage::columnsFor(int width) { return width > 1200 ? 3 : width > 500 ? 2 : 1; }
+int UsersPage::columnsFor(int width) { return cardGridColumns(width); }
 
 int UsersPage::cellHeightFor(int users) { return users == 0 ? 350 : 80 * users + 260; }
 
@@ -87,21 +88,9 @@ QWidget *UsersPage::_buildContent()
     barLayout->addWidget(refresh);
     layout->addWidget(bar);
 
-    _scroll = new QScrollArea(content);
-    _scroll->setObjectName(QStringLiteral("usersBody"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(_scroll);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 16, 16, 16);
-    _grid = new QGridLayout;
-    _grid->setSpacing(16);
-    bodyLayout->addLayout(_grid);
-    bodyLayout->addStretch();
+    _grid = addCardGridArea(content, layout, QStringLiteral("usersBody"));
     _usersCard = _buildUsersCard();
     _inviteCard = _buildInviteCard();
-    _scroll->setWidget(body);
-    layout->addWidget(_scroll, 1);
 
     auto *menu = new BottomMenuBar(_selectedIndex, content);
     connect(menu, &BottomMenuBar::tapped, this, [this, menu](int index) {
@@ -224,15 +213,7 @@ void UsersPage::_relayout()
     if (columns == _columns && _grid->count() == 2)
         return;
     _columns = columns;
-    _grid->removeWidget(_usersCard);
-    _grid->removeWidget(_inviteCard);
-    for (int c = 0; c < 3; ++c)
-        _grid->setColumnStretch(c, c < columns ? 1 : 0);
-    _grid->addWidget(_usersCard, 0, 0);
-    if (columns == 1)
-        _grid->addWidget(_inviteCard, 1, 0);
-    else
-        _grid->addWidget(_inviteCard, 0, 1);
+    placeCardPair(_grid, _usersCard, _inviteCard, columns);
 }
 
 void UsersPage::_loadOrganisations()

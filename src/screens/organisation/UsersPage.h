@@ -59,7 +59,6 @@ private:
     int _columns = 0;
 
     QStackedWidget *_states = nullptr;
-    QScrollArea *_scroll = nullptr;
     QGridLayout *_grid = nullptr;
     QWidget *_usersCard = nullptr;
     QWidget *_inviteCard = nullptr;

@@ -20,21 +20,26 @@ void ElidedLabel::setText(const QString &text)
 
 QStringList ElidedLabel::layoutLines(int width) const
 {
+    return linesFor(m_text, font(), width, m_maxLines);
+}
+
+QStringList ElidedLabel::linesFor(const QString &text, const QFont &font, int width, int maxLines)
+{
     QStringList lines;
-    if (m_text.isEmpty() || width <= 0)
+    if (text.isEmpty() || width <= 0)
         return lines;
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(font);
     // Line breaks in the text count as lines of their own.
-    QString flat = m_text;
+    QString flat = text;
     flat.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(flat, font());
+    QTextLayout layout(flat, font);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
+        if (lines.size() == qMax(1, maxLines) - 1) {
             // The last allowed line takes the rest of the text, cut to fit.
             QString rest = flat.mid(line.textStart());
             rest.replace(QChar::LineSeparator, u' ');

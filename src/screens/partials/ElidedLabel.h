@@ -15,6 +15,10 @@ public:
     // The text as drawn at the current width (with the ellipsis when it was cut).
     QString shownText() const;
 
+    // The lines a text takes at a width in a font, at most maxLines, the last one cut with an
+    // ellipsis when the text goes on; for delegates that draw such texts themselves.
+    static QStringList linesFor(const QString &text, const QFont &font, int width, int maxLines);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_maxLines > 1; }

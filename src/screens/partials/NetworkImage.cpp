@@ -1,11 +1,8 @@
 #include "screens/partials/NetworkImage.h"
-#include "core/AppError.h"
-#include "core/Http.h"
+#include "api/Pictures.h"
 
-#include <QDebug>
 #include <QImage>
 #include <QPointer>
-#include <QUrl>
 
 NetworkImage::NetworkImage(const QSize &size, QWidget *parent) : QLabel(parent), m_size(size)
 {
@@ -17,9 +14,7 @@ void NetworkImage::load(const QString &address, const QPixmap &loading, const QP
 {
     m_error = error;
     const int generation = ++m_generation;
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!api::isPictureAddress(address)) {
         fail();
         return;
     }
@@ -37,25 +32,7 @@ void NetworkImage::fail()
 
 QCoro::Task<QImage> NetworkImage::fetchImage(QString address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        co_return QImage();
-    HttpRequest request;
-    request.method = "GET";
-    request.url = url;
-    request.connectTimeout = Timeouts::scale(std::chrono::seconds(20));
-    request.overallTimeout = Timeouts::scale(std::chrono::seconds(60));
-    request.maximumBytes = maximumBytes;
-    QImage image;
-    try {
-        const HttpReply reply = co_await Http::send(request);
-        if (reply.status == 200 && reply.body.size() <= maximumBytes)
-            image.loadFromData(reply.body);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Error loading picture:" << errorText(e);
-    }
-    co_return image;
+    co_return QImage::fromData(co_await api::fetchPicture(std::move(address)));
 }
 
 QCoro::Task<void> NetworkImage::fetch(QString address, int generation)

@@ -10,8 +10,6 @@
 class NetworkImage : public QLabel {
     Q_OBJECT
 public:
-    static constexpr qint64 maximumBytes = 5 * 1024 * 1024;
-
     NetworkImage(const QSize &size, QWidget *parent = nullptr);
     // Starts loading; a later call replaces an earlier one.
     void load(const QString &address, const QPixmap &loading, const QPixmap &error);

@@ -1,23 +1,12 @@
 #include "screens/partials/PictureCache.h"
-#include "core/AppError.h"
-#include "core/Http.h"
-#include "screens/partials/NetworkImage.h"
+#include "api/Pictures.h"
 
-#include <QDebug>
 #include <QImage>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 constexpr int kParallelFetches = 4;
 constexpr int kQueueLimit = 64;  // older requests are rows scrolled away long ago
-
-bool fetchable(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 } // namespace
 
 PictureCache::PictureCache(QSize size, QObject *parent) : QObject(parent), m_size(size) {}
@@ -28,7 +17,7 @@ QPixmap PictureCache::picture(const QString &address)
         return {};
     if (QPixmap *found = m_pictures.object(address))
         return *found;
-    if (!fetchable(address)) {
+    if (!api::isPictureAddress(address)) {
         m_failed.insert(address);
         return {};
     }
@@ -53,20 +42,7 @@ void PictureCache::startNext()
 QCoro::Task<void> PictureCache::fetch(QString address)
 {
     QPointer<PictureCache> self(this);
-    HttpRequest request;
-    request.method = "GET";
-    request.url = QUrl(address);
-    request.connectTimeout = std::chrono::seconds(20);
-    request.overallTimeout = std::chrono::seconds(60);
-    request.maximumBytes = NetworkImage::maximumBytes;
-    QImage image;
-    try {
-        const HttpReply reply = co_await Http::send(request);
-        if (reply.status == 200)
-            image.loadFromData(reply.body);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Error loading picture:" << errorText(e);
-    }
+    const QImage image = QImage::fromData(co_await api::fetchPicture(address));
     if (!self)
         co_return;
     --m_running;

@@ -1,0 +1,148 @@
+#include "api/inventory/StockCounting.h"
+#include "api/inventory/ProductList.h"
+
+namespace api::inventory {
+
+namespace {
+const QString kCountingOpsPath = QStringLiteral("/inventory/ops/getdata");
+const QString kCountingProductsPath = QStringLiteral("/inventory/getproducts");
+
+// A 200 reply as an object; anything else the host answered with 200 is a failure.
+Json acceptedObject(const HttpReply &reply)
+{
+    ReplyRules rules;
+    rules.decodeFirst = false;
+    rules.objectRequired = true;
+    return readReply(reply, rules);
+}
+
+// A list member: absent gives an empty list; present but not a list is a failure.
+Json listMember(const Json &reply, const char *key)
+{
+    const Json &value = json::at(reply, key);
+    if (value.is_null())
+        return Json::array();
+    if (!value.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return value;
+}
+
+Json objectMember(const Json &reply, const char *key)
+{
+    const Json &value = json::at(reply, key);
+    return value.is_object() ? value : Json::object();
+}
+
+Json orgBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    return body;
+}
+
+QCoro::Task<HttpReply> send(QString path, Json body)
+{
+    co_return co_await postRaw(std::move(path), std::move(body));
+}
+} // namespace
+
+QCoro::Task<LocationsOutcome> tryLoadWarehouses()
+{
+    LocationsOutcome outcome = co_await tryLoadLocations();
+    if (outcome.reply && !outcome.reply->warehouse.is_array()) {
+        outcome.reply.reset();
+        outcome.failure = ApiError(Failure::WrongShape, unexpectedReplyText()).displayText();
+    }
+    co_return outcome;
+}
+
+Json stockLevelsBody(const Session &session, const QString &warehouseId, const QString &locationId)
+{
+    Json body = orgBody(session);
+    body["stock_management"] = true;
+    body["warehouse_id"] = warehouseId.toStdString();
+    body["location_id"] = locationId.toStdString();
+    body["bin_id"] = "";
+    return body;
+}
+
+QCoro::Task<std::optional<StockLevels>> loadStockLevels(QString warehouseId, QString locationId)
+{
+    const HttpReply reply = co_await send(kCountingOpsPath, stockLevelsBody(Session::current(), warehouseId, locationId));
+    if (reply.status != 200)
+        co_return std::nullopt;
+    const Json body = acceptedObject(reply);
+    const Json &data = json::at(body, "data");
+    if (!data.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    StockLevels levels;
+    for (const Json &row : data)
+        if (row.is_object())
+            levels.rows.push_back(row);
+    levels.summary = objectMember(body, "summary");
+    co_return levels;
+}
+
+Json stockMovesBody(const Session &session)
+{
+    Json body = orgBody(session);
+    body["get_moves"] = true;
+    return body;
+}
+
+QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
+{
+    const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
+    if (reply.status != 200)
+        co_return std::nullopt;
+    const Json body = acceptedObject(reply);
+    MoveHistory history;
+    for (const Json &move : listMember(body, "data"))
+        if (move.is_object())
+            history.moves << move;
+    history.summary = objectMember(body, "summary");
+    co_return history;
+}
+
+Json countProductsBody(const Session &session) { return orgBody(session); }
+
+QCoro::Task<QList<Json>> loadCountProducts()
+{
+    const HttpReply reply = co_await send(kCountingProductsPath, countProductsBody(Session::current()));
+    QList<Json> products;
+    if (reply.status != 200)
+        co_return products;
+    const Json body = acceptedObject(reply);
+    for (const Json &product : listMember(body, "products"))
+        if (product.is_object())
+            products << product;
+    co_return products;
+}
+
+Json barcodeBody(const Session &session, const QString &code)
+{
+    Json body = orgBody(session);
+    body["barcode"] = code.toStdString();
+    body["userid"] = session.userId;
+    return body;
+}
+
+QCoro::Task<BarcodeLookup> lookUpBarcode(QString code)
+{
+    const Session session = co_await listingSession();
+    const HttpReply reply = co_await send(kCountingProductsPath, barcodeBody(session, code));
+    BarcodeLookup lookup;
+    if (reply.status != 200)
+        co_return lookup;
+    const Json body = acceptedObject(reply);
+    const Json products = listMember(body, "products");
+    if (products.empty() || !products.front().is_object()) {
+        lookup.outcome = BarcodeLookup::Outcome::NotFound;
+        co_return lookup;
+    }
+    lookup.outcome = BarcodeLookup::Outcome::Found;
+    lookup.product = products.front();
+    co_return lookup;
+}
+
+} // namespace api::inventory

@@ -1,0 +1,127 @@
+#include "api/invoicing/InvoiceLines.h"
+
+#include "core/AppError.h"
+#include "core/Money.h"
+#include "core/PreferenceKeys.h"
+
+namespace api::invoicing {
+
+namespace {
+const QString kLinePath = QStringLiteral("/invoicing/addline");
+
+Json documentBody(const Session &session, const std::optional<QString> &invoiceId, bool idFirst)
+{
+    const Json id = invoiceId ? Json(invoiceId->toStdString()) : Json(nullptr);
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    if (idFirst) {
+        body["id"] = id;
+        body["invoice_id"] = id;
+    } else {
+        body["invoice_id"] = id;
+        body["id"] = id;
+    }
+    return body;
+}
+
+std::string fixed2(double amount) { return money::fixed2(amount).toStdString(); }
+} // namespace
+
+std::string lineUserId()
+{
+    const std::optional<QString> id = prefs::userId.read();
+    return id ? id->toStdString() : std::string("null");
+}
+
+Json addLineBody(const Session &session, const std::optional<QString> &invoiceId, const QString &productId,
+                 const Json &dialogLine)
+{
+    const Json &tax = json::at(dialogLine, "tax");
+    const Json &amount = json::at(tax, "amount");
+    std::optional<double> rate = 0.0;
+    if (!amount.is_null())
+        rate = amount.is_number() ? std::optional<double>(amount.get<double>())
+                                  : json::parseNumber(json::text(amount));
+    if (!rate)
+        throw AppError(QStringLiteral("The tax rate \"%1\" is not a number").arg(json::text(amount)));
+    const Json &included = json::at(tax, "included_in_price");
+
+    Json item = Json::object();
+    item["product_id"] = productId.toStdString();
+    item["quantity"] = json::toInt(json::at(dialogLine, "quantity"));
+    item["price"] = json::toNumber(json::at(dialogLine, "price"));
+    item["tax_id"] = json::at(tax, "id");
+    item["uom"] = json::at(dialogLine, "uom");
+    item["userid"] = lineUserId();
+    item["subtotal"] = json::toNumber(json::at(dialogLine, "subtotal"));
+    item["description"] = json::at(dialogLine, "description");
+    item["tax_amount"] = json::toNumber(json::at(dialogLine, "tax_amount"));
+    item["tax_inclusive"] = included.is_boolean() ? included.get<bool>() : false;
+    item["tax_rate"] = *rate / 100.0;
+
+    Json body = documentBody(session, invoiceId, true);
+    body["line_item"] = std::move(item);
+    return body;
+}
+
+Json changeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line,
+                    const ::invoicing::LineChange &change)
+{
+    Json item = Json::object();
+    item["id"] = json::at(line, "id");
+    item["product_id"] = json::at(line, "product_id");
+    item["quantity"] = change.quantity;
+    item["price"] = change.price;
+    item["tax_id"] = change.taxId;
+    item["uom"] = json::at(line, "uom");
+    item["description"] = change.description.toStdString();
+    item["discount"] = change.discount;
+    item["discount_amount"] = fixed2(change.discountAmount);
+    item["userid"] = lineUserId();
+    item["subtotal"] = fixed2(change.net);
+    item["tax_amount"] = fixed2(change.taxAmount);
+    item["tax_inclusive"] = change.taxInclusive;
+    item["tax_rate"] = change.taxRate;
+
+    Json body = documentBody(session, invoiceId, false);
+    body["line_item"] = std::move(item);
+    return body;
+}
+
+Json removeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line)
+{
+    Json item = Json::object();
+    item["id"] = json::at(line, "id");
+    item["delete"] = true;
+    Json body = documentBody(session, invoiceId, false);
+    body["line_item"] = std::move(item);
+    return body;
+}
+
+QCoro::Task<AddedLine> addLine(Json body)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to add line item");
+    const Json reply = co_await post(kLinePath, std::move(body), rules);
+    const Json &items = json::at(reply, "items");
+    if (!items.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    co_return AddedLine{json::at(items, "id"), json::str(reply, "message")};
+}
+
+QCoro::Task<void> changeLine(Json body)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to update line item");
+    co_await post(kLinePath, std::move(body), rules);
+}
+
+QCoro::Task<QString> removeLine(Json body)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to remove line item");
+    const Json reply = co_await post(kLinePath, std::move(body), rules);
+    co_return json::str(reply, "message");
+}
+
+} // namespace api::invoicing

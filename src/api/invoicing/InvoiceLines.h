@@ -1,0 +1,41 @@
+#pragma once
+// The editor's line requests: every add, change and removal of one line goes to
+// "/invoicing/addline" on its own; the header save never carries lines.
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/invoicing/LineEdits.h"
+
+namespace api::invoicing {
+
+// The "userid" a line carries: the preference as text, "null" when it is missing.
+std::string lineUserId();
+
+// Add body: org_id, id, invoice_id (the document's id, null before the host names it) and the
+// "line_item" made from the dialog's line. Fails with AppError when the tax record's "amount"
+// does not read as a number: the rate cannot be sent.
+Json addLineBody(const Session &session, const std::optional<QString> &invoiceId, const QString &productId,
+                 const Json &dialogLine);
+// Change body: org_id, invoice_id, id and the "line_item" with the line's id and the change's
+// figures (amounts as texts with two decimals).
+Json changeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line,
+                    const ::invoicing::LineChange &change);
+// Removal body: the line's id with "delete" true.
+Json removeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line);
+
+// What the host answered an accepted add: the new line's id and its "message" ("" when none).
+struct AddedLine {
+    Json id;
+    QString message;
+};
+// A refusal fails as Refused with the reply's message or "Failed to add line item"; a reply
+// without an "items" map as WrongShape.
+QCoro::Task<AddedLine> addLine(Json body);
+// A refusal fails as Refused with the reply's message or "Failed to update line item".
+QCoro::Task<void> changeLine(Json body);
+// The host's "message" ("" when none). A refusal fails as Refused with the reply's message or
+// "Failed to remove line item".
+QCoro::Task<QString> removeLine(Json body);
+
+} // namespace api::invoicing

@@ -1,0 +1,64 @@
+#include "api/invoicing/InvoiceList.h"
+
+#include "api/crm/Partners.h"
+
+using namespace std::chrono_literals;
+
+namespace api::invoicing {
+
+Limits listLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
+
+Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,
+              const QString &invoiceId)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["search_key"] = searchText.trimmed().toStdString();
+    body["userid"] = userId.toStdString();
+    body["invoicetype"] = type.toStdString();
+    body["id"] = invoiceId.isEmpty() ? Json(nullptr) : json::from(invoiceId);
+    return body;
+}
+
+QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
+{
+    const QString userId = co_await api::crm::userIdOrUsername();
+    const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
+                                             listBody(Session::current(), userId, searchText, type, invoiceId),
+                                             listLimits());
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load invoices");
+    rules.objectRequired = true;
+    const Json decoded = readReply(reply, rules);
+    const Json &rows = json::at(decoded, "invoices");
+    std::vector<Json> invoices;
+    if (rows.is_null())
+        co_return invoices;
+    if (!rows.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    invoices.reserve(rows.size());
+    for (const Json &row : rows)
+        if (row.is_object())
+            invoices.push_back(row);
+    co_return invoices;
+}
+
+Json deleteBody(const Session &session, const Json &id)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["myuser"] = session.userId;
+    body["id"] = id;
+    body["delete"] = true;
+    return body;
+}
+
+QCoro::Task<QString> deleteInvoice(Json id)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to delete invoice");
+    const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), deleteBody(Session::current(), id), rules);
+    co_return json::textOrEmpty(json::at(reply, "message"));
+}
+
+} // namespace api::invoicing

@@ -1,0 +1,30 @@
+#pragma once
+// The invoice list's own requests: the list of one document type ("/invoicing/listinvoices/")
+// and the delete of one document ("/invoicing/getinvoice" with "delete": true).
+#include <QString>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::invoicing {
+
+// The list connects within 49 s (its host can be slow to start answering); it ends at the
+// program's overall limit.
+Limits listLimits();
+
+// List body, keys in order: org_id, search_key (trimmed), userid, invoicetype, id (null without one).
+Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,
+              const QString &invoiceId);
+// The rows of "invoices" (none when the reply has no such key), object rows only, in reply order.
+// A status other than 200 fails as Refused; a body that is not JSON as NotJson; an "invoices"
+// that is not a list as WrongShape.
+QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId);
+
+// Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it), delete.
+Json deleteBody(const Session &session, const Json &id);
+// Deletes one document; answers the host's "message" (empty when it has none). A refusal fails
+// with the reply's "message" or "Failed to delete invoice".
+QCoro::Task<QString> deleteInvoice(Json id);
+
+} // namespace api::invoicing

@@ -1,0 +1,434 @@
+#include "core/inventory/StockCounts.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+
+#include <algorithm>
+
+namespace inventory {
+
+namespace {
+const Json &objectOrEmpty(const Json &value)
+{
+    static const Json empty = Json::object();
+    return value.is_object() ? value : empty;
+}
+
+QList<Json> arrayItems(const Json &value)
+{
+    QList<Json> out;
+    if (value.is_array())
+        for (const Json &item : value)
+            out << item;
+    return out;
+}
+
+QString lowerStatus(const Json &move) { return json::str(move, "status").toLower(); }
+
+bool moveMatches(const Json &move, const QString &needle)
+{
+    const Json &document = json::at(move, "document");
+    if (document.is_object()
+        && (json::str(document, "number").toLower().contains(needle) || json::str(document, "type").toLower().contains(needle)))
+        return true;
+    for (const Json &line : arrayItems(json::at(move, "lines"))) {
+        const Json &product = objectOrEmpty(json::at(line, "product"));
+        if (json::str(product, "name").toLower().contains(needle) || json::str(product, "sku").toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QDateTime> createdAt(const Json &move)
+{
+    const Json &created = json::at(move, "created_at");
+    return created.is_string() ? dates::parseIso(json::text(created)) : std::nullopt;
+}
+
+// Readable dates compare in time; an unreadable one is earlier than any readable one.
+bool earlier(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
+{
+    if (!a || !b)
+        return !a && b;
+    return *a < *b;
+}
+
+QString orNa(const Json &value) { return value.is_null() ? QStringLiteral("N/A") : json::text(value); }
+
+QString endCell(const Json &end)
+{
+    const Json &e = objectOrEmpty(end);
+    QString text = json::str(e, "name") + QLatin1Char(' ');
+    if (!json::at(e, "bin").is_null())
+        text += QStringLiteral("\nBin: ") + json::text(json::at(e, "bin"));
+    return text;
+}
+
+Json orText(const Json &value, const char *fallback) { return value.is_null() ? Json(fallback) : value; }
+} // namespace
+
+// ---- Move history ----------------------------------------------------------------------------
+
+void MoveQuery::chooseSort(const QString &key)
+{
+    if (key == sortBy) {
+        ascending = !ascending;
+        return;
+    }
+    sortBy = key;
+    ascending = true;
+}
+
+void MoveQuery::chooseStatus(const QString &entry)
+{
+    if (entry == QLatin1String("All"))
+        status.reset();
+    else
+        status = entry.toLower();
+}
+
+QStringList statusOptions(const QList<Json> &moves)
+{
+    QStringList options{QStringLiteral("All")};
+    for (const Json &move : moves) {
+        QString status = lowerStatus(move);
+        if (status.isEmpty())
+            continue;
+        status[0] = status[0].toUpper();
+        if (!options.contains(status))
+            options << status;
+    }
+    return options;
+}
+
+QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query)
+{
+    const QString needle = query.search.toLower();
+    QList<Json> shown;
+    for (const Json &move : moves) {
+        if (!needle.isEmpty() && !moveMatches(move, needle))
+            continue;
+        if (query.status && lowerStatus(move) != *query.status)
+            continue;
+        shown << move;
+    }
+    const bool ascending = query.ascending;
+    if (query.sortBy == QLatin1String("status")) {
+        std::stable_sort(shown.begin(), shown.end(), [ascending](const Json &a, const Json &b) {
+            return ascending ? lowerStatus(a) < lowerStatus(b) : lowerStatus(b) < lowerStatus(a);
+        });
+    } else {
+        QList<std::pair<std::optional<QDateTime>, Json>> keyed;
+        for (Json &move : shown)
+            keyed.append({createdAt(move), std::move(move)});
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
+            return ascending ? earlier(a.first, b.first) : earlier(b.first, a.first);
+        });
+        shown.clear();
+        for (auto &entry : keyed)
+            shown << std::move(entry.second);
+    }
+    return shown;
+}
+
+StatusTone statusTone(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("draft"))
+        return StatusTone::Draft;
+    if (s == QLatin1String("pending"))
+        return StatusTone::Pending;
+    if (s == QLatin1String("completed"))
+        return StatusTone::Completed;
+    if (s == QLatin1String("cancelled"))
+        return StatusTone::Cancelled;
+    if (s == QLatin1String("partial"))
+        return StatusTone::Partial;
+    return StatusTone::Other;
+}
+
+QString moveTitle(const Json &move)
+{
+    const Json &document = json::at(move, "document");
+    if (!document.is_object())
+        return QStringLiteral("Move #") + json::str(move, "id");
+    return json::str(document, "type").toUpper() + QLatin1Char(' ') + json::str(document, "number");
+}
+
+QString linesChipText(const Json &move)
+{
+    return QString::number(moveLines(move).size()) + QStringLiteral(" lines");
+}
+
+QString statusChipText(const Json &status)
+{
+    return status.is_null() ? QStringLiteral("UNKNOWN") : json::text(status).toUpper();
+}
+
+QString moveDateText(const Json &move)
+{
+    const Json &created = json::at(move, "created_at");
+    return created.is_null() ? QStringLiteral("No date") : json::text(created);
+}
+
+QStringList linePreview(const Json &move)
+{
+    QStringList out;
+    const QList<Json> lines = moveLines(move);
+    for (int i = 0; i < std::min<qsizetype>(2, lines.size()); ++i) {
+        const Json &line = lines.at(i);
+        out << json::str(objectOrEmpty(json::at(line, "quantity")), "moved") + QStringLiteral(" x ")
+                   + json::str(objectOrEmpty(json::at(line, "product")), "name");
+    }
+    return out;
+}
+
+QString moreItemsText(const Json &move)
+{
+    const qsizetype count = moveLines(move).size();
+    return count > 2 ? QStringLiteral("... and %1 more items").arg(count - 2) : QString();
+}
+
+QString summaryFigure(const Json &summary, const char *key)
+{
+    const Json &value = json::at(summary, key);
+    return value.is_null() ? QStringLiteral("0") : json::text(value);
+}
+
+QList<Json> moveLines(const Json &move) { return arrayItems(json::at(move, "lines")); }
+
+QList<DetailRow> moveDetailRows(const Json &move)
+{
+    QList<DetailRow> rows;
+    rows << DetailRow{QStringLiteral("ID"), orNa(json::at(move, "id"))};
+    const Json &document = json::at(move, "document");
+    if (document.is_object()) {
+        rows << DetailRow{QStringLiteral("Document Type"), orNa(json::at(document, "type"))};
+        rows << DetailRow{QStringLiteral("Document Number"), orNa(json::at(document, "number"))};
+    }
+    rows << DetailRow{QStringLiteral("Status"), orNa(json::at(move, "status"))};
+    rows << DetailRow{QStringLiteral("Notes"), orNa(json::at(move, "notes"))};
+    rows << DetailRow{QStringLiteral("Created At"), orNa(json::at(move, "created_at"))};
+    rows << DetailRow{QStringLiteral("Created By"), orNa(json::at(move, "created_by"))};
+    rows << DetailRow{QStringLiteral("Backorder"), json::isTrue(json::at(move, "is_backorder")) ? QStringLiteral("Yes") : QStringLiteral("No")};
+    if (!json::at(move, "last_updated").is_null())
+        rows << DetailRow{QStringLiteral("Last Updated"), json::str(move, "last_updated")};
+    if (!json::at(move, "last_updated_by").is_null())
+        rows << DetailRow{QStringLiteral("Updated By"), json::str(move, "last_updated_by")};
+    return rows;
+}
+
+QList<MoveLineCells> moveLineCells(const Json &move)
+{
+    QList<MoveLineCells> out;
+    for (const Json &line : moveLines(move)) {
+        const Json &product = objectOrEmpty(json::at(line, "product"));
+        const Json &quantity = objectOrEmpty(json::at(line, "quantity"));
+        const Json &locations = objectOrEmpty(json::at(line, "locations"));
+        MoveLineCells cells;
+        cells.product = orNa(json::at(product, "name"));
+        cells.sku = json::at(product, "sku").is_null() ? QStringLiteral("-") : json::str(product, "sku");
+        cells.uom = json::at(product, "uom").is_null() ? QStringLiteral("-") : json::str(product, "uom");
+        cells.initial = QStringLiteral("Initial: ") + json::str(quantity, "initial");
+        cells.moved = QStringLiteral("Moved: ") + json::str(quantity, "moved");
+        cells.origin = endCell(json::at(locations, "origin"));
+        cells.destination = endCell(json::at(locations, "destination"));
+        const Json &status = json::at(line, "status");
+        cells.status = status.is_null() ? QStringLiteral("N/A") : json::text(status).toUpper();
+        const Json &created = json::at(line, "created_at");
+        cells.created = created.is_null() ? QStringLiteral("N/A") : json::text(created).left(16);
+        out << cells;
+    }
+    return out;
+}
+
+Json editorProductMap(const Json &lineProduct)
+{
+    const Json &p = objectOrEmpty(lineProduct);
+    Json m = Json::object();
+    m["id"] = json::at(p, "id").is_null() ? std::string("0") : json::str(p, "id").toStdString();
+    m["productname"] = orText(json::at(p, "name"), "Unknown Product");
+    m["imageUrl"] = orText(json::at(p, "imageUrl"), "");
+    m["costPrice"] = json::toNumber(json::at(p, "costPrice"));
+    m["sellingPrice"] = json::toNumber(json::at(p, "sellingPrice"));
+    for (const char *key : {"description", "sku", "barcode", "defaultSalesTaxId", "defaultPurchaseTaxId",
+                            "defaultIncomeAccount", "defaultExpenseAccount"})
+        m[key] = orText(json::at(p, key), "");
+    m["hasVariants"] = json::at(p, "hasVariants").is_null() ? Json(false) : json::at(p, "hasVariants");
+    for (const char *key : {"category", "producttype", "uom"})
+        m[key] = orText(json::at(p, key), "");
+    return m;
+}
+
+// ---- The count document ----------------------------------------------------------------------
+
+Json countDocument(qint64 epochMs, qint64 epochUs)
+{
+    Json document = Json::object();
+    document["invoicetype"] = "stockcount";
+    document["invoicenumber"] = "SC" + std::to_string(epochMs);
+    document["invoiceid"] = std::to_string(epochUs);
+    return document;
+}
+
+Json countLine(const Json &product, qint64 quantity, const std::optional<QString> &userId, qint64 epochUs,
+               const std::optional<QString> &fallbackId)
+{
+    const Json &id = json::at(product, "id");
+    const Json &cost = json::at(product, "costPrice");
+    const Json name = orText(json::at(product, "productname"), "");
+    Json line = Json::object();
+    line["quantity"] = quantity;
+    line["product_id"] = id;
+    line["uom"] = orText(json::at(product, "uom"), "unit");
+    line["subtotal"] = cost.is_null() ? Json(0) : cost;
+    line["userid"] = json::from(userId);
+    line["tax_id"] = json::at(product, "defaultSalesTaxId");
+    line["orgid"] = json::at(product, "orgid");
+    line["tax_inclusive"] = true;
+    line["tax_amount"] = "";
+    line["description"] = name;
+    line["price"] = cost.is_null() ? Json(0) : cost;
+    line["id"] = id.is_null() && fallbackId ? json::from(*fallbackId) : id;
+    line["invoiceid"] = std::to_string(epochUs);
+    line["name"] = name;
+    return line;
+}
+
+std::optional<qint64> readCount(const QString &text) { return json::parseWholeNumber(text); }
+
+QString currentStockText(const Json &product)
+{
+    const Json &stock = json::at(product, "stockQuantity");
+    return stock.is_null() ? QStringLiteral("0") : json::text(stock);
+}
+
+QString productKey(const Json &product) { return json::str(product, "id"); }
+
+// ---- Scanning --------------------------------------------------------------------------------
+
+void ScanTally::add(const Json &product)
+{
+    const QString key = productKey(product);
+    for (Json &item : m_items) {
+        if (productKey(item) == key) {
+            item["scanned_qty"] = json::toInt(json::at(item, "scanned_qty")) + 1;
+            return;
+        }
+    }
+    Json item = product.is_object() ? product : Json::object();
+    item["scanned_qty"] = 1;
+    m_items << item;
+}
+
+void ScanTally::change(int index, int delta)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const qint64 quantity = json::toInt(json::at(m_items.at(index), "scanned_qty")) + delta;
+    if (quantity < 1)
+        m_items.removeAt(index);
+    else
+        m_items[index]["scanned_qty"] = quantity;
+}
+
+// ---- Count sheets ----------------------------------------------------------------------------
+
+QList<Json> matchProducts(const QList<Json> &all, const QString &term)
+{
+    const QString needle = term.toLower();
+    if (needle.isEmpty())
+        return all;
+    QList<Json> out;
+    for (const Json &product : all)
+        if (json::str(product, "productname").toLower().contains(needle) || json::str(product, "sku").toLower().contains(needle))
+            out << product;
+    return out;
+}
+
+void CountSheet::show(const QList<Json> &list, const std::optional<QString> &startText)
+{
+    products = list;
+    for (const Json &product : products) {
+        const QString key = productKey(product);
+        if (!counts.contains(key))
+            counts.insert(key, startText.value_or(currentStockText(product)));
+    }
+}
+
+QString CountSheet::countOf(const Json &product) const { return counts.value(productKey(product)); }
+
+void CountSheet::clear()
+{
+    products.clear();
+    counts.clear();
+}
+
+QList<Json> CountSheet::lines(const std::optional<QString> &userId, qint64 epochUs) const
+{
+    QList<Json> out;
+    for (const Json &product : products) {
+        const QString typed = countOf(product);
+        const std::optional<qint64> quantity = readCount(typed);
+        if (!quantity)
+            throw AppError(QStringLiteral("The count of %1 is not a whole number: \"%2\"")
+                               .arg(json::str(product, "productname"), typed));
+        out << countLine(product, *quantity, userId, epochUs);
+    }
+    return out;
+}
+
+// ---- Saved counts ----------------------------------------------------------------------------
+
+QString savedTimestamp(const QDateTime &localTime)
+{
+    return localTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+}
+
+Json savedCountState(const CountSheet &sheet, const QDateTime &now, const std::optional<QString> &searchTerm)
+{
+    Json state = Json::object();
+    state["products"] = Json::array();
+    for (const Json &product : sheet.products)
+        state["products"].push_back(product);
+    // Every count typed so far, listed or not: a search that hides a product keeps its count.
+    Json quantities = Json::object();
+    QStringList keys = sheet.counts.keys();
+    keys.sort();
+    for (const QString &key : keys)
+        quantities[key.toStdString()] = sheet.counts.value(key).toStdString();
+    state["quantities"] = quantities;
+    state["timestamp"] = savedTimestamp(now).toStdString();
+    if (searchTerm)
+        state["searchTerm"] = searchTerm->toStdString();
+    return state;
+}
+
+std::optional<SavedCount> readSavedCount(const QString &text)
+{
+    const std::optional<Json> state = json::parse(text.toUtf8());
+    if (!state || !state->is_object())
+        return std::nullopt;
+    const Json &timestamp = json::at(*state, "timestamp");
+    const std::optional<QDateTime> when = timestamp.is_string() ? dates::parseIso(json::text(timestamp)) : std::nullopt;
+    if (!when)
+        return std::nullopt;
+    SavedCount saved;
+    saved.timestamp = *when;
+    for (const Json &product : arrayItems(json::at(*state, "products")))
+        if (product.is_object())
+            saved.products << product;
+    const Json &quantities = json::at(*state, "quantities");
+    if (quantities.is_object())
+        for (auto it = quantities.begin(); it != quantities.end(); ++it)
+            saved.quantities.insert(json::qstr(it.key()), json::textOrEmpty(it.value()));
+    saved.searchTerm = json::str(*state, "searchTerm");
+    return saved;
+}
+
+QString resumeQuestion(const QDateTime &timestamp)
+{
+    return QStringLiteral("There is a saved count from ") + dates::formatDate(timestamp, QStringLiteral("MMM d, y h:mm a"))
+           + QStringLiteral(".\nWould you like to resume it or start a new count?");
+}
+
+} // namespace inventory

@@ -1,0 +1,99 @@
+#pragma once
+// How the invoice editor changes its lines, without widgets: the figures of a changed line, the
+// line it keeps after the host accepted a change or an add, the stable keys that follow a line
+// however the list moves, and the queue of edits that wait for the running line request.
+#include <QList>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+#include "core/Json.h"
+
+namespace invoicing {
+
+// What the user changed on a line; a field left empty is taken from the line as stored.
+struct LineEdit {
+    std::optional<qint64> quantity;
+    std::optional<double> price;
+    std::optional<QString> description;
+    std::optional<double> discount;
+    // Later values win, field by field.
+    void mergeFrom(const LineEdit &newer);
+    bool empty() const { return !quantity && !price && !description && !discount; }
+};
+
+// A line's values with an edit applied, as they are sent and then kept.
+struct LineChange {
+    qint64 quantity = 1;
+    double price = 0.0;
+    QString description;
+    double discount = 0.0;
+    double discountAmount = 0.0;
+    double net = 0.0;
+    double taxAmount = 0.0;
+    bool taxInclusive = false;
+    double taxRate = 0.0;  // a fraction
+    Json tax = Json::object();  // the line's tax record, empty when it has none
+    Json taxId = nullptr;       // the record's "id", else the line's "tax_id"
+};
+
+// The change an edit makes to a line: unedited values come from the line (quantity 1 when it is
+// not a whole number, a typed-amount reading of the price, the discount in percent, 0 when
+// unreadable). Nothing when the line's "tax" is neither a record nor empty: such a line cannot
+// be priced, so it is not sent.
+std::optional<LineChange> lineChange(const Json &line, const LineEdit &edit);
+
+// The line kept after the host accepted the change: a copy with the new figures (amounts as
+// unrounded numbers) and "tax" removed when the line has no tax record.
+Json changedLine(const Json &line, const LineChange &change);
+
+// The edit that resends a line as stored: its quantity (1 when not whole), price and discount
+// read as plain numbers (0 when unreadable) and its description.
+LineEdit storedValues(const Json &line);
+
+// The line appended after the host accepted an add: its id from the reply, the product's id and
+// name, the dialog's quantity and price as texts, its tax record, unit, figures and description.
+Json addedLine(const Json &hostId, const QString &productId, const QString &productName, const Json &dialogLine);
+
+// Keys that stay with a line while the list is reloaded, saved, added to or cut: a line the host
+// knows keeps its key by its "id"; lines without one keep theirs by their order among such lines.
+class LineKeys {
+public:
+    // Follows the list to its new content; keys of lines that went are forgotten.
+    void follow(const std::vector<Json> &lines);
+    const std::vector<quint64> &keys() const { return m_keys; }
+    // The line's position now; nothing when the line is gone.
+    std::optional<int> positionOf(quint64 key) const;
+    std::optional<quint64> keyAt(int position) const;
+
+private:
+    std::vector<Json> m_lines;
+    std::vector<quint64> m_keys;
+    quint64 m_next = 1;
+};
+
+// Edits waiting for their turn, one merged edit per line. An edit is "due" once its wait has
+// passed; due lines are sent in the order they became due. A failed edit is put back without
+// being due, so the line's next edit carries it to the host.
+class PendingLineEdits {
+public:
+    // Merges the edit over what waits for the line.
+    void add(quint64 key, const LineEdit &edit);
+    // The line's edits are to be sent at the next turn.
+    void markDue(quint64 key);
+    // The next due line with its merged edit, taken out of the queue.
+    std::optional<std::pair<quint64, LineEdit>> takeDue();
+    // Puts a failed edit back under anything newer for the line, not due.
+    void restore(quint64 key, const LineEdit &failed);
+    // What waits for the line (merged), if anything.
+    std::optional<LineEdit> peek(quint64 key) const;
+    void drop(quint64 key);
+    bool hasDue() const { return !m_due.empty(); }
+    bool isEmpty() const { return m_edits.empty(); }
+
+private:
+    std::map<quint64, LineEdit> m_edits;
+    std::vector<quint64> m_due;
+};
+
+} // namespace invoicing

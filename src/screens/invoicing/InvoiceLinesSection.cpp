@@ -1,0 +1,495 @@
+#include "screens/invoicing/InvoiceLinesSection.h"
+
+#include "api/invoicing/InvoiceLines.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/Http.h"
+#include "core/invoicing/InvoiceTotals.h"
+#include "screens/invoicing/InvoiceSections.h"
+#include "screens/invoicing/NewInvoicePage.h"
+#include "screens/invoicing/ProductSelector.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kCirclePlusGlyph = 0xF055;
+constexpr char32_t kRefreshGlyph = 0xF021;
+
+QString lineFailureText(const std::exception &e)
+{
+    // A refusal shows the host's own words; other failures the text of their kind.
+    if (const auto *api = dynamic_cast<const api::ApiError *>(&e))
+        return api->message();
+    return errorText(e);
+}
+
+invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bool wide)
+{
+    invoicing::LineEdit edit;
+    switch (field) {
+    case InvoiceLineRow::Field::Description:
+        edit.description = text;
+        break;
+    case InvoiceLineRow::Field::Quantity:
+        edit.quantity = json::parseWholeNumber(text).value_or(1);
+        break;
+    case InvoiceLineRow::Field::Price:
+        edit.price = invoicing::parseUserDecimal(text);
+        break;
+    case InvoiceLineRow::Field::Discount:
+        edit.discount = json::parseNumber(text).value_or(0.0);
+        break;
+    }
+    Q_UNUSED(wide);
+    return edit;
+}
+} // namespace
+
+ProductSheet::ProductSheet(const Translations &texts, const QString &currency, const Json &taxes, const QString &type,
+                           std::function<void(const Product &, const Json &)> picked, QWidget *page)
+    : QWidget(page)
+{
+    setObjectName(QStringLiteral("productSheet"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#productSheet { background: %1; }")
+                      .arg(Theme::css(Theme::withAlpha(Theme::Role::Overlay, 0.5))));
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("productSheetPanel"));
+    m_panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_panel);
+    auto *bar = new QHBoxLayout;
+    auto *close = new QToolButton(m_panel);
+    close->setObjectName(QStringLiteral("closeSheetButton"));
+    close->setIcon(Icons::icon(Icons::Xmark));
+    close->setAccessibleName(tr("Close"));
+    close->setToolTip(tr("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &ProductSheet::dismiss);
+    bar->addWidget(close);
+    auto *title = plainLabel(texts.translateValue(QStringLiteral("invoices.add_product")), m_panel);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    bar->addWidget(title, 1);
+    auto *refresh = new QToolButton(m_panel);
+    refresh->setObjectName(QStringLiteral("refreshSheetButton"));
+    refresh->setIcon(Icons::icon(kRefreshGlyph));
+    refresh->setAccessibleName(tr("Refresh"));
+    refresh->setToolTip(tr("Refresh"));
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, &ProductSheet::refreshRequested);
+    bar->addWidget(refresh);
+    auto *newProduct = new QPushButton(Icons::icon(Icons::Plus), texts.translateValue(QStringLiteral("invoices.new_product")),
+                                       m_panel);
+    newProduct->setObjectName(QStringLiteral("newProductButton"));
+    newProduct->setFlat(true);
+    connect(newProduct, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pushNamed(QStringLiteral("/inventory/products/new"));
+    });
+    bar->addWidget(newProduct);
+    layout->addLayout(bar);
+    m_selector = new ProductSelector(std::move(picked), currency, taxes, type, m_panel);
+    connect(m_selector, &ProductSelector::finished, this, &ProductSheet::dismiss);
+    layout->addWidget(m_selector, 1);
+    page->installEventFilter(this);
+    place();
+    show();
+    raise();
+    m_selector->setFocus();
+}
+
+void ProductSheet::place()
+{
+    if (!parentWidget())
+        return;
+    setGeometry(parentWidget()->rect());
+    const int height = int(this->height() * 0.9);
+    m_panel->setGeometry(0, this->height() - height, width(), height);
+}
+
+bool ProductSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductSheet::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void ProductSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProductSheet::dismiss()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    deleteLater();
+}
+
+InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translations &texts)
+    : QFrame(nullptr), m_page(page), m_texts(texts)
+{
+    setObjectName(QStringLiteral("linesCard"));
+    setFrameShape(QFrame::StyledPanel);
+    setStyleSheet(QStringLiteral("QFrame#linesCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(Theme::css(Theme::Role::Card), Theme::css(Theme::Role::Border)));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    auto *header = new QHBoxLayout;
+    auto *title = plainLabel(texts.translateValue(QStringLiteral("invoices.line_items")), this);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    header->addWidget(title, 1);
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addLineInCardButton"));
+    m_add->setIcon(Icons::icon(kCirclePlusGlyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    m_add->setIconSize(QSize(22, 22));
+    m_add->setToolTip(texts.translateValue(QStringLiteral("invoicing.add_line_item")));
+    m_add->setAccessibleName(m_add->toolTip());
+    m_add->setAutoRaise(true);
+    connect(m_add, &QToolButton::clicked, this, [this] { m_page->_addLineItem(); });
+    header->addWidget(m_add);
+    layout->addLayout(header);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(0);
+    layout->addLayout(m_rowsLayout);
+}
+
+std::vector<Json> InvoiceLinesSection::items() const { return m_page->header().items; }
+
+QList<InvoiceLineRow *> InvoiceLinesSection::rows() const
+{
+    QList<InvoiceLineRow *> shown;
+    for (quint64 key : m_keys.keys())
+        if (const auto it = m_rows.find(key); it != m_rows.end())
+            shown << it->second;
+    return shown;
+}
+
+bool InvoiceLinesSection::hasWaitingWork() const { return m_running || !m_jobs.empty() || !m_pending.isEmpty(); }
+
+void InvoiceLinesSection::sync(const std::vector<Json> &lines, bool editable, const QString &currency)
+{
+    m_editable = editable;
+    m_currency = currency;
+    m_add->setVisible(editable);
+    m_keys.follow(lines);
+    const std::vector<quint64> &keys = m_keys.keys();
+    // Rows of lines that went are closed, with whatever waited for them.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {
+            m_pending.drop(it->first);
+            m_waits.erase(it->first);
+            it->second->hide();
+            it->second->deleteLater();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        InvoiceLineRow *&row = m_rows[keys[i]];
+        if (!row) {
+            row = new InvoiceLineRow(keys[i], this);
+            connect(row, &InvoiceLineRow::edited, this, &InvoiceLinesSection::onEdited);
+            connect(row, &InvoiceLineRow::resendRequested, this, [this](InvoiceLineRow *r) {
+                if (const auto at = m_keys.positionOf(r->key()))
+                    resendLine(*at);
+            });
+            connect(row, &InvoiceLineRow::removeRequested, this, [this](InvoiceLineRow *r) {
+                if (const auto at = m_keys.positionOf(r->key()))
+                    _removeLineItem(*at);
+            });
+        }
+        // Moving a row inside the layout keeps the row, its fields and the focus.
+        if (m_rowsLayout->indexOf(row) != int(i)) {
+            m_rowsLayout->removeWidget(row);
+            m_rowsLayout->insertWidget(int(i), row);
+        }
+        row->fill(lines[i], editable, currency, i == 0);
+    }
+    dispatchSoon();
+}
+
+void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field field, const QString &text)
+{
+    const bool wide = row->isWide();
+    const quint64 key = row->key();
+    using Field = InvoiceLineRow::Field;
+    if (wide && field != Field::Description) {
+        // An emptied field of the wide row schedules nothing.
+        if (text.isEmpty())
+            return;
+        m_pending.add(key, editFor(field, text, wide));
+        schedule(key, wideDelay);
+        return;
+    }
+    m_pending.add(key, editFor(field, text, wide));
+    if (!wide && field == Field::Quantity)
+        schedule(key, narrowQuantityDelay);
+    else
+        schedule(key, std::chrono::milliseconds(0));
+}
+
+void InvoiceLinesSection::schedule(quint64 key, std::chrono::milliseconds wait)
+{
+    std::unique_ptr<QTimer> &timer = m_waits[key];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, this, [this, key] {
+            m_pending.markDue(key);
+            dispatch();
+        });
+    }
+    // A change restarts the line's wait; a change sent at once also takes what waited with it.
+    if (wait.count() == 0) {
+        timer->stop();
+        m_pending.markDue(key);
+        dispatch();
+        return;
+    }
+    timer->start(Timeouts::scale(wait));
+}
+
+void InvoiceLinesSection::dispatchSoon()
+{
+    if (m_dispatchQueued || m_running)
+        return;
+    m_dispatchQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_dispatchQueued = false;
+        dispatch();
+    }, Qt::QueuedConnection);
+}
+
+void InvoiceLinesSection::dispatch()
+{
+    // One line request at a time, and none while the page holds the lines for something else.
+    if (m_running || m_page->isUpdatingLines())
+        return;
+    if (!m_jobs.empty()) {
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        if (job.kind == Job::Kind::Add)
+            runAdd(std::move(job));
+        else
+            runRemove(job.key);
+        return;
+    }
+    while (auto next = m_pending.takeDue()) {
+        const auto position = m_keys.positionOf(next->first);
+        if (!position)
+            continue;
+        runChange(next->first, next->second);
+        return;
+    }
+}
+
+void InvoiceLinesSection::begin()
+{
+    m_running = true;
+    m_page->setUpdatingLines(true);
+}
+
+void InvoiceLinesSection::end()
+{
+    m_running = false;
+    // The page's refresh that follows starts whatever waits.
+    m_page->setUpdatingLines(false);
+    dispatchSoon();
+}
+
+void InvoiceLinesSection::_addLineItem()
+{
+    auto *sheet = new ProductSheet(
+        m_texts, m_currency, m_page->taxes(), m_page->header().type,
+        [this](const Product &product, const Json &line) { _handleProductSelection(product, line); }, m_page);
+    // A fresh sheet opens above this one, which stays open underneath.
+    connect(sheet, &ProductSheet::refreshRequested, this, &InvoiceLinesSection::_addLineItem);
+}
+
+void InvoiceLinesSection::_handleProductSelection(const Product &product, const Json &line)
+{
+    Job job;
+    job.kind = Job::Kind::Add;
+    job.product = product;
+    job.line = line;
+    m_jobs.push_back(std::move(job));
+    dispatch();
+}
+
+void InvoiceLinesSection::_removeLineItem(int position)
+{
+    const std::optional<quint64> key = m_keys.keyAt(position);
+    if (!key)
+        return;
+    Job job;
+    job.kind = Job::Kind::Remove;
+    job.key = *key;
+    m_jobs.push_back(std::move(job));
+    dispatch();
+}
+
+void InvoiceLinesSection::resendLine(int position)
+{
+    const std::optional<quint64> key = m_keys.keyAt(position);
+    const std::vector<Json> lines = items();
+    if (!key || position >= int(lines.size()))
+        return;
+    // The stored line, with anything typed that has not reached the host yet on top.
+    invoicing::LineEdit edit = invoicing::storedValues(lines[size_t(position)]);
+    if (const std::optional<invoicing::LineEdit> waiting = m_pending.peek(*key))
+        edit.mergeFrom(*waiting);
+    m_pending.drop(*key);
+    m_pending.add(*key, edit);
+    if (const auto it = m_waits.find(*key); it != m_waits.end())
+        it->second->stop();
+    m_pending.markDue(*key);
+    dispatch();
+}
+
+QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
+{
+    QPointer<InvoiceLinesSection> self(this);
+    begin();
+    std::optional<api::invoicing::AddedLine> added;
+    QString failure;
+    try {
+        const Json body = api::invoicing::addLineBody(api::Session::current(), m_page->header().invoiceId, job.product.id,
+                                                      job.line);
+        added = co_await api::invoicing::addLine(body);
+    } catch (const std::exception &e) {
+        failure = lineFailureText(e);
+    }
+    if (!self)
+        co_return;
+    if (!added) {
+        end();
+        MessageBar::show(m_page, tr("Error adding line item: ") + failure);
+        co_return;
+    }
+    MessageBar::show(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
+    std::vector<Json> lines = items();
+    lines.push_back(invoicing::addedLine(added->id, job.product.id, job.product.productname, job.line));
+    m_page->setItems(std::move(lines));
+    end();
+}
+
+QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
+{
+    QPointer<InvoiceLinesSection> self(this);
+    const std::optional<int> position = m_keys.positionOf(key);
+    const std::vector<Json> before = items();
+    if (!position || *position >= int(before.size())) {
+        dispatchSoon();
+        co_return;
+    }
+    const Json line = before[size_t(*position)];
+    const std::optional<invoicing::LineChange> change = invoicing::lineChange(line, edit);
+    // A line whose tax cannot be read cannot be priced: nothing is sent for it.
+    if (!change) {
+        dispatchSoon();
+        co_return;
+    }
+    begin();
+    std::exception_ptr failure;
+    try {
+        co_await api::invoicing::changeLine(
+            api::invoicing::changeLineBody(api::Session::current(), m_page->header().invoiceId, line, *change));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Error updating line item:" << errorText(e);
+        }
+        // What was typed stays waiting: the line's next change carries it to the host.
+        m_pending.restore(key, edit);
+        MessageBar::show(m_page, tr("Error updating line item"));
+        end();
+        co_return;
+    }
+    std::vector<Json> lines = items();
+    if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
+        lines[size_t(*now)] = invoicing::changedLine(line, *change);
+        m_page->setItems(std::move(lines));
+    }
+    end();
+}
+
+QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
+{
+    QPointer<InvoiceLinesSection> self(this);
+    const std::optional<int> position = m_keys.positionOf(key);
+    const std::vector<Json> before = items();
+    if (!position || *position >= int(before.size())) {
+        dispatchSoon();
+        co_return;
+    }
+    begin();
+    std::optional<QString> message;
+    std::exception_ptr failure;
+    try {
+        message = co_await api::invoicing::removeLine(
+            api::invoicing::removeLineBody(api::Session::current(), m_page->header().invoiceId, before[size_t(*position)]));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        QString text = tr("Error removing line item");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const api::ApiError &e) {
+            if (e.kind() == api::Failure::Refused)
+                text = e.message();
+            else
+                qDebug().noquote() << "Error removing line item";
+        } catch (const std::exception &) {
+            qDebug().noquote() << "Error removing line item";
+        }
+        end();
+        MessageBar::show(m_page, text);
+        co_return;
+    }
+    std::vector<Json> lines = items();
+    if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
+        lines.erase(lines.begin() + *now);
+        m_page->setItems(std::move(lines));
+    }
+    end();
+    MessageBar::show(m_page, message->isEmpty() ? tr("Line Item Updated") : *message);
+}

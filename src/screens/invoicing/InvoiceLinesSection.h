@@ -1,0 +1,107 @@
+#pragma once
+// The invoice editor's line items: the card listing the document's lines, the product sheet lines
+// are added from, and the requests that add, change, resend and remove one line at a time.
+//
+// Line requests never overlap. What the user types while one runs is not turned away: it waits,
+// merged per line under a key that stays with the line however the list moves, and goes to the
+// host once the running request is over, so the values left in the fields are the ones the host
+// and the line end up with.
+#include <QFrame>
+#include <QHash>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+#include "core/Translations.h"
+#include "core/invoicing/LineEdits.h"
+#include "models/Product.h"
+#include "screens/invoicing/InvoiceLineRow.h"
+
+class NewInvoicePage;
+class ProductSelector;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The product picker laid over the page: a dimmed layer with a sheet of 90 % of its height.
+class ProductSheet : public QWidget {
+    Q_OBJECT
+public:
+    ProductSheet(const Translations &texts, const QString &currency, const Json &taxes, const QString &type,
+                 std::function<void(const Product &, const Json &)> picked, QWidget *page);
+    ProductSelector *selector() const { return m_selector; }
+    void dismiss();
+
+signals:
+    void refreshRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+    QFrame *m_panel;
+    ProductSelector *m_selector;
+    bool m_closed = false;
+};
+
+class InvoiceLinesSection : public QFrame {
+    Q_OBJECT
+public:
+    // The waits before a typed value is sent: the wide row's fields, the narrow row's quantity.
+    static constexpr std::chrono::milliseconds wideDelay{5000};
+    static constexpr std::chrono::milliseconds narrowQuantityDelay{500};
+
+    InvoiceLinesSection(NewInvoicePage *page, const Translations &texts);
+
+    // Follows the page's lines; rows of lines still shown keep their fields.
+    void sync(const std::vector<Json> &items, bool editable, const QString &currency);
+    // Opens the product sheet.
+    void _addLineItem();
+    // Adds the line the quantity dialog returned for the product.
+    void _handleProductSelection(const Product &product, const Json &line);
+    void _removeLineItem(int position);
+    // Resends the line as stored, with anything the user typed that has not reached the host.
+    void resendLine(int position);
+
+    QList<InvoiceLineRow *> rows() const;
+    bool hasWaitingWork() const;
+
+private:
+    struct Job {
+        enum class Kind { Add, Remove } kind;
+        quint64 key = 0;
+        Product product;
+        Json line;
+    };
+    void onEdited(InvoiceLineRow *row, InvoiceLineRow::Field field, const QString &text);
+    void schedule(quint64 key, std::chrono::milliseconds wait);
+    void dispatchSoon();
+    void dispatch();
+    QCoro::Task<void> runAdd(Job job);
+    QCoro::Task<void> runChange(quint64 key, invoicing::LineEdit edit);
+    QCoro::Task<void> runRemove(quint64 key);
+    void begin();
+    void end();
+    std::vector<Json> items() const;
+
+    NewInvoicePage *m_page;
+    const Translations &m_texts;
+    QToolButton *m_add;
+    QVBoxLayout *m_rowsLayout;
+    std::map<quint64, InvoiceLineRow *> m_rows;
+    invoicing::LineKeys m_keys;
+    invoicing::PendingLineEdits m_pending;
+    std::map<quint64, std::unique_ptr<QTimer>> m_waits;
+    std::deque<Job> m_jobs;
+    bool m_running = false;
+    bool m_dispatchQueued = false;
+    bool m_editable = false;
+    QString m_currency;
+};

@@ -1,0 +1,224 @@
+#include "screens/invoicing/InvoiceRowDelegate.h"
+
+#include "core/Money.h"
+#include "core/invoicing/InvoiceListRules.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr int kRowGap = 8;     // between rows
+constexpr int kButton = 32;    // the icon buttons' square
+constexpr char32_t kEllipsisVertical = 0xF142;
+constexpr char32_t kShareNodes = 0xF1E0;
+
+enum ListColumn { NumberColumn, DateColumn, AmountColumn, DueColumn, CustomerColumn };
+
+Theme::Role statusRole(const QString &status)
+{
+    if (status == QLatin1String("draft")) return Theme::Role::StatusGrey;
+    if (status == QLatin1String("sent")) return Theme::Role::StatusBlue;
+    if (status == QLatin1String("partial")) return Theme::Role::StatusOrange;
+    if (status == QLatin1String("paid")) return Theme::Role::StatusGreen;
+    if (status == QLatin1String("overdue")) return Theme::Role::StatusRed;
+    if (status == QLatin1String("void")) return Theme::Role::StatusBrown;
+    return Theme::Role::StatusBlueGrey;
+}
+
+QFont rowFont(QFont font, int pixels, bool bold)
+{
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void drawRowText(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    p->setFont(font);
+    p->setPen(colour);
+    p->drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+void drawRowIcon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
+{
+    p->setFont(Icons::font(Icons::Style::Solid, 16));
+    p->setPen(colour);
+    p->drawText(rect, Qt::AlignCenter, Icons::glyph(glyph));
+}
+} // namespace
+
+InvoiceRowDelegate::InvoiceRowDelegate(Translate translate, QObject *parent)
+    : QStyledItemDelegate(parent), m_translate(std::move(translate))
+{
+}
+
+QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    // Rows take the list's width, never more: a card wider than the list would scroll sideways.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return QSize(std::max(0, width), m_tiles ? tileHeight : cardHeight);
+}
+
+QRect InvoiceRowDelegate::cardRect(const QRect &item) const
+{
+    return item.adjusted(0, kRowGap / 2, 0, -kRowGap / 2);
+}
+
+QRect InvoiceRowDelegate::partRect(const QRect &item, Part part) const
+{
+    const QRect card = cardRect(item).adjusted(12, 8, -12, -8);
+    if (m_tiles) {
+        // Trailing buttons from the right: the menu, then the selection box.
+        const int y = card.center().y() - kButton / 2;
+        const QRect menu(card.right() - kButton, y, kButton, kButton);
+        if (part == Part::Menu)
+            return menu;
+        if (part == Part::SelectBox && m_selectionMode)
+            return menu.translated(-kButton - 4, 0);
+        return {};
+    }
+    switch (part) {
+    case Part::SelectBox:
+        return m_selectionMode ? QRect(card.right() - kButton + 1, card.top(), kButton, kButton) : QRect();
+    case Part::Share:
+    case Part::Pdf:
+    case Part::Menu: {
+        const int y = card.bottom() - kButton + 1;
+        const int index = part == Part::Share ? 0 : part == Part::Pdf ? 1 : 2;
+        return QRect(card.left() + index * (kButton + 8), y, kButton, kButton);
+    }
+    case Part::Row:
+        break;
+    }
+    return {};
+}
+
+InvoiceRowDelegate::Part InvoiceRowDelegate::hitPart(const QRect &item, const QPoint &point) const
+{
+    for (Part part : {Part::SelectBox, Part::Share, Part::Pdf, Part::Menu}) {
+        if (!m_tiles || part == Part::SelectBox || part == Part::Menu)
+            if (partRect(item, part).contains(point))
+                return part;
+    }
+    return Part::Row;
+}
+
+void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const RecordTableModel *>(index.model());
+    if (!model)
+        return;
+    const Json &row = model->rowAt(index.row());
+    const int record = index.data(RecordTableModel::RecordNumberRole).toInt();
+    auto cached = [&](int column) { return model->records().text(record, column); };
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QPalette &palette = option.palette;
+    const QRect card = cardRect(option.rect);
+    const bool focused = option.state & QStyle::State_HasFocus;
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p->fillPath(frame, Theme::color(Theme::Role::Card));
+    p->setPen(QPen(focused ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
+    p->drawPath(frame);
+
+    const QColor text = Theme::color(Theme::Role::Text);
+    const QColor muted = Theme::color(Theme::Role::MutedText);
+    const QFont base = option.font;
+    const QString status = invoicing::rowStatus(row);
+    const QColor tone = Theme::color(statusRole(status));
+    const QString id = json::str(row, "id");
+    const double due = json::toNumber(json::at(row, "due_amount"));
+
+    // The avatar: the partner's initial on the status colour ("?" without a name).
+    const QRect inner = card.adjusted(12, 8, -12, -8);
+    const QRect avatar(inner.left(), m_tiles ? inner.center().y() - 20 : inner.top(), 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(tone);
+    p->drawEllipse(avatar);
+    QString name = invoicing::partnerShownName(row);
+    const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
+    const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
+    drawRowText(p, avatar, initial, rowFont(base, 16, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
+    if (name.isEmpty())
+        name = m_translate(QStringLiteral("invoices.no_customer"));
+
+    const QString number = QStringLiteral("#") + cached(NumberColumn);
+    const QString statusText = json::str(row, "invoicestatus");
+    if (m_tiles) {
+        const int left = avatar.right() + 12;
+        int right = partRect(option.rect, Part::Menu).left() - 8;
+        if (m_selectionMode)
+            right = partRect(option.rect, Part::SelectBox).left() - 8;
+        const int width = std::max(0, right - left);
+        const int c1 = width * 3 / 7, c2 = width * 2 / 7;
+        const QRect first(left, inner.top(), c1 - 8, inner.height());
+        const QRect second(left + c1, inner.top(), c2 - 8, inner.height());
+        const QRect third(left + c1 + c2, inner.top(), width - c1 - c2, inner.height());
+        const int line = inner.height() / 3;
+        drawRowText(p, QRect(first.left(), first.top(), first.width(), line), number, rowFont(base, 14, true), text);
+        drawRowText(p, QRect(first.left(), first.top() + line, first.width(), line), name, rowFont(base, 13, false), muted);
+        drawRowText(p, QRect(first.left(), first.top() + 2 * line, first.width(), line), statusText, rowFont(base, 12, true), tone);
+        const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
+        const int half = inner.height() / 2;
+        drawRowText(p, QRect(second.left(), second.top(), second.width(), half), m_translate(QStringLiteral("invoices.due_amount")),
+                 rowFont(base, 12, false), muted, r);
+        drawRowText(p, QRect(second.left(), second.top() + half, second.width(), half), cached(DueColumn), rowFont(base, 14, true),
+                 Theme::color(due > 0 ? Theme::Role::Error : Theme::Role::Success), r);
+        drawRowText(p, QRect(third.left(), third.top(), third.width(), half),
+                 m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + cached(AmountColumn), rowFont(base, 14, true), text, r);
+        drawRowText(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowFont(base, 12, false), muted, r);
+    } else {
+        const int left = avatar.right() + 12;
+        const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox).left() - 8 : inner.right();
+        const QRect head(left, inner.top(), std::max(0, right - left), 20);
+        drawRowText(p, head, number, rowFont(base, 14, true), text);
+        drawRowText(p, head.translated(0, 20), name, rowFont(base, 12, false), muted);
+        drawRowText(p, head.translated(0, 38), statusText, rowFont(base, 12, true), tone);
+        const int valuesTop = inner.top() + 64;
+        const int third = inner.width() / 3;
+        const struct {
+            const char *label;
+            QString value;
+            Qt::Alignment align;
+            QColor colour;
+        } values[] = {
+            {"invoices.amount", cached(AmountColumn), Qt::AlignLeft, text},
+            {"invoices.date", cached(DateColumn), Qt::AlignHCenter, text},
+            {"invoices.due", cached(DueColumn), Qt::AlignRight, due > 0 ? Theme::color(Theme::Role::Error) : text},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QRect cell(inner.left() + i * third, valuesTop, third, 18);
+            drawRowText(p, cell, m_translate(QString::fromLatin1(values[i].label)), rowFont(base, 12, false), muted,
+                     values[i].align | Qt::AlignVCenter);
+            drawRowText(p, cell.translated(0, 20), values[i].value, rowFont(base, 14, true), values[i].colour,
+                     values[i].align | Qt::AlignVCenter);
+        }
+        const int dividerY = partRect(option.rect, Part::Share).top() - 6;
+        p->setPen(Theme::color(Theme::Role::Border));
+        p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
+        drawRowIcon(p, partRect(option.rect, Part::Share), kShareNodes, muted);
+        drawRowIcon(p, partRect(option.rect, Part::Pdf), Icons::FilePdf, muted);
+    }
+    drawRowIcon(p, partRect(option.rect, Part::Menu), kEllipsisVertical, muted);
+
+    if (m_selectionMode) {
+        QStyleOptionButton box;
+        box.rect = partRect(option.rect, Part::SelectBox);
+        box.rect = QRect(box.rect.center() - QPoint(9, 9), QSize(18, 18));
+        box.state = QStyle::State_Enabled | (m_selected.contains(id) ? QStyle::State_On : QStyle::State_Off);
+        box.palette = palette;
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+    }
+    p->restore();
+}

@@ -1,0 +1,470 @@
+// The invoice list's app bar, selection, row menu, bulk actions and the ways out of the list
+// (editor, insights, assistant).
+#include "screens/invoicing/InvoicesPage.h"
+
+#include "api/invoicing/InvoiceList.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/assistant/AiRequests.h"
+#include "screens/invoicing/InvoiceInsightsDialog.h"
+#include "screens/invoicing/InvoiceRowDelegate.h"
+#include "screens/crm/TitleBarButton.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+void setButtonText(QToolButton *button, const QString &text)
+{
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+}
+
+char32_t actionGlyph(invoicing::StatusAction action)
+{
+    using A = invoicing::StatusAction;
+    switch (action) {
+    case A::Duplicate: return 0xF0C5;  // copy
+    case A::Email: return Icons::Envelope;
+    case A::Proforma: return Icons::Receipt;
+    case A::Share: return 0xF1E0;      // share-nodes
+    case A::Pdf: return Icons::FilePdf;
+    case A::Validate: return 0xF058;   // circle-check
+    case A::Cancel: return 0xF057;     // circle-xmark
+    case A::Delete: return Icons::TrashCan;
+    case A::Payment: return Icons::CreditCard;
+    case A::Refund: return 0xF53A;     // money-bill-wave
+    case A::Credit: return 0xF09D;     // credit-card
+    }
+    return Icons::Circle;
+}
+
+struct MenuChoice {
+    const char *value;
+    const char *label;
+    char32_t glyph;
+};
+
+QString capitalized(const QString &word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
+} // namespace
+
+void InvoicesPage::buildAppBar(QHBoxLayout *bar)
+{
+    m_title = plainLabel(QString(), this);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    QFont font = m_title->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 3);
+    m_title->setFont(font);
+    const QString type = _invoiceType;
+    m_title->setText(translate(type == QLatin1String("invoicein")    ? QStringLiteral("invoices.supplier_invoices")
+                               : type == QLatin1String("creditin")  ? QStringLiteral("invoices.supplier_credit_notes")
+                               : type == QLatin1String("creditout") ? QStringLiteral("invoices.customer_credit_notes")
+                               : type == QLatin1String("invoiceout") ? QStringLiteral("invoices.customer_invoices")
+                                                                     : QStringLiteral("invoices.invoices")));
+    bar->addWidget(m_title, 1);
+
+    m_selectAll = titleBarButton(Icons::Check, translate(QStringLiteral("invoices.select_all")), "selectAllButton", this);
+    connect(m_selectAll, &QToolButton::clicked, this, &InvoicesPage::toggleSelectAll);
+    m_deleteSelected = titleBarButton(Icons::TrashCan, translate(QStringLiteral("invoices.delete_selected")), "deleteSelectedButton", this);
+    connect(m_deleteSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("delete")); });
+    m_cancelSelected = titleBarButton(0xF057, translate(QStringLiteral("invoices.cancel_selected")), "cancelSelectedButton", this);
+    connect(m_cancelSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("cancel")); });
+    m_exitSelection = titleBarButton(Icons::Xmark, translate(QStringLiteral("invoices.exit_selection")), "exitSelectionButton", this);
+    connect(m_exitSelection, &QToolButton::clicked, this, &InvoicesPage::exitSelection);
+    m_selectionMode = titleBarButton(0xF14A, translate(QStringLiteral("invoices.selection_mode")), "selectionModeButton", this);  // square-check
+    connect(m_selectionMode, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
+    m_refresh = titleBarButton(Icons::RotateRight, translate(QStringLiteral("invoices.refresh")), "refreshButton", this);
+    connect(m_refresh, &QToolButton::clicked, this, &InvoicesPage::refresh);
+    m_searchToggle = titleBarButton(Icons::MagnifyingGlass, translate(QStringLiteral("invoices.show_search")), "searchToggle", this);
+    connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchShown(!_showSearch); });
+    m_filter = titleBarButton(Icons::Filter, translate(QStringLiteral("invoices.filter")), "filterButton", this);
+    connect(m_filter, &QToolButton::clicked, this, [this] {
+        static const MenuChoice filters[] = {
+            {"all", "invoices.all_invoices", Icons::List}, {"draft", "invoices.draft", Icons::Pen},
+            {"open", "invoices.open", Icons::EnvelopeOpen}, {"paid", "invoices.paid", Icons::Check},
+            {"proforma", "invoices.proforma", Icons::Receipt}, {"cancelled", "invoices.cancelled", Icons::Ban}};
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("filterMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const MenuChoice &choice : filters) {
+            const QString value = QLatin1String(choice.value);
+            const bool current = value == _statusFilter;
+            QAction *a = menu->addAction(Icons::icon(choice.glyph, Icons::Style::Solid,
+                                                     current ? Theme::color(Theme::Role::Primary) : QColor()),
+                                         translate(QLatin1String(choice.label)));
+            a->setCheckable(true);
+            a->setChecked(current);
+            a->setData(value);
+            connect(a, &QAction::triggered, this, [this, value] { setStatusFilter(value); });
+        }
+        menu->popup(m_filter->mapToGlobal(QPoint(0, m_filter->height())));
+    });
+    m_sortButton = titleBarButton(Icons::Sort, translate(QStringLiteral("invoices.sort")), "sortButton", this);
+    connect(m_sortButton, &QToolButton::clicked, this, [this] {
+        const char *customer = _invoiceType == QLatin1String("invoicein") ? "invoices.supplier" : "invoices.customer";
+        const MenuChoice sorts[] = {{"number", "invoices.invoice_number", 0x23},  // hashtag
+                                    {"datetime", "invoices.date", Icons::CalendarDays},
+                                    {"amount", "invoices.total_amount", 0xF0D6},  // money-bill
+                                    {"due_amount", "invoices.amount_due", Icons::Clock},
+                                    {"customer", customer, Icons::User}};
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("sortMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (size_t i = 0; i < invoicing::invoiceSorts().size(); ++i) {
+            const invoicing::InvoiceSort key = invoicing::invoiceSorts()[i];
+            const bool current = key == m_sort.key;
+            QString label = translate(QLatin1String(sorts[i].label));
+            if (current)
+                label += m_sort.ascending ? QStringLiteral("  \u2191") : QStringLiteral("  \u2193");
+            QAction *a = menu->addAction(Icons::icon(sorts[i].glyph, Icons::Style::Solid,
+                                                     current ? Theme::color(Theme::Role::Primary) : QColor()), label);
+            a->setCheckable(true);
+            a->setChecked(current);
+            a->setData(QLatin1String(sorts[i].value));
+            connect(a, &QAction::triggered, this, [this, key] { chooseSort(key); });
+        }
+        menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
+    });
+    for (QToolButton *b : {m_selectAll, m_deleteSelected, m_cancelSelected, m_exitSelection, m_selectionMode, m_refresh,
+                           m_searchToggle, m_filter, m_sortButton})
+        bar->addWidget(b);
+}
+
+void InvoicesPage::updateAppBar()
+{
+    const bool selecting = _isSelectionMode;
+    m_selectAll->setVisible(selecting);
+    setButtonText(m_selectAll, translate(allSelected() ? QStringLiteral("invoices.deselect_all") : QStringLiteral("invoices.select_all")));
+    m_deleteSelected->setVisible(!_selectedInvoices.isEmpty());
+    // Cancelling belongs to the status actions: offered only once they can do it.
+    m_cancelSelected->setVisible(!_selectedInvoices.isEmpty() && bool(statusActionHandler()));
+    m_exitSelection->setVisible(selecting);
+    m_selectionMode->setVisible(!selecting);
+    m_searchToggle->setIcon(Icons::icon(_showSearch ? Icons::Ban : Icons::MagnifyingGlass));
+    setButtonText(m_searchToggle, translate(_showSearch ? QStringLiteral("invoices.hide_search") : QStringLiteral("invoices.show_search")));
+}
+
+void InvoicesPage::updateSelectionView()
+{
+    m_delegate->setSelectionMode(_isSelectionMode);
+    m_delegate->setSelectedIds(_selectedInvoices);
+    m_view->viewport()->update();
+}
+
+void InvoicesPage::setSelectionMode(bool on)
+{
+    _isSelectionMode = on;
+    updateSelectionView();
+    updateAppBar();
+}
+
+void InvoicesPage::setRowSelected(const Json &row, bool selected)
+{
+    const QString id = json::str(row, "id");
+    if (selected) {
+        if (!_selectedInvoices.contains(id))
+            _selectedInvoices << id;
+    } else {
+        _selectedInvoices.removeAll(id);
+        // Unticking the last box leaves selection mode.
+        if (_selectedInvoices.isEmpty())
+            _isSelectionMode = false;
+    }
+    updateSelectionView();
+    updateAppBar();
+}
+
+void InvoicesPage::longPressRow(const Json &row)
+{
+    _isSelectionMode = true;
+    setRowSelected(row, true);
+}
+
+void InvoicesPage::tapRow(const Json &row)
+{
+    // Cards in selection mode toggle; tiles always open the editor.
+    if (_isSelectionMode && !m_delegate->tiles()) {
+        const QString id = json::str(row, "id");
+        if (_selectedInvoices.contains(id))
+            _selectedInvoices.removeAll(id);  // selection mode stays on even when empty
+        else
+            _selectedInvoices << id;
+        updateSelectionView();
+        updateAppBar();
+        return;
+    }
+    editInvoice(row);
+}
+
+bool InvoicesPage::allSelected() const
+{
+    return !_selectedInvoices.isEmpty() && _selectedInvoices.size() == m_model->filteredCount();
+}
+
+void InvoicesPage::toggleSelectAll()
+{
+    if (allSelected()) {
+        exitSelection();
+        return;
+    }
+    // Every filtered row, on every page, in list order.
+    list::ListQuery everything = m_model->query();
+    everything.pageSize = 0;
+    QStringList ids;
+    for (int r : everything.apply(m_model->records()).rows)
+        ids << json::str(m_model->records().rows()[size_t(r)], "id");
+    _selectedInvoices = ids;
+    updateSelectionView();
+    updateAppBar();
+}
+
+void InvoicesPage::exitSelection()
+{
+    _isSelectionMode = false;
+    _selectedInvoices.clear();
+    updateSelectionView();
+    updateAppBar();
+}
+
+QMenu *InvoicesPage::buildRowMenu(const Json &row, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    QAction *edit = menu->addAction(Icons::icon(Icons::Pen), translate(QStringLiteral("invoices.edit")));
+    edit->setData(QStringLiteral("edit"));
+    for (invoicing::StatusAction action :
+         invoicing::offeredStatusActions(invoicing::rowStatus(row), json::str(row, "invoicetype"))) {
+        const invoicing::StatusActionEntry &entry = invoicing::statusActionEntry(action);
+        QAction *a = menu->addAction(Icons::icon(actionGlyph(action)), translate(QLatin1String(entry.listLabelKey)));
+        a->setData(QLatin1String(entry.value));
+    }
+    connect(menu, &QMenu::triggered, this, [this, row](QAction *a) { handleMenuAction(a->data().toString(), row); });
+    return menu;
+}
+
+void InvoicesPage::handleMenuAction(const QString &value, const Json &row)
+{
+    if (value == QLatin1String("edit")) {
+        editInvoice(row);
+        return;
+    }
+    const std::optional<invoicing::StatusAction> action = invoicing::statusActionFromValue(value);
+    if (action && statusActionHandler())
+        statusActionHandler()(this, *action, row);
+}
+
+void InvoicesPage::showRowMenu(const Json &row, const QPoint &globalPos)
+{
+    QMenu *menu = buildRowMenu(row, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void InvoicesPage::editInvoice(const Json &row)
+{
+    Json argument = Json::object();
+    argument["invoice"] = row;
+    argument["type"] = json::at(row, "invoicetype");
+    openEditor(argument);
+}
+
+void InvoicesPage::openEditor(const Json &argument)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    QPointer<InvoicesPage> self(this);
+    QCoro::connect(navigator->pushNamedForResult(QStringLiteral("/invoicing/invoice/new"), QVariant::fromValue(argument)), this,
+                   [self](const QVariant &result) {
+                       if (self && result.typeId() == QMetaType::Bool && result.toBool())
+                           self->reload();
+                   });
+}
+
+void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
+{
+    const Json row = m_model->rowAt(index.row());
+    switch (m_delegate->hitPart(m_view->visualRect(index), pos)) {
+    case InvoiceRowDelegate::Part::SelectBox:
+        setRowSelected(row, !_selectedInvoices.contains(json::str(row, "id")));
+        break;
+    case InvoiceRowDelegate::Part::Menu:
+        showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
+        break;
+    case InvoiceRowDelegate::Part::Share:
+        handleMenuAction(QStringLiteral("share"), row);
+        break;
+    case InvoiceRowDelegate::Part::Pdf:
+        handleMenuAction(QStringLiteral("pdf"), row);
+        break;
+    case InvoiceRowDelegate::Part::Row:
+        tapRow(row);
+        break;
+    }
+}
+
+bool InvoicesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressed = m_view->indexAt(mouse->position().toPoint());
+            m_longPressed = false;
+            if (mouse->button() == Qt::LeftButton && m_pressed.isValid())
+                m_pressTimer->start();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_pressTimer->stop();
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+            const bool wasLong = m_longPressed;
+            m_longPressed = false;
+            if (mouse->button() == Qt::LeftButton && index.isValid() && !wasLong)
+                onRowClicked(index, mouse->position().toPoint());
+            return index.isValid();
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            const QModelIndex index = m_view->indexAt(menuEvent->pos());
+            if (index.isValid()) {
+                showRowMenu(m_model->rowAt(index.row()), menuEvent->globalPos());
+                return true;
+            }
+        }
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid())
+            return QWidget::eventFilter(watched, event);
+        const Json row = m_model->rowAt(current.row());
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            editInvoice(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Space) {
+            // Space selects as a long press does, or toggles in selection mode.
+            if (_isSelectionMode)
+                setRowSelected(row, !_selectedInvoices.contains(json::str(row, "id")));
+            else
+                longPressRow(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier)) {
+            showRowMenu(row, m_view->viewport()->mapToGlobal(m_view->visualRect(current).center()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoicesPage::handleBulkAction(const QString &action)
+{
+    if (_selectedInvoices.isEmpty() || m_bulkRunning)
+        return;
+    auto *ask = new QMessageBox(QMessageBox::Question, translate(QStringLiteral("invoices.confirm")) + QLatin1Char(' ') + capitalized(action),
+                                translate(QStringLiteral("invoices.confirm_action")) + QLatin1Char(' ') + action + QLatin1Char(' ')
+                                    + translate(QStringLiteral("invoices.selected_invoices")) + QLatin1Char('?'),
+                                QMessageBox::NoButton, this);
+    ask->setObjectName(QStringLiteral("bulkActionQuestion"));
+    ask->setTextFormat(Qt::PlainText);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *no = ask->addButton(translate(QStringLiteral("invoices.cancel")), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("bulkNoButton"));
+    QPushButton *yes = ask->addButton(action.toUpper(), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("bulkYesButton"));
+    if (action == QLatin1String("delete"))
+        yes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    ask->setDefaultButton(no);
+    ask->setEscapeButton(no);
+    connect(yes, &QPushButton::clicked, this, [this, action] {
+        // The ids of the moment the user said yes: later ticks do not change what is processed.
+        std::vector<Json> ids;
+        for (const QString &id : _selectedInvoices)
+            ids.push_back(json::from(id));
+        QCoro::connect(runBulk(action, std::move(ids)), this, [] {});
+    });
+    ask->open();
+}
+
+QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Json> ids)
+{
+    QPointer<InvoicesPage> self(this);
+    m_bulkRunning = true;
+    setLoading(true);
+    int failed = 0;
+    for (const Json &id : ids) {
+        const auto found = std::find_if(_invoices.begin(), _invoices.end(),
+                                        [&](const Json &row) { return json::sameId(json::at(row, "id"), id); });
+        if (found == _invoices.end()) {
+            ++failed;
+            continue;
+        }
+        const Json row = *found;
+        if (action == QLatin1String("cancel")) {
+            if (statusActionHandler())
+                statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
+            continue;
+        }
+        QString message, failure;
+        try {
+            message = co_await api::invoicing::deleteInvoice(json::at(row, "id"));
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        if (!self)
+            co_return;
+        if (failure.isEmpty()) {
+            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("invoices.deleted")) : message);
+        } else {
+            ++failed;
+            MessageBar::show(this, translate(QStringLiteral("invoices.delete_error")) + QStringLiteral(": ") + failure);
+        }
+    }
+    m_bulkRunning = false;
+    exitSelection();
+    if (failed > 0)
+        MessageBar::show(this, translate(QStringLiteral("invoices.failed_to_process")) + QLatin1Char(' ') + QString::number(failed)
+                                   + QLatin1Char(' ') + translate(QStringLiteral("invoices.invoice")));
+    setLoading(false);
+    reload();
+}
+
+void InvoicesPage::showAnalyticsDialog()
+{
+    // The dialog keeps the rows of the moment it opened.
+    auto *dialog = new InvoiceInsightsDialog(_invoices, [this](const QString &key) { return translate(key); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
+    dialog->open();
+}
+
+void InvoicesPage::launchAiQuery(const QString &question)
+{
+    Json scope = Json::object();
+    scope["search_key"] = m_search->text().trimmed().toStdString();
+    scope["userid"] = api::Session::current().userId;
+    scope["invoicetype"] = _invoiceType.toStdString();
+    scope["id"] = m_invoiceId.isEmpty() ? Json(nullptr) : json::from(m_invoiceId);
+    assistant::LaunchArguments launch;
+    launch.scope = QStringLiteral("invoices");
+    launch.text = question;
+    launch.dataScope = scope;
+    launch.dataTable = QStringLiteral("tarvel_invoices,tarvel_invoice_line_items,tarvel_org_partners");
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(new AiRequests(std::move(launch)), QStringLiteral("/ai_chat"));
+}

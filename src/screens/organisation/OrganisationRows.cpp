@@ -1,0 +1,273 @@
+#include "screens/organisation/OrganisationRows.h"
+
+#include "api/organisation/Organisations.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/organisation/OrganisationChrome.h"
+#include "screens/organisation/UserRows.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/CardDelegate.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+constexpr int kLogoSize = 40;
+constexpr int kMarkSize = 22;
+constexpr int kTrailingWidth = 96;
+
+// The row's rectangle inside the card's frame, as CardDelegate draws it.
+QRect rowContent(const QRect &row)
+{
+    const int inset = CardDelegate::margin + CardDelegate::padding;
+    return row.adjusted(inset, CardDelegate::margin / 2 + CardDelegate::padding, -inset,
+                        -(CardDelegate::margin / 2 + CardDelegate::padding));
+}
+} // namespace
+
+OrganisationRows::OrganisationRows(QWidget *parent) : QListView(parent)
+{
+    // The current organisation is marked by its tint, not by the view's selection.
+    m_model = setUpActionRows(this, QStringLiteral("Name"), "name");
+    m_logos = new PictureCache(QSize(kLogoSize, kLogoSize), this);
+    connect(m_logos, &PictureCache::arrived, viewport(), qOverload<>(&QWidget::update));
+    setMouseTracking(true);
+    auto *delegate = new CardDelegate(
+        [this](const CardDelegate::Card &card) {
+            paintRow(card.painter, card.content, card.row, card.text, card.secondaryText);
+        },
+        rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
+    setItemDelegate(delegate);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { clickedAt(index, m_pressedAt); });
+}
+
+void OrganisationRows::setOrganisations(const QList<Json> &organisations)
+{
+    m_model->setRows(std::vector<Json>(organisations.begin(), organisations.end()));
+}
+
+int OrganisationRows::count() const { return m_model->rowCount(); }
+
+const Json &OrganisationRows::organisationAt(int row) const { return m_model->rowAt(row); }
+
+QString OrganisationRows::title(const Json &organisation)
+{
+    const Json &name = json::at(organisation, "name");
+    return name.is_null() ? QStringLiteral("Unnamed Organization") : json::textOrEmpty(name);
+}
+
+QString OrganisationRows::switchTip(const Json &organisation)
+{
+    if (api::organisation::isCurrent(organisation))
+        return QStringLiteral("Current Default Organisation");
+    return QStringLiteral("Switch to ") + title(organisation);
+}
+
+QRect OrganisationRows::penArea(const QRect &row)
+{
+    const QRect content = rowContent(row);
+    return QRect(content.right() - kTrailingWidth / 2, content.top(), kTrailingWidth / 2 + 1, content.height());
+}
+
+void OrganisationRows::paintRow(QPainter *p, const QRect &r, const Json &row, const QColor &text, const QColor &muted)
+{
+    const bool current = api::organisation::isCurrent(row);
+    if (current) {
+        const int pad = CardDelegate::padding;
+        p->fillRect(r.adjusted(-pad, -pad, pad, pad), Theme::withAlpha(Theme::Role::Primary, 0.1));
+    }
+    const QRect logo(r.left(), r.center().y() - kLogoSize / 2, kLogoSize, kLogoSize);
+    p->drawPixmap(logo, avatarFor(row));
+
+    const QRect trailing(r.right() - kTrailingWidth, r.top(), kTrailingWidth, r.height());
+    const QRect mark(trailing.left() + (kTrailingWidth / 2 - kMarkSize) / 2, r.center().y() - kMarkSize / 2, kMarkSize,
+                     kMarkSize);
+    // Light green for the others: the same green at reduced strength reads in both themes.
+    const QColor markColour = current ? Theme::color(Theme::Role::Success) : Theme::withAlpha(Theme::Role::Success, 0.55);
+    p->drawPixmap(mark, Icons::pixmap(OrganisationGlyph::CircleCheck, current ? Icons::Style::Solid : Icons::Style::Regular,
+                                      kMarkSize, markColour));
+    const QRect pen(mark.right() + kTrailingWidth / 2 - kMarkSize + 2, r.center().y() - 9, 18, 18);
+    p->drawPixmap(pen, Icons::pixmap(Icons::Pen, Icons::Style::Solid, 18, muted));
+
+    const QRect texts(logo.right() + 12, r.top(), trailing.left() - logo.right() - 16, r.height());
+    QFont bold = p->font();
+    bold.setBold(true);
+    const QFont plain = p->font();
+    p->setFont(bold);
+    p->setPen(text);
+    const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+    p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(bold).elidedText(title(row), Qt::ElideRight, top.width()));
+    p->setFont(plain);
+    p->setPen(muted);
+    const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
+    const QString id = QStringLiteral("ID: ") + json::str(row, "id");
+    p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop, QFontMetrics(plain).elidedText(id, Qt::ElideRight, bottom.width()));
+}
+
+QPixmap OrganisationRows::avatarFor(const Json &organisation)
+{
+    const QPalette pal = palette();
+    const QString address = json::str(organisation, "logo_url");
+    QPixmap blank(kLogoSize, kLogoSize);
+    blank.fill(pal.color(QPalette::Button));
+    QPixmap avatar = UserRows::round(blank, kLogoSize);
+    if (address.isEmpty()) {
+        QPainter p(&avatar);
+        p.drawPixmap(QRect(10, 10, 20, 20),
+                     Icons::pixmap(OrganisationGlyph::Building, Icons::Style::Solid, 20, pal.color(QPalette::ButtonText)));
+        return avatar;
+    }
+    // A logo that does not load leaves the avatar empty, without a message.
+    const QPixmap logo = m_logos->picture(address);
+    return logo.isNull() ? avatar : UserRows::round(logo, kLogoSize);
+}
+
+void OrganisationRows::clickedAt(const QModelIndex &index, const QPoint &position)
+{
+    if (!index.isValid())
+        return;
+    const Json &row = organisationAt(index.row());
+    if (penArea(visualRect(index)).contains(position))
+        emit editRequested(row);
+    else
+        emit switchRequested(json::str(row, "id"));
+}
+
+void OrganisationRows::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    if (index.isValid()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            emit switchRequested(json::str(organisationAt(index.row()), "id"));
+            return;
+        case Qt::Key_F2:
+            emit editRequested(organisationAt(index.row()));
+            return;
+        default: break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void OrganisationRows::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid())
+        return;
+    const Json row = organisationAt(index.row());
+    QMenu menu(this);
+    menu.addAction(switchTip(row), this, [this, row] { emit switchRequested(json::str(row, "id")); });
+    menu.addAction(QStringLiteral("Edit"), this, [this, row] { emit editRequested(row); });
+    menu.exec(event->globalPos());
+}
+
+bool OrganisationRows::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_pressedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const QRect row = visualRect(index);
+            const QRect pen = penArea(row);
+            const QRect mark(pen.left() - kTrailingWidth / 2, pen.top(), kTrailingWidth / 2, pen.height());
+            QString tip;
+            if (pen.contains(help->pos()))
+                tip = QStringLiteral("Edit");
+            else if (mark.contains(help->pos()))
+                tip = switchTip(organisationAt(index.row()));
+            if (!tip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+InvitationRows::InvitationRows(QWidget *parent) : QListView(parent)
+{
+    m_model = setUpActionRows(this, QStringLiteral("From"), "inviter");
+    auto *delegate = new CardDelegate(
+        [](const CardDelegate::Card &card) {
+            QPainter *p = card.painter;
+            const QRect r = card.content;
+            const QRect mark(r.right() - kMarkSize, r.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+            p->drawPixmap(mark, Icons::pixmap(OrganisationGlyph::CircleCheck, Icons::Style::Regular, kMarkSize,
+                                              Theme::color(Theme::Role::Success)));
+            const QRect texts(r.left(), r.top(), mark.left() - r.left() - 8, r.height());
+            QFont bold = card.font;
+            bold.setBold(true);
+            p->setFont(bold);
+            p->setPen(card.text);
+            const QRect top(texts.left(), texts.top(), texts.width(), texts.height() / 2);
+            const QString from = QStringLiteral("From: ") + json::str(card.row, "inviter");
+            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, QFontMetrics(bold).elidedText(from, Qt::ElideRight, top.width()));
+            p->setFont(card.font);
+            p->setPen(card.secondaryText);
+            const QRect bottom(texts.left(), top.bottom() + 2, texts.width(), texts.height() / 2);
+            const QString id = QStringLiteral("Organization ID: ") + json::str(card.row, "organisation");
+            p->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
+                        QFontMetrics(card.font).elidedText(id, Qt::ElideRight, bottom.width()));
+        },
+        rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
+    setItemDelegate(delegate);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && acceptArea(visualRect(index)).contains(m_pressedAt))
+            emit acceptRequested(json::str(invitationAt(index.row()), "organisation"));
+    });
+}
+
+void InvitationRows::setInvitations(const QList<Json> &invitations)
+{
+    m_model->setRows(std::vector<Json>(invitations.begin(), invitations.end()));
+}
+
+int InvitationRows::count() const { return m_model->rowCount(); }
+
+const Json &InvitationRows::invitationAt(int row) const { return m_model->rowAt(row); }
+
+QRect InvitationRows::acceptArea(const QRect &row)
+{
+    const QRect content = rowContent(row);
+    return QRect(content.right() - kMarkSize - 8, content.top(), kMarkSize + 9, content.height());
+}
+
+void InvitationRows::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    const int key = event->key();
+    if (index.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        emit acceptRequested(json::str(invitationAt(index.row()), "organisation"));
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool InvitationRows::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_pressedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && acceptArea(visualRect(index)).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), QStringLiteral("Accept"), viewport());
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
+}

@@ -1,0 +1,251 @@
+// The line rules without widgets: a line's change and what is kept of it, the keys that follow a
+// line, the queue of waiting edits, and the product picker's and quantity dialog's rules.
+#include "testkit/JsonText.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/Money.h"
+#include "core/Preferences.h"
+#include "core/invoicing/LineEdits.h"
+#include "core/invoicing/ProductPicking.h"
+
+#include <QTest>
+
+using testkit::js;
+using namespace invoicing;
+
+namespace {
+const char *const kLineTaxes = "[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'},"
+                               "{'id':2,'name':'Input VAT','amount':'15','type_tax_use':'Purchases'},"
+                               "{'id':3,'name':'VAT incl.','amount':15,'type_tax_use':'sale','included_in_price':true},"
+                               "{'id':4,'name':'Zero','amount':0,'type_tax_use':'Purchases'}]}]";
+} // namespace
+
+class LineRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void resendingAStoredLine()
+    {
+        // The stored quantity is text, the price a number, no discount, an exclusive 15 % tax.
+        const Json line = js("{'id':7,'quantity':'3','price':9.5,'tax':{'id':1,'amount':15,'included_in_price':false}}");
+        const std::optional<LineChange> c = lineChange(line, storedValues(line));
+        QVERIFY(c);
+        QCOMPARE(c->quantity, 3);
+        QCOMPARE(c->price, 9.5);
+        QCOMPARE(money::fixed2(c->net), QStringLiteral("28.50"));
+        // 28.5 × 0.15 is held just below 4.275.
+        QCOMPARE(money::fixed2(c->taxAmount), QStringLiteral("4.27"));
+        QCOMPARE(money::fixed2(c->discountAmount), QStringLiteral("0.00"));
+        QCOMPARE(json::text(c->taxId), QStringLiteral("1"));
+    }
+
+    void changesFillWhatWasNotEdited_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<bool>("inclusive");
+        QTest::newRow("unreadable quantity counts one, typed price")
+            << "{'quantity':'2.5','price':'R 12,50'}" << qint64(1) << 12.5 << 0.0 << "12.50" << "0.00" << false;
+        QTest::newRow("rate as a fraction without a record")
+            << "{'quantity':2,'price':50,'tax':{},'tax_rate':'0.15','discount':'10'}" << qint64(2) << 50.0 << 10.0
+            << "90.00" << "13.50" << false;
+        QTest::newRow("either flag makes it inclusive")
+            << "{'quantity':1,'price':115,'tax_inclusive':true,'tax':{'amount':15,'included_in_price':false}}"
+            << qint64(1) << 115.0 << 0.0 << "115.00" << "15.00" << true;
+        QTest::newRow("nothing stored") << "{}" << qint64(1) << 0.0 << 0.0 << "0.00" << "0.00" << false;
+    }
+    void changesFillWhatWasNotEdited()
+    {
+        QFETCH(QString, line);
+        const std::optional<LineChange> c = lineChange(js(line.toUtf8().constData()), LineEdit{});
+        QVERIFY(c);
+        QTEST(c->quantity, "quantity");
+        QTEST(c->price, "price");
+        QTEST(c->discount, "discount");
+        QTEST(money::fixed2(c->net), "net");
+        QTEST(money::fixed2(c->taxAmount), "tax");
+        QTEST(c->taxInclusive, "inclusive");
+    }
+
+    void aLineWithAnUnreadableTaxIsNotChanged()
+    {
+        QVERIFY(!lineChange(js("{'quantity':1,'price':5,'tax':'VAT'}"), LineEdit{}));
+        QVERIFY(lineChange(js("{'quantity':1,'price':5,'tax':''}"), LineEdit{}));
+    }
+
+    void keptLineHoldsTheNewFiguresAndDropsAnEmptyTax()
+    {
+        const Json line = js("{'id':7,'name':'Lamp','extra':'kept','quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
+        LineEdit edit;
+        edit.quantity = 2;
+        edit.discount = 50;
+        const Json kept = changedLine(line, *lineChange(line, edit));
+        QCOMPARE(json::dump(kept),
+                 testkit::qb("{'id':7,'name':'Lamp','extra':'kept','quantity':2,'price':10.0,'tax_rate':0.1,"
+                             "'description':'','discount':50.0,'discount_amount':10.0,'subtotal':10.0,'tax_amount':1.0,"
+                             "'tax_inclusive':false}"));
+    }
+
+    void addedLineTakesTheDialogsValuesAsTexts()
+    {
+        const Json dialog = js("{'quantity':2,'price':12.5,'tax':{'id':1,'amount':15},'subtotal':25.0,'tax_amount':3.75,"
+                               "'quotetotal':28.75,'uom':'kg','description':'Fresh'}");
+        QCOMPARE(json::dump(addedLine(Json(88), QStringLiteral("41"), QStringLiteral("Lamp"), dialog)),
+                 testkit::qb("{'id':88,'product_id':'41','name':'Lamp','quantity':'2','price':'12.5',"
+                             "'tax':{'id':1,'amount':15},'uom':'kg','subtotal':25.0,'tax_amount':3.75,'description':'Fresh'}"));
+    }
+
+    void keysFollowLinesThroughRemovalsAndReloads()
+    {
+        LineKeys keys;
+        keys.follow({js("{'id':1}"), js("{'id':2}"), js("{'name':'new'}"), js("{'id':3}")});
+        const std::vector<quint64> first = keys.keys();
+        // A removal before a line leaves that line its key at its new position.
+        keys.follow({js("{'id':2}"), js("{'name':'new'}"), js("{'id':3}")});
+        QCOMPARE(keys.positionOf(first[3]), std::optional<int>(2));
+        QCOMPARE(keys.positionOf(first[2]), std::optional<int>(1));
+        QVERIFY(!keys.positionOf(first[0]));
+        // A reload with the ids as text keeps them; an added line gets a fresh key.
+        keys.follow({js("{'id':'2'}"), js("{'name':'new'}"), js("{'id':3}"), js("{'id':4}")});
+        QCOMPARE(keys.keyAt(0), std::optional<quint64>(first[1]));
+        QVERIFY(keys.keyAt(3) && *keys.keyAt(3) != first[0] && *keys.keyAt(3) != first[3]);
+        QVERIFY(!keys.keyAt(4));
+    }
+
+    void waitingEditsMergeAndFailedOnesRideWithTheNext()
+    {
+        PendingLineEdits pending;
+        LineEdit quantity;
+        quantity.quantity = 4;
+        LineEdit price;
+        price.price = 12.0;
+        pending.add(5, quantity);
+        pending.add(9, price);
+        QVERIFY(!pending.takeDue());
+        pending.markDue(9);
+        pending.markDue(5);
+        pending.add(5, price);  // still waiting: merges into the due edit
+        auto next = pending.takeDue();
+        QVERIFY(next && next->first == 9);
+        next = pending.takeDue();
+        QVERIFY(next && next->first == 5 && next->second.quantity == 4 && next->second.price == 12.0);
+        QVERIFY(pending.isEmpty());
+
+        // The failed edit waits, not due, and a newer value of the same field wins over it.
+        pending.restore(5, next->second);
+        QVERIFY(!pending.hasDue());
+        LineEdit newer;
+        newer.price = 13.0;
+        pending.add(5, newer);
+        pending.markDue(5);
+        next = pending.takeDue();
+        QVERIFY(next && next->second.quantity == 4 && next->second.price == 13.0);
+
+        pending.add(5, quantity);
+        pending.markDue(5);
+        pending.drop(5);
+        QVERIFY(!pending.takeDue() && pending.isEmpty());
+    }
+
+    void pricePattern_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("third decimal") << "12.345" << "12.34";
+        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("second point") << "1.2.3" << "1.2";
+        QTest::newRow("comma stops") << "12,5" << "12";
+        QTest::newRow("leading point") << ".5" << ".5";
+    }
+    void pricePattern()
+    {
+        QFETCH(QString, typed);
+        QTEST(cutToPricePattern(typed), "kept");
+    }
+
+    void dialogLines()
+    {
+        const Json exclusive = js("{'id':1,'amount':15}");
+        const Json inclusive = js("{'id':3,'amount':15,'included_in_price':true}");
+        QCOMPARE(json::dump(*dialogLine("2", "10", exclusive, "unit", "Lamp")),
+                 testkit::qb("{'quantity':2,'price':10.0,'tax':{'id':1,'amount':15},'subtotal':20.0,'tax_amount':3.0,"
+                             "'quotetotal':23.0,'uom':'unit','description':'Lamp'}"));
+        const Json in = *dialogLine("2", "10", inclusive, "unit", "");
+        QCOMPARE(json::toNumber(json::at(in, "tax_amount")), 20 - 20 / 1.15);
+        QCOMPARE(json::toNumber(json::at(in, "quotetotal")), 20.0);
+        for (const auto &[q, p] : {std::pair{"0", "10"}, {"", "10"}, {"2", "0"}, {"2", ""}, {"x", "1"}})
+            QVERIFY2(!dialogLine(q, p, exclusive, "unit", ""), q);
+        // No taxes configured: the line goes without a tax.
+        const Json untaxed = *dialogLine("1", "5", std::nullopt, "unit", "");
+        QCOMPARE(json::dump(json::at(untaxed, "tax")), QByteArray("{}"));
+        QCOMPARE(json::toNumber(json::at(untaxed, "quotetotal")), 5.0);
+    }
+
+    void sidesAndDefaultTaxes()
+    {
+        QVERIFY(pickerBuys(QStringLiteral("invoicein")) && pickerBuys(QStringLiteral("creditin")));
+        QVERIFY(!pickerBuys(QStringLiteral("creditout")) && !pickerBuys(std::nullopt) && !pickerBuys(QStringLiteral("x")));
+        const Json taxes = js(kLineTaxes);
+        auto idOf = [&taxes](const char *product, bool buys) {
+            const std::optional<Json> tax = defaultTax(taxes, js(product), buys);
+            return tax ? json::str(*tax, "id") : QStringLiteral("none");
+        };
+        QCOMPARE(idOf("{'defaultSalesTaxId':'3','defaultPurchaseTaxId':4}", false), QStringLiteral("3"));
+        QCOMPARE(idOf("{'defaultSalesTaxId':'3','defaultPurchaseTaxId':4}", true), QStringLiteral("4"));
+        QCOMPARE(idOf("{'defaultSalesTaxId':99}", false), QStringLiteral("1"));
+        QCOMPARE(idOf("{}", true), QStringLiteral("2"));
+        QCOMPARE(json::str(*defaultTax(js("[{'tree':[{'id':8,'type_tax_use':'None'}]}]"), Json::object(), false), "id"),
+                 QStringLiteral("8"));
+        QVERIFY(!defaultTax(Json::array(), Json::object(), false));
+        QVERIFY(!defaultTax(js("[{'tree':[]}]"), Json::object(), false));
+        QCOMPARE(sideTaxes(taxes, false).size(), 2);
+        QCOMPARE(taxEntryText(js("{'name':'VAT incl.','amount':15,'included_in_price':true}")),
+                 QStringLiteral("VAT incl. (15% - Inclusive)"));
+    }
+
+    void availability()
+    {
+        QVERIFY(isAvailable(js("{'itemactive':true}")));
+        QVERIFY(isAvailable(js("{'itemactive':true,'lockitem':null,'archived':false}")));
+        for (const char *p : {"{}", "{'itemactive':'true'}", "{'itemactive':true,'lockitem':true}",
+                              "{'itemactive':true,'archived':true}", "{'itemactive':true,'archived':0}"})
+            QVERIFY2(!isAvailable(js(p)), p);
+    }
+
+    void unitGroups()
+    {
+        const QByteArray file = testkit::qb("{'uom':[{'units':[{'code':'unit','symbol':'u'},{'code':'dozen','symbol':'dz'}]},"
+                                            "{'units':[{'code':'kg','symbol':'kg'},{'code':'g','symbol':'g'}]}]}");
+        QCOMPARE(unitGroupFor(file, QStringLiteral("kg")).units.size(), 2);
+        QCOMPARE(unitGroupFor(file, QStringLiteral("g")).units.first().code, QStringLiteral("kg"));
+        QCOMPARE(unitGroupFor(file, QStringLiteral("litre")).units.first().code, QStringLiteral("unit"));
+        for (const QByteArray &broken : {QByteArray("not json"), QByteArray("{'uom':[]}").replace('\'', '"')}) {
+            const UnitChoice choice = unitGroupFor(broken, QStringLiteral("kg"));
+            QVERIFY(choice.fellBack);
+            QCOMPARE(choice.units.size(), 1);
+            QCOMPARE(choice.units.first().code, QStringLiteral("unit"));
+        }
+    }
+
+    void theCacheKeepsTheTwentyMostRecentSearches()
+    {
+        Preferences::instance().clear();
+        ProductCache::store(QString(), js("[{'id':1,'itemactive':false}]"));
+        QCOMPARE(json::dump(*ProductCache::load(QString())), testkit::qb("[{'id':1,'itemactive':false}]"));
+        QVERIFY(Preferences::instance().containsKey(QStringLiteral("cached_products_all")));
+        QVERIFY(Preferences::instance().getInt(QStringLiteral("products_cache_time")).value_or(0) > 0);
+        for (int i = 0; i < ProductCache::maxSearches; ++i)
+            ProductCache::store(QStringLiteral(" s%1 ").arg(i), Json::array());
+        QVERIFY(!ProductCache::load(QString()));
+        QVERIFY(ProductCache::load(QStringLiteral(" s0 ")));
+        QVERIFY(Preferences::instance().containsKey(QStringLiteral("cached_products_ s19 ")));
+        Preferences::instance().setString(QStringLiteral("cached_products_bad"), QStringLiteral("{"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, ProductCache::load(QStringLiteral("bad")));
+    }
+};
+TARVEL_TEST(LineRulesTest)
+
+#include "tst_line_rules.moc"

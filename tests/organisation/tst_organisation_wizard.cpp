@@ -1,0 +1,156 @@
+// The organisation wizard against the fake host: creating the organisation and what follows it,
+// a refused create, the contact step holding back an invalid form, and the logo's size limit on
+// the way to the logo request.
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/PreferenceKeys.h"
+#include "screens/organisation/NewOrganisationPage.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testkit::ScriptedReply;
+
+namespace {
+const QString kCreatePath = QStringLiteral("/organisation/create");
+const QString kWizardRefreshPath = QStringLiteral("/users/link/");
+const QString kInfoPath = QStringLiteral("/organisation/update/info");
+const QString kLogoPath = QStringLiteral("/organisation/update/logo");
+
+QDialog *setupPrompt()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->objectName() == QLatin1String("setupPrompt") && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(size, 'L'));
+    return path;
+}
+} // namespace
+
+class OrganisationWizardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+
+    NewOrganisationPage *push(std::optional<Json> organisation = std::nullopt)
+    {
+        auto *page = new NewOrganisationPage(std::move(organisation));
+        m_harness->push(page, QStringLiteral("wizard"));
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        m_harness = std::make_unique<testkit::PageHarness>();
+        QVERIFY(m_harness->started());
+        prefs::orgId.set(QStringLiteral("3"));
+        MessageBar::clearHistory();
+    }
+    void cleanup()
+    {
+        if (QDialog *prompt = setupPrompt())
+            prompt->close();
+        m_harness.reset();
+    }
+
+    void creatingStoresTheIdThenRefreshesThenPrompts()
+    {
+        m_harness->api().reply(kCreatePath, ScriptedReply::json(200, Json::parse(R"({"company":{"id":42}})")));
+        m_harness->api().reply(kWizardRefreshPath, ScriptedReply::json(200, Json::parse(
+            R"({"user":{"org_id":"42"},"organisation":{"id":42,"name":"Acme","phone":"+27821234567"}})")));
+        NewOrganisationPage *page = push();
+        page->findChild<QLineEdit *>(QStringLiteral("companyName"))->setText(QStringLiteral("Acme"));
+        QTRY_VERIFY(page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->isVisible());
+        page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
+        QTRY_VERIFY(setupPrompt());
+        QCOMPARE(json::dump(*m_harness->api().requests(kCreatePath).first().json),
+                 QByteArray(R"({"name":"Acme","email":"ann@example.com"})"));
+        QCOMPARE(prefs::orgId.get(), QStringLiteral("42"));
+        const QList<testkit::RecordedRequest> all = m_harness->api().requests();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(1).path, kWizardRefreshPath);
+        QCOMPARE(json::str(*all.at(1).json, "org_id"), QStringLiteral("42"));
+        QCOMPARE(json::str(*page->organisation(), "id"), QStringLiteral("42"));
+        QVERIFY(page->nameLocked());
+        QCOMPARE(page->phoneCountry().isoCode, QStringLiteral("ZA"));
+        QVERIFY(!page->isSaving());
+    }
+
+    void refusedCreateShowsItsMessageAndKeepsTheOrganisation()
+    {
+        m_harness->api().reply(kCreatePath, ScriptedReply::json(400, Json::object()));
+        NewOrganisationPage *page = push();
+        page->findChild<QLineEdit *>(QStringLiteral("companyName"))->setText(QStringLiteral("Acme"));
+        page->save();
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to create organisation"));
+        QCOMPARE(prefs::orgId.get(), QStringLiteral("3"));
+        QVERIFY(m_harness->api().requests(kWizardRefreshPath).isEmpty());
+        QVERIFY(!setupPrompt());
+    }
+
+    void invalidContactStepSendsNothing()
+    {
+        m_harness->api().reply(kInfoPath, ScriptedReply::json(200, Json::parse(R"({"message":"Saved"})")));
+        NewOrganisationPage *page = push(Json::parse(R"({"id":5,"name":"Acme","email":"office@acme.example"})"));
+        page->setCurrentStep(NewOrganisationPage::ContactInformation);
+        auto *phone = page->findChild<QLineEdit *>(QStringLiteral("phone"));
+        phone->setText(QStringLiteral("55 123"));
+        page->save();
+        QVERIFY(!page->isSaving());
+        QTest::qWait(0);
+        QVERIFY(m_harness->settle());
+        QVERIFY(m_harness->api().requests(kInfoPath).isEmpty());
+
+        phone->setText(QStringLiteral("5551234567"));
+        page->save();
+        QTRY_VERIFY(setupPrompt());
+        const Json sent = *m_harness->api().requests(kInfoPath).first().json;
+        QCOMPARE(sent["org_id"], Json(5));
+        QCOMPARE(json::str(sent["info"], "phone"), QStringLiteral("+15551234567"));
+    }
+
+    void logoSizeLimitAndItsRequest()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fits = writeFile(dir, QStringLiteral("fits.png"), 4194304);
+        const QString over = writeFile(dir, QStringLiteral("over.png"), 4194305);
+        m_harness->api().reply(kLogoPath, ScriptedReply::json(200, Json::parse(R"({"message":"Logo saved"})")));
+        NewOrganisationPage *page = push(Json::parse(R"({"id":5,"name":"Acme"})"));
+        page->setCurrentStep(NewOrganisationPage::Logo);
+
+        QVERIFY(!page->takeLogoFile(over));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Logo must be less than 4MB"));
+        QVERIFY(!page->logoFile());
+        QVERIFY(page->takeLogoFile(fits));
+
+        page->save();
+        QTRY_VERIFY(setupPrompt());
+        const Json sent = *m_harness->api().requests(kLogoPath).first().json;
+        const QString logo = json::str(sent, "logo");
+        QCOMPARE(logo.size(), 5592408);
+        QVERIFY(!logo.contains(u'\n'));
+        QVERIFY(logo.startsWith(QStringLiteral("TExM")));
+    }
+};
+TARVEL_TEST(OrganisationWizardTest)
+
+#include "tst_organisation_wizard.moc"

@@ -1,0 +1,204 @@
+// The templates page against the fake host: the settings and their defaults, the money and date
+// formats, the template dialogs, the sample documents (web addresses only) and the save.
+#include "testkit/FakeUrlLauncher.h"
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/PreferenceKeys.h"
+#include "screens/organisation/TemplateDialogs.h"
+#include "screens/organisation/TemplatesPage.h"
+#include "screens/partials/CustomRichTextEditor.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+using testkit::ScriptedReply;
+
+void registerOrganisationRoutes(RouteTable &table);
+
+namespace {
+const QString kRefreshPath = QStringLiteral("/users/link/");
+const QString kCataloguePath = QStringLiteral("/organisation/gettemplates");
+const QString kSavePath = QStringLiteral("/organisation/update/info");
+
+Json refreshReplyWith(const char *organisation)
+{
+    Json reply = Json::object();
+    reply["user"] = testkit::js("{'org_id':'3'}");
+    reply["organisation"] = testkit::js(organisation);
+    return reply;
+}
+
+Json sampleCatalogue()
+{
+    return testkit::js("{'sales':[{'name':'Modern','url':'','type':'Sales','pdf':'https://docs.example.com/modern.pdf'},"
+                       "{'name':'Odd','url':'','type':'purchase','pdf':'file:///etc/passwd'}],"
+                       "'invoicing':[],'purchase':[],'credit':[]}");
+}
+} // namespace
+
+class TemplatesPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    ScriptedReply m_refresh;
+
+    TemplatesPage *open(bool waitForTemplates = true)
+    {
+        auto *page = qobject_cast<TemplatesPage *>(m_harness->open(QStringLiteral("/templates")));
+        if (page && waitForTemplates && !QTest::qWaitFor([page] { return !page->isFetching(); }, 10000))
+            return nullptr;
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerOrganisationRoutes};
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        prefs::orgId.set(QStringLiteral("3"));
+        MessageBar::clearHistory();
+        m_refresh = ScriptedReply::json(200, refreshReplyWith("{'id':3,'currency':'ZAR'}"));
+        m_harness->api().handle(kRefreshPath, [this](const testkit::RecordedRequest &) { return m_refresh; });
+        m_harness->api().reply(kCataloguePath, ScriptedReply::json(200, sampleCatalogue()));
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void defaultsAndTheSaveBodyInOrder()
+    {
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->setting(QStringLiteral("sales_template")), QStringLiteral("default"));
+        QCOMPARE(page->setting(QStringLiteral("currency_format")), QStringLiteral("R {0.00}"));
+        QCOMPARE(page->moneyFormats().first().format, QStringLiteral("R {0.00}"));
+        QCOMPARE(page->moneyFormats().last().sample, QStringLiteral("100.00 ZAR"));
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("dateFormatRow"))->findChildren<QLabel *>().at(1)->text(),
+                 QStringLiteral("13 March 2025"));
+        QCOMPARE(page->editor(QStringLiteral("invoice_notes"))->text().section(u'\n', 0, 0), QStringLiteral("Invoice Terms:"));
+        QCOMPARE(json::dump(*m_harness->api().requests(kCataloguePath).first().json), testkit::qb("{'org_id':3}"));
+
+        ScriptedReply saved = ScriptedReply::json(200, testkit::js("{'message':'Saved'}"));
+        m_harness->api().handle(kSavePath, [&saved](const testkit::RecordedRequest &) { return saved; });
+        page->findChild<QToolButton *>(QStringLiteral("saveTemplates"))->click();
+        QVERIFY(page->isLoading());
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(MessageBar::history().mid(MessageBar::history().size() - 2),
+                 QStringList({QStringLiteral("Saved"), QStringLiteral("Templates updated successfully")}));
+        const Json sent = *m_harness->api().requests(kSavePath).first().json;
+        QCOMPARE(sent["org_id"], Json(3));
+        QCOMPARE(testkit::keysOf(sent["info"]),
+                 QStringList({"sales_template", "invoice_template", "currency_format", "date_format", "sales_notes",
+                              "purchase_notes", "invoice_notes", "email_template", "sms_template"}));
+        QCOMPARE(sent["info"]["date_format"], Json("%d %B %Y"));
+
+        MessageBar::clearHistory();
+        saved = ScriptedReply::json(400, testkit::js("{'message':'Not allowed'}"));
+        page->findChild<QToolButton *>(QStringLiteral("saveTemplates"))->click();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(MessageBar::history(), QStringList{QStringLiteral("Not allowed")});
+    }
+
+    void storedSettingsAndFormatChoices()
+    {
+        m_refresh = (ScriptedReply::json(200, refreshReplyWith(
+            "{'id':'3','currency':'XQQ','date_format':'%j','sms_template':'Hello {{company}}','currency_format':'XQQ {0.00}'}")));
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->editor(QStringLiteral("sms_template"))->text(), QStringLiteral("Hello {{company}}"));
+        QCOMPARE(page->moneyFormats().first().format, QStringLiteral("XQQ {0.00}"));
+        auto *dateRow = page->findChild<QWidget *>(QStringLiteral("dateFormatRow"));
+        QCOMPARE(dateRow->findChildren<QLabel *>().at(1)->text(), QStringLiteral("%j"));
+
+        QDialog *dates = page->_showDateFormats();
+        auto *choices = dates->findChild<QListWidget *>(QStringLiteral("formatChoices"));
+        QCOMPARE(choices->count(), 10);
+        for (int i = 0; i < choices->count(); ++i)
+            QVERIFY(choices->item(i)->icon().isNull());  // the stored format is none of the ten
+        emit choices->itemClicked(choices->item(3));
+        QCOMPARE(page->setting(QStringLiteral("date_format")), QStringLiteral("%Y-%m-%d"));
+        QCOMPARE(dateRow->findChildren<QLabel *>().at(1)->text(), QStringLiteral("2025-03-13"));
+    }
+
+    void templateDialogSelectsByLowerCaseType()
+    {
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QDialog *dialog = page->_showTemplateDialog(QStringLiteral("sales"), QStringLiteral("default"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Select sales Template"));
+        auto *cards = dialog->findChild<TemplateCards *>();
+        QCOMPARE(cards->count(), 2);
+        cards->setCurrentIndex(cards->model()->index(0, 0));
+        QTest::keyClick(cards, Qt::Key_Return);
+        QCOMPARE(page->setting(QStringLiteral("sales_template")), QStringLiteral("Modern"));
+        QTRY_VERIFY(!dialog->isVisible());
+
+        dialog = page->_showTemplateDialog(QStringLiteral("sales"), QStringLiteral("Modern"));
+        cards = dialog->findChild<TemplateCards *>();
+        cards->setCurrentIndex(cards->model()->index(1, 0));
+        QTest::keyClick(cards, Qt::Key_Return);
+        QCOMPARE(page->setting(QStringLiteral("sales_template")), QStringLiteral("Modern"));
+        QCOMPARE(page->setting(QStringLiteral("invoice_template")), QStringLiteral("default"));
+        QTRY_VERIFY(!dialog->isVisible());
+
+        dialog = page->_showTemplateDialog(QStringLiteral("invoicing"), QStringLiteral("default"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("noTemplates"))->text(), QStringLiteral("No templates available"));
+        dialog->close();
+    }
+
+    void sampleDocumentsOpenOnlyFromTheWeb()
+    {
+        auto &launcher = testkit::installFakeUrlLauncher();
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QDialog *dialog = page->_showTemplateDialog(QStringLiteral("sales"), QStringLiteral("default"));
+        auto *cards = dialog->findChild<TemplateCards *>();
+        cards->setCurrentIndex(cards->model()->index(0, 0));
+        QTest::keyClick(cards, Qt::Key_P);
+        QCOMPARE(launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/modern.pdf"))});
+        cards->setCurrentIndex(cards->model()->index(1, 0));
+        QTest::keyClick(cards, Qt::Key_P);
+        QCOMPARE(launcher.opened.size(), 1);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error opening PDF: Could not launch PDF"));
+
+        MessageBar::clearHistory();
+        launcher.available = false;
+        page->_openPDF(QStringLiteral("http://docs.example.com/a.pdf"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error opening PDF: Could not launch PDF"));
+        dialog->close();
+    }
+
+    void saveBeforeTheOrganisationArrivesSendsNothing()
+    {
+        m_refresh = (ScriptedReply::held());
+        TemplatesPage *page = open(false);
+        QVERIFY(page);
+        QVERIFY(m_harness->api().waitForRequest(kRefreshPath));
+        page->findChild<QToolButton *>(QStringLiteral("saveTemplates"))->click();
+        QVERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error updating templates: ")));
+        QVERIFY(m_harness->api().requests(kSavePath).isEmpty());
+        QVERIFY(page->setting(QStringLiteral("currency_format")).isEmpty());
+    }
+
+    void undoAfterTheLoadEmptiesAnEditorShownBefore()
+    {
+        m_refresh = (ScriptedReply::json(200, refreshReplyWith("{'id':3,'sales_notes':'Thanks'}")).after(300));
+        TemplatesPage *page = open(false);
+        QVERIFY(page);
+        CustomRichTextEditor *editor = page->editor(QStringLiteral("sales_notes"));
+        QTRY_COMPARE(editor->history().undoEntries().size(), 1);
+        QTRY_COMPARE(editor->text(), QStringLiteral("Thanks"));
+        editor->undo();
+        QCOMPARE(page->setting(QStringLiteral("sales_notes")), QString());
+    }
+};
+TARVEL_TEST(TemplatesPageTest)
+
+#include "tst_templates_page.moc"
