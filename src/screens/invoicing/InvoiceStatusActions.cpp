@@ -9,6 +9,7 @@
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QDebug>
@@ -325,6 +326,25 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
         co_await postAndFollow(screen, action, api::invoicing::statusDeleteBody(session, document), true);
         co_return;
     }
+}
+
+char32_t statusActionGlyph(StatusAction action)
+{
+    using A = StatusAction;
+    switch (action) {
+    case A::Duplicate: return 0xF0C5;  // copy
+    case A::Email: return Icons::Envelope;
+    case A::Proforma: return Icons::Receipt;
+    case A::Share: return 0xF1E0;      // share-nodes
+    case A::Pdf: return Icons::FilePdf;
+    case A::Validate: return 0xF058;   // circle-check
+    case A::Cancel: return 0xF057;     // circle-xmark
+    case A::Delete: return Icons::TrashCan;
+    case A::Payment: return Icons::CreditCard;
+    case A::Refund: return 0xF53A;     // money-bill-wave
+    case A::Credit: return 0xF09D;     // credit-card
+    }
+    return Icons::Circle;
 }
 
 Theme::Role statusChipRole(const QString &status)

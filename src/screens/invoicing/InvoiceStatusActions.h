@@ -60,6 +60,9 @@ void copyShareLink(QWidget *page, const QString &link);
 // status blue grey.
 Theme::Role statusChipRole(const QString &status);
 
+// The icon of an action, in the list's menu and on the editor's buttons alike.
+char32_t statusActionGlyph(StatusAction action);
+
 namespace detail {
 // A list text by its translation key (the current language's file).
 QString listText(const char *key);

@@ -15,32 +15,13 @@
 #include <QToolButton>
 
 namespace {
-char32_t statusActionGlyph(invoicing::StatusAction action)
-{
-    using A = invoicing::StatusAction;
-    switch (action) {
-    case A::Duplicate: return 0xF0C5;  // copy
-    case A::Email: return Icons::Envelope;
-    case A::Proforma: return Icons::Receipt;
-    case A::Share: return 0xF1E0;      // share-nodes
-    case A::Pdf: return Icons::FilePdf;
-    case A::Validate: return 0xF058;   // circle-check
-    case A::Cancel: return 0xF057;     // circle-xmark
-    case A::Delete: return Icons::TrashCan;
-    case A::Payment: return Icons::CreditCard;
-    case A::Refund: return 0xF2EA;     // rotate-left
-    case A::Credit: return Icons::FileInvoice;
-    }
-    return Icons::Circle;
-}
-
 QToolButton *statusActionButton(invoicing::StatusAction action, QWidget *parent)
 {
     const QString label = QString::fromUtf8(invoicing::statusActionEntry(action).editorLabel);
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("statusAction_") + QLatin1String(invoicing::statusActionEntry(action).value));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(Icons::icon(statusActionGlyph(action), Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    button->setIcon(Icons::icon(invoicing::statusActionGlyph(action), Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
     button->setIconSize(QSize(20, 20));
     button->setText(label);
     button->setAccessibleName(label);
