@@ -78,6 +78,9 @@ inline const PreferenceKey<bool> useBiometrics{"usebiometrics", false};
 // The organisation's display formats, written by the session refresh.
 inline const PreferenceKey<QString> dateFormat{"dateformat", QStringLiteral("MMM d, yyyy")};
 inline const PreferenceKey<QString> currencyFormat{"currencyfomart", QStringLiteral("{0.00}")};
+// Signatures the shared invoice message ends with; read only, nothing in the program writes them.
+inline const PreferenceKey<QString> smsSignature{"sms_signature", QString()};
+inline const PreferenceKey<QString> emailSignature{"email_signature", QString()};
 // Stock counts broken off and offered again: JSON objects of the count in progress.
 inline const PreferenceKey<QString> selectiveCountState{"selective_count_state", QString()};
 inline const PreferenceKey<QString> fullCountState{"full_count_state", QString()};

@@ -21,9 +21,16 @@ public:
             throw PlatformError(failure);
         co_return next;
     }
+    QCoro::Task<std::optional<QString>> pickSaveTarget(QWidget *, QString suggestedName) override
+    {
+        suggested = suggestedName;
+        co_return saveTarget;
+    }
     std::optional<QString> next;  // nothing: the user cancels
     QString failure;              // raised as a platform error when set
     QStringList offered;
+    std::optional<QString> saveTarget;  // nothing: the user cancels
+    QString suggested;
 };
 
 class FakeImagePicker : public ImagePicker {

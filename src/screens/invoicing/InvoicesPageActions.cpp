@@ -1,6 +1,7 @@
 // The invoice list's app bar, selection, row menu, bulk actions and the ways out of the list
 // (editor, insights, assistant).
 #include "screens/invoicing/InvoicesPage.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
 
 #include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
@@ -35,24 +36,6 @@ void setButtonText(QToolButton *button, const QString &text)
     button->setAccessibleName(text);
 }
 
-char32_t actionGlyph(invoicing::StatusAction action)
-{
-    using A = invoicing::StatusAction;
-    switch (action) {
-    case A::Duplicate: return 0xF0C5;  // copy
-    case A::Email: return Icons::Envelope;
-    case A::Proforma: return Icons::Receipt;
-    case A::Share: return 0xF1E0;      // share-nodes
-    case A::Pdf: return Icons::FilePdf;
-    case A::Validate: return 0xF058;   // circle-check
-    case A::Cancel: return 0xF057;     // circle-xmark
-    case A::Delete: return Icons::TrashCan;
-    case A::Payment: return Icons::CreditCard;
-    case A::Refund: return 0xF53A;     // money-bill-wave
-    case A::Credit: return 0xF09D;     // credit-card
-    }
-    return Icons::Circle;
-}
 
 struct MenuChoice {
     const char *value;
@@ -251,7 +234,7 @@ QMenu *InvoicesPage::buildRowMenu(const Json &row, QWidget *parent)
     for (invoicing::StatusAction action :
          invoicing::offeredStatusActions(invoicing::rowStatus(row), json::str(row, "invoicetype"))) {
         const invoicing::StatusActionEntry &entry = invoicing::statusActionEntry(action);
-        QAction *a = menu->addAction(Icons::icon(actionGlyph(action)), translate(QLatin1String(entry.listLabelKey)));
+        QAction *a = menu->addAction(Icons::icon(invoicing::statusActionGlyph(action)), translate(QLatin1String(entry.listLabelKey)));
         a->setData(QLatin1String(entry.value));
     }
     connect(menu, &QMenu::triggered, this, [this, row](QAction *a) { handleMenuAction(a->data().toString(), row); });

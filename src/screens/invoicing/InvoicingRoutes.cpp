@@ -1,9 +1,16 @@
 #include "app/RouteRegistration.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
 
 void registerInvoicingRoutes(RouteTable &table)
 {
+    NewInvoicePage::installOutputActions();
+    InvoicesPage::statusActionHandler() = [](InvoicesPage *page, invoicing::StatusAction action, const Json &row) {
+        invoicing::runStatusAction(invoicing::listScreen(page, [page](bool busy) { page->setLoading(busy); },
+                                                         [page] { page->reload(); }, page->organisation()),
+                                   action, row);
+    };
     for (const QString &route : RouteRules::routesOpening(PageKind::NewInvoicePage))
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {
             return new NewInvoicePage(c.text(QStringLiteral("documentType")), c.map(QStringLiteral("invoice")),

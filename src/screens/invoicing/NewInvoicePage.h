@@ -15,6 +15,10 @@
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
 
+namespace invoicing {
+struct ActionScreen;
+struct MessageFacts;
+}
 class InvoiceAdvancedSection;
 class InvoiceCustomerSection;
 class InvoiceLinesSection;
@@ -53,11 +57,26 @@ public:
     // written into it: what an opener shows for the document afterwards.
     const std::optional<Json> &openerInvoice() const { return m_argInvoice; }
     bool isEditing() const { return m_isEditing; }
-    bool isLoading() const { return m_loads > 0; }
+    bool isLoading() const { return m_loads > 0 || m_actionBusy; }
     bool canEdit() const { return modes().canEdit; }
     invoicing::EditorModes modes() const;
     QString title() const;
     QString translate(const QString &key) const { return m_texts.translateValue(key); }
+
+    // The editor as the status and output actions see it (NewInvoiceActions.cpp): its busy
+    // flag (the print's is the line overlay), its reload, its closing, its organisation.
+    invoicing::ActionScreen actionScreen();
+    invoicing::ActionScreen printScreen();
+    // The document the actions act on: the document as handed in or saved, with the header the
+    // editor shows (dates, reference, terms, totals, partner, type) under the keys the actions send.
+    Json actionDocument() const;
+    // Just "id" and "invoicenumber": what the output actions need to name the document.
+    Json shortDocument() const;
+    invoicing::MessageFacts messageFacts() const;
+    // Installs the app bar's output actions (print, e-mail, message, share, PDF).
+    static void installOutputActions();
+    // An action's request is running: the page shows its loading view.
+    void setActionBusy(bool busy);
 
     // Line requests switch this on while they run: saving waits and the page is covered.
     void setUpdatingLines(bool updating);
@@ -104,6 +123,7 @@ private:
     QWidget *buildTermsCard();
     QWidget *buildLinesSection();
     void render();
+    void fillStatusCard();
     void collectFields();
     void placeFloating();
     void fillTerms();
@@ -127,6 +147,7 @@ private:
     Json m_taxes = Json::array();
     bool m_isEditing = true;
     bool m_isUpdatingLines = false;
+    bool m_actionBusy = false;
     bool m_saving = false;
     bool m_silentSavePending = false;
     // The document could not be loaded: its header may be stale, so it is not saved.
@@ -142,6 +163,8 @@ private:
     QFrame *m_shareStrip = nullptr;
     QLabel *m_statusChip = nullptr;
     QFrame *m_statusCard = nullptr;
+    QWidget *m_statusButtons = nullptr;
+    QString m_statusButtonsFor;  // the status and type the buttons were made for
     InvoiceCustomerSection *m_customer = nullptr;
     QLineEdit *m_date = nullptr;
     QLineEdit *m_reference = nullptr;

@@ -8,6 +8,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
@@ -87,10 +88,7 @@ void NewInvoicePage::buildScreen()
     stripText->setWordWrap(true);
     strip->addWidget(stripText, 1);
     auto *copy = barButton(kCopyGlyph, tr("Copy link"), "copyLinkButton", m_shareStrip);
-    connect(copy, &QToolButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(json::str(m_myinvoice, "share_link"));
-        MessageBar::show(this, tr("Link copied"));
-    });
+    connect(copy, &QToolButton::clicked, this, [this] { invoicing::copyShareLink(this, json::str(m_myinvoice, "share_link")); });
     strip->addWidget(copy);
     layout->addWidget(m_shareStrip);
 
@@ -223,13 +221,21 @@ QWidget *NewInvoicePage::buildForm()
     m_statusCard = new QFrame(form);
     m_statusCard->setObjectName(QStringLiteral("statusCard"));
     auto *statusRow = new QHBoxLayout(m_statusCard);
-    statusRow->addWidget(plainLabel(tr("Status"), m_statusCard));
     m_statusChip = plainLabel(QString(), m_statusCard);
     m_statusChip->setObjectName(QStringLiteral("statusChip"));
-    m_statusChip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
-                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Text)));
-    statusRow->addWidget(m_statusChip);
-    statusRow->addStretch();
+    statusRow->addWidget(m_statusChip, 0, Qt::AlignVCenter);
+    statusRow->addSpacing(12);
+    // The action buttons scroll sideways when the card is narrower than they are.
+    auto *actionsScroll = new QScrollArea(m_statusCard);
+    actionsScroll->setObjectName(QStringLiteral("statusActions"));
+    actionsScroll->setFrameShape(QFrame::NoFrame);
+    actionsScroll->setWidgetResizable(true);
+    actionsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    actionsScroll->setFocusPolicy(Qt::NoFocus);
+    m_statusButtons = new QWidget;
+    new QHBoxLayout(m_statusButtons);
+    actionsScroll->setWidget(m_statusButtons);
+    statusRow->addWidget(actionsScroll, 1);
     layout->addWidget(m_statusCard);
 
     m_customer = new InvoiceCustomerSection(m_texts, form);
@@ -354,7 +360,7 @@ void NewInvoicePage::render()
     m_body->setCurrentIndex(isLoading() ? 0 : 1);
     m_shareStrip->setVisible(!m_isEditing && !json::str(m_myinvoice, "share_link").isEmpty());
     m_statusCard->setVisible(m.statusCard);
-    m_statusChip->setText(m_header.status);
+    fillStatusCard();
 
     m_customer->fill(m_header.partner, m.canEdit);
     setTextKeepingCursor(m_date, m_header.date);

@@ -1,0 +1,81 @@
+#pragma once
+// The requests of an invoice's status actions and output: the action flags posted to
+// "/invoicing/getinvoice", the line fetch before a validation, the PDF link
+// "/documents/invoice/", the public link "/sales/getinvoice", the PDF download and the e-mail
+// "/crm/sendemail/". Shared by the invoice list and the invoice editor.
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::invoicing {
+
+// Bodies of the flag actions, keys in order: org_id, userid, id (as the document has it), then
+// the flag set to true ("validate_invoice", "cancel_invoice", "create_proforma").
+Json flagBody(const Session &session, const Json &document, const char *flag);
+// org_id, myuser (the user id), id, delete: true.
+Json statusDeleteBody(const Session &session, const Json &document);
+// The duplicate and refund bodies carry the document's header: each value is read under the
+// key the host expects ("invoice_date", "invoice_reference", "invoice_terms", "due_date",
+// "invoice_total", "subtotal", "tax_amount") or, when the map lacks it, under the name the
+// documents themselves use ("invoicedatetime", "invoicereference", "invoiceterms", "invoicedue",
+// "invoicetotal"); "" when neither is there. "partner" is the id of the document's partner map.
+// A document without a partner map cannot be duplicated or refunded: ApiError WrongShape.
+Json duplicateBody(const Session &session, const Json &document);
+// The refund (customer invoice) or credit note (supplier bill): the reason trimmed, and the
+// number prefix of the document type.
+Json refundBody(const Session &session, const Json &document, const QString &reason);
+
+// What a successful action answers: its "message" ("" without one) and, for duplicates and
+// refunds, the new document under "invoice" (null when the reply has none).
+struct ActionReply {
+    QString message;
+    Json invoice;
+};
+// Posts an action body. A status other than 200 fails as Refused with the reply's "message",
+// else `refusedText`; a body that is not JSON as NotJson.
+QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
+
+// The document's lines as the host holds them ("items" of the reply's "invoice"; none when it
+// has no "items"). Body: org_id, userid, id as text. 25 s to connect.
+Json lineFetchBody(const Session &session, const Json &documentId);
+QCoro::Task<std::vector<Json>> fetchLines(Json documentId);
+
+// The address of the document's rendered PDF: GET "/documents/invoice/" with "id",
+// "invoice_number", "orgid", "language" and "invoice_template" ("default" when empty).
+// A refusal fails with the reply's "message" else `refusedText`; a reply without an http(s)
+// "url" as WrongShape.
+QUrl pdfLinkAddress(const Json &document, const QString &invoiceTemplate);
+QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refusedText);
+
+// The document's public links: POST "/sales/getinvoice" with the query of the PDF link (no
+// template) and an empty object. The status is not looked at; a reply that is not a JSON
+// object fails as NotJson.
+struct PublicLinks {
+    Json url = nullptr;  // as the host sent it, null when missing
+    QString shareLink;
+};
+QUrl publicLinkAddress(const Json &document);
+QCoro::Task<PublicLinks> publicLinks(Json document);
+
+// The bytes at a document address (http or https only): a plain GET without the session's
+// headers, 25 s to connect and two minutes in all.
+QCoro::Task<QByteArray> downloadDocument(QUrl address);
+
+// The e-mail of a document, keys in order: org_id, user_id, document_id, to_email (as typed),
+// subject, message, document_type "invoice", reply_to (the preference "email"), attachment_url.
+struct MailDraft {
+    QString to;
+    QString subject;
+    QString message;
+};
+Json sendMailBody(const Session &session, const Json &documentId, const MailDraft &mail, const QString &replyTo,
+                  const Json &attachmentUrl);
+// Fetches the public link, then posts the mail; the reply's "message" ("" without one).
+// Any status other than 200 fails as Refused.
+QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail);
+
+} // namespace api::invoicing

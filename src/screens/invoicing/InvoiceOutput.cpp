@@ -1,0 +1,261 @@
+// The output of one invoice: its PDF opened, printed or shared, its message to the partner, its
+// e-mail and its sharing link on the clipboard.
+#include "screens/invoicing/InvoiceStatusActions.h"
+
+#include "api/invoicing/InvoiceActions.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/PreferenceKeys.h"
+#include "core/invoicing/DocumentTexts.h"
+#include "platform/DocumentPrinter.h"
+#include "platform/UrlLauncher.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/SendMailWidget.h"
+#include "screens/partials/ShareDialog.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace invoicing {
+
+using detail::listText;
+using detail::screenText;
+using detail::setScreenBusy;
+using detail::tellScreen;
+
+namespace {
+QString templateName(const ActionScreen &screen)
+{
+    return screen.organisation ? json::str(*screen.organisation, "invoice_template") : QString();
+}
+
+QString numberOf(const Json &document) { return json::str(document, "invoicenumber"); }
+
+// The PDF written where the temporary files go, under a name that cannot leave that folder.
+QString writeTemporaryPdf(const QString &number, const QByteArray &bytes)
+{
+    const QDir folder = QDir::temp();
+    const QString path = folder.absoluteFilePath(pdfFileName(number));
+    if (QFileInfo(path).absolutePath() != folder.absolutePath())
+        throw AppError(QStringLiteral("The file name is not allowed"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw PlatformError(QStringLiteral("The PDF could not be written: ") + file.errorString());
+    return path;
+}
+
+QUrl messagingLink(const QString &digits, const QString &text)
+{
+    return QUrl(QStringLiteral("https://api.whatsapp.com/send?phone=") + QString::fromUtf8(QUrl::toPercentEncoding(digits))
+                    + QStringLiteral("&text=") + QString::fromUtf8(QUrl::toPercentEncoding(text)),
+                QUrl::StrictMode);
+}
+
+// The mobile when it has more than blanks, else the phone; none otherwise.
+QString partnerNumber(const Json &partner)
+{
+    for (const char *key : {"mobile", "phone"})
+        if (const QString value = json::str(partner, key); !value.trimmed().isEmpty())
+            return value;
+    return {};
+}
+
+api::invoicing::MailDraft mailDraft(const QString &to, const QString &subject, const QString &message)
+{
+    api::invoicing::MailDraft draft;
+    draft.to = to;
+    draft.subject = subject;
+    draft.message = message;
+    return draft;
+}
+
+QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString to, QString subject, QString message)
+{
+    if (!screen.page)
+        co_return false;
+    setScreenBusy(screen, true);
+    std::optional<QString> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await api::invoicing::sendDocumentMail(document, mailDraft(to, subject, message));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screen.page)
+        co_return false;
+    if (reply)
+        tellScreen(screen, reply->isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : *reply);
+    else {
+        qDebug().noquote() << "Error sending email:" << detail::failureText(failure);
+        tellScreen(screen, screenText(screen, "invoices.email_error", "Error sending email"));
+    }
+    setScreenBusy(screen, false);
+    co_return reply.has_value();
+}
+} // namespace
+
+QCoro::Task<void> openPdf(ActionScreen screen, Json document)
+{
+    if (!screen.page)
+        co_return;
+    setScreenBusy(screen, true);
+    std::exception_ptr failure;
+    try {
+        const QUrl address = co_await api::invoicing::pdfLink(
+            document, templateName(screen), screenText(screen, "invoices.pdf_error", "Failed to download PDF"));
+        if (screen.page) {
+            Urls::instance().launch(address);
+            tellScreen(screen, screenText(screen, "invoices.pdf_opened", "PDF opened successfully"));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Error downloading PDF:" << detail::failureText(failure);
+        tellScreen(screen, screenText(screen, "invoices.pdf_error", "Error downloading PDF"));
+    }
+    setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
+{
+    if (!screen.page)
+        co_return;
+    setScreenBusy(screen, true);
+    const QString number = numberOf(document);
+    const QString subject = listText("invoices.invoice") + u' ' + (number.isEmpty() && !screen.isEditor ? QStringLiteral("N/A") : number);
+    std::exception_ptr failure;
+    bool shared = false;
+    try {
+        if (!screen.isEditor) {
+            if (json::str(document, "share_link").isEmpty()) {
+                tellScreen(screen, listText("invoices.no_share_link"));
+                setScreenBusy(screen, false);
+                co_return;
+            }
+            const QString signature = prefs::smsSignature.get().isEmpty() ? prefs::emailSignature.get() : prefs::smsSignature.get();
+            const QString text = listShareText(document, screen.organisation, signature, dates::organisationPattern());
+            shared = co_await shareThroughDialog(screen.page, subject, text);
+        } else {
+            const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), listText("invoices.pdf_error"));
+            const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+            if (!screen.page)
+                co_return;
+            const QString path = writeTemporaryPdf(number, bytes);
+            shared = co_await shareThroughDialog(screen.page, subject, subject, path);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screen.page)
+        co_return;
+    if (failure) {
+        qDebug().noquote() << "Error sharing invoice:" << detail::failureText(failure);
+        tellScreen(screen, listText("invoices.pdf_error"));
+    } else if (!shared) {
+        tellScreen(screen, QStringLiteral("Nothing was shared"));
+    } else if (!screen.isEditor) {
+        tellScreen(screen, listText("invoices.shared"));
+    }
+    setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> printDocument(ActionScreen screen, Json document)
+{
+    if (!screen.page)
+        co_return;
+    setScreenBusy(screen, true);
+    std::exception_ptr failure;
+    bool printed = false;
+    try {
+        const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), QStringLiteral("Failed to get PDF URL"));
+        const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+        if (!screen.page)
+            co_return;
+        printed = co_await DocumentPrinters::instance().printPdf(screen.page, bytes, QStringLiteral("Invoice ") + numberOf(document));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screen.page)
+        co_return;
+    if (failure) {
+        const QString why = detail::failureText(failure);
+        qDebug().noquote() << "Error printing invoice:" << why;
+        tellScreen(screen, QStringLiteral("Error printing invoice: ") + why);
+    } else {
+        tellScreen(screen, printed ? QStringLiteral("Print job sent successfully") : QStringLiteral("Nothing was printed"));
+    }
+    setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> sendMessage(ActionScreen screen, Json document, MessageFacts facts)
+{
+    if (!screen.page)
+        co_return;
+    setScreenBusy(screen, true);
+    std::exception_ptr failure;
+    try {
+        const api::invoicing::PublicLinks links = co_await api::invoicing::publicLinks(document);
+        QString link = json::str(document, "share_link");
+        if (link.isEmpty())
+            link = links.shareLink;
+        if (link.isEmpty())
+            link = json::textOrEmpty(links.url);
+        MessagingFacts filled;
+        filled.partner = facts.partner;
+        filled.number = numberOf(document);
+        filled.total = facts.total;
+        filled.due = facts.due;
+        filled.link = link;
+        const QString text = editorMessagingText(screen.organisation, filled, QDate::currentDate());
+        const QString number = partnerNumber(facts.partner);
+        if (number.isEmpty())
+            throw AppError(QStringLiteral("No phone number available for this partner"));
+        const QString digits = dialDigits(number);
+        if (digits.isEmpty())
+            throw AppError(QStringLiteral("Invalid phone number format"));
+        const QUrl chat = messagingLink(digits, text);
+        if (!Urls::instance().canLaunch(chat))
+            throw AppError(QStringLiteral("Could not launch WhatsApp"));
+        if (screen.page) {
+            Urls::instance().launch(chat);
+            tellScreen(screen, QStringLiteral("Opening WhatsApp..."));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Error sharing via WhatsApp:" << detail::failureText(failure);
+        tellScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
+    }
+    setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document)
+{
+    if (!screen.page)
+        co_return;
+    const QString type = screenText(screen, "invoices.invoice", "Invoice");
+    const bool busy = screen.isLoading && screen.isLoading();
+    SendMailWidget::SendHandler handler = [screen, document](QString to, QString subject, QString message) {
+        return sendMailForScreen(screen, document, std::move(to), std::move(subject), std::move(message));
+    };
+    auto *dialog = new SendMailWidget(document, screen.organisation, type, std::move(handler), busy, screen.page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await dialogResult(dialog);
+}
+
+void copyShareLink(QWidget *page, const QString &link)
+{
+    QGuiApplication::clipboard()->setText(link);
+    if (page)
+        MessageBar::show(page, QObject::tr("Link copied to clipboard"));
+}
+
+} // namespace invoicing

@@ -1,0 +1,77 @@
+#pragma once
+// The status actions and output actions of one invoice, run the same way from the invoice list's
+// row menu and from the invoice editor's status card and app bar. A screen describes itself in an
+// ActionScreen (where dialogs and messages go, its busy flag, what follows a change) and starts
+// an action without waiting for it:
+//
+//     invoicing::runStatusAction(invoicing::listScreen(page, setLoading, reload), action, row);
+//
+// The list shows translated texts, the editor fixed English ones; where the two differ in what
+// they do (delete closes the editor but reloads the list, the list shares a text and the editor
+// the PDF file) the screen's kind decides.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+#include "core/invoicing/StatusActions.h"
+#include "screens/partials/Theme.h"
+
+namespace invoicing {
+
+struct ActionScreen {
+    QPointer<QWidget> page;                      // dialogs' parent and messages' anchor; gone: nothing more happens
+    bool isEditor = false;
+    std::function<void(bool)> setLoading;        // the screen's busy flag
+    std::function<bool()> isLoading;             // read when the e-mail dialog opens
+    std::function<void()> afterChange;           // list: reload; editor: load the document again
+    std::function<void(Json)> openEditor;        // a new document (duplicate, refund); defaults to the editor route
+    std::function<void()> closeScreen;           // the editor after a delete
+    std::optional<Json> organisation;            // templates of the PDF, the e-mail and messages
+};
+
+// The list's screen: translated texts, the row's own map, a reload after each change.
+ActionScreen listScreen(QWidget *page, std::function<void(bool)> setLoading, std::function<void()> reload,
+                        std::optional<Json> organisation = std::nullopt);
+
+// Runs one action on the document (a list row or the editor's document map).
+QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json document);
+
+// Output actions, also started on their own by the editor's app bar.
+QCoro::Task<void> openPdf(ActionScreen screen, Json document);
+// List: the row's message with its sharing link; editor: the PDF file.
+QCoro::Task<void> shareDocument(ActionScreen screen, Json document);
+QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document);
+// The editor's print: the PDF through the system print dialog.
+QCoro::Task<void> printDocument(ActionScreen screen, Json document);
+// The editor's message to the partner's mobile (else phone) with the document's link.
+struct MessageFacts {
+    Json partner;
+    double total = 0;
+    QString due;
+};
+QCoro::Task<void> sendMessage(ActionScreen screen, Json document, MessageFacts facts);
+// Puts a sharing link on the clipboard and says so.
+void copyShareLink(QWidget *page, const QString &link);
+
+// The colour of a status chip (invoices and quotations): grey for a draft, then the quotation
+// statuses ("sent" blue, "confirmed" green, "invoiced" purple, "rejected" red); any other
+// status blue grey.
+Theme::Role statusChipRole(const QString &status);
+
+// The icon of an action, in the list's menu and on the editor's buttons alike.
+char32_t statusActionGlyph(StatusAction action);
+
+namespace detail {
+// A list text by its translation key (the current language's file).
+QString listText(const char *key);
+// The screen's text: the list's translated key or the editor's fixed text.
+QString screenText(const ActionScreen &screen, const char *listKey, const char *editorText);
+// The screen's busy flag and message bar, each only while the page lives.
+void setScreenBusy(const ActionScreen &screen, bool busy);
+void tellScreen(const ActionScreen &screen, const QString &text);
+QString failureText(std::exception_ptr failure);
+} // namespace detail
+
+} // namespace invoicing

@@ -1,0 +1,181 @@
+// The invoice editor's side of the status and output actions: how the actions see the editor,
+// the document they act on, the status card's chip and buttons, and the app bar's output hooks.
+#include "screens/invoicing/NewInvoicePage.h"
+
+#include "app/Navigator.h"
+#include "core/Money.h"
+#include "core/invoicing/InvoiceTotals.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+namespace {
+QToolButton *statusActionButton(invoicing::StatusAction action, QWidget *parent)
+{
+    const QString label = QString::fromUtf8(invoicing::statusActionEntry(action).editorLabel);
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("statusAction_") + QLatin1String(invoicing::statusActionEntry(action).value));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(Icons::icon(invoicing::statusActionGlyph(action), Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    button->setIconSize(QSize(20, 20));
+    button->setText(label);
+    button->setAccessibleName(label);
+    button->setToolTip(label);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumWidth(56);
+    QFont small = button->font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
+    button->setFont(small);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 4px; }")
+                              .arg(Theme::css(Theme::Role::Primary)));
+    return button;
+}
+} // namespace
+
+void NewInvoicePage::setActionBusy(bool busy)
+{
+    m_actionBusy = busy;
+    render();
+}
+
+invoicing::ActionScreen NewInvoicePage::actionScreen()
+{
+    invoicing::ActionScreen screen;
+    QPointer<NewInvoicePage> self(this);
+    screen.page = this;
+    screen.isEditor = true;
+    screen.setLoading = [self](bool busy) {
+        if (self)
+            self->setActionBusy(busy);
+    };
+    screen.isLoading = [self] { return self && self->isLoading(); };
+    screen.afterChange = [self] {
+        if (self)
+            self->_initializeData();
+    };
+    screen.closeScreen = [self] {
+        if (Navigator *navigator = self ? Navigator::of(self) : nullptr)
+            navigator->popPage(self);
+    };
+    screen.organisation = m_orgSettings ? m_orgSettings : m_organisation;
+    return screen;
+}
+
+invoicing::ActionScreen NewInvoicePage::printScreen()
+{
+    invoicing::ActionScreen screen = actionScreen();
+    QPointer<NewInvoicePage> self(this);
+    screen.setLoading = [self](bool busy) {
+        if (self)
+            self->setUpdatingLines(busy);
+    };
+    return screen;
+}
+
+Json NewInvoicePage::actionDocument() const
+{
+    Json document = m_myinvoice.is_object() ? m_myinvoice : Json::object();
+    if (json::at(document, "id").is_null() && m_header.invoiceId)
+        document["id"] = m_header.invoiceId->toStdString();
+    if (json::str(document, "invoicenumber").isEmpty() && !m_header.number.isEmpty())
+        document["invoicenumber"] = m_header.number.toStdString();
+    if (json::str(document, "invoicetype").isEmpty())
+        document["invoicetype"] = m_header.type.toStdString();
+    if (m_header.partner.is_object())
+        document["partner"] = m_header.partner;
+    // What the screen shows, under the keys the duplicate and the refund send.
+    const invoicing::Totals totals = invoicing::documentTotals(m_header.items);
+    document["invoice_date"] = m_header.date.toStdString();
+    document["subtotal"] = money::fixed2(totals.subtotal).toStdString();
+    document["tax_amount"] = money::fixed2(totals.tax).toStdString();
+    document["invoice_reference"] = m_header.reference.toStdString();
+    document["invoice_terms"] = m_header.terms.value_or(QString()).toStdString();
+    document["due_date"] = m_header.due.toStdString();
+    document["invoice_total"] = money::fixed2(totals.total()).toStdString();
+    // The e-mail reads the document's own names for its total and date.
+    document["invoicetotal"] = money::fixed2(totals.total()).toStdString();
+    if (!m_header.date.isEmpty())
+        document["invoicedatetime"] = m_header.date.toStdString();
+    return document;
+}
+
+Json NewInvoicePage::shortDocument() const
+{
+    Json document = Json::object();
+    document["id"] = m_header.invoiceId.value_or(QString()).toStdString();
+    document["invoicenumber"] = m_header.number.toStdString();
+    return document;
+}
+
+invoicing::MessageFacts NewInvoicePage::messageFacts() const
+{
+    invoicing::MessageFacts facts;
+    facts.partner = m_header.partner;
+    facts.total = invoicing::documentTotals(m_header.items).total();
+    facts.due = m_header.due;
+    return facts;
+}
+
+void NewInvoicePage::fillStatusCard()
+{
+    const QString status = m_header.status.toLower();
+    const Theme::Role role = invoicing::statusChipRole(status);
+    m_statusChip->setText(status.toUpper());
+    m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
+    QFont chipFont = m_statusChip->font();
+    chipFont.setWeight(QFont::Medium);
+    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    m_statusChip->setFont(chipFont);
+    m_statusChip->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 16px; padding: 4px 12px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %3, stop:1 %4); }")
+            .arg(Theme::css(role), Theme::css(Theme::withAlpha(role, 0.3)), Theme::css(Theme::withAlpha(role, 0.1)),
+                 Theme::css(Theme::withAlpha(role, 0.2))));
+
+    QString type = json::str(m_myinvoice, "invoicetype");
+    if (type.isEmpty())
+        type = QStringLiteral("invoiceout");
+    const QString shownFor = status + u'|' + type.toLower();
+    if (shownFor == m_statusButtonsFor)
+        return;
+    m_statusButtonsFor = shownFor;
+    auto *row = static_cast<QHBoxLayout *>(m_statusButtons->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    bool first = true;
+    for (const invoicing::StatusAction action : invoicing::offeredStatusActions(status, type)) {
+        // Duplicate and the button after it stand together; the others keep their distance.
+        if (!first && row->count() > 1)
+            row->addSpacing(16);
+        first = false;
+        QToolButton *button = statusActionButton(action, m_statusButtons);
+        connect(button, &QToolButton::clicked, this,
+                [this, action] { invoicing::runStatusAction(actionScreen(), action, actionDocument()); });
+        row->addWidget(button);
+    }
+    row->addStretch();
+}
+
+void NewInvoicePage::installOutputActions()
+{
+    Actions &hooks = actions();
+    hooks.print = [](NewInvoicePage *page) { invoicing::printDocument(page->printScreen(), page->shortDocument()); };
+    // The e-mail names the amount and the date, so it gets the whole document.
+    hooks.email = [](NewInvoicePage *page) { invoicing::showEmailDialog(page->actionScreen(), page->actionDocument()); };
+    hooks.whatsapp = [](NewInvoicePage *page) {
+        invoicing::sendMessage(page->actionScreen(), page->shortDocument(), page->messageFacts());
+    };
+    hooks.share = [](NewInvoicePage *page) { invoicing::shareDocument(page->actionScreen(), page->shortDocument()); };
+    hooks.downloadPdf = [](NewInvoicePage *page) { invoicing::openPdf(page->actionScreen(), page->shortDocument()); };
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The dialog in which the user writes the e-mail that sends one document (an invoice or a
+// quotation) to its partner: "To", subject and message prefilled from the organisation's e-mail
+// template, and the name of the attached PDF. The opener's send handler does the sending; the
+// dialog stays open with its texts until the handler reports success, so a failed send can be
+// tried again without retyping.
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class SendMailWidget : public QDialog {
+    Q_OBJECT
+public:
+    // Answers true when the mail went out.
+    using SendHandler = std::function<QCoro::Task<bool>(QString to, QString subject, QString message)>;
+
+    // `isLoading`: the opener was busy when the dialog was built; "SEND" then stays disabled.
+    SendMailWidget(Json document, std::optional<Json> organisation, QString documentType, SendHandler onSend,
+                   bool isLoading, QWidget *parent = nullptr);
+
+    QLineEdit *toField() const { return m_to; }
+    QLineEdit *subjectField() const { return m_subject; }
+    QPlainTextEdit *messageField() const { return m_message; }
+    QLabel *attachmentLabel() const { return m_attachment; }
+    QLabel *toError() const { return m_toError; }
+    QPushButton *sendButton() const { return m_send; }
+
+private:
+    QCoro::Task<void> send();
+    void refresh();
+
+    SendHandler m_onSend;
+    bool m_isLoading = false;
+    bool m_sending = false;
+    QLineEdit *m_to = nullptr;
+    QLabel *m_toError = nullptr;
+    QLineEdit *m_subject = nullptr;
+    QPlainTextEdit *m_message = nullptr;
+    QLabel *m_attachment = nullptr;
+    QPushButton *m_send = nullptr;
+};
