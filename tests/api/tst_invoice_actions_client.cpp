@@ -6,6 +6,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
 #include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/InvoiceList.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
 
@@ -55,7 +56,7 @@ private slots:
                  qb("{'org_id':'9','userid':'u1','id':41,'validate_invoice':true}"));
         QCOMPARE(json::dump(inv_actions::flagBody(session, js("{'id':'41'}"), "cancel_invoice")),
                  qb("{'org_id':'9','userid':'u1','id':'41','cancel_invoice':true}"));
-        QCOMPARE(json::dump(inv_actions::statusDeleteBody(session, doc)), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
+        QCOMPARE(json::dump(api::invoicing::deleteBody(session, json::at(doc, "id"))), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
     }
 
     void refundAndDuplicateCarryTheHeader()

@@ -97,16 +97,6 @@ Json flagBody(const Session &session, const Json &document, const char *flag)
     return body;
 }
 
-Json statusDeleteBody(const Session &session, const Json &document)
-{
-    Json body = Json::object();
-    body["org_id"] = session.orgId;
-    body["myuser"] = session.userId;
-    body["id"] = json::at(document, "id");
-    body["delete"] = true;
-    return body;
-}
-
 Json duplicateBody(const Session &session, const Json &document)
 {
     Json body = flagBody(session, document, "duplicate_invoice");

@@ -16,8 +16,6 @@ namespace api::invoicing {
 // Bodies of the flag actions, keys in order: org_id, userid, id (as the document has it), then
 // the flag set to true ("validate_invoice", "cancel_invoice", "create_proforma").
 Json flagBody(const Session &session, const Json &document, const char *flag);
-// org_id, myuser (the user id), id, delete: true.
-Json statusDeleteBody(const Session &session, const Json &document);
 // The duplicate and refund bodies carry the document's header: each value is read under the
 // key the host expects ("invoice_date", "invoice_reference", "invoice_terms", "due_date",
 // "invoice_total", "subtotal", "tax_amount") or, when the map lacks it, under the name the

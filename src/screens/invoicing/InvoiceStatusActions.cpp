@@ -3,6 +3,7 @@
 #include "screens/invoicing/InvoiceStatusActions.h"
 
 #include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Translations.h"
@@ -323,7 +324,7 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
     case StatusAction::Delete:
         if (!co_await confirmAction(screen, texts, document, nullptr))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::statusDeleteBody(session, document), true);
+        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, json::at(document, "id")), true);
         co_return;
     }
 }
