@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -94,7 +95,6 @@ private slots:
 
     void loadsTheTypeThenReloadsOnTheTickAndKeepsRowsOnFailure()
     {
-        InvoicesPage::reloadInterval() = std::chrono::milliseconds(200);
         h().api().reply(kList, ScriptedReply::json(200, invoiceRows(3)));
         h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));
         InvoicesPage *p = openList(QStringLiteral("/invoicing/invoices/in"));
@@ -107,6 +107,10 @@ private slots:
         QCOMPARE(p->bodyState(), QStringLiteral("nomatch"));
 
         // The tick reloads; its failure keeps the rows and says so once, however often it fails.
+        // (The tick is shortened only now: a tick while the first load is out would supersede it.)
+        auto *tick = p->findChild<QTimer *>(QStringLiteral("reloadTimer"));
+        QVERIFY(tick);
+        tick->setInterval(200);
         QTRY_VERIFY(h().api().requests(kList).size() >= 4);
         QCOMPARE(p->invoices().size(), size_t(3));
         QCOMPARE(MessageBar::history(), QStringList{"Error loading invoices"});

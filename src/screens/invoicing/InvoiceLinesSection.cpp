@@ -60,96 +60,29 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
 
 ProductSheet::ProductSheet(const Translations &texts, const QString &currency, const Json &taxes, const QString &type,
                            std::function<void(const Product &, const Json &)> picked, QWidget *page)
-    : QWidget(page)
+    : BottomSheet(QStringLiteral("productSheet"), texts.translateValue(QStringLiteral("invoices.add_product")), page)
 {
-    setObjectName(QStringLiteral("productSheet"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#productSheet { background: %1; }")
-                      .arg(Theme::css(Theme::withAlpha(Theme::Role::Overlay, 0.5))));
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("productSheetPanel"));
-    m_panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(m_panel);
-    auto *bar = new QHBoxLayout;
-    auto *close = new QToolButton(m_panel);
-    close->setObjectName(QStringLiteral("closeSheetButton"));
-    close->setIcon(Icons::icon(Icons::Xmark));
-    close->setAccessibleName(tr("Close"));
-    close->setToolTip(tr("Close"));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &ProductSheet::dismiss);
-    bar->addWidget(close);
-    auto *title = plainLabel(texts.translateValue(QStringLiteral("invoices.add_product")), m_panel);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    bar->addWidget(title, 1);
-    auto *refresh = new QToolButton(m_panel);
+    auto *refresh = new QToolButton(panel());
     refresh->setObjectName(QStringLiteral("refreshSheetButton"));
     refresh->setIcon(Icons::icon(kRefreshGlyph));
     refresh->setAccessibleName(tr("Refresh"));
     refresh->setToolTip(tr("Refresh"));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, &ProductSheet::refreshRequested);
-    bar->addWidget(refresh);
+    titleBar()->addWidget(refresh);
     auto *newProduct = new QPushButton(Icons::icon(Icons::Plus), texts.translateValue(QStringLiteral("invoices.new_product")),
-                                       m_panel);
+                                       panel());
     newProduct->setObjectName(QStringLiteral("newProductButton"));
     newProduct->setFlat(true);
     connect(newProduct, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pushNamed(QStringLiteral("/inventory/products/new"));
     });
-    bar->addWidget(newProduct);
-    layout->addLayout(bar);
-    m_selector = new ProductSelector(std::move(picked), currency, taxes, type, m_panel);
+    titleBar()->addWidget(newProduct);
+    m_selector = new ProductSelector(std::move(picked), currency, taxes, type, panel());
     connect(m_selector, &ProductSelector::finished, this, &ProductSheet::dismiss);
-    layout->addWidget(m_selector, 1);
-    page->installEventFilter(this);
-    place();
-    show();
-    raise();
-    m_selector->setFocus();
-}
-
-void ProductSheet::place()
-{
-    if (!parentWidget())
-        return;
-    setGeometry(parentWidget()->rect());
-    const int height = int(this->height() * 0.9);
-    m_panel->setGeometry(0, this->height() - height, width(), height);
-}
-
-bool ProductSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ProductSheet::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        dismiss();
-}
-
-void ProductSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ProductSheet::dismiss()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    deleteLater();
+    body()->addWidget(m_selector, 1);
+    present(m_selector);
 }
 
 InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translations &texts)

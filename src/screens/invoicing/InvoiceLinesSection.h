@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "screens/partials/BottomSheet.h"
 #include "core/invoicing/LineEdits.h"
 #include "models/Product.h"
 #include "screens/invoicing/InvoiceLineRow.h"
@@ -28,27 +29,18 @@ class QToolButton;
 class QVBoxLayout;
 
 // The product picker laid over the page: a dimmed layer with a sheet of 90 % of its height.
-class ProductSheet : public QWidget {
+class ProductSheet : public BottomSheet {
     Q_OBJECT
 public:
     ProductSheet(const Translations &texts, const QString &currency, const Json &taxes, const QString &type,
                  std::function<void(const Product &, const Json &)> picked, QWidget *page);
     ProductSelector *selector() const { return m_selector; }
-    void dismiss();
 
 signals:
     void refreshRequested();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
 private:
-    void place();
-    QFrame *m_panel;
     ProductSelector *m_selector;
-    bool m_closed = false;
 };
 
 class InvoiceLinesSection : public QFrame {

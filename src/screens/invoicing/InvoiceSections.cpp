@@ -286,82 +286,14 @@ void InvoiceAdvancedSection::fill(const invoicing::AdvancedLists &lists, const i
 
 PartnerSheet::PartnerSheet(const Translations &texts, const QString &type, std::function<void(const Json &)> picked,
                            QWidget *page)
-    : QWidget(page)
+    : BottomSheet(QStringLiteral("partnerSheet"), texts.translateValue(QStringLiteral("invoices.select_partner")), page)
 {
-    setObjectName(QStringLiteral("partnerSheet"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#partnerSheet { background: %1; }").arg(Theme::css(Theme::withAlpha(Theme::Role::Overlay, 0.5))));
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("partnerSheetPanel"));
-    m_panel->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(m_panel);
-    auto *bar = new QHBoxLayout;
-    auto *close = new QToolButton(m_panel);
-    close->setObjectName(QStringLiteral("closeSheetButton"));
-    close->setIcon(Icons::icon(Icons::Xmark));
-    close->setAccessibleName(tr("Close"));
-    close->setToolTip(tr("Close"));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &PartnerSheet::dismiss);
-    bar->addWidget(close);
-    auto *title = plainLabel(texts.translateValue(QStringLiteral("invoices.select_partner")), m_panel);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    bar->addWidget(title, 1);
-    m_newPartner = new QPushButton(Icons::icon(Icons::UserPlus), texts.translateValue(QStringLiteral("invoices.new_partner")), m_panel);
+    m_newPartner = new QPushButton(Icons::icon(Icons::UserPlus), texts.translateValue(QStringLiteral("invoices.new_partner")), panel());
     m_newPartner->setObjectName(QStringLiteral("newPartnerButton"));
     m_newPartner->setFlat(true);
     connect(m_newPartner, &QPushButton::clicked, this, &PartnerSheet::newPartnerRequested);
-    bar->addWidget(m_newPartner);
-    layout->addLayout(bar);
-    m_selector = new PartnerSelector(std::move(picked), type, m_panel);
-    layout->addWidget(m_selector, 1);
-    page->installEventFilter(this);
-    place();
-    show();
-    raise();
-    m_selector->setFocus();
-}
-
-void PartnerSheet::place()
-{
-    if (!parentWidget())
-        return;
-    setGeometry(parentWidget()->rect());
-    const int height = int(this->height() * 0.9);
-    m_panel->setGeometry(0, this->height() - height, width(), height);
-}
-
-bool PartnerSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PartnerSheet::mousePressEvent(QMouseEvent *event)
-{
-    // A click on the dimmed part above the sheet dismisses it.
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        dismiss();
-}
-
-void PartnerSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void PartnerSheet::dismiss()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    emit closed();
-    deleteLater();
+    titleBar()->addWidget(m_newPartner);
+    m_selector = new PartnerSelector(std::move(picked), type, panel());
+    body()->addWidget(m_selector, 1);
+    present(m_selector);
 }

@@ -9,6 +9,7 @@
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/Translations.h"
+#include "screens/partials/BottomSheet.h"
 
 class PartnerSelector;
 class QComboBox;
@@ -90,28 +91,18 @@ private:
 
 // The partner picker laid over the page: a dimmed layer with a sheet of 90 % of its height.
 // Escape, the close button and a click on the dimmed part close it; `closed` says so once.
-class PartnerSheet : public QWidget {
+class PartnerSheet : public BottomSheet {
     Q_OBJECT
 public:
     PartnerSheet(const Translations &texts, const QString &type, std::function<void(const Json &)> picked,
                  QWidget *page);
     PartnerSelector *selector() const { return m_selector; }
     QPushButton *newPartnerButton() const { return m_newPartner; }
-    void dismiss();
 
 signals:
     void newPartnerRequested();
-    void closed();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void place();
-    QFrame *m_panel;
     PartnerSelector *m_selector;
     QPushButton *m_newPartner;
-    bool m_closed = false;
 };

@@ -230,6 +230,7 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
 
     // Reloads from opening until the page goes, also while a dialog or another page covers it.
     m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("reloadTimer"));
     m_refreshTimer->setInterval(reloadInterval());
     connect(m_refreshTimer, &QTimer::timeout, this, &InvoicesPage::reload);
     m_refreshTimer->start();
