@@ -7,7 +7,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/partials/NetworkImage.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
@@ -65,6 +65,8 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
     m_stack->addWidget(spinner);
     m_model = new RecordTableModel({list::Column{tr("Partner"), "partnername", {}}}, this);
     m_view = new QListView(m_stack);
+    m_pictureCache = new PictureCache(QSize(kAvatar, kAvatar), this);
+    connect(m_pictureCache, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->setObjectName(QStringLiteral("partnerRows"));
     m_view->setAccessibleName(suppliers ? tr("Suppliers") : tr("Customers"));
     m_view->setModel(m_model);
@@ -82,11 +84,11 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
             const QString picture = json::str(c.row, "imageUrl");
             if (!picture.isEmpty()) {
                 // A picture still loading, or one that failed, leaves the circle empty.
-                if (const auto it = m_pictures.constFind(picture); it != m_pictures.constEnd() && !it->isNull()) {
+                if (const QPixmap loaded = m_pictureCache->picture(picture); !loaded.isNull()) {
                     QPainterPath clip;
                     clip.addEllipse(avatar);
                     p->setClipPath(clip);
-                    p->drawPixmap(avatar, *it);
+                    p->drawPixmap(avatar, loaded);
                 }
             } else {
                 p->setPen(Theme::color(Theme::Role::Primary));
@@ -166,30 +168,11 @@ void PartnerSelector::_loadPartners(const QString &searchText)
         [this](std::vector<Json> rows) {
             m_model->setRows(std::move(rows));
             setLoading(false);
-            fetchPictures();
-        },
+                },
         [this](const std::exception &e) {
             MessageBar::show(this, tr("Error loading partners: ") + errorText(e));
             setLoading(false);
         });
-}
-
-void PartnerSelector::fetchPictures()
-{
-    for (const Json &row : m_model->allRows()) {
-        const QString address = json::str(row, "imageUrl");
-        if (address.isEmpty() || m_asked.contains(address))
-            continue;
-        m_asked.insert(address);
-        [](QPointer<PartnerSelector> self, QString address) -> QCoro::Task<void> {
-            const QImage image = co_await NetworkImage::fetchImage(address);
-            if (!self)
-                co_return;
-            self->m_pictures.insert(address, image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(
-                kAvatar, kAvatar, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-            self->m_view->viewport()->update();
-        }(QPointer<PartnerSelector>(this), address);
-    }
 }
 
 void PartnerSelector::choose(int row)

@@ -12,6 +12,7 @@
 #include <optional>
 #include "core/Json.h"
 
+class PictureCache;
 class PageTasks;
 class QLineEdit;
 class QListView;
@@ -38,7 +39,6 @@ private:
     void _loadPartners(const QString &searchText);
     void _onSearchChanged(const QString &text);
     void setLoading(bool loading);
-    void fetchPictures();
     void choose(int row);
 
     Callback m_onPartnerSelected;
@@ -50,6 +50,5 @@ private:
     QStackedWidget *m_stack;
     QListView *m_view;
     RecordTableModel *m_model;
-    QHash<QString, QPixmap> m_pictures;
-    QSet<QString> m_asked;
+    PictureCache *m_pictureCache = nullptr;
 };

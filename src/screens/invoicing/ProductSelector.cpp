@@ -11,7 +11,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/partials/NetworkImage.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
@@ -76,6 +76,8 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
     m_stack->addWidget(spinner);
     m_model = new RecordTableModel({list::Column{tr("Product"), "productname", {}}}, this);
     m_view = new QListView(m_stack);
+    m_pictureCache = new PictureCache(QSize(kThumb, kThumb), this);
+    connect(m_pictureCache, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->setObjectName(QStringLiteral("productRows"));
     m_view->setAccessibleName(tr("Products"));
     m_view->setModel(m_model);
@@ -89,9 +91,9 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
             const QRect thumb(c.content.left(), c.content.top(), kThumb, kThumb);
             p->save();
             const QString picture = json::str(c.row, "imageUrl");
-            const auto cached = m_pictures.constFind(picture);
-            if (!picture.isEmpty() && cached != m_pictures.constEnd() && !cached->isNull()) {
-                p->drawPixmap(thumb, *cached);
+            const QPixmap cached = picture.isEmpty() ? QPixmap() : m_pictureCache->picture(picture);
+            if (!cached.isNull()) {
+                p->drawPixmap(thumb, cached);
             } else {
                 p->setRenderHint(QPainter::Antialiasing);
                 p->setPen(Qt::NoPen);
@@ -168,7 +170,6 @@ void ProductSelector::showMatches()
     for (int i : invoicing::matchingProducts(_products, _searchQuery))
         rows.push_back(_products[i].toMap());
     m_model->setRows(std::move(rows));
-    fetchPictures();
 }
 
 void ProductSelector::_onSearchChanged(const QString &text)
@@ -240,20 +241,3 @@ QCoro::Task<void> ProductSelector::choose(int row)
         emit finished();
 }
 
-void ProductSelector::fetchPictures()
-{
-    for (const Json &row : m_model->allRows()) {
-        const QString address = json::str(row, "imageUrl");
-        if (address.isEmpty() || m_asked.contains(address))
-            continue;
-        m_asked.insert(address);
-        [](QPointer<ProductSelector> self, QString address) -> QCoro::Task<void> {
-            const QImage image = co_await NetworkImage::fetchImage(address);
-            if (!self)
-                co_return;
-            self->m_pictures.insert(address, image.isNull() ? QPixmap() : QPixmap::fromImage(image.scaled(
-                kThumb, kThumb, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-            self->m_view->viewport()->update();
-        }(QPointer<ProductSelector>(this), address);
-    }
-}

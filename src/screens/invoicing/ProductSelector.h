@@ -16,6 +16,7 @@
 #include "core/Json.h"
 #include "models/Product.h"
 
+class PictureCache;
 class PageTasks;
 class QLineEdit;
 class QListView;
@@ -51,7 +52,6 @@ private:
     void _loadCachedProducts(const QString &searchText);
     void setLoading(bool loading);
     void showMatches();
-    void fetchPictures();
 
     Callback m_onProductSelected;
     QString m_currency;
@@ -67,7 +67,6 @@ private:
     QStackedWidget *m_stack;
     QListView *m_view;
     RecordTableModel *m_model;
-    QHash<QString, QPixmap> m_pictures;
-    QSet<QString> m_asked;
+    PictureCache *m_pictureCache = nullptr;
     bool m_choosing = false;
 };

@@ -30,15 +30,10 @@ void NetworkImage::fail()
     emit finished(false);
 }
 
-QCoro::Task<QImage> NetworkImage::fetchImage(QString address)
-{
-    co_return QImage::fromData(co_await api::fetchPicture(std::move(address)));
-}
-
 QCoro::Task<void> NetworkImage::fetch(QString address, int generation)
 {
     QPointer<NetworkImage> self(this);
-    const QImage image = co_await fetchImage(address);
+    const QImage image = QImage::fromData(co_await api::fetchPicture(address));
     if (!self || generation != m_generation)
         co_return;
     if (image.isNull()) {

@@ -14,10 +14,6 @@ public:
     // Starts loading; a later call replaces an earlier one.
     void load(const QString &address, const QPixmap &loading, const QPixmap &error);
 
-    // Fetches a picture by the same rules (http or https only, size-capped); a null image when
-    // it cannot be had. For pictures drawn by delegates rather than shown in a label.
-    static QCoro::Task<QImage> fetchImage(QString address);
-
     enum class State { Idle, Loading, Loaded, Failed };
     State state() const { return m_state; }
 
