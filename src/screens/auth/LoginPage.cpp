@@ -1,4 +1,5 @@
 #include "screens/auth/LoginPage.h"
+#include "api/auth/Accounts.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -85,12 +86,6 @@ const LanguageChoice kLanguages[] = {
     {"🇮🇳", "हिंदी", "hi"},
 };
 
-Headers languageHeader(const QString &locale)
-{
-    Headers headers;
-    headers << qMakePair(QByteArray("language"), locale.toUtf8());
-    return headers;
-}
 } // namespace
 
 QString biometricFailureKey(const QString &code)
@@ -504,22 +499,6 @@ bool LoginPage::validateForm()
     return _emailError.isEmpty() && _passwordError.isEmpty();
 }
 
-HttpRequest LoginPage::signInRequest() const
-{
-    HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/accounts/login/")),
-                                         LoginReply::signInBody(_username, _password), languageHeader(_locale));
-    request.connectTimeout = std::chrono::seconds(45);
-    return request;
-}
-
-HttpRequest LoginPage::resetRequest(const QString &address) const
-{
-    HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(QStringLiteral("/accounts/login/")),
-                                         LoginReply::resetBody(address), languageHeader(_locale));
-    request.connectTimeout = std::chrono::seconds(45);
-    return request;
-}
-
 void LoginPage::fail(const QString &message)
 {
     _isBusy = false;
@@ -540,7 +519,8 @@ QCoro::Task<void> LoginPage::_submit()
     HttpReply reply;
     std::optional<Json> data;
     try {
-        reply = co_await Http::send(signInRequest());
+        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), LoginReply::signInBody(_username, _password),
+                                               _locale, connectTimeout);
         data = reply.json();
     } catch (const std::exception &e) {
         // The error's text names the network failure only; the request itself is never logged.

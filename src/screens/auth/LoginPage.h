@@ -4,6 +4,7 @@
 // the sign-up page. A successful sign-in stores the session and replaces the page with "/home".
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 #include "core/Http.h"
 #include "core/Translations.h"
@@ -25,6 +26,9 @@ QString biometricFailureKey(const QString &code);
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
+    // The sign-in and the password reset wait this long for the connection.
+    static constexpr std::chrono::milliseconds connectTimeout{45000};
+
     explicit LoginPage(QWidget *parent = nullptr);
 
     QString translate(const QString &key, const Translations::Args &args = {}) const;
@@ -55,8 +59,6 @@ private:
     // Runs an operation without waiting for it; it ends on its own.
     void start(QCoro::Task<void> &&task);
     bool validateForm();
-    HttpRequest signInRequest() const;
-    HttpRequest resetRequest(const QString &address) const;
     void fail(const QString &message);
     void openLanguageSheet();
     QDialog *makeResetDialog();

@@ -1,5 +1,6 @@
 // The sign-in page's biometric sign-in and its password reset dialog.
 #include "screens/auth/LoginPage.h"
+#include "api/auth/Accounts.h"
 #include "core/AppError.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
@@ -220,7 +221,8 @@ QCoro::Task<void> LoginPage::_resetPassword()
     QString message;
     std::optional<int> status;  // set when the reply says nothing of its own
     try {
-        const HttpReply reply = co_await Http::send(resetRequest(address));
+        const HttpReply reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), LoginReply::resetBody(address),
+                                                                _locale, connectTimeout);
         const auto data = reply.json();
         if (!data)
             throw AppError(QStringLiteral("The reply is not JSON"));

@@ -1,13 +1,11 @@
 #include "screens/auth/SignUpPage.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
-#include "core/DatabaseHelper.h"
 #include "core/MakerLinks.h"
 #include "core/Preferences.h"
 #include "platform/UrlLauncher.h"
 #include "screens/auth/MakerProfiles.h"
 #include "screens/auth/SignUpForm.h"
-#include "screens/auth/WebSignIn.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/CountryPicker.h"
@@ -15,13 +13,11 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -457,163 +453,4 @@ QString SignUpPage::fieldError(const QString &field) const
         : field == QLatin1String("password2")              ? m_password2Error
                                                            : nullptr;
     return label && !label->isHidden() ? label->text() : QString();
-}
-
-HttpRequest SignUpPage::request(const QString &path, const Json &body) const
-{
-    HttpRequest r;
-    r.method = "POST";
-    r.url = AppConfig::buildApiUrl(path);
-    r.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
-    r.headers << qMakePair(QByteArray("language"), m_language.toUtf8());
-    r.body = json::dump(body);
-    r.connectTimeout = signup::connectTimeout;
-    return r;
-}
-
-QCoro::Task<void> SignUpPage::_submit()
-{
-    if (m_requestInFlight)
-        co_return;
-    QPointer<SignUpPage> self(this);
-    m_termsReminder = false;
-    if (!m_terms->isChecked()) {
-        m_termsReminder = true;
-        setLoading(false);
-        updateTermsReminder();
-        co_return;
-    }
-    updateTermsReminder();
-
-    // Every field is checked, so each shows its own message.
-    const QString checks[] = {
-        signup::emailError(m_email->text()),
-        signup::phoneError(m_selectedCountry.callingCode, m_phone->text()),
-        signup::passwordError(m_passwordField->text()),
-        signup::confirmationError(m_password2Field->text(), m_passwordField->text()),
-    };
-    QLabel *errorLabels[] = {m_emailError, m_phoneError, m_passwordError, m_password2Error};
-    bool valid = true;
-    for (int i = 0; i < 4; ++i) {
-        const QString &key = checks[i];
-        errorLabels[i]->setText(key.isEmpty() ? QString() : tr_(key));
-        errorLabels[i]->setVisible(!key.isEmpty());
-        valid = valid && key.isEmpty();
-    }
-    if (!valid) {
-        setLoading(false);
-        setErrorText(tr_(QStringLiteral("login.error.details")));
-        co_return;
-    }
-    m_username = m_email->text();
-    m_phoneNumber = signup::composePhone(m_selectedCountry.callingCode, m_phone->text());
-    m_password = m_passwordField->text();
-    m_password2 = m_password2Field->text();
-
-    setLoading(true);
-    m_requestInFlight = true;
-    const HttpRequest signUp = request(QStringLiteral("/accounts/newaccount/"),
-                                       signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber));
-    std::optional<HttpReply> reply;
-    try {
-        reply = co_await Http::send(signUp);
-    } catch (const std::exception &) {
-    }
-    if (!self)
-        co_return;
-    auto fail = [this](const QString &key) {
-        m_requestInFlight = false;
-        setLoading(false);
-        setErrorText(tr_(key));
-    };
-    const auto body = reply ? reply->json() : std::nullopt;
-    if (!body) {
-        fail(QStringLiteral("login.error.connection"));
-        co_return;
-    }
-    if (reply->status == 403) {
-        const Json &error = json::at(*body, "error");
-        if (!error.is_string()) {
-            fail(QStringLiteral("login.error.connection"));
-            co_return;
-        }
-        m_requestInFlight = false;
-        setLoading(false);
-        setErrorText(json::qstr(error.get<std::string>()));
-        co_return;
-    }
-    if (reply->status != 200) {
-        fail(QStringLiteral("login.error.invalid"));
-        co_return;
-    }
-    const Json &message = json::at(*body, "message");
-    if (!message.is_string()) {
-        fail(QStringLiteral("login.error.connection"));
-        co_return;
-    }
-    MessageBar::show(this, json::qstr(message.get<std::string>()), MessageBar::Kind::Plain, signup::messageDurationMs);
-    co_await signInAfterSignUp();
-}
-
-QCoro::Task<void> SignUpPage::signInAfterSignUp()
-{
-    QPointer<SignUpPage> self(this);
-    auto fail = [this](const QString &key) {
-        m_requestInFlight = false;
-        setLoading(false);
-        setErrorText(tr_(key));
-    };
-    std::optional<HttpReply> reply;
-    try {
-        reply = co_await Http::send(request(QStringLiteral("/accounts/login/"), signup::signInBody(m_username, m_password)));
-    } catch (const std::exception &) {
-    }
-    if (!self)
-        co_return;
-    if (!reply) {
-        fail(QStringLiteral("login.error.connection"));
-        co_return;
-    }
-    if (reply->status != 200) {
-        // The account exists; the user signs in by hand.
-        m_requestInFlight = false;
-        Navigator *nav = Navigator::of(this);
-        if (!nav || !nav->replaceNamed(QStringLiteral("/login")))
-            setLoading(false);
-        co_return;
-    }
-    const auto body = reply->json();
-    if (!body) {
-        fail(QStringLiteral("login.error.invalid"));
-        co_return;
-    }
-    if (!signup::writeUserPreferences(*body))
-        qDebug() << "Sign-up: the user's preferences could not all be written";
-    const auto user = signup::sessionRecord(*body, m_username);
-    if (!user) {
-        fail(QStringLiteral("login.error.invalid"));
-        co_return;
-    }
-    bool saved = true;
-    try {
-        co_await DatabaseHelper::instance().saveUser(*user);
-    } catch (const std::exception &e) {
-        qDebug() << "Sign-up: the session could not be saved:" << e.what();
-        saved = false;
-    }
-    if (!self)
-        co_return;
-    if (!saved) {
-        fail(QStringLiteral("login.error.invalid"));
-        co_return;
-    }
-    m_requestInFlight = false;
-    Navigator *nav = Navigator::of(this);
-    if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
-        setLoading(false);
-}
-
-QCoro::Task<void> SignUpPage::_startSocialSignIn()
-{
-    co_await startSocialSignIn(this, m_translations);
 }

@@ -55,7 +55,6 @@ private:
     void chooseCountry();
     void openLink(const QUrl &url);
     QString tr_(const QString &key) const { return m_translations.translate(key); }
-    HttpRequest request(const QString &path, const Json &body) const;
 
     QCoro::Task<void> signInAfterSignUp();
 

@@ -1,0 +1,160 @@
+// The sign-up page's requests: creating the account, signing in with it, and the web sign-in.
+#include "screens/auth/SignUpPage.h"
+#include "api/auth/Accounts.h"
+#include "app/Navigator.h"
+#include "core/DatabaseHelper.h"
+#include "screens/auth/SignUpForm.h"
+#include "screens/auth/WebSignIn.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+
+QCoro::Task<void> SignUpPage::_submit()
+{
+    if (m_requestInFlight)
+        co_return;
+    QPointer<SignUpPage> self(this);
+    m_termsReminder = false;
+    if (!m_terms->isChecked()) {
+        m_termsReminder = true;
+        setLoading(false);
+        updateTermsReminder();
+        co_return;
+    }
+    updateTermsReminder();
+
+    // Every field is checked, so each shows its own message.
+    const QString checks[] = {
+        signup::emailError(m_email->text()),
+        signup::phoneError(m_selectedCountry.callingCode, m_phone->text()),
+        signup::passwordError(m_passwordField->text()),
+        signup::confirmationError(m_password2Field->text(), m_passwordField->text()),
+    };
+    QLabel *errorLabels[] = {m_emailError, m_phoneError, m_passwordError, m_password2Error};
+    bool valid = true;
+    for (int i = 0; i < 4; ++i) {
+        const QString &key = checks[i];
+        errorLabels[i]->setText(key.isEmpty() ? QString() : tr_(key));
+        errorLabels[i]->setVisible(!key.isEmpty());
+        valid = valid && key.isEmpty();
+    }
+    if (!valid) {
+        setLoading(false);
+        setErrorText(tr_(QStringLiteral("login.error.details")));
+        co_return;
+    }
+    m_username = m_email->text();
+    m_phoneNumber = signup::composePhone(m_selectedCountry.callingCode, m_phone->text());
+    m_password = m_passwordField->text();
+    m_password2 = m_password2Field->text();
+
+    setLoading(true);
+    m_requestInFlight = true;
+    std::optional<HttpReply> reply;
+    try {
+        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/newaccount/"),
+                                               signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber),
+                                               m_language, signup::connectTimeout);
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    auto fail = [this](const QString &key) {
+        m_requestInFlight = false;
+        setLoading(false);
+        setErrorText(tr_(key));
+    };
+    const auto body = reply ? reply->json() : std::nullopt;
+    if (!body) {
+        fail(QStringLiteral("login.error.connection"));
+        co_return;
+    }
+    if (reply->status == 403) {
+        const Json &error = json::at(*body, "error");
+        if (!error.is_string()) {
+            fail(QStringLiteral("login.error.connection"));
+            co_return;
+        }
+        m_requestInFlight = false;
+        setLoading(false);
+        setErrorText(json::qstr(error.get<std::string>()));
+        co_return;
+    }
+    if (reply->status != 200) {
+        fail(QStringLiteral("login.error.invalid"));
+        co_return;
+    }
+    const Json &message = json::at(*body, "message");
+    if (!message.is_string()) {
+        fail(QStringLiteral("login.error.connection"));
+        co_return;
+    }
+    MessageBar::show(this, json::qstr(message.get<std::string>()), MessageBar::Kind::Plain, signup::messageDurationMs);
+    co_await signInAfterSignUp();
+}
+
+QCoro::Task<void> SignUpPage::signInAfterSignUp()
+{
+    QPointer<SignUpPage> self(this);
+    auto fail = [this](const QString &key) {
+        m_requestInFlight = false;
+        setLoading(false);
+        setErrorText(tr_(key));
+    };
+    std::optional<HttpReply> reply;
+    try {
+        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), signup::signInBody(m_username, m_password),
+                                               m_language, signup::connectTimeout);
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    if (!reply) {
+        fail(QStringLiteral("login.error.connection"));
+        co_return;
+    }
+    if (reply->status != 200) {
+        // The account exists; the user signs in by hand.
+        m_requestInFlight = false;
+        Navigator *nav = Navigator::of(this);
+        if (!nav || !nav->replaceNamed(QStringLiteral("/login")))
+            setLoading(false);
+        co_return;
+    }
+    const auto body = reply->json();
+    if (!body) {
+        fail(QStringLiteral("login.error.invalid"));
+        co_return;
+    }
+    if (!signup::writeUserPreferences(*body))
+        qDebug() << "Sign-up: the user's preferences could not all be written";
+    const auto user = signup::sessionRecord(*body, m_username);
+    if (!user) {
+        fail(QStringLiteral("login.error.invalid"));
+        co_return;
+    }
+    bool saved = true;
+    try {
+        co_await DatabaseHelper::instance().saveUser(*user);
+    } catch (const std::exception &e) {
+        qDebug() << "Sign-up: the session could not be saved:" << e.what();
+        saved = false;
+    }
+    if (!self)
+        co_return;
+    if (!saved) {
+        fail(QStringLiteral("login.error.invalid"));
+        co_return;
+    }
+    m_requestInFlight = false;
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
+        setLoading(false);
+}
+
+QCoro::Task<void> SignUpPage::_startSocialSignIn()
+{
+    co_await startSocialSignIn(this, m_translations);
+}
