@@ -62,14 +62,22 @@ private slots:
         QWidget page;
         auto *tasks = new PageTasks(&page);
         int done = 0;
+        int started = 0;  // tasks made, i.e. requests that would have been sent
+        auto press = [&](int ms, const QString &answer) {
+            return tasks->exclusive<QString>(
+                3, [&] { ++started; return answerAfter(ms, answer); }, [&done](QString) { ++done; });
+        };
         QList<bool> busy;
         connect(tasks, &PageTasks::busyChanged, this, [&busy](int, bool b) { busy << b; });
-        QVERIFY(tasks->exclusive<QString>(3, answerAfter(30, QStringLiteral("ok")), [&done](QString) { ++done; }));
-        QVERIFY(!tasks->exclusive<QString>(3, answerAfter(1, QStringLiteral("again")), [&done](QString) { ++done; }));
+        QVERIFY(press(30, QStringLiteral("ok")));
+        // The second press is refused before its task exists: nothing is sent.
+        QVERIFY(!press(1, QStringLiteral("again")));
+        QCOMPARE(started, 1);
         QTRY_COMPARE(done, 1);
         QCOMPARE(busy, (QList<bool>{true, false}));
         // Once it has ended, the next press sends again.
-        QVERIFY(tasks->exclusive<QString>(3, answerAfter(1, QStringLiteral("next")), [&done](QString) { ++done; }));
+        QVERIFY(press(1, QStringLiteral("next")));
+        QCOMPARE(started, 2);
         QTRY_COMPARE(done, 2);
     }
 

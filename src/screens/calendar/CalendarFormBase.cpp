@@ -203,11 +203,11 @@ bool CalendarFormBase::readyToSave()
     return true;
 }
 
-void CalendarFormBase::runChange(QCoro::Task<api::crm::Outcome> change,
+void CalendarFormBase::runChange(const std::function<QCoro::Task<api::crm::Outcome>()> &change,
                                  std::function<void(const api::crm::Outcome &)> done)
 {
     const bool started = m_tasks->exclusive<api::crm::Outcome>(
-        kChange, std::move(change),
+        kChange, change,
         [this, done](api::crm::Outcome outcome) {
             m_saving = false;
             refresh();

@@ -78,7 +78,9 @@ protected:
     // The subject is filled and a date is set; shows what is missing otherwise.
     bool readyToSave();
     // Runs a change with the saving flag set; `done` sees the outcome while the page lives.
-    void runChange(QCoro::Task<api::crm::Outcome> change, std::function<void(const api::crm::Outcome &)> done);
+    // `change` makes the request; it is not called while another change runs.
+    void runChange(const std::function<QCoro::Task<api::crm::Outcome>()> &change,
+                   std::function<void(const api::crm::Outcome &)> done);
     // Asks before deleting; the answer comes to `confirmed` while the page lives.
     void confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed);
     void closeWithSuccess();

@@ -241,7 +241,7 @@ void MeetingFormPage::_save()
     draft.location = m_location->text();
     draft.attendees = m_attendees;
     const std::optional<Json> id = m_meeting ? std::optional(json::at(*m_meeting, "id")) : std::nullopt;
-    runChange(api::crm::saveMeeting(id, draft), [this](const api::crm::Outcome &o) {
+    runChange([&] { return api::crm::saveMeeting(id, draft); }, [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
@@ -257,7 +257,7 @@ void MeetingFormPage::_deleteAppointment()
         return;
     confirmDelete(QStringLiteral("Delete appointment?"),
                   QStringLiteral("This will permanently delete the appointment. Are you sure?"), [this] {
-        runChange(api::crm::deleteAppointment(json::at(*m_meeting, "id")), [this](const api::crm::Outcome &o) {
+        runChange([this] { return api::crm::deleteAppointment(json::at(*m_meeting, "id")); }, [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

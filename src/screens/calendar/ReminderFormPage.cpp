@@ -69,7 +69,7 @@ void ReminderFormPage::_save()
         if (!priority.is_null())
             draft.priority = json::text(priority);
     }
-    runChange(api::crm::saveReminder(id, draft), [this](const api::crm::Outcome &o) {
+    runChange([&] { return api::crm::saveReminder(id, draft); }, [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
@@ -85,7 +85,7 @@ void ReminderFormPage::_deleteReminder()
         return;
     confirmDelete(QStringLiteral("Delete reminder?"), QStringLiteral("This will permanently delete the reminder. Are you sure?"),
                   [this] {
-        runChange(api::crm::deleteAppointment(json::at(*m_reminder, "id")), [this](const api::crm::Outcome &o) {
+        runChange([this] { return api::crm::deleteAppointment(json::at(*m_reminder, "id")); }, [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

@@ -175,7 +175,7 @@ void TaskFormPage::_save()
                        && old->time().minute() == draft.start.time().minute();
         action = same ? api::crm::TaskAction::Edit : api::crm::TaskAction::Reschedule;
     }
-    runChange(api::crm::saveTask(action, id, draft), [this](const api::crm::Outcome &o) {
+    runChange([&] { return api::crm::saveTask(action, id, draft); }, [this](const api::crm::Outcome &o) {
         if (o.done) {
             if (!o.quiet)
                 showMessage(o.messageOr(QStringLiteral("Saved")));
@@ -190,7 +190,7 @@ void TaskFormPage::_markDone()
 {
     if (!m_task || json::at(*m_task, "id").is_null() || isSaving())
         return;
-    runChange(api::crm::markTaskDone(json::at(*m_task, "id")), [this](const api::crm::Outcome &o) {
+    runChange([this] { return api::crm::markTaskDone(json::at(*m_task, "id")); }, [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(QStringLiteral("Task marked as done"));
             closeWithSuccess();
@@ -205,7 +205,7 @@ void TaskFormPage::_deleteTask()
     if (!m_task || json::at(*m_task, "id").is_null() || isSaving())
         return;
     confirmDelete(QStringLiteral("Delete task?"), QStringLiteral("This will permanently delete the task. Are you sure?"), [this] {
-        runChange(api::crm::deleteTask(json::at(*m_task, "id")), [this](const api::crm::Outcome &o) {
+        runChange([this] { return api::crm::deleteTask(json::at(*m_task, "id")); }, [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

@@ -59,7 +59,7 @@ void PartnerFormPage::_submitPartner()
     const bool isNew = !m_draft.partnerId.has_value();
     setBusy(true);
     m_tasks->exclusive<api::crm::StoredRecord>(
-        Save, api::crm::savePartner(m_draft.saveObject(userIdOrNull(), image), isNew),
+        Save, [&] { return api::crm::savePartner(m_draft.saveObject(userIdOrNull(), image), isNew); },
         [this](api::crm::StoredRecord stored) {
             if (!stored.message.isEmpty())
                 MessageBar::show(this, stored.message);
@@ -84,7 +84,7 @@ void PartnerFormPage::_submitPartner()
 void PartnerFormPage::_pickImage()
 {
     m_tasks->exclusive<std::optional<QString>>(
-        Pick, pickAnImage(this),
+        Pick, [this] { return pickAnImage(this); },
         [this](std::optional<QString> path) {
             if (!path)
                 return;
@@ -122,7 +122,7 @@ void PartnerFormPage::_submitAddress(const Json &address, QPointer<QDialog> shee
 {
     setBusy(true);
     const bool started = m_tasks->exclusive<api::crm::StoredRecord>(
-        AddressCreate, api::crm::createAddress(address),
+        AddressCreate, [&] { return api::crm::createAddress(address); },
         [this, sheet](api::crm::StoredRecord stored) {
             if (!stored.message.isEmpty()) {
                 MessageBar::show(this, stored.message);

@@ -360,7 +360,7 @@ void PartnersPage::_deletePartner(const Json &row)
     const Json id = json::at(row, "id");
     // Each delete runs on its own; whichever ends last decides what shows.
     m_tasks->exclusive(
-        DeleteBase + m_deletes++, api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")),
+        DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
         [this, id] {
             std::erase_if(_partners, [&](const Json &r) { return json::sameId(json::at(r, "id"), id); });
             m_model->setRows(_partners);

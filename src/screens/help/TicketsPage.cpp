@@ -421,7 +421,7 @@ void TicketsPage::_createTicket()
     draft.priority = _priority;
     draft.category = _category;
     _tasks->exclusive<QString>(
-        Create, api::help::createTicket(draft),
+        Create, [&] { return api::help::createTicket(draft); },
         [this](QString message) {
             MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
             _subjectController->clear();

@@ -161,7 +161,7 @@ void HomePage::_requestAccess()
     }
     m_controller->setLoading(true);
     _tasks->exclusive<QString>(
-        Join, api::organisation::acceptInvitation(orgId, m_controller->currentUser().username),
+        Join, [&] { return api::organisation::acceptInvitation(orgId, m_controller->currentUser().username); },
         [this](QString message) {
             m_joinCard->clearTypedId();
             MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("home.request_success")) : message);
@@ -177,7 +177,7 @@ void HomePage::_sendEmailConfirmation()
 {
     m_controller->setLoading(true);
     _tasks->exclusive<QString>(
-        ConfirmEmail, api::auth::sendEmailConfirmation(m_controller->currentUser().username),
+        ConfirmEmail, [this] { return api::auth::sendEmailConfirmation(m_controller->currentUser().username); },
         [this](QString message) {
             m_controller->markEmailConfirmed();
             MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("email_confirmation.sent_success"))

@@ -259,7 +259,7 @@ void StockCountsPage::_loadData()
 {
     if (m_tasks->isBusy(LoadCounts))
         return;
-    m_tasks->exclusive<CountsData>(LoadCounts, fetchCountsData(this), [this](CountsData data) {
+    m_tasks->exclusive<CountsData>(LoadCounts, [this] { return fetchCountsData(this); }, [this](CountsData data) {
         if (data.history) {
             _stockMoves = data.history->moves;
             _summary = data.history->summary;
@@ -339,7 +339,7 @@ void StockCountsPage::_processBarcode(const QString &code)
         return;
     }
     m_tasks->exclusive<api::inventory::BarcodeLookup>(
-        LookUpCode, api::inventory::lookUpBarcode(code),
+        LookUpCode, [&] { return api::inventory::lookUpBarcode(code); },
         [this](api::inventory::BarcodeLookup lookup) {
             using Outcome = api::inventory::BarcodeLookup::Outcome;
             if (lookup.outcome == Outcome::Found)
@@ -441,7 +441,7 @@ void StockCountsPage::submitCount(const QList<Json> &lines, std::function<void()
     auto *dialog = new StockMoveDialog(inventory::countDocument(ms, epochMicros()), lines, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    m_tasks->exclusive<int>(SubmitCount, dialogResult(dialog), [this, clearing](int result) {
+    m_tasks->exclusive<int>(SubmitCount, [dialog] { return dialogResult(dialog); }, [this, clearing](int result) {
         if (result != QDialog::Accepted)
             return;
         clearing();
@@ -466,7 +466,7 @@ void StockCountsPage::confirmScannedCount(QList<Json> lines)
     auto *question = new CountQuestion(tr("Submit Stock Count"), text, tr("Cancel"), tr("Submit"), true, this);
     question->setObjectName(QStringLiteral("confirmDialog"));
     question->open();
-    m_tasks->exclusive<int>(ConfirmCount, dialogResult(question), [this, lines](int result) {
+    m_tasks->exclusive<int>(ConfirmCount, [question] { return dialogResult(question); }, [this, lines](int result) {
         if (result == QDialog::Accepted)
             submitCount(lines, [this] { m_scan->clearScanned(); });
     });

@@ -271,7 +271,7 @@ void EditUserPage::_pickImage()
     if (!_own)
         return;
     _tasks->exclusive<Picked>(
-        Pick, pickAvatar(QPointer<QWidget>(this)),
+        Pick, [this] { return pickAvatar(QPointer<QWidget>(this)); },
         [this](Picked picked) {
             if (picked.tooLarge) {
                 MessageBar::show(this, QStringLiteral("Image must be less than 3MB"), MessageBar::Kind::Plain, kMessageMs);
@@ -343,7 +343,7 @@ void EditUserPage::_send(bool disable, bool own)
     edit.removeAvatar = own && !_draft.avatarUrl.isEmpty() && _avatarSectionUrl.isEmpty();
     _setLoading(true);
     _tasks->exclusive<QString>(
-        Save, readAndSave(std::move(edit), own ? _pickedFile : std::nullopt),
+        Save, [&] { return readAndSave(std::move(edit), own ? _pickedFile : std::nullopt); },
         [this](QString message) {
             _setLoading(false);
             MessageBar::show(this, message.isEmpty() ? QStringLiteral("Success") : message, MessageBar::Kind::Plain,

@@ -302,7 +302,7 @@ void OrganisationsPage::_requestAccess()
         return;
     _setLoading(true);
     _tasks->exclusive<QString>(
-        Join, api::organisation::requestAccess(id),
+        Join, [&] { return api::organisation::requestAccess(id); },
         [this](QString message) {
             _orgId->clear();
             MessageBar::show(this, message.isEmpty() ? QStringLiteral("Request accepted successfully") : message,

@@ -368,7 +368,7 @@ void TemplatesPage::_submitTemplateSettings()
         settings.insert(QLatin1String(key), setting(QLatin1String(key)));
     _setLoading(true);
     _tasks->exclusive<StepReply>(
-        Save, saveTemplateSettings(templateSettingsBody(json::at(*_organisation, "id"), settings)),
+        Save, [&] { return saveTemplateSettings(templateSettingsBody(json::at(*_organisation, "id"), settings)); },
         [this](StepReply reply) {
             MessageBar::show(this, reply.message);
             _setLoading(false);

@@ -246,7 +246,7 @@ void UsersPage::_sendInvite()
         return;
     _setLoading(true);
     _tasks->exclusive<QString>(
-        Invite, api::organisation::inviteUser(invitee),
+        Invite, [&] { return api::organisation::inviteUser(invitee); },
         [this](QString message) {
             _email->clear();
             _setLoading(false);

@@ -53,10 +53,11 @@ QCoro::Task<bool> asValue(QCoro::Task<void> task)
 }
 } // namespace
 
-bool PageTasks::exclusive(int kind, QCoro::Task<void> task, std::function<void()> done, ErrorHandler failed)
+bool PageTasks::exclusive(int kind, const std::function<QCoro::Task<void>()> &make, std::function<void()> done,
+                          ErrorHandler failed)
 {
-    return exclusive<bool>(kind, asValue(std::move(task)), [done = std::move(done)](bool) { if (done) done(); },
-                           std::move(failed));
+    return exclusive<bool>(kind, [&make] { return asValue(make()); },
+                           [done = std::move(done)](bool) { if (done) done(); }, std::move(failed));
 }
 
 void PageTasks::latest(int kind, QCoro::Task<void> task, std::function<void()> done, ErrorHandler failed)

@@ -8,6 +8,11 @@
 //                   [this](QList<Json> rows) { showRows(rows); },
 //                   [this](const std::exception &e) { showError(errorText(e)); });
 //
+// A submit passes a function that makes its task (see exclusive):
+//
+//     _tasks.exclusive<QString>(Create, [&] { return help::createTicket(draft); },
+//                               [this](QString message) { showSuccess(message); });
+//
 // The handlers run only while the page lives, so they may touch its members freely; the task
 // itself (an area client's call) must not touch the page.
 #include <QHash>
@@ -27,16 +32,23 @@ public:
     // Owned by the page: destroyed with it, which is what tells running tasks the page is gone.
     explicit PageTasks(QWidget *page);
 
-    // Runs the task unless one of this kind is still running (answers false then): for submits.
-    template <typename T>
-    bool exclusive(int kind, QCoro::Task<T> task, std::function<void(T)> done, ErrorHandler failed = {})
+    // Starts the task that `make` creates, unless one of this kind is still running (answers
+    // false then, and `make` is not called): for submits. It takes the maker rather than the task
+    // because a QCoro task runs as soon as it exists: a task handed over would already have sent
+    // its request by the time a second press could be refused.
+    //
+    //     _tasks.exclusive<QString>(Save, [&] { return api::crm::savePartner(body); }, ...);
+    template <typename T, typename Make>
+    bool exclusive(int kind, Make &&make, std::function<void(T)> done, ErrorHandler failed = {})
     {
         if (isBusy(kind))
             return false;
-        drive(kind, begin(kind), std::move(task), std::move(done), std::move(failed));
+        const quint64 generation = begin(kind);
+        drive(kind, generation, QCoro::Task<T>(make()), std::move(done), std::move(failed));
         return true;
     }
-    bool exclusive(int kind, QCoro::Task<void> task, std::function<void()> done, ErrorHandler failed = {});
+    bool exclusive(int kind, const std::function<QCoro::Task<void>()> &make, std::function<void()> done,
+                   ErrorHandler failed = {});
 
     // Runs the task; the answer of any earlier task of this kind still out is dropped: for
     // loads and searches, where only the newest question matters.

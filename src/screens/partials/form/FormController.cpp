@@ -201,7 +201,7 @@ void FormController::save()
         return;
     }
     m_tasks->exclusive<Json>(
-        Save, m_save(m_state.record()),
+        Save, [this] { return m_save(m_state.record()); },
         [this](Json id) {
             m_state.saved(id);
             emit saved();
