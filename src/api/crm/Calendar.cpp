@@ -188,7 +188,7 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("The calendar could not be loaded");
-    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules);
+    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules, Repeatable);
     if (reply.is_null())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return readEvents(json::at(reply, "events"));
@@ -245,7 +245,8 @@ Json calendarPartnersBody(const Session &session)
 
 QCoro::Task<std::optional<QList<Json>>> calendarPartners()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), calendarPartnersBody(Session::current()));
+    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), calendarPartnersBody(Session::current()),
+                                             Repeatable);
     const std::optional<Json> decoded = reply.json();
     const Json &partners = decoded ? json::at(*decoded, "partners") : Json();
     if (!partners.is_array())

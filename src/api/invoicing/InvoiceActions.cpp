@@ -137,7 +137,7 @@ Json lineFetchBody(const Session &session, const Json &documentId)
 QCoro::Task<std::vector<Json>> fetchLines(Json documentId)
 {
     const HttpReply reply = co_await postRaw(kActionPath, lineFetchBody(Session::current(), documentId),
-                                             lineFetchLimits());
+                                             lineFetchLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
@@ -189,7 +189,7 @@ QCoro::Task<PublicLinks> publicLinks(Json document)
     std::exception_ptr failure;
     HttpReply reply;
     try {
-        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object());
+        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object(), true);
     } catch (...) {
         failure = std::current_exception();
     }
