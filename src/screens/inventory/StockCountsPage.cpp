@@ -59,11 +59,16 @@ QCoro::Task<CountsData> fetchCountsData(QPointer<QObject> origin)
     } catch (const std::exception &e) {
         qDebug() << "Error refreshing the session for stock counts:" << errorText(e);
     }
+    // A page closed meanwhile wants nothing more: its next requests are not sent.
+    if (!origin)
+        co_return data;
     try {
         data.history = co_await api::inventory::loadStockMoves();
     } catch (const std::exception &e) {
         data.historyFailure = errorText(e);
     }
+    if (!origin)
+        co_return data;
     try {
         data.products = co_await api::inventory::loadCountProducts();
     } catch (const std::exception &e) {
