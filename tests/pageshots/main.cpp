@@ -34,7 +34,7 @@ bool showTab(QWidget *page, const QString &tab)
 {
     for (QTabBar *bar : page->findChildren<QTabBar *>())
         for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == tab) {
+            if (QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")) == tab) {
                 bar->setCurrentIndex(i);
                 return true;
             }

@@ -104,6 +104,13 @@ std::vector<Json> itemsOf(const Json &reply, const char *key)
 
 bool hasList(const Json &reply, const char *key) { return json::at(reply, key).is_array(); }
 
+std::optional<std::vector<Json>> listedItems(const Json &reply, const char *key)
+{
+    if (!hasList(reply, key))
+        return std::nullopt;
+    return itemsOf(reply, key);
+}
+
 double valueOf(const Json &item, const char *key)
 {
     const double v = json::toNumber(json::at(item, key));

@@ -52,6 +52,8 @@ QString cutLabel(const QString &text, int length, const QString &tail = {});
 std::vector<Json> itemsOf(const Json &reply, const char *key);
 // True when the reply holds a list under the key (then a card offers its table).
 bool hasList(const Json &reply, const char *key);
+// The list under the key for a card's table; none when the reply has no list there.
+std::optional<std::vector<Json>> listedItems(const Json &reply, const char *key);
 // A chart value: numbers and numeric text; anything else, and an absent value, count as 0.
 double valueOf(const Json &item, const char *key);
 // A label: the value's text, "" when absent.

@@ -14,13 +14,6 @@
 using reports::ChartType;
 
 namespace {
-std::optional<std::vector<Json>> listedRows(const Json &reply, const char *key)
-{
-    if (!reports::hasList(reply, key))
-        return std::nullopt;
-    return reports::itemsOf(reply, key);
-}
-
 QColor revenueGreen() { return toneColor(reports::Tone::Green); }
 QColor expenseRed() { return toneColor(reports::Tone::Red); }
 } // namespace
@@ -42,11 +35,11 @@ QWidget *BusinessAnalyticsPage::_buildAgingAnalysis()
         return genericChart(type, rows, "partner", "balance");
     };
     ChartCard *receivable = _buildChartCard({QStringLiteral("Accounts Receivable"), QStringLiteral("Who owes us money?"),
-                                             QStringLiteral("accounting"), QStringLiteral("ar"), listedRows(*aging, "ar_data"),
+                                             QStringLiteral("accounting"), QStringLiteral("ar"), reports::listedItems(*aging, "ar_data"),
                                              columns},
                                             balances("ar_data", "ar", "No receivables"));
     ChartCard *payable = _buildChartCard({QStringLiteral("Accounts Payable"), QStringLiteral("Who do we owe money to?"),
-                                          QStringLiteral("accounting"), QStringLiteral("ap"), listedRows(*aging, "ap_data"), columns},
+                                          QStringLiteral("accounting"), QStringLiteral("ap"), reports::listedItems(*aging, "ap_data"), columns},
                                          balances("ap_data", "ap", "No payables"));
     return tabColumn({new MetricGrid(reports::metricCards(json::at(*aging, "metrics"))), receivable, payable});
 }
@@ -74,7 +67,7 @@ QWidget *BusinessAnalyticsPage::_buildProfitLossAnalysis()
     }
     ChartCard *trend = _buildChartCard(
         {QStringLiteral("Revenue vs Expenses"), QStringLiteral("Show me revenue vs expenses trend"), QStringLiteral("reports"),
-         QStringLiteral("plTrend"), listedRows(*profitLoss, "monthly_data"),
+         QStringLiteral("plTrend"), reports::listedItems(*profitLoss, "monthly_data"),
          {QStringLiteral("month"), QStringLiteral("revenue"), QStringLiteral("expenses"), QStringLiteral("profit")}},
         trendChart);
 
@@ -93,11 +86,11 @@ QWidget *BusinessAnalyticsPage::_buildProfitLossAnalysis()
     const QStringList categoryColumns{QStringLiteral("category"), QStringLiteral("amount")};
     ChartCard *expenses = _buildChartCard({QStringLiteral("Expense Breakdown"), QStringLiteral("What are my major expenses?"),
                                            QStringLiteral("accounting"), QStringLiteral("expense"),
-                                           listedRows(*profitLoss, "expense_breakdown"), categoryColumns},
+                                           reports::listedItems(*profitLoss, "expense_breakdown"), categoryColumns},
                                           breakdown("expense_breakdown", "expense", "No expense data", &_touchedExpenseIndex));
     ChartCard *revenue = _buildChartCard({QStringLiteral("Revenue Sources"), QStringLiteral("What are my revenue sources?"),
                                           QStringLiteral("reports"), QStringLiteral("revenue"),
-                                          listedRows(*profitLoss, "revenue_breakdown"), categoryColumns},
+                                          reports::listedItems(*profitLoss, "revenue_breakdown"), categoryColumns},
                                          breakdown("revenue_breakdown", "revenue", "No revenue data", &_touchedRevenueIndex));
     return tabColumn({new MetricGrid(reports::profitLossMetrics(*profitLoss)), trend, expenses, revenue});
 }

@@ -54,18 +54,6 @@ char32_t metricGlyph(reports::MetricIcon icon)
     return Icons::ChartLine;
 }
 
-QToolButton *iconButton(char32_t glyph, const QString &name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(Icons::icon(glyph));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 // A metric: the icon and the arrow badge at the top, the value and the title at the bottom, on
 // a diagonal wash of the metric's colour. As wide as one and a half times its height.
 class MetricCard : public QFrame {
@@ -133,6 +121,18 @@ private:
     QString m_text;
 };
 } // namespace
+
+QToolButton *iconButton(char32_t glyph, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Icons::icon(glyph));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
 
 QColor toneColor(reports::Tone tone)
 {

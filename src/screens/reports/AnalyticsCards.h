@@ -85,6 +85,9 @@ private:
 
 QColor toneColor(reports::Tone tone);
 
+// A flat icon button named by its tooltip (the title bar's actions, a card's header buttons).
+QToolButton *iconButton(char32_t glyph, const QString &name, QWidget *parent);
+
 // A tab without a report: the analytics icon, the message and "Ask AI for Insights".
 QWidget *emptyState(const QString &message, const std::function<void()> &askAi);
 

@@ -84,6 +84,14 @@ void finishAxisChart(QChartView *view, QAbstractAxis *x, QCategoryAxis *y, bool 
     }
     x->setLabelsFont(sizedFont(labelSize));
     x->setGridLineVisible(false);
+    // Many labels stand at an angle, so that narrow windows still show them whole.
+    int shown = 0;
+    for (const QString &label : x->property("shownLabels").toStringList())
+        shown += label.isEmpty() ? 0 : 1;
+    if (shown > 8) {
+        x->setLabelsAngle(-45);
+        x->setTruncateLabels(false);
+    }
     y->setGridLinePen(QPen(Theme::color(Theme::Role::Border), 1));
     if (border) {
         chart->setPlotAreaBackgroundVisible(true);
@@ -149,9 +157,12 @@ QChartView *lineChart(const reports::AxisSeries &data, const LineLook &look)
     auto *x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setStartValue(-1);
+    // Only the labelled points get a category, so each label has the room up to the last one.
     const QStringList labels = distinctLabels(data.labels);
     for (int i = 0; i < labels.size(); ++i)
-        x->append(labels[i], i);
+        if (!data.labels[i].isEmpty())
+            x->append(labels[i], i);
+    x->setProperty("shownLabels", data.labels);
     x->setRange(-0.3, std::max(0, data.count() - 1) + 0.3);
     finishAxisChart(view, x, valueAxis(data, lowestValue(data)), true, look.labelSize);
     return view;
@@ -205,6 +216,7 @@ QChartView *barChart(const reports::AxisSeries &data, const BarLook &look)
     QChartView *view = charts::makeView(bars, QSize(200, 280), nullptr);
     auto *x = new QBarCategoryAxis;
     x->append(distinctLabels(data.labels));
+    x->setProperty("shownLabels", data.labels);
     finishAxisChart(view, x, valueAxis(data, lowestValue(data)), look.border, look.labelSize);
     return view;
 }
@@ -212,7 +224,7 @@ QChartView *barChart(const reports::AxisSeries &data, const BarLook &look)
 QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook &look, std::optional<int> *touched)
 {
     // Room for the pie in the card's 300-pixel chart area.
-    constexpr qreal kPlotSide = 280;
+    constexpr qreal kPlotSide = 200;
     const qreal pieSize = std::min(0.95, 2 * look.radius / kPlotSide);
     // The badges: a second, see-through pie underneath with its labels outside.
     auto *badges = new QPieSeries;
@@ -221,6 +233,9 @@ QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook
     pie->setPieSize(pieSize);
     pie->setHoleSize(2 * look.hole / kPlotSide);
     bool anyBadge = false;
+    double total = 0;
+    for (const reports::PieSlice &s : slices)
+        total += s.value;
     for (const reports::PieSlice &s : slices) {
         QPieSlice *slice = pie->append(s.title, s.value);
         const QColor colour = seriesColor(s.colorIndex);
@@ -229,8 +244,13 @@ QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook
         slice->setBorderWidth(2);
         slice->setLabelColor(Qt::white);
         slice->setLabelFont(sizedFont(look.titleSize, true));
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
-        slice->setLabelVisible(s.value > 0);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        // A title does not fit a thin slice; the pointer shows it there.
+        slice->setLabelVisible(s.value > 0 && s.value >= total * 0.08);
+        QObject::connect(slice, &QPieSlice::hovered, slice, [title = s.title](bool on) {
+            if (on)
+                QToolTip::showText(QCursor::pos(), plainToolTip(title));
+        });
         QPieSlice *badge = badges->append(s.badge, s.value);
         badge->setColor(Qt::transparent);
         badge->setBorderColor(Qt::transparent);
@@ -291,7 +311,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), 8 + option.fontMetrics.height() + 4 + 20 + 8);
+        return QSize(0, 8 + option.fontMetrics.height() + 4 + 20 + 8);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -342,6 +362,7 @@ QListView *balanceList(const std::vector<Json> &rows)
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setUniformItemSizes(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setAccessibleName(QStringLiteral("Balances"));
     view->setMinimumHeight(280);
     return view;

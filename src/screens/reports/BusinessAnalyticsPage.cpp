@@ -41,18 +41,6 @@ QCoro::Task<ReportReplies> analyticsLoad(QPointer<QObject> origin, bool refreshS
     }
     co_return co_await api::reports::loadAllReports(period);
 }
-
-QToolButton *barButton(char32_t glyph, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(Icons::icon(glyph));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
 } // namespace
 
 BusinessAnalyticsPage::BusinessAnalyticsPage(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
@@ -62,11 +50,11 @@ BusinessAnalyticsPage::BusinessAnalyticsPage(QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const TitleBar top = makeTitleBar(this, QStringLiteral("Business Analytics"));
-    _refresh = barButton(Icons::RotateRight, QStringLiteral("Refresh Data"), top.bar);
+    _refresh = iconButton(Icons::RotateRight, QStringLiteral("Refresh Data"), top.bar);
     _refresh->setObjectName(QStringLiteral("refreshData"));
-    _filter = barButton(Icons::Filter, QStringLiteral("Filter"), top.bar);
+    _filter = iconButton(Icons::Filter, QStringLiteral("Filter"), top.bar);
     _filter->setObjectName(QStringLiteral("filterButton"));
-    _assistant = barButton(0xF544, QStringLiteral("AI Assistant"), top.bar);  // robot
+    _assistant = iconButton(0xF544, QStringLiteral("AI Assistant"), top.bar);  // robot
     _assistant->setObjectName(QStringLiteral("aiAssistantButton"));
     for (QToolButton *button : {_refresh, _filter, _assistant})
         top.row->addWidget(button);
@@ -85,7 +73,7 @@ BusinessAnalyticsPage::BusinessAnalyticsPage(QWidget *parent) : QWidget(parent),
     _tabBar->setFocusPolicy(Qt::StrongFocus);
     const std::pair<char32_t, const char *> tabs[] = {
         {0xE098, "Sales"}, {Icons::BoxesStacked, "Stock"}, {Icons::Receipt, "Invoices"}, {Icons::BuildingColumns, "Aging"},
-        {0xF681, "P&L"}};  // arrow-trend-up, …, square-poll-vertical
+        {0xF681, "P&&L"}};  // "&&": a lone "&" would mark a shortcut  // arrow-trend-up, …, square-poll-vertical
     for (const auto &[glyph, label] : tabs)
         _tabBar->addTab(Icons::icon(glyph), QString::fromUtf8(label));
     connect(_tabBar, &QTabBar::currentChanged, this, &BusinessAnalyticsPage::showTab);

@@ -71,8 +71,7 @@ QWidget *BusinessAnalyticsPage::_buildSalesAnalysis()
         salesTrendChart(_getChartType(QStringLiteral("salesTrend")), data));
 
     const std::vector<Json> partners = reports::itemsOf(data, "partner_data");
-    const bool partnersListed = reports::hasList(data, "partner_data");
-    auto partnerData = [&] { return partnersListed ? std::optional(partners) : std::nullopt; };
+    auto partnerData = [&] { return reports::listedItems(data, "partner_data"); };
 
     QWidget *top = nullptr;
     const ChartType topType = _getChartType(QStringLiteral("topCustomers"));

@@ -12,15 +12,6 @@
 using analyticsCharts::seriesColor;
 using reports::ChartType;
 
-namespace {
-std::optional<std::vector<Json>> listedItems(const Json &reply, const char *key)
-{
-    if (!reports::hasList(reply, key))
-        return std::nullopt;
-    return reports::itemsOf(reply, key);
-}
-} // namespace
-
 QWidget *BusinessAnalyticsPage::_buildStockAnalysis()
 {
     const std::optional<Json> &stock = reply(api::reports::Report::Stock);
@@ -45,7 +36,7 @@ QWidget *BusinessAnalyticsPage::_buildStockAnalysis()
     }
     ChartCard *card = _buildChartCard(
         {QStringLiteral("Stock Levels"), QStringLiteral("Analyze stock movements"), QStringLiteral("reports"),
-         QStringLiteral("stock"), listedItems(*stock, "stock_levels"),
+         QStringLiteral("stock"), reports::listedItems(*stock, "stock_levels"),
          {QStringLiteral("product"), QStringLiteral("on_hand"), QStringLiteral("unit_cost"), QStringLiteral("stock_value"),
           QStringLiteral("reorder_level")}},
         chart);
@@ -74,7 +65,7 @@ QWidget *BusinessAnalyticsPage::_buildInvoiceAnalysis()
     }
     ChartCard *status = _buildChartCard({QStringLiteral("Invoice Status Breakdown"), QStringLiteral("Show me invoice status breakdown"),
                                          QStringLiteral("invoices"), QStringLiteral("invoiceStatus"),
-                                         listedItems(*invoices, "status_data"), {}},
+                                         reports::listedItems(*invoices, "status_data"), {}},
                                         statusChart);
 
     const std::vector<Json> buckets = reports::itemsOf(*invoices, "aging_data");
@@ -95,7 +86,7 @@ QWidget *BusinessAnalyticsPage::_buildInvoiceAnalysis()
     }
     ChartCard *aging = _buildChartCard({QStringLiteral("Aging Analysis"), QStringLiteral("What invoices are overdue?"),
                                         QStringLiteral("invoices"), QStringLiteral("invoiceAging"),
-                                        listedItems(*invoices, "aging_data"), {QStringLiteral("bucket"), QStringLiteral("amount")}},
+                                        reports::listedItems(*invoices, "aging_data"), {QStringLiteral("bucket"), QStringLiteral("amount")}},
                                        agingChart);
     return tabColumn({new MetricGrid(reports::metricCards(json::at(*invoices, "metrics"))), status, aging});
 }
