@@ -92,7 +92,7 @@ class AnalyticsPageTest : public QObject {
     ChartCard *card(BusinessAnalyticsPage *page, const QString &title)
     {
         for (ChartCard *c : page->cards())
-            if (c->spec().title == title)
+            if (c->content().title == title)
                 return c;
         return nullptr;
     }

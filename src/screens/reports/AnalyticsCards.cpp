@@ -150,15 +150,15 @@ QColor toneColor(reports::Tone tone)
     return Theme::color(R::StatusGrey);
 }
 
-ChartCard::ChartCard(ChartCardSpec spec, reports::ChartType current, QWidget *chart, QWidget *parent)
-    : QFrame(parent), m_spec(std::move(spec))
+ChartCard::ChartCard(ChartCardContent content, reports::ChartType current, QWidget *chart, QWidget *parent)
+    : QFrame(parent), m_content(std::move(content))
 {
     setObjectName(QStringLiteral("chartCard"));
     makeCard(this);
-    setAccessibleName(m_spec.title);
+    setAccessibleName(m_content.title);
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
-    QLabel *title = plainLabel(m_spec.title, this);
+    QLabel *title = plainLabel(m_content.title, this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
@@ -173,21 +173,21 @@ ChartCard::ChartCard(ChartCardSpec spec, reports::ChartType current, QWidget *ch
     for (const auto &[label, type] : std::initializer_list<std::pair<const char *, reports::ChartType>>{
              {"Line Chart", reports::ChartType::Line}, {"Bar Chart", reports::ChartType::Bar}, {"Pie Chart", reports::ChartType::Pie}}) {
         QAction *action = types->addAction(Icons::icon(chartTypeGlyph(type)), QLatin1String(label));
-        connect(action, &QAction::triggered, this, [this, type = type] { emit chartTypeChosen(m_spec.chartKey, type); });
+        connect(action, &QAction::triggered, this, [this, type = type] { emit chartTypeChosen(m_content.chartKey, type); });
     }
     m_type->setMenu(types);
     header->addWidget(m_type);
 
     m_ask = iconButton(kRobot, QStringLiteral("Ask AI"), this);
     m_ask->setObjectName(QStringLiteral("askAiButton"));
-    connect(m_ask, &QToolButton::clicked, this, [this] { emit askAi(m_spec.aiScope, m_spec.aiPrompt); });
+    connect(m_ask, &QToolButton::clicked, this, [this] { emit askAi(m_content.aiScope, m_content.aiPrompt); });
     header->addWidget(m_ask);
 
     m_menu = iconButton(kEllipsisVertical, QStringLiteral("More options"), this);
     m_menu->setObjectName(QStringLiteral("cardMenuButton"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_menu);
-    if (m_spec.data)
+    if (m_content.data)
         connect(menu->addAction(QStringLiteral("View Table")), &QAction::triggered, this, [this] { choose(QStringLiteral("table")); });
     connect(menu->addAction(QStringLiteral("Export Data")), &QAction::triggered, this, [this] { choose(QStringLiteral("export")); });
     connect(menu->addAction(QStringLiteral("Share")), &QAction::triggered, this, [this] { choose(QStringLiteral("share")); });
@@ -213,8 +213,8 @@ void ChartCard::choose(const QString &value)
 {
     if (value == QLatin1String("export")) {
         MessageBar::show(this, QStringLiteral("Export feature coming soon"));
-    } else if (value == QLatin1String("table") && m_spec.data) {
-        auto *dialog = new AnalyticsTableDialog(m_spec.title, *m_spec.data, m_spec.tableColumns, this);
+    } else if (value == QLatin1String("table") && m_content.data) {
+        auto *dialog = new AnalyticsTableDialog(m_content.title, *m_content.data, m_content.tableColumns, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }

@@ -18,7 +18,7 @@ class QToolButton;
 class RecordTableModel;
 
 // What a chart card offers besides its chart.
-struct ChartCardSpec {
+struct ChartCardContent {
     QString title;
     QString aiPrompt;
     QString aiScope;
@@ -30,9 +30,9 @@ struct ChartCardSpec {
 class ChartCard : public QFrame {
     Q_OBJECT
 public:
-    ChartCard(ChartCardSpec spec, reports::ChartType current, QWidget *chart, QWidget *parent = nullptr);
+    ChartCard(ChartCardContent content, reports::ChartType current, QWidget *chart, QWidget *parent = nullptr);
 
-    const ChartCardSpec &spec() const { return m_spec; }
+    const ChartCardContent &content() const { return m_content; }
     QToolButton *typeButton() const { return m_type; }
     QToolButton *askButton() const { return m_ask; }
     QToolButton *menuButton() const { return m_menu; }
@@ -46,7 +46,7 @@ signals:
     void askAi(const QString &scope, const QString &prompt);
 
 private:
-    ChartCardSpec m_spec;
+    ChartCardContent m_content;
     QToolButton *m_type;
     QToolButton *m_ask;
     QToolButton *m_menu;

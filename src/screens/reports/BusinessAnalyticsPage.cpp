@@ -238,10 +238,10 @@ QScrollArea *BusinessAnalyticsPage::tabColumn(QList<QWidget *> blocks)
     return scroll;
 }
 
-ChartCard *BusinessAnalyticsPage::_buildChartCard(ChartCardSpec spec, QWidget *chart)
+ChartCard *BusinessAnalyticsPage::_buildChartCard(ChartCardContent content, QWidget *chart)
 {
-    const reports::ChartType type = _chartTypes.get(spec.chartKey);
-    auto *card = new ChartCard(std::move(spec), type, chart);
+    const reports::ChartType type = _chartTypes.get(content.chartKey);
+    auto *card = new ChartCard(std::move(content), type, chart);
     connect(card, &ChartCard::chartTypeChosen, this, &BusinessAnalyticsPage::_setChartType, Qt::QueuedConnection);
     connect(card, &ChartCard::askAi, this, &BusinessAnalyticsPage::_openAIAssistant);
     return card;

@@ -18,7 +18,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-struct ChartCardSpec;
+struct ChartCardContent;
 
 class BusinessAnalyticsPage : public QWidget {
     Q_OBJECT
@@ -63,7 +63,7 @@ private:
 
     // What the tabs share: a scrolling column, a card, the empty state, the generic charts.
     QScrollArea *tabColumn(QList<QWidget *> blocks);
-    ChartCard *_buildChartCard(ChartCardSpec spec, QWidget *chart);
+    ChartCard *_buildChartCard(ChartCardContent content, QWidget *chart);
     QWidget *_buildEmptyState(const QString &message, const QString &scope, const QString &prompt);
     QWidget *genericChart(reports::ChartType type, const std::vector<Json> &items, const char *labelKey,
                           const char *valueKey, bool showDate = false);
