@@ -17,6 +17,10 @@ double round2(double amount);
 // Two decimals, a point, no grouping: 1234.5 → "1234.50", −12.5 → "-12.50".
 QString fixed2(double amount);
 
+// The same rule for another number of decimals (0 to 6): shares and percentages show one,
+// 12.25 → "12.3", −0.04 → "0.0".
+QString fixed(double amount, int decimals);
+
 // Two decimals, a point, commas between groups of three digits, independent of the
 // locale: 1234567.891 → "1,234,567.89", −1234.5 → "-1,234.50".
 QString grouped(double amount);

@@ -1,4 +1,5 @@
 #include "api/crm/Calendar.h"
+#include "api/crm/Partners.h"
 #include "core/calendar/CalendarItem.h"
 
 namespace api::crm {
@@ -233,19 +234,9 @@ QCoro::Task<Outcome> deleteAppointment(Json id)
 
 namespace api::crm {
 
-Json calendarPartnersBody(const Session &session)
-{
-    Json body = Json::object();
-    body["org_id"] = session.orgId;
-    body["search_key"] = "";
-    body["filter"] = "all";
-    body["userid"] = session.userId;
-    return body;
-}
-
 QCoro::Task<std::optional<QList<Json>>> calendarPartners()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), calendarPartnersBody(Session::current()),
+    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), allPartnersBody(Session::current()),
                                              Repeatable);
     const std::optional<Json> decoded = reply.json();
     const Json &partners = decoded ? json::at(*decoded, "partners") : Json();

@@ -83,6 +83,16 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
     return body;
 }
 
+Json allPartnersBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["search_key"] = "";
+    body["filter"] = "all";
+    body["userid"] = session.userId;
+    return body;
+}
+
 Json recordBody(const Session &session, const QString &userId, const QString &id)
 {
     Json body = Json::object();

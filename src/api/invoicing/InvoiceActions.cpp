@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
+#include "core/WebAddress.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/StatusActions.h"
 
@@ -177,7 +178,7 @@ QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refuse
     rules.refused = refusedText;
     const Json decoded = readReply(reply, rules);
     const QUrl address(json::str(decoded, "url"));
-    if (!::invoicing::isWebAddress(address))
+    if (!isWebAddress(address))
         throw ApiError(Failure::WrongShape, QStringLiteral("The reply has no document address"));
     co_return address;
 }
@@ -206,7 +207,7 @@ QCoro::Task<PublicLinks> publicLinks(Json document)
 
 QCoro::Task<QByteArray> downloadDocument(QUrl address)
 {
-    if (!::invoicing::isWebAddress(address))
+    if (!isWebAddress(address))
         throw ApiError(Failure::WrongShape, QStringLiteral("The document address is not a web address"));
     HttpRequest request;
     request.method = "GET";

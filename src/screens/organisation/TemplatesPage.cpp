@@ -4,6 +4,7 @@
 #include "api/organisation/OrganisationWizard.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
+#include "core/WebAddress.h"
 #include "platform/UrlLauncher.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/organisation/OrganisationChrome.h"
@@ -331,10 +332,7 @@ void TemplatesPage::_openPDF(const QString &address)
 {
     // Only web addresses leave the program: a sample link of another scheme could start anything.
     const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    if (!web || !Urls::instance().launch(url))
+    if (!isWebAddress(url) || !Urls::instance().launch(url))
         MessageBar::show(this, QStringLiteral("Error opening PDF: Could not launch PDF"));
 }
 
