@@ -125,7 +125,13 @@ QCoro::Task<LinkResult> sendToPrinter(QString address, quint16 port, QByteArray 
             co_return LinkResult{false, error};
         }
     }
-    co_await QCoro::sleepFor(hold);
+    // A precise timer: the default coarse one may fire a twentieth early, and the wait is a
+    // promise to the printer.
+    QTimer holdTimer;
+    holdTimer.setSingleShot(true);
+    holdTimer.setTimerType(Qt::PreciseTimer);
+    holdTimer.start(hold);
+    co_await holdTimer;
     socket.disconnectFromHost();
     co_return LinkResult{true, {}};
 }
