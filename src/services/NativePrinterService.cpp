@@ -63,7 +63,7 @@ QCoro::Task<NativePrinterDevice> NativePrinterService::addManualPrinter(QString 
     printer.port = port ? port : (type == NativePrinterType::network ? std::optional<int>(printing::defaultPort)
                                                                      : std::nullopt);
     printer.status = NativePrinterStatus::unknown;
-    printer.model = model ? *model : QStringLiteral("Manual Entry");
+    printer.model = model && !model->isEmpty() ? *model : QStringLiteral("Manual Entry");
     printer.lastSeen = QDateTime::currentDateTime();
     if (type == NativePrinterType::network) {
         const bool answered = co_await testPrinter(printer);

@@ -38,7 +38,8 @@ public:
 
     // A printer typed in by hand. Its id is type name, address and port (9100 when none was
     // given) joined by "_"; a network printer gets port 9100 when none was given and is sent the
-    // test page, which sets its status to available or error. Appended (even when a record with
+    // test page, which sets its status to available or error. A model left empty is written as
+    // "Manual Entry". Appended (even when a record with
     // the same id exists) and saved; the new record is returned.
     QCoro::Task<NativePrinterDevice> addManualPrinter(QString name, QString address, NativePrinterType type,
                                                       std::optional<int> port = std::nullopt,

@@ -121,7 +121,7 @@ private slots:
     {
         m_service->initialize();
         const NativePrinterDevice bluetooth = testkit::await(m_service->addManualPrinter(
-            QStringLiteral("Bar"), QStringLiteral("00:11:22:33:44:55"), NativePrinterType::bluetooth));
+            QStringLiteral("Bar"), QStringLiteral("00:11:22:33:44:55"), NativePrinterType::bluetooth, std::nullopt, QString()));
         QCOMPARE(bluetooth.id, QStringLiteral("bluetooth_00:11:22:33:44:55_9100"));
         QVERIFY(!bluetooth.port);
         QCOMPARE(bluetooth.status, NativePrinterStatus::unknown);
