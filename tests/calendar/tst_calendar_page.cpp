@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(page->items().tasks.size(), 2);
     }
 
-    void tasksDayStepsByTwentyFourHours()
+    void tasksDayStepsByCalendarDay()
     {
         CalendarManagementPage *page = open();
         page->stepTasksDay(1);
@@ -225,6 +225,25 @@ private slots:
         QCOMPARE(titles(page->tasksList()->itemModel()->items()), QStringList{"File receipts"});
         page->stepTasksDay(-1);
         QCOMPARE(page->tasksDay(), QDate::currentDate());
+
+        // Next to the nights the clocks change in London, each step is one date (24 hours would land
+        // on the 31st in March and stay on the 26th in October).
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+        page->showTasksOf(QDateTime(QDate(2025, 3, 29), QTime(23, 30)));
+        page->stepTasksDay(1);
+        const QDate springForward = page->tasksDay();
+        page->showTasksOf(QDateTime(QDate(2025, 10, 26), QTime(0, 30)));
+        page->stepTasksDay(1);
+        const QDate fallBack = page->tasksDay();
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+        QCOMPARE(springForward, QDate(2025, 3, 30));
+        QCOMPARE(fallBack, QDate(2025, 10, 27));
     }
 
 private:

@@ -215,8 +215,7 @@ QWidget *CalendarManagementPage::buildTasksDayLine()
             co_await pickDate(this, m_tasksDay.date(), MonthGrid::firstDay, MonthGrid::lastDay);
         if (!self || !picked)
             co_return;
-        m_tasksDay = QDateTime(*picked, m_tasksDay.time());
-        rebuild();
+        showTasksOf(QDateTime(*picked, m_tasksDay.time()));
     });
     row->addWidget(previous);
     row->addWidget(m_tasksDayButton, 1);
@@ -226,7 +225,14 @@ QWidget *CalendarManagementPage::buildTasksDayLine()
 
 void CalendarManagementPage::stepTasksDay(int direction)
 {
-    m_tasksDay = m_tasksDay.addSecs(qint64(direction) * 24 * 3600);
+    // By calendar day: 24 hours from an evening next to a daylight-saving change lands two days on
+    // or stays on the same day.
+    showTasksOf(dates::addCalendarDays(m_tasksDay, direction));
+}
+
+void CalendarManagementPage::showTasksOf(const QDateTime &day)
+{
+    m_tasksDay = day;
     rebuild();
 }
 

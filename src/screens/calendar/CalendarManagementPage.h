@@ -38,6 +38,8 @@ public:
     bool isLoading() const { return m_loading; }
     QDateTime selectedDay() const { return m_selectedDay; }
     QDate tasksDay() const { return m_tasksDay.date(); }
+    // The Tasks tab's day (a moment of it, whose time of day the day steps keep).
+    void showTasksOf(const QDateTime &day);
     QString searchText() const;
     bool isSearchShown() const { return m_searchShown; }
 
