@@ -1,6 +1,7 @@
 // The calendar page against the fake host: the load, the search, markers and agenda, the day
 // sheet, marking a task done with its celebration, cancelled rescheduling, and the reload after
 // a form closes.
+#include "screens/calendar/MeetingFormPage.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QLineEdit>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -128,6 +131,33 @@ private slots:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(today).center());
         QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
         QCOMPARE(page->selectedDay(), QDateTime(today, QTime(0, 0)));
+    }
+
+    // The day sheet's Add makes way for the meeting form, which takes what is typed; the sheet
+    // comes back, with the reloaded day, once the form closes.
+    void theDaySheetsAddOpensAFormThatTakesInput()
+    {
+        CalendarManagementPage *page = open();
+        page->_showDayDetailsModal(QDate::currentDate());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QToolButton *add = nullptr;
+        for (auto *b : page->daySheet()->findChildren<QToolButton *>())
+            if (b->accessibleName() == QLatin1String("Add"))
+                add = b;
+        QVERIFY(add);
+        const int before = loads();
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *form = qobject_cast<MeetingFormPage *>(m_harness->currentPage());
+        QTRY_VERIFY((form = qobject_cast<MeetingFormPage *>(m_harness->currentPage())));
+        QTRY_VERIFY(!page->daySheet() || !page->daySheet()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        form->subjectField()->setFocus();
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Site visit"));
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Site visit"));
+
+        m_harness->navigator().pop();
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QTRY_VERIFY(loads() > before);
     }
 
     void markingTodaysTaskDoneCelebratesThenReloads()

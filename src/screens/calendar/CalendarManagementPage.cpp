@@ -301,6 +301,9 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
             m_items = calendar::splitByKind(events);
             m_loading = false;
             _filterItems();
+            // A day sheet on screen shows the day as it is now.
+            if (m_sheet && m_sheet->isVisible())
+                _showDayDetailsModal(m_sheetDay);
         },
         [this](const std::exception &e) {
             m_loading = false;
@@ -415,7 +418,7 @@ void CalendarManagementPage::_showDayDetailsModal(const QDate &day)
     add->setIcon(Icons::icon(Icons::Plus));
     add->setToolTip(QStringLiteral("Add"));
     add->setAccessibleName(QStringLiteral("Add"));
-    connect(add, &QToolButton::clicked, this, [this] { _openMeetingForm(); });  // the sheet stays open under the form
+    connect(add, &QToolButton::clicked, this, [this, day] { addFromDaySheet(day); });
     header->addWidget(back);
     header->addLayout(titles, 1);
     header->addWidget(add);
@@ -435,5 +438,18 @@ void CalendarManagementPage::_showDayDetailsModal(const QDate &day)
         m_sheetList = list;
     }
     m_sheet = sheet;
+    m_sheetDay = day;
     sheet->open();
+}
+
+// The sheet is modal to the window: a form pushed behind it would take no input. It makes way
+// for the form and comes back when the form closes.
+QCoro::Task<void> CalendarManagementPage::addFromDaySheet(QDate day)
+{
+    QPointer<CalendarManagementPage> self(this);
+    if (m_sheet)
+        m_sheet->close();
+    co_await _openMeetingForm();
+    if (self)
+        _showDayDetailsModal(day);
 }
