@@ -113,8 +113,7 @@ QCoro::Task<LocationsOutcome> tryLoadLocations()
     try {
         outcome.reply = co_await loadLocations(Limits{});
     } catch (const ApiError &e) {
-        if (e.kind() != Failure::Refused)
-            outcome.failure = e.displayText();
+        (e.kind() == Failure::Refused ? outcome.refusal : outcome.failure) = e.displayText();
     } catch (const std::exception &e) {
         outcome.failure = errorText(e);
     }
