@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QStyleFactory>
+#include <memory>
 #include <QDebug>
 
 const QStringList AppRoot::supportedLocales = {
@@ -22,7 +23,12 @@ AppRoot *g_root = nullptr;
 
 QPalette ThemeProvider::getPatchedTheme(bool dark)
 {
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    // The style only lends its palette: made once and freed (one per theme change used to stay).
+    static const QPalette fusion = [] {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+        return style ? style->standardPalette() : QPalette();
+    }();
+    QPalette p = fusion;
     if (!dark)
         return p;
     const QColor window(0x30, 0x30, 0x30), base(0x21, 0x21, 0x21), text(0xee, 0xee, 0xee);
