@@ -89,7 +89,7 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
 
     auto *back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { BackControl::goBack(this); });
+    connect(back, &QShortcut::activated, this, [this] { leave(); });
 
     updateActions();
     showTabs();
@@ -104,7 +104,7 @@ QWidget *ProductEditPage::buildAppBar()
     row->setContentsMargins(4, 4, 4, 4);
     auto *back = action(Icons::ArrowLeft, tr("Back"), {}, bar);
     back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    connect(back, &QToolButton::clicked, this, [this] { leave(); });
     BackControl::showWhilePageBelow(back, this);
     row->addWidget(back);
     m_title = plainLabel(QString(), bar);
@@ -227,6 +227,12 @@ void ProductEditPage::showTabs()
 }
 
 void ProductEditPage::showError(const QString &text) { MessageBar::show(this, tr("Error: ") + text); }
+
+void ProductEditPage::leave()
+{
+    // A product saved here in place changed the opener's list: true tells it to reload.
+    BackControl::goBack(this, m_savedHere ? QVariant(true) : QVariant());
+}
 
 void ProductEditPage::closePage()
 {
@@ -376,6 +382,7 @@ QCoro::Task<void> ProductEditPage::_submitProduct()
         MessageBar::show(this, reply->message);
     if (!reply->accepted)
         co_return;
+    m_savedHere = true;
     setEditing(false);
     if (isNew) {
         // The page takes the created product, so a second save updates it; without an id to
