@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(values.purchaseTax, QStringLiteral("8"));
         QCOMPARE(values.incomeAccount, QStringLiteral("40"));
         QCOMPARE(values.expenseAccount, QStringLiteral("50"));
+        // No stock to adjust before the product exists.
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("updateQuantityButton"))->isEnabled());
 
         QTest::keyClicks(page->form()->nameField(), QStringLiteral("Floor lamp"));
         QTest::keyClicks(page->form()->costField(), QStringLiteral("1,234.5"));

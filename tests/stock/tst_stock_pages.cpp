@@ -105,6 +105,7 @@ private slots:
         page->setStockFilter(QStringLiteral("out_of_stock"));
         QCOMPARE(page->model()->rowCount(), 1);
         QCOMPARE(page->model()->productAt(0).productname, QStringLiteral("Desk"));
+
         page->setStockFilter(QStringLiteral("all"));
         page->setSort(QStringLiteral("name"));
         QCOMPARE(page->model()->productAt(0).productname, QStringLiteral("Chair"));
@@ -118,6 +119,21 @@ private slots:
         QVERIFY(m_harness->api().waitForRequest(kProducts));
         QCOMPARE(m_harness->api().requests(kProducts).first().body,
                  qb("{'org_id':'9','sku':'S-1','barcode':'','search_key':'lamp','userid':'u1'}"));
+    }
+
+    // A filter that leaves nothing says so, rather than showing an empty grid.
+    void aFilterThatLeavesNothingSaysSo()
+    {
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[{'id':1,'productname':'Lamp','stockQuantity':12}]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(page->grid()->isVisible());
+        page->setStockFilter(QStringLiteral("out_of_stock"));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("emptyPanel"))->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No matching products"));
+        page->setStockFilter(QStringLiteral("all"));
+        QVERIFY(page->grid()->isVisible());
     }
 
     void gridColumnsFollowTheWindow()

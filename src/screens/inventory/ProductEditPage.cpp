@@ -200,6 +200,8 @@ void ProductEditPage::updateActions()
     m_editSave->setEnabled(!m_loading && (m_editing || canEdit()));
     for (QToolButton *b : {m_adjust, m_archive, m_delete})
         b->setVisible(m_product.has_value());
+    // Stock belongs to a saved product: there is nothing to adjust before the first save.
+    m_stockTab->updateQuantityButton()->setEnabled(m_product.has_value());
     // A page without a product keeps its form open in both modes.
     m_form->setEditable(!m_product || (m_editing && canEdit()));
 }
