@@ -255,11 +255,12 @@ private slots:
     {
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(200, Json::object()));
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(500, Json{{"message", "db down"}}));
-        testkit::await(inv::adjustStock(QStringLiteral("41"), QStringLiteral("1"), {{QStringLiteral("12"), 7}}));
+        // The location goes back as the host sent it: here the number 1.
+        testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {{QStringLiteral("12"), 7}}));
         QCOMPARE(m_host.requests().first().body,
-                 QByteArray("{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":\"1\",\"org_id\":\"9\",\"qty\":{\"locations\":{\"12\":7}}}"));
+                 QByteArray("{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":1,\"org_id\":\"9\",\"qty\":{\"locations\":{\"12\":7}}}"));
         try {
-            testkit::await(inv::adjustStock(QStringLiteral("41"), QStringLiteral("1"), {}));
+            testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {}));
             QFAIL("no failure");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to update stock"));

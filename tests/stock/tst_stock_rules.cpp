@@ -192,8 +192,8 @@ private slots:
         const Json body = movementBody(session, document, lines, choices, locations, MoveEnds{1, 2});
         QCOMPARE(json::dump(body),
                  qb("{'invoice_moves':{'invoice_number':'INV-7','origin':'WH2','destination':'CUS','backorder':false,'products':["
-                    "{'id':'8','quantity':2.0,'origin_location':'2','origin_bin':'B1','destination_location':'3','destination_bin':null,'uom':'kg'},"
-                    "{'id':'8','quantity':3.0,'origin_location':'2','origin_bin':'B2','destination_location':'3','destination_bin':null,'uom':'unit'}],"
+                    "{'id':8,'quantity':2.0,'origin_location':2,'origin_bin':'B1','destination_location':3,'destination_bin':null,'uom':'kg'},"
+                    "{'id':8,'quantity':3.0,'origin_location':2,'origin_bin':'B2','destination_location':3,'destination_bin':null,'uom':'unit'}],"
                     "'invoicetype':'invoiceout'},'org_id':'9','userid':'u1'}"));
         QCOMPARE(totalQuantityText(choices), QStringLiteral("5.0"));
         // A transfer carries its memo.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 #include "core/invoicing/InvoiceListRules.h"
@@ -111,7 +112,7 @@ private:
     void showRowMenu(const Json &row, const QPoint &globalPos);
     void onRowClicked(const QModelIndex &index, const QPoint &pos);
     void openEditor(const Json &argument);
-    QCoro::Task<void> runBulk(QString action, std::vector<Json> rows);
+    QCoro::Task<void> runBulk(QString action, std::vector<Id> ids);
     QCoro::Task<void> runFullLoad();
 
     Translations m_t;

@@ -91,7 +91,7 @@ QuantityDialog::QuantityDialog(const Json &product, const QString &currency, con
     quantityRow->addLayout(unitColumn, 1);
     layout->addLayout(quantityRow);
 
-    m_price = new QLineEdit(::inventory::decimalText(_originalPrice), content);
+    m_price = new QLineEdit(::inventory::decimalText(_originalPrice.toDouble()), content);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_restore = new QToolButton(content);
@@ -160,7 +160,7 @@ QuantityDialog::QuantityDialog(const Json &product, const QString &currency, con
         }
     });
     connect(m_price, &QLineEdit::textChanged, this, &QuantityDialog::recompute);
-    connect(m_restore, &QToolButton::clicked, this, [this] { m_price->setText(::inventory::decimalText(_originalPrice)); });
+    connect(m_restore, &QToolButton::clicked, this, [this] { m_price->setText(::inventory::decimalText(_originalPrice.toDouble())); });
     connect(m_unit, &QComboBox::activated, this, [this](int index) { _selectedUom = m_unit->itemData(index).toString(); });
     connect(m_tax, &QComboBox::activated, this, [this](int index) {
         const QString id = m_tax->itemData(index).toString();
@@ -204,7 +204,7 @@ void QuantityDialog::recompute()
 {
     const invoicing::DialogFigures f = invoicing::dialogFigures(m_quantity->text(), m_price->text(), _selectedTax);
     m_subtotalAmount->setText(invoicing::moneyText(f.subtotal, m_currency));
-    const QString rate = _selectedTax ? json::text(json::at(*_selectedTax, "amount")) : QStringLiteral("0");
+    const QString rate = invoicing::taxRateText(_selectedTax);
     m_taxTitle->setText(tr("Tax (") + rate + tr("%):"));
     m_taxAmount->setText(invoicing::moneyText(f.taxAmount, m_currency));
     m_totalAmount->setText(invoicing::moneyText(f.total, m_currency));
