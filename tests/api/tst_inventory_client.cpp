@@ -54,8 +54,8 @@ private slots:
         QCOMPARE(p.id, QStringLiteral("41"));
         QCOMPARE(p.barcode, QStringLiteral("400123"));
         QCOMPARE(p.stockQuantity, 12);
-        QCOMPARE(p.sellingPrice, 19.5);
-        QCOMPARE(p.costPrice, 8.0);
+        QCOMPARE(p.sellingPrice, Money::fromCents(1950));
+        QCOMPARE(p.costPrice, Money::fromCents(800));
         QCOMPARE(p.category, QStringLiteral("3"));
         QCOMPARE(p.uom, QStringLiteral("kg"));
         QCOMPARE(p.producttype, QStringLiteral("Stockable"));

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(!answer.refusal);
         QCOMPARE(answer.products.size(), 2);  // the entry that is not a product is skipped
         QCOMPARE(answer.products.at(0).id, QStringLiteral("4"));
-        QCOMPARE(answer.products.at(0).sellingPrice, 12.5);
+        QCOMPARE(answer.products.at(0).sellingPrice, Money::fromCents(1250));
         QCOMPARE(answer.products.at(0).stockQuantity, 3);
     }
 

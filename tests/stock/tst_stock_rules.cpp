@@ -35,7 +35,7 @@ Product product(const QString &name, double price, qint64 stock)
 {
     Product p;
     p.productname = name;
-    p.sellingPrice = price;
+    p.sellingPrice = Money::fromDouble(price);
     p.stockQuantity = stock;
     return p;
 }
@@ -72,10 +72,10 @@ private slots:
     void priceFollowsTheCurrencyPattern()
     {
         Preferences::instance().remove(QStringLiteral("currencyfomart"));
-        QCOMPARE(productPriceText(1234.5), QStringLiteral("1,234.50"));
+        QCOMPARE(productPriceText(Money::fromCents(123450)), QStringLiteral("1,234.50"));
         Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
-        QCOMPARE(productPriceText(1234.5), QStringLiteral("R 1,234.50"));
-        QCOMPARE(productPriceText(-12), QStringLiteral("R -12.00"));
+        QCOMPARE(productPriceText(Money::fromCents(123450)), QStringLiteral("R 1,234.50"));
+        QCOMPARE(productPriceText(Money::fromCents(-1200)), QStringLiteral("R -12.00"));
         Preferences::instance().remove(QStringLiteral("currencyfomart"));
     }
 

@@ -127,8 +127,8 @@ Product productFromServer(const Json &map)
     p.productname = json::str(map, "productname");
     p.imageUrl = json::str(map, "imageUrl");
     p.stockQuantity = wholeNumber(json::at(map, "stockQuantity"));
-    p.costPrice = json::toNumber(json::at(map, "costPrice"));
-    p.sellingPrice = json::toNumber(json::at(map, "sellingPrice"));
+    p.costPrice = Money::fromJson(json::at(map, "costPrice"));
+    p.sellingPrice = Money::fromJson(json::at(map, "sellingPrice"));
     p.description = json::str(map, "description");
     p.sku = json::str(map, "sku");
     p.barcode = json::str(map, "barcode");

@@ -57,6 +57,8 @@ double parseDecimalInput(const QString &text)
 
 QString decimalText(double value) { return json::text(Json(value)); }
 
+QString decimalText(Money value) { return decimalText(value.toDouble()); }
+
 OrgDefaults OrgDefaults::fromOrganisation(const Json &organisation)
 {
     OrgDefaults d;

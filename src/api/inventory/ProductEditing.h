@@ -22,6 +22,7 @@ QString normalizeDecimalInput(const QString &text);
 double parseDecimalInput(const QString &text);
 // A price as the form shows it: the shortest decimal form, whole values with ".0" (12 → "12.0").
 QString decimalText(double value);
+QString decimalText(Money value);
 
 // The organisation's defaults a new product starts with, each "" when the organisation has none.
 struct OrgDefaults {

@@ -91,7 +91,7 @@ QuantityDialog::QuantityDialog(const Json &product, const QString &currency, con
     quantityRow->addLayout(unitColumn, 1);
     layout->addLayout(quantityRow);
 
-    m_price = new QLineEdit(::inventory::decimalText(_originalPrice.toDouble()), content);
+    m_price = new QLineEdit(::inventory::decimalText(_originalPrice), content);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_restore = new QToolButton(content);
@@ -160,7 +160,7 @@ QuantityDialog::QuantityDialog(const Json &product, const QString &currency, con
         }
     });
     connect(m_price, &QLineEdit::textChanged, this, &QuantityDialog::recompute);
-    connect(m_restore, &QToolButton::clicked, this, [this] { m_price->setText(::inventory::decimalText(_originalPrice.toDouble())); });
+    connect(m_restore, &QToolButton::clicked, this, [this] { m_price->setText(::inventory::decimalText(_originalPrice)); });
     connect(m_unit, &QComboBox::activated, this, [this](int index) { _selectedUom = m_unit->itemData(index).toString(); });
     connect(m_tax, &QComboBox::activated, this, [this](int index) {
         const QString id = m_tax->itemData(index).toString();
