@@ -60,8 +60,7 @@ public:
     // The organisation of the last session refresh (templates for output and messages).
     const std::optional<Json> &organisation() const { return _organisation; }
     QString translate(const QString &key) const { return m_t.translateValue(key); }
-    // Amounts in the organisation's currency pattern ("0.00" for no value), dates in its pattern.
-    static QString formatCurrency(const Json &value);
+    // Dates in the organisation's pattern.
     static QString formatDate(const Json &value);
 
     // Filters, sort and paging.
