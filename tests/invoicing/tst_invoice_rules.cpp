@@ -189,6 +189,33 @@ private slots:
         QCOMPARE(header.items[1].taxAmount(), std::optional(Money::fromCents(75)));
     }
 
+    void documentsAndLinesAreReadOnce()
+    {
+        const Json map = js("{'id':'57','invoicestatus':'sent','invoicenumber':'INV-57','invoicetotal':'115.00',"
+                            "'due_amount':15.5,'partner':[],'items':[{'id':1,'price':'9.99'},'x'],'later':2.0}");
+        const inv::InvoiceRecord r = inv::InvoiceRecord::fromJson(map);
+        QCOMPARE(r.raw, map);  // kept as it came
+        QCOMPARE(r.id.toJson(), Json("57"));
+        QCOMPARE(r.status, std::optional<QString>(QStringLiteral("sent")));
+        QCOMPARE(r.total, Money::fromCents(11500));
+        QCOMPARE(r.dueAmount, Money::fromCents(1550));
+        QCOMPARE(r.partner, Json::object());
+        QCOMPARE(r.lines.size(), size_t(1));
+        QCOMPARE(r.lines.front().price(), Money::fromCents(999));
+        QVERIFY(inv::InvoiceRecord::fromJson(Json("57")).id.isNull());
+
+        const inv::InvoiceLine line = inv::InvoiceLine::fromJson(
+            js("{'id':3,'product_id':'41','tax_amount':'abc','tax':{'id':2,'amount':'7.5'},'tax_id':9}"));
+        QCOMPARE(line.taxAmount(), std::optional(Money()));  // present but unreadable: shown as 0.00
+        QVERIFY(!line.subtotal() && !line.discountAmount());
+        QCOMPARE(line.discountText(), QStringLiteral("0"));
+        QCOMPARE(line.taxSource(), inv::TaxSource::Record);
+        QCOMPARE(line.taxRate().toText(), QStringLiteral("0.075"));
+        QCOMPARE(line.taxId().text(), QStringLiteral("2"));  // the record's, before the line's
+        QCOMPARE(line.productId().toJson(), Json("41"));
+        QCOMPARE(inv::InvoiceLine::fromJson(js("{'tax_id':9}")).taxId().toJson(), Json(9));
+    }
+
     void argumentAndSavedDocuments()
     {
         inv::InvoiceHeader header;

@@ -86,14 +86,14 @@ private slots:
 
     void keptLineHoldsTheNewFiguresAndDropsAnEmptyTax()
     {
-        const InvoiceLine line = lineOf("{'id':7,'name':'Lamp','extra':'kept','quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
+        const InvoiceLine line = lineOf("{'id':7,'name':'Lamp','extra':'kept','weight':2.0,'quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
         LineEdit edit;
         edit.quantity = 2;
         edit.discount = Decimal::whole(50);
         const InvoiceLine kept = changedLine(line, *lineChange(line, edit));
         // Keys keep their places, unknown keys stay, amounts are the reals that were sent.
         QCOMPARE(json::dump(kept.raw()),
-                 testkit::qb("{'id':7,'name':'Lamp','extra':'kept','quantity':2,'price':10.0,'tax_rate':0.1,"
+                 testkit::qb("{'id':7,'name':'Lamp','extra':'kept','weight':2.0,'quantity':2,'price':10.0,'tax_rate':0.1,"
                              "'description':'','discount':50,'discount_amount':10.0,'subtotal':10.0,'tax_amount':1.0,"
                              "'tax_inclusive':false}"));
         QCOMPARE(kept.subtotal(), std::optional(Money::fromCents(1000)));
