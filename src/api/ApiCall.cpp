@@ -50,6 +50,8 @@ void rethrowAsApiError(std::exception_ptr failure)
         if (m == kNoUser)
             throw ApiError(Failure::NoSession, m);
         throw ApiError(Failure::Refused, m);
+    } catch (const NoAnswerError &e) {
+        throw ApiError(Failure::NoAnswer, e.message());
     } catch (const PlatformError &e) {
         throw ApiError(Failure::Network, e.message());
     } catch (const std::exception &e) {
@@ -57,11 +59,12 @@ void rethrowAsApiError(std::exception_ptr failure)
     }
 }
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body)
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(path), std::move(body));
+        co_return co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(path), std::move(body),
+                                                      attempts == Attempts::Repeatable);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -69,7 +72,7 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body)
 }
 
 namespace {
-QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, bool singleAttempt)
+QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, Attempts attempts)
 {
     std::exception_ptr failure;
     try {
@@ -79,7 +82,7 @@ QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, b
         request.body = json::dump(body);
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
-        request.singleAttempt = singleAttempt;
+        request.repeatable = attempts == Attempts::Repeatable;
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -88,20 +91,19 @@ QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, b
 }
 } // namespace
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits)
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts)
 {
-    return postWithSession(std::move(path), std::move(body), limits, false);
+    return postWithSession(std::move(path), std::move(body), limits, attempts);
 }
 
-// The routine's own 45 s limits, as makeRequest sends.
 QCoro::Task<HttpReply> postOnce(QString path, Json body)
 {
-    return postWithSession(std::move(path), std::move(body), Limits{}, true);
+    return postRaw(std::move(path), std::move(body), Attempts::Once);
 }
 
-QCoro::Task<Json> post(QString path, Json body, ReplyRules rules)
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts)
 {
-    const HttpReply reply = co_await postRaw(std::move(path), std::move(body));
+    const HttpReply reply = co_await postRaw(std::move(path), std::move(body), attempts);
     co_return readReply(reply, rules);
 }
 

@@ -38,13 +38,19 @@ Json readReply(const HttpReply &reply, const ReplyRules &rules);
 // The reply's "message" in its text form, else the fallback when it has none (or an empty one).
 QString messageOr(const Json &reply, const QString &fallback);
 
+// How often a request may reach the host. Writes are sent once: Qt would resend a POST whose
+// connection dropped, and the host would book it twice; a write whose connection drops after it
+// went out fails as NoAnswer. Reads declare themselves repeatable and keep Qt's resend.
+enum class Attempts { Once, Repeatable };
+inline constexpr Attempts Repeatable = Attempts::Repeatable;
+
 // POSTs the body to the API path through RequestHelper::makeRequest and reads the reply by the
-// rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession).
-QCoro::Task<Json> post(QString path, Json body, ReplyRules rules);
+// rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession, NoAnswer).
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts = Attempts::Once);
 
 // The same for callers that read the raw reply themselves (a status with its own meaning):
 // only transport failures are mapped.
-QCoro::Task<HttpReply> postRaw(QString path, Json body);
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts = Attempts::Once);
 
 // Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s.
 struct Limits {
@@ -52,11 +58,10 @@ struct Limits {
     std::chrono::milliseconds overall{45000};
 };
 // postRaw with the session's headers and the given limits.
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits);
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts = Attempts::Once);
 
-// postRaw with the routine's headers and limits, sent at most once: a connection that drops
-// before the answer fails the call rather than letting the network layer post the body again.
-// For requests that change stock or money.
+// postRaw for a request that books something (stock, money, documents): the same single attempt
+// as every write, named so that a reader sees at once that a second copy must never go out.
 QCoro::Task<HttpReply> postOnce(QString path, Json body);
 
 // Turns any failure of a request into ApiError (already an ApiError: unchanged).

@@ -9,7 +9,9 @@ ApiError::ApiError(Failure kind, const QString &message)
 
 QString ApiError::displayText() const
 {
-    return m_kind == Failure::Network ? m_message : QStringLiteral("Exception: ") + m_message;
+    if (m_kind == Failure::Network || m_kind == Failure::NoAnswer)
+        return m_message;
+    return QStringLiteral("Exception: ") + m_message;
 }
 
 bool ApiError::isTransport() const

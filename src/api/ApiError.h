@@ -17,6 +17,8 @@ enum class Failure {
     Refused,     // a status other than success: the reply's "message" or the endpoint's own text
     NotJson,     // the body is not JSON
     WrongShape,  // JSON, but not what the endpoint answers
+    NoAnswer,    // a write went out and its connection dropped before the answer: it may have been
+                 // booked, so it is not retried blindly
 };
 
 class ApiError : public ShownError {
@@ -27,7 +29,8 @@ public:
     // What a page shows: the platform's text for network failures, "Exception: " + message for
     // the failures the program itself raises (as every other failure of the program is shown).
     QString displayText() const override;
-    // The request never got an answer (network, time-out, size): worth a retry.
+    // The request never got an answer (network, time-out, size): worth a retry. Not NoAnswer:
+    // a write that may have been booked is checked before it is sent again.
     bool isTransport() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "api/Pictures.h"
+#include "core/WebAddress.h"
 #include "core/AppError.h"
 #include "core/Http.h"
 
@@ -9,10 +10,7 @@ namespace api {
 
 bool isPictureAddress(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return isWebAddress(address);
 }
 
 QCoro::Task<QByteArray> fetchPicture(QString address)

@@ -15,6 +15,7 @@ void registerUsersRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOrganisationRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
+void registerReportsRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -34,4 +35,5 @@ void registerRoutes()
     registerMessagingRoutes(table);
     registerOrganisationRoutes(table);
     registerInvoicingRoutes(table);
+    registerReportsRoutes(table);
 }

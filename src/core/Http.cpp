@@ -133,7 +133,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkAccessManager *manager = takeLane();
     QNetworkReply *reply = nullptr;
-    if (request.singleAttempt) {
+    const bool once = !request.repeatable && request.method != "GET" && request.method != "HEAD";
+    if (once) {
         // Unbuffered, or Qt would copy the stream into a buffer it can rewind.
         qreq.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         qreq.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
@@ -145,6 +146,13 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     }
     QPointer<QNetworkReply> guard(reply);
     Cut cut = Cut::None;
+    // Whether any of the request reached the wire: a drop after that may have been acted on.
+    bool sent = false;
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&sent](qint64 bytes, qint64) {
+        if (bytes > 0)
+            sent = true;
+    });
 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
@@ -199,8 +207,11 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         throw AppError(QStringLiteral("The reply is too large"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid()) {
+        if (once && sent)
+            throw NoAnswerError();
         throw PlatformError(reply->errorString());
+    }
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
@@ -219,7 +230,7 @@ QCoro::Task<Headers> RequestHelper::sessionHeaders()
     co_return headers;
 }
 
-QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body)
+QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body, bool repeatable)
 {
     HttpRequest request;
     request.url = uri;
@@ -227,5 +238,6 @@ QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body)
     request.body = json::dump(body);
     request.connectTimeout = std::chrono::seconds(45);
     request.overallTimeout = std::chrono::seconds(45);
+    request.repeatable = repeatable;
     co_return co_await Http::send(std::move(request));
 }

@@ -9,9 +9,21 @@
 #include <QUrl>
 #include <chrono>
 #include <qcoro/qcorotask.h>
+#include "core/AppError.h"
 #include "core/Json.h"
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A request that is not repeatable went on the wire and its connection dropped before any answer:
+// the host may or may not have acted on it. Never retried blindly: the user checks first.
+class NoAnswerError : public PlatformError {
+public:
+    NoAnswerError() : PlatformError(text()) {}
+    static QString text()
+    {
+        return QStringLiteral("The connection dropped before the server answered; check before trying again");
+    }
+};
 
 struct HttpReply {
     int status = 0;
@@ -30,17 +42,20 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{0};  // 0: none
     std::chrono::milliseconds overallTimeout{0};  // 0: none
     qint64 maximumBytes = 0;  // 0: Http::defaultMaximumBytes; a longer body ends the request while it arrives
-    // Qt resends a POST whose connection drops before any answer. Requests that must never reach
-    // the host twice (stock moves, orders, payments) send their body from a stream Qt cannot
-    // rewind, so a dropped connection fails the request instead.
-    bool singleAttempt = false;
+    // Qt resends a POST whose connection drops before any answer, and the host would then book
+    // the same order, payment or stock move twice. So a request with a body is sent once: its
+    // body goes out from a stream Qt cannot rewind, and a dropped connection fails the request
+    // (NoAnswerError once the body went out). Reads, whose second copy does no harm, declare
+    // themselves repeatable and keep Qt's resend. GET requests are always repeatable.
+    bool repeatable = false;
 };
 
 namespace Http {
 // Sends the request and waits for the complete reply. Any status is a reply.
 // Failures: AppError "Request timed out" when the overall limit passes, AppError
 // "Connection timed out" when no connection is made in time, AppError "The reply is too large"
-// when the body passes the request's maximumBytes, PlatformError with the
+// when the body passes the request's maximumBytes, NoAnswerError when a request that is not
+// repeatable went out and its connection dropped before the answer, PlatformError with the
 // network's own text for everything else (refused, dropped, TLS).
 QCoro::Task<HttpReply> send(HttpRequest request);
 
@@ -66,9 +81,10 @@ struct Timeouts {
 class RequestHelper {
 public:
     // POSTs the body as JSON with "Content-Type", "Authorization" "Bearer " + token and
-    // "language" (preference, default "en"); 45 s to connect, 45 s overall.
+    // "language" (preference, default "en"); 45 s to connect, 45 s overall; sent once unless
+    // `repeatable` (see HttpRequest::repeatable).
     // Fails with "User not found" before sending when there is no session.
-    static QCoro::Task<HttpReply> makeRequest(QUrl uri, Json body);
+    static QCoro::Task<HttpReply> makeRequest(QUrl uri, Json body, bool repeatable = false);
     // The same headers for pages that build a request of their own.
     static QCoro::Task<Headers> sessionHeaders();
 };

@@ -120,14 +120,14 @@ namespace {
 struct Rounded {
     bool negative = false;
     std::string whole;     // decimal digits, no leading zeros except a lone "0"
-    std::string cents;     // exactly two digits
+    std::string cents;     // exactly `decimals` digits
 };
 
-// Rounds to hundredths from the exact decimal expansion of the double. Every finite double
+// Rounds to `decimals` places (hundredths for money) from the exact decimal expansion of the double. Every finite double
 // has a finite decimal expansion; writing it out in full and looking at the third decimal
 // avoids the double rounding (and the half-to-even rule) that formatting with a precision
 // of two would bring.
-Rounded roundExact(double amount)
+Rounded roundExact(double amount, int decimals = 2)
 {
     Rounded r;
     if (!std::isfinite(amount))
@@ -137,15 +137,15 @@ Rounded roundExact(double amount)
     int exponent = 0;
     std::frexp(a, &exponent);  // a = f · 2^exponent with a 53-bit f in [0.5, 1)
     // a is a whole multiple of 2^(exponent − 53); 2^−k needs exactly k decimals.
-    const int precision = std::max(3, 53 - exponent);
+    const int precision = std::max(decimals + 1, 53 - exponent);
     std::string text(size_t(precision) + 330, '\0');
     const auto res = std::to_chars(text.data(), text.data() + text.size(), a,
                                    std::chars_format::fixed, precision);
     text.resize(size_t(res.ptr - text.data()));
 
     const size_t dot = text.find('.');
-    std::string digits = text.substr(0, dot) + text.substr(dot + 1, 2);
-    if (text[dot + 3] >= '5') {  // at or above the half: away from zero
+    std::string digits = text.substr(0, dot) + text.substr(dot + 1, size_t(decimals));
+    if (text[dot + 1 + size_t(decimals)] >= '5') {  // at or above the half: away from zero
         int i = int(digits.size()) - 1;
         for (; i >= 0 && digits[size_t(i)] == '9'; --i)
             digits[size_t(i)] = '0';
@@ -155,11 +155,11 @@ Rounded roundExact(double amount)
             ++digits[size_t(i)];
     }
 
-    r.cents = digits.substr(digits.size() - 2);
-    r.whole = digits.substr(0, digits.size() - 2);
+    r.cents = digits.substr(digits.size() - size_t(decimals));
+    r.whole = digits.substr(0, digits.size() - size_t(decimals));
     const size_t firstNonZero = r.whole.find_first_not_of('0');
     r.whole = firstNonZero == std::string::npos ? std::string("0") : r.whole.substr(firstNonZero);
-    r.negative = amount < 0 && !(r.whole == "0" && r.cents == "00");
+    r.negative = amount < 0 && !(r.whole == "0" && r.cents.find_first_not_of('0') == std::string::npos);
     return r;
 }
 
@@ -181,7 +181,7 @@ QString compose(const Rounded &r, bool withGrouping)
         for (int i = int(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(size_t(i), 1, ',');
     }
-    std::string out = (r.negative ? "-" : "") + whole + "." + r.cents;
+    std::string out = (r.negative ? "-" : "") + whole + (r.cents.empty() ? "" : "." + r.cents);
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
@@ -212,6 +212,11 @@ QString grouped(Money amount)
 QString fixed2(double amount)
 {
     return compose(roundExact(amount), false);
+}
+
+QString fixed(double amount, int decimals)
+{
+    return compose(roundExact(amount, std::clamp(decimals, 0, 6)), false);
 }
 
 QString grouped(double amount)

@@ -103,6 +103,10 @@ double round2(double amount);
 QString fixed2(Money amount);
 QString fixed2(double amount);
 
+// The same rule for another number of decimals (0 to 6): shares and percentages show one,
+// 12.25 → "12.3", −0.04 → "0.0".
+QString fixed(double amount, int decimals);
+
 // Two decimals, a point, commas between groups of three digits, independent of the
 // locale: 1234567.891 → "1,234,567.89", −1234.5 → "-1,234.50".
 QString grouped(Money amount);

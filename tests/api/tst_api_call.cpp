@@ -102,14 +102,24 @@ private slots:
         }
         Timeouts::setDivisorForTests(1);
 
-        // A dropped connection: the platform's own words, without "Exception: ".
+        // A dropped connection: the platform's own words, without "Exception: ". A read that may be
+        // repeated fails as a network failure, worth a retry; a write as one that may have been
+        // booked (tst_writes_once).
         m_host.reply(QStringLiteral("/drop"), ScriptedReply::dropped());
+        try {
+            testkit::await(api::post(QStringLiteral("/drop"), Json::object(), {}, api::Repeatable));
+            QFAIL("a dropped connection must fail");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), Failure::Network);
+            QVERIFY(e.isTransport());
+            QVERIFY(!errorText(e).startsWith(QStringLiteral("Exception: ")));
+        }
         try {
             testkit::await(api::post(QStringLiteral("/drop"), Json::object(), {}));
             QFAIL("a dropped connection must fail");
         } catch (const ApiError &e) {
-            QCOMPARE(e.kind(), Failure::Network);
-            QVERIFY(!errorText(e).startsWith(QStringLiteral("Exception: ")));
+            QCOMPARE(e.kind(), Failure::NoAnswer);
+            QVERIFY(!e.isTransport());
         }
     }
 

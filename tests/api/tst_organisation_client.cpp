@@ -33,10 +33,10 @@ private slots:
         m_host.reset();
     }
 
-    void createStoresNothingAndAnswersTheIdAsText()
+    void createStoresNothingAndAnswersTheIdAsSent()
     {
         m_host.reply(QStringLiteral("/organisation/create"), ScriptedReply::json(200, js("{'company':{'id':42}}")));
-        QCOMPARE(testkit::await(createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.co"))), QStringLiteral("42"));
+        QCOMPARE(testkit::await(createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.co"))), Json(42));
         const auto sent = m_host.requests(QStringLiteral("/organisation/create")).first();
         QCOMPARE(sent.body, qb("{'name':'Acme','email':'a@b.co'}"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-7"));

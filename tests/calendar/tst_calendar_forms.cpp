@@ -1,5 +1,6 @@
 // The task, meeting and reminder forms against the fake host: what each sends, how each reads
 // the item it edits, and the smart parsing of the name and subject.
+#include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 using testkit::ScriptedReply;
+using testkit::js;
 
 namespace {
 const QString kPath = QStringLiteral("/crm/calendar/");
@@ -214,6 +216,20 @@ private slots:
                             "\"priority\":\"high\",\"event_type\":\"Meeting\",\"reminder\":true,\"location\":\"\","
                             "\"attendees\":[12,\"anna@example.com\",\"b@c.de\"]}"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
+    }
+
+    // A partner's page opens a meeting with that partner: named on its chip when saved, and no
+    // attendee at all for a partner that has no id yet.
+    void presetPartnerJoinsByName()
+    {
+        const Json partner = js("{'id':'41','partnername':'Acme','email':'a@acme.test'}");
+        auto *saved = push(new MeetingFormPage(QList<Json>{partner}, QDateTime::currentDateTime(), std::nullopt,
+                                               QStringList{QStringLiteral("41")}));
+        QCOMPARE(json::dump(saved->attendees()), QByteArray("[41]"));
+        QCOMPARE(saved->attendeeChips()->findChildren<QLabel *>().first()->text(), QStringLiteral("Acme"));
+        auto *unsaved = push(new MeetingFormPage({}, QDateTime::currentDateTime(), std::nullopt, QStringList{QString()}));
+        QCOMPARE(json::dump(unsaved->attendees()), QByteArray("[]"));
+        QVERIFY(!unsaved->attendeeChips()->isVisibleTo(unsaved));
     }
 
     void existingMeetingKeepsItsLengthAndLocation()

@@ -51,6 +51,27 @@ private slots:
         QCOMPARE(money::round2(amount), fixed.toDouble());
     }
 
+    void otherDecimalCounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one decimal, exact half up") << 12.25 << 1 << "12.3";
+        QTest::newRow("one decimal, below half") << 12.345 << 1 << "12.3";
+        QTest::newRow("one decimal, whole") << 7.0 << 1 << "7.0";
+        QTest::newRow("one decimal, negative half") << -0.25 << 1 << "-0.3";
+        QTest::newRow("rounds to zero without a sign") << -0.04 << 1 << "0.0";
+        QTest::newRow("carry") << 99.96 << 1 << "100.0";
+        QTest::newRow("no decimals") << 2.5 << 0 << "3";
+    }
+    void otherDecimalCounts()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(money::fixed(amount, decimals), text);
+    }
+
     void hugeValueKeepsEveryDigit()
     {
         const QString text = money::fixed2(1e300);

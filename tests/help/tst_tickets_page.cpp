@@ -326,7 +326,10 @@ private slots:
                                              << "Error: Exception: Failed to create ticket";
         QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
         QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
-        QTest::newRow("dropped connection") << ScriptedReply::dropped() << false << QString();
+        // The ticket went out and nobody answered: it may exist, so the user is told to look first.
+        QTest::newRow("dropped connection")
+            << ScriptedReply::dropped() << false
+            << "Error: The connection dropped before the server answered; check before trying again";
     }
 
     void createReplies()
@@ -363,6 +366,26 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(m_host->requests(kList).size(), 1);
         }
+    }
+
+    // A second press while the first ticket is on its way sends nothing, on a host that keeps its
+    // connections alive as a real one does.
+    void aDoublePressSendsOneTicket()
+    {
+        m_host->setKeepAlive(true);
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        m_host->reply(kCreate, ScriptedReply::json(200, parsed(R"({"message": "Ticket 7 created"})")).after(200));
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, QStringLiteral("Printer jams"), QStringLiteral("Every morning"));
+        auto *create = child<QPushButton>(page, "createTicketButton");
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTest::keyClick(create, Qt::Key_Space);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Ticket 7 created"));
+        QCOMPARE(m_host->requests(kCreate).size(), 1);
+        m_host->setKeepAlive(false);
     }
 
     void backArrowLeadsBackOnlyWhenThereIsAPageBelow()

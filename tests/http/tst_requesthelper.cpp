@@ -25,9 +25,9 @@ Json orderedBody()
     return body;
 }
 
-HttpReply call(const QString &path, const Json &body = Json::object())
+HttpReply call(const QString &path, const Json &body = Json::object(), bool repeatable = false)
 {
-    return testkit::await(RequestHelper::makeRequest(AppConfig::buildApiUrl(path), body));
+    return testkit::await(RequestHelper::makeRequest(AppConfig::buildApiUrl(path), body, repeatable));
 }
 
 QCoro::Task<void> sendCounting(HttpRequest request, int &succeeded, QStringList &failures)
@@ -194,7 +194,11 @@ private slots:
         QCOMPARE(refused.status, 307);
         QVERIFY(elsewhere.requests().isEmpty());
 
-        QCOMPARE(call("/near").status, 200);
+        // A write is sent once: its body does not follow a redirect that would post it again.
+        QCOMPARE(call("/near").status, 307);
+        QVERIFY(m_host.requests("/here").isEmpty());
+
+        QCOMPARE(call("/near", Json::object(), true).status, 200);
         QCOMPARE(m_host.requests("/here").first().header("Authorization"), QByteArray("Bearer tok-123"));
     }
 

@@ -2,6 +2,7 @@
 // placeholder, the messaging text, the PDF file name and the addresses that may be opened.
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
+#include "core/WebAddress.h"
 #include "core/invoicing/DocumentTexts.h"
 
 #include <QTest>
@@ -93,10 +94,10 @@ private slots:
 
     void onlyWebAddressesAreOpened()
     {
-        QVERIFY(invoicing::isWebAddress(QUrl(QStringLiteral("https://files.test/a.pdf"))));
-        QVERIFY(invoicing::isWebAddress(QUrl(QStringLiteral("HTTP://files.test/a.pdf"))));
+        QVERIFY(isWebAddress(QUrl(QStringLiteral("https://files.test/a.pdf"))));
+        QVERIFY(isWebAddress(QUrl(QStringLiteral("HTTP://files.test/a.pdf"))));
         for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.test/a", "", "https://"})
-            QVERIFY2(!invoicing::isWebAddress(QUrl(QString::fromLatin1(refused))), refused);
+            QVERIFY2(!isWebAddress(QUrl(QString::fromLatin1(refused))), refused);
         QCOMPARE(invoicing::dialDigits(QStringLiteral(" +27 (82) 555-01 23 ")), QStringLiteral("+27825550123"));
     }
 };

@@ -106,6 +106,74 @@ private slots:
         QVERIFY(!setupPrompt());
     }
 
+    // The organisation exists once created, whatever the refresh after it answers: a second Save
+    // renames it and the next steps post to it.
+    void aCreateWhoseRefreshFailsStillFeedsTheNextSteps()
+    {
+        m_harness->api().reply(kCreatePath, ScriptedReply::json(200, Json::parse(R"({"company":{"id":42}})")));
+        m_harness->api().reply(kWizardRefreshPath, ScriptedReply::json(500, Json::object()));
+        m_harness->api().reply(kInfoPath, ScriptedReply::json(200, Json::parse(R"({"message":"Saved"})")));
+        NewOrganisationPage *page = push();
+        page->findChild<QLineEdit *>(QStringLiteral("companyName"))->setText(QStringLiteral("Acme"));
+        page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
+        QTRY_VERIFY(setupPrompt());
+        setupPrompt()->close();
+        QVERIFY(page->organisation());
+        QCOMPARE((*page->organisation())["id"], Json(42));
+
+        page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
+        QTRY_COMPARE(m_harness->api().requests(kInfoPath).size(), 1);
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(m_harness->api().requests(kCreatePath).size(), 1);
+
+        page->setCurrentStep(NewOrganisationPage::ContactInformation);
+        page->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("office@acme.example"));
+        page->findChild<QPushButton *>(QStringLiteral("saveStep1"))->click();
+        QTRY_COMPARE(m_harness->api().requests(kInfoPath).size(), 2);
+        QCOMPARE((*m_harness->api().requests(kInfoPath).at(1).json)["org_id"], Json(42));
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
+    }
+
+    // Saving covers the form, not the title bar: the back arrow leaves a save that takes long.
+    void backStaysUsableWhileAStepSaves()
+    {
+        m_harness->api().reply(kCreatePath, ScriptedReply::held());
+        QWidget *below = m_harness->push(new QWidget, QStringLiteral("below"));
+        NewOrganisationPage *page = push();
+        page->findChild<QLineEdit *>(QStringLiteral("companyName"))->setText(QStringLiteral("Acme"));
+        page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
+        QTRY_VERIFY(page->isSaving());
+        auto *layer = page->findChild<QWidget *>(QStringLiteral("savingLayer"));
+        QVERIFY(layer->isVisible());
+        auto *back = page->findChild<QWidget *>(QStringLiteral("backButton"));
+        const QPoint backCentre = back->mapTo(page, back->rect().center());
+        QVERIFY(!QRect(layer->mapTo(page, QPoint(0, 0)), layer->size()).contains(backCentre));
+        QCOMPARE(page->childAt(backCentre), back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(m_harness->currentPage(), below);
+    }
+
+    // Each step's Save says what is missing: an empty name on the first step, and a contact step
+    // saved before any organisation exists.
+    void savesWithNothingToSaveSayWhy()
+    {
+        NewOrganisationPage *page = push();
+        page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
+        auto *nameError = page->findChild<QLabel *>(QStringLiteral("companyNameError"));
+        QVERIFY(nameError);
+        QTRY_VERIFY(nameError->isVisible());
+        QCOMPARE(nameError->text(), QStringLiteral("Please enter company or organisation name"));
+
+        page->setCurrentStep(NewOrganisationPage::ContactInformation);
+        page->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("office@acme.example"));
+        page->findChild<QPushButton *>(QStringLiteral("saveStep1"))->click();
+        QTRY_VERIFY(!MessageBar::history().isEmpty());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: The organisation has not been created yet"));
+        QVERIFY(m_harness->settle());
+        QVERIFY(m_harness->api().requests().isEmpty());
+    }
+
     void invalidContactStepSendsNothing()
     {
         m_harness->api().reply(kInfoPath, ScriptedReply::json(200, Json::parse(R"({"message":"Saved"})")));

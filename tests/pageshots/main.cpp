@@ -1,8 +1,8 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument"}; names given on the command line pick
-// some of them. The route "new-organisation" stands for the organisation wizard, which the
+// The list is a JSON array of {"name", "route", "argument", "tab"}; names given on the command line
+// pick some of them. "tab" names the tab of the page's tab bar to show. The route "new-organisation" stands for the organisation wizard, which the
 // dashboard makes directly (the argument, when given, is the organisation it completes).
 #include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 #include <QTextStream>
 
@@ -25,7 +26,20 @@ struct Shot {
     QString name;
     QString route;
     Json argument;
+    QString tab;
 };
+
+// Shows the tab of that text in the page's first tab bar that has one.
+bool showTab(QWidget *page, const QString &tab)
+{
+    for (QTabBar *bar : page->findChildren<QTabBar *>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (QString(bar->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&")) == tab) {
+                bar->setCurrentIndex(i);
+                return true;
+            }
+    return false;
+}
 
 QVariant argumentFor(const Shot &shot)
 {
@@ -60,6 +74,10 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         return false;
     }
     harness.settle(500, 15000);
+    if (!shot.tab.isEmpty() && !showTab(harness.currentPage(), shot.tab)) {
+        err << shot.name << ": no tab " << shot.tab << Qt::endl;
+        return false;
+    }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
     if (!harness.window().grab().save(file)) {
@@ -99,7 +117,8 @@ int main(int argc, char **argv)
     QDir().mkpath(parser.value(outOption));
     int failed = 0;
     for (const Json &entry : *pages) {
-        const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument")};
+        const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
+                        json::str(entry, "tab")};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})

@@ -43,6 +43,7 @@ struct FormCall {
     QDateTime start;
     Json item;
     QStringList presetIds;
+    QList<Json> partners;
 };
 } // namespace
 
@@ -89,8 +90,9 @@ private slots:
         h().open(QStringLiteral("/home"));
         MessageBar::clearHistory();
         m_forms.clear();
-        PartnerFormPage::meetingFormFactory() = [this](QList<Json>, QDateTime start, std::optional<Json> m, QStringList ids) {
-            m_forms << FormCall{QStringLiteral("meeting"), start, m.value_or(Json()), ids};
+        PartnerFormPage::meetingFormFactory() = [this](QList<Json> partners, QDateTime start, std::optional<Json> m,
+                                                       QStringList ids) {
+            m_forms << FormCall{QStringLiteral("meeting"), start, m.value_or(Json()), ids, partners};
             return formPage(QStringLiteral("meetingForm"));
         };
         PartnerFormPage::taskFormFactory() = [this](QList<Json>, QDateTime start, std::optional<Json> t) {
@@ -187,6 +189,8 @@ private slots:
         p->openAppointment(meeting, int(AppointmentsTab::Action::Reschedule));
         QTRY_COMPARE(h().navigator().currentPage()->objectName(), QStringLiteral("meetingForm"));
         QCOMPARE(m_forms.last().presetIds, QStringList{QStringLiteral("41")});
+        QCOMPARE(m_forms.last().partners.size(), 1);
+        QCOMPARE(json::str(m_forms.last().partners.first(), "partnername"), QStringLiteral("Acme"));
         h().navigator().pop(true);
         QTRY_COMPARE(h().api().requests(QStringLiteral("/crm/calendar/")).size(), 2);
         QVERIFY(h().settle());
@@ -254,6 +258,17 @@ private slots:
         QCOMPARE(h().navigator().currentRouteName(), QStringLiteral("/invoicing/invoice/new"));
         QCOMPARE(p->draft().name, QStringLiteral("Acme"));
         QVERIFY(p->isEditing());
+    }
+
+    // A partner not saved yet has no id: its meeting starts with nobody invited.
+    void aNewPartnersMeetingInvitesNobody()
+    {
+        auto *p = new PartnerFormPage(std::nullopt, true);
+        h().push(p, QStringLiteral("/crm/partners/new"));
+        p->_openMeetingForm();
+        QTRY_COMPARE(h().navigator().currentPage()->objectName(), QStringLiteral("meetingForm"));
+        QCOMPARE(m_forms.last().presetIds, QStringList());
+        QVERIFY(m_forms.last().partners.isEmpty());
     }
 
     void shortcutsWithoutTheirPagesOpenNothing()

@@ -46,6 +46,27 @@ private slots:
         QCOMPARE(parseDecimalInput(typed), value);
     }
 
+    // The reply's own shape: one element whose "tree" holds every tax and account, each with its
+    // own use or type.
+    void taxAndAccountChoicesFromOneTree()
+    {
+        const Json taxes = parsed("[{\"id\":1,\"name\":\"Taxes\",\"tree\":["
+                                  "{\"id\":7,\"name\":\"VAT\",\"amount\":15,\"included_in_price\":false,\"type_tax_use\":\"sale\"},"
+                                  "{\"id\":8,\"name\":\"Input VAT\",\"amount\":15,\"included_in_price\":false,\"type_tax_use\":\"purchase\"},"
+                                  "{\"id\":9,\"name\":\"Zero\",\"amount\":0,\"included_in_price\":true,\"type_tax_use\":\"Sales\"}]}]");
+        QCOMPARE(texts(taxEntries(taxes, QStringLiteral("Sales"))),
+                 (QStringList{"=Select an option", "7=VAT at 15%", "9=Zero at 0% - Inclusive"}));
+        QCOMPARE(texts(taxEntries(taxes, QStringLiteral("Purchases"))), (QStringList{"=Select an option", "8=Input VAT at 15%"}));
+
+        const Json coa = parsed("[{\"id\":1,\"name\":\"Chart\",\"tree\":["
+                                "{\"id\":40,\"code\":\"4000\",\"name\":\"Sales\",\"user_type_id\":\"revenue\"},"
+                                "{\"id\":41,\"code\":\"1000\",\"name\":\"Bank\",\"user_type_id\":\"bank\"},"
+                                "{\"id\":50,\"code\":\"5000\",\"name\":\"COGS\",\"user_type_id\":\"direct_costs\"}]}]");
+        QCOMPARE(texts(accountEntries(coa, QStringLiteral("revenue"))), (QStringList{"=Select an option", "40=4000 - Sales"}));
+        QCOMPARE(texts(accountEntries(coa, QStringLiteral("direct_costs"))), (QStringList{"=Select an option", "50=5000 - COGS"}));
+    }
+
+    // Replies grouped per type are still read by the group's type.
     void taxAndAccountChoices()
     {
         const Json taxes = parsed("[{\"type_tax_use\":\"Purchases\",\"tree\":[{\"id\":1,\"name\":\"In\",\"amount\":5}]},"

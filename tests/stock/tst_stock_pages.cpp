@@ -305,6 +305,17 @@ private slots:
         QVERIFY(dialog->table()->isVisible());
     }
 
+    // Refused locations leave the page usable and say why, rather than loading without end.
+    void refusedTransferLocationsAreShown()
+    {
+        serve(m_harness->api(), kOps, ScriptedReply::json(403, js("{'message':'No warehouse access'}")));
+        auto *page = qobject_cast<StockTransferPage *>(m_harness->open(QStringLiteral("/inventory/transfers")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading locations: Exception: Failed to load locations: No warehouse access"));
+        QCOMPARE(page->locationBox(true)->count(), 0);
+    }
+
     void transferCarriesItsEndsAndOpensTheCounts()
     {
         serve(m_harness->api(), kOps, ScriptedReply::json(200, js(kPagesLocations)));

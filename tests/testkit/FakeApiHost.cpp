@@ -91,7 +91,7 @@ bool parseHead(const QByteArray &raw, QByteArray &method, Headers &headers)
     return !method.isEmpty();
 }
 
-QByteArray responseBytes(const ScriptedReply &r)
+QByteArray responseBytes(const ScriptedReply &r, bool keepAlive = false)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     if (!r.contentType.isEmpty())
@@ -99,7 +99,7 @@ QByteArray responseBytes(const ScriptedReply &r)
     for (const auto &h : r.headers)
         out += h.first + ": " + h.second + "\r\n";
     out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     out += r.body;
     return out;
 }
@@ -127,15 +127,17 @@ protected:
         const ScriptedReply r = m_host->answer(recorded);
 
         QPointer<QTcpSocket> guard(socket);
-        auto send = [guard, r] {
+        const bool keepAlive = m_host->m_keepAlive;
+        auto send = [guard, r, keepAlive] {
             if (!guard)
                 return;
             if (r.drop) {
                 guard->abort();
                 return;
             }
-            guard->write(responseBytes(r));
-            guard->disconnectFromHost();
+            guard->write(responseBytes(r, keepAlive));
+            if (!keepAlive)
+                guard->disconnectFromHost();
         };
         if (r.delayMs < 0)
             return true;

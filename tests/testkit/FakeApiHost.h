@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 API host on 127.0.0.1 for tests: it records every request and answers
-// scripted replies. Each reply closes its connection, so every request arrives on a
-// connection of its own.
+// scripted replies. By default each reply closes its connection, so every request arrives on a
+// connection of its own; in the kept-alive mode connections stay open between requests, as a
+// real host's do, so that the client reuses them.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -35,8 +36,9 @@ struct ScriptedReply {
 
     static ScriptedReply json(int status, const Json &body);
     static ScriptedReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
-    // Closes the connection without answering. Qt's network access resends a request whose
-    // connection closed before any answer, so a dropped reply is met twice: queue it last.
+    // Closes the connection after reading the request, without answering. Qt's network access
+    // resends a request that may be repeated when its reused (kept-alive) connection closes
+    // before any answer; a write is sent once and fails instead.
     static ScriptedReply dropped();
     ScriptedReply after(int ms) const;          // the same reply, delayed
     // Never answered: the connection stays open until the host goes. For time-out tests, so
@@ -69,6 +71,9 @@ public:
     void clearRequests();
     // Forgets the scripted replies, the handlers and the recorded requests (between test cases).
     void reset();
+    // Keeps connections open after each reply (off: each reply closes its connection).
+    void setKeepAlive(bool on) { m_keepAlive = on; }
+    bool keepAlive() const { return m_keepAlive; }
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
 
@@ -77,6 +82,7 @@ private:
     ScriptedReply answer(const RecordedRequest &request);
 
     FakeApiServer *m_server = nullptr;
+    bool m_keepAlive = false;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;
     QHash<QString, QList<ScriptedReply>> m_replies;

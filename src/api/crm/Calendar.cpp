@@ -1,4 +1,5 @@
 #include "api/crm/Calendar.h"
+#include "api/crm/Partners.h"
 #include "core/calendar/CalendarItem.h"
 
 namespace api::crm {
@@ -48,9 +49,9 @@ Outcome outcome(const CalendarReply &reply, bool done)
     return Outcome{done, false, reply.status, json::str(reply.body, "message")};
 }
 
-QCoro::Task<CalendarReply> send(Json body)
+QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
 {
-    const HttpReply reply = co_await postRaw(kPath, std::move(body));
+    const HttpReply reply = co_await postRaw(kPath, std::move(body), attempts);
     const std::optional<Json> decoded = reply.json();
     if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
@@ -175,7 +176,10 @@ Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.s
 
 QCoro::Task<QList<Json>> loadCalendarEvents()
 {
-    const CalendarReply reply = co_await send(loadBody(Session::current()));
+    const CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
+    // A 200 that is not an object (null, a list) is no calendar at all, not an empty one.
+    if (reply.status == 200 && !reply.body.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &events = json::at(reply.body, "events");
     if (reply.status != 200 && events.is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
@@ -188,7 +192,7 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("The calendar could not be loaded");
-    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules);
+    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules, Repeatable);
     if (reply.is_null())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return readEvents(json::at(reply, "events"));
@@ -233,19 +237,10 @@ QCoro::Task<Outcome> deleteAppointment(Json id)
 
 namespace api::crm {
 
-Json calendarPartnersBody(const Session &session)
-{
-    Json body = Json::object();
-    body["org_id"] = session.orgId;
-    body["search_key"] = "";
-    body["filter"] = "all";
-    body["userid"] = session.userId;
-    return body;
-}
-
 QCoro::Task<std::optional<QList<Json>>> calendarPartners()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), calendarPartnersBody(Session::current()));
+    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), allPartnersBody(Session::current()),
+                                             Repeatable);
     const std::optional<Json> decoded = reply.json();
     const Json &partners = decoded ? json::at(*decoded, "partners") : Json();
     if (!partners.is_array())

@@ -94,6 +94,5 @@ QCoro::Task<Outcome> deleteAppointment(Json id);
 namespace api::crm {
 // The organisation's partners as "/crm/partners" lists them (every partner, no search), handed
 // unchanged to the task and meeting forms. A reply without "partners" gives nothing.
-Json calendarPartnersBody(const Session &session);
 QCoro::Task<std::optional<QList<Json>>> calendarPartners();
 } // namespace api::crm

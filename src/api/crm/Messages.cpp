@@ -67,7 +67,7 @@ Json createBody(const QString &text, const QList<Json> &recipients)
 
 QCoro::Task<InboxReply> loadInbox(bool polling)
 {
-    const HttpReply raw = co_await postRaw(kMessagingPath, actionBody(polling ? "polling" : "all"));
+    const HttpReply raw = co_await postRaw(kMessagingPath, actionBody(polling ? "polling" : "all"), Repeatable);
     InboxReply result;
     result.status = raw.status;
     if (raw.status != 200)
@@ -130,7 +130,8 @@ QCoro::Task<QList<Json>> loadPartners(QString searchKey)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load partners");
     rules.objectRequired = true;
-    const Json reply = co_await post(QStringLiteral("/crm/partners"), partnersBody(Session::current(), searchKey), rules);
+    const Json reply = co_await post(QStringLiteral("/crm/partners"), partnersBody(Session::current(), searchKey), rules,
+                                      Repeatable);
     co_return objectList(reply, "partners");
 }
 

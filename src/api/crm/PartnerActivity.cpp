@@ -28,7 +28,8 @@ QCoro::Task<std::vector<Json>> fetchDocuments(QString path, const char *key, QSt
         const QString userId = co_await api::crm::userIdOrUsername();
         api::ReplyRules rules;
         rules.refused = refused;
-        const Json reply = co_await api::post(path, documentsBody(api::Session::current(), userId, partnerId), rules);
+        const Json reply = co_await api::post(path, documentsBody(api::Session::current(), userId, partnerId), rules,
+                                             api::Repeatable);
         co_return rowsUnder(reply, key);
     } catch (const api::ApiError &e) {
         failure = e.displayText();
@@ -79,7 +80,8 @@ QCoro::Task<std::vector<Json>> fetchPartnerQuotations(std::optional<QString> par
 
 QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId)
 {
-    const HttpReply raw = co_await api::postRaw(QStringLiteral("/crm/calendar/"), calendarBody(api::Session::current(), partnerId));
+    const HttpReply raw = co_await api::postRaw(QStringLiteral("/crm/calendar/"), calendarBody(api::Session::current(), partnerId),
+                                                api::Repeatable);
     const std::optional<Json> reply = raw.json();
     if (!reply)
         throw api::ApiError(api::Failure::NotJson, QStringLiteral("The reply is not JSON"));

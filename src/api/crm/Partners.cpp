@@ -83,6 +83,16 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
     return body;
 }
 
+Json allPartnersBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["search_key"] = "";
+    body["filter"] = "all";
+    body["userid"] = session.userId;
+    return body;
+}
+
 Json recordBody(const Session &session, const QString &userId, const QString &id)
 {
     Json body = Json::object();
@@ -133,7 +143,7 @@ Json deleteBody(const Json &id)
 QCoro::Task<std::vector<Json>> listPartners(QString searchText, QString filter)
 {
     const QString userId = co_await userIdOrUsername();
-    const HttpReply raw = co_await postRaw(kPartners, listBody(Session::current(), userId, searchText, filter));
+    const HttpReply raw = co_await postRaw(kPartners, listBody(Session::current(), userId, searchText, filter), Repeatable);
     const Json reply = readFixedRefusal(raw, "Failed to load partners", true);
     co_return objectRows(reply, "partners", false);
 }
@@ -142,7 +152,7 @@ QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)
 {
     const QString userId = co_await userIdOrUsername();
     const Json reply = co_await post(kPartners, recordBody(Session::current(), userId, id),
-                                     refusedAs("Failed to load partner"));
+                                     refusedAs("Failed to load partner"), Repeatable);
     const std::vector<Json> rows = objectRows(reply, "partners", true);
     if (rows.empty())
         co_return std::nullopt;
@@ -153,7 +163,7 @@ QCoro::Task<std::vector<Json>> fetchCompanies()
 {
     const QString userId = co_await userIdOrUsername();
     const Json reply = co_await post(kPartners, companiesBody(Session::current(), userId),
-                                     refusedAs("Failed to load companies"));
+                                     refusedAs("Failed to load companies"), Repeatable);
     co_return objectRows(reply, "partners", true);
 }
 
@@ -168,7 +178,7 @@ QCoro::Task<std::vector<Json>> loadPaymentTerms()
     }
     if (failure)
         rethrowAsApiError(failure);
-    const HttpReply raw = co_await postRaw(QStringLiteral("/users/link/"), paymentTermsBody(username));
+    const HttpReply raw = co_await postRaw(QStringLiteral("/users/link/"), paymentTermsBody(username), Repeatable);
     const Json reply = readFixedRefusal(raw, "Failed to load organization", false);
     co_return objectRows(reply, "paymentterms", true);
 }

@@ -16,6 +16,8 @@ QCoro::Task<QString> userIdOrUsername();
 
 // Request bodies, keys in the order the API host expects them.
 Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &filter);
+// Every partner, no search: org_id, search_key "", filter "all", userid (the preference, or "").
+Json allPartnersBody(const Session &session);
 Json recordBody(const Session &session, const QString &userId, const QString &id);
 Json companiesBody(const Session &session, const QString &userId);
 Json paymentTermsBody(const QString &username);

@@ -47,7 +47,7 @@ QCoro::Task<QList<Json>> listTickets()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load tickets");
-    const Json reply = co_await post(QStringLiteral("/help/ticket"), listBody(Session::current()), rules);
+    const Json reply = co_await post(QStringLiteral("/help/ticket"), listBody(Session::current()), rules, Repeatable);
     co_return readTickets(reply);
 }
 

@@ -20,15 +20,33 @@ std::optional<QString> idOrNone(const std::optional<QString> &id)
     return id;
 }
 
-// The first element of a list that is an object with a list under "tree" and passes `keep`.
-const Json *firstTree(const Json &list, const std::function<bool(const Json &)> &keep)
+// The entries of a chart-of-accounts or taxes list whose own type passes `keep`. The reply holds
+// one element whose "tree" lists every entry, each with its own type under `typeKey`; replies that
+// group the entries per type instead (one element per type, the type on the element) are read by
+// the group's type.
+std::vector<const Json *> entriesOfType(const Json &list, const char *typeKey, const std::function<bool(const QString &)> &keep)
 {
-    if (!list.is_array())
-        return nullptr;
-    for (const Json &item : list)
-        if (item.is_object() && json::at(item, "tree").is_array() && keep(item))
-            return &json::at(item, "tree");
-    return nullptr;
+    std::vector<const Json *> entries;
+    if (!list.is_array() || list.empty())
+        return entries;
+    const Json &tree = json::at(list.front(), "tree");
+    bool typedEntries = false;
+    if (tree.is_array())
+        for (const Json &entry : tree)
+            if (entry.is_object() && json::at(entry, typeKey).is_string()) {
+                typedEntries = true;
+                if (keep(json::str(entry, typeKey)))
+                    entries.push_back(&entry);
+            }
+    if (typedEntries)
+        return entries;
+    for (const Json &group : list)
+        if (group.is_object() && json::at(group, "tree").is_array() && keep(json::str(group, typeKey))) {
+            for (const Json &entry : json::at(group, "tree"))
+                entries.push_back(&entry);
+            break;
+        }
+    return entries;
 }
 
 } // namespace
@@ -77,10 +95,8 @@ OrgDefaults OrgDefaults::fromOrganisation(const Json &organisation)
 QList<DropdownEntry> taxEntries(const Json &taxes, const QString &use)
 {
     QList<DropdownEntry> entries{{QString(), SelectAnOption}};
-    const Json *tree = firstTree(taxes, [&use](const Json &t) { return sameTaxUse(json::str(t, "type_tax_use"), use); });
-    if (!tree)
-        return entries;
-    for (const Json &tax : *tree) {
+    for (const Json *entry : entriesOfType(taxes, "type_tax_use", [&use](const QString &t) { return sameTaxUse(t, use); })) {
+        const Json &tax = *entry;
         QString text = json::str(tax, "name") + QStringLiteral(" at ") + json::str(tax, "amount") + u'%';
         if (json::isTrue(json::at(tax, "included_in_price")))
             text += QStringLiteral(" - Inclusive");
@@ -92,11 +108,8 @@ QList<DropdownEntry> taxEntries(const Json &taxes, const QString &use)
 QList<DropdownEntry> accountEntries(const Json &coa, const QString &userType)
 {
     QList<DropdownEntry> entries{{QString(), SelectAnOption}};
-    const Json *tree = firstTree(coa, [&userType](const Json &c) { return json::str(c, "user_type_id") == userType; });
-    if (!tree)
-        return entries;
-    for (const Json &account : *tree)
-        entries << DropdownEntry{json::str(account, "id"), json::str(account, "code") + QStringLiteral(" - ") + json::str(account, "name")};
+    for (const Json *account : entriesOfType(coa, "user_type_id", [&userType](const QString &t) { return t == userType; }))
+        entries << DropdownEntry{json::str(*account, "id"), json::str(*account, "code") + QStringLiteral(" - ") + json::str(*account, "name")};
     return entries;
 }
 

@@ -12,7 +12,7 @@ std::string trimmedText(const QString &text) { return text.trimmed().toStdString
 
 QCoro::Task<HttpReply> postListing(Json body, Limits limits)
 {
-    co_return co_await postRaw(kProductsPath, std::move(body), limits);
+    co_return co_await postRaw(kProductsPath, std::move(body), limits, Repeatable);
 }
 } // namespace
 

@@ -76,7 +76,8 @@ Json detailBody(const Session &session, const QString &id, const QString &sku, c
 
 QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString sku, QString barcode)
 {
-    const HttpReply reply = co_await postRaw(kDetailPath, detailBody(Session::current(), id, sku, barcode), editorLimits());
+    const HttpReply reply = co_await postRaw(kDetailPath, detailBody(Session::current(), id, sku, barcode), editorLimits(),
+                                             Repeatable);
     if (reply.status != 200)
         co_return std::nullopt;
     co_return ProductDetail::fromReply(decoded(reply));
@@ -84,13 +85,14 @@ QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString
 
 QCoro::Task<AccountsSetup> loadAccounts()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/coa"), sessionBody(Session::current()), editorLimits());
+    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/coa"), sessionBody(Session::current()), editorLimits(),
+                                             Repeatable);
     co_return readAccounts(reply);
 }
 
 QCoro::Task<LocationsReply> loadLocations(Limits limits)
 {
-    const HttpReply reply = co_await postRaw(kLocationsPath, sessionBody(Session::current()), limits);
+    const HttpReply reply = co_await postRaw(kLocationsPath, sessionBody(Session::current()), limits, Repeatable);
     const Json body = decoded(reply);
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::str(body, "message"));
@@ -111,8 +113,7 @@ QCoro::Task<LocationsOutcome> tryLoadLocations()
     try {
         outcome.reply = co_await loadLocations(Limits{});
     } catch (const ApiError &e) {
-        if (e.kind() != Failure::Refused)
-            outcome.failure = e.displayText();
+        (e.kind() == Failure::Refused ? outcome.refusal : outcome.failure) = e.displayText();
     } catch (const std::exception &e) {
         outcome.failure = errorText(e);
     }

@@ -37,11 +37,12 @@ QCoro::Task<AccountsSetup> loadAccounts();
 // WrongShape.
 QCoro::Task<LocationsReply> loadLocations(Limits limits);
 
-// The locations for a dialog or page that lists them: a refusal gives neither reply nor failure
-// (nothing to show), any other failure its text. Never throws.
+// The locations for a dialog or page that lists them: the reply, or the failure's text; a refusal
+// apart, for the pages that say nothing of one. Never throws.
 struct LocationsOutcome {
     std::optional<LocationsReply> reply;
     QString failure;
+    QString refusal;
 };
 QCoro::Task<LocationsOutcome> tryLoadLocations();
 

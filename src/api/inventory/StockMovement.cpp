@@ -203,7 +203,7 @@ Json lineStockBody(const Session &session, const Id &productId)
 QCoro::Task<std::optional<Json>> loadLineStock(Id productId)
 {
     const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/getproducts"),
-                                             lineStockBody(Session::current(), productId), Limits{});
+                                             lineStockBody(Session::current(), productId), Limits{}, Repeatable);
     const std::optional<Json> body = reply.json();
     if (!body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
+#include "core/WebAddress.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/StatusActions.h"
 
@@ -137,7 +138,7 @@ Json lineFetchBody(const Session &session, const Id &documentId)
 QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
 {
     const HttpReply reply = co_await postRaw(kActionPath, lineFetchBody(Session::current(), documentId),
-                                             lineFetchLimits());
+                                             lineFetchLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
@@ -177,7 +178,7 @@ QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refuse
     rules.refused = refusedText;
     const Json decoded = readReply(reply, rules);
     const QUrl address(json::str(decoded, "url"));
-    if (!::invoicing::isWebAddress(address))
+    if (!isWebAddress(address))
         throw ApiError(Failure::WrongShape, QStringLiteral("The reply has no document address"));
     co_return address;
 }
@@ -189,7 +190,7 @@ QCoro::Task<PublicLinks> publicLinks(Json document)
     std::exception_ptr failure;
     HttpReply reply;
     try {
-        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object());
+        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object(), true);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -206,7 +207,7 @@ QCoro::Task<PublicLinks> publicLinks(Json document)
 
 QCoro::Task<QByteArray> downloadDocument(QUrl address)
 {
-    if (!::invoicing::isWebAddress(address))
+    if (!isWebAddress(address))
         throw ApiError(Failure::WrongShape, QStringLiteral("The document address is not a web address"));
     HttpRequest request;
     request.method = "GET";

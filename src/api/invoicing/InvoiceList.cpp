@@ -25,7 +25,7 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     const QString userId = co_await api::crm::userIdOrUsername();
     const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
                                              listBody(Session::current(), userId, searchText, type, invoiceId),
-                                             listLimits());
+                                             listLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;

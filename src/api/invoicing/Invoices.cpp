@@ -32,7 +32,7 @@ Json loadBody(const Session &session, const Id &partnerId, const QString &date, 
 
 QCoro::Task<::invoicing::InvoiceRecord> loadInvoice(Json body)
 {
-    const HttpReply reply = co_await postRaw(kInvoicePath, std::move(body), editorLimits());
+    const HttpReply reply = co_await postRaw(kInvoicePath, std::move(body), editorLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
@@ -95,7 +95,8 @@ QCoro::Task<std::vector<Json>> loadPickerPartners(QString searchText, QString ty
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"),
-                                             pickerBody(Session::current(), userId, searchText, type), editorLimits());
+                                             pickerBody(Session::current(), userId, searchText, type), editorLimits(),
+                                             Repeatable);
     // The body is decoded first: a page of HTML is "not JSON" whatever its status.
     if (!reply.json())
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));

@@ -26,7 +26,8 @@ QCoro::Task<Json> loadPickerProducts(QString searchText)
     if (session.orgId.empty())
         throw AppError(QStringLiteral("Organization ID not found"));
     const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/getproducts"),
-                                             productPickerBody(session, searchText), productPickerLimits());
+                                             productPickerBody(session, searchText), productPickerLimits(),
+                                             Repeatable);
     if (reply.status == 401)
         throw AppError(QStringLiteral("Unauthorized: Please login again"));
     if (reply.status != 200)

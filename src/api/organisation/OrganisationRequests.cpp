@@ -3,9 +3,9 @@
 
 namespace api::organisation {
 
-QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body)
+QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body, Attempts attempts)
 {
-    co_return co_await postRaw(std::move(path), std::move(body), organisationLimits);
+    co_return co_await postRaw(std::move(path), std::move(body), organisationLimits, attempts);
 }
 
 QCoro::Task<User> signedInUser()

@@ -12,7 +12,7 @@ namespace api::organisation {
 // within the routine's overall limit.
 inline constexpr Limits organisationLimits{std::chrono::seconds(25), Http::defaultOverallTimeout};
 
-QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body);
+QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body, Attempts attempts = Attempts::Once);
 
 // The stored session record; failing to read it fails as an ApiError like a request would.
 QCoro::Task<User> signedInUser();

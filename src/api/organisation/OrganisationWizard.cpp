@@ -64,7 +64,7 @@ Json logoBody(const Json &orgId, const QByteArray &bytes)
     return body;
 }
 
-QCoro::Task<QString> createOrganisation(QString name, QString email)
+QCoro::Task<Json> createOrganisation(QString name, QString email)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create organisation");
@@ -75,7 +75,7 @@ QCoro::Task<QString> createOrganisation(QString name, QString email)
     const Json &id = json::at(json::at(reply, "company"), "id");
     if (id.is_null() || id.is_object() || id.is_array())
         throw ApiError(Failure::WrongShape, QStringLiteral("The reply has no company id"));
-    co_return json::text(id);
+    co_return id;
 }
 
 QCoro::Task<StepReply> updateInfo(Json body)

@@ -35,10 +35,10 @@ Json addressBody(const Json &orgId, const AddressInfo &info);
 // The bytes in standard Base64 with padding and no line breaks ("" for none).
 Json logoBody(const Json &orgId, const QByteArray &bytes);
 
-// "/organisation/create": the new organisation's id as text. A refusal fails as Refused with
-// the reply's "message" or "Failed to create organisation"; a 200 without "company" "id" fails
-// as WrongShape.
-QCoro::Task<QString> createOrganisation(QString name, QString email);
+// "/organisation/create": the new organisation's id as the host sent it (a number or a text). A
+// refusal fails as Refused with the reply's "message" or "Failed to create organisation"; a 200
+// without "company" "id" fails as WrongShape.
+QCoro::Task<Json> createOrganisation(QString name, QString email);
 // "/organisation/update/info" and "/organisation/update/logo".
 QCoro::Task<StepReply> updateInfo(Json body);
 QCoro::Task<StepReply> updateLogo(Json body);

@@ -32,7 +32,7 @@ QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
 {
     const User user = co_await signedInUser();
     const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/users/link/"),
-                                                           organisationListBody(user.username));
+                                                           organisationListBody(user.username), Repeatable);
     if (raw.status == 403 && origin)
         co_await StandardOrg::endSession(origin, user.username);
     if (raw.status != 200)

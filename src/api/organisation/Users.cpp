@@ -36,7 +36,7 @@ Json inviteBody(const Session &session, const QString &invitee)
 
 QCoro::Task<UserLists> loadUsers()
 {
-    const HttpReply raw = co_await postRaw(QStringLiteral("/organisation/users/"), usersBody(Session::current()));
+    const HttpReply raw = co_await postRaw(QStringLiteral("/organisation/users/"), usersBody(Session::current()), Repeatable);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load users"));
     const std::optional<Json> reply = raw.json();

@@ -141,10 +141,4 @@ QString pdfFileName(const QString &documentNumber)
     return QStringLiteral("invoice_") + safe + QStringLiteral(".pdf");
 }
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
-
 } // namespace invoicing

@@ -58,7 +58,4 @@ QString dialDigits(const QString &number);
 // "-" and "_" (anything else becomes "_") + ".pdf", so the name can never leave its folder.
 QString pdfFileName(const QString &documentNumber);
 
-// Addresses from the host are opened or fetched only when they are http or https.
-bool isWebAddress(const QUrl &url);
-
 } // namespace invoicing

@@ -1,5 +1,6 @@
 #include "screens/assistant/MessageBubble.h"
 #include "app/Navigator.h"
+#include "core/WebAddress.h"
 #include "platform/UrlLauncher.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
@@ -163,9 +164,7 @@ void MessageBubble::_handleAction(QWidget *context, const MessageAction &action)
     }
     if (action.webLink) {
         const QUrl url(*action.webLink, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (url.isValid() && !url.host().isEmpty()
-            && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        if (isWebAddress(url))
             Urls::instance().launch(url);
     }
 }

@@ -120,6 +120,8 @@ MeetingFormPage::MeetingFormPage(QList<Json> partners, QDateTime selectedDate, s
     }
     // The partner form's partner joins the attendees once, as the integer a pick would add.
     for (const QString &preset : presetPartnerIds) {
+        if (preset.trimmed().isEmpty())
+            continue;  // a partner not saved yet has no id to invite
         const std::optional<qint64> id = json::parseWholeNumber(preset);
         const Json entry = id ? Json(*id) : Json(preset.toStdString());
         bool present = false;

@@ -152,8 +152,18 @@ QWidget *meetingForm(const Partner *partner, std::optional<Json> meeting)
         qDebug() << "The meeting form is not available in this build";
         return nullptr;
     }
-    const QString id = partner && partner->id ? *partner->id : QString();
-    return factory(QList<Json>(), QDateTime::currentDateTime(), std::move(meeting), QStringList{id});
+    // A saved partner is offered as an attendee under its own name; a new one has no id yet.
+    QList<Json> partners;
+    QStringList preset;
+    if (partner && partner->id && !partner->id->trimmed().isEmpty()) {
+        Json known = Json::object();
+        known["id"] = partner->id->toStdString();
+        known["partnername"] = partner->partnername.toStdString();
+        known["email"] = partner->email.value_or(QString()).toStdString();
+        partners << known;
+        preset << *partner->id;
+    }
+    return factory(partners, QDateTime::currentDateTime(), std::move(meeting), preset);
 }
 
 QWidget *taskForm(Json task)

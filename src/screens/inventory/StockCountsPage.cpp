@@ -59,11 +59,16 @@ QCoro::Task<CountsData> fetchCountsData(QPointer<QObject> origin)
     } catch (const std::exception &e) {
         qDebug() << "Error refreshing the session for stock counts:" << errorText(e);
     }
+    // A page closed meanwhile wants nothing more: its next requests are not sent.
+    if (!origin)
+        co_return data;
     try {
         data.history = co_await api::inventory::loadStockMoves();
     } catch (const std::exception &e) {
         data.historyFailure = errorText(e);
     }
+    if (!origin)
+        co_return data;
     try {
         data.products = co_await api::inventory::loadCountProducts();
     } catch (const std::exception &e) {
@@ -268,7 +273,8 @@ void StockCountsPage::_loadData()
         }
         if (!data.historyFailure.isEmpty())
             MessageBar::show(this, tr("Failed to load stock moves: ") + data.historyFailure);
-        _allProducts = data.products;
+        if (data.productsFailure.isEmpty())
+            _allProducts = data.products;  // a failed load keeps the products shown before
         // A load starts the full count again at the current stock; what was typed stays saved.
         inventory::CountSheet sheet;
         sheet.show(inventory::matchProducts(_allProducts, m_full->searchField()->text()));

@@ -151,15 +151,17 @@ void StockTransferPage::resizeEvent(QResizeEvent *event)
 QCoro::Task<void> StockTransferPage::_loadLocations()
 {
     QPointer<StockTransferPage> self(this);
-    // A refusal says nothing; the page stays waiting and the user goes back.
     const api::inventory::LocationsOutcome outcome = co_await api::inventory::tryLoadLocations();
     if (!self)
         co_return;
-    if (!outcome.failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + outcome.failure);
+    // A refusal too: the page would otherwise wait without end.
+    if (const QString failure = outcome.failure.isEmpty() ? outcome.refusal : outcome.failure; !failure.isEmpty())
+        MessageBar::show(this, tr("Error loading locations: ") + failure);
     const std::optional<inventory::LocationsReply> &reply = outcome.reply;
-    if (!reply)
+    if (!reply) {
+        setLoading(false);  // the form shows, with nothing to choose, under the message
         co_return;
+    }
     for (const inventory::StockLocation &location : reply->locations)
         if (location.isStock())
             _locations << location;

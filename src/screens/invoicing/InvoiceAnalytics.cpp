@@ -4,6 +4,7 @@
 #include "core/invoicing/AnalyticsData.h"
 #include "screens/invoicing/InvoiceAnalyticsPage.h"
 #include "screens/invoicing/InvoiceCharts.h"
+#include "screens/partials/ChartViews.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -62,7 +63,7 @@ InvoiceAnalytics::InvoiceAnalytics(std::vector<Json> invoices, std::vector<Json>
         slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelVisible(true);
     }
-    m_ring = invoiceCharts::makeView(ring, QSize(300, 200), row);
+    m_ring = charts::makeView(ring, QSize(300, 200), row);
     m_ring->setObjectName(QStringLiteral("statusRing"));
     m_ring->setAccessibleName(QStringLiteral("Documents per status"));
     m_total = plainLabel(QStringLiteral("Total\n%1").arg(int(total)), m_ring);
@@ -87,7 +88,7 @@ InvoiceAnalytics::InvoiceAnalytics(std::vector<Json> invoices, std::vector<Json>
     }
     auto *bars = new QBarSeries;
     bars->append(set);
-    m_bars = invoiceCharts::makeView(bars, QSize(400, 200), row);
+    m_bars = charts::makeView(bars, QSize(400, 200), row);
     m_bars->setObjectName(QStringLiteral("monthBars"));
     m_bars->setAccessibleName(QStringLiteral("Totals per month"));
     auto *xAxis = new QBarCategoryAxis;
@@ -95,7 +96,7 @@ InvoiceAnalytics::InvoiceAnalytics(std::vector<Json> invoices, std::vector<Json>
     auto *yAxis = new QValueAxis;
     yAxis->setRange(0, an::monthlyAxisMax(months));
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
-    invoiceCharts::attachAxes(m_bars->chart(), bars, xAxis, yAxis);
+    charts::attachAxes(m_bars->chart(), bars, xAxis, yAxis);
     m_bars->chart()->setAnimationOptions(QChart::SeriesAnimations);
     m_bars->chart()->setAnimationDuration(150);
     rowLayout->addWidget(m_bars);

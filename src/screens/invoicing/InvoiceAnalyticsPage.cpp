@@ -1,7 +1,7 @@
 #include "screens/invoicing/InvoiceAnalyticsPage.h"
 
 #include "core/Money.h"
-#include "screens/invoicing/InvoiceCharts.h"
+#include "screens/partials/ChartViews.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -229,7 +229,7 @@ void InvoiceAnalyticsPage::rebuild()
         auto *pie = new QPieSeries;
         for (const an::Point &p : points)
             pie->append(p.label, p.value);
-        view = invoiceCharts::makeView(pie, QSize(300, 240), this);
+        view = charts::makeView(pie, QSize(300, 240), this);
     } else {
         QStringList labels;
         for (const an::Point &p : points)
@@ -254,8 +254,8 @@ void InvoiceAnalyticsPage::rebuild()
             bars->append(set);
             series = bars;
         }
-        view = invoiceCharts::makeView(series, QSize(300, 240), this);
-        invoiceCharts::attachAxes(view->chart(), series, x, y);
+        view = charts::makeView(series, QSize(300, 240), this);
+        charts::attachAxes(view->chart(), series, x, y);
         double top = 0;
         for (const an::Point &p : points)
             top = std::max(top, p.value);

@@ -2,12 +2,6 @@
 
 #include "screens/partials/Theme.h"
 
-#include <QAbstractAxis>
-#include <QAbstractSeries>
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-
 namespace invoiceCharts {
 
 QColor toneColor(invoicing::analytics::StatusTone tone)
@@ -25,36 +19,6 @@ QColor toneColor(invoicing::analytics::StatusTone tone)
     case T::BlueGrey: return Theme::color(R::StatusBlueGrey);
     }
     return Theme::color(R::StatusBlueGrey);
-}
-
-QChartView *makeView(QAbstractSeries *series, QSize minimum, QWidget *parent)
-{
-    auto *chart = new QChart;
-    chart->addSeries(series);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setTitleBrush(Theme::color(Theme::Role::Text));
-    chart->legend()->setLabelColor(Theme::color(Theme::Role::Text));
-    auto *view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(minimum);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent;"));
-    return view;
-}
-
-void attachAxes(QChart *chart, QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y)
-{
-    for (QAbstractAxis *axis : {x, y}) {
-        axis->setLabelsColor(Theme::color(Theme::Role::MutedText));
-        axis->setGridLineColor(Theme::color(Theme::Role::Border));
-        axis->setLinePenColor(Theme::color(Theme::Role::Border));
-    }
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
 }
 
 } // namespace invoiceCharts

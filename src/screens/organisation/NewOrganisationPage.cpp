@@ -84,7 +84,10 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
         auto *content = new QWidget(form);
         auto *contentColumn = new QVBoxLayout(content);
         contentColumn->setContentsMargins(32, 0, 0, 8);
-        contentColumn->addWidget((this->*builders[i])());
+        // Called through a local copy: GCC 12's bounds check misreads the index of the array
+        // element when the call goes through it directly.
+        QWidget *(NewOrganisationPage::*const build)() = builders[i];
+        contentColumn->addWidget((this->*build)());
         auto *controls = new QHBoxLayout;
         auto *saveButton = new QPushButton(i == Logo ? QStringLiteral("Finish") : QStringLiteral("Save"), content);
         saveButton->setObjectName(QStringLiteral("saveStep%1").arg(i));
@@ -109,7 +112,8 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
 
-    m_savingLayer = coveringLayer(this, Theme::Role::Overlay, QStringLiteral("savingLayer"));
+    // Only the form is covered while a step saves: the title bar's back arrow stays usable.
+    m_savingLayer = coveringLayer(scroll, Theme::Role::Overlay, QStringLiteral("savingLayer"));
     m_nameSavingLayer = coveringLayer(m_name, Theme::Role::Surface, QStringLiteral("nameSavingLayer"));
 
     if (m_organisation)
@@ -172,20 +176,26 @@ void NewOrganisationPage::save()
 {
     if (m_saving)
         return;
-    // Nothing is sent while a field of the form answers with a message.
-    if (m_step == ContactInformation && !validateForm())
+    // Nothing is sent while a field of the step answers with a message.
+    if (m_step == ContactInformation && !validateContactStep())
         return;
+    if (m_step == BasicInformation && !m_nameLocked) {
+        const bool named = !m_name->text().isEmpty();
+        m_nameError->setText(named ? QString() : QStringLiteral("Please enter company or organisation name"));
+        m_nameError->setVisible(!named);
+        if (!named)
+            return;
+    }
     runSave();
 }
 
-bool NewOrganisationPage::validateForm()
+// The contact step's own fields; the name belongs to the first step, whose save checks it.
+bool NewOrganisationPage::validateContactStep()
 {
-    const QString nameProblem = m_name->text().isEmpty() ? QStringLiteral("Please enter company or organisation name") : QString();
     const QString emailMessage = emailProblem(m_email->text());
     const bool phoneOk = isValidPhoneNumber(m_phone.field->text(), m_phone.country);
     const bool mobileOk = isValidPhoneNumber(m_mobile.field->text(), m_mobile.country);
     const std::pair<QLabel *, QString> shown[] = {
-        {m_nameError, nameProblem},
         {m_emailError, emailMessage},
         {m_phone.error, phoneOk ? QString() : QStringLiteral("Invalid phone number")},
         {m_mobile.error, mobileOk ? QString() : QStringLiteral("Invalid mobile number")},
@@ -230,16 +240,25 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
                 showChartOfAccountsPrompt();
             co_return reply.accepted();
         }
-        const QString id = co_await createOrganisation(name, m_currentUser.username);
+        const Json id = co_await createOrganisation(name, m_currentUser.username);
         // The new organisation becomes the current one even when nobody is left to see it.
-        prefs::orgId.set(id);
+        prefs::orgId.set(json::text(id));
         if (!self)
             co_return false;
         const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
         if (!self)
             co_return false;
         const Json &organisation = refreshed ? json::at(*refreshed, "organisation") : Json();
-        m_organisation = organisation.is_object() ? std::optional<Json>(organisation) : std::nullopt;
+        if (organisation.is_object()) {
+            m_organisation = organisation;
+        } else {
+            // The organisation exists though the refresh did not answer: what the next steps need
+            // is its id, so a second Save renames it rather than creating another.
+            Json created = Json::object();
+            created["id"] = id;
+            created["name"] = name.toStdString();
+            m_organisation = created;
+        }
         m_nameLocked = true;
         initializeControllers(false);
         renderSteps();

@@ -70,7 +70,7 @@ private:
     void renderSaving();
 
     void initializeControllers(bool onOpening);
-    bool validateForm();
+    bool validateContactStep();
     QCoro::Task<void> runSave();
     QCoro::Task<bool> submitName();
     // Steps 1 and 2: the info body made from the organisation's id.

@@ -59,6 +59,7 @@ QWidget *NewOrganisationPage::buildNameStep()
     column->setContentsMargins(0, 0, 0, 0);
     m_name = wizardField(QStringLiteral("Company Name*"), QStringLiteral("companyName"), step);
     m_nameError = errorLabel(step);
+    m_nameError->setObjectName(QStringLiteral("companyNameError"));
     column->addWidget(labelled(QStringLiteral("Company Name*"), m_name, m_nameError, step));
     return step;
 }

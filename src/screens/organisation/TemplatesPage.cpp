@@ -4,6 +4,7 @@
 #include "api/organisation/OrganisationWizard.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
+#include "core/WebAddress.h"
 #include "platform/UrlLauncher.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/organisation/OrganisationChrome.h"
@@ -233,16 +234,23 @@ QWidget *TemplatesPage::_buildTemplatingCard()
 
 QString TemplatesPage::setting(const QString &key) const
 {
-    if (QTextDocument *text = _texts.value(key))
+    if (QTextDocument *text = _texts.value(key)) {
+        // A text box shows line breaks and spaces its own way (CR LF, no-break spaces, line
+        // separators): a text the user did not touch goes back exactly as it came.
+        const auto loaded = _loadedTexts.constFind(key);
+        if (loaded != _loadedTexts.constEnd() && text->toPlainText() == loaded->shown)
+            return loaded->stored;
         return text->toPlainText();
+    }
     return _choices.value(key);
 }
 
 void TemplatesPage::setSetting(const QString &key, const QString &text)
 {
-    if (QTextDocument *document = _texts.value(key))
+    if (QTextDocument *document = _texts.value(key)) {
         document->setPlainText(text);
-    else
+        _loadedTexts.insert(key, LoadedText{text, document->toPlainText()});
+    } else
         _choices.insert(key, text);
     _showFormats();
 }
@@ -331,10 +339,7 @@ void TemplatesPage::_openPDF(const QString &address)
 {
     // Only web addresses leave the program: a sample link of another scheme could start anything.
     const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    if (!web || !Urls::instance().launch(url))
+    if (!isWebAddress(url) || !Urls::instance().launch(url))
         MessageBar::show(this, QStringLiteral("Error opening PDF: Could not launch PDF"));
 }
 

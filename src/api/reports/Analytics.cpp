@@ -1,0 +1,92 @@
+#include "api/reports/Analytics.h"
+
+#include <QDebug>
+
+namespace api::reports {
+
+namespace {
+// The names the debug log gives the reports.
+const char *logName(Report report)
+{
+    switch (report) {
+    case Report::Sales: return "sales";
+    case Report::Stock: return "stock";
+    case Report::Invoices: return "invoice";
+    case Report::Aging: return "aging";
+    case Report::ProfitLoss: return "P&L";
+    }
+    return "";
+}
+
+// One report whose failure is logged rather than raised, so that the others are drawn alone.
+QCoro::Task<std::optional<Json>> tryReport(Report report, QString period)
+{
+    try {
+        co_return co_await loadReport(report, period);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Error loading %1 analytics:").arg(QLatin1String(logName(report)))
+                           << QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+// Made outside the coroutine below: GCC 12 refuses some brace lists inside one.
+std::array<QCoro::Task<std::optional<Json>>, 5> startAll(const QString &period)
+{
+    return {tryReport(Report::Sales, period), tryReport(Report::Stock, period), tryReport(Report::Invoices, period),
+            tryReport(Report::Aging, period), tryReport(Report::ProfitLoss, period)};
+}
+} // namespace
+
+QString reportPath(Report report)
+{
+    return QStringLiteral("/reports/analytics/") + QLatin1String(analysisType(report));
+}
+
+const char *analysisType(Report report)
+{
+    switch (report) {
+    case Report::Sales: return "sales";
+    case Report::Stock: return "stock";
+    case Report::Invoices: return "invoices";
+    case Report::Aging: return "aging";
+    case Report::ProfitLoss: return "profit_loss";
+    }
+    return "";
+}
+
+Json analyticsBody(const Session &session, Report report, const QString &period)
+{
+    Json range = Json::object();
+    range["type"] = period.toStdString();
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["userid"] = session.userId;
+    body["analysis_type"] = analysisType(report);
+    body["range"] = std::move(range);
+    return body;
+}
+
+QCoro::Task<Json> loadReport(Report report, QString period)
+{
+    const HttpReply reply = co_await postRaw(reportPath(report), analyticsBody(Session::current(), report, period), Repeatable);
+    // Sizes only: a report's body is the organisation's business figures.
+    qDebug().noquote() << "Analytics reply" << reportPath(report) << reply.status << reply.body.size() << "bytes";
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("Status %1").arg(reply.status));
+    ReplyRules rules;
+    rules.objectRequired = true;
+    co_return readReply(reply, rules);
+}
+
+QCoro::Task<ReportReplies> loadAllReports(QString period)
+{
+    // Tasks start as they are made: all five are under way before the first is awaited.
+    std::array<QCoro::Task<std::optional<Json>>, 5> running = startAll(period);
+    ReportReplies replies;
+    for (size_t i = 0; i < running.size(); ++i)
+        replies[i] = co_await std::move(running[i]);
+    co_return replies;
+}
+
+} // namespace api::reports

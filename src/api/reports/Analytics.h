@@ -1,0 +1,32 @@
+#pragma once
+// The five analytics reports the API host computes for a period ("/reports/analytics/..."),
+// asked for together by the business analytics page.
+#include <QString>
+#include <array>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::reports {
+
+enum class Report { Sales, Stock, Invoices, Aging, ProfitLoss };
+inline constexpr std::array<Report, 5> kReports = {Report::Sales, Report::Stock, Report::Invoices, Report::Aging,
+                                                   Report::ProfitLoss};
+
+QString reportPath(Report report);          // "/reports/analytics/sales" …
+const char *analysisType(Report report);    // "sales", "stock", "invoices", "aging", "profit_loss"
+
+// Keys in order: org_id, userid, analysis_type, range {"type": period}.
+Json analyticsBody(const Session &session, Report report, const QString &period);
+
+// One report: the reply object of a 200 answer. Any other status fails as Refused, a body that
+// is not a JSON object (a list, text) as NotJson or WrongShape.
+QCoro::Task<Json> loadReport(Report report, QString period);
+
+// The five replies of one load, in the order of kReports; a report that failed has none (its
+// failure goes to the debug log only, as the page shows nothing of it).
+using ReportReplies = std::array<std::optional<Json>, 5>;
+// The five requests run together; this ends when the last of them has.
+QCoro::Task<ReportReplies> loadAllReports(QString period);
+
+} // namespace api::reports

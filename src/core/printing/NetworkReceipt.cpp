@@ -1,0 +1,154 @@
+#include "core/printing/NetworkReceipt.h"
+#include "core/Money.h"
+#include "core/printing/EscPos.h"
+
+namespace printing {
+namespace {
+
+// Reading the record strictly: absent or null gives the fallback, the wrong kind an error.
+struct Reader {
+    QString error;
+
+    std::optional<QString> text(const Json &object, const char *key)
+    {
+        const Json &v = json::at(object, key);
+        if (v.is_null())
+            return std::nullopt;
+        if (!v.is_string()) {
+            fail(key, "text");
+            return std::nullopt;
+        }
+        return json::text(v);
+    }
+    double number(const Json &object, const char *key)
+    {
+        const Json &v = json::at(object, key);
+        if (v.is_number())
+            return v.get<double>();
+        if (!v.is_null())
+            fail(key, "a number");
+        return 0;
+    }
+    const Json *list(const Json &object, const char *key)
+    {
+        const Json &v = json::at(object, key);
+        if (v.is_array())
+            return &v;
+        if (!v.is_null())
+            fail(key, "a list");
+        return nullptr;
+    }
+    void fail(const char *key, const char *kind)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(kind));
+    }
+};
+
+QByteArray utf8(const QString &text) { return text.toUtf8(); }
+
+QByteArray rule(char c, int width) { return QByteArray(width, c) + escpos::lineFeed(); }
+
+QByteArray cutFor(const Json &config)
+{
+    if (!json::isTrue(json::at(config, "auto_cut")))
+        return {};
+    return escpos::cut(json::isTrue(json::at(config, "partial_cut")));
+}
+
+} // namespace
+
+QString receiptMoney(double amount)
+{
+    return QStringLiteral("R") + money::fixed2(amount);
+}
+
+QString receiptQuantity(const Json &quantity)
+{
+    return quantity.is_null() ? QStringLiteral("0") : json::text(quantity);
+}
+
+std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &config, const QDateTime &now,
+                                           QString *error)
+{
+    Reader read;
+    if (!receipt.is_object())
+        read.error = QStringLiteral("the receipt is not a map");
+    const Json &widthValue = json::at(config, "paper_width");
+    int width = 48;
+    if (widthValue.is_number_integer() && widthValue.get<qint64>() >= 0 && widthValue.get<qint64>() <= 1000)
+        width = int(widthValue.get<qint64>());
+    else if (!widthValue.is_null())
+        read.error = QStringLiteral("\"paper_width\" is not a line width");
+
+    QByteArray out = escpos::initialise();
+    const auto header = read.text(receipt, "header");
+    if (header && json::isTrue(json::at(config, "print_header")))
+        out += escpos::centre() + escpos::bold(true) + utf8(*header) + escpos::lineFeed() + escpos::bold(false)
+            + escpos::left();
+    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + escpos::lineFeed();
+    const Json &number = json::at(receipt, "receipt_number");
+    out += utf8(QStringLiteral("Receipt: ") + (number.is_null() ? QStringLiteral("N/A") : json::text(number)))
+        + escpos::lineFeed();
+    out += rule('=', width);
+
+    if (const Json *items = read.list(receipt, "items")) {
+        for (const Json &item : *items) {
+            if (!item.is_object()) {
+                read.fail("items", "a list of maps");
+                break;
+            }
+            const QString name = read.text(item, "name").value_or(QString());
+            const double quantity = read.number(item, "quantity");
+            const double price = read.number(item, "price");
+            const double discount = read.number(item, "discount");
+            QString line = receiptQuantity(json::at(item, "quantity")) + QStringLiteral("x ") + receiptMoney(price);
+            if (discount != 0)
+                line += QStringLiteral(" -") + json::text(json::at(item, "discount")) + QLatin1Char('%');
+            line += QStringLiteral(" = ") + receiptMoney(quantity * price * (1 - discount / 100));
+            out += utf8(name) + escpos::lineFeed() + utf8(line) + escpos::lineFeed();
+        }
+    }
+    out += rule('-', width);
+    out += escpos::bold(true) + utf8(QStringLiteral("TOTAL: ") + receiptMoney(read.number(receipt, "total")))
+        + escpos::lineFeed() + escpos::bold(false);
+
+    if (const Json *payments = read.list(receipt, "payments")) {
+        for (const Json &payment : *payments) {
+            if (!payment.is_object()) {
+                read.fail("payments", "a list of maps");
+                break;
+            }
+            const Json &method = json::at(payment, "method_name");
+            const QString label = method.is_null() ? QStringLiteral("Payment") : json::text(method);
+            out += utf8(label + QStringLiteral(": ") + receiptMoney(read.number(payment, "amount")))
+                + escpos::lineFeed();
+        }
+    }
+    const auto footer = read.text(receipt, "footer");
+    if (footer && json::isTrue(json::at(config, "print_footer")))
+        out += escpos::lineFeed() + escpos::centre() + utf8(*footer) + escpos::lineFeed() + escpos::left();
+    out += escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
+    out += cutFor(config);
+
+    if (!read.error.isEmpty()) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    return out;
+}
+
+QByteArray buildTestReceipt(const Json &config, const QDateTime &now)
+{
+    QByteArray out = escpos::initialise() + escpos::centre() + escpos::bold(true) + utf8(QStringLiteral("PRINTER TEST"))
+        + escpos::lineFeed() + escpos::bold(false) + escpos::left();
+    // QDateTime keeps milliseconds only, so the microsecond digits never apply.
+    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) + escpos::lineFeed();
+    out += utf8(QStringLiteral("Status: Connected")) + escpos::lineFeed();
+    out += utf8(QStringLiteral("Test completed successfully")) + escpos::lineFeed() + escpos::lineFeed();
+    out += cutFor(config);
+    return out;
+}
+
+} // namespace printing

@@ -1,0 +1,156 @@
+// Writes reach the host once. The host keeps its connections alive, as a real one does, and drops
+// the connection after reading a write's body: Qt would resend a request that may be repeated on
+// the reused connection, and the host would book it twice. Every write must arrive once and fail
+// with the "no answer" text; reads may still be resent.
+#include "testkit/Await.h"
+#include "testkit/FailureText.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/JsonText.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestRegistry.h"
+#include "api/ApiCall.h"
+#include "api/inventory/Products.h"
+#include "api/inventory/StockMovement.h"
+#include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/InvoiceLines.h"
+#include "api/invoicing/Invoices.h"
+#include "api/organisation/OrganisationWizard.h"
+#include "core/Preferences.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using testkit::ScriptedReply;
+using testkit::js;
+
+namespace {
+using Write = std::function<QCoro::Task<void>()>;
+
+template <typename T>
+QCoro::Task<void> ignoring(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+const QString kNoAnswer = QStringLiteral("The connection dropped before the server answered; check before trying again");
+} // namespace
+
+Q_DECLARE_METATYPE(Write)
+
+class WritesOnceTest : public QObject {
+    Q_OBJECT
+
+    // A request answered on a kept-alive connection, so the next request reuses it: a drop on a
+    // fresh connection is not what Qt resends.
+    void warmConnection()
+    {
+        m_host.reply(QStringLiteral("/warm"), ScriptedReply::json(200, js("{}")));
+        testkit::await(api::postRaw(QStringLiteral("/warm"), Json::object(), api::Repeatable));
+    }
+
+private slots:
+    void init()
+    {
+        testkit::freshSignedInSession(QStringLiteral("tok-1"), QStringLiteral("ann@example.com"));
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("3"));
+        QVERIFY(m_host.start());
+        m_host.reset();
+        m_host.setKeepAlive(true);
+    }
+
+    void cleanup() { m_host.setKeepAlive(false); }
+
+    void aWriteWhoseConnectionDropsArrivesOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Write>("write");
+        namespace inv = api::invoicing;
+        const Json document = js("{'id':12,'invoicetype':'invoiceout','invoicenumber':'INV-12','partner':{'id':4}}");
+        QTest::newRow("invoice save") << QStringLiteral("/invoicing/getinvoice/")
+                                      << Write([] { return ignoring(inv::saveInvoice(js("{'invoicetype':'invoiceout'}"))); });
+        QTest::newRow("status action") << QStringLiteral("/invoicing/getinvoice") << Write([document] {
+            return ignoring(inv::postAction(inv::refundBody(api::Session::current(), document, QStringLiteral("x")),
+                                            QStringLiteral("Failed")));
+        });
+        QTest::newRow("line add") << QStringLiteral("/invoicing/addline")
+                                  << Write([] { return ignoring(inv::addLine(js("{'product_id':4}"))); });
+        QTest::newRow("line change") << QStringLiteral("/invoicing/addline")
+                                     << Write([] { return inv::changeLine(js("{'line_id':4}")); });
+        QTest::newRow("line remove") << QStringLiteral("/invoicing/addline")
+                                     << Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); });
+        QTest::newRow("stock adjustment") << QStringLiteral("/inventory/ops/getdata") << Write([] {
+            return api::inventory::adjustStock(QStringLiteral("4"), Id::fromJson(Json(1)), {{QStringLiteral("7"), 2}});
+        });
+        QTest::newRow("stock movement") << QStringLiteral("/inventory/ops/getdata")
+                                        << Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); });
+        QTest::newRow("organisation create") << QStringLiteral("/organisation/create") << Write([] {
+            return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
+        });
+        QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
+            return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
+        });
+    }
+
+    void aWriteWhoseConnectionDropsArrivesOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(Write, write);
+        // The e-mail first reads the document's public link.
+        m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
+        warmConnection();
+        m_host.reply(path, ScriptedReply::dropped());
+        // Should a second copy go out, it would be answered: the caller would see a success.
+        m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
+        QCOMPARE(testkit::failureText(write()), kNoAnswer);
+        QCOMPARE(m_host.requests(path).size(), 1);
+    }
+
+    void aReadIsResentOnADroppedConnection()
+    {
+        warmConnection();
+        m_host.reply(QStringLiteral("/read"), ScriptedReply::dropped());
+        m_host.reply(QStringLiteral("/read"), ScriptedReply::json(200, js("{'rows':[]}")));
+        const HttpReply reply = testkit::await(api::postRaw(QStringLiteral("/read"), Json::object(), api::Repeatable));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(m_host.requests(QStringLiteral("/read")).size(), 2);
+    }
+
+    // The failure kind and how it is classed: the user checks before sending again.
+    void noAnswerIsNotWorthABlindRetry()
+    {
+        warmConnection();
+        m_host.reply(QStringLiteral("/pay"), ScriptedReply::dropped());
+        try {
+            testkit::await(api::post(QStringLiteral("/pay"), Json::object(), {}));
+            QFAIL("a dropped write must fail");
+        } catch (const api::ApiError &e) {
+            QCOMPARE(e.kind(), api::Failure::NoAnswer);
+            QVERIFY(!e.isTransport());
+            QCOMPARE(errorText(e), kNoAnswer);
+        }
+    }
+
+    // A write that never reached the host (nothing listens) is an ordinary network failure.
+    void aWriteThatNeverLeftIsANetworkFailure()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        HttpRequest request = Http::jsonPost(QUrl(QStringLiteral("http://127.0.0.1:%1/pay").arg(port)), Json::object());
+        try {
+            testkit::await(Http::send(request));
+            QFAIL("nothing listens");
+        } catch (const NoAnswerError &) {
+            QFAIL("nothing was sent, so nothing can have been booked");
+        } catch (const PlatformError &) {
+        }
+    }
+
+private:
+    testkit::FakeApiHost m_host;
+};
+TARVEL_TEST(WritesOnceTest)
+
+#include "tst_writes_once.moc"

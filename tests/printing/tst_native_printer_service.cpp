@@ -1,0 +1,179 @@
+#include "testkit/TestRegistry.h"
+#include "testkit/Await.h"
+#include "testkit/EscPosDecoder.h"
+#include "testkit/JsonText.h"
+#include "testkit/TcpSink.h"
+#include "core/Preferences.h"
+#include "core/printing/NetworkReceipt.h"
+#include "core/printing/PrinterConfigStore.h"
+#include "services/NativePrinterService.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using testkit::js;
+
+namespace {
+
+NativePrinterDevice printerAt(quint16 port, NativePrinterType type = NativePrinterType::network)
+{
+    NativePrinterDevice p;
+    p.id = QStringLiteral("127.0.0.1_%1").arg(port);
+    p.name = QStringLiteral("Counter");
+    p.type = type;
+    p.address = QStringLiteral("127.0.0.1");
+    p.port = port;
+    p.lastSeen = QDateTime::currentDateTime();
+    return p;
+}
+
+// Measures the longest pause between the ticks of a 5 ms timer while the test waits: a pause
+// well beyond the tick means something held the event loop.
+class LoopProbe {
+public:
+    LoopProbe()
+    {
+        m_clock.start();
+        m_last = 0;
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(5);
+    }
+    qint64 longestPause() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The steps of a stream without its date line, which depends on the moment of printing.
+QStringList withoutDate(const QByteArray &bytes)
+{
+    QStringList steps = testkit::decodeEscPos(bytes);
+    steps.removeIf([](const QString &s) { return s.startsWith(QLatin1String("\"Date: ")); });
+    return steps;
+}
+
+const char *kReceipt = "{'header': 'Shop', 'footer': 'Bye', 'receipt_number': 'POS-1',"
+                       " 'items': [{'name': 'Tea', 'quantity': 2, 'price': 1.5}], 'total': 3,"
+                       " 'payments': [{'method_name': 'Cash', 'amount': 3}]}";
+
+} // namespace
+
+class NativePrinterServiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Preferences::instance().clear();
+        m_service = std::make_unique<NativePrinterService>();
+        m_service->initialize();
+        m_service->setWaits({0ms, 0ms, 0ms});
+    }
+
+    void receiptReachesThePrinterAndTheConnectionCloses()
+    {
+        testkit::TcpSink sink;
+        m_service->setSelectedPrinter(printerAt(sink.port()));
+        m_service->setWaits({150ms, 0ms, 0ms});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(testkit::await(m_service->printReceipt(js(kReceipt))));
+        // The connection stays open for the configured wait so the printer takes the bytes in.
+        QVERIFY(clock.elapsed() >= 150);
+        QVERIFY(sink.waitForClosed(1));
+        QCOMPARE(sink.received().size(), 1);
+        const auto expected = printing::buildReceiptData(js(kReceipt), printing::defaultConfig(), QDateTime());
+        QCOMPARE(withoutDate(sink.received().first()), withoutDate(*expected));
+        QVERIFY(testkit::printedLines(sink.received().first()).contains(QStringLiteral("2x R1.50 = R3.00")));
+    }
+
+    // A refused connection answers false at once, and the window keeps running meanwhile.
+    void refusedConnectionKeepsTheLoopRunning()
+    {
+        m_service->setSelectedPrinter(printerAt(testkit::refusingPort()));
+        LoopProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(30);
+        QVERIFY2(probe.longestPause() < 50, qPrintable(QString::number(probe.longestPause())));
+    }
+
+    // A printer that never answers: the attempt ends at the configured limit, without a stall.
+    void silentPrinterGivesUpAtTheLimit()
+    {
+        testkit::SilentPort silent;
+        m_service->updateConfig(js("{'timeout': 300}"));
+        m_service->setSelectedPrinter(printerAt(silent.port()));
+        LoopProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(probe.longestPause() < 50, qPrintable(QString::number(probe.longestPause())));
+        // The test page has its own fallback, but follows the same setting.
+        clock.restart();
+        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(silent.port()))));
+        QVERIFY(clock.elapsed() >= 250 && clock.elapsed() < 3000);
+    }
+
+    // Each of these answers false before any connection is made.
+    void refusalsWithoutAConnection()
+    {
+        testkit::TcpSink sink;
+        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));  // nothing selected
+        QVERIFY(!testkit::await(m_service->openCashDrawer()));
+
+        m_service->setSelectedPrinter(printerAt(sink.port(), NativePrinterType::bluetooth));
+        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
+        QVERIFY(!testkit::await(m_service->openCashDrawer()));
+        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(sink.port(), NativePrinterType::usb))));
+
+        m_service->setSelectedPrinter(printerAt(sink.port()));
+        QVERIFY(!testkit::await(m_service->printReceipt(js("{'total': '3.00'}"))));
+        m_service->updateConfig(js("{'cash_drawer_kick': false}"));
+        QVERIFY(!testkit::await(m_service->openCashDrawer()));
+        m_service->updateConfig(js("{'cash_drawer_kick': null, 'timeout': 'soon'}"));
+        QVERIFY(!testkit::await(m_service->openCashDrawer()));  // absent counts as off
+        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(sink.port()))));
+        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
+
+        QTest::qWait(50);
+        QCOMPARE(sink.received().size(), 0);
+    }
+
+    void drawerPulseAndTestPageBytes()
+    {
+        testkit::TcpSink sink;
+        const NativePrinterDevice other = printerAt(sink.port());
+        m_service->setSelectedPrinter(printerAt(testkit::refusingPort()));
+        // The given printer wins over the selected one; no initialise before the pulse.
+        QVERIFY(testkit::await(m_service->openCashDrawer(other)));
+        QVERIFY(testkit::await(m_service->testPrinter(other)));
+        QVERIFY(sink.waitForClosed(2));
+        QCOMPARE(testkit::decodeEscPos(sink.received().at(0)), QStringList{"ESC p 0 25 250"});
+        const QStringList page = testkit::printedLines(sink.received().at(1));
+        QCOMPARE(page.first(), QStringLiteral("PRINTER TEST"));
+        QVERIFY(QRegularExpression(QStringLiteral("^Date: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                    .match(page.at(1))
+                    .hasMatch());
+        QCOMPARE(testkit::decodeEscPos(sink.received().at(1)).constLast(), QStringLiteral("GS V 0"));
+        // The selected printer is refused: false, and the reason stays in the debug log.
+        QVERIFY(!testkit::await(m_service->openCashDrawer()));
+    }
+
+private:
+    std::unique_ptr<NativePrinterService> m_service;
+};
+
+TARVEL_TEST(NativePrinterServiceTest)
+#include "tst_native_printer_service.moc"

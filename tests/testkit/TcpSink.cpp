@@ -1,0 +1,71 @@
+#include "testkit/TcpSink.h"
+#include <QTcpSocket>
+#include <QTest>
+
+namespace testkit {
+
+TcpSink::TcpSink()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            const auto index = m_received.size();
+            m_received.append(QByteArray());
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket, index] { m_received[index] += socket->readAll(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, index] {
+                m_received[index] += socket->readAll();
+                ++m_closed;
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+bool TcpSink::waitForClosed(int n, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_closed >= n; }, timeoutMs);
+}
+
+quint16 refusingPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace testkit
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testkit {
+
+SilentPort::SilentPort()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
+    // A queue of one, never accepted: once one connection waits in it, further attempts get no
+    // answer at all.
+    ::listen(m_listener, 0);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(m_filler, reinterpret_cast<sockaddr *>(&address), length);
+}
+
+SilentPort::~SilentPort()
+{
+    ::close(m_filler);
+    ::close(m_listener);
+}
+
+} // namespace testkit
