@@ -175,7 +175,7 @@ private slots:
         m_harness->settle();
         const QList<testkit::RecordedRequest> all = api().requests(kInvoicePath);
         QCOMPARE(all.last().body, testkit::qb("{'org_id':'9','userid':'u1','id':41,'validate_invoice':true}"));
-        QCOMPARE(all[all.size() - 2].body, testkit::qb("{'org_id':'9','userid':'u1','id':'41'}"));
+        QCOMPARE(all[all.size() - 2].body, testkit::qb("{'org_id':'9','userid':'u1','id':41}"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Validated!"));
         QCOMPARE(list.reloads, 1);
     }

@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(json::dump(movement["invoicetype"]), json::dump(Json("stockcount")));
         QVERIFY(json::str(movement, "invoice_number").startsWith(QLatin1String("SC")));
         QCOMPARE(json::dump(movement["products"][0]["quantity"]), json::dump(Json(3.0)));
-        QCOMPARE(json::dump(movement["products"][1]["id"]), json::dump(Json("2")));
+        QCOMPARE(json::dump(movement["products"][1]["id"]), json::dump(Json(2)));  // as the host sent it
         QVERIFY(page->scanTab()->model()->tally().items().isEmpty());
     }
 

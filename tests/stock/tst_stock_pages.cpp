@@ -253,10 +253,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 20000);
         const QList<Json> posted = movements(m_harness->api());
         QCOMPARE(posted.size(), 1);
+        // Product and location ids go back as the host sent them (numbers here).
         QCOMPARE(json::dump(posted.first()),
                  qb("{'invoice_moves':{'invoice_number':'INV-7','origin':'WH1','destination':'CUS','backorder':false,'products':["
-                    "{'id':'8','quantity':2.0,'origin_location':'1','origin_bin':null,'destination_location':'3','destination_bin':null,'uom':'kg'},"
-                    "{'id':'8','quantity':3.0,'origin_location':'1','origin_bin':null,'destination_location':'3','destination_bin':null,'uom':'unit'}],"
+                    "{'id':8,'quantity':2.0,'origin_location':1,'origin_bin':null,'destination_location':3,'destination_bin':null,'uom':'kg'},"
+                    "{'id':8,'quantity':3.0,'origin_location':1,'origin_bin':null,'destination_location':3,'destination_bin':null,'uom':'unit'}],"
                     "'invoicetype':'invoiceout'},'org_id':'9','userid':'u1'}"));
     }
 
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(json::str(move, "invoicetype"), QStringLiteral("internaltransfer"));
         QVERIFY(json::str(move, "invoice_number").startsWith(QLatin1String("TR")));
         QCOMPARE(json::dump(move["products"]),
-                 qb("[{'id':'1','quantity':3.0,'origin_location':'1','origin_bin':null,'destination_location':'2','destination_bin':'B2','uom':'unit'}]"));
+                 qb("[{'id':'1','quantity':3.0,'origin_location':1,'origin_bin':null,'destination_location':2,'destination_bin':'B2','uom':'unit'}]"));
     }
 };
 TARVEL_TEST(StockPagesTest)

@@ -78,9 +78,9 @@ QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::option
 
 // "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
 // location, for a location without bins), in the order given. A refusal fails as Refused with
-// "Failed to update stock".
-Json adjustmentBody(const Session &session, const QString &productId, const QString &locationId,
+// "Failed to update stock". The location goes back as the host sent it.
+Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,
                     const QList<QPair<QString, qint64>> &quantities);
-QCoro::Task<void> adjustStock(QString productId, QString locationId, QList<QPair<QString, qint64>> quantities);
+QCoro::Task<void> adjustStock(QString productId, Id locationId, QList<QPair<QString, qint64>> quantities);
 
 } // namespace api::inventory

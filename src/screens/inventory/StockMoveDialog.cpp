@@ -34,7 +34,7 @@ const inventory::StockLocation *locationWithId(const QList<inventory::StockLocat
 std::optional<int> indexOfLocation(const QList<inventory::StockLocation> &locations, const QString &id)
 {
     for (int i = 0; i < locations.size(); ++i)
-        if (locations.at(i).id == id)
+        if (locations.at(i).id.text() == id)
             return i;
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "screens/inventory/StockTransferPage.h"
+#include "core/Id.h"
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -166,7 +167,7 @@ QCoro::Task<void> StockTransferPage::_loadLocations()
             _locations << location;
     for (QComboBox *box : {m_fromBox, m_toBox}) {
         for (const inventory::StockLocation &location : _locations)
-            box->addItem(location.name, location.id);
+            box->addItem(location.name, location.id.text());
         box->setCurrentIndex(-1);
     }
     setLoading(false);
@@ -227,7 +228,7 @@ void StockTransferPage::addItems(const QList<Json> &products)
 {
     for (const Json &product : products) {
         const bool listed = std::any_of(_items.begin(), _items.end(),
-                                        [&](const Json &item) { return json::sameId(json::at(item, "id"), json::at(product, "id")); });
+                                        [&](const Json &item) { return Id::fromJson(json::at(item, "id")) == Id::fromJson(json::at(product, "id")); });
         if (listed)
             continue;
         Json item = product;
@@ -348,7 +349,7 @@ QCoro::Task<void> StockTransferPage::_submitTransfer()
             line["price"] = json::at(item, "costPrice");
             lines << line;
         }
-        StockMoveDialog::ChosenEnds ends{chosen(true)->id, chosen(false)->id, chosenBin(true), chosenBin(false), m_memo->text().trimmed()};
+        StockMoveDialog::ChosenEnds ends{chosen(true)->id.text(), chosen(false)->id.text(), chosenBin(true), chosenBin(false), m_memo->text().trimmed()};
         auto *dialog = new StockMoveDialog(document, lines, ends, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
