@@ -293,6 +293,9 @@ private slots:
             row["invoicedatetime"] = today;
         InvoiceAnalyticsPage page(invoices, {});
         QCOMPARE(page.summaryTexts(), (QStringList{"10.50", "2", "5.25"}));
+        // The boxes show what the chart uses from the start: both sources, by month.
+        QCOMPARE(page.box(QStringLiteral("dataSource"))->currentText(), QStringLiteral("BOTH"));
+        QCOMPARE(page.box(QStringLiteral("timeFrame"))->currentText(), QStringLiteral("MONTH"));
 
         // A custom frame shows the range picker; leaving it clears the range.
         invoicing::analytics::Settings s = page.settings();
