@@ -189,7 +189,7 @@ private slots:
         m_change = ScriptedReply::json(200, Json::object());
         page->_markTaskDone(page->items().tasks.last());
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 200"));
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QCOMPARE(loads(), before + 1);  // no reload
     }
 

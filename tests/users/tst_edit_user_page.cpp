@@ -134,7 +134,7 @@ private slots:
                     b->click();
         };
         answer("Cancel");
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QVERIFY(m_harness->api().requests(kEdit).isEmpty());
         answer("Disable");
         QTRY_VERIFY(m_closed);
@@ -176,7 +176,7 @@ private slots:
         auto *first = page->findChild<QLineEdit *>(QStringLiteral("firstName"));
         first->clear();
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QVERIFY(m_harness->api().requests(kEdit).isEmpty());
         const auto errors = page->findChildren<QLabel *>();
         QVERIFY(std::any_of(errors.begin(), errors.end(),
