@@ -1,6 +1,7 @@
 // The user editor: what it shows of a member's map, what Save and Disable send for another
 // member and for the signed-in user, the checks before sending, the avatar size limit and the
 // time zone dialog.
+#include "testkit/OpenDialog.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -129,9 +130,7 @@ private slots:
             QMessageBox *box = nullptr;
             QTRY_VERIFY((box = page->findChild<QMessageBox *>(QStringLiteral("disableDialog"))) && box->isVisible());
             QCOMPARE(box->windowTitle(), QStringLiteral("Disable User"));
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == QLatin1String(button))
-                    b->click();
+            QVERIFY(testkit::pressButton(box, QLatin1String(button)));
         };
         answer("Cancel");
         QVERIFY(m_harness->settle());
