@@ -258,6 +258,25 @@ private slots:
 
     // Each field carries a visible caption, and view mode shows the values read-only and sharp
     // rather than disabled and dimmed.
+    // "Remove Image" through its button: the save tells the host to drop the stored picture.
+    void removeImageThroughItsButton()
+    {
+        Partner stored = storedPartner(QStringLiteral("customer"));
+        stored.imageUrl = QStringLiteral("https://files.test/acme.png");
+        h().api().reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
+        auto *p = new PartnerFormPage(stored, true);
+        h().push(p);
+        QVERIFY(h().settle());
+        auto *remove = p->findChild<QPushButton *>(QStringLiteral("removeImageButton"));
+        QVERIFY(remove && remove->isVisible());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QVERIFY(!remove->isVisible());
+        p->_submitPartner();
+        QVERIFY(h().settle());
+        QCOMPARE(saves().size(), 1);
+        QCOMPARE(saves().first()["partner"]["imageUrl"], Json(""));
+    }
+
     void fieldsAreCaptionedAndReadOnlyInViewMode()
     {
         auto *p = new PartnerFormPage(storedPartner(QStringLiteral("customer")), false);

@@ -228,6 +228,21 @@ private slots:
         ImagePickers::install(nullptr);
     }
 
+    // "Remove Avatar" through its button: the save sends an empty picture so the stored one goes.
+    void removeAvatarThroughItsButton()
+    {
+        Json user = ownUser();
+        user["avatar_url"] = "https://files.test/ann.png";
+        EditUserPage *page = open(user);
+        auto *remove = page->findChild<QPushButton *>(QStringLiteral("removeAvatar"));
+        QVERIFY(remove && remove->isEnabled());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        m_answer = ScriptedReply::json(200, Json::object());
+        page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(sent().at("avatar_url"), Json(""));
+    }
+
     void resetAndTimeZone()
     {
         EditUserPage *page = open(ownUser());
