@@ -2,6 +2,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
+#include "screens/partials/AppStyle.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -10,6 +11,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QDebug>
+
+#include <memory>
 
 const QStringList AppRoot::supportedLocales = {
     QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("ar_AE"),
@@ -22,7 +25,8 @@ AppRoot *g_root = nullptr;
 
 QPalette ThemeProvider::getPatchedTheme(bool dark)
 {
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p = fusion->standardPalette();
     if (!dark)
         return p;
     const QColor window(0x30, 0x30, 0x30), base(0x21, 0x21, 0x21), text(0xee, 0xee, 0xee);
@@ -54,7 +58,7 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
     applyTheme(false);
     _loadSettings();
 }

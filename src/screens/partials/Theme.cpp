@@ -22,6 +22,8 @@ Pair pairOf(Theme::Role role)
     case R::Surface: return {0xFFEFEFEF, 0xFF303030};
     case R::Card: return {0xFFFFFFFF, 0xFF212121};
     case R::Border: return {0xFFE0E0E0, 0xFF4A4A4A};
+    // At least 3:1 against the cards and the window in both themes.
+    case R::Outline: return {0xFF767676, 0xFF8C8C8C};
     case R::Shadow: return {0x3C000000, 0x78000000};
     case R::Overlay: return {0xBE000000, 0xD2000000};
     case R::Text: return {0xFF212121, 0xFFEEEEEE};

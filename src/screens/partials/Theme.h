@@ -12,7 +12,8 @@ public:
         OnPrimary,         // text and icons drawn on a coloured fill
         Surface,           // the window background
         Card,              // raised content: cards, fields
-        Border,
+        Border,            // dividers and card edges
+        Outline,           // edges that must be seen: field frames, check boxes, selection boxes
         Shadow,
         Overlay,           // a dark veil over content (busy panels)
         Text,

@@ -1,0 +1,77 @@
+#include "screens/partials/AppStyle.h"
+#include "screens/partials/Theme.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+// The outline over what Fusion drew, unless the control shows its focus (Fusion's highlight
+// then says more) or is disabled (a disabled control may recede).
+bool wantsOutline(const QStyleOption *option)
+{
+    return (option->state & QStyle::State_Enabled) && !(option->state & QStyle::State_HasFocus);
+}
+
+void outlineRect(QPainter *painter, const QRect &rect, qreal radius)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, radius > 0);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(Theme::color(Theme::Role::Outline), 1));
+    const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (radius > 0)
+        painter->drawRoundedRect(r, radius, radius);
+    else
+        painter->drawRect(r);
+    painter->restore();
+}
+} // namespace
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                             const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    switch (element) {
+    case PE_PanelLineEdit:
+        // A line edit inside a combo box or spin box is framed by its owner.
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            frame && frame->lineWidth > 0 && wantsOutline(option))
+            outlineRect(painter, option->rect, 2);
+        break;
+    case PE_IndicatorCheckBox:
+        if (option->state & QStyle::State_Enabled)
+            outlineRect(painter, option->rect, 0);
+        break;
+    case PE_IndicatorRadioButton:
+        if (option->state & QStyle::State_Enabled) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(Theme::color(Theme::Role::Outline), 1));
+            painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5));
+            painter->restore();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // Framed combo and spin boxes are fields too.
+    if ((control == CC_ComboBox || control == CC_SpinBox) && wantsOutline(option)) {
+        bool framed = true;
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option))
+            framed = combo->frame;
+        else if (const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option))
+            framed = spin->frame;
+        if (framed)
+            outlineRect(painter, option->rect, 2);
+    }
+}
