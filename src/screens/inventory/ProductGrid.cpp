@@ -16,16 +16,26 @@ void ProductGridModel::setProducts(QList<Product> products, const QList<Json> &c
 {
     beginResetModel();
     m_products = std::move(products);
-    m_texts.clear();
-    m_texts.reserve(size_t(m_products.size()));
-    for (const Product &p : m_products)
-        m_texts.push_back(Texts{inventory::categoryLine(p.category, categories), inventory::productPriceText(p.sellingPrice),
-                                QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
-                                p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype});
+    m_categories = categories;
+    // Worked out as cards ask: a screenful, not every product of the reply.
+    m_texts = std::vector<std::optional<Texts>>(size_t(m_products.size()));
     m_order.resize(size_t(m_products.size()));
     for (int i = 0; i < m_products.size(); ++i)
         m_order[size_t(i)] = i;
     endResetModel();
+}
+
+const ProductGridModel::Texts &ProductGridModel::textsAt(int row) const
+{
+    const size_t at = size_t(m_order[size_t(row)]);
+    std::optional<Texts> &texts = m_texts[at];
+    if (!texts) {
+        const Product &p = m_products.at(qsizetype(at));
+        texts = Texts{inventory::categoryLine(p.category, m_categories), inventory::productPriceText(p.sellingPrice),
+                      QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
+                      p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype};
+    }
+    return *texts;
 }
 
 void ProductGridModel::setOrder(std::vector<int> order)
@@ -166,9 +176,9 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QString name = p.productname;
     QString first = name, second;
     if (bm.horizontalAdvance(name) > text.width()) {
-        int cut = name.size();
-        while (cut > 1 && bm.horizontalAdvance(name.left(cut)) > text.width())
-            --cut;
+        // What fits on the first line is what the metrics keep before their ellipsis.
+        const QString fitted = bm.elidedText(name, Qt::ElideRight, text.width());
+        int cut = qMax(1, int(fitted.size()) - (fitted.endsWith(QChar(0x2026)) ? 1 : 0));
         const int space = name.left(cut).lastIndexOf(QLatin1Char(' '));
         if (space > 0)
             cut = space + 1;
@@ -248,7 +258,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         tick.palette = option.palette;
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, painter, option.widget);
         const QRect picture(area.right() - 56, area.center().y() - 28, 56, 56);
-        drawPicture(painter, picture, m_pictures, p.imageUrl, 0xF4BC);  // box of goods: "inventory"
+        drawPicture(painter, picture, m_pictures, p.imageUrl, Icons::BoxesStacked);  // "inventory"
         const QRect text(tick.rect.right() + 12, area.top(), picture.left() - tick.rect.right() - 24, area.height());
         const int line = text.height() / 3;
         painter->setFont(bold);

@@ -147,8 +147,9 @@ QWidget *StockManagementPage::buildStockList()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const int line = QFontMetrics(font()).height() + 4;
-    m_list->setItemDelegate(new CardDelegate([this](const CardDelegate::Card &c) { paintStockCard(c, m_currencyFormat); },
-                                             5 * line + 8, m_list));
+    auto *cards = new CardDelegate([this](const CardDelegate::Card &c) { paintStockCard(c, m_currencyFormat); }, 5 * line + 8, m_list);
+    cards->setHeightForWidth([font = font()](int width) { return stockCardHeight(font, width); });
+    m_list->setItemDelegate(cards);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
     // Enter opens; a click opens too, once, whatever the style says about single clicks.
     if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
