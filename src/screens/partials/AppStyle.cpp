@@ -2,6 +2,8 @@
 #include "screens/partials/Theme.h"
 
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -11,6 +13,12 @@ namespace {
 bool wantsOutline(const QStyleOption *option)
 {
     return (option->state & QStyle::State_Enabled) && !(option->state & QStyle::State_HasFocus);
+}
+
+bool isEditableText(const QWidget *widget)
+{
+    return (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
+        && !widget->property("readOnly").toBool();
 }
 
 void outlineRect(QPainter *painter, const QRect &rect, qreal radius)
@@ -40,6 +48,12 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
             frame && frame->lineWidth > 0 && wantsOutline(option))
             outlineRect(painter, option->rect, 2);
+        break;
+    case PE_Frame:
+        // The frame of a text field of several lines (a plain frame elsewhere is decoration).
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            frame && frame->lineWidth > 0 && wantsOutline(option) && isEditableText(widget))
+            outlineRect(painter, option->rect, 0);
         break;
     case PE_IndicatorCheckBox:
         if (option->state & QStyle::State_Enabled)
