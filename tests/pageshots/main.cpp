@@ -1,19 +1,24 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument", "tab"}; names given on the command line
-// pick some of them. "tab" names the tab of the page's tab bar to show. The route "new-organisation" stands for the organisation wizard, which the
-// dashboard makes directly (the argument, when given, is the organisation it completes).
+// The list is a JSON array of {"name", "route", "argument", "tab", "click"}; names given on the command line
+// pick some of them. "tab" names the tab of the page's tab bar to show; "click" names a button of the
+// page to press first (a sheet or dialog it opens is in the picture). The route "new-organisation" stands for the organisation wizard, which the
+// dashboard makes directly (the argument, when given, is the organisation it completes); "edit-user" for
+// the user editor, which the users page opens with the user's record (the argument).
 #include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
 #include "models/Partner.h"
 #include "screens/home/HomePage.h"
+#include "screens/organisation/EditUserPage.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -27,6 +32,7 @@ struct Shot {
     QString route;
     Json argument;
     QString tab;
+    QString click;
 };
 
 // Shows the tab of that text in the page's first tab bar that has one.
@@ -66,6 +72,8 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
     if (shot.route == QLatin1String("new-organisation")) {
         const std::optional<Json> organisation = shot.argument.is_object() ? std::optional<Json>(shot.argument) : std::nullopt;
         page = harness.push(HomePage::newOrganisationPageFactory()(organisation), shot.route);
+    } else if (shot.route == QLatin1String("edit-user")) {
+        page = harness.push(new EditUserPage(shot.argument), shot.route);
     } else {
         page = harness.open(shot.route, argumentFor(shot));
     }
@@ -78,9 +86,23 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         err << shot.name << ": no tab " << shot.tab << Qt::endl;
         return false;
     }
+    if (!shot.click.isEmpty()) {
+        auto *button = harness.currentPage()->findChild<QAbstractButton *>(shot.click);
+        if (!button) {
+            err << shot.name << ": no button " << shot.click << Qt::endl;
+            return false;
+        }
+        button->click();
+        harness.settle(500, 15000);
+    }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
-    if (!harness.window().grab().save(file)) {
+    // A dialog the click opened is a window of its own: its picture is the one wanted.
+    QWidget *shown = &harness.window();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(top) && top->isVisible())
+            shown = top;
+    if (!shown->grab().save(file)) {
         err << "Cannot write " << file << Qt::endl;
         return false;
     }
@@ -118,7 +140,7 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Json &entry : *pages) {
         const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
-                        json::str(entry, "tab")};
+                        json::str(entry, "tab"), json::str(entry, "click")};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})
