@@ -3,7 +3,7 @@
 namespace api {
 
 ApiError::ApiError(Failure kind, const QString &message)
-    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+    : ShownError(message.toStdString()), m_kind(kind), m_message(message)
 {
 }
 

@@ -2,7 +2,7 @@
 // The one failure an area client raises. Every way a request can go wrong comes down to a short
 // list of kinds that pages switch on, each with the text the user is shown.
 #include <QString>
-#include <stdexcept>
+#include "core/AppError.h"
 
 namespace api {
 
@@ -21,14 +21,14 @@ enum class Failure {
                  // booked, so it is not retried blindly
 };
 
-class ApiError : public std::runtime_error {
+class ApiError : public ShownError {
 public:
     ApiError(Failure kind, const QString &message);
     Failure kind() const { return m_kind; }
     QString message() const { return m_message; }
     // What a page shows: the platform's text for network failures, "Exception: " + message for
     // the failures the program itself raises (as every other failure of the program is shown).
-    QString displayText() const;
+    QString displayText() const override;
     // The request never got an answer (network, time-out, size): worth a retry. Not NoAnswer:
     // a write that may have been booked is checked before it is sent again.
     bool isTransport() const;

@@ -10,9 +10,8 @@
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QDebug>
-
 #include <memory>
+#include <QDebug>
 
 const QStringList AppRoot::supportedLocales = {
     QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("ar_AE"),
@@ -25,8 +24,12 @@ AppRoot *g_root = nullptr;
 
 QPalette ThemeProvider::getPatchedTheme(bool dark)
 {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p = fusion->standardPalette();
+    // The style only lends its palette: made once and freed (one per theme change used to stay).
+    static const QPalette fusion = [] {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+        return style ? style->standardPalette() : QPalette();
+    }();
+    QPalette p = fusion;
     if (!dark)
         return p;
     const QColor window(0x30, 0x30, 0x30), base(0x21, 0x21, 0x21), text(0xee, 0xee, 0xee);

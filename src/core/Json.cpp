@@ -1,6 +1,4 @@
 #include "core/Json.h"
-#include "core/AppError.h"
-#include "api/ApiError.h"
 
 #include <cmath>
 #include <charconv>
@@ -156,11 +154,6 @@ bool isTrue(const Json &value)
         || (value.is_string() && value.get<std::string>() == "true");
 }
 
-bool sameId(const Json &a, const Json &b)
-{
-    return text(a) == text(b);
-}
-
 const Json &at(const Json &object, const char *key)
 {
     static const Json null;
@@ -176,14 +169,3 @@ QString str(const Json &object, const char *key)
 }
 
 } // namespace json
-
-QString errorText(const std::exception &error)
-{
-    if (auto *api = dynamic_cast<const api::ApiError *>(&error))
-        return api->displayText();
-    if (auto *app = dynamic_cast<const AppError *>(&error))
-        return app->displayText();
-    if (auto *platform = dynamic_cast<const PlatformError *>(&error))
-        return platform->displayText();
-    return QString::fromUtf8(error.what());
-}

@@ -36,8 +36,6 @@ QString text(const Json &value);
 QString textOrEmpty(const Json &value);
 // A flag is set by true or "true".
 bool isTrue(const Json &value);
-// Ids compare by their text form (5 equals "5").
-bool sameId(const Json &a, const Json &b);
 
 // Member look-ups that never throw: a missing key or a non-object gives null.
 const Json &at(const Json &object, const char *key);

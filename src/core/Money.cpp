@@ -5,7 +5,114 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
+
+namespace {
+constexpr __int128 kMaxCents = std::numeric_limits<qint64>::max();
+
+__int128 pow10(int n)
+{
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// numerator ÷ denominator rounded half away from zero; the denominator is positive.
+__int128 divideRounded(__int128 numerator, __int128 denominator)
+{
+    const bool negative = numerator < 0;
+    const __int128 n = negative ? -numerator : numerator;
+    __int128 q = n / denominator;
+    if ((n % denominator) * 2 >= denominator)
+        ++q;
+    return negative ? -q : q;
+}
+
+std::optional<Money> inRange(__int128 cents)
+{
+    if (cents > kMaxCents || cents < -kMaxCents)
+        return std::nullopt;
+    return Money::fromCents(qint64(cents));
+}
+
+// units × 10^−scale in cents, rounded once.
+std::optional<Money> centsOf(__int128 units, int scale)
+{
+    if (scale >= 2)
+        return inRange(divideRounded(units, pow10(scale - 2)));
+    return inRange(units * pow10(2 - scale));
+}
+} // namespace
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    const std::optional<Decimal> amount = Decimal::parse(text);
+    if (!amount)
+        return std::nullopt;
+    return centsOf(amount->units(), amount->scale());
+}
+
+std::optional<Money> Money::read(const Json &value)
+{
+    const std::optional<Decimal> amount = Decimal::read(value);
+    if (!amount)
+        return std::nullopt;
+    return centsOf(amount->units(), amount->scale());
+}
+
+Money Money::fromDecimal(const Decimal &amount)
+{
+    return centsOf(amount.units(), amount.scale()).value_or(Money());
+}
+
+Json Money::toJson() const
+{
+    // The shortest text of cents ÷ 100 reads back as the same double: the real that prints as
+    // the amount (12.5, 2.0), as far as a double carries 64-bit cents.
+    return Json(double(m_cents) / 100.0);
+}
+
+QString Money::toText() const
+{
+    return money::fixed2(*this);
+}
+
+Money Money::applyRate(const Decimal &fraction) const
+{
+    return fromDouble(toDouble() * fraction.toDouble());
+}
+
+Money Money::times(const Decimal &quantity) const
+{
+    if (const std::optional<qint64> whole = quantity.wholeValue())
+        return *this * *whole;
+    return fromDouble(toDouble() * quantity.toDouble());
+}
+
+std::optional<Money> Money::withoutIncludedRate(const Decimal &fraction) const
+{
+    const double divisor = 1.0 + fraction.toDouble();
+    if (!(divisor > 0.0))
+        return std::nullopt;
+    return fromDouble(toDouble() / divisor);
+}
+
+std::vector<Money> Money::split(int n) const
+{
+    std::vector<Money> parts;
+    if (n < 1)
+        return parts;
+    const qint64 share = m_cents / n;        // toward zero
+    const qint64 remainder = m_cents % n;    // same sign as the amount
+    const qint64 step = remainder < 0 ? -1 : 1;
+    const qint64 extra = remainder < 0 ? -remainder : remainder;
+    parts.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        parts.push_back(Money::fromCents(share + (i < extra ? step : 0)));
+    return parts;
+}
 
 namespace money {
 namespace {
@@ -56,6 +163,17 @@ Rounded roundExact(double amount, int decimals = 2)
     return r;
 }
 
+Rounded digitsOf(Money amount)
+{
+    Rounded r;
+    const quint64 magnitude = amount.cents() < 0 ? quint64(0) - quint64(amount.cents()) : quint64(amount.cents());
+    r.negative = amount.cents() < 0;
+    r.whole = std::to_string(magnitude / 100);
+    const quint64 cents = magnitude % 100;
+    r.cents = std::string(1, char('0' + cents / 10)) + char('0' + cents % 10);
+    return r;
+}
+
 QString compose(const Rounded &r, bool withGrouping)
 {
     std::string whole = r.whole;
@@ -67,11 +185,28 @@ QString compose(const Rounded &r, bool withGrouping)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
+Money centsOfDouble(double amount)
+{
+    const Rounded r = roundExact(amount);
+    const std::optional<Money> m = Money::parse(QString::fromStdString((r.negative ? "-" : "") + r.whole + "." + r.cents));
+    return m.value_or(Money());
+}
+
 } // namespace
 
 double round2(double amount)
 {
     return fixed2(amount).toDouble();
+}
+
+QString fixed2(Money amount)
+{
+    return compose(digitsOf(amount), false);
+}
+
+QString grouped(Money amount)
+{
+    return compose(digitsOf(amount), true);
 }
 
 QString fixed2(double amount)
@@ -100,6 +235,16 @@ QString fillPattern(const QString &pattern, const QString &amountText)
     return label.isEmpty() ? amountText : label + u' ' + amountText;
 }
 
+QString formatCurrency(Money amount, const QString &pattern)
+{
+    return fillPattern(pattern, grouped(amount));
+}
+
+QString formatCurrency(Money amount)
+{
+    return formatCurrency(amount, organisationPattern());
+}
+
 QString formatCurrency(double amount, const QString &pattern)
 {
     return fillPattern(pattern, grouped(amount));
@@ -119,7 +264,12 @@ QString formatCurrency(const Json &value)
 {
     if (value.is_null() || value.is_discarded())
         return QStringLiteral("0.00");
-    return formatCurrency(json::toNumber(value));
+    return formatCurrency(Money::fromJson(value));
+}
+
+QString formatRand(Money amount)
+{
+    return QStringLiteral("R ") + fixed2(amount);
 }
 
 QString formatRand(double amount)
@@ -128,3 +278,8 @@ QString formatRand(double amount)
 }
 
 } // namespace money
+
+Money Money::fromDouble(double amount)
+{
+    return money::centsOfDouble(amount);
+}

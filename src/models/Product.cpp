@@ -27,9 +27,9 @@ std::optional<QString> optionalText(const Json &map, const char *key)
     return json::qstr(v.get<std::string>());
 }
 
-double price(const Json &map, const char *key)
+Money price(const Json &map, const char *key)
 {
-    const std::optional<double> v = json::parseNumber(json::text(json::at(map, key)));
+    const std::optional<Money> v = Money::read(json::at(map, key));
     if (!v)
         refuse(key, "is not a number");
     return *v;
@@ -72,8 +72,8 @@ Json Product::toMap() const
     m["productname"] = productname.toStdString();
     m["imageUrl"] = json::from(imageUrl);
     m["stockQuantity"] = stockQuantity;
-    m["costPrice"] = costPrice;
-    m["sellingPrice"] = sellingPrice;
+    m["costPrice"] = costPrice.toJson();
+    m["sellingPrice"] = sellingPrice.toJson();
     m["description"] = json::from(description);
     m["sku"] = json::from(sku);
     m["barcode"] = json::from(barcode);

@@ -4,14 +4,15 @@
 #include <QString>
 #include <optional>
 #include "core/Json.h"
+#include "core/Money.h"
 
 struct Product {
     QString id;
     QString productname;
     std::optional<QString> imageUrl;  // an address or image data, as the server sends it
     qint64 stockQuantity = 0;
-    double costPrice = 0.0;
-    double sellingPrice = 0.0;
+    Money costPrice;
+    Money sellingPrice;
     std::optional<QString> description;
     std::optional<QString> sku;
     std::optional<QString> barcode;

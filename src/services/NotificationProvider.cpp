@@ -97,8 +97,9 @@ void NotificationProvider::initializeBackgroundPolling()
     if (scheduler.isRegistered(QLatin1String(taskUniqueName)))
         return;
     scheduler.initialize(&NotificationProvider::callbackDispatcher);
+    // The same task as the messages page registers: every 900 s, the first run at once.
     scheduler.registerPeriodicTask(QLatin1String(taskUniqueName), QLatin1String(taskName), std::chrono::seconds(900),
-                                   std::chrono::seconds(900));
+                                   std::chrono::seconds(0));
 }
 
 bool NotificationProvider::callbackDispatcher(const QString &)

@@ -67,6 +67,11 @@ private slots:
         QTest::newRow("events not a list") << ScriptedReply::json(200, item("{\"events\":\"x\"}")) << 0
                                            << "Exception: Unexpected reply from the server";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << 0 << "Exception: The reply is not JSON";
+        // A 200 that is no object at all is no calendar, not an empty one.
+        QTest::newRow("null body") << ScriptedReply::raw(200, "null", "application/json") << 0
+                                   << "Exception: Unexpected reply from the server";
+        QTest::newRow("list body") << ScriptedReply::json(200, item("[{\"events\":[]}]")) << 0
+                                   << "Exception: Unexpected reply from the server";
     }
     void loadReplies()
     {

@@ -54,8 +54,8 @@ private slots:
         QCOMPARE(p.id, QStringLiteral("41"));
         QCOMPARE(p.barcode, QStringLiteral("400123"));
         QCOMPARE(p.stockQuantity, 12);
-        QCOMPARE(p.sellingPrice, 19.5);
-        QCOMPARE(p.costPrice, 8.0);
+        QCOMPARE(p.sellingPrice, Money::fromCents(1950));
+        QCOMPARE(p.costPrice, Money::fromCents(800));
         QCOMPARE(p.category, QStringLiteral("3"));
         QCOMPARE(p.uom, QStringLiteral("kg"));
         QCOMPARE(p.producttype, QStringLiteral("Stockable"));
@@ -255,11 +255,12 @@ private slots:
     {
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(200, Json::object()));
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(500, Json{{"message", "db down"}}));
-        testkit::await(inv::adjustStock(QStringLiteral("41"), QStringLiteral("1"), {{QStringLiteral("12"), 7}}));
+        // The location goes back as the host sent it: here the number 1.
+        testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {{QStringLiteral("12"), 7}}));
         QCOMPARE(m_host.requests().first().body,
-                 QByteArray("{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":\"1\",\"org_id\":\"9\",\"qty\":{\"locations\":{\"12\":7}}}"));
+                 QByteArray("{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":1,\"org_id\":\"9\",\"qty\":{\"locations\":{\"12\":7}}}"));
         try {
-            testkit::await(inv::adjustStock(QStringLiteral("41"), QStringLiteral("1"), {}));
+            testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {}));
             QFAIL("no failure");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to update stock"));

@@ -56,7 +56,7 @@ private slots:
                  qb("{'org_id':'9','userid':'u1','id':41,'validate_invoice':true}"));
         QCOMPARE(json::dump(inv_actions::flagBody(session, js("{'id':'41'}"), "cancel_invoice")),
                  qb("{'org_id':'9','userid':'u1','id':'41','cancel_invoice':true}"));
-        QCOMPARE(json::dump(api::invoicing::deleteBody(session, json::at(doc, "id"))), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
+        QCOMPARE(json::dump(api::invoicing::deleteBody(session, Id::fromJson(json::at(doc, "id")))), qb("{'org_id':'9','myuser':'u1','id':41,'delete':true}"));
     }
 
     void refundAndDuplicateCarryTheHeader()
@@ -125,17 +125,17 @@ private slots:
     {
         m_host.reply(QStringLiteral("/invoicing/getinvoice"),
                      ScriptedReply::json(200, js("{'invoice':{'items':[{'product_id':3,'quantity':2}]}}")));
-        const std::vector<Json> lines = testkit::await(inv_actions::fetchLines(Json(41)));
-        QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','userid':'u1','id':'41'}"));
+        const std::vector<Json> lines = testkit::await(inv_actions::fetchLines(Id::fromJson(Json(41))));
+        QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','userid':'u1','id':41}"));
         QCOMPARE(lines.size(), size_t(1));
         QCOMPARE(json::str(lines.front(), "product_id"), QStringLiteral("3"));
 
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{'invoice':{}}")));
-        QVERIFY(testkit::await(inv_actions::fetchLines(Json(41))).empty());
+        QVERIFY(testkit::await(inv_actions::fetchLines(Id::fromJson(Json(41)))).empty());
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(500, js("{'message':'gone'}")));
-        QCOMPARE(failureOfAction(inv_actions::fetchLines(Json(41))), QStringLiteral("Exception: gone"));
+        QCOMPARE(failureOfAction(inv_actions::fetchLines(Id::fromJson(Json(41)))), QStringLiteral("Exception: gone"));
     }
 
     void pdfLinkAsksWithTheDocumentAndTemplate()

@@ -51,36 +51,37 @@ private slots:
     {
         const Json dialog = js("{'quantity':2,'price':10.0,'tax':{'id':1,'amount':15,'included_in_price':false},"
                                "'subtotal':20.0,'tax_amount':3.0,'quotetotal':23.0,'uom':'unit','description':'Lamp'}");
-        const Json body = lines_api::addLineBody(api::Session::current(), QStringLiteral("57"), QStringLiteral("41"), dialog);
+        const Json body = lines_api::addLineBody(api::Session::current(), Id::fromJson(Json("57")), Id::fromJson(Json(41)), dialog);
         m_host.reply(kAddLine, ScriptedReply::json(200, js("{'message':'Added','items':{'id':88}}")));
         const lines_api::AddedLine added = testkit::await(lines_api::addLine(body));
         QCOMPARE(m_host.requests().first().body,
-                 qb("{'org_id':'9','id':'57','invoice_id':'57','line_item':{'product_id':'41','quantity':2,'price':10.0,"
+                 qb("{'org_id':'9','id':'57','invoice_id':'57','line_item':{'product_id':41,'quantity':2,'price':10.0,"
                     "'tax_id':1,'uom':'unit','userid':'u1','subtotal':20.0,'description':'Lamp','tax_amount':3.0,"
                     "'tax_inclusive':false,'tax_rate':0.15}}"));
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-4"));
-        QCOMPARE(added.id, Json(88));
+        QCOMPARE(added.id.toJson(), Json(88));
         QCOMPARE(added.message, QStringLiteral("Added"));
 
         // Without the preference the user id goes as the text "null"; an unreadable rate is not sent.
         Preferences::instance().remove(QStringLiteral("userid"));
-        const Json noUser = lines_api::addLineBody(api::Session::current(), std::nullopt, QStringLiteral("41"), dialog);
+        const Json noUser = lines_api::addLineBody(api::Session::current(), Id(), Id::fromText(QStringLiteral("41")), dialog);
         QCOMPARE(json::str(json::at(noUser, "line_item"), "userid"), QStringLiteral("null"));
         QVERIFY(json::at(noUser, "id").is_null());
-        QVERIFY_THROWS_EXCEPTION(AppError, lines_api::addLineBody(api::Session::current(), QStringLiteral("57"),
-                                                                  QStringLiteral("41"), js("{'tax':{'amount':'VAT'}}")));
+        QVERIFY_THROWS_EXCEPTION(AppError, lines_api::addLineBody(api::Session::current(), Id::fromText(QStringLiteral("57")),
+                                                                  Id::fromText(QStringLiteral("41")), js("{'tax':{'amount':'VAT'}}")));
     }
 
     void changeAndRemovalBodies()
     {
-        const Json line = js("{'id':7,'product_id':41,'uom':'kg','quantity':'3','price':9.5,"
-                             "'tax':{'id':1,'amount':15,'included_in_price':false}}");
+        const auto line = ::invoicing::InvoiceLine::fromJson(js("{'id':7,'product_id':41,'uom':'kg','quantity':'3','price':9.5,"
+                                                                "'tax':{'id':1,'amount':15,'included_in_price':false}}"));
+        const Id invoiceId = Id::fromText(QStringLiteral("57"));
         const ::invoicing::LineChange change = *::invoicing::lineChange(line, ::invoicing::storedValues(line));
-        QCOMPARE(json::dump(lines_api::changeLineBody(api::Session::current(), QStringLiteral("57"), line, change)),
+        QCOMPARE(json::dump(lines_api::changeLineBody(api::Session::current(), invoiceId, line, change)),
                  qb("{'org_id':'9','invoice_id':'57','id':'57','line_item':{'id':7,'product_id':41,'quantity':3,"
-                    "'price':9.5,'tax_id':1,'uom':'kg','description':'','discount':0.0,'discount_amount':'0.00',"
+                    "'price':9.5,'tax_id':1,'uom':'kg','description':'','discount':0,'discount_amount':'0.00',"
                     "'userid':'u1','subtotal':'28.50','tax_amount':'4.27','tax_inclusive':false,'tax_rate':0.15}}"));
-        QCOMPARE(json::dump(lines_api::removeLineBody(api::Session::current(), QStringLiteral("57"), line)),
+        QCOMPARE(json::dump(lines_api::removeLineBody(api::Session::current(), invoiceId, line)),
                  qb("{'org_id':'9','invoice_id':'57','id':'57','line_item':{'id':7,'delete':true}}"));
     }
 

@@ -76,12 +76,12 @@ private slots:
     void deleteSendsMyuserAndTheIdAsTheRowHasIt()
     {
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{'message':'Gone'}")));
-        QCOMPARE(testkit::await(api::invoicing::deleteInvoice(Json(15))), QStringLiteral("Gone"));
+        QCOMPARE(testkit::await(api::invoicing::deleteInvoice(Id::fromJson(Json(15)))), QStringLiteral("Gone"));
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','myuser':'u1','id':15,'delete':true}"));
 
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(404, js("{}")));
-        QCOMPARE(testkit::failureText(api::invoicing::deleteInvoice(Json("15"))), QStringLiteral("Exception: Failed to delete invoice"));
+        QCOMPARE(testkit::failureText(api::invoicing::deleteInvoice(Id::fromJson(Json("15")))), QStringLiteral("Exception: Failed to delete invoice"));
     }
 
 private:

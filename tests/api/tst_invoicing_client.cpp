@@ -33,17 +33,19 @@ private slots:
     {
         m_host.reply(QStringLiteral("/invoicing/getinvoice"),
                      ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")));
-        const Json body = api_inv::loadBody(api::Session::current(), Json(nullptr), QStringLiteral("2024-05-10"), QString(),
+        const Json body = api_inv::loadBody(api::Session::current(), Id(), QStringLiteral("2024-05-10"), Id(),
                                             QStringLiteral("invoiceout"));
-        const Json invoice = testkit::await(api_inv::loadInvoice(body));
+        const invoicing::InvoiceRecord invoice = testkit::await(api_inv::loadInvoice(body));
         QCOMPARE(m_host.requests().first().body,
                  qb("{'org_id':'9','partner':'','invoicedatetime':'2024-05-10','userid':'u1','id':'',"
                     "'invoicetype':'invoiceout','invoice_prefix':'INV-'}"));
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-3"));
-        QCOMPARE(json::str(invoice, "id"), QStringLiteral("57"));
-        // A numeric partner id goes out as the number it came as.
-        QCOMPARE(json::dump(api_inv::loadBody(api::Session::current(), Json(12), QString(), QStringLiteral("9"),
-                                              QStringLiteral("creditin"))),
+        QCOMPARE(invoice.id.toJson(), Json(57));
+        QCOMPARE(invoice.number, QStringLiteral("INV-0057"));
+        QCOMPARE(invoice.raw, js("{'id':57,'invoicenumber':'INV-0057'}"));
+        // Ids go out as they came: a number as the number, a text as the text.
+        QCOMPARE(json::dump(api_inv::loadBody(api::Session::current(), Id::fromJson(Json(12)), QString(),
+                                              Id::fromJson(Json("9")), QStringLiteral("creditin"))),
                  qb("{'org_id':'9','partner':12,'invoicedatetime':'','userid':'u1','id':'9','invoicetype':'creditin',"
                     "'invoice_prefix':'RTS-'}"));
     }
@@ -66,14 +68,14 @@ private slots:
     void loadWithoutInvoiceGivesAnEmptyMap()
     {
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{'invoice':[1]}")));
-        QCOMPARE(testkit::await(api_inv::loadInvoice(Json::object())), Json::object());
+        QCOMPARE(testkit::await(api_inv::loadInvoice(Json::object())).raw, Json::object());
     }
 
     void saveSendsTheHeaderInOrderWithTwoDecimalTotals()
     {
         invoicing::InvoiceHeader header;
         header.type = QStringLiteral("invoicein");
-        header.invoiceId = QStringLiteral("57");
+        header.invoiceId = Id::fromJson(Json(57));
         header.status = QStringLiteral("draft");
         header.number = QStringLiteral("ORD-57");
         header.partner = js("{'id':12,'partnername':'Karoo'}");
@@ -87,13 +89,13 @@ private slots:
         header.journal = QStringLiteral("12");
         header.tradeAccount = QStringLiteral("4");
         invoicing::Totals totals;
-        totals.subtotal = 12.5;
-        totals.tax = 0.125;
+        totals.subtotal = Money::fromCents(1250);
+        totals.tax = Money::fromCents(13);
         const Json body = api_inv::saveBody(api::Session::current(), header, totals);
         QCOMPARE(testkit::keysOf(body).size(), 23);
         QCOMPARE(json::dump(body),
-                 qb("{'partner':'12','billing_address_id':'3','shipping_address_id':'','org_id':'9','id':'57',"
-                    "'invoicedatetime':'2024-01-31','invoicereference':'PO 8','userid':'u1','invoiceid':'57',"
+                 qb("{'partner':12,'billing_address_id':'3','shipping_address_id':'','org_id':'9','id':57,"
+                    "'invoicedatetime':'2024-01-31','invoicereference':'PO 8','userid':'u1','invoiceid':57,"
                     "'invoicenumber':'ORD-57','invoiceterms':'NET30','comments':'Thanks','subtotal':'12.50',"
                     "'tax_amount':'0.13','invoicetotal':'12.63','invoicedate':'2024-01-31','invoicedue':'2024-03-01',"
                     "'invoicetype':'invoicein','invoicetatus':'draft','chartofaccounts':'2','invoicejournal':'12',"
@@ -105,8 +107,8 @@ private slots:
 
         m_host.reply(QStringLiteral("/invoicing/getinvoice/"),
                      ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicestatus':'sent'},'message':'ok'}")));
-        const Json saved = testkit::await(api_inv::saveInvoice(body));
-        QCOMPARE(json::str(saved, "invoicestatus"), QStringLiteral("sent"));
+        const invoicing::InvoiceRecord saved = testkit::await(api_inv::saveInvoice(body));
+        QCOMPARE(saved.status, std::optional<QString>(QStringLiteral("sent")));
         QCOMPARE(m_host.requests().first().path, QStringLiteral("/invoicing/getinvoice/"));
         QCOMPARE(m_host.requests().first().body, json::dump(body));
     }

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(!answer.refusal);
         QCOMPARE(answer.products.size(), 2);  // the entry that is not a product is skipped
         QCOMPARE(answer.products.at(0).id, QStringLiteral("4"));
-        QCOMPARE(answer.products.at(0).sellingPrice, 12.5);
+        QCOMPARE(answer.products.at(0).sellingPrice, Money::fromCents(1250));
         QCOMPARE(answer.products.at(0).stockQuantity, 3);
     }
 
@@ -110,12 +110,12 @@ private slots:
         m_host.reply(products, ScriptedReply::json(200, js("{'products':[{'id':3}]}")));
         m_host.reply(products, ScriptedReply::json(200, js("{'products':[]}")));
         m_host.reply(products, ScriptedReply::raw(200, "<html/>"));
-        const auto stocks = testkit::await(inv::loadLineStock(QStringLiteral("3")));
-        QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','id':'3','get_more':true}"));
+        const auto stocks = testkit::await(inv::loadLineStock(Id::fromJson(Json(3))));
+        QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','id':3,'get_more':true}"));
         QCOMPARE(stocks, std::optional<Json>(js("{'on_hand':4}")));
-        QCOMPARE(testkit::await(inv::loadLineStock(QStringLiteral("3"))), std::optional<Json>(Json::object()));
-        QCOMPARE(testkit::await(inv::loadLineStock(QStringLiteral("3"))), std::nullopt);
-        QCOMPARE(failureOf([]() -> QCoro::Task<void> { co_await inv::loadLineStock(QStringLiteral("3")); }()),
+        QCOMPARE(testkit::await(inv::loadLineStock(Id::fromJson(Json(3)))), std::optional<Json>(Json::object()));
+        QCOMPARE(testkit::await(inv::loadLineStock(Id::fromJson(Json(3)))), std::nullopt);
+        QCOMPARE(failureOf([]() -> QCoro::Task<void> { co_await inv::loadLineStock(Id::fromJson(Json(3))); }()),
                  QStringLiteral("Exception: The reply is not JSON"));
     }
 

@@ -93,8 +93,11 @@ private slots:
         QCOMPARE(json::dump(history->summary), json::dump(js("{'pending':2}")));
         answer(ops, ScriptedReply::json(200, js("{}")));
         QVERIFY(testkit::await(inv::loadStockMoves())->moves.isEmpty());
-        answer(ops, ScriptedReply::json(403, js("{}")));
-        QVERIFY(!testkit::await(inv::loadStockMoves()));
+        // A refusal is an error the page shows, never an empty history.
+        answer(ops, ScriptedReply::json(403, js("{'message':'Not yours'}")));
+        QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: Not yours"));
+        answer(ops, ScriptedReply::json(500, js("{}")));
+        QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: The stock moves could not be loaded"));
         answer(ops, ScriptedReply::json(200, js("[1]")));
         QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
@@ -107,7 +110,7 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(json::dump(list.first()["orgid"]), QByteArray("9"));  // the host's map, unchanged
         answer(products, ScriptedReply::json(500, js("{'products':[{'id':1}]}")));
-        QVERIFY(testkit::await(inv::loadCountProducts()).isEmpty());
+        QCOMPARE(failureOf(inv::loadCountProducts()), QStringLiteral("Exception: The products could not be loaded"));
     }
 
     void barcodeLookUp()

@@ -80,7 +80,7 @@ private slots:
         QTest::newRow("line remove") << QStringLiteral("/invoicing/addline")
                                      << Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); });
         QTest::newRow("stock adjustment") << QStringLiteral("/inventory/ops/getdata") << Write([] {
-            return api::inventory::adjustStock(QStringLiteral("4"), QStringLiteral("1"), {{QStringLiteral("7"), 2}});
+            return api::inventory::adjustStock(QStringLiteral("4"), Id::fromJson(Json(1)), {{QStringLiteral("7"), 2}});
         });
         QTest::newRow("stock movement") << QStringLiteral("/inventory/ops/getdata")
                                         << Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); });

@@ -1,6 +1,7 @@
 // The calendar page against the fake host: the load, the search, markers and agenda, the day
 // sheet, marking a task done with its celebration, cancelled rescheduling, and the reload after
 // a form closes.
+#include "screens/calendar/MeetingFormPage.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QLineEdit>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -130,6 +133,33 @@ private slots:
         QCOMPARE(page->selectedDay(), QDateTime(today, QTime(0, 0)));
     }
 
+    // The day sheet's Add makes way for the meeting form, which takes what is typed; the sheet
+    // comes back, with the reloaded day, once the form closes.
+    void theDaySheetsAddOpensAFormThatTakesInput()
+    {
+        CalendarManagementPage *page = open();
+        page->_showDayDetailsModal(QDate::currentDate());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QToolButton *add = nullptr;
+        for (auto *b : page->daySheet()->findChildren<QToolButton *>())
+            if (b->accessibleName() == QLatin1String("Add"))
+                add = b;
+        QVERIFY(add);
+        const int before = loads();
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *form = qobject_cast<MeetingFormPage *>(m_harness->currentPage());
+        QTRY_VERIFY((form = qobject_cast<MeetingFormPage *>(m_harness->currentPage())));
+        QTRY_VERIFY(!page->daySheet() || !page->daySheet()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        form->subjectField()->setFocus();
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Site visit"));
+        QCOMPARE(form->subjectField()->text(), QStringLiteral("Site visit"));
+
+        m_harness->navigator().pop();
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QTRY_VERIFY(loads() > before);
+    }
+
     void markingTodaysTaskDoneCelebratesThenReloads()
     {
         CalendarManagementPage *page = open();
@@ -217,7 +247,7 @@ private slots:
         QCOMPARE(page->items().tasks.size(), 2);
     }
 
-    void tasksDayStepsByTwentyFourHours()
+    void tasksDayStepsByCalendarDay()
     {
         CalendarManagementPage *page = open();
         page->stepTasksDay(1);
@@ -225,6 +255,25 @@ private slots:
         QCOMPARE(titles(page->tasksList()->itemModel()->items()), QStringList{"File receipts"});
         page->stepTasksDay(-1);
         QCOMPARE(page->tasksDay(), QDate::currentDate());
+
+        // Next to the nights the clocks change in London, each step is one date (24 hours would land
+        // on the 31st in March and stay on the 26th in October).
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+        page->showTasksOf(QDateTime(QDate(2025, 3, 29), QTime(23, 30)));
+        page->stepTasksDay(1);
+        const QDate springForward = page->tasksDay();
+        page->showTasksOf(QDateTime(QDate(2025, 10, 26), QTime(0, 30)));
+        page->stepTasksDay(1);
+        const QDate fallBack = page->tasksDay();
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+        QCOMPARE(springForward, QDate(2025, 3, 30));
+        QCOMPARE(fallBack, QDate(2025, 10, 27));
     }
 
 private:

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(scheduler.isRegistered(QStringLiteral("pollNotifications")));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).taskName, QStringLiteral("pollUnreadNotifications"));
         QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).period, std::chrono::seconds(900));
-        QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).initialDelay, std::chrono::seconds(900));
+        QCOMPARE(scheduler.registered.value(QStringLiteral("pollNotifications")).initialDelay, std::chrono::seconds(0));  // as the messages page registers it
         QVERIFY(scheduler.dispatcher(QStringLiteral("pollUnreadNotifications")));
         on.showNotification(QStringLiteral("2 new messages"));
         QCOMPARE(notes.shown.size(), 1);

@@ -1,4 +1,5 @@
 #include "testkit/TestRegistry.h"
+#include "core/Id.h"
 #include "core/Json.h"
 
 #include <QTest>
@@ -66,10 +67,10 @@ private slots:
     {
         QFETCH(QString, aText);
         QFETCH(QString, bText);
-        const Json a = *json::parse(aText.toUtf8()), b = *json::parse(bText.toUtf8());
+        const Id a = Id::fromJson(*json::parse(aText.toUtf8())), b = Id::fromJson(*json::parse(bText.toUtf8()));
         QFETCH(bool, same);
-        QCOMPARE(json::sameId(a, b), same);
-        QCOMPARE(json::sameId(b, a), same);
+        QCOMPARE(a == b, same);
+        QCOMPARE(b == a, same);
     }
 
     void nestingDepth_data()

@@ -1,4 +1,6 @@
 #include "testkit/TestRegistry.h"
+#include "testkit/JsonText.h"
+#include "core/Id.h"
 #include "core/Money.h"
 #include "core/Preferences.h"
 
@@ -114,6 +116,175 @@ private slots:
         QCOMPARE(money::formatCurrency(Json(7)), QStringLiteral("R 7.00"));
         QCOMPARE(money::formatCurrency(Json("abc")), QStringLiteral("R 0.00"));
         prefs.remove(QStringLiteral("currencyfomart"));
+    }
+
+    // Values are read through their decimal text: a real prints as the amount it was written
+    // as, and that amount is rounded to the cent once.
+    void readingAmounts_data()
+    {
+        QTest::addColumn<QString>("value");  // JSON text
+        QTest::addColumn<qint64>("cents");   // -1: does not read (0 leniently)
+        QTest::newRow("real") << "12.5" << qint64(1250);
+        QTest::newRow("whole number") << "3" << qint64(300);
+        QTest::newRow("text with blanks") << "' 19.99 '" << qint64(1999);
+        QTest::newRow("real 2.675 is read as written") << "2.675" << qint64(268);
+        QTest::newRow("negative half away from zero") << "'-0.125'" << qint64(-13);
+        QTest::newRow("just below a half") << "'0.0049999'" << qint64(0);
+        QTest::newRow("0.1 + 0.2 as a double") << "0.30000000000000004" << qint64(30);
+        QTest::newRow("exponent") << "'1e2'" << qint64(10000);
+        QTest::newRow("leading point") << "'.5'" << qint64(50);
+        QTest::newRow("largest amount") << "'9999999999999999.99'" << qint64(999999999999999999);
+        QTest::newRow("beyond the range") << "1e20" << qint64(-1);
+        QTest::newRow("comma") << "'1,5'" << qint64(-1);
+        QTest::newRow("letters") << "'abc'" << qint64(-1);
+        QTest::newRow("empty text") << "''" << qint64(-1);
+        QTest::newRow("null") << "null" << qint64(-1);
+        QTest::newRow("flag") << "true" << qint64(-1);
+        QTest::newRow("list") << "[1]" << qint64(-1);
+    }
+    void readingAmounts()
+    {
+        QFETCH(QString, value);
+        QFETCH(qint64, cents);
+        const std::optional<Money> read = Money::read(testkit::js(value.toUtf8().constData()));
+        QCOMPARE(read ? read->cents() : qint64(-1), cents);
+        QCOMPARE(Money::fromJson(testkit::js(value.toUtf8().constData())).cents(), cents == -1 ? 0 : cents);
+    }
+
+    void writingAmounts()
+    {
+        // A real stays a real, whole or not; the text has two decimals.
+        QCOMPARE(json::dump(Money::fromCents(300).toJson()), QByteArray("3.0"));
+        QCOMPARE(json::dump(Money::fromCents(1250).toJson()), QByteArray("12.5"));
+        QCOMPARE(json::dump(Money::fromCents(-5).toJson()), QByteArray("-0.05"));
+        QCOMPARE(Money::fromCents(-5).toText(), QStringLiteral("-0.05"));
+        QCOMPARE(*Money::read(Money::fromCents(123456789).toJson()), Money::fromCents(123456789));
+        QCOMPARE(money::fixed2(Money::fromCents(-123456)), QStringLiteral("-1234.56"));
+        QCOMPARE(money::grouped(Money::fromCents(-123456789)), QStringLiteral("-1,234,567.89"));
+        QCOMPARE(money::formatCurrency(Money::fromCents(123450), QStringLiteral("R {0.00}")), QStringLiteral("R 1,234.50"));
+        QCOMPARE(money::formatRand(Money::fromCents(-1250)), QStringLiteral("R -12.50"));
+        QCOMPARE(Money::fromDouble(2.675), Money::fromCents(267));  // a computed double: its binary value
+    }
+
+    void arithmetic_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("rate");         // a fraction
+        QTest::addColumn<QString>("applied");      // × rate
+        QTest::addColumn<QString>("withoutRate");  // ÷ (1 + rate)
+        QTest::newRow("15 %") << qint64(10000) << "0.15" << "15.00" << "86.96";
+        QTest::newRow("7.5 %") << qint64(1999) << "0.075" << "1.50" << "18.60";
+        // The double nearest to 4.275 lies below it: the tax stays 4.27, as it always showed.
+        QTest::newRow("binary value below a half") << qint64(2850) << "0.15" << "4.27" << "24.78";
+        QTest::newRow("exact half away from zero") << qint64(-25) << "0.5" << "-0.13" << "-0.17";
+        QTest::newRow("no rate") << qint64(777) << "0" << "0.00" << "7.77";
+        QTest::newRow("rate leaves nothing") << qint64(777) << "-1" << "-7.77" << "none";
+    }
+    void arithmetic()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, rate);
+        const Money amount = Money::fromCents(cents);
+        const Decimal r = *Decimal::parse(rate);
+        QTEST(amount.applyRate(r).toText(), "applied");
+        // The same rate as a percentage gives the same figure.
+        QTEST(amount.percentage(*Decimal::parse(QString::number(r.toDouble() * 100))).toText(), "applied");
+        const std::optional<Money> net = amount.withoutIncludedRate(r);
+        QTEST(net ? net->toText() : QStringLiteral("none"), "withoutRate");
+    }
+
+    void sumsQuantitiesAndComparisons()
+    {
+        const Money a = Money::fromCents(43), b = Money::fromCents(302);
+        QCOMPARE((a * 2 + b * 2).toText(), QStringLiteral("6.90"));
+        QCOMPARE((a - b).toText(), QStringLiteral("-2.59"));
+        QCOMPARE((-a).cents(), qint64(-43));
+        QVERIFY(a < b && b > a && a != b && a == Money::fromCents(43));
+        // Whole quantities are exact; a fractional one rounds once.
+        QCOMPARE(Money::fromCents(399).times(*Decimal::parse(u"2.5")).toText(), QStringLiteral("9.98"));
+        QCOMPARE(Money::fromCents(399).times(*Decimal::parse(u"3.0")).toText(), QStringLiteral("11.97"));
+    }
+
+    void splitting_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("shares");
+        QTest::newRow("even") << qint64(900) << 3 << "3.00 3.00 3.00";
+        QTest::newRow("remainder to the first") << qint64(1000) << 3 << "3.34 3.33 3.33";
+        QTest::newRow("two cents over three") << qint64(1001) << 3 << "3.34 3.34 3.33";
+        QTest::newRow("negative") << qint64(-1000) << 3 << "-3.34 -3.33 -3.33";
+        QTest::newRow("fewer cents than parts") << qint64(2) << 4 << "0.01 0.01 0.00 0.00";
+        QTest::newRow("one part") << qint64(5) << 1 << "0.05";
+        QTest::newRow("no parts") << qint64(5) << 0 << "";
+    }
+    void splitting()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(int, parts);
+        QStringList shares;
+        Money sum;
+        for (const Money &share : Money::fromCents(cents).split(parts)) {
+            shares << share.toText();
+            sum += share;
+        }
+        QTEST(shares.join(u' '), "shares");
+        if (parts > 0)
+            QCOMPARE(sum, Money::fromCents(cents));
+    }
+
+    void decimals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");     // shortest text, or "none"
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("percentage") << "15" << "15" << "0.15";
+        QTest::newRow("half percent") << "7.5" << "7.5" << "0.075";
+        QTest::newRow("trailing zeros") << " 0.1500 " << "0.15" << "0.0015";
+        QTest::newRow("negative") << "-2.50" << "-2.5" << "-0.025";
+        QTest::newRow("exponent") << "1e-3" << "0.001" << "0.00001";
+        QTest::newRow("long fraction is rounded") << "1.23456789012345678901234" << "1.23456789012345679" << "0.0123456789012345679";
+        QTest::newRow("two points") << "1.2.3" << "none" << "";
+        QTest::newRow("sign only") << "-" << "none" << "";
+        QTest::newRow("too many digits") << "1234567890123456789" << "none" << "";
+    }
+    void decimals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        QFETCH(QString, percent);
+        const std::optional<Decimal> d = Decimal::parse(text);
+        QCOMPARE(d ? d->toText() : QStringLiteral("none"), read);
+        if (d)
+            QCOMPARE(d->percent().toText(), percent);
+    }
+
+    void decimalsFromJson()
+    {
+        QCOMPARE(Decimal::read(Json(0.15))->toText(), QStringLiteral("0.15"));  // not 0.1499999…
+        QCOMPARE(Decimal::read(Json("2.0"))->wholeValue(), std::optional<qint64>(2));
+        QCOMPARE(Decimal::read(Json(2.5))->wholeValue(), std::nullopt);
+        QVERIFY(!Decimal::read(Json(nullptr)) && !Decimal::read(Json("x")));
+        QCOMPARE(json::dump(Decimal::whole(50).toJson()), QByteArray("50"));
+        QCOMPARE(json::dump(Decimal::parse(u"0.1")->toJson()), QByteArray("0.1"));
+        QVERIFY(*Decimal::parse(u"2.50") == *Decimal::parse(u"2.5") && Decimal::whole(1) > *Decimal::parse(u"0.99"));
+    }
+
+    void ids()
+    {
+        const Id number = Id::fromJson(Json(17)), text = Id::fromJson(Json("17")), none, empty = Id::fromJson(Json(""));
+        QVERIFY(number == text);
+        QCOMPARE(json::dump(number.toJson()), QByteArray("17"));
+        QCOMPARE(json::dump(text.toJson()), QByteArray("\"17\""));
+        QCOMPARE(number.text(), QStringLiteral("17"));
+        QVERIFY(none.isNull() && none.isEmpty() && none.toJson().is_null());
+        QCOMPARE(json::dump(none.toJsonOrEmpty()), QByteArray("\"\""));
+        QVERIFY(!empty.isNull() && empty.isEmpty());
+        QVERIFY(none != empty && !(none == Id::fromJson(Json("null"))));
+        QVERIFY(Id::fromJson(Json(true)).isNull() && Id::fromJson(testkit::js("{'id':1}")).isNull());
+        QVERIFY(Id::fromText(QString()).isNull());
+        QCOMPARE(qHash(number), qHash(text));
+        QVERIFY(Id::fromJson(Json(2.0)) != Id::fromJson(Json(2)));  // "2.0" is not "2"
     }
 };
 TARVEL_TEST(MoneyTest)

@@ -67,7 +67,7 @@ private slots:
         invoicing::MessagingFacts facts;
         facts.partner = js("{'partnername':'Acme'}");
         facts.number = QStringLiteral("INV-2");
-        facts.total = 115;
+        facts.total = Money::fromCents(11500);
         facts.link = QStringLiteral("https://s.test/2");
         QCOMPARE(invoicing::editorMessagingText(js("{'sms_template':'{{company}} {{reference}} {{amount}} {{date}} "
                                                    "{{document_type}} {{user_signature}} {{ link }}'}"),

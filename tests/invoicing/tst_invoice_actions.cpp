@@ -175,7 +175,7 @@ private slots:
         m_harness->settle();
         const QList<testkit::RecordedRequest> all = api().requests(kInvoicePath);
         QCOMPARE(all.last().body, testkit::qb("{'org_id':'9','userid':'u1','id':41,'validate_invoice':true}"));
-        QCOMPARE(all[all.size() - 2].body, testkit::qb("{'org_id':'9','userid':'u1','id':'41'}"));
+        QCOMPARE(all[all.size() - 2].body, testkit::qb("{'org_id':'9','userid':'u1','id':41}"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Validated!"));
         QCOMPARE(list.reloads, 1);
     }
@@ -358,30 +358,41 @@ private slots:
         DocumentPrinters::install(nullptr);
     }
 
-    void shareWritesInsideTheTemporaryFolder()
+    // The shared PDF lies in a private folder of the temporary folder, readable by the user alone,
+    // under a name that cannot leave it, and is gone once the share dialog has closed.
+    void shareWritesAPrivateTemporaryFile()
     {
         NewInvoicePage *page = openEditor("{'id':8,'invoicenumber':'../x','invoicestatus':'open','invoicetype':'invoiceout'}");
         QVERIFY(page);
-        const QString expected = QDir::temp().absoluteFilePath(QStringLiteral("invoice____x.pdf"));
-        QFile::remove(expected);
         answer(QStringLiteral("/documents/invoice/"),
                     ScriptedReply::json(200, Json::object({{"url", (api().baseUrl() + QStringLiteral("/files/8.pdf")).toStdString()}})));
         answer(QStringLiteral("/files/8.pdf"), ScriptedReply::raw(200, "%PDF-1.4 eight", "application/pdf"));
         m_harness->find<QToolButton>(QStringLiteral("statusAction_share"))->click();
         auto *share = testkit::openDialog<ShareDialog>();
-        QFile written(expected);
+        const QString path = share->filePath().value_or(QString());
+        const QFileInfo file(path);
+        QCOMPARE(file.fileName(), QStringLiteral("invoice____x.pdf"));
+        const QFileInfo folder(file.absolutePath());
+        QCOMPARE(folder.absolutePath(), QDir::temp().absolutePath());
+        QVERIFY(folder.fileName() != QDir::temp().dirName());
+        QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther), QFileDevice::Permissions());
+        QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("%PDF-1.4 eight"));
+        written.close();
         share->copyButton()->click();
         m_harness->settle();
         QVERIFY(QGuiApplication::clipboard()->text().endsWith(QLatin1String(" ../x")));
         QVERIFY(!MessageBar::history().contains(QStringLiteral("Nothing was shared")));
+        QTRY_VERIFY(!QFileInfo::exists(path));
+        QTRY_VERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
 
         // Closing the dialog shares nothing and says so.
         m_harness->find<QToolButton>(QStringLiteral("statusAction_share"))->click();
         testkit::openDialog<ShareDialog>()->findChild<QPushButton *>(QStringLiteral("closeShareButton"))->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Nothing was shared"); }, 10000));
-        QFile::remove(expected);
     }
 
     void pdfOpensOnlyWebLinks()

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "price"), QStringLiteral("3@12.5"));
         QCOMPARE(json::str(last, "subtotal"), QStringLiteral("37.50"));
         QCOMPARE(json::str(last, "id"), QStringLiteral("901"));
-        const Json kept = page->header().items.front();
+        const Json kept = page->header().items.front().raw();
         QCOMPARE(json::str(kept, "quantity") + u'@' + json::str(kept, "price"), QStringLiteral("3@12.5"));
         // The fields were never replaced under the user.
         QCOMPARE(quantity->text(), QStringLiteral("3"));

@@ -155,9 +155,10 @@ private slots:
         QCOMPARE(an::monthlyAxisMax({}), 100.0);
         QVERIFY(an::statusCounts({}, {}).empty());
         const an::Summary summary = an::summarise({});
-        QCOMPARE(summary.total, 0.0);
+        QCOMPARE(summary.total, Money());
         QCOMPARE(summary.count, 0);
-        QCOMPARE(summary.average(), 0.0);
+        QCOMPARE(summary.average(), Money());
+        QCOMPARE((an::Summary{Money::fromCents(1000), 3}).average(), Money::fromCents(333));
     }
 
     void pageScopeFollowsTheTimeFrame()
@@ -170,7 +171,7 @@ private slots:
             " {'invoicenumber':'undated','invoicetotal':8},"
             " {'invoicenumber':'lastyear','invoicedatetime':'2023-12-31T23:00:00','invoicetotal':16}]");
         const std::vector<Json> quotes = rowsOf("[{'quotedatetime':'2024-06-01','quotetotal':'32'}]");
-        auto scopedTotal = [&](const an::Settings &s) { return an::summarise(an::rowsInScope(invoices, quotes, s, now)).total; };
+        auto scopedTotal = [&](const an::Settings &s) { return an::summarise(an::rowsInScope(invoices, quotes, s, now)).total.toDouble(); };
         an::Settings s;
         QCOMPARE(scopedTotal(s), 38.0);  // the last 90 days, both sources, the future included
         s.timeFrame = an::TimeFrame::Day;

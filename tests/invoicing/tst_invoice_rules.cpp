@@ -15,11 +15,11 @@ using testkit::js;
 namespace inv = invoicing;
 
 namespace {
-std::vector<Json> linesOf(const char *text)
+std::vector<inv::InvoiceLine> linesOf(const char *text)
 {
-    std::vector<Json> lines;
+    std::vector<inv::InvoiceLine> lines;
     for (const Json &line : js(text))
-        lines.push_back(line);
+        lines.push_back(inv::InvoiceLine::fromJson(line));
     return lines;
 }
 
@@ -39,27 +39,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("allowNegative");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("grouping comma, decimal point") << "1,234.56" << false << 1234.56;
-        QTest::newRow("grouping point, decimal comma") << "1.234,56" << false << 1234.56;
-        QTest::newRow("decimal comma") << "12,50" << false << 12.5;
-        QTest::newRow("several groups") << "1,234,567.5" << false << 1234567.5;
-        QTest::newRow("minus dropped") << "-5" << false << 5.0;
-        QTest::newRow("minus kept") << "-5" << true << -5.0;
-        QTest::newRow("minus after digits is not a sign") << "5-" << true << 5.0;
-        QTest::newRow("currency and blanks") << "R 99" << false << 99.0;
-        QTest::newRow("trailing point") << "5." << false << 5.0;
-        QTest::newRow("leading point") << ".5" << false << 0.5;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("letters") << "abc" << false << 0.0;
-        QTest::newRow("lone point") << "." << false << 0.0;
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("grouping comma, decimal point") << "1,234.56" << false << qint64(123456);
+        QTest::newRow("grouping point, decimal comma") << "1.234,56" << false << qint64(123456);
+        QTest::newRow("decimal comma") << "12,50" << false << qint64(1250);
+        QTest::newRow("several groups") << "1,234,567.5" << false << qint64(123456750);
+        QTest::newRow("minus dropped") << "-5" << false << qint64(500);
+        QTest::newRow("minus kept") << "-5" << true << qint64(-500);
+        QTest::newRow("minus after digits is not a sign") << "5-" << true << qint64(500);
+        QTest::newRow("currency and blanks") << "R 99" << false << qint64(9900);
+        QTest::newRow("trailing point") << "5." << false << qint64(500);
+        QTest::newRow("leading point") << ".5" << false << qint64(50);
+        QTest::newRow("a third decimal rounds half away") << "0.125" << false << qint64(13);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("letters") << "abc" << false << qint64(0);
+        QTest::newRow("lone point") << "." << false << qint64(0);
     }
     void typedAmounts()
     {
         QFETCH(QString, text);
         QFETCH(bool, allowNegative);
-        QFETCH(double, expected);
-        QCOMPARE(inv::parseUserDecimal(text, allowNegative), expected);
+        QFETCH(qint64, cents);
+        QCOMPARE(inv::parseUserAmount(text, allowNegative).cents(), cents);
     }
 
     // Expected figures are the two-decimal texts the editor shows and sends.
@@ -93,8 +94,15 @@ private slots:
             << "4.00" << "0.00" << "4.00" << 2;
         QTest::newRow("missing quantity counts nothing")
             << "[{'price':10}]" << "0.00" << "0.00" << "0.00" << 0;
+        // A price of 0.125 is 0.13 once read; the figures shown add up (the unrounded sums would
+        // show 0.13 + 0.13 = 0.25).
         QTest::newRow("halves rounded one by one")
-            << "[{'price':0.125,'quantity':1,'tax_rate':1}]" << "0.13" << "0.13" << "0.25" << 0;
+            << "[{'price':0.125,'quantity':1,'tax_rate':1}]" << "0.13" << "0.13" << "0.26" << 0;
+        QTest::newRow("line taxes are rounded before they are added")
+            << "[{'price':0.43,'quantity':2,'tax_rate':0.15},{'price':3.02,'quantity':2,'tax_rate':0.15}]"
+            << "6.90" << "1.04" << "7.94" << 0;
+        QTest::newRow("included tax leaves the net whole")
+            << "[{'price':10,'quantity':1,'tax':{'amount':15,'included_in_price':true}}]" << "8.70" << "1.30" << "10.00" << 0;
         QTest::newRow("unreadable tax keeps the other lines and the net")
             << "[{'price':100,'quantity':1,'tax':'VAT 15'},{'price':10,'quantity':1,'tax':{'amount':10}}]"
             << "110.00" << "1.00" << "111.00" << 1;
@@ -118,20 +126,18 @@ private slots:
         QCOMPARE(totals.flaggedLines.size(), flagged);
     }
 
-    void moneyTextRoundsTheExactValue()
+    void moneyText()
     {
-        QCOMPARE(inv::moneyText(0.125, QStringLiteral("EUR")), QStringLiteral("EUR 0.13"));
-        QCOMPARE(inv::moneyText(1.005, QStringLiteral("EUR")), QStringLiteral("EUR 1.00"));
-        QCOMPARE(inv::moneyText(1234.5, QStringLiteral("EUR")), QStringLiteral("EUR 1234.50"));
-        QCOMPARE(inv::moneyText(-12.5, QString()), QStringLiteral(" -12.50"));
+        QCOMPARE(inv::moneyText(Money::fromCents(123450), QStringLiteral("EUR")), QStringLiteral("EUR 1234.50"));
+        QCOMPARE(inv::moneyText(Money::fromCents(-1250), QString()), QStringLiteral(" -12.50"));
     }
 
     void productLineKeepsOrderAndGaps()
     {
-        const Json line = inv::lineFromProduct(js("{'id':7,'name':'Lamp','price':12.5,'sku':'L1','extra':1}"));
+        const Json line = inv::lineFromProduct(js("{'id':7,'name':'Lamp','price':12.5,'sku':'L1','extra':1}")).raw();
         QCOMPARE(json::dump(line), testkit::qb("{'product_id':7,'sku':'L1','name':'Lamp','description':null,"
                                                "'quantity':1,'price':12.5,'tax_rate':0,'subtotal':12.5}"));
-        QCOMPARE(json::dump(inv::lineFromProduct(Json::object())),
+        QCOMPARE(json::dump(inv::lineFromProduct(Json::object()).raw()),
                  testkit::qb("{'product_id':null,'sku':null,'name':null,'description':null,'quantity':1,'price':0.0,"
                              "'tax_rate':0,'subtotal':0.0}"));
     }
@@ -165,10 +171,11 @@ private slots:
         header.comments = QStringLiteral("old");
         const QDate today(2024, 6, 1);
         inv::applyLoaded(header,
-                         js("{'id':57,'invoicenumber':'INV-0057','invoicedatetime':'2024-03-05T14:30:00Z','invoicedue':'soon',"
-                            "'invoiceterms':30,'items':[{'id':1,'price':5},{'id':2,'tax':{'amount':15},'tax_amount':0.75},3]}"),
+                         inv::InvoiceRecord::fromJson(js(
+                             "{'id':57,'invoicenumber':'INV-0057','invoicedatetime':'2024-03-05T14:30:00Z','invoicedue':'soon',"
+                             "'invoiceterms':30,'items':[{'id':1,'price':5},{'id':2,'tax':{'amount':15},'tax_amount':0.75},3]}")),
                          today);
-        QCOMPARE(header.invoiceId, QStringLiteral("57"));
+        QCOMPARE(header.invoiceId.toJson(), Json(57));
         QCOMPARE(header.number, QStringLiteral("INV-0057"));
         QCOMPARE(header.status, QStringLiteral("draft"));
         QCOMPARE(header.terms, QStringLiteral("30"));
@@ -177,23 +184,51 @@ private slots:
         QCOMPARE(header.comments, QString());
         QCOMPARE(header.partner, Json::object());
         QCOMPARE(header.items.size(), size_t(2));
-        QCOMPARE(json::dump(header.items[0]), testkit::qb("{'id':1,'price':5,'tax':{},'tax_amount':0.0}"));
-        QCOMPARE(json::dump(header.items[1]), testkit::qb("{'id':2,'tax':{'amount':15},'tax_amount':0.75}"));
+        QCOMPARE(json::dump(header.items[0].raw()), testkit::qb("{'id':1,'price':5,'tax':{},'tax_amount':0.0}"));
+        QCOMPARE(json::dump(header.items[1].raw()), testkit::qb("{'id':2,'tax':{'amount':15},'tax_amount':0.75}"));
+        QCOMPARE(header.items[1].taxAmount(), std::optional(Money::fromCents(75)));
+    }
+
+    void documentsAndLinesAreReadOnce()
+    {
+        const Json map = js("{'id':'57','invoicestatus':'sent','invoicenumber':'INV-57','invoicetotal':'115.00',"
+                            "'due_amount':15.5,'partner':[],'items':[{'id':1,'price':'9.99'},'x'],'later':2.0}");
+        const inv::InvoiceRecord r = inv::InvoiceRecord::fromJson(map);
+        QCOMPARE(r.raw, map);  // kept as it came
+        QCOMPARE(r.id.toJson(), Json("57"));
+        QCOMPARE(r.status, std::optional<QString>(QStringLiteral("sent")));
+        QCOMPARE(r.total, Money::fromCents(11500));
+        QCOMPARE(r.dueAmount, Money::fromCents(1550));
+        QCOMPARE(r.partner, Json::object());
+        QCOMPARE(r.lines.size(), size_t(1));
+        QCOMPARE(r.lines.front().price(), Money::fromCents(999));
+        QVERIFY(inv::InvoiceRecord::fromJson(Json("57")).id.isNull());
+
+        const inv::InvoiceLine line = inv::InvoiceLine::fromJson(
+            js("{'id':3,'product_id':'41','tax_amount':'abc','tax':{'id':2,'amount':'7.5'},'tax_id':9}"));
+        QCOMPARE(line.taxAmount(), std::optional(Money()));  // present but unreadable: shown as 0.00
+        QVERIFY(!line.subtotal() && !line.discountAmount());
+        QCOMPARE(line.discountText(), QStringLiteral("0"));
+        QCOMPARE(line.taxSource(), inv::TaxSource::Record);
+        QCOMPARE(line.taxRate().toText(), QStringLiteral("0.075"));
+        QCOMPARE(line.taxId().text(), QStringLiteral("2"));  // the record's, before the line's
+        QCOMPARE(line.productId().toJson(), Json("41"));
+        QCOMPARE(inv::InvoiceLine::fromJson(js("{'tax_id':9}")).taxId().toJson(), Json(9));
     }
 
     void argumentAndSavedDocuments()
     {
         inv::InvoiceHeader header;
-        inv::applyArgument(header, js("{'id':9,'invoicestatus':'sent','invoicedatetime':'5 March','chartofaccounts':41,"
-                                      "'items':[{'price':1}]}"));
-        QCOMPARE(header.invoiceId, QStringLiteral("9"));
+        inv::applyArgument(header, inv::InvoiceRecord::fromJson(js("{'id':9,'invoicestatus':'sent','invoicedatetime':'5 March',"
+                                                                   "'chartofaccounts':41,'items':[{'price':1}]}")));
+        QCOMPARE(header.invoiceId.text(), QStringLiteral("9"));
         QCOMPARE(header.status, QStringLiteral("sent"));
         QCOMPARE(header.date, QStringLiteral("5 March"));  // taken unchanged until the load reads it
         QCOMPARE(header.account, QStringLiteral("41"));
         QCOMPARE(header.items.size(), size_t(1));
 
-        inv::applySaved(header, js("{'invoicenumber':'INV-9'}"));
-        QCOMPARE(header.invoiceId, std::nullopt);
+        inv::applySaved(header, inv::InvoiceRecord::fromJson(js("{'invoicenumber':'INV-9'}")));
+        QVERIFY(header.invoiceId.isNull());
         QCOMPARE(header.status, QStringLiteral("draft"));
         QCOMPARE(header.items.size(), size_t(0));
 

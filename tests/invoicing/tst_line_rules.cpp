@@ -14,6 +14,8 @@ using testkit::js;
 using namespace invoicing;
 
 namespace {
+InvoiceLine lineOf(const char *text) { return InvoiceLine::fromJson(js(text)); }
+
 const char *const kLineTaxes = "[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'},"
                                "{'id':2,'name':'Input VAT','amount':'15','type_tax_use':'Purchases'},"
                                "{'id':3,'name':'VAT incl.','amount':15,'type_tax_use':'sale','included_in_price':true},"
@@ -26,45 +28,50 @@ private slots:
     void resendingAStoredLine()
     {
         // The stored quantity is text, the price a number, no discount, an exclusive 15 % tax.
-        const Json line = js("{'id':7,'quantity':'3','price':9.5,'tax':{'id':1,'amount':15,'included_in_price':false}}");
+        const InvoiceLine line = lineOf("{'id':7,'quantity':'3','price':9.5,'tax':{'id':1,'amount':15,'included_in_price':false}}");
         const std::optional<LineChange> c = lineChange(line, storedValues(line));
         QVERIFY(c);
         QCOMPARE(c->quantity, 3);
-        QCOMPARE(c->price, 9.5);
+        QCOMPARE(c->price, Money::fromCents(950));
         QCOMPARE(money::fixed2(c->net), QStringLiteral("28.50"));
         // 28.5 × 0.15 is held just below 4.275.
         QCOMPARE(money::fixed2(c->taxAmount), QStringLiteral("4.27"));
         QCOMPARE(money::fixed2(c->discountAmount), QStringLiteral("0.00"));
-        QCOMPARE(json::text(c->taxId), QStringLiteral("1"));
+        QCOMPARE(c->taxId.text(), QStringLiteral("1"));
     }
 
     void changesFillWhatWasNotEdited_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<qint64>("quantity");
-        QTest::addColumn<double>("price");
-        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("tax");
         QTest::addColumn<bool>("inclusive");
         QTest::newRow("unreadable quantity counts one, typed price")
-            << "{'quantity':'2.5','price':'R 12,50'}" << qint64(1) << 12.5 << 0.0 << "12.50" << "0.00" << false;
+            << "{'quantity':'2.5','price':'R 12,50'}" << qint64(1) << "12.50" << "0" << "12.50" << "0.00" << false;
         QTest::newRow("rate as a fraction without a record")
-            << "{'quantity':2,'price':50,'tax':{},'tax_rate':'0.15','discount':'10'}" << qint64(2) << 50.0 << 10.0
+            << "{'quantity':2,'price':50,'tax':{},'tax_rate':'0.15','discount':'10'}" << qint64(2) << "50.00" << "10"
             << "90.00" << "13.50" << false;
         QTest::newRow("either flag makes it inclusive")
             << "{'quantity':1,'price':115,'tax_inclusive':true,'tax':{'amount':15,'included_in_price':false}}"
-            << qint64(1) << 115.0 << 0.0 << "115.00" << "15.00" << true;
-        QTest::newRow("nothing stored") << "{}" << qint64(1) << 0.0 << 0.0 << "0.00" << "0.00" << false;
+            << qint64(1) << "115.00" << "0" << "115.00" << "15.00" << true;
+        QTest::newRow("a discount of a third rounds once")
+            << "{'quantity':3,'price':'9.99','discount':'33.3333'}" << qint64(3) << "9.99" << "33.3333" << "19.98" << "0.00"
+            << false;
+        QTest::newRow("nothing stored") << "{}" << qint64(1) << "0.00" << "0" << "0.00" << "0.00" << false;
     }
     void changesFillWhatWasNotEdited()
     {
         QFETCH(QString, line);
-        const std::optional<LineChange> c = lineChange(js(line.toUtf8().constData()), LineEdit{});
+        const std::optional<LineChange> c = lineChange(lineOf(line.toUtf8().constData()), LineEdit{});
         QVERIFY(c);
         QTEST(c->quantity, "quantity");
-        QTEST(c->price, "price");
-        QTEST(c->discount, "discount");
+        QTEST(c->price.toText(), "price");
+        QTEST(c->discount.toText(), "discount");
+        // The discount and the net always make up the gross.
+        QCOMPARE(c->net + c->discountAmount, c->price * c->quantity);
         QTEST(money::fixed2(c->net), "net");
         QTEST(money::fixed2(c->taxAmount), "tax");
         QTEST(c->taxInclusive, "inclusive");
@@ -72,28 +79,31 @@ private slots:
 
     void aLineWithAnUnreadableTaxIsNotChanged()
     {
-        QVERIFY(!lineChange(js("{'quantity':1,'price':5,'tax':'VAT'}"), LineEdit{}));
-        QVERIFY(lineChange(js("{'quantity':1,'price':5,'tax':''}"), LineEdit{}));
+        QVERIFY(!lineChange(lineOf("{'quantity':1,'price':5,'tax':'VAT'}"), LineEdit{}));
+        QVERIFY(!lineChange(lineOf("{'quantity':1,'price':5,'tax_inclusive':true,'tax_rate':-1}"), LineEdit{}));
+        QVERIFY(lineChange(lineOf("{'quantity':1,'price':5,'tax':''}"), LineEdit{}));
     }
 
     void keptLineHoldsTheNewFiguresAndDropsAnEmptyTax()
     {
-        const Json line = js("{'id':7,'name':'Lamp','extra':'kept','quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
+        const InvoiceLine line = lineOf("{'id':7,'name':'Lamp','extra':'kept','weight':2.0,'quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
         LineEdit edit;
         edit.quantity = 2;
-        edit.discount = 50;
-        const Json kept = changedLine(line, *lineChange(line, edit));
-        QCOMPARE(json::dump(kept),
-                 testkit::qb("{'id':7,'name':'Lamp','extra':'kept','quantity':2,'price':10.0,'tax_rate':0.1,"
-                             "'description':'','discount':50.0,'discount_amount':10.0,'subtotal':10.0,'tax_amount':1.0,"
+        edit.discount = Decimal::whole(50);
+        const InvoiceLine kept = changedLine(line, *lineChange(line, edit));
+        // Keys keep their places, unknown keys stay, amounts are the reals that were sent.
+        QCOMPARE(json::dump(kept.raw()),
+                 testkit::qb("{'id':7,'name':'Lamp','extra':'kept','weight':2.0,'quantity':2,'price':10.0,'tax_rate':0.1,"
+                             "'description':'','discount':50,'discount_amount':10.0,'subtotal':10.0,'tax_amount':1.0,"
                              "'tax_inclusive':false}"));
+        QCOMPARE(kept.subtotal(), std::optional(Money::fromCents(1000)));
     }
 
     void addedLineTakesTheDialogsValuesAsTexts()
     {
         const Json dialog = js("{'quantity':2,'price':12.5,'tax':{'id':1,'amount':15},'subtotal':25.0,'tax_amount':3.75,"
                                "'quotetotal':28.75,'uom':'kg','description':'Fresh'}");
-        QCOMPARE(json::dump(addedLine(Json(88), QStringLiteral("41"), QStringLiteral("Lamp"), dialog)),
+        QCOMPARE(json::dump(addedLine(Id::fromJson(Json(88)), Id::fromText(QStringLiteral("41")), QStringLiteral("Lamp"), dialog).raw()),
                  testkit::qb("{'id':88,'product_id':'41','name':'Lamp','quantity':'2','price':'12.5',"
                              "'tax':{'id':1,'amount':15},'uom':'kg','subtotal':25.0,'tax_amount':3.75,'description':'Fresh'}"));
     }
@@ -101,15 +111,15 @@ private slots:
     void keysFollowLinesThroughRemovalsAndReloads()
     {
         LineKeys keys;
-        keys.follow({js("{'id':1}"), js("{'id':2}"), js("{'name':'new'}"), js("{'id':3}")});
+        keys.follow({lineOf("{'id':1}"), lineOf("{'id':2}"), lineOf("{'name':'new'}"), lineOf("{'id':3}")});
         const std::vector<quint64> first = keys.keys();
         // A removal before a line leaves that line its key at its new position.
-        keys.follow({js("{'id':2}"), js("{'name':'new'}"), js("{'id':3}")});
+        keys.follow({lineOf("{'id':2}"), lineOf("{'name':'new'}"), lineOf("{'id':3}")});
         QCOMPARE(keys.positionOf(first[3]), std::optional<int>(2));
         QCOMPARE(keys.positionOf(first[2]), std::optional<int>(1));
         QVERIFY(!keys.positionOf(first[0]));
         // A reload with the ids as text keeps them; an added line gets a fresh key.
-        keys.follow({js("{'id':'2'}"), js("{'name':'new'}"), js("{'id':3}"), js("{'id':4}")});
+        keys.follow({lineOf("{'id':'2'}"), lineOf("{'name':'new'}"), lineOf("{'id':3}"), lineOf("{'id':4}")});
         QCOMPARE(keys.keyAt(0), std::optional<quint64>(first[1]));
         QVERIFY(keys.keyAt(3) && *keys.keyAt(3) != first[0] && *keys.keyAt(3) != first[3]);
         QVERIFY(!keys.keyAt(4));
@@ -121,7 +131,7 @@ private slots:
         LineEdit quantity;
         quantity.quantity = 4;
         LineEdit price;
-        price.price = 12.0;
+        price.price = Money::fromCents(1200);
         pending.add(5, quantity);
         pending.add(9, price);
         QVERIFY(!pending.takeDue());
@@ -131,18 +141,18 @@ private slots:
         auto next = pending.takeDue();
         QVERIFY(next && next->first == 9);
         next = pending.takeDue();
-        QVERIFY(next && next->first == 5 && next->second.quantity == 4 && next->second.price == 12.0);
+        QVERIFY(next && next->first == 5 && next->second.quantity == 4 && next->second.price == Money::fromCents(1200));
         QVERIFY(pending.isEmpty());
 
         // The failed edit waits, not due, and a newer value of the same field wins over it.
         pending.restore(5, next->second);
         QVERIFY(!pending.hasDue());
         LineEdit newer;
-        newer.price = 13.0;
+        newer.price = Money::fromCents(1300);
         pending.add(5, newer);
         pending.markDue(5);
         next = pending.takeDue();
-        QVERIFY(next && next->second.quantity == 4 && next->second.price == 13.0);
+        QVERIFY(next && next->second.quantity == 4 && next->second.price == Money::fromCents(1300));
 
         pending.add(5, quantity);
         pending.markDue(5);
@@ -173,9 +183,11 @@ private slots:
         QCOMPARE(json::dump(*dialogLine("2", "10", exclusive, "unit", "Lamp")),
                  testkit::qb("{'quantity':2,'price':10.0,'tax':{'id':1,'amount':15},'subtotal':20.0,'tax_amount':3.0,"
                              "'quotetotal':23.0,'uom':'unit','description':'Lamp'}"));
+        // The tax taken out of an inclusive price is rounded once; the parts make up the price.
         const Json in = *dialogLine("2", "10", inclusive, "unit", "");
-        QCOMPARE(json::toNumber(json::at(in, "tax_amount")), 20 - 20 / 1.15);
-        QCOMPARE(json::toNumber(json::at(in, "quotetotal")), 20.0);
+        QCOMPARE(json::dump(json::at(in, "subtotal")) + ' ' + json::dump(json::at(in, "tax_amount")) + ' '
+                     + json::dump(json::at(in, "quotetotal")),
+                 QByteArray("20.0 2.61 20.0"));
         for (const auto &[q, p] : {std::pair{"0", "10"}, {"", "10"}, {"2", "0"}, {"2", ""}, {"x", "1"}})
             QVERIFY2(!dialogLine(q, p, exclusive, "unit", ""), q);
         // No taxes configured: the line goes without a tax.

@@ -38,24 +38,25 @@ private slots:
         QTest::addColumn<bool>("builds");
         QTest::addColumn<QString>("id");
         QTest::addColumn<qint64>("stock");
-        QTest::addColumn<double>("cost");
-        QTest::newRow("id number") << R"({"id": 17})" << true << "17" << qint64(0) << 1.5;
-        QTest::newRow("id text") << R"({"id": "p-9"})" << true << "p-9" << qint64(0) << 1.5;
-        QTest::newRow("id real") << R"({"id": 2.0})" << true << "2.0" << qint64(0) << 1.5;
-        QTest::newRow("no id") << R"({})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("stock text") << R"({"stockQuantity": "12"})" << true << "null" << qint64(12) << 1.5;
-        QTest::newRow("stock number") << R"({"stockQuantity": -3})" << true << "null" << qint64(-3) << 1.5;
-        QTest::newRow("stock decimal") << R"({"stockQuantity": 12.5})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("stock whole real") << R"({"stockQuantity": 12.0})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("stock letters") << R"({"stockQuantity": "twelve"})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("stock null") << R"({"stockQuantity": null})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("cost text") << R"({"costPrice": "12.50"})" << true << "null" << qint64(0) << 12.5;
-        QTest::newRow("cost whole number") << R"({"costPrice": 3})" << true << "null" << qint64(0) << 3.0;
-        QTest::newRow("optional texts null") << R"({"sku": null, "uom": null, "imageUrl": null})" << true << "null" << qint64(0) << 1.5;
-        QTest::newRow("hasVariants null") << R"({"hasVariants": null})" << true << "null" << qint64(0) << 1.5;
+        QTest::addColumn<qint64>("cost");  // cents
+        QTest::newRow("id number") << R"({"id": 17})" << true << "17" << qint64(0) << qint64(150);
+        QTest::newRow("id text") << R"({"id": "p-9"})" << true << "p-9" << qint64(0) << qint64(150);
+        QTest::newRow("id real") << R"({"id": 2.0})" << true << "2.0" << qint64(0) << qint64(150);
+        QTest::newRow("no id") << R"({})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("stock text") << R"({"stockQuantity": "12"})" << true << "null" << qint64(12) << qint64(150);
+        QTest::newRow("stock number") << R"({"stockQuantity": -3})" << true << "null" << qint64(-3) << qint64(150);
+        QTest::newRow("stock decimal") << R"({"stockQuantity": 12.5})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("stock whole real") << R"({"stockQuantity": 12.0})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("stock letters") << R"({"stockQuantity": "twelve"})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("stock null") << R"({"stockQuantity": null})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("cost text") << R"({"costPrice": "12.50"})" << true << "null" << qint64(0) << qint64(1250);
+        QTest::newRow("cost whole number") << R"({"costPrice": 3})" << true << "null" << qint64(0) << qint64(300);
+        QTest::newRow("cost with a third decimal") << R"({"costPrice": 2.675})" << true << "null" << qint64(0) << qint64(268);
+        QTest::newRow("optional texts null") << R"({"sku": null, "uom": null, "imageUrl": null})" << true << "null" << qint64(0) << qint64(150);
+        QTest::newRow("hasVariants null") << R"({"hasVariants": null})" << true << "null" << qint64(0) << qint64(150);
 
         auto fails = [](const char *name, const char *changes) {
-            QTest::newRow(name) << changes << false << QString() << qint64(0) << 0.0;
+            QTest::newRow(name) << changes << false << QString() << qint64(0) << qint64(0);
         };
         fails("cost letters", R"({"costPrice": "abc"})");
         fails("no cost", R"({"costPrice": "<absent>"})");
@@ -80,11 +81,11 @@ private slots:
         }
         QFETCH(QString, id);
         QFETCH(qint64, stock);
-        QFETCH(double, cost);
+        QFETCH(qint64, cost);
         const Product p = Product::fromMap(map);
         QCOMPARE(p.id, id);
         QCOMPARE(p.stockQuantity, stock);
-        QCOMPARE(p.costPrice, cost);
+        QCOMPARE(p.costPrice.cents(), cost);
         QCOMPARE(p.productname, QStringLiteral("Pen"));
         QCOMPARE(p.category, QStringLiteral("null"));
         QVERIFY(!p.hasVariants);
@@ -103,8 +104,8 @@ private slots:
         p.id = QStringLiteral("17");
         p.productname = QStringLiteral("Pen");
         p.stockQuantity = 4;
-        p.costPrice = 3;
-        p.sellingPrice = 4.25;
+        p.costPrice = Money::fromCents(300);
+        p.sellingPrice = Money::fromCents(425);
         p.category = QStringLiteral("2");
         p.sku = QStringLiteral("PEN-1");
         const Json m = p.toMap();
@@ -123,8 +124,8 @@ private slots:
         full.productname = QStringLiteral("Tea – green, 100 g");
         full.imageUrl = QStringLiteral("https://example.test/tea.png");
         full.stockQuantity = -7;
-        full.costPrice = 0.1 + 0.2;
-        full.sellingPrice = 1e6;
+        full.costPrice = Money::fromCents(30);
+        full.sellingPrice = Money::fromCents(100000000);
         full.description = QString();  // present but empty stays present
         full.sku = QStringLiteral("T-1");
         full.barcode = QStringLiteral("0012345678905");

@@ -127,6 +127,29 @@ private slots:
         QCOMPARE(dateRow->findChildren<QLabel *>().at(1)->text(), QStringLiteral("2025-03-13"));
     }
 
+    // Texts nobody edited go back byte for byte, whatever the text box makes of their line breaks
+    // and spaces; an edited one is sent as typed.
+    void untouchedTextsGoBackAsTheyCame()
+    {
+        Json organisation = testkit::js("{'id':3,'currency':'ZAR'}");
+        organisation["sales_notes"] = "Line one\r\nLine two";
+        organisation["sms_template"] = "Hi\u00a0{{name}}\u2028bye";
+        organisation["email_template"] = "Dear {{name}},\r\n";
+        m_refresh = ScriptedReply::json(200, [&] { Json r = refreshReplyWith("{}"); r["organisation"] = organisation; return r; }());
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QPlainTextEdit *email = page->editor(QStringLiteral("email_template"))->field();
+        email->moveCursor(QTextCursor::End);
+        QTest::keyClicks(email, QStringLiteral("Thanks"));
+        m_harness->api().reply(kSavePath, ScriptedReply::json(200, testkit::js("{'message':'Saved'}")));
+        page->findChild<QToolButton *>(QStringLiteral("saveTemplates"))->click();
+        QTRY_VERIFY(!page->isLoading());
+        const Json info = (*m_harness->api().requests(kSavePath).first().json)["info"];
+        QCOMPARE(info["sales_notes"], Json("Line one\r\nLine two"));
+        QCOMPARE(info["sms_template"], Json("Hi\u00a0{{name}}\u2028bye"));
+        QCOMPARE(info["email_template"], Json("Dear {{name}},\nThanks"));
+    }
+
     void templateDialogSelectsByLowerCaseType()
     {
         TemplatesPage *page = open();

@@ -170,6 +170,18 @@ private slots:
         page()->_submitPartner();
         QVERIFY(h().settle());
         QCOMPARE(saves().first()["partner"]["imageUrl"].get<std::string>().size(), size_t(5592408));
+
+        // A picture that grew after it was picked is refused at the save, not read whole.
+        page()->setEditing(true);
+        QVERIFY(exact.open(QIODevice::Append));
+        exact.write("y");
+        exact.close();
+        h().api().clearRequests();
+        MessageBar::clearHistory();
+        page()->_submitPartner();
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Image must be less than 4MB"));
+        QVERIFY(h().settle());
+        QVERIFY(saves().isEmpty());
     }
 
     void addressSheetChecksAndStrips()

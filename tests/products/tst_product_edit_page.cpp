@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(values.purchaseTax, QStringLiteral("8"));
         QCOMPARE(values.incomeAccount, QStringLiteral("40"));
         QCOMPARE(values.expenseAccount, QStringLiteral("50"));
+        // No stock to adjust before the product exists.
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("updateQuantityButton"))->isEnabled());
 
         QTest::keyClicks(page->form()->nameField(), QStringLiteral("Floor lamp"));
         QTest::keyClicks(page->form()->costField(), QStringLiteral("1,234.5"));
@@ -181,6 +183,31 @@ private slots:
         QCOMPARE(product["id"], Json("41"));
         QCOMPARE(product["category"], Json("2"));
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Updated"));
+    }
+
+    // Leaving after a save made in place tells the list to reload; leaving without one does not.
+    void backAfterASaveTellsTheOpenerToReload()
+    {
+        QVERIFY(m_harness->open(QStringLiteral("/home")));
+        for (const bool save : {false, true}) {
+            std::optional<QVariant> closedWith;
+            auto opened = openForResult(&m_harness->navigator(), QVariant::fromValue(productkit::productMap()), &closedWith);
+            auto *page = qobject_cast<ProductEditPage *>(m_harness->currentPage());
+            QVERIFY(page);
+            QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
+            m_harness->settle();
+            if (save) {
+                productkit::answer(m_harness->api(), kSave, ScriptedReply::json(200, Json{{"message", "Updated"}}));
+                click(page, "editSaveButton");
+                click(page, "editSaveButton");
+                QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Updated"));
+                QTRY_VERIFY(!page->isLoading());
+                m_harness->settle();
+            }
+            click(page, "backButton");
+            QTRY_VERIFY(closedWith.has_value());
+            QCOMPARE(closedWith->metaType() == QMetaType::fromType<bool>() && closedWith->toBool(), save);
+        }
     }
 
     void failedDetailKeepsTheProductLocked()

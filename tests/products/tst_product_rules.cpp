@@ -172,7 +172,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, sent);
         StockLocation location;
-        location.id = QStringLiteral("1");
+        location.id = Id::fromJson(Json(1));
         QList<QPair<QString, QString>> fields;
         if (withBins) {
             location.bins = {StockBin{"11", "B1", "Bin 1"}, StockBin{"12", "B2", "Bin 2"}};

@@ -81,7 +81,7 @@ private slots:
         dialog->updateButton()->click();
         QTRY_COMPARE(accepted.size(), 1);
         QCOMPARE(adjustments(),
-                 QList<QByteArray>{"{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":\"1\",\"org_id\":\"9\","
+                 QList<QByteArray>{"{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":1,\"org_id\":\"9\","
                                    "\"qty\":{\"locations\":{\"12\":7}}}"});
     }
 

@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -245,6 +246,7 @@ private slots:
 
     void scannedCountIsPostedAsAStockCount()
     {
+        m_harness->resize({1200, 800});
         auto *page = qobject_cast<StockCountsPage *>(m_harness->open(QStringLiteral("/inventory/count")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->allProducts().size() == 3, 20000);
         page->tabBar()->setCurrentIndex(StockCountsPage::ScanTab);
@@ -269,6 +271,14 @@ private slots:
         StockMoveDialog *move = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((move = page->findChild<StockMoveDialog *>()) && !move->isLoading(), 20000);
         QCOMPARE(move->source()->code, QStringLiteral("VADJ"));
+        // The dialog is as wide as its table needs: every column, Move included, shows at once.
+        QTRY_VERIFY(move->isVisible());
+        QTableWidget *table = move->table();
+        const int moveColumn = 5;
+        QCOMPARE(table->horizontalHeaderItem(moveColumn)->text(), QStringLiteral("Move"));
+        QVERIFY2(table->columnViewportPosition(moveColumn) + table->columnWidth(moveColumn) <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("dialog %1x%2").arg(move->width()).arg(move->height())));
+        QVERIFY(move->width() <= m_harness->window().width() * 8 / 10);
         move->moveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBar::history().contains(QStringLiteral("Stock count submitted successfully")), true, 20000);
         const QList<Json> posted = countMovements(m_harness->api());
@@ -277,7 +287,7 @@ private slots:
         QCOMPARE(json::dump(movement["invoicetype"]), json::dump(Json("stockcount")));
         QVERIFY(json::str(movement, "invoice_number").startsWith(QLatin1String("SC")));
         QCOMPARE(json::dump(movement["products"][0]["quantity"]), json::dump(Json(3.0)));
-        QCOMPARE(json::dump(movement["products"][1]["id"]), json::dump(Json("2")));
+        QCOMPARE(json::dump(movement["products"][1]["id"]), json::dump(Json(2)));  // as the host sent it
         QVERIFY(page->scanTab()->model()->tally().items().isEmpty());
     }
 

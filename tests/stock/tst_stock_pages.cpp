@@ -105,6 +105,7 @@ private slots:
         page->setStockFilter(QStringLiteral("out_of_stock"));
         QCOMPARE(page->model()->rowCount(), 1);
         QCOMPARE(page->model()->productAt(0).productname, QStringLiteral("Desk"));
+
         page->setStockFilter(QStringLiteral("all"));
         page->setSort(QStringLiteral("name"));
         QCOMPARE(page->model()->productAt(0).productname, QStringLiteral("Chair"));
@@ -118,6 +119,21 @@ private slots:
         QVERIFY(m_harness->api().waitForRequest(kProducts));
         QCOMPARE(m_harness->api().requests(kProducts).first().body,
                  qb("{'org_id':'9','sku':'S-1','barcode':'','search_key':'lamp','userid':'u1'}"));
+    }
+
+    // A filter that leaves nothing says so, rather than showing an empty grid.
+    void aFilterThatLeavesNothingSaysSo()
+    {
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[{'id':1,'productname':'Lamp','stockQuantity':12}]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(page->grid()->isVisible());
+        page->setStockFilter(QStringLiteral("out_of_stock"));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("emptyPanel"))->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No matching products"));
+        page->setStockFilter(QStringLiteral("all"));
+        QVERIFY(page->grid()->isVisible());
     }
 
     void gridColumnsFollowTheWindow()
@@ -237,10 +253,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 20000);
         const QList<Json> posted = movements(m_harness->api());
         QCOMPARE(posted.size(), 1);
+        // Product and location ids go back as the host sent them (numbers here).
         QCOMPARE(json::dump(posted.first()),
                  qb("{'invoice_moves':{'invoice_number':'INV-7','origin':'WH1','destination':'CUS','backorder':false,'products':["
-                    "{'id':'8','quantity':2.0,'origin_location':'1','origin_bin':null,'destination_location':'3','destination_bin':null,'uom':'kg'},"
-                    "{'id':'8','quantity':3.0,'origin_location':'1','origin_bin':null,'destination_location':'3','destination_bin':null,'uom':'unit'}],"
+                    "{'id':8,'quantity':2.0,'origin_location':1,'origin_bin':null,'destination_location':3,'destination_bin':null,'uom':'kg'},"
+                    "{'id':8,'quantity':3.0,'origin_location':1,'origin_bin':null,'destination_location':3,'destination_bin':null,'uom':'unit'}],"
                     "'invoicetype':'invoiceout'},'org_id':'9','userid':'u1'}"));
     }
 
@@ -304,6 +321,17 @@ private slots:
         QVERIFY(dialog->table()->isVisible());
     }
 
+    // Refused locations leave the page usable and say why, rather than loading without end.
+    void refusedTransferLocationsAreShown()
+    {
+        serve(m_harness->api(), kOps, ScriptedReply::json(403, js("{'message':'No warehouse access'}")));
+        auto *page = qobject_cast<StockTransferPage *>(m_harness->open(QStringLiteral("/inventory/transfers")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading locations: Exception: Failed to load locations: No warehouse access"));
+        QCOMPARE(page->locationBox(true)->count(), 0);
+    }
+
     void transferCarriesItsEndsAndOpensTheCounts()
     {
         serve(m_harness->api(), kOps, ScriptedReply::json(200, js(kPagesLocations)));
@@ -351,7 +379,7 @@ private slots:
         QCOMPARE(json::str(move, "invoicetype"), QStringLiteral("internaltransfer"));
         QVERIFY(json::str(move, "invoice_number").startsWith(QLatin1String("TR")));
         QCOMPARE(json::dump(move["products"]),
-                 qb("[{'id':'1','quantity':3.0,'origin_location':'1','origin_bin':null,'destination_location':'2','destination_bin':'B2','uom':'unit'}]"));
+                 qb("[{'id':'1','quantity':3.0,'origin_location':1,'origin_bin':null,'destination_location':2,'destination_bin':'B2','uom':'unit'}]"));
     }
 };
 TARVEL_TEST(StockPagesTest)

@@ -35,7 +35,7 @@ Product product(const QString &name, double price, qint64 stock)
 {
     Product p;
     p.productname = name;
-    p.sellingPrice = price;
+    p.sellingPrice = Money::fromDouble(price);
     p.stockQuantity = stock;
     return p;
 }
@@ -72,10 +72,10 @@ private slots:
     void priceFollowsTheCurrencyPattern()
     {
         Preferences::instance().remove(QStringLiteral("currencyfomart"));
-        QCOMPARE(productPriceText(1234.5), QStringLiteral("1,234.50"));
+        QCOMPARE(productPriceText(Money::fromCents(123450)), QStringLiteral("1,234.50"));
         Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
-        QCOMPARE(productPriceText(1234.5), QStringLiteral("R 1,234.50"));
-        QCOMPARE(productPriceText(-12), QStringLiteral("R -12.00"));
+        QCOMPARE(productPriceText(Money::fromCents(123450)), QStringLiteral("R 1,234.50"));
+        QCOMPARE(productPriceText(Money::fromCents(-1200)), QStringLiteral("R -12.00"));
         Preferences::instance().remove(QStringLiteral("currencyfomart"));
     }
 
@@ -192,8 +192,8 @@ private slots:
         const Json body = movementBody(session, document, lines, choices, locations, MoveEnds{1, 2});
         QCOMPARE(json::dump(body),
                  qb("{'invoice_moves':{'invoice_number':'INV-7','origin':'WH2','destination':'CUS','backorder':false,'products':["
-                    "{'id':'8','quantity':2.0,'origin_location':'2','origin_bin':'B1','destination_location':'3','destination_bin':null,'uom':'kg'},"
-                    "{'id':'8','quantity':3.0,'origin_location':'2','origin_bin':'B2','destination_location':'3','destination_bin':null,'uom':'unit'}],"
+                    "{'id':8,'quantity':2.0,'origin_location':2,'origin_bin':'B1','destination_location':3,'destination_bin':null,'uom':'kg'},"
+                    "{'id':8,'quantity':3.0,'origin_location':2,'origin_bin':'B2','destination_location':3,'destination_bin':null,'uom':'unit'}],"
                     "'invoicetype':'invoiceout'},'org_id':'9','userid':'u1'}"));
         QCOMPARE(totalQuantityText(choices), QStringLiteral("5.0"));
         // A transfer carries its memo.

@@ -3,3 +3,4 @@
 #include "pch_ui.h"
 #include <QSignalSpy>
 #include <QTest>
+#include "testkit/MoneyText.h"

@@ -211,6 +211,17 @@ private slots:
         picker.next = fileOfSize(small, 4);
         page->findChild<QPushButton *>(QStringLiteral("changeImage"))->click();
         QTRY_VERIFY(page->pickedFile());
+        // A picture that grew past the limit after it was picked is refused, not read whole.
+        QVERIFY(small.open());
+        small.write(QByteArray(3145729, 'y'));
+        small.flush();
+        page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: Image must be less than 3MB"));
+        QVERIFY(!m_closed);
+        small.resize(4);
+        small.seek(0);
+        small.write("xxxx");
+        small.close();
         m_answer = ScriptedReply::json(200, Json::object());
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(m_closed);

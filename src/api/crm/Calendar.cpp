@@ -49,9 +49,9 @@ Outcome outcome(const CalendarReply &reply, bool done)
     return Outcome{done, false, reply.status, json::str(reply.body, "message")};
 }
 
-QCoro::Task<CalendarReply> send(Json body)
+QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
 {
-    const HttpReply reply = co_await postRaw(kPath, std::move(body));
+    const HttpReply reply = co_await postRaw(kPath, std::move(body), attempts);
     const std::optional<Json> decoded = reply.json();
     if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
@@ -176,7 +176,10 @@ Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.s
 
 QCoro::Task<QList<Json>> loadCalendarEvents()
 {
-    const CalendarReply reply = co_await send(loadBody(Session::current()));
+    const CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
+    // A 200 that is not an object (null, a list) is no calendar at all, not an empty one.
+    if (reply.status == 200 && !reply.body.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &events = json::at(reply.body, "events");
     if (reply.status != 200 && events.is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);

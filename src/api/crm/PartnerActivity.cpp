@@ -92,13 +92,13 @@ QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId)
 
 QString formatAmount(const Json &value)
 {
-    if (value.is_null())
-        return QStringLiteral("0.00");
-    const QString text = json::text(value);
-    if (text.isEmpty())
-        return QStringLiteral("0.00");
-    const std::optional<double> number = json::parseNumber(text);
-    return number ? money::fixed2(*number) : QStringLiteral("0.00");
+    return money::fixed2(Money::fromJson(value));
+}
+
+Money relatedTotal(const Json &row)
+{
+    const Json &invoiceTotal = json::at(row, "invoicetotal");
+    return Money::fromJson(invoiceTotal.is_null() ? json::at(row, "quotetotal") : invoiceTotal);
 }
 
 QString formatDate(const Json &value)

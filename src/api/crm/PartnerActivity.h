@@ -8,6 +8,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/Money.h"
 
 namespace crm {
 
@@ -27,6 +28,9 @@ QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId);
 
 // Two decimals without grouping or currency; nothing, empty or unreadable text gives "0.00".
 QString formatAmount(const Json &value);
+// The total of a related document row: an invoice's "invoicetotal", else a quotation's
+// "quotetotal"; 0 when it has neither.
+Money relatedTotal(const Json &row);
 // Day/month/year without leading zeros and without a time-zone change; text that is not an ISO
 // date is given back unchanged, no value gives "".
 QString formatDate(const Json &value);

@@ -64,41 +64,6 @@ double lenientNumber(const QString &text) { return json::parseNumber(text).value
 
 } // namespace
 
-StockLocation StockLocation::fromJson(const Json &location)
-{
-    StockLocation l;
-    l.id = json::str(location, "id");
-    l.code = json::str(location, "code");
-    l.name = json::str(location, "name");
-    l.type = json::str(location, "type");
-    l.description = optionalText(location, "description");
-    l.warehouse = json::at(location, "wh");
-    for (const Json *bin : objects(json::at(location, "bins")))
-        l.bins << StockBin{json::str(*bin, "id"), json::str(*bin, "code"), json::str(*bin, "name")};
-    return l;
-}
-
-std::optional<QString> locationName(const QList<StockLocation> &locations, const std::optional<QString> &id)
-{
-    if (!id)
-        return std::nullopt;
-    for (const StockLocation &l : locations)
-        if (l.id == *id)
-            return l.name;
-    return std::nullopt;
-}
-
-std::optional<QString> binName(const QList<StockLocation> &locations, const std::optional<QString> &id)
-{
-    if (!id)
-        return std::nullopt;
-    for (const StockLocation &l : locations)
-        for (const StockBin &b : l.bins)
-            if (b.id == *id)
-                return b.name;
-    return std::nullopt;
-}
-
 const GlobalAttribute *parentOf(const QList<GlobalAttribute> &globals, const ProductAttribute &attribute)
 {
     if (attribute.parentAttr.isEmpty())
@@ -190,8 +155,8 @@ Product productFromServer(const Json &map)
     p.productname = json::textOrEmpty(*f[Name]);
     p.imageUrl = json::textOrEmpty(*f[Image]);
     p.stockQuantity = wholeNumber(*f[Stock]);
-    p.costPrice = json::toNumber(*f[Cost]);
-    p.sellingPrice = json::toNumber(*f[Selling]);
+    p.costPrice = Money::fromJson(*f[Cost]);
+    p.sellingPrice = Money::fromJson(*f[Selling]);
     p.description = json::textOrEmpty(*f[Description]);
     p.sku = json::textOrEmpty(*f[Sku]);
     p.barcode = json::textOrEmpty(*f[Barcode]);

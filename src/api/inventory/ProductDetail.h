@@ -8,41 +8,16 @@
 #include <QStringList>
 #include <optional>
 #include "core/Json.h"
+#include "core/inventory/StockLocations.h"
 #include "models/Product.h"
 
 namespace inventory {
-
-// A bin of a stock location.
-struct StockBin {
-    QString id;
-    QString code;
-    QString name;
-};
-
-// A stock location as "/inventory/ops/getdata" lists it.
-struct StockLocation {
-    QString id;
-    QString code;
-    QString name;
-    QString type;  // "stock", "customer", "supplier", "virtual", "internal", "transit"
-    std::optional<QString> description;
-    Json warehouse;  // "wh", as sent
-    QList<StockBin> bins;
-
-    static StockLocation fromJson(const Json &location);
-    bool isStock() const { return type == QLatin1String("stock"); }
-};
 
 // The locations reply: "locations" and the organisation's "warehouse".
 struct LocationsReply {
     QList<StockLocation> locations;
     Json warehouse;
 };
-
-// The name of the first location whose id equals `id` (by text form); nothing for no match.
-std::optional<QString> locationName(const QList<StockLocation> &locations, const std::optional<QString> &id);
-// The name of the first bin, over the bins of all locations in order, whose id equals `id`.
-std::optional<QString> binName(const QList<StockLocation> &locations, const std::optional<QString> &id);
 
 // An attribute the organisation knows, with the values used so far (shown by their text form).
 struct GlobalAttribute {

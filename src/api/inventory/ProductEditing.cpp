@@ -1,4 +1,5 @@
 #include "api/inventory/ProductEditing.h"
+#include "core/Id.h"
 #include "core/AppError.h"
 
 #include <QDebug>
@@ -50,13 +51,6 @@ std::vector<const Json *> entriesOfType(const Json &list, const char *typeKey, c
 
 } // namespace
 
-bool sameTaxUse(const QString &given, const QString &wanted)
-{
-    const QString a = given.trimmed().toLower();
-    const QString b = wanted.toLower();
-    auto singular = [](const QString &s) { return s.endsWith(u's') ? s.chopped(1) : s; };
-    return singular(a) == singular(b);
-}
 
 QString normalizeDecimalInput(const QString &text)
 {
@@ -81,6 +75,8 @@ double parseDecimalInput(const QString &text)
 
 QString decimalText(double value) { return json::text(Json(value)); }
 
+QString decimalText(Money value) { return decimalText(value.toDouble()); }
+
 OrgDefaults OrgDefaults::fromOrganisation(const Json &organisation)
 {
     OrgDefaults d;
@@ -93,42 +89,8 @@ OrgDefaults OrgDefaults::fromOrganisation(const Json &organisation)
     return d;
 }
 
-QList<Unit> readUnits(const QByteArray &text)
-{
-    const std::optional<Json> file = json::parse(text);
-    const Json &groups = file ? json::at(*file, "uom") : Json();
-    if (!groups.is_array())
-        throw AppError(QStringLiteral("The units file holds no \"uom\" list"));
-    QList<Unit> units;
-    for (const Json &group : groups) {
-        const Json &list = json::at(group, "units");
-        if (!list.is_array())
-            continue;
-        for (const Json &u : list)
-            if (u.is_object())
-                units << Unit{json::str(u, "code"), json::str(u, "name"), json::str(u, "symbol"),
-                              json::toNumber(json::at(u, "conversion_factor")), json::str(u, "type")};
-    }
-    return units;
-}
 
-QList<Unit> fallbackUnits()
-{
-    return {Unit{QStringLiteral("unit"), QStringLiteral("Unit"), QStringLiteral("unit"), 1.0, QStringLiteral("units")}};
-}
 
-QList<Unit> loadUnits(const QString &path)
-{
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(file.errorString());
-        return readUnits(file.readAll());
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Error loading UOM:" << errorText(e);
-        return fallbackUnits();
-    }
-}
 
 QList<DropdownEntry> taxEntries(const Json &taxes, const QString &use)
 {
@@ -160,7 +122,7 @@ QList<DropdownEntry> categoryEntries(const QList<Json> &categories)
         if (!parentId.is_null()) {
             // A parent that is not loaded leaves the category under its own name.
             for (const Json &parent : categories)
-                if (json::sameId(json::at(parent, "id"), parentId)) {
+                if (Id::fromJson(json::at(parent, "id")) == Id::fromJson(parentId)) {
                     text = json::str(parent, "categoryname") + QStringLiteral(" > ") + text;
                     break;
                 }
@@ -257,7 +219,7 @@ QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location
     };
     QList<QPair<QString, qint64>> quantities;
     if (location->bins.isEmpty()) {
-        quantities << qMakePair(location->id, whole(textOf(MainQuantityKey)));
+        quantities << qMakePair(location->id.text(), whole(textOf(MainQuantityKey)));
         return quantities;
     }
     for (const StockBin &bin : location->bins) {

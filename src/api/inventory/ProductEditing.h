@@ -10,6 +10,7 @@
 #include "api/inventory/ProductDetail.h"
 #include "core/DropdownEntries.h"
 #include "core/Json.h"
+#include "core/inventory/Units.h"
 #include "models/Product.h"
 
 namespace inventory {
@@ -21,6 +22,7 @@ QString normalizeDecimalInput(const QString &text);
 double parseDecimalInput(const QString &text);
 // A price as the form shows it: the shortest decimal form, whole values with ".0" (12 → "12.0").
 QString decimalText(double value);
+QString decimalText(Money value);
 
 // The organisation's defaults a new product starts with, each "" when the organisation has none.
 struct OrgDefaults {
@@ -32,26 +34,6 @@ struct OrgDefaults {
     QString financialYearEnd;
     static OrgDefaults fromOrganisation(const Json &organisation);
 };
-
-// A unit of measure from the units list.
-struct Unit {
-    QString code;
-    QString name;
-    QString symbol;
-    double conversionFactor = 1.0;
-    QString type;
-};
-// The units of every group of the units file, in file order. Throws AppError when the text is not
-// such a file.
-QList<Unit> readUnits(const QByteArray &text);
-// The one unit offered when the units file cannot be read.
-QList<Unit> fallbackUnits();
-// readUnits of the file at `path`; the fallback (and a line in the debug log) when it fails.
-QList<Unit> loadUnits(const QString &path);
-
-// "Sales" and "Purchases" as the API host writes them, or as older data has them: case and a
-// plural "s" do not count ("sale" is "Sales").
-bool sameTaxUse(const QString &given, const QString &wanted);
 
 // The choices of the form's drop-downs, each as value and shown text.
 inline const QString SelectAnOption = QStringLiteral("Select an option");

@@ -42,7 +42,7 @@ QString categoryLine(const QString &categoryId, const QList<Json> &categories)
     return line;
 }
 
-QString productPriceText(double price) { return money::formatCurrency(price); }
+QString productPriceText(Money price) { return money::formatCurrency(price); }
 
 StockFilter stockFilterFrom(const QString &value)
 {

@@ -24,7 +24,7 @@ QString categoryLine(const QString &categoryId, const QList<Json> &categories);
 
 // The organisation's currency pattern around the price with grouped digits: "R {0.00}" and
 // 1234.5 → "R 1,234.50".
-QString productPriceText(double price);
+QString productPriceText(Money price);
 
 // The filter menu's values.
 enum class StockFilter { All, LowStock, OutOfStock };

@@ -113,8 +113,7 @@ QCoro::Task<LocationsOutcome> tryLoadLocations()
     try {
         outcome.reply = co_await loadLocations(Limits{});
     } catch (const ApiError &e) {
-        if (e.kind() != Failure::Refused)
-            outcome.failure = e.displayText();
+        (e.kind() == Failure::Refused ? outcome.refusal : outcome.failure) = e.displayText();
     } catch (const std::exception &e) {
         outcome.failure = errorText(e);
     }
@@ -231,7 +230,7 @@ QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::option
     co_return result;
 }
 
-Json adjustmentBody(const Session &session, const QString &productId, const QString &locationId,
+Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,
                     const QList<QPair<QString, qint64>> &quantities)
 {
     Json locations = Json::object();
@@ -242,13 +241,13 @@ Json adjustmentBody(const Session &session, const QString &productId, const QStr
     Json body = Json::object();
     body["stock_adjustment"] = true;
     body["productid"] = productId.toStdString();
-    body["moves"] = locationId.toStdString();
+    body["moves"] = locationId.toJson();
     body["org_id"] = session.orgId;
     body["qty"] = qty;
     return body;
 }
 
-QCoro::Task<void> adjustStock(QString productId, QString locationId, QList<QPair<QString, qint64>> quantities)
+QCoro::Task<void> adjustStock(QString productId, Id locationId, QList<QPair<QString, qint64>> quantities)
 {
     const HttpReply reply =
         co_await postRaw(kLocationsPath, adjustmentBody(Session::current(), productId, locationId, quantities));

@@ -37,11 +37,12 @@ QCoro::Task<AccountsSetup> loadAccounts();
 // WrongShape.
 QCoro::Task<LocationsReply> loadLocations(Limits limits);
 
-// The locations for a dialog or page that lists them: a refusal gives neither reply nor failure
-// (nothing to show), any other failure its text. Never throws.
+// The locations for a dialog or page that lists them: the reply, or the failure's text; a refusal
+// apart, for the pages that say nothing of one. Never throws.
 struct LocationsOutcome {
     std::optional<LocationsReply> reply;
     QString failure;
+    QString refusal;
 };
 QCoro::Task<LocationsOutcome> tryLoadLocations();
 
@@ -77,9 +78,9 @@ QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::option
 
 // "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
 // location, for a location without bins), in the order given. A refusal fails as Refused with
-// "Failed to update stock".
-Json adjustmentBody(const Session &session, const QString &productId, const QString &locationId,
+// "Failed to update stock". The location goes back as the host sent it.
+Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,
                     const QList<QPair<QString, qint64>> &quantities);
-QCoro::Task<void> adjustStock(QString productId, QString locationId, QList<QPair<QString, qint64>> quantities);
+QCoro::Task<void> adjustStock(QString productId, Id locationId, QList<QPair<QString, qint64>> quantities);
 
 } // namespace api::inventory

@@ -8,9 +8,10 @@ const QString kCountingOpsPath = QStringLiteral("/inventory/ops/getdata");
 const QString kCountingProductsPath = QStringLiteral("/inventory/getproducts");
 
 // A 200 reply as an object; anything else the host answered with 200 is a failure.
-Json acceptedObject(const HttpReply &reply)
+Json acceptedObject(const HttpReply &reply, const QString &refused = {})
 {
     ReplyRules rules;
+    rules.refused = refused;
     rules.decodeFirst = false;
     rules.objectRequired = true;
     return readReply(reply, rules);
@@ -94,9 +95,7 @@ Json stockMovesBody(const Session &session)
 QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
 {
     const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
-    if (reply.status != 200)
-        co_return std::nullopt;
-    const Json body = acceptedObject(reply);
+    const Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
     MoveHistory history;
     for (const Json &move : listMember(body, "data"))
         if (move.is_object())
@@ -111,9 +110,7 @@ QCoro::Task<QList<Json>> loadCountProducts()
 {
     const HttpReply reply = co_await send(kCountingProductsPath, countProductsBody(Session::current()));
     QList<Json> products;
-    if (reply.status != 200)
-        co_return products;
-    const Json body = acceptedObject(reply);
+    const Json body = acceptedObject(reply, QStringLiteral("The products could not be loaded"));
     for (const Json &product : listMember(body, "products"))
         if (product.is_object())
             products << product;

@@ -29,9 +29,11 @@ struct MoveHistory {
     QList<Json> moves;               // "data", empty when absent
     Json summary = Json::object();   // "summary", empty when absent
 };
+// A refusal fails (Refused, with the reply's "message"), so the page says so rather than showing an
+// empty history.
 QCoro::Task<std::optional<MoveHistory>> loadStockMoves();
 
-// {"org_id"}: every product as the host sends it; none when the host refuses.
+// {"org_id"}: every product as the host sends it; a refusal fails as for the moves.
 Json countProductsBody(const Session &session);
 QCoro::Task<QList<Json>> loadCountProducts();
 

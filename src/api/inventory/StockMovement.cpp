@@ -40,7 +40,7 @@ MoveDocument MoveDocument::fromMap(const Json &map)
 MoveLine MoveLine::fromMap(const Json &map)
 {
     MoveLine line;
-    line.productId = json::text(json::at(map, "product_id"));
+    line.productId = Id::fromJson(json::at(map, "product_id"));
     line.quantity = json::textOrEmpty(json::at(map, "quantity"));
     line.description = json::str(map, "description");
     const Json &price = json::at(map, "price");
@@ -91,7 +91,7 @@ QList<EndEntry> endEntries(const StockLocation *location)
     if (!location)
         return {EndEntry{}};
     if (location->bins.isEmpty())
-        return {EndEntry{location->id, location->name}};
+        return {EndEntry{location->id.text(), location->name}};
     QList<EndEntry> entries;
     for (const StockBin &bin : location->bins)
         entries << EndEntry{bin.code, bin.code + QStringLiteral(" (") + bin.name + QLatin1Char(')')};
@@ -103,14 +103,14 @@ QString selectedEndValue(const StockLocation *location, const std::optional<QStr
     if (!location)
         return {};
     if (location->bins.isEmpty())
-        return location->id;
+        return location->id.text();
     return chosen.value_or(location->bins.first().code);
 }
 
 QString storedEndChoice(const StockLocation *location, const QString &value)
 {
     if (location && location->bins.isEmpty())
-        return location->id + QLatin1Char(':') + value;
+        return location->id.text() + QLatin1Char(':') + value;
     return value;
 }
 
@@ -162,11 +162,11 @@ Json movementBody(const api::Session &session, const MoveDocument &document, con
         if (!quantity)
             throw AppError(QStringLiteral("Invalid quantity: \"%1\"").arg(choice.quantity));
         Json product = Json::object();
-        product["id"] = lines.at(i).productId.toStdString();
+        product["id"] = lines.at(i).productId.toJson();
         product["quantity"] = *quantity;
-        product["origin_location"] = source->id.toStdString();
+        product["origin_location"] = source->id.toJson();
         product["origin_bin"] = sentBin(source, choice.sourceBin);
-        product["destination_location"] = destination->id.toStdString();
+        product["destination_location"] = destination->id.toJson();
         product["destination_bin"] = sentBin(destination, choice.destinationBin);
         product["uom"] = lines.at(i).uomSent().toStdString();
         products.push_back(std::move(product));
@@ -191,16 +191,16 @@ Json movementBody(const api::Session &session, const MoveDocument &document, con
 
 namespace api::inventory {
 
-Json lineStockBody(const Session &session, const QString &productId)
+Json lineStockBody(const Session &session, const Id &productId)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;
-    body["id"] = productId.toStdString();
+    body["id"] = productId.toJson();
     body["get_more"] = true;
     return body;
 }
 
-QCoro::Task<std::optional<Json>> loadLineStock(QString productId)
+QCoro::Task<std::optional<Json>> loadLineStock(Id productId)
 {
     const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/getproducts"),
                                              lineStockBody(Session::current(), productId), Limits{}, Repeatable);

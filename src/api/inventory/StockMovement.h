@@ -22,7 +22,7 @@ struct MoveDocument {
 
 // A document line: "product_id", "quantity", "description", "price", "uom".
 struct MoveLine {
-    QString productId;
+    Id productId;         // as the line has it
     QString quantity;     // the proposed quantity as the field starts with it
     QString description;
     QString price;        // "0.00" when missing
@@ -90,10 +90,10 @@ Json movementBody(const api::Session &session, const MoveDocument &document, con
 namespace api::inventory {
 
 // {"org_id", "id", "get_more": true}: one line's product with its stock.
-Json lineStockBody(const Session &session, const QString &productId);
+Json lineStockBody(const Session &session, const Id &productId);
 // The first product's "stocks" (an empty object when it has none); nothing when the reply lists
 // no product. The status is not looked at; a reply that is not JSON fails.
-QCoro::Task<std::optional<Json>> loadLineStock(QString productId);
+QCoro::Task<std::optional<Json>> loadLineStock(Id productId);
 // Posts the movement once; true when the host answered 200.
 QCoro::Task<bool> postMovement(Json body);
 

@@ -126,16 +126,16 @@ QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
     co_return result;
 }
 
-Json lineFetchBody(const Session &session, const Json &documentId)
+Json lineFetchBody(const Session &session, const Id &documentId)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;
     body["userid"] = session.userId;
-    body["id"] = json::textOrEmpty(documentId).toStdString();
+    body["id"] = documentId.toJsonOrEmpty();
     return body;
 }
 
-QCoro::Task<std::vector<Json>> fetchLines(Json documentId)
+QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
 {
     const HttpReply reply = co_await postRaw(kActionPath, lineFetchBody(Session::current(), documentId),
                                              lineFetchLimits(), Repeatable);

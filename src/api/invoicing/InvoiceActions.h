@@ -10,6 +10,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/Id.h"
 
 namespace api::invoicing {
 
@@ -38,9 +39,9 @@ struct ActionReply {
 QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
 
 // The document's lines as the host holds them ("items" of the reply's "invoice"; none when it
-// has no "items"). Body: org_id, userid, id as text. 25 s to connect.
-Json lineFetchBody(const Session &session, const Json &documentId);
-QCoro::Task<std::vector<Json>> fetchLines(Json documentId);
+// has no "items"). Body: org_id, userid, id as it came ("" without one). 25 s to connect.
+Json lineFetchBody(const Session &session, const Id &documentId);
+QCoro::Task<std::vector<Json>> fetchLines(Id documentId);
 
 // The address of the document's rendered PDF: GET "/documents/invoice/" with "id",
 // "invoice_number", "orgid", "language" and "invoice_template" ("default" when empty).

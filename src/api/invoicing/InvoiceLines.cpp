@@ -9,9 +9,9 @@ namespace api::invoicing {
 namespace {
 const QString kLinePath = QStringLiteral("/invoicing/addline");
 
-Json documentBody(const Session &session, const std::optional<QString> &invoiceId, bool idFirst)
+Json documentBody(const Session &session, const Id &invoiceId, bool idFirst)
 {
-    const Json id = invoiceId ? Json(invoiceId->toStdString()) : Json(nullptr);
+    const Json &id = invoiceId.toJson();
     Json body = Json::object();
     body["org_id"] = session.orgId;
     if (idFirst) {
@@ -24,7 +24,8 @@ Json documentBody(const Session &session, const std::optional<QString> &invoiceI
     return body;
 }
 
-std::string fixed2(double amount) { return money::fixed2(amount).toStdString(); }
+std::string fixed2(Money amount) { return amount.toText().toStdString(); }
+
 } // namespace
 
 std::string lineUserId()
@@ -33,65 +34,63 @@ std::string lineUserId()
     return id ? id->toStdString() : std::string("null");
 }
 
-Json addLineBody(const Session &session, const std::optional<QString> &invoiceId, const QString &productId,
-                 const Json &dialogLine)
+Json addLineBody(const Session &session, const Id &invoiceId, const Id &productId, const Json &dialogLine)
 {
     const Json &tax = json::at(dialogLine, "tax");
     const Json &amount = json::at(tax, "amount");
-    std::optional<double> rate = 0.0;
+    std::optional<Decimal> rate = Decimal();
     if (!amount.is_null())
-        rate = amount.is_number() ? std::optional<double>(amount.get<double>())
-                                  : json::parseNumber(json::text(amount));
+        rate = Decimal::read(amount);
     if (!rate)
         throw AppError(QStringLiteral("The tax rate \"%1\" is not a number").arg(json::text(amount)));
     const Json &included = json::at(tax, "included_in_price");
 
     Json item = Json::object();
-    item["product_id"] = productId.toStdString();
+    item["product_id"] = productId.toJson();
     item["quantity"] = json::toInt(json::at(dialogLine, "quantity"));
-    item["price"] = json::toNumber(json::at(dialogLine, "price"));
+    item["price"] = Money::fromJson(json::at(dialogLine, "price")).toJson();
     item["tax_id"] = json::at(tax, "id");
     item["uom"] = json::at(dialogLine, "uom");
     item["userid"] = lineUserId();
-    item["subtotal"] = json::toNumber(json::at(dialogLine, "subtotal"));
+    item["subtotal"] = Money::fromJson(json::at(dialogLine, "subtotal")).toJson();
     item["description"] = json::at(dialogLine, "description");
-    item["tax_amount"] = json::toNumber(json::at(dialogLine, "tax_amount"));
+    item["tax_amount"] = Money::fromJson(json::at(dialogLine, "tax_amount")).toJson();
     item["tax_inclusive"] = included.is_boolean() ? included.get<bool>() : false;
-    item["tax_rate"] = *rate / 100.0;
+    item["tax_rate"] = rate->percent().toJson();
 
     Json body = documentBody(session, invoiceId, true);
     body["line_item"] = std::move(item);
     return body;
 }
 
-Json changeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line,
+Json changeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line,
                     const ::invoicing::LineChange &change)
 {
     Json item = Json::object();
-    item["id"] = json::at(line, "id");
-    item["product_id"] = json::at(line, "product_id");
+    item["id"] = line.id().toJson();
+    item["product_id"] = line.productId().toJson();
     item["quantity"] = change.quantity;
-    item["price"] = change.price;
-    item["tax_id"] = change.taxId;
-    item["uom"] = json::at(line, "uom");
+    item["price"] = change.price.toJson();
+    item["tax_id"] = change.taxId.toJson();
+    item["uom"] = json::at(line.raw(), "uom");
     item["description"] = change.description.toStdString();
-    item["discount"] = change.discount;
+    item["discount"] = change.discount.toJson();
     item["discount_amount"] = fixed2(change.discountAmount);
     item["userid"] = lineUserId();
     item["subtotal"] = fixed2(change.net);
     item["tax_amount"] = fixed2(change.taxAmount);
     item["tax_inclusive"] = change.taxInclusive;
-    item["tax_rate"] = change.taxRate;
+    item["tax_rate"] = change.taxRate.toJson();
 
     Json body = documentBody(session, invoiceId, false);
     body["line_item"] = std::move(item);
     return body;
 }
 
-Json removeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line)
+Json removeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line)
 {
     Json item = Json::object();
-    item["id"] = json::at(line, "id");
+    item["id"] = line.id().toJson();
     item["delete"] = true;
     Json body = documentBody(session, invoiceId, false);
     body["line_item"] = std::move(item);
@@ -106,7 +105,7 @@ QCoro::Task<AddedLine> addLine(Json body)
     const Json &items = json::at(reply, "items");
     if (!items.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return AddedLine{json::at(items, "id"), json::str(reply, "message")};
+    co_return AddedLine{Id::fromJson(json::at(items, "id")), json::str(reply, "message")};
 }
 
 QCoro::Task<void> changeLine(Json body)

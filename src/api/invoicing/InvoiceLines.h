@@ -12,21 +12,20 @@ namespace api::invoicing {
 // The "userid" a line carries: the preference as text, "null" when it is missing.
 std::string lineUserId();
 
-// Add body: org_id, id, invoice_id (the document's id, null before the host names it) and the
-// "line_item" made from the dialog's line. Fails with AppError when the tax record's "amount"
+// Add body: org_id, id, invoice_id (the document's id as it came, null before the host names it)
+// and the "line_item" made from the dialog's line, its amounts as the dialog showed them. Fails with AppError when the tax record's "amount"
 // does not read as a number: the rate cannot be sent.
-Json addLineBody(const Session &session, const std::optional<QString> &invoiceId, const QString &productId,
-                 const Json &dialogLine);
+Json addLineBody(const Session &session, const Id &invoiceId, const Id &productId, const Json &dialogLine);
 // Change body: org_id, invoice_id, id and the "line_item" with the line's id and the change's
 // figures (amounts as texts with two decimals).
-Json changeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line,
+Json changeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line,
                     const ::invoicing::LineChange &change);
 // Removal body: the line's id with "delete" true.
-Json removeLineBody(const Session &session, const std::optional<QString> &invoiceId, const Json &line);
+Json removeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line);
 
 // What the host answered an accepted add: the new line's id and its "message" ("" when none).
 struct AddedLine {
-    Json id;
+    Id id;
     QString message;
 };
 // A refusal fails as Refused with the reply's message or "Failed to add line item"; a reply

@@ -44,17 +44,17 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     co_return invoices;
 }
 
-Json deleteBody(const Session &session, const Json &id)
+Json deleteBody(const Session &session, const Id &id)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;
     body["myuser"] = session.userId;
-    body["id"] = id;
+    body["id"] = id.toJson();
     body["delete"] = true;
     return body;
 }
 
-QCoro::Task<QString> deleteInvoice(Json id)
+QCoro::Task<QString> deleteInvoice(Id id)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to delete invoice");

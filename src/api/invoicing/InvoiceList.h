@@ -6,6 +6,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/Id.h"
 
 namespace api::invoicing {
 
@@ -22,9 +23,9 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId);
 
 // Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it), delete.
-Json deleteBody(const Session &session, const Json &id);
+Json deleteBody(const Session &session, const Id &id);
 // Deletes one document; answers the host's "message" (empty when it has none). A refusal fails
 // with the reply's "message" or "Failed to delete invoice".
-QCoro::Task<QString> deleteInvoice(Json id);
+QCoro::Task<QString> deleteInvoice(Id id);
 
 } // namespace api::invoicing

@@ -17,35 +17,33 @@ std::string text(const std::optional<QString> &value) { return value.value_or(QS
 
 Limits editorLimits() { return Limits{25000ms, Http::defaultOverallTimeout}; }
 
-Json loadBody(const Session &session, const Json &partnerId, const QString &date, const QString &id, const QString &type)
+Json loadBody(const Session &session, const Id &partnerId, const QString &date, const Id &id, const QString &type)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;
-    body["partner"] = partnerId.is_null() ? Json("") : partnerId;
+    body["partner"] = partnerId.toJsonOrEmpty();
     body["invoicedatetime"] = date.toStdString();
     body["userid"] = session.userId;
-    body["id"] = id.toStdString();
+    body["id"] = id.toJsonOrEmpty();
     body["invoicetype"] = type.toStdString();
     body["invoice_prefix"] = ::invoicing::prefixFor(type).toStdString();
     return body;
 }
 
-QCoro::Task<Json> loadInvoice(Json body)
+QCoro::Task<::invoicing::InvoiceRecord> loadInvoice(Json body)
 {
     const HttpReply reply = co_await postRaw(kInvoicePath, std::move(body), editorLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
-    const Json &invoice = json::at(decoded, "invoice");
-    co_return invoice.is_object() ? invoice : Json::object();
+    co_return ::invoicing::InvoiceRecord::fromJson(json::at(decoded, "invoice"));
 }
 
 Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals)
 {
-    const Json partnerId = header.partnerId();
-    const std::string id = text(header.invoiceId);
+    const Json id = header.invoiceId.toJsonOrEmpty();
     Json body = Json::object();
-    body["partner"] = partnerId.is_null() ? std::string() : json::text(partnerId).toStdString();
+    body["partner"] = header.partnerId().toJsonOrEmpty();
     body["billing_address_id"] = text(header.billingAddressId);
     body["shipping_address_id"] = text(header.shippingAddressId);
     body["org_id"] = session.orgId;
@@ -57,9 +55,9 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
     body["invoicenumber"] = header.number.toStdString();
     body["invoiceterms"] = text(header.terms);
     body["comments"] = header.comments.toStdString();
-    body["subtotal"] = money::fixed2(totals.subtotal).toStdString();
-    body["tax_amount"] = money::fixed2(totals.tax).toStdString();
-    body["invoicetotal"] = money::fixed2(totals.total()).toStdString();
+    body["subtotal"] = totals.subtotal.toText().toStdString();
+    body["tax_amount"] = totals.tax.toText().toStdString();
+    body["invoicetotal"] = totals.total().toText().toStdString();
     body["invoicedate"] = header.date.toStdString();
     body["invoicedue"] = header.due.toStdString();
     body["invoicetype"] = header.type.toStdString();
@@ -71,7 +69,7 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
     return body;
 }
 
-QCoro::Task<Json> saveInvoice(Json body)
+QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to save invoice");
@@ -79,7 +77,7 @@ QCoro::Task<Json> saveInvoice(Json body)
     const Json &invoice = json::at(reply, "invoice");
     if (!invoice.is_object())
         throw ApiError(Failure::WrongShape, kUnexpected);
-    co_return invoice;
+    co_return ::invoicing::InvoiceRecord::fromJson(invoice);
 }
 
 Json pickerBody(const Session &session, const QString &userId, const QString &searchText, const QString &type)

@@ -16,17 +16,18 @@ Limits editorLimits();
 
 // Load body, keys in order: org_id, partner (the id as the host sent it, "" without one),
 // invoicedatetime, userid, id, invoicetype, invoice_prefix.
-Json loadBody(const Session &session, const Json &partnerId, const QString &date, const QString &id, const QString &type);
-// The reply's "invoice" (an empty map when it has none). A status other than 200 fails as
-// Refused; a body that is not JSON as NotJson.
-QCoro::Task<Json> loadInvoice(Json body);
+// Ids go back as they came.
+Json loadBody(const Session &session, const Id &partnerId, const QString &date, const Id &id, const QString &type);
+// The reply's "invoice" read once (an empty document when it has none). A status other than 200
+// fails as Refused; a body that is not JSON as NotJson.
+QCoro::Task<::invoicing::InvoiceRecord> loadInvoice(Json body);
 
-// Save body: the 23 keys the host expects, in order, the status under "invoicetatus" and the
-// totals as texts with two decimals.
+// Save body: the 23 keys the host expects, in order, the status under "invoicetatus", the ids as
+// they came ("" without one) and the totals as texts with two decimals.
 Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals);
-// The saved document, the reply's "invoice". A refusal fails with "Failed to save invoice"; a
-// reply without an "invoice" map as WrongShape.
-QCoro::Task<Json> saveInvoice(Json body);
+// The saved document, the reply's "invoice" read once. A refusal fails with "Failed to save
+// invoice"; a reply without an "invoice" map as WrongShape.
+QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(Json body);
 
 // Picker body, keys in order: org_id, search_key (exactly as typed), filter ("supplier" or
 // "customer" by the document type), userid, withvariants false.

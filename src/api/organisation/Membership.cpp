@@ -16,8 +16,9 @@ QCoro::Task<QString> acceptInvitation(QString orgId, QString email)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to accept invitation");
     rules.decodeFirst = false;
-    const Json reply = co_await post(QStringLiteral("/organisation/users/acceptinvitation"),
-                                     acceptInvitationBody(orgId, email), rules);
+    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/acceptinvitation"),
+                                                           acceptInvitationBody(orgId, email));
+    const Json reply = readReply(raw, rules);
     co_return messageOr(reply, QString());
 }
 
@@ -33,7 +34,7 @@ QCoro::Task<QString> editUser(Json body)
     rules.objectRequired = true;
     rules.notJson = rules.wrongShape = QStringLiteral("The reply is not a JSON object");
     // Only a text "message" is shown: this endpoint's refusals may carry other shapes.
-    const HttpReply raw = co_await postRaw(QStringLiteral("/organisation/useredit/"), std::move(body));
+    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/useredit/"), std::move(body));
     std::optional<Json> decoded = raw.json();
     if (!decoded || !decoded->is_object())
         throw ApiError(Failure::WrongShape, rules.wrongShape);

@@ -1,6 +1,7 @@
 #include "api/organisation/Users.h"
 #include "api/ObjectList.h"
 #include "api/organisation/Membership.h"
+#include "api/organisation/OrganisationRequests.h"
 #include "core/PreferenceKeys.h"
 
 namespace api::organisation {
@@ -36,7 +37,8 @@ Json inviteBody(const Session &session, const QString &invitee)
 
 QCoro::Task<UserLists> loadUsers()
 {
-    const HttpReply raw = co_await postRaw(QStringLiteral("/organisation/users/"), usersBody(Session::current()), Repeatable);
+    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/"), usersBody(Session::current()),
+                                                           Repeatable);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load users"));
     const std::optional<Json> reply = raw.json();
@@ -51,8 +53,9 @@ QCoro::Task<QString> inviteUser(QString invitee)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to send invitation");
-    const Json reply = co_await post(QStringLiteral("/organisation/users/invite/"),
-                                     inviteBody(Session::current(), invitee), rules);
+    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/invite/"),
+                                                           inviteBody(Session::current(), invitee));
+    const Json reply = readReply(raw, rules);
     co_return messageOr(reply, QStringLiteral("Invitation sent successfully"));
 }
 

@@ -1,4 +1,5 @@
 #include "core/crm/Inbox.h"
+#include "core/Id.h"
 #include "core/Dates.h"
 
 #include <QLocale>
@@ -11,7 +12,7 @@ bool sameItemId(const Json &a, const Json &b)
 {
     if (a.is_null() || b.is_null())
         return a.is_null() && b.is_null();
-    return json::sameId(a, b);
+    return Id::fromJson(a) == Id::fromJson(b);
 }
 
 bool isArchived(const Json &item) { return json::at(item, "archived") == Json(true); }

@@ -1,4 +1,5 @@
 #include "core/inventory/StockByLocation.h"
+#include "core/Id.h"
 #include "core/Money.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ QList<StockLocation> locationsOfWarehouse(const QList<StockLocation> &locations,
 {
     QList<StockLocation> out;
     for (const StockLocation &location : locations)
-        if (json::sameId(location.warehouse, warehouseId))
+        if (Id::fromJson(location.warehouse) == Id::fromJson(warehouseId))
             out << location;
     return out;
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 #include <vector>
-#include "api/inventory/ProductDetail.h"
+#include "core/inventory/StockLocations.h"
 #include "core/Json.h"
 
 namespace inventory {

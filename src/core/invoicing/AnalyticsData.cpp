@@ -49,7 +49,7 @@ std::vector<Point> monthlyTotals(const std::vector<Json> &invoices, const std::v
             if (!date)
                 continue;
             addTo(months, englishNames().monthName(date->date().month(), QLocale::LongFormat),
-                  json::toNumber(json::at(row, totalKey)));
+                  Money::fromJson(json::at(row, totalKey)).toDouble());
         }
     };
     add(invoices, "invoicedatetime", "invoicetotal");
@@ -102,14 +102,14 @@ std::optional<QDateTime> itemDate(const Json &row)
     return invoiceDate.is_null() ? dateOf(row, "quotedatetime") : dateOf(row, "invoicedatetime");
 }
 
-double itemTotal(const Json &row)
+Money itemTotal(const Json &row)
 {
     for (const char *key : {"invoicetotal", "quotetotal", "total"}) {
         const Json &value = json::at(row, key);
         if (!value.is_null())
-            return json::toNumber(value);
+            return Money::fromJson(value);
     }
-    return 0;
+    return Money();
 }
 
 namespace {
@@ -186,7 +186,7 @@ QString dateLabel(const QDateTime &date, TimeFrame frame)
 
 std::vector<Point> chartPoints(const std::vector<Json> &rows, const Settings &settings)
 {
-    auto valueOf = [&](const Json &row) { return settings.measure == Measure::Amount ? itemTotal(row) : 1.0; };
+    auto valueOf = [&](const Json &row) { return settings.measure == Measure::Amount ? itemTotal(row).toDouble() : 1.0; };
     std::vector<Point> points;
     if (settings.grouping == Grouping::Status) {
         for (const Json &row : rows) {
@@ -211,6 +211,11 @@ std::vector<Point> chartPoints(const std::vector<Json> &rows, const Settings &se
     for (auto &[start, point] : groups)
         points.push_back(std::move(point));
     return points;
+}
+
+Money Summary::average() const
+{
+    return count > 0 ? Money::fromDouble(double(total.cents()) / count / 100.0) : Money();
 }
 
 Summary summarise(const std::vector<Json> &rows)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 #include "core/Json.h"
+#include "core/Money.h"
 
 namespace invoicing::analytics {
 
@@ -50,7 +51,7 @@ struct Settings {
 // A row's date: "invoicedatetime", else "quotedatetime", read as ISO 8601; none otherwise.
 std::optional<QDateTime> itemDate(const Json &row);
 // A row's total: the first present of "invoicetotal", "quotetotal" and "total", read leniently.
-double itemTotal(const Json &row);
+Money itemTotal(const Json &row);
 
 // The rows of the source whose date passes the time frame's test at `now`: the last 7, 30 or 90
 // days (future dates pass), the calendar year, or a custom range whose end day counts whole
@@ -69,9 +70,10 @@ int weekOfYear(const QDate &date);
 std::vector<Point> chartPoints(const std::vector<Json> &rows, const Settings &settings);
 
 struct Summary {
-    double total = 0;
+    Money total;
     int count = 0;
-    double average() const { return count > 0 ? total / count : 0; }
+    // The total shared out over the rows, rounded to the cent; 0 without rows.
+    Money average() const;
 };
 Summary summarise(const std::vector<Json> &rows);
 

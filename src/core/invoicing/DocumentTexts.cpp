@@ -34,7 +34,7 @@ QString templateOf(const std::optional<Json> &organisation, const char *key, con
 QString orElse(const QString &value, const QString &fallback) { return value.isEmpty() ? fallback : value; }
 } // namespace
 
-QString partnerAmount(const Json &value) { return money::fixed2(json::toNumber(value)); }
+QString partnerAmount(const Json &value) { return money::fixed2(Money::fromJson(value)); }
 
 QString defaultMailTemplate()
 {

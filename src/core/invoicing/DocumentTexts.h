@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <optional>
 #include "core/Json.h"
+#include "core/Money.h"
 
 namespace invoicing {
 
@@ -44,7 +45,7 @@ QString listShareText(const Json &document, const std::optional<Json> &organisat
 struct MessagingFacts {
     Json partner;
     QString number;
-    double total = 0;
+    Money total;
     QString due;
     QString link;
 };

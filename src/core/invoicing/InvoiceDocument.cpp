@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Dates.h"
+#include "core/invoicing/InvoiceTotals.h"
 
 namespace invoicing {
 
@@ -20,24 +21,12 @@ bool isSalesSide(const QString &type) { return type == InvoiceOut || type == Cre
 
 bool picksSuppliers(const QString &type) { return type == InvoiceIn || type == CreditIn; }
 
-Json InvoiceHeader::partnerId() const
+Id InvoiceHeader::partnerId() const
 {
-    const Json &id = json::at(partner, "id");
-    return id.is_null() ? Json(nullptr) : id;
+    return Id::fromJson(json::at(partner, "id"));
 }
 
 namespace {
-std::vector<Json> copiedLines(const Json &items)
-{
-    std::vector<Json> lines;
-    if (!items.is_array())
-        return lines;
-    for (const Json &line : items)
-        if (line.is_object())
-            lines.push_back(line);
-    return lines;
-}
-
 Json objectOrEmpty(const Json &value) { return value.is_object() ? value : Json::object(); }
 
 std::optional<QString> idText(const Json &value)
@@ -46,16 +35,40 @@ std::optional<QString> idText(const Json &value)
         return std::nullopt;
     return json::text(value);
 }
+
+// An id the editor keeps even when the document has none: "" stands for it.
+Id idOrEmpty(const Id &id) { return id.isNull() ? Id::fromJson(Json("")) : id; }
 } // namespace
 
-void applyArgument(InvoiceHeader &header, const Json &invoice)
+InvoiceRecord InvoiceRecord::fromJson(const Json &invoice)
 {
-    header.invoiceId = json::str(invoice, "id");
-    const QString status = json::str(invoice, "invoicestatus");
-    header.status = json::at(invoice, "invoicestatus").is_null() ? QStringLiteral("draft") : status;
-    header.number = json::str(invoice, "invoicenumber");
-    header.partner = objectOrEmpty(json::at(invoice, "partner"));
-    header.items = copiedLines(json::at(invoice, "items"));
+    InvoiceRecord r;
+    if (!invoice.is_object())
+        return r;
+    r.raw = invoice;
+    r.id = idOf(invoice);
+    r.type = json::str(invoice, "invoicetype");
+    if (!json::at(invoice, "invoicestatus").is_null())
+        r.status = json::str(invoice, "invoicestatus");
+    r.number = json::str(invoice, "invoicenumber");
+    r.partner = objectOrEmpty(json::at(invoice, "partner"));
+    if (const Json &items = json::at(invoice, "items"); items.is_array())
+        for (const Json &line : items)
+            if (line.is_object())
+                r.lines.push_back(InvoiceLine::fromJson(line));
+    r.total = totalOf(invoice);
+    r.dueAmount = dueAmountOf(invoice);
+    return r;
+}
+
+void applyArgument(InvoiceHeader &header, const InvoiceRecord &record)
+{
+    const Json &invoice = record.raw;
+    header.invoiceId = idOrEmpty(record.id);
+    header.status = record.status.value_or(QStringLiteral("draft"));
+    header.number = record.number;
+    header.partner = record.partner;
+    header.items = record.lines;
     header.reference = json::str(invoice, "invoicereference");
     header.date = json::str(invoice, "invoicedatetime");
     header.due = json::str(invoice, "invoicedue");
@@ -73,31 +86,69 @@ QString loadedDate(const Json &value, QDate today)
     return today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void applyLoaded(InvoiceHeader &header, const Json &invoice, QDate today)
+void applyLoaded(InvoiceHeader &header, const InvoiceRecord &record, QDate today)
 {
-    header.partner = objectOrEmpty(json::at(invoice, "partner"));
-    header.status = json::at(invoice, "invoicestatus").is_null() ? QStringLiteral("draft") : json::str(invoice, "invoicestatus");
-    header.number = json::str(invoice, "invoicenumber");
-    header.invoiceId = json::str(invoice, "id");
+    const Json &invoice = record.raw;
+    header.partner = record.partner;
+    header.status = record.status.value_or(QStringLiteral("draft"));
+    header.number = record.number;
+    header.invoiceId = idOrEmpty(record.id);
     header.terms = idText(json::at(invoice, "invoiceterms"));
-    header.items = copiedLines(json::at(invoice, "items"));
-    for (Json &line : header.items) {
+    header.items.clear();
+    for (const InvoiceLine &read : record.lines) {
+        Json line = read.raw();
         if (json::at(line, "tax").is_null())
             line["tax"] = Json::object();
         if (json::at(line, "tax_amount").is_null())
             line["tax_amount"] = 0.0;
+        header.items.push_back(InvoiceLine::fromJson(line));
     }
     header.date = loadedDate(json::at(invoice, "invoicedatetime"), today);
     header.due = loadedDate(json::at(invoice, "invoicedue"), today);
     header.comments = json::str(invoice, "comments");
 }
 
-void applySaved(InvoiceHeader &header, const Json &invoice)
+void applySaved(InvoiceHeader &header, const InvoiceRecord &record)
 {
-    header.invoiceId = idText(json::at(invoice, "id"));
-    header.status = json::at(invoice, "invoicestatus").is_null() ? QStringLiteral("draft") : json::str(invoice, "invoicestatus");
-    header.number = json::str(invoice, "invoicenumber");
-    header.items = copiedLines(json::at(invoice, "items"));
+    header.invoiceId = record.id;
+    header.status = record.status.value_or(QStringLiteral("draft"));
+    header.number = record.number;
+    header.items = record.lines;
+}
+
+Json actionDocument(const Json &shown, const InvoiceHeader &header)
+{
+    Json document = shown.is_object() ? shown : Json::object();
+    if (InvoiceRecord::idOf(document).isNull() && !header.invoiceId.isNull())
+        document["id"] = header.invoiceId.toJson();
+    if (json::str(document, "invoicenumber").isEmpty() && !header.number.isEmpty())
+        document["invoicenumber"] = header.number.toStdString();
+    if (json::str(document, "invoicetype").isEmpty())
+        document["invoicetype"] = header.type.toStdString();
+    if (header.partner.is_object())
+        document["partner"] = header.partner;
+    // What the screen shows, under the keys the duplicate and the refund send.
+    const Totals totals = documentTotals(header.items);
+    document["invoice_date"] = header.date.toStdString();
+    document["subtotal"] = totals.subtotal.toText().toStdString();
+    document["tax_amount"] = totals.tax.toText().toStdString();
+    document["invoice_reference"] = header.reference.toStdString();
+    document["invoice_terms"] = header.terms.value_or(QString()).toStdString();
+    document["due_date"] = header.due.toStdString();
+    document["invoice_total"] = totals.total().toText().toStdString();
+    // The e-mail reads the document's own names for its total and date.
+    document["invoicetotal"] = totals.total().toText().toStdString();
+    if (!header.date.isEmpty())
+        document["invoicedatetime"] = header.date.toStdString();
+    return document;
+}
+
+Json shortDocument(const InvoiceHeader &header)
+{
+    Json document = Json::object();
+    document["id"] = header.invoiceId.toJsonOrEmpty();
+    document["invoicenumber"] = header.number.toStdString();
+    return document;
 }
 
 void mergeInto(Json &into, const Json &from)

@@ -6,7 +6,10 @@
 #include <QString>
 #include <optional>
 #include <vector>
+#include "core/Id.h"
 #include "core/Json.h"
+#include "core/Money.h"
+#include "core/invoicing/InvoiceLine.h"
 #include "models/Partner.h"
 
 namespace invoicing {
@@ -25,10 +28,31 @@ bool isSalesSide(const QString &type);
 // Supplier bills and supplier credit notes pick from suppliers; every other type from customers.
 bool picksSuppliers(const QString &type);
 
+// A document map (route argument, load or save reply, list row) read once: the values the
+// program computes with or sends back, beside the map itself, which openers and the status
+// actions receive as it came.
+struct InvoiceRecord {
+    Json raw = Json::object();
+    Id id;                              // "id"; null when absent
+    QString type;                       // "invoicetype"
+    std::optional<QString> status;      // "invoicestatus"; none when absent
+    QString number;                     // "invoicenumber"
+    Json partner = Json::object();      // "partner", an empty map when it is not one
+    std::vector<InvoiceLine> lines;     // "items": the maps among them
+    Money total;                        // "invoicetotal"
+    Money dueAmount;                    // "due_amount"
+    static InvoiceRecord fromJson(const Json &invoice);
+    // Just the "id" of a document map (or list row), as it came.
+    static Id idOf(const Json &invoice) { return Id::fromJson(json::at(invoice, "id")); }
+    // The "due_amount" and "invoicetotal" of a document map or list row.
+    static Money dueAmountOf(const Json &invoice) { return Money::fromJson(json::at(invoice, "due_amount")); }
+    static Money totalOf(const Json &invoice) { return Money::fromJson(json::at(invoice, "invoicetotal")); }
+};
+
 // The header of a document as the editor edits and saves it.
 struct InvoiceHeader {
     QString type = InvoiceOut;
-    std::optional<QString> invoiceId;   // none until the host names the document
+    Id invoiceId;                       // null until the host names the document (it may name it "")
     QString status = QStringLiteral("draft");
     QString number;
     Json partner = nullptr;             // a partner map, or null
@@ -42,26 +66,33 @@ struct InvoiceHeader {
     QString account;
     QString journal;
     QString tradeAccount;
-    std::vector<Json> items;
+    std::vector<InvoiceLine> items;
 
     // The partner's id as the host sends it (number or text); null without one.
-    Json partnerId() const;
+    Id partnerId() const;
 };
 
 // Takes a document map handed in by an opener: id, status, number, partner, lines, texts and the
 // three account choices. Dates and reference are taken unchanged.
-void applyArgument(InvoiceHeader &header, const Json &invoice);
+void applyArgument(InvoiceHeader &header, const InvoiceRecord &invoice);
 
 // Takes the "invoice" of a load reply. Dates are read as ISO 8601 and written "yyyy-MM-dd";
 // a missing or unreadable one becomes `today`. Lines get an empty "tax" record and a "tax_amount"
 // of 0.0 where the host sent none.
-void applyLoaded(InvoiceHeader &header, const Json &invoice, QDate today);
+void applyLoaded(InvoiceHeader &header, const InvoiceRecord &invoice, QDate today);
 
 // Takes the "invoice" of a save reply: id (none when absent), status, number and lines as sent.
-void applySaved(InvoiceHeader &header, const Json &invoice);
+void applySaved(InvoiceHeader &header, const InvoiceRecord &invoice);
 
 // A loaded date: the date part of an ISO 8601 text, else `today`.
 QString loadedDate(const Json &value, QDate today);
+
+// The document the status and output actions act on: the document as handed in or saved, with
+// the header the editor shows (id, number, type, partner, date, reference, terms, due date and
+// the totals of its lines) under the keys the actions send.
+Json actionDocument(const Json &document, const InvoiceHeader &header);
+// Just "id" and "invoicenumber": what the output actions need to name the document.
+Json shortDocument(const InvoiceHeader &header);
 
 // Copies every key of `from` into `into`, overwriting keys present in both.
 void mergeInto(Json &into, const Json &from);

@@ -1,37 +1,33 @@
 #pragma once
-// The arithmetic of invoice lines and document totals. Lines are the string-keyed maps the API
-// host and the editor pass around; values may be numbers or texts, and none of the readings
-// below ever fails. The totals are computed from the lines every time they are shown or sent,
-// so what the user sees is what the save sends.
+// The arithmetic of invoice lines and document totals, in Money. Each line's figures are
+// rounded to the cent once, where its rate applies; the document's subtotal and tax are the sums
+// of its lines' and its total is their sum, so the three figures shown and sent always add up.
+// The totals are computed from the lines every time they are shown or sent, so what the user
+// sees is what the save sends.
 #include <QList>
 #include <QString>
+#include <optional>
 #include <vector>
 #include "core/Json.h"
+#include "core/Money.h"
+#include "core/invoicing/InvoiceLine.h"
 
 namespace invoicing {
 
-// Reads an amount typed by a user. Blanks, letters and currency signs are dropped; the last "."
-// or "," is the decimal point and earlier ones are grouping ("1,234.56" and "1.234,56" both read
-// 1234.56, "12,50" reads 12.5). A minus before the first digit counts only when `allowNegative`.
-// Nothing readable gives 0.
-double parseUserDecimal(const QString &text, bool allowNegative = false);
-
-// A line's quantity: a whole number, a whole-valued real (2.0) or the text of either counts;
-// anything else (2.5, "", "two") has no quantity. A missing quantity reads 0.
-struct QuantityReading {
-    qint64 value = 0;
-    bool readable = true;
+// A net amount split by a rate: the tax added to it, or taken out of it when the tax is included
+// in the price (then subtotal + tax is the net itself). Nothing when an included rate leaves no
+// net amount (−100 %).
+struct TaxSplit {
+    Money subtotal;
+    Money tax;
 };
-QuantityReading readQuantity(const Json &value);
-
-// A number, or text that reads as one ("15", " 0.15 "); 0 otherwise.
-double readPlainDecimal(const Json &value);
+std::optional<TaxSplit> splitTax(Money net, const Decimal &rate, bool inclusive);
 
 // What one line adds to the document.
 struct LineAmounts {
-    double subtotal = 0.0;
-    double tax = 0.0;
-    double net = 0.0;           // price × quantity − discount amount
+    Money subtotal;
+    Money tax;
+    Money net;           // price × quantity − discount amount
     bool taxInclusive = false;
     // The line's "tax" is neither a tax record nor empty (a name, a number): its tax is not
     // counted, and the line is flagged instead of silently changing the document.
@@ -40,25 +36,25 @@ struct LineAmounts {
     bool quantityUnreadable = false;
     bool flagged() const { return taxUnreadable || quantityUnreadable; }
 };
-LineAmounts lineAmounts(const Json &line);
+LineAmounts lineAmounts(const InvoiceLine &line);
 
-// The document's three figures, unrounded; each is rounded only when shown or sent.
+// The document's three figures.
 struct Totals {
-    double subtotal = 0.0;
-    double tax = 0.0;
-    double total() const { return subtotal + tax; }
+    Money subtotal;
+    Money tax;
+    Money total() const { return subtotal + tax; }
     // Positions (in list order) of the lines that could not be counted in full.
     QList<int> flaggedLines;
 };
-Totals documentTotals(const std::vector<Json> &lines);
+Totals documentTotals(const std::vector<InvoiceLine> &lines);
 
 // The editor's money text: the currency, one blank, two decimals without grouping
 // ("EUR 1234.50"; " 0.13" without a currency).
-QString moneyText(double amount, const QString &currency);
+QString moneyText(Money amount, const QString &currency);
 
 // A new line for a product map: its id, sku, name and description, quantity 1, its price
 // (0.0 when absent) and tax rate as a fraction (0 when absent); the subtotal is the price.
 // Keys the product lacks are present with no value. The line has no id and no tax record.
-Json lineFromProduct(const Json &product);
+InvoiceLine lineFromProduct(const Json &product);
 
 } // namespace invoicing

@@ -1,44 +1,16 @@
 #include "core/invoicing/LineEdits.h"
 
 #include <algorithm>
-#include <cmath>
 #include "core/invoicing/InvoiceTotals.h"
 
 namespace invoicing {
 
 namespace {
-qint64 storedQuantity(const Json &line)
+qint64 storedQuantity(const InvoiceLine &line)
 {
-    const Json &value = json::at(line, "quantity");
-    const QuantityReading q = readQuantity(value);
-    return value.is_null() || !q.readable ? 1 : q.value;
+    return !line.hasQuantity() || !line.quantity().readable ? 1 : line.quantity().value;
 }
 
-// A stored price: numbers as they are, texts as typed amounts (a host's discount line may be
-// negative, so the sign of a text is kept, as the totals read it).
-double storedPrice(const Json &value)
-{
-    if (value.is_number())
-        return std::isfinite(value.get<double>()) ? value.get<double>() : 0.0;
-    if (value.is_string())
-        return parseUserDecimal(json::qstr(value.get<std::string>()), true);
-    return 0.0;
-}
-
-bool unreadableTax(const Json &tax)
-{
-    if (tax.is_null() || tax.is_object())
-        return false;
-    if (tax.is_array())
-        return !tax.empty();
-    return !(tax.is_string() && tax.get<std::string>().empty());
-}
-
-QString lineIdText(const Json &line)
-{
-    const Json &id = json::at(line, "id");
-    return id.is_null() ? QString() : json::text(id);
-}
 } // namespace
 
 void LineEdit::mergeFrom(const LineEdit &newer)
@@ -53,92 +25,85 @@ void LineEdit::mergeFrom(const LineEdit &newer)
         discount = newer.discount;
 }
 
-std::optional<LineChange> lineChange(const Json &line, const LineEdit &edit)
+std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &edit)
 {
-    const Json &tax = json::at(line, "tax");
-    if (unreadableTax(tax))
+    if (line.taxSource() == TaxSource::Unreadable)
         return std::nullopt;
     LineChange c;
     c.quantity = edit.quantity.value_or(storedQuantity(line));
-    c.price = edit.price.value_or(storedPrice(json::at(line, "price")));
-    c.description = edit.description.value_or(json::str(line, "description"));
-    c.discount = edit.discount.value_or(readPlainDecimal(json::at(line, "discount")));
-    const double gross = c.price * double(c.quantity);
-    c.discountAmount = gross * c.discount / 100.0;
+    c.price = edit.price.value_or(line.price());
+    c.description = edit.description.value_or(line.description());
+    c.discount = edit.discount.value_or(line.discountPercent().value_or(Decimal()));
+    const Money gross = c.price * c.quantity;
+    c.discountAmount = gross.percentage(c.discount);
     c.net = gross - c.discountAmount;
 
-    c.tax = tax.is_object() ? tax : Json::object();
-    c.taxInclusive = json::at(line, "tax_inclusive").is_boolean() && json::at(line, "tax_inclusive").get<bool>();
-    if (!c.tax.empty()) {
-        const Json &included = json::at(c.tax, "included_in_price");
-        c.taxInclusive = c.taxInclusive || (included.is_boolean() && included.get<bool>());
-        c.taxRate = readPlainDecimal(json::at(c.tax, "amount")) / 100.0;
-    } else {
-        c.taxRate = readPlainDecimal(json::at(line, "tax_rate"));
-    }
-    if (c.taxInclusive && 1.0 + c.taxRate != 0.0)
-        c.taxAmount = c.net - c.net / (1.0 + c.taxRate);
-    else if (!c.taxInclusive)
-        c.taxAmount = c.net * c.taxRate;
-    const Json &recordId = json::at(c.tax, "id");
-    c.taxId = recordId.is_null() ? json::at(line, "tax_id") : recordId;
+    c.tax = line.taxRecord();
+    c.taxInclusive = line.taxInclusive();
+    c.taxRate = line.taxRate();
+    const std::optional<TaxSplit> split = splitTax(c.net, c.taxRate, c.taxInclusive);
+    if (!split)
+        return std::nullopt;
+    c.taxAmount = split->tax;
+    c.taxId = line.taxId();
     return c;
 }
 
-Json changedLine(const Json &line, const LineChange &change)
+InvoiceLine changedLine(const InvoiceLine &line, const LineChange &change)
 {
-    Json kept = line;
+    Json kept = line.raw();
     kept["quantity"] = change.quantity;
-    kept["price"] = change.price;
+    kept["price"] = change.price.toJson();
     kept["description"] = change.description.toStdString();
-    kept["discount"] = change.discount;
-    kept["discount_amount"] = change.discountAmount;
-    kept["subtotal"] = change.net;
-    kept["tax_amount"] = change.taxAmount;
+    kept["discount"] = change.discount.toJson();
+    kept["discount_amount"] = change.discountAmount.toJson();
+    kept["subtotal"] = change.net.toJson();
+    kept["tax_amount"] = change.taxAmount.toJson();
     kept["tax_inclusive"] = change.taxInclusive;
-    kept["tax_rate"] = change.taxRate;
+    kept["tax_rate"] = change.taxRate.toJson();
     if (change.tax.empty())
         kept.erase("tax");
     else
         kept["tax"] = change.tax;
-    return kept;
+    return InvoiceLine::fromJson(kept);
 }
 
-LineEdit storedValues(const Json &line)
+LineEdit storedValues(const InvoiceLine &line)
 {
     LineEdit edit;
     edit.quantity = storedQuantity(line);
-    edit.price = readPlainDecimal(json::at(line, "price"));
-    edit.discount = readPlainDecimal(json::at(line, "discount"));
-    edit.description = json::str(line, "description");
+    // As stored: a number as it is, a text only when it reads as a plain number.
+    edit.price = Money::fromJson(json::at(line.raw(), "price"));
+    edit.discount = line.discountPercent().value_or(Decimal());
+    edit.description = line.description();
     return edit;
 }
 
-Json addedLine(const Json &hostId, const QString &productId, const QString &productName, const Json &dialogLine)
+InvoiceLine addedLine(const Id &hostId, const Id &productId, const QString &productName, const Json &dialogLine)
 {
     Json line = Json::object();
-    line["id"] = hostId;
-    line["product_id"] = productId.toStdString();
+    line["id"] = hostId.toJson();
+    line["product_id"] = productId.toJson();
     line["name"] = productName.toStdString();
     line["quantity"] = json::text(json::at(dialogLine, "quantity")).toStdString();
     line["price"] = json::text(json::at(dialogLine, "price")).toStdString();
     line["tax"] = json::at(dialogLine, "tax");
     for (const char *key : {"uom", "subtotal", "tax_amount", "description"})
         line[key] = json::at(dialogLine, key);
-    return line;
+    return InvoiceLine::fromJson(line);
 }
 
-void LineKeys::follow(const std::vector<Json> &lines)
+void LineKeys::follow(const std::vector<InvoiceLine> &lines)
 {
     std::vector<quint64> keys(lines.size(), 0);
-    std::vector<bool> taken(m_lines.size(), false);
+    std::vector<bool> taken(m_lineIds.size(), false);
     // Lines the host knows find their key by id.
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString id = lineIdText(lines[i]);
+        const Id &id = lines[i].id();
         if (id.isEmpty())
             continue;
-        for (size_t j = 0; j < m_lines.size(); ++j)
-            if (!taken[j] && lineIdText(m_lines[j]) == id) {
+        for (size_t j = 0; j < m_lineIds.size(); ++j)
+            if (!taken[j] && m_lineIds[j] == id) {
                 taken[j] = true;
                 keys[i] = m_keys[j];
                 break;
@@ -146,12 +111,12 @@ void LineKeys::follow(const std::vector<Json> &lines)
     }
     // The others by their order among the lines without an id.
     std::vector<size_t> oldLocal;
-    for (size_t j = 0; j < m_lines.size(); ++j)
-        if (lineIdText(m_lines[j]).isEmpty())
+    for (size_t j = 0; j < m_lineIds.size(); ++j)
+        if (m_lineIds[j].isEmpty())
             oldLocal.push_back(j);
     size_t nextLocal = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!lineIdText(lines[i]).isEmpty())
+        if (!lines[i].id().isEmpty())
             continue;
         if (nextLocal < oldLocal.size())
             keys[i] = m_keys[oldLocal[nextLocal++]];
@@ -159,7 +124,9 @@ void LineKeys::follow(const std::vector<Json> &lines)
     for (quint64 &key : keys)
         if (key == 0)
             key = m_next++;
-    m_lines = lines;
+    m_lineIds.clear();
+    for (const InvoiceLine &line : lines)
+        m_lineIds.push_back(line.id());
     m_keys = std::move(keys);
 }
 

@@ -8,15 +8,16 @@
 #include <optional>
 #include <vector>
 #include "core/Json.h"
+#include "core/invoicing/InvoiceLine.h"
 
 namespace invoicing {
 
 // What the user changed on a line; a field left empty is taken from the line as stored.
 struct LineEdit {
     std::optional<qint64> quantity;
-    std::optional<double> price;
+    std::optional<Money> price;
     std::optional<QString> description;
-    std::optional<double> discount;
+    std::optional<Decimal> discount;  // in percent
     // Later values win, field by field.
     void mergeFrom(const LineEdit &newer);
     bool empty() const { return !quantity && !price && !description && !discount; }
@@ -25,49 +26,50 @@ struct LineEdit {
 // A line's values with an edit applied, as they are sent and then kept.
 struct LineChange {
     qint64 quantity = 1;
-    double price = 0.0;
+    Money price;
     QString description;
-    double discount = 0.0;
-    double discountAmount = 0.0;
-    double net = 0.0;
-    double taxAmount = 0.0;
+    Decimal discount;        // in percent
+    Money discountAmount;    // price × quantity × discount ÷ 100, rounded once
+    Money net;               // price × quantity − discount amount
+    Money taxAmount;
     bool taxInclusive = false;
-    double taxRate = 0.0;  // a fraction
+    Decimal taxRate;         // a fraction
     Json tax = Json::object();  // the line's tax record, empty when it has none
-    Json taxId = nullptr;       // the record's "id", else the line's "tax_id"
+    Id taxId;                   // the record's "id", else the line's "tax_id"
 };
 
 // The change an edit makes to a line: unedited values come from the line (quantity 1 when it is
 // not a whole number, a typed-amount reading of the price, the discount in percent, 0 when
-// unreadable). Nothing when the line's "tax" is neither a record nor empty: such a line cannot
-// be priced, so it is not sent.
-std::optional<LineChange> lineChange(const Json &line, const LineEdit &edit);
+// unreadable). Nothing when the line's "tax" is neither a record nor empty, or its rate leaves
+// no net amount: such a line cannot be priced, so it is not sent.
+std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &edit);
 
-// The line kept after the host accepted the change: a copy with the new figures (amounts as
-// unrounded numbers) and "tax" removed when the line has no tax record.
-Json changedLine(const Json &line, const LineChange &change);
+// The line kept after the host accepted the change: its map with the changed keys written over
+// it (amounts as the reals that were sent as texts) and "tax" removed when the line has no tax
+// record; every other key stays as it was, in its place.
+InvoiceLine changedLine(const InvoiceLine &line, const LineChange &change);
 
 // The edit that resends a line as stored: its quantity (1 when not whole), price and discount
 // read as plain numbers (0 when unreadable) and its description.
-LineEdit storedValues(const Json &line);
+LineEdit storedValues(const InvoiceLine &line);
 
 // The line appended after the host accepted an add: its id from the reply, the product's id and
 // name, the dialog's quantity and price as texts, its tax record, unit, figures and description.
-Json addedLine(const Json &hostId, const QString &productId, const QString &productName, const Json &dialogLine);
+InvoiceLine addedLine(const Id &hostId, const Id &productId, const QString &productName, const Json &dialogLine);
 
 // Keys that stay with a line while the list is reloaded, saved, added to or cut: a line the host
 // knows keeps its key by its "id"; lines without one keep theirs by their order among such lines.
 class LineKeys {
 public:
     // Follows the list to its new content; keys of lines that went are forgotten.
-    void follow(const std::vector<Json> &lines);
+    void follow(const std::vector<InvoiceLine> &lines);
     const std::vector<quint64> &keys() const { return m_keys; }
     // The line's position now; nothing when the line is gone.
     std::optional<int> positionOf(quint64 key) const;
     std::optional<quint64> keyAt(int position) const;
 
 private:
-    std::vector<Json> m_lines;
+    std::vector<Id> m_lineIds;
     std::vector<quint64> m_keys;
     quint64 m_next = 1;
 };

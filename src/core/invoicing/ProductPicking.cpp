@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include "core/AppError.h"
+#include "core/Id.h"
+#include "core/invoicing/InvoiceTotals.h"
 #include "core/Preferences.h"
 
 namespace invoicing {
@@ -41,9 +43,9 @@ QList<int> matchingProducts(const QList<Product> &products, const QString &query
     return rows;
 }
 
-double sidePrice(const Json &productMap, bool buys)
+Money sidePrice(const Json &productMap, bool buys)
 {
-    return json::toNumber(json::at(productMap, buys ? "costPrice" : "sellingPrice"));
+    return Money::fromJson(json::at(productMap, buys ? "costPrice" : "sellingPrice"));
 }
 
 Json taxTree(const Json &taxes)
@@ -69,7 +71,7 @@ std::optional<Json> defaultTax(const Json &taxes, const Json &productMap, bool b
     const Json &productTax = json::at(productMap, buys ? "defaultPurchaseTaxId" : "defaultSalesTaxId");
     if (!productTax.is_null())
         for (const Json &tax : tree)
-            if (tax.is_object() && json::sameId(json::at(tax, "id"), productTax))
+            if (tax.is_object() && Id::fromJson(json::at(tax, "id")) == Id::fromJson(productTax))
                 return tax;
     if (const QList<Json> side = sideTaxes(taxes, buys); !side.isEmpty())
         return side.first();
@@ -87,6 +89,11 @@ QString taxEntryText(const Json &tax)
     return text + u')';
 }
 
+QString taxRateText(const std::optional<Json> &tax)
+{
+    return tax ? json::text(json::at(*tax, "amount")) : QStringLiteral("0");
+}
+
 QString cutToPricePattern(const QString &typed)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d{0,2}"));
@@ -97,16 +104,15 @@ DialogFigures dialogFigures(const QString &quantityText, const QString &priceTex
 {
     DialogFigures f;
     f.quantity = json::parseWholeNumber(quantityText).value_or(0);
-    f.price = json::parseNumber(priceText).value_or(0.0);
-    f.subtotal = double(f.quantity) * f.price;
-    const double rate = tax ? json::toNumber(json::at(*tax, "amount")) : 0.0;
+    f.price = Money::parse(priceText).value_or(Money());
+    f.subtotal = f.price * f.quantity;
+    const Decimal rate = tax ? Decimal::fromJson(json::at(*tax, "amount")).percent() : Decimal();
     const bool inclusive = tax && json::isTrue(json::at(*tax, "included_in_price"));
-    if (inclusive && 1.0 + rate / 100.0 != 0.0) {
-        f.taxAmount = f.subtotal - f.subtotal / (1.0 + rate / 100.0);
-        f.total = f.subtotal;
+    if (const std::optional<TaxSplit> split = splitTax(f.subtotal, rate, inclusive)) {
+        f.taxAmount = split->tax;
+        f.total = split->subtotal + split->tax;
     } else {
-        f.taxAmount = inclusive ? 0.0 : f.subtotal * rate / 100.0;
-        f.total = f.subtotal + f.taxAmount;
+        f.total = f.subtotal;
     }
     return f;
 }
@@ -115,16 +121,16 @@ std::optional<Json> dialogLine(const QString &quantityText, const QString &price
                                const QString &uom, const QString &description)
 {
     const DialogFigures f = dialogFigures(quantityText, priceText, tax);
-    if (f.quantity <= 0 || !(f.price > 0.0))
+    if (f.quantity <= 0 || !f.price.isPositive())
         return std::nullopt;
     Json line = Json::object();
     line["quantity"] = f.quantity;
-    line["price"] = f.price;
+    line["price"] = f.price.toJson();
     // Without any tax configured the line carries an empty record: no tax, nothing to look up.
     line["tax"] = tax.value_or(Json::object());
-    line["subtotal"] = f.subtotal;
-    line["tax_amount"] = f.taxAmount;
-    line["quotetotal"] = f.total;
+    line["subtotal"] = f.subtotal.toJson();
+    line["tax_amount"] = f.taxAmount.toJson();
+    line["quotetotal"] = f.total.toJson();
     line["uom"] = uom.toStdString();
     line["description"] = description.toStdString();
     return line;

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include "api/inventory/ProductEditing.h"
 #include "core/DropdownEntries.h"
 #include "core/Json.h"
+#include "core/Money.h"
+#include "core/inventory/Units.h"
 #include "models/Product.h"
 
 namespace invoicing {
@@ -25,7 +26,7 @@ bool isAvailable(const Json &product);
 QList<int> matchingProducts(const QList<Product> &products, const QString &query);
 
 // The side's price of a product map: "costPrice" when buying, "sellingPrice" when selling.
-double sidePrice(const Json &productMap, bool buys);
+Money sidePrice(const Json &productMap, bool buys);
 
 // The tax records of the taxes list: the "tree" of its first element (empty when there is none).
 Json taxTree(const Json &taxes);
@@ -36,19 +37,21 @@ QList<Json> sideTaxes(const Json &taxes, bool buys);
 std::optional<Json> defaultTax(const Json &taxes, const Json &productMap, bool buys);
 // "VAT (15% - Inclusive)" for the tax drop-down.
 QString taxEntryText(const Json &tax);
+// The rate of the tax as the record writes it ("15", "7.5"); "0" without a tax.
+QString taxRateText(const std::optional<Json> &tax);
 
 // The leading part of a typed unit price that reads as digits with at most one point and two
 // decimals: "12.345" → "12.34", "1a2" → "1", "abc" → "".
 QString cutToPricePattern(const QString &typed);
 
-// A line's figures as the dialog shows them. Quantity and price are read from the fields' texts
-// (0 when unreadable); a missing tax counts 0 %.
+// A line's figures as the dialog shows them, and as the line it hands back carries them.
+// Quantity and price are read from the fields' texts (0 when unreadable); a missing tax counts 0 %.
 struct DialogFigures {
     qint64 quantity = 0;
-    double price = 0.0;
-    double subtotal = 0.0;
-    double taxAmount = 0.0;
-    double total = 0.0;
+    Money price;
+    Money subtotal;
+    Money taxAmount;
+    Money total;
 };
 DialogFigures dialogFigures(const QString &quantityText, const QString &priceText, const std::optional<Json> &tax);
 

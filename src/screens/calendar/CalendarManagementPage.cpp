@@ -215,8 +215,7 @@ QWidget *CalendarManagementPage::buildTasksDayLine()
             co_await pickDate(this, m_tasksDay.date(), MonthGrid::firstDay, MonthGrid::lastDay);
         if (!self || !picked)
             co_return;
-        m_tasksDay = QDateTime(*picked, m_tasksDay.time());
-        rebuild();
+        showTasksOf(QDateTime(*picked, m_tasksDay.time()));
     });
     row->addWidget(previous);
     row->addWidget(m_tasksDayButton, 1);
@@ -226,7 +225,14 @@ QWidget *CalendarManagementPage::buildTasksDayLine()
 
 void CalendarManagementPage::stepTasksDay(int direction)
 {
-    m_tasksDay = m_tasksDay.addSecs(qint64(direction) * 24 * 3600);
+    // By calendar day: 24 hours from an evening next to a daylight-saving change lands two days on
+    // or stays on the same day.
+    showTasksOf(dates::addCalendarDays(m_tasksDay, direction));
+}
+
+void CalendarManagementPage::showTasksOf(const QDateTime &day)
+{
+    m_tasksDay = day;
     rebuild();
 }
 
@@ -295,6 +301,9 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
             m_items = calendar::splitByKind(events);
             m_loading = false;
             _filterItems();
+            // A day sheet on screen shows the day as it is now.
+            if (m_sheet && m_sheet->isVisible())
+                _showDayDetailsModal(m_sheetDay);
         },
         [this](const std::exception &e) {
             m_loading = false;
@@ -409,7 +418,7 @@ void CalendarManagementPage::_showDayDetailsModal(const QDate &day)
     add->setIcon(Icons::icon(Icons::Plus));
     add->setToolTip(QStringLiteral("Add"));
     add->setAccessibleName(QStringLiteral("Add"));
-    connect(add, &QToolButton::clicked, this, [this] { _openMeetingForm(); });  // the sheet stays open under the form
+    connect(add, &QToolButton::clicked, this, [this, day] { addFromDaySheet(day); });
     header->addWidget(back);
     header->addLayout(titles, 1);
     header->addWidget(add);
@@ -429,5 +438,18 @@ void CalendarManagementPage::_showDayDetailsModal(const QDate &day)
         m_sheetList = list;
     }
     m_sheet = sheet;
+    m_sheetDay = day;
     sheet->open();
+}
+
+// The sheet is modal to the window: a form pushed behind it would take no input. It makes way
+// for the form and comes back when the form closes.
+QCoro::Task<void> CalendarManagementPage::addFromDaySheet(QDate day)
+{
+    QPointer<CalendarManagementPage> self(this);
+    if (m_sheet)
+        m_sheet->close();
+    co_await _openMeetingForm();
+    if (self)
+        _showDayDetailsModal(day);
 }

@@ -38,6 +38,8 @@ public:
     bool isLoading() const { return m_loading; }
     QDateTime selectedDay() const { return m_selectedDay; }
     QDate tasksDay() const { return m_tasksDay.date(); }
+    // The Tasks tab's day (a moment of it, whose time of day the day steps keep).
+    void showTasksOf(const QDateTime &day);
     QString searchText() const;
     bool isSearchShown() const { return m_searchShown; }
 
@@ -50,6 +52,8 @@ public:
     void _showDayDetailsModal(const QDate &day);
     QCoro::Task<void> _openTaskForm(std::optional<Json> task = std::nullopt);
     QCoro::Task<void> _openMeetingForm(std::optional<Json> meeting = std::nullopt);
+    // The day sheet's Add: a new meeting, then the sheet again.
+    QCoro::Task<void> addFromDaySheet(QDate day);
     QCoro::Task<void> _openReminderForm(std::optional<Json> reminder = std::nullopt);
     void openItem(const Json &item);
     void _markTaskDone(const Json &task);
@@ -107,6 +111,7 @@ private:
     QPushButton *m_tasksDayButton = nullptr;
     ExpandingActionButton *m_fab = nullptr;
     QPointer<QDialog> m_sheet;
+    QDate m_sheetDay;
     QPointer<CalendarItemView> m_sheetList;
     QPointer<_CongratsOverlay> m_overlay;
 };

@@ -1,4 +1,5 @@
 #include "screens/calendar/MeetingFormPage.h"
+#include "core/Id.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +126,7 @@ MeetingFormPage::MeetingFormPage(QList<Json> partners, QDateTime selectedDate, s
         const Json entry = id ? Json(*id) : Json(preset.toStdString());
         bool present = false;
         for (const Json &e : m_attendees)
-            present = present || json::sameId(e, entry);
+            present = present || Id::fromJson(e) == Id::fromJson(entry);
         if (!present)
             m_attendees.push_back(entry);
     }

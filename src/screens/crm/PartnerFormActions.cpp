@@ -54,7 +54,13 @@ void PartnerFormPage::_submitPartner()
             MessageBar::show(this, QStringLiteral("Error: ") + file.errorString());
             return;
         }
-        image = file.readAll().toBase64();
+        // The file may have grown since it was picked: never more than the limit is read or sent.
+        const QByteArray bytes = file.read(kMaxImageSize + 1);
+        if (bytes.size() > kMaxImageSize) {
+            MessageBar::show(this, QStringLiteral("Image must be less than 4MB"));
+            return;
+        }
+        image = bytes.toBase64();
     }
     const bool isNew = !m_draft.partnerId.has_value();
     setBusy(true);

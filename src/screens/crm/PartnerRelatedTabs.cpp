@@ -153,7 +153,6 @@ DocumentHistoryTab::DocumentHistoryTab(Kind kind, QWidget *parent)
     const char *status = invoices ? "invoicestatus" : "quotestatus";
     const char *number = invoices ? "invoicenumber" : "quotenumber";
     const char *date = invoices ? "invoicedatetime" : "quotedatetime";
-    const char *total = invoices ? "invoicetotal" : "quotetotal";
     auto *delegate = new CardDelegate(
         [=](const CardDelegate::Card &c) {
             const QString state = json::str(c.row, status);
@@ -162,7 +161,7 @@ DocumentHistoryTab::DocumentHistoryTab(Kind kind, QWidget *parent)
                                                       toneColor(crm::statusTone(state))));
             QFont bold = c.font;
             bold.setBold(true);
-            const QString amount = crm::formatAmount(json::at(c.row, total));
+            const QString amount = money::fixed2(crm::relatedTotal(c.row));
             const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount) + 8;
             const QRect text = c.content.adjusted(36, 0, -amountWidth, 0);
             const QFontMetrics fm(c.font);

@@ -1,4 +1,5 @@
 #include "screens/crm/PartnersPage.h"
+#include "core/Id.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
 #include "app/Navigator.h"
@@ -377,7 +378,7 @@ void PartnersPage::_deletePartner(const Json &row)
     m_tasks->exclusive(
         DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
         [this, id] {
-            std::erase_if(_partners, [&](const Json &r) { return json::sameId(json::at(r, "id"), id); });
+            std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
             m_model->setRows(_partners);
             setLoading(false);
             MessageBar::show(this, QStringLiteral("Partner deleted successfully"));

@@ -153,8 +153,9 @@ QVariant ScanTallyModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case ProductColumn: return name;
-        case SkuColumn: return tr("SKU: ") + json::str(item, "sku");
-        case StockColumn: return tr("Current Stock: ") + stockShown(item);
+        // The headings name these columns: the cells hold the values alone.
+        case SkuColumn: return json::str(item, "sku");
+        case StockColumn: return stockShown(item);
         case QuantityColumn: return json::str(item, "scanned_qty");
         }
         return {};
@@ -165,6 +166,10 @@ QVariant ScanTallyModel::data(const QModelIndex &index, int role) const
             return tr("One less of ") + name;
         if (index.column() == MoreColumn)
             return tr("One more of ") + name;
+        if (index.column() == SkuColumn)
+            return tr("SKU: ") + json::str(item, "sku");
+        if (index.column() == StockColumn)
+            return tr("Current Stock: ") + stockShown(item);
         return data(index, Qt::DisplayRole);
     }
     if (role == Qt::DecorationRole) {

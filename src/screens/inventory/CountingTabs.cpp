@@ -87,7 +87,8 @@ ScanItemTab::ScanItemTab(QWidget *parent) : QWidget(parent), m_model(new ScanTal
     m_view->setObjectName(QStringLiteral("scannedList"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    for (int column : {int(ScanTallyModel::LessColumn), int(ScanTallyModel::MoreColumn)})
+    // The product name takes the room; the other columns are as wide as their contents.
+    for (int column = ScanTallyModel::ProductColumn + 1; column < m_model->columnCount(); ++column)
         m_view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     auto change = [this](const QModelIndex &index) {
         if (index.column() == ScanTallyModel::LessColumn || index.column() == ScanTallyModel::MoreColumn) {

@@ -89,7 +89,7 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
 
     auto *back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { BackControl::goBack(this); });
+    connect(back, &QShortcut::activated, this, [this] { leave(); });
 
     updateActions();
     showTabs();
@@ -104,7 +104,7 @@ QWidget *ProductEditPage::buildAppBar()
     row->setContentsMargins(4, 4, 4, 4);
     auto *back = action(Icons::ArrowLeft, tr("Back"), {}, bar);
     back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { BackControl::goBack(this); });
+    connect(back, &QToolButton::clicked, this, [this] { leave(); });
     BackControl::showWhilePageBelow(back, this);
     row->addWidget(back);
     m_title = plainLabel(QString(), bar);
@@ -200,6 +200,8 @@ void ProductEditPage::updateActions()
     m_editSave->setEnabled(!m_loading && (m_editing || canEdit()));
     for (QToolButton *b : {m_adjust, m_archive, m_delete})
         b->setVisible(m_product.has_value());
+    // Stock belongs to a saved product: there is nothing to adjust before the first save.
+    m_stockTab->updateQuantityButton()->setEnabled(m_product.has_value());
     // A page without a product keeps its form open in both modes.
     m_form->setEditable(!m_product || (m_editing && canEdit()));
 }
@@ -227,6 +229,12 @@ void ProductEditPage::showTabs()
 }
 
 void ProductEditPage::showError(const QString &text) { MessageBar::show(this, tr("Error: ") + text); }
+
+void ProductEditPage::leave()
+{
+    // A product saved here in place changed the opener's list: true tells it to reload.
+    BackControl::goBack(this, m_savedHere ? QVariant(true) : QVariant());
+}
 
 void ProductEditPage::closePage()
 {
@@ -376,6 +384,7 @@ QCoro::Task<void> ProductEditPage::_submitProduct()
         MessageBar::show(this, reply->message);
     if (!reply->accepted)
         co_return;
+    m_savedHere = true;
     setEditing(false);
     if (isNew) {
         // The page takes the created product, so a second save updates it; without an id to

@@ -52,6 +52,8 @@ private:
     void showTabs();
     void showError(const QString &text);
     void closePage();
+    // Back: closes the page, telling the opener to reload when a save went through here.
+    void leave();
     // Closes the page once the host accepts the request (delete, archive).
     QCoro::Task<void> closeWhenAccepted(QCoro::Task<bool> request);
 
@@ -59,6 +61,7 @@ private:
     bool m_editing;
     bool m_loading = false;
     bool m_detailLoaded = false;
+    bool m_savedHere = false;  // a save was taken by the host while the page was open
     bool m_isVariant = false;
     int m_generation = 0;
 

@@ -80,13 +80,17 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     box->setPixmap(Icons::pixmap(Icons::BoxOpen, Icons::Style::Solid, 64, Theme::color(Theme::Role::MutedText)));
     emptyLayout->addWidget(box, 0, Qt::AlignHCenter);
     QLabel *none = plainLabel(tr("No products yet"), empty);
+    none->setObjectName(QStringLiteral("emptyTitle"));
     QFont bold = none->font();
     bold.setBold(true);
     none->setFont(bold);
     emptyLayout->addWidget(none, 0, Qt::AlignHCenter);
     QLabel *hint = plainLabel(tr("Add your first product to get started"), empty);
+    hint->setObjectName(QStringLiteral("emptyHint"));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    m_emptyTitle = none;
+    m_emptyHint = hint;
     emptyLayout->addStretch(1);
     states->addWidget(empty);
 
@@ -271,7 +275,11 @@ void ProductsPage::showProducts()
     m_out->setText(QString::number(out));
     m_model->setOrder(inventory::productOrder(_products, m_filter, m_sort));
     auto *states = static_cast<QStackedWidget *>(m_grid->parentWidget());
-    states->setCurrentIndex(_products.isEmpty() ? 0 : 1);
+    // A filter that leaves nothing says so, rather than showing an empty grid.
+    const bool filteredAway = !_products.isEmpty() && m_model->rowCount() == 0;
+    m_emptyTitle->setText(filteredAway ? tr("No matching products") : tr("No products yet"));
+    m_emptyHint->setText(filteredAway ? tr("No product passes this filter") : tr("Add your first product to get started"));
+    states->setCurrentIndex(_products.isEmpty() || filteredAway ? 0 : 1);
     layoutGrid();
 }
 

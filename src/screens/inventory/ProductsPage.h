@@ -76,6 +76,8 @@ private:
     QLabel *m_out = nullptr;
     QStackedWidget *m_body = nullptr;  // 0: loading, 1: empty, 2: grid
     QListView *m_grid = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyHint = nullptr;
     ProductGridModel *m_model = nullptr;
     ProductCardDelegate *m_delegate = nullptr;
     PictureCache *m_pictures = nullptr;

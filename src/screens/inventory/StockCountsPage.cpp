@@ -273,7 +273,8 @@ void StockCountsPage::_loadData()
         }
         if (!data.historyFailure.isEmpty())
             MessageBar::show(this, tr("Failed to load stock moves: ") + data.historyFailure);
-        _allProducts = data.products;
+        if (data.productsFailure.isEmpty())
+            _allProducts = data.products;  // a failed load keeps the products shown before
         // A load starts the full count again at the current stock; what was typed stays saved.
         inventory::CountSheet sheet;
         sheet.show(inventory::matchProducts(_allProducts, m_full->searchField()->text()));

@@ -263,7 +263,7 @@ void StockManagementPage::viewWarehouse(int warehouse)
 
 void StockManagementPage::viewLocation(const inventory::StockLocation &location)
 {
-    _selectedLocation = location.id;
+    _selectedLocation = location.id.text();
     _page = 1;
     _loadProducts();
 }

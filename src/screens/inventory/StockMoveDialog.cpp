@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ const inventory::StockLocation *locationWithId(const QList<inventory::StockLocat
 std::optional<int> indexOfLocation(const QList<inventory::StockLocation> &locations, const QString &id)
 {
     for (int i = 0; i < locations.size(); ++i)
-        if (locations.at(i).id == id)
+        if (locations.at(i).id.text() == id)
             return i;
     return std::nullopt;
 }
@@ -133,6 +134,25 @@ void StockMoveDialog::setLoading(bool loading)
     _loading = loading;
     m_states->setCurrentIndex(loading ? 0 : 1);
     m_move->setEnabled(!loading);
+    if (!loading)
+        fitToTable();
+}
+
+// The dialog opens as large as its table needs, so every column shows, within its maximum (80 %
+// of the window); a larger table scrolls inside it.
+void StockMoveDialog::fitToTable()
+{
+    if (!m_table->isVisibleTo(this))
+        return;
+    m_table->resizeColumnsToContents();
+    m_table->resizeRowsToContents();
+    const int frame = 2 * m_table->frameWidth();
+    const int scrollBar = m_table->verticalScrollBar()->sizeHint().width();
+    const int tableWidth = m_table->horizontalHeader()->length() + frame + scrollBar;
+    const int tableHeight = m_table->horizontalHeader()->height() + m_table->verticalHeader()->length() + frame;
+    const QSize around = sizeHint() - m_table->sizeHint();
+    const QSize wanted(std::max(tableWidth + around.width(), width()), std::max(tableHeight + around.height(), height()));
+    resize(wanted.boundedTo(maximumSize()));
 }
 
 const inventory::StockLocation *StockMoveDialog::source() const { return locationWithId(_locations, m_ends.source); }

@@ -70,6 +70,7 @@ private:
     void refreshRow(int line);
     void refreshTotal();
     void setLoading(bool loading);
+    void fitToTable();
     void chooseEnd(int line, bool sourceEnd, const QString &value);
 
     inventory::MoveDocument m_document;

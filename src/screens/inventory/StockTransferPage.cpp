@@ -1,4 +1,5 @@
 #include "screens/inventory/StockTransferPage.h"
+#include "core/Id.h"
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -150,21 +151,23 @@ void StockTransferPage::resizeEvent(QResizeEvent *event)
 QCoro::Task<void> StockTransferPage::_loadLocations()
 {
     QPointer<StockTransferPage> self(this);
-    // A refusal says nothing; the page stays waiting and the user goes back.
     const api::inventory::LocationsOutcome outcome = co_await api::inventory::tryLoadLocations();
     if (!self)
         co_return;
-    if (!outcome.failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + outcome.failure);
+    // A refusal too: the page would otherwise wait without end.
+    if (const QString failure = outcome.failure.isEmpty() ? outcome.refusal : outcome.failure; !failure.isEmpty())
+        MessageBar::show(this, tr("Error loading locations: ") + failure);
     const std::optional<inventory::LocationsReply> &reply = outcome.reply;
-    if (!reply)
+    if (!reply) {
+        setLoading(false);  // the form shows, with nothing to choose, under the message
         co_return;
+    }
     for (const inventory::StockLocation &location : reply->locations)
         if (location.isStock())
             _locations << location;
     for (QComboBox *box : {m_fromBox, m_toBox}) {
         for (const inventory::StockLocation &location : _locations)
-            box->addItem(location.name, location.id);
+            box->addItem(location.name, location.id.text());
         box->setCurrentIndex(-1);
     }
     setLoading(false);
@@ -225,7 +228,7 @@ void StockTransferPage::addItems(const QList<Json> &products)
 {
     for (const Json &product : products) {
         const bool listed = std::any_of(_items.begin(), _items.end(),
-                                        [&](const Json &item) { return json::sameId(json::at(item, "id"), json::at(product, "id")); });
+                                        [&](const Json &item) { return Id::fromJson(json::at(item, "id")) == Id::fromJson(json::at(product, "id")); });
         if (listed)
             continue;
         Json item = product;
@@ -346,7 +349,7 @@ QCoro::Task<void> StockTransferPage::_submitTransfer()
             line["price"] = json::at(item, "costPrice");
             lines << line;
         }
-        StockMoveDialog::ChosenEnds ends{chosen(true)->id, chosen(false)->id, chosenBin(true), chosenBin(false), m_memo->text().trimmed()};
+        StockMoveDialog::ChosenEnds ends{chosen(true)->id.text(), chosen(false)->id.text(), chosenBin(true), chosenBin(false), m_memo->text().trimmed()};
         auto *dialog = new StockMoveDialog(document, lines, ends, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();

@@ -1,4 +1,5 @@
 #include "screens/inventory/WarehouseOverview.h"
+#include "core/Id.h"
 #include "core/inventory/StockByLocation.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -183,7 +184,7 @@ void WarehouseOverview::showWarehouses(const Json &warehouses, const QList<inven
         item->setData(0, Qt::UserRole, index++);
         for (int i = 0; i < m_locations.size(); ++i) {
             const inventory::StockLocation &location = m_locations.at(i);
-            if (!json::sameId(location.warehouse, json::at(warehouse, "id")))
+            if (Id::fromJson(location.warehouse) != Id::fromJson(json::at(warehouse, "id")))
                 continue;
             QStringList details{tr("Type: ") + location.type.toUpper()};
             if (location.description)

@@ -30,12 +30,9 @@ QToolButton *lineButton(char32_t glyph, Icons::Style style, const QString &name,
     return button;
 }
 
-// A figure read from the line: a number or numeric text, 0 otherwise.
-double lineFigure(const Json &line, const char *key) { return invoicing::readPlainDecimal(json::at(line, key)); }
-
-QString unitOf(const Json &line, const QString &fallback)
+QString unitOf(const invoicing::InvoiceLine &line, const QString &fallback)
 {
-    const QString uom = json::str(line, "uom");
+    const QString uom = line.uom();
     return uom.isEmpty() ? fallback : uom;
 }
 } // namespace
@@ -105,29 +102,28 @@ InvoiceLineRow::InvoiceLineRow(quint64 key, QWidget *parent) : QFrame(parent), m
 
 QLineEdit *InvoiceLineRow::field(Field which) const { return m_fields[int(which)]; }
 
-void InvoiceLineRow::fill(const Json &line, bool editable, const QString &currency, bool first)
+void InvoiceLineRow::fill(const invoicing::InvoiceLine &line, bool editable, const QString &currency, bool first)
 {
     m_divider->setVisible(!first);
-    m_name->setText(json::str(line, "name"));
-    const QString description = json::str(line, "description");
+    m_name->setText(line.name());
+    const QString description = line.description();
     m_description->setText(description);
-    const QString quantity = json::str(line, "quantity");
-    const QString price = json::str(line, "price");
+    const QString quantity = line.quantityText();
+    const QString price = line.priceText();
     m_quantityText->setText(quantity + u' ' + unitOf(line, QStringLiteral("unit")));
     m_priceText->setText(currency + u' ' + price);
     m_summary->setText(quantity + u' ' + unitOf(line, QStringLiteral("units")) + QStringLiteral(" @ ") + currency + u' '
                        + price);
-    m_subtotal->setText(tr("Subtotal: ") + invoicing::moneyText(lineFigure(line, "subtotal"), currency));
-    const double discount = lineFigure(line, "discount_amount");
-    const bool showDiscount = !json::at(line, "discount_amount").is_null() && discount > 0;
+    m_subtotal->setText(tr("Subtotal: ") + invoicing::moneyText(line.subtotal().value_or(Money()), currency));
+    const Money discount = line.discountAmount().value_or(Money());
+    const bool showDiscount = discount.isPositive();
     m_discount->setProperty("shown", showDiscount);
     m_discount->setProperty("amount", invoicing::moneyText(discount, currency));
     m_discount->setText((m_wide ? tr("Discount: ") : QStringLiteral("-")) + invoicing::moneyText(discount, currency));
-    m_tax->setProperty("shown", !json::at(line, "tax_amount").is_null());
-    m_tax->setText(tr("Tax: ") + invoicing::moneyText(lineFigure(line, "tax_amount"), currency));
+    m_tax->setProperty("shown", line.taxAmount().has_value());
+    m_tax->setText(tr("Tax: ") + invoicing::moneyText(line.taxAmount().value_or(Money()), currency));
 
-    const Json &storedDiscount = json::at(line, "discount");
-    const QString texts[4] = {description, quantity, price, storedDiscount.is_null() ? QStringLiteral("0") : json::text(storedDiscount)};
+    const QString texts[4] = {description, quantity, price, line.discountText()};
     for (int i = 0; i < 4; ++i)
         if (!m_touched[i] && m_fields[i]->text() != texts[i])
             m_fields[i]->setText(texts[i]);

@@ -5,6 +5,7 @@
 // so a refresh never takes a text from under the user's fingers.
 #include <QFrame>
 #include "core/Json.h"
+#include "core/invoicing/InvoiceLine.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +22,7 @@ public:
     quint64 key() const { return m_key; }
     bool isWide() const { return m_wide; }
     // Shows the line's figures and texts; fields the user has not typed in follow the line.
-    void fill(const Json &line, bool editable, const QString &currency, bool first);
+    void fill(const invoicing::InvoiceLine &line, bool editable, const QString &currency, bool first);
 
     QLineEdit *field(Field which) const;
     QToolButton *resendButton() const { return m_resend; }

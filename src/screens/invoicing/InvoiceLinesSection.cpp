@@ -47,10 +47,10 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
         edit.quantity = json::parseWholeNumber(text).value_or(1);
         break;
     case InvoiceLineRow::Field::Price:
-        edit.price = invoicing::parseUserDecimal(text);
+        edit.price = invoicing::parseUserAmount(text);
         break;
     case InvoiceLineRow::Field::Discount:
-        edit.discount = json::parseNumber(text).value_or(0.0);
+        edit.discount = Decimal::parse(text).value_or(Decimal());
         break;
     }
     Q_UNUSED(wide);
@@ -115,7 +115,7 @@ InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translation
     layout->addLayout(m_rowsLayout);
 }
 
-std::vector<Json> InvoiceLinesSection::items() const { return m_page->header().items; }
+std::vector<invoicing::InvoiceLine> InvoiceLinesSection::items() const { return m_page->header().items; }
 
 QList<InvoiceLineRow *> InvoiceLinesSection::rows() const
 {
@@ -128,7 +128,7 @@ QList<InvoiceLineRow *> InvoiceLinesSection::rows() const
 
 bool InvoiceLinesSection::hasWaitingWork() const { return m_running || !m_jobs.empty() || !m_pending.isEmpty(); }
 
-void InvoiceLinesSection::sync(const std::vector<Json> &lines, bool editable, const QString &currency)
+void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)
 {
     m_editable = editable;
     m_currency = currency;
@@ -294,7 +294,7 @@ void InvoiceLinesSection::_removeLineItem(int position)
 void InvoiceLinesSection::resendLine(int position)
 {
     const std::optional<quint64> key = m_keys.keyAt(position);
-    const std::vector<Json> lines = items();
+    const std::vector<invoicing::InvoiceLine> lines = items();
     if (!key || position >= int(lines.size()))
         return;
     // The stored line, with anything typed that has not reached the host yet on top.
@@ -316,8 +316,8 @@ QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
     std::optional<api::invoicing::AddedLine> added;
     QString failure;
     try {
-        const Json body = api::invoicing::addLineBody(api::Session::current(), m_page->header().invoiceId, job.product.id,
-                                                      job.line);
+        const Json body = api::invoicing::addLineBody(api::Session::current(), m_page->header().invoiceId,
+                                                      Id::fromText(job.product.id), job.line);
         added = co_await api::invoicing::addLine(body);
     } catch (const std::exception &e) {
         failure = lineFailureText(e);
@@ -330,8 +330,8 @@ QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
         co_return;
     }
     MessageBar::showSuccess(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
-    std::vector<Json> lines = items();
-    lines.push_back(invoicing::addedLine(added->id, job.product.id, job.product.productname, job.line));
+    std::vector<invoicing::InvoiceLine> lines = items();
+    lines.push_back(invoicing::addedLine(added->id, Id::fromText(job.product.id), job.product.productname, job.line));
     m_page->setItems(std::move(lines));
     end();
 }
@@ -340,12 +340,12 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
 {
     QPointer<InvoiceLinesSection> self(this);
     const std::optional<int> position = m_keys.positionOf(key);
-    const std::vector<Json> before = items();
+    const std::vector<invoicing::InvoiceLine> before = items();
     if (!position || *position >= int(before.size())) {
         dispatchSoon();
         co_return;
     }
-    const Json line = before[size_t(*position)];
+    const invoicing::InvoiceLine line = before[size_t(*position)];
     const std::optional<invoicing::LineChange> change = invoicing::lineChange(line, edit);
     // A line whose tax cannot be read cannot be priced: nothing is sent for it.
     if (!change) {
@@ -374,7 +374,7 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
         end();
         co_return;
     }
-    std::vector<Json> lines = items();
+    std::vector<invoicing::InvoiceLine> lines = items();
     if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
         lines[size_t(*now)] = invoicing::changedLine(line, *change);
         m_page->setItems(std::move(lines));
@@ -386,7 +386,7 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
 {
     QPointer<InvoiceLinesSection> self(this);
     const std::optional<int> position = m_keys.positionOf(key);
-    const std::vector<Json> before = items();
+    const std::vector<invoicing::InvoiceLine> before = items();
     if (!position || *position >= int(before.size())) {
         dispatchSoon();
         co_return;
@@ -418,7 +418,7 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
         MessageBar::showError(m_page, text);
         co_return;
     }
-    std::vector<Json> lines = items();
+    std::vector<invoicing::InvoiceLine> lines = items();
     if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
         lines.erase(lines.begin() + *now);
         m_page->setItems(std::move(lines));

@@ -53,7 +53,7 @@ public:
     InvoiceLinesSection(NewInvoicePage *page, const Translations &texts);
 
     // Follows the page's lines; rows of lines still shown keep their fields.
-    void sync(const std::vector<Json> &items, bool editable, const QString &currency);
+    void sync(const std::vector<invoicing::InvoiceLine> &items, bool editable, const QString &currency);
     // Opens the product sheet.
     void _addLineItem();
     // Adds the line the quantity dialog returned for the product.
@@ -81,7 +81,7 @@ private:
     QCoro::Task<void> runRemove(quint64 key);
     void begin();
     void end();
-    std::vector<Json> items() const;
+    std::vector<invoicing::InvoiceLine> items() const;
 
     NewInvoicePage *m_page;
     const Translations &m_texts;

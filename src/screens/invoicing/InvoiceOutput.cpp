@@ -14,6 +14,7 @@
 #include "screens/partials/SendMailWidget.h"
 #include "screens/partials/ShareDialog.h"
 
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QDebug>
 #include <QDir>
@@ -36,15 +37,19 @@ QString templateName(const ActionScreen &screen)
 
 QString numberOf(const Json &document) { return json::str(document, "invoicenumber"); }
 
-// The PDF written where the temporary files go, under a name that cannot leave that folder.
-QString writeTemporaryPdf(const QString &number, const QByteArray &bytes)
+// The PDF written into a private temporary folder (the user's alone, removed with it), under a
+// name that cannot leave that folder.
+QString writeTemporaryPdf(const QTemporaryDir &private_, const QString &number, const QByteArray &bytes)
 {
-    const QDir folder = QDir::temp();
+    if (!private_.isValid())
+        throw PlatformError(QStringLiteral("The PDF could not be written: ") + private_.errorString());
+    const QDir folder(private_.path());
     const QString path = folder.absoluteFilePath(pdfFileName(number));
     if (QFileInfo(path).absolutePath() != folder.absolutePath())
         throw AppError(QStringLiteral("The file name is not allowed"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
         throw PlatformError(QStringLiteral("The PDF could not be written: ") + file.errorString());
     return path;
 }
@@ -146,7 +151,9 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
             const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
             if (!screen.page)
                 co_return;
-            const QString path = writeTemporaryPdf(number, bytes);
+            // The folder and the PDF in it go once the share dialog has closed.
+            const QTemporaryDir folder(QDir::temp().absoluteFilePath(QStringLiteral("tarvel-share-XXXXXX")));
+            const QString path = writeTemporaryPdf(folder, number, bytes);
             shared = co_await shareThroughDialog(screen.page, subject, subject, path);
         }
     } catch (...) {

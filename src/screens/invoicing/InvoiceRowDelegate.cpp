@@ -1,6 +1,7 @@
 #include "screens/invoicing/InvoiceRowDelegate.h"
 
 #include "core/Money.h"
+#include "core/invoicing/InvoiceDocument.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/Icons.h"
@@ -138,8 +139,8 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QFont base = option.font;
     const QString status = invoicing::rowStatus(row);
     const QColor tone = Theme::color(statusRole(status));
-    const QString id = json::str(row, "id");
-    const double due = json::toNumber(json::at(row, "due_amount"));
+    const QString id = invoicing::InvoiceRecord::idOf(row).text();
+    const bool due = invoicing::InvoiceRecord::dueAmountOf(row).isPositive();
 
     // The avatar: the partner's initial on the status colour ("?" without a name).
     const QRect inner = card.adjusted(12, 8, -12, -8);
@@ -185,7 +186,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         drawRowText(p, QRect(second.left(), second.top(), second.width(), half), m_translate(QStringLiteral("invoices.due_amount")),
                  rowFont(base, 12, false), muted, r);
         drawRowText(p, QRect(second.left(), second.top() + half, second.width(), half), cached(DueColumn), rowFont(base, 14, true),
-                 Theme::color(due > 0 ? Theme::Role::Error : Theme::Role::Success), r);
+                 Theme::color(due ? Theme::Role::Error : Theme::Role::Success), r);
         drawRowText(p, QRect(third.left(), third.top(), third.width(), half),
                  m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + cached(AmountColumn), rowFont(base, 14, true), text, r);
         drawRowText(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowFont(base, 12, false), muted, r);
@@ -206,7 +207,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         } values[] = {
             {"invoices.amount", cached(AmountColumn), Qt::AlignLeft, text},
             {"invoices.date", cached(DateColumn), Qt::AlignHCenter, text},
-            {"invoices.due", cached(DueColumn), Qt::AlignRight, due > 0 ? Theme::color(Theme::Role::Error) : text},
+            {"invoices.due", cached(DueColumn), Qt::AlignRight, due ? Theme::color(Theme::Role::Error) : text},
         };
         for (int i = 0; i < 3; ++i) {
             const QRect cell(inner.left() + i * third, valuesTop, third, 18);

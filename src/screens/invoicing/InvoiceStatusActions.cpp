@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Translations.h"
+#include "core/invoicing/InvoiceDocument.h"
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/partials/DialogResult.h"
@@ -170,7 +171,7 @@ QCoro::Task<bool> moveStockFirst(ActionScreen screen, Json document)
     std::vector<Json> lines;
     std::exception_ptr failure;
     try {
-        lines = co_await api::invoicing::fetchLines(json::at(document, "id"));
+        lines = co_await api::invoicing::fetchLines(invoicing::InvoiceRecord::idOf(document));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -186,7 +187,7 @@ QCoro::Task<bool> moveStockFirst(ActionScreen screen, Json document)
     Json moved = document;
     moved["invoicetype"] = json::at(document, "invoicetype");
     moved["invoicenumber"] = json::at(document, "invoicenumber");
-    moved["invoiceid"] = json::at(document, "id");
+    moved["invoiceid"] = invoicing::InvoiceRecord::idOf(document).toJson();
     QList<Json> handed(lines.begin(), lines.end());
     auto *dialog = new StockMoveDialog(moved, handed, screen.page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -324,7 +325,7 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
     case StatusAction::Delete:
         if (!co_await confirmAction(screen, texts, document, nullptr))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, json::at(document, "id")), true);
+        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, invoicing::InvoiceRecord::idOf(document)), true);
         co_return;
     }
 }

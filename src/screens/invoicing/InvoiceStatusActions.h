@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
+#include "core/Money.h"
 #include "core/invoicing/StatusActions.h"
 #include "screens/partials/Theme.h"
 
@@ -48,7 +49,7 @@ QCoro::Task<void> printDocument(ActionScreen screen, Json document);
 // The editor's message to the partner's mobile (else phone) with the document's link.
 struct MessageFacts {
     Json partner;
-    double total = 0;
+    Money total;
     QString due;
 };
 QCoro::Task<void> sendMessage(ActionScreen screen, Json document, MessageFacts facts);

@@ -3,7 +3,6 @@
 #include "api/invoicing/InvoiceList.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
-#include "core/Money.h"
 #include "core/StandardOrg.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/home/BottomMenuBar.h"
@@ -91,8 +90,6 @@ std::chrono::milliseconds &InvoicesPage::reloadInterval()
     static std::chrono::milliseconds interval{60000};
     return interval;
 }
-
-QString InvoicesPage::formatCurrency(const Json &value) { return money::formatCurrency(value); }
 
 QString InvoicesPage::formatDate(const Json &value)
 {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 #include "core/invoicing/InvoiceListRules.h"
@@ -59,8 +60,7 @@ public:
     // The organisation of the last session refresh (templates for output and messages).
     const std::optional<Json> &organisation() const { return _organisation; }
     QString translate(const QString &key) const { return m_t.translateValue(key); }
-    // Amounts in the organisation's currency pattern ("0.00" for no value), dates in its pattern.
-    static QString formatCurrency(const Json &value);
+    // Dates in the organisation's pattern.
     static QString formatDate(const Json &value);
 
     // Filters, sort and paging.
@@ -111,7 +111,7 @@ private:
     void showRowMenu(const Json &row, const QPoint &globalPos);
     void onRowClicked(const QModelIndex &index, const QPoint &pos);
     void openEditor(const Json &argument);
-    QCoro::Task<void> runBulk(QString action, std::vector<Json> rows);
+    QCoro::Task<void> runBulk(QString action, std::vector<Id> ids);
     QCoro::Task<void> runFullLoad();
 
     Translations m_t;

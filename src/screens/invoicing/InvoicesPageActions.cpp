@@ -6,6 +6,7 @@
 #include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "core/invoicing/InvoiceDocument.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/assistant/AiRequests.h"
 #include "screens/invoicing/InvoiceInsightsDialog.h"
@@ -159,7 +160,7 @@ void InvoicesPage::setSelectionMode(bool on)
 
 void InvoicesPage::setRowSelected(const Json &row, bool selected)
 {
-    const QString id = json::str(row, "id");
+    const QString id = invoicing::InvoiceRecord::idOf(row).text();
     if (selected) {
         if (!_selectedInvoices.contains(id))
             _selectedInvoices << id;
@@ -183,7 +184,7 @@ void InvoicesPage::tapRow(const Json &row)
 {
     // Cards in selection mode toggle; tiles always open the editor.
     if (_isSelectionMode && !m_delegate->tiles()) {
-        const QString id = json::str(row, "id");
+        const QString id = invoicing::InvoiceRecord::idOf(row).text();
         if (_selectedInvoices.contains(id))
             _selectedInvoices.removeAll(id);  // selection mode stays on even when empty
         else
@@ -211,7 +212,7 @@ void InvoicesPage::toggleSelectAll()
     everything.pageSize = 0;
     QStringList ids;
     for (int r : everything.apply(m_model->records()).rows)
-        ids << json::str(m_model->records().rows()[size_t(r)], "id");
+        ids << invoicing::InvoiceRecord::idOf(m_model->records().rows()[size_t(r)]).text();
     _selectedInvoices = ids;
     updateSelectionView();
     updateAppBar();
@@ -285,7 +286,7 @@ void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     const Json row = m_model->rowAt(index.row());
     switch (m_delegate->hitPart(m_view->visualRect(index), pos)) {
     case InvoiceRowDelegate::Part::SelectBox:
-        setRowSelected(row, !_selectedInvoices.contains(json::str(row, "id")));
+        setRowSelected(row, !_selectedInvoices.contains(invoicing::InvoiceRecord::idOf(row).text()));
         break;
     case InvoiceRowDelegate::Part::Menu:
         showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
@@ -342,7 +343,7 @@ bool InvoicesPage::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Space) {
             // Space selects as a long press does, or toggles in selection mode.
             if (_isSelectionMode)
-                setRowSelected(row, !_selectedInvoices.contains(json::str(row, "id")));
+                setRowSelected(row, !_selectedInvoices.contains(invoicing::InvoiceRecord::idOf(row).text()));
             else
                 longPressRow(row);
             return true;
@@ -376,24 +377,24 @@ void InvoicesPage::handleBulkAction(const QString &action)
     ask->setEscapeButton(no);
     connect(yes, &QPushButton::clicked, this, [this, action] {
         // The ids of the moment the user said yes: later ticks do not change what is processed.
-        std::vector<Json> ids;
+        std::vector<Id> ids;
         for (const QString &id : _selectedInvoices)
-            ids.push_back(json::from(id));
+            ids.push_back(Id::fromText(id));
         QCoro::connect(runBulk(action, std::move(ids)), this, [] {});
     });
     ask->open();
 }
 
-QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Json> ids)
+QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
 {
     QPointer<InvoicesPage> self(this);
     m_bulkRunning = true;
     setLoading(true);
     int failed = 0;
-    for (const Json &id : ids) {
+    for (const Id &id : ids) {
         const std::vector<Json> &rows = invoices();
         const auto found = std::find_if(rows.begin(), rows.end(),
-                                        [&](const Json &row) { return json::sameId(json::at(row, "id"), id); });
+                                        [&](const Json &row) { return invoicing::InvoiceRecord::idOf(row) == id; });
         if (found == rows.end()) {
             ++failed;
             continue;
@@ -406,7 +407,7 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Json> ids)
         }
         QString message, failure;
         try {
-            message = co_await api::invoicing::deleteInvoice(json::at(row, "id"));
+            message = co_await api::invoicing::deleteInvoice(invoicing::InvoiceRecord::idOf(row));
         } catch (const std::exception &e) {
             failure = errorText(e);
         }

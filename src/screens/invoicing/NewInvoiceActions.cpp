@@ -3,7 +3,6 @@
 #include "screens/invoicing/NewInvoicePage.h"
 
 #include "app/Navigator.h"
-#include "core/Money.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/Icons.h"
@@ -80,37 +79,12 @@ invoicing::ActionScreen NewInvoicePage::printScreen()
 
 Json NewInvoicePage::actionDocument() const
 {
-    Json document = m_myinvoice.is_object() ? m_myinvoice : Json::object();
-    if (json::at(document, "id").is_null() && m_header.invoiceId)
-        document["id"] = m_header.invoiceId->toStdString();
-    if (json::str(document, "invoicenumber").isEmpty() && !m_header.number.isEmpty())
-        document["invoicenumber"] = m_header.number.toStdString();
-    if (json::str(document, "invoicetype").isEmpty())
-        document["invoicetype"] = m_header.type.toStdString();
-    if (m_header.partner.is_object())
-        document["partner"] = m_header.partner;
-    // What the screen shows, under the keys the duplicate and the refund send.
-    const invoicing::Totals totals = invoicing::documentTotals(m_header.items);
-    document["invoice_date"] = m_header.date.toStdString();
-    document["subtotal"] = money::fixed2(totals.subtotal).toStdString();
-    document["tax_amount"] = money::fixed2(totals.tax).toStdString();
-    document["invoice_reference"] = m_header.reference.toStdString();
-    document["invoice_terms"] = m_header.terms.value_or(QString()).toStdString();
-    document["due_date"] = m_header.due.toStdString();
-    document["invoice_total"] = money::fixed2(totals.total()).toStdString();
-    // The e-mail reads the document's own names for its total and date.
-    document["invoicetotal"] = money::fixed2(totals.total()).toStdString();
-    if (!m_header.date.isEmpty())
-        document["invoicedatetime"] = m_header.date.toStdString();
-    return document;
+    return invoicing::actionDocument(m_myinvoice, m_header);
 }
 
 Json NewInvoicePage::shortDocument() const
 {
-    Json document = Json::object();
-    document["id"] = m_header.invoiceId.value_or(QString()).toStdString();
-    document["invoicenumber"] = m_header.number.toStdString();
-    return document;
+    return invoicing::shortDocument(m_header);
 }
 
 invoicing::MessageFacts NewInvoicePage::messageFacts() const

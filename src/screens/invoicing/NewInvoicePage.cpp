@@ -120,7 +120,7 @@ void NewInvoicePage::setUpdatingLines(bool updating)
         runPendingSilentSave();
 }
 
-void NewInvoicePage::setItems(std::vector<Json> items)
+void NewInvoicePage::setItems(std::vector<invoicing::InvoiceLine> items)
 {
     m_header.items = std::move(items);
     render();
@@ -152,7 +152,7 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
         m_isEditing = true;
     } else {
         m_isEditing = false;
-        invoicing::applyArgument(m_header, *m_argInvoice);
+        invoicing::applyArgument(m_header, invoicing::InvoiceRecord::fromJson(*m_argInvoice));
         if (m_argProduct)
             m_header.items.push_back(invoicing::lineFromProduct(*m_argProduct));
         m_myinvoice = *m_argInvoice;
@@ -229,10 +229,10 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     QPointer<NewInvoicePage> self(this);
     beginLoad();
     collectFields();
-    const Json argumentId = m_argInvoice ? json::at(*m_argInvoice, "id") : Json(nullptr);
-    const QString id = argumentId.is_null() ? m_header.invoiceId.value_or(QString()) : json::text(argumentId);
+    const Id argumentId = m_argInvoice ? invoicing::InvoiceRecord::idOf(*m_argInvoice) : Id();
+    const Id id = argumentId.isNull() ? m_header.invoiceId : argumentId;
     const Json body = api::invoicing::loadBody(api::Session::current(), m_header.partnerId(), m_header.date, id, m_type);
-    std::optional<Json> invoice;
+    std::optional<invoicing::InvoiceRecord> invoice;
     std::exception_ptr failure;
     try {
         invoice = co_await api::invoicing::loadInvoice(body);
@@ -290,7 +290,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     if (!silent)
         beginLoad();
     const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
-    std::optional<Json> saved;
+    std::optional<invoicing::InvoiceRecord> saved;
     std::exception_ptr failure;
     try {
         saved = co_await api::invoicing::saveInvoice(body);
@@ -304,14 +304,14 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
         qDebug().noquote() << "Error saving invoice:" << failureText(failure);
         MessageBar::showError(this, tr("Error saving invoice"));
     } else {
-        m_myinvoice = *saved;
+        m_myinvoice = saved->raw;
         if (m_argInvoice)
-            invoicing::mergeInto(*m_argInvoice, *saved);
+            invoicing::mergeInto(*m_argInvoice, saved->raw);
         if (!silent)
             m_isEditing = false;
         invoicing::applySaved(m_header, *saved);
         MessageBar::showSuccess(this, tr("Invoice saved successfully"));
-        emit invoiceSaved(*saved);
+        emit invoiceSaved(saved->raw);
     }
     if (!silent)
         endLoad();
@@ -368,7 +368,7 @@ void NewInvoicePage::_selectCustomer()
     connect(sheet, &PartnerSheet::newPartnerRequested, this, [this, sheet] { pickNewPartner(sheet); });
     connect(sheet, &PartnerSheet::closed, this, [this] {
         // However the sheet closed, a document the host knows gets its header saved.
-        if (m_header.invoiceId)
+        if (!m_header.invoiceId.isNull())
             _saveinvoice_silent();
     });
 }

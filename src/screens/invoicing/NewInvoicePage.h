@@ -82,7 +82,7 @@ public:
     void setUpdatingLines(bool updating);
     bool isUpdatingLines() const { return m_isUpdatingLines; }
     // The lines after a line request changed them.
-    void setItems(std::vector<Json> items);
+    void setItems(std::vector<invoicing::InvoiceLine> items);
     // The organisation's taxes as the accounts read gave them.
     const Json &taxes() const { return m_taxes; }
 

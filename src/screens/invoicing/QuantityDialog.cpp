@@ -210,7 +210,7 @@ void QuantityDialog::recompute()
 {
     const invoicing::DialogFigures f = invoicing::dialogFigures(m_quantity->text(), m_price->text(), _selectedTax);
     m_subtotalAmount->setText(invoicing::moneyText(f.subtotal, m_currency));
-    const QString rate = _selectedTax ? json::text(json::at(*_selectedTax, "amount")) : QStringLiteral("0");
+    const QString rate = invoicing::taxRateText(_selectedTax);
     m_taxTitle->setText(tr("Tax (") + rate + tr("%):"));
     m_taxAmount->setText(invoicing::moneyText(f.taxAmount, m_currency));
     m_totalAmount->setText(invoicing::moneyText(f.total, m_currency));

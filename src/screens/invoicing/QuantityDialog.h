@@ -6,6 +6,7 @@
 #include <optional>
 #include "api/inventory/ProductEditing.h"
 #include "core/Json.h"
+#include "core/Money.h"
 
 class QComboBox;
 class QLabel;
@@ -44,7 +45,7 @@ private:
     bool m_buys;
     QString m_currency;
     Json m_taxes;
-    double _originalPrice = 0.0;
+    Money _originalPrice;
     std::optional<Json> _selectedTax;
     QString _selectedUom;
     QString m_productUom;

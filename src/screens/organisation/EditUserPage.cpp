@@ -61,7 +61,11 @@ QCoro::Task<QString> readAndSave(UserEdit edit, std::optional<QString> picked)
         QFile file(*picked);
         if (!file.open(QIODevice::ReadOnly))
             throw PlatformError(file.errorString());
-        edit.avatar = file.readAll();
+        // The file may have grown since it was picked: never more than the limit is read or sent.
+        const QByteArray bytes = file.read(api::organisation::kAvatarLimit + 1);
+        if (bytes.size() > api::organisation::kAvatarLimit)
+            throw AppError(QStringLiteral("Image must be less than 3MB"));
+        edit.avatar = bytes;
     }
     co_return co_await api::organisation::saveUser(std::move(edit));
 }

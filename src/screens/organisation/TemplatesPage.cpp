@@ -234,16 +234,23 @@ QWidget *TemplatesPage::_buildTemplatingCard()
 
 QString TemplatesPage::setting(const QString &key) const
 {
-    if (QTextDocument *text = _texts.value(key))
+    if (QTextDocument *text = _texts.value(key)) {
+        // A text box shows line breaks and spaces its own way (CR LF, no-break spaces, line
+        // separators): a text the user did not touch goes back exactly as it came.
+        const auto loaded = _loadedTexts.constFind(key);
+        if (loaded != _loadedTexts.constEnd() && text->toPlainText() == loaded->shown)
+            return loaded->stored;
         return text->toPlainText();
+    }
     return _choices.value(key);
 }
 
 void TemplatesPage::setSetting(const QString &key, const QString &text)
 {
-    if (QTextDocument *document = _texts.value(key))
+    if (QTextDocument *document = _texts.value(key)) {
         document->setPlainText(text);
-    else
+        _loadedTexts.insert(key, LoadedText{text, document->toPlainText()});
+    } else
         _choices.insert(key, text);
     _showFormats();
 }

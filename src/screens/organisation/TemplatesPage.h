@@ -61,6 +61,12 @@ private:
     // The four chosen settings; the five texts live in their editors' documents.
     QHash<QString, QString> _choices;
     QHash<QString, QTextDocument *> _texts;
+    // Each text as it came from the host, and as its text box shows it.
+    struct LoadedText {
+        QString stored;
+        QString shown;
+    };
+    QHash<QString, LoadedText> _loadedTexts;
     QHash<QString, CustomRichTextEditor *> _editors;
     QString _currencyCode;
     QList<api::organisation::FormatChoice> _moneyFormats;

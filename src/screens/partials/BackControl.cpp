@@ -27,9 +27,9 @@ void BackControl::showWhilePageBelow(QWidget *control, QWidget *page)
     });
 }
 
-bool BackControl::goBack(QWidget *page)
+bool BackControl::goBack(QWidget *page, const QVariant &result)
 {
     if (!hasPageBelow(page))
         return false;
-    return Navigator::of(page)->popPage(page);
+    return Navigator::of(page)->popPage(page, result);
 }

@@ -7,6 +7,7 @@ namespace BackControl {
 // Keeps `control` visible only while `page` sits in a navigator with a page below it: checked
 // once the page is in place (the next turn of the event loop) and again at every route change.
 void showWhilePageBelow(QWidget *control, QWidget *page);
-// Closes `page` when a page lies below it; false (and nothing happens) otherwise.
-bool goBack(QWidget *page);
+// Closes `page` when a page lies below it, answering `result` to its opener; false (and nothing
+// happens) otherwise.
+bool goBack(QWidget *page, const QVariant &result = {});
 }

@@ -19,6 +19,7 @@ BarcodeInput::BarcodeInput(const QString &hint, QWidget *parent) : QWidget(paren
     m_scan = new QToolButton(this);
     m_scan->setIcon(Icons::icon(Icons::Barcode));
     m_scan->setText(tr("Scan"));
+    m_scan->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);  // the icon alone does not say what it does
     m_scan->setToolTip(tr("Scan"));
     m_scan->setAccessibleName(tr("Scan"));
     m_scan->setFocusPolicy(Qt::StrongFocus);

@@ -14,6 +14,7 @@ public:
     ShareDialog(QString subject, QString text, std::optional<QString> filePath, QWidget *parent = nullptr);
 
     bool shared() const { return m_shared; }
+    std::optional<QString> filePath() const { return m_file; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *saveButton() const { return m_save; }  // null without a file
     QPushButton *mailButton() const { return m_mail; }
