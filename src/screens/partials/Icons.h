@@ -30,7 +30,6 @@ inline constexpr char32_t BoxArchive = 0xF187;
 inline constexpr char32_t BoxOpen = 0xF49E;
 inline constexpr char32_t BoxesStacked = 0xF468;
 inline constexpr char32_t CircleInfo = 0xF05A;
-inline constexpr char32_t CircleCheck = 0xF058;
 inline constexpr char32_t FloppyDisk = 0xF0C7;
 inline constexpr char32_t Image = 0xF03E;
 inline constexpr char32_t Upload = 0xF093;
