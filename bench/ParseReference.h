@@ -11,10 +11,14 @@
 
 #include "PaintProbe.h"
 
-inline const QList<int> &benchmarkRowCounts()
+// 1,000, 10,000 and 100,000 rows, or the counts given on the command line ("bench-products 10000").
+inline QList<int> benchmarkRowCounts(int argc, char **argv)
 {
-    static const QList<int> counts{1000, 10000, 100000};
-    return counts;
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+            counts << n;
+    return counts.isEmpty() ? QList<int>{1000, 10000, 100000} : counts;
 }
 
 // Fewer runs for the largest replies: their figures vary less and take longest.

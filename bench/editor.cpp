@@ -24,8 +24,13 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Bytes the heap grew per open over kOpens opens after the warm-up.
-double growthPerOpen(testkit::PageHarness &harness, bool clearPixmapCache)
+struct Growth {
+    double bytes = 0;    // heap per open
+    double widgets = 0;  // widgets left per open
+};
+
+// What the heap and the widgets grew per open over kOpens opens after the warm-up.
+Growth growthPerOpen(testkit::PageHarness &harness, bool clearPixmapCache)
 {
     Json invoice = Json::object();
     invoice["id"] = 1;
@@ -40,16 +45,19 @@ double growthPerOpen(testkit::PageHarness &harness, bool clearPixmapCache)
         QCoreApplication::processEvents();
         if (clearPixmapCache)
             QPixmapCache::clear();
+        // The fake host keeps every request it saw: that is the test host's memory, not the program's.
+        harness.api().clearRequests();
     };
     for (int i = 0; i < kWarmUp; ++i)
         openAndClose();
     malloc_trim(0);
     const size_t before = heapInUse();
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
     for (int i = 0; i < kOpens; ++i)
         openAndClose();
     malloc_trim(0);
     const size_t after = heapInUse();
-    return (double(after) - double(before)) / kOpens;
+    return {(double(after) - double(before)) / kOpens, double(QApplication::allWidgets().size() - widgetsBefore) / kOpens};
 }
 } // namespace
 
@@ -73,10 +81,11 @@ int main(int argc, char **argv)
         return 1;
     }
     harness.window();
-    const double growth = growthPerOpen(harness, false);
-    const double withoutPixmaps = growthPerOpen(harness, true);
+    const Growth growth = growthPerOpen(harness, false);
+    const Growth withoutPixmaps = growthPerOpen(harness, true);
     std::printf("invoice editor, %d opens and closes after %d to warm up:\n", kOpens, kWarmUp);
-    std::printf("  heap growth per open %.1f KiB (%.1f KiB with Qt's pixmap cache emptied after each close)\n",
-                growth / 1024.0, withoutPixmaps / 1024.0);
+    std::printf("  heap growth per open %.1f KiB (%.1f KiB with Qt's pixmap cache emptied after each close), "
+                "%.1f widgets left per open\n",
+                growth.bytes / 1024.0, withoutPixmaps.bytes / 1024.0, growth.widgets);
     return 0;
 }

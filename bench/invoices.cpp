@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     std::printf("invoice tiles: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
     printRatioHeader("first paint ms");
     InvoiceFigures detail;
-    for (int count : benchmarkRowCounts()) {
+    for (int count : benchmarkRowCounts(argc, argv)) {
         const QByteArray body = invoiceReplyBody(count);
         const int runs = runsFor(count);
         InvoiceFigures f;
@@ -124,9 +124,10 @@ int main(int argc, char **argv)
         const double paint = median(count == detailCount ? detail.firstPaint : f.firstPaint);
         printRatioRow(count, body, paint, bareParseMs(body, runs));
     }
-    std::printf("at %d invoices: reading %.1f ms, sort by amount %.1f ms, status filter %.1f ms, "
-                "scrolling %.1f ms per screenful painted\n",
-                detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
+    if (!detail.firstPaint.isEmpty())
+        std::printf("at %d invoices: reading %.1f ms, sort by amount %.1f ms, status filter %.1f ms, "
+                    "scrolling %.1f ms per screenful painted\n",
+                    detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

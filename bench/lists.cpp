@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::printf("partners list: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
     printRatioHeader("first paint ms");
-    for (int count : benchmarkRowCounts()) {
+    for (int count : benchmarkRowCounts(argc, argv)) {
         const QByteArray body = partnersBody(count);
         const int runs = runsFor(count);
         QList<double> paints;

@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     std::printf("product grid: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
     printRatioHeader("first paint ms");
     Figures detail;
-    for (int count : benchmarkRowCounts()) {
+    for (int count : benchmarkRowCounts(argc, argv)) {
         const QByteArray body = replyBody(count);
         const int runs = runsFor(count);
         Figures f;
@@ -128,9 +128,10 @@ int main(int argc, char **argv)
             runOnce(body, count, count == detailCount, categories, count == detailCount ? detail : f);
         printRatioRow(count, body, median(count == detailCount ? detail.firstPaint : f.firstPaint), bareParseMs(body, runs));
     }
-    std::printf("at %d products: reading %.1f ms, sort by name %.1f ms, low-stock filter %.1f ms, "
-                "scrolling %.1f ms per screenful painted\n",
-                detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
+    if (!detail.firstPaint.isEmpty())
+        std::printf("at %d products: reading %.1f ms, sort by name %.1f ms, low-stock filter %.1f ms, "
+                    "scrolling %.1f ms per screenful painted\n",
+                    detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

@@ -52,6 +52,18 @@ QLabel *stockFigure(const char *objectName, QWidget *parent)
     return label;
 }
 
+std::vector<CardDelegate::Figure> stockFigures(const Json &row, const std::optional<QString> &format)
+{
+    const Json &details = json::at(row, "stock_details");
+    return {{QStringLiteral("On Hand:"), inventory::onHandText(row), {}},
+            {QStringLiteral("Forecast:"), inventory::forecastText(row), {}},
+            {QStringLiteral("Cost/Unit:"), inventory::stockMoney(inventory::costPerUnit(row), format), {}},
+            {QStringLiteral("Sale/Unit:"), inventory::stockMoney(inventory::salePerUnit(row), format), {}},
+            {QStringLiteral("Cost Total:"), inventory::stockMoney(json::at(details, "stock_value"), format), {}},
+            {QStringLiteral("Sale Total:"), inventory::stockMoney(json::at(details, "stock_sale_value"), format),
+             Theme::color(Theme::Role::Success)}};
+}
+
 int stockCardHeight(const QFont &font, int contentWidth)
 {
     const int line = QFontMetrics(font).height() + 4;
@@ -74,15 +86,7 @@ void paintStockCard(const CardDelegate::Card &c, const std::optional<QString> &f
     p->setFont(c.font);
     p->setPen(c.secondaryText);
     p->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, inventory::skuText(c.row));
-    const Json &details = json::at(c.row, "stock_details");
-    const std::vector<CardDelegate::Figure> figures{
-        {QStringLiteral("On Hand:"), inventory::onHandText(c.row), {}},
-        {QStringLiteral("Forecast:"), inventory::forecastText(c.row), {}},
-        {QStringLiteral("Cost/Unit:"), inventory::stockMoney(inventory::costPerUnit(c.row), format), {}},
-        {QStringLiteral("Sale/Unit:"), inventory::stockMoney(inventory::salePerUnit(c.row), format), {}},
-        {QStringLiteral("Cost Total:"), inventory::stockMoney(json::at(details, "stock_value"), format), {}},
-        {QStringLiteral("Sale Total:"), inventory::stockMoney(json::at(details, "stock_sale_value"), format),
-         Theme::color(Theme::Role::Success)}};
+    const std::vector<CardDelegate::Figure> figures = stockFigures(c.row, format);
     const int placeTop = r.top() + 2 * line + CardDelegate::drawFigures(c, QRect(r.left(), r.top() + 2 * line, r.width(), r.height()), figures, 3) + 4;
     p->setPen(Theme::color(Theme::Role::Border));
     p->drawLine(r.left(), placeTop - 3, r.right(), placeTop - 3);

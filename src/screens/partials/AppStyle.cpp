@@ -1,6 +1,7 @@
 #include "screens/partials/AppStyle.h"
 #include "screens/partials/Theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -20,6 +21,46 @@ bool isEditableText(const QWidget *widget)
     return (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
         && !widget->property("readOnly").toBool();
 }
+
+// One palette object per set of colours. A palette with a gradient or a picture in it is its own.
+QPalette sharedPalette(const QPalette &palette)
+{
+    QByteArray colours;
+    colours.reserve(3 * QPalette::NColorRoles * 5);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const QBrush &brush = palette.brush(group, QPalette::ColorRole(role));
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
+                return palette;
+            const QRgb rgba = brush.color().rgba();
+            colours.append(reinterpret_cast<const char *>(&rgba), sizeof rgba);
+            colours.append(char(brush.style()));
+        }
+    static QHash<QByteArray, QPalette> shared;
+    if (const auto found = shared.constFind(colours); found != shared.constEnd())
+        return *found;
+    if (shared.size() >= 256)
+        shared.clear();  // themes switched many times over: start again
+    shared.insert(colours, palette);
+    return palette;
+}
+
+// Draws with the shared palette of the option's colours, and gives the option its own back.
+class SharedPalette {
+public:
+    explicit SharedPalette(const QStyleOption *option)
+        : m_option(const_cast<QStyleOption *>(option)), m_own(option->palette)
+    {
+        m_option->palette = sharedPalette(m_own);
+    }
+    ~SharedPalette() { m_option->palette = m_own; }
+    SharedPalette(const SharedPalette &) = delete;
+    SharedPalette &operator=(const SharedPalette &) = delete;
+
+private:
+    QStyleOption *m_option;
+    QPalette m_own;
+};
 
 void outlineRect(QPainter *painter, const QRect &rect, qreal radius)
 {
@@ -41,7 +82,10 @@ AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                              const QWidget *widget) const
 {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    {
+        const SharedPalette shared(option);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
     switch (element) {
     case PE_PanelLineEdit:
         // A line edit inside a combo box or spin box is framed by its owner.
@@ -77,7 +121,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
 void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                   const QWidget *widget) const
 {
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    {
+        const SharedPalette shared(option);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
     // Framed combo and spin boxes are fields too.
     if ((control == CC_ComboBox || control == CC_SpinBox) && wantsOutline(option)) {
         bool framed = true;
@@ -88,4 +135,10 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         if (framed)
             outlineRect(painter, option->rect, 2);
     }
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+{
+    const SharedPalette shared(option);
+    QProxyStyle::drawControl(element, option, painter, widget);
 }

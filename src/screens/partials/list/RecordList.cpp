@@ -300,7 +300,7 @@ void RecordList::refreshState()
     setState(State::Empty);
 }
 
-std::vector<Json> RecordList::selectedRows() const
+std::vector<int> RecordList::selectedRowNumbers() const
 {
     // One mark per row, from the selection's ranges: a whole list selected costs one pass, not
     // a search per selected cell.
@@ -308,18 +308,26 @@ std::vector<Json> RecordList::selectedRows() const
     for (const QItemSelectionRange &range : m_view->selectionModel()->selection())
         for (int row = qMax(0, range.top()); row <= range.bottom() && row < m_model->rowCount(); ++row)
             marked[size_t(row)] = 1;
-    std::vector<Json> selected;
+    std::vector<int> rows;
     for (size_t row = 0; row < marked.size(); ++row)
         if (marked[row])
-            selected.push_back(m_model->rowAt(int(row)));
+            rows.push_back(int(row));
+    return rows;
+}
+
+std::vector<Json> RecordList::selectedRows() const
+{
+    std::vector<Json> selected;
+    for (int row : selectedRowNumbers())
+        selected.push_back(m_model->rowAt(row));
     return selected;
 }
 
 QSet<QString> RecordList::selectedIds() const
 {
     QSet<QString> ids;
-    for (const Json &row : selectedRows()) {
-        const QString id = json::str(row, m_idKey.c_str());
+    for (int row : selectedRowNumbers()) {
+        const QString id = json::str(m_model->rowAt(row), m_idKey.c_str());
         if (!id.isEmpty())
             ids.insert(id);
     }

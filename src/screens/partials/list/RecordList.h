@@ -88,6 +88,7 @@ private:
     void showRows(std::vector<Json> rows);
     void onPageChanged();
     void refreshState();
+    std::vector<int> selectedRowNumbers() const;
     QSet<QString> selectedIds() const;
     void selectIds(const QSet<QString> &ids);
 
