@@ -118,6 +118,10 @@ QStringList problemsOf(QWidget *page)
 {
     QWidget *window = page->window();
     const QImage shot = window->grab().toImage();
+    // TARVEL_CONTRAST_SHOTS=folder keeps the pictures the check looked at.
+    if (const QString folder = qEnvironmentVariable("TARVEL_CONTRAST_SHOTS"); !folder.isEmpty())
+        shot.save(folder + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('_'))
+                  + QStringLiteral(".png"));
     QStringList problems;
     for (QWidget *w : page->findChildren<QWidget *>()) {
         if (!w->isEnabled())
