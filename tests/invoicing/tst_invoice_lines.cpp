@@ -186,6 +186,28 @@ private slots:
         QVERIFY(!m_harness->find<QWidget>(QStringLiteral("updatingLayer"))->isVisible());
     }
 
+    // A discount typed with a decimal comma is ten and a half per cent, not nothing.
+    void aDiscountTypedWithACommaIsSentAsTyped()
+    {
+        m_harness->resize(QSize(1400, 900));
+        NewInvoicePage *page = openWithLines("[{'id':901,'product_id':41,'name':'Table lamp','quantity':1,'price':10,"
+                                             "'uom':'unit','tax':{'id':1,'amount':15,'included_in_price':false}}]");
+        QVERIFY(page);
+        api().handle(kAddLinePath, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'ok'}")); });
+        InvoiceLineRow *row = section(page)->rows().value(0);
+        QVERIFY(row);
+        QLineEdit *discount = row->field(InvoiceLineRow::Field::Discount);
+        QTRY_VERIFY(discount->isVisible());
+        discount->selectAll();
+        QTest::keyClicks(discount, QStringLiteral("10,5"));
+        QVERIFY(QTest::qWaitFor([this] {
+            const auto sent = api().requests(kAddLinePath);
+            return !sent.isEmpty() && json::str(json::at(*sent.last().json, "line_item"), "discount") == QLatin1String("10.5");
+        }, 15000));
+        QVERIFY(m_harness->settle(1000));
+        QCOMPARE(json::str(json::at(*api().requests(kAddLinePath).last().json, "line_item"), "discount"), QStringLiteral("10.5"));
+    }
+
     void refusedRemovalKeepsTheLine()
     {
         NewInvoicePage *page = openWithLines("[{'id':901,'name':'Table lamp','quantity':1,'price':10},"

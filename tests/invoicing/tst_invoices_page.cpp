@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <qcoro/qcorotimer.h>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -171,14 +172,48 @@ private slots:
 
         // A chosen action reaches the handler with the row; none set, nothing happens.
         QStringList seen;
-        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction a, const Json &r) {
+        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction a, const Json &r) -> QCoro::Task<void> {
             seen << QString::fromLatin1(invoicing::statusActionEntry(a).value) + QStringLiteral(":") + json::str(r, "id");
+            co_return;
         };
         p->handleMenuAction(QStringLiteral("duplicate"), js(row.toUtf8().constData()));
         p->handleMenuAction(QStringLiteral("whatsapp"), js(row.toUtf8().constData()));
         InvoicesPage::statusActionHandler() = nullptr;
         p->handleMenuAction(QStringLiteral("duplicate"), js(row.toUtf8().constData()));
         QCOMPARE(seen, QStringList{"duplicate:1"});
+    }
+
+    // Bulk cancel runs one action after the other, each answered before the next starts, and the
+    // list reloads once they have all ended.
+    void bulkCancelAwaitsEachActionThenReloads()
+    {
+        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(3)));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        QStringList steps;
+        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction, const Json &r) -> QCoro::Task<void> {
+            const QString id = json::str(r, "id");
+            steps << QStringLiteral("start ") + id;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(30);
+            co_await timer;
+            steps << QStringLiteral("end ") + id;
+        };
+        QTRY_VERIFY(p->isSelectionMode());
+        p->findChild<QToolButton *>(QStringLiteral("selectAllButton"))->click();
+        const int loadsBefore = int(h().api().requests(kList).size());
+        p->handleBulkAction(QStringLiteral("cancel"));
+        QMessageBox *ask = nullptr;
+        QTRY_VERIFY((ask = p->findChild<QMessageBox *>(QStringLiteral("bulkActionQuestion"))) && ask->isVisible());
+        ask->findChild<QPushButton *>(QStringLiteral("bulkYesButton"))->click();
+        QTRY_COMPARE(steps.size(), 6);
+        for (int i = 0; i < 6; i += 2) {
+            QVERIFY(steps.at(i).startsWith(QLatin1String("start ")));
+            QCOMPARE(steps.at(i + 1), QStringLiteral("end ") + steps.at(i).mid(6));
+        }
+        QTRY_COMPARE(int(h().api().requests(kList).size()), loadsBefore + 1);
+        InvoicesPage::statusActionHandler() = nullptr;
     }
 
     void selectAllTakesEveryFilteredRow()
@@ -288,6 +323,9 @@ private slots:
             row["invoicedatetime"] = today;
         InvoiceAnalyticsPage page(invoices, {});
         QCOMPARE(page.summaryTexts(), (QStringList{"10.50", "2", "5.25"}));
+        // The boxes show what the chart uses from the start: both sources, by month.
+        QCOMPARE(page.box(QStringLiteral("dataSource"))->currentText(), QStringLiteral("BOTH"));
+        QCOMPARE(page.box(QStringLiteral("timeFrame"))->currentText(), QStringLiteral("MONTH"));
 
         // A custom frame shows the range picker; leaving it clears the range.
         invoicing::analytics::Settings s = page.settings();

@@ -1,6 +1,7 @@
 #include "testkit/DemoData.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,6 +9,21 @@
 namespace testkit {
 
 namespace {
+
+// "flag", "key=value" or several of them joined by "&": true when the body meets every one.
+bool bodyMatches(const Json &body, const QString &conditions)
+{
+    for (const QString &condition : conditions.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = condition.indexOf(u'=');
+        if (equals < 0) {
+            if (!json::isTrue(json::at(body, condition.toUtf8().constData())))
+                return false;
+        } else if (json::text(json::at(body, condition.left(equals).toUtf8().constData())) != condition.mid(equals + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Text values may name the host's own address as "${base}" (links to its media).
 Json withBase(Json value, const std::string &base)
@@ -89,17 +105,23 @@ bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
     host.reply(QStringLiteral("/media/logo.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
 
     // One endpoint that answers several questions: an entry "PATH?flag" answers the requests to
-    // PATH whose body sets "flag"; the plain "PATH" entry answers the others.
+    // PATH whose body sets "flag", "PATH?key=value" those whose body's "key" has that text form,
+    // and conditions joined by "&" must all hold; an entry with more conditions is tried before one
+    // with fewer, and the plain "PATH" entry answers the others.
     QHash<QString, QList<QPair<QString, ScriptedReply>>> variants;
     for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
         if (const qsizetype mark = it.key().indexOf(u'?'); mark > 0)
             variants[it.key().left(mark)].append({it.key().mid(mark + 1), it.value()});
+    for (auto &choices : variants)
+        std::stable_sort(choices.begin(), choices.end(), [](const auto &a, const auto &b) {
+            return a.first.count(u'&') > b.first.count(u'&');
+        });
     for (auto it = variants.cbegin(); it != variants.cend(); ++it) {
         const ScriptedReply plain = loaded.value(it.key(), ScriptedReply::json(404, Json::object()));
         host.handle(it.key(), [plain, choices = it.value()](const RecordedRequest &request) {
             const Json body = request.json.value_or(Json::object());
-            for (const auto &[flag, reply] : choices)
-                if (json::isTrue(json::at(body, flag.toUtf8().constData())))
+            for (const auto &[conditions, reply] : choices)
+                if (bodyMatches(body, conditions))
                     return reply;
             return plain;
         });

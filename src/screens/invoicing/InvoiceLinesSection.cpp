@@ -50,7 +50,7 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
         edit.price = invoicing::parseUserAmount(text);
         break;
     case InvoiceLineRow::Field::Discount:
-        edit.discount = Decimal::parse(text).value_or(Decimal());
+        edit.discount = invoicing::parseUserDecimal(text);
         break;
     }
     Q_UNUSED(wide);

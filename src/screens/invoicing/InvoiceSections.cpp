@@ -1,6 +1,7 @@
 #include "screens/invoicing/InvoiceSections.h"
 
 #include "api/crm/PartnerRecords.h"
+#include "core/invoicing/DocumentTexts.h"
 #include "platform/UrlLauncher.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/Icons.h"
@@ -129,10 +130,11 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
             Q_UNUSED(key);
         };
         if (const QString v = json::str(partner, "address"); !v.isEmpty())
-            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapQuery(v));
+            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapSearch(v));
+        // The click-to-chat web link, which opens wherever the messaging service is installed or not.
         if (const QString v = json::str(partner, "mobile"); !v.isEmpty())
             contact("mobile", kWhatsAppGlyph, Icons::Style::Brands, "invoices.whatsapp", "whatsappButton",
-                    crm::links::messagingApp(v));
+                    crm::links::messagingWeb(invoicing::dialDigits(v)));
         if (const QString v = json::str(partner, "phone"); !v.isEmpty())
             contact("phone", kPhoneGlyph, Icons::Style::Solid, "invoices.call", "callButton", crm::links::phoneCall(v));
         if (const QString v = json::str(partner, "email"); !v.isEmpty())

@@ -37,8 +37,10 @@ class RecordTableModel;
 class InvoicesPage : public QWidget {
     Q_OBJECT
 public:
-    // What a row menu entry other than "edit" does; nothing happens while none is set.
-    using StatusActionHandler = std::function<void(InvoicesPage *page, invoicing::StatusAction action, const Json &row)>;
+    // What a row menu entry other than "edit" does; nothing happens while none is set. The task
+    // ends when the action has: a bulk action awaits each before the next.
+    using StatusActionHandler =
+        std::function<QCoro::Task<void>(InvoicesPage *page, invoicing::StatusAction action, const Json &row)>;
     static StatusActionHandler &statusActionHandler();
     // The periodic reload's interval (60 s); tests shorten it before opening a page.
     static std::chrono::milliseconds &reloadInterval();

@@ -401,8 +401,12 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
         }
         const Json row = *found;
         if (action == QLatin1String("cancel")) {
+            // One after the other, each answered before the next goes out; the list reloads once
+            // at the end.
             if (statusActionHandler())
-                statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
+                co_await statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
+            if (!self)
+                co_return;
             continue;
         }
         QString message, failure;

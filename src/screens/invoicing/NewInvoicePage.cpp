@@ -139,7 +139,15 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
         co_return;
     }
     if (!refresh.reply) {
+        // Nothing loaded: the document asked for is shown as it came, in view mode, and a save is
+        // refused (it would post an empty new document).
         MessageBar::showError(this, tr("Error initializing data: ") + refresh.failure);
+        m_loadFailed = true;
+        if (m_argInvoice) {
+            m_isEditing = false;
+            invoicing::applyArgument(m_header, invoicing::InvoiceRecord::fromJson(*m_argInvoice));
+            m_myinvoice = *m_argInvoice;
+        }
         endLoad();
         co_return;
     }
