@@ -2,6 +2,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
+#include "screens/partials/AppStyle.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -66,7 +67,7 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
     applyTheme(false);
     _loadSettings();
 }

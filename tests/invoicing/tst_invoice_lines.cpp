@@ -13,6 +13,7 @@
 #include "screens/invoicing/QuantityDialog.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,9 @@ private slots:
         QCOMPARE(dialog->priceField()->text(), QStringLiteral("10.0"));
         dialog->quantityField()->setText(QStringLiteral("2"));
         QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("ZAR 23.00"));
+        // A screen reader hears each amount with its caption.
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->totalLabel())->text(QAccessible::Name),
+                 QStringLiteral("Total: ZAR 23.00"));
         dialog->addButton()->click();
 
         QVERIFY(api().waitForRequest(kAddLinePath));
@@ -120,7 +124,12 @@ private slots:
         QCOMPARE(labelText(page, "subtotalAmount"), QStringLiteral("ZAR 20.00"));
         QCOMPARE(labelText(page, "taxAmount"), QStringLiteral("ZAR 3.00"));
         QCOMPARE(labelText(page, "totalAmount"), QStringLiteral("ZAR 23.00"));
+        for (const auto &[name, spoken] : {std::pair{"subtotalAmount", "Subtotal: ZAR 20.00"}, std::pair{"taxAmount", "Tax: ZAR 3.00"},
+                                           std::pair{"totalAmount", "Total: ZAR 23.00"}})
+            QCOMPARE(QAccessible::queryAccessibleInterface(page->findChild<QLabel *>(QLatin1String(name)))->text(QAccessible::Name),
+                     QLatin1String(spoken));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Line Item Updated"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QVERIFY(QTest::qWaitFor([page] { return !page->findChild<ProductSheet *>(); }, 5000));
         QCOMPARE(section(page)->rows().size(), 1);
     }

@@ -9,6 +9,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -267,6 +268,35 @@ private slots:
         QVERIFY(p->selectedIds().isEmpty());
         QVERIFY(!p->isSelectionMode());
         QVERIFY(!p->isLoading());
+    }
+
+    // A row says everything its card shows, and a partner's picture is fetched for its avatar.
+    void rowsReadInFullAndFetchTheirAvatars()
+    {
+        Json reply = invoiceRows(1);
+        Json &row = reply["invoices"][0];
+        row["invoicedatetime"] = "2026-03-05T09:30:00";
+        row["due_amount"] = 4;
+        row["partner"] = Json{{"display_name", "Acme Ltd"}};
+        row["imageUrl"] = (h().api().baseUrl() + QStringLiteral("/media/acme.png")).toStdString();
+        h().api().reply(kList, ScriptedReply::json(200, reply));
+        h().api().reply(QStringLiteral("/media/acme.png"), ScriptedReply::raw(200, QByteArray(), "image/png"));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        auto *view = p->findChild<QListView *>(QStringLiteral("invoiceRows"));
+        QVERIFY(view);
+        view->grab();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list && list->childCount() >= 1);
+        QAccessibleInterface *first = nullptr;
+        for (int i = 0; i < list->childCount() && !first; ++i)
+            if (list->child(i)->role() != QAccessible::ColumnHeader && list->child(i)->role() != QAccessible::RowHeader)
+                first = list->child(i);
+        QVERIFY(first);
+        const QString spoken = first->text(QAccessible::Name);
+        for (const char *part : {"#INV-1", "Acme Ltd", "open", "10.00", "4.00", "2026"})
+            QVERIFY2(spoken.contains(QLatin1String(part)), qPrintable(spoken));
+        QVERIFY(h().api().waitForRequest(QStringLiteral("/media/acme.png"), 5000));
     }
 
     void analyticsCardWithoutRows()

@@ -1,9 +1,23 @@
 #include "testkit/UnroutedScreens.h"
 #include "screens/home/MoreMenuPage.h"
+#include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 namespace testkit {
+
+namespace {
+Json sampleMember()
+{
+    Json user = Json::object();
+    user["id"] = "u2";
+    user["first_name"] = "Thandi";
+    user["last_name"] = "Nkosi";
+    user["email"] = "thandi@tarvel.test";
+    user["is_admin"] = false;
+    return user;
+}
+} // namespace
 
 QList<QPair<QString, ScreenMaker>> unroutedScreens()
 {
@@ -13,6 +27,8 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         {QStringLiteral("printer-manager"),
          [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
+        // As the users page opens it for a member of the organisation.
+        {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/AccessibleCaption.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -170,10 +171,14 @@ InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *p
     big.setPointSize(big.pointSize() + 3);
     big.setBold(true);
     m_total->setFont(big);
-    rows->addRow(plainLabel(tr("Subtotal:"), card), m_subtotal);
-    rows->addRow(plainLabel(tr("Tax:"), card), m_tax);
-    rows->addRow(divider(card));
-    rows->addRow(plainLabel(tr("Total:"), card), m_total);
+    // Each amount is read with its caption ("Total: R 230.00"), not as a bare figure.
+    for (auto [caption, value] : {std::pair{tr("Subtotal:"), m_subtotal}, std::pair{tr("Tax:"), m_tax}, std::pair{tr("Total:"), m_total}}) {
+        QLabel *title = plainLabel(caption, card);
+        readWithCaption(value, title);
+        if (value == m_total)
+            rows->addRow(divider(card));
+        rows->addRow(title, value);
+    }
     m_flagged = plainLabel(QString(), card);
     m_flagged->setObjectName(QStringLiteral("flaggedLines"));
     m_flagged->setWordWrap(true);

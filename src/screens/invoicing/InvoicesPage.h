@@ -58,7 +58,7 @@ public:
 
     QString invoiceType() const { return _invoiceType; }
     QString invoiceId() const { return m_invoiceId; }
-    const std::vector<Json> &invoices() const { return _invoices; }
+    const std::vector<Json> &invoices() const;
     // The organisation of the last session refresh (templates for output and messages).
     const std::optional<Json> &organisation() const { return _organisation; }
     QString translate(const QString &key) const { return m_t.translateValue(key); }
@@ -119,7 +119,6 @@ private:
     Translations m_t;
     PageTasks *m_tasks;
     bool _isLoading = true;
-    std::vector<Json> _invoices;
     std::optional<Json> _organisation;
     QString _invoiceType;
     QString m_invoiceId;
