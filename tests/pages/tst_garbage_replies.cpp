@@ -3,12 +3,25 @@
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "core/Http.h"
+#include "screens/partials/MessageBar.h"
 
 #include <QTest>
 
 using testkit::ScriptedReply;
 
 namespace {
+// The words pages use to say something worked, for messages shown as information.
+bool looksLikeSuccess(const QString &text)
+{
+    static const QStringList words{QStringLiteral("success"), QStringLiteral("saved"), QStringLiteral("created"),
+                                   QStringLiteral("updated"), QStringLiteral("completed"), QStringLiteral("sent"),
+                                   QStringLiteral("imported")};
+    for (const QString &word : words)
+        if (text.contains(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 // A reply whose values all have the wrong type for what the pages read.
 Json wrongTypes()
 {
@@ -64,10 +77,19 @@ private slots:
         QVERIFY(harness.started());
         harness.api().setFallback([reply](const testkit::RecordedRequest &) { return reply; });
 
+        MessageBar::clearHistory();
         QString why;
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
         QVERIFY(harness.settle());
         QVERIFY(harness.currentPage());
+        // A reply that is not what was asked for never reads as a success.
+        const QStringList shown = MessageBar::history();
+        const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(kinds.value(i) != MessageBar::Kind::Success, qPrintable(shown.at(i)));
+            if (kinds.value(i) != MessageBar::Kind::Error)
+                QVERIFY2(!looksLikeSuccess(shown.at(i)), qPrintable(shown.at(i)));
+        }
         // The window still answers: a repaint and a resize go through.
         harness.resize(QSize(420, 700));
         QVERIFY(harness.window().grab().width() > 0);

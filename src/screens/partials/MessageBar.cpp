@@ -9,6 +9,7 @@
 
 namespace {
 QStringList g_history;
+QList<MessageBar::Kind> g_kinds;  // the kind of each message of the history
 MessageBar::Kind g_lastKind = MessageBar::Kind::Info;
 constexpr int kIconSize = 18;
 constexpr int kMargin = 12;
@@ -83,6 +84,7 @@ QString MessageBar::kindName(Kind kind)
 void MessageBar::show(QWidget *anchor, const QString &text, Kind kind, int durationMs)
 {
     g_history << text;
+    g_kinds << kind;
     g_lastKind = kind;
     QWidget *window = anchor ? anchor->window() : QApplication::activeWindow();
     if (!window)
@@ -141,4 +143,9 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 QString MessageBar::lastText() { return g_history.isEmpty() ? QString() : g_history.last(); }
 MessageBar::Kind MessageBar::lastKind() { return g_lastKind; }
 QStringList MessageBar::history() { return g_history; }
-void MessageBar::clearHistory() { g_history.clear(); }
+QList<MessageBar::Kind> MessageBar::kindHistory() { return g_kinds; }
+void MessageBar::clearHistory()
+{
+    g_history.clear();
+    g_kinds.clear();
+}

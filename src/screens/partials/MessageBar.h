@@ -22,6 +22,7 @@ public:
     static QString lastText();
     static Kind lastKind();
     static QStringList history();
+    static QList<Kind> kindHistory();  // the kind of each message of history()
     static void clearHistory();
 
     Kind kind() const { return m_kind; }
