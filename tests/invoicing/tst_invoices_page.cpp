@@ -6,12 +6,15 @@
 #include "screens/invoicing/InvoiceAnalytics.h"
 #include "screens/invoicing/InvoiceAnalyticsPage.h"
 #include "screens/invoicing/InvoicePaginationBar.h"
+#include "screens/invoicing/InvoiceRowDelegate.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QAccessible>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -297,6 +300,40 @@ private slots:
         for (const char *part : {"#INV-1", "Acme Ltd", "open", "10.00", "4.00", "2026"})
             QVERIFY2(spoken.contains(QLatin1String(part)), qPrintable(spoken));
         QVERIFY(h().api().waitForRequest(QStringLiteral("/media/acme.png"), 5000));
+    }
+
+    // A row with a sharing link has a copy-link button on its tile and its card; a row without one
+    // has none, and its menu button keeps its place.
+    void copyLinkButtonOnlyWithAShareLink()
+    {
+        Json reply = invoiceRows(2);
+        reply["invoices"][0]["share_link"] = "https://s.test/inv-1";
+        h().api().reply(kList, ScriptedReply::json(200, reply));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        auto *view = p->findChild<QListView *>(QStringLiteral("invoiceRows"));
+        auto *delegate = dynamic_cast<InvoiceRowDelegate *>(view->itemDelegate());
+        QVERIFY(view && delegate);
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        const bool firstLinked = view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().contains(QLatin1String("#INV-1"));
+        const QModelIndex linked = view->model()->index(firstLinked ? 0 : 1, 0), bare = view->model()->index(firstLinked ? 1 : 0, 0);
+        for (bool tiles : {true, false}) {
+            delegate->setTiles(tiles);
+            view->doItemsLayout();
+            const QRect item = view->visualRect(bare);
+            QVERIFY(delegate->partRect(item, InvoiceRowDelegate::Part::CopyLink, false).isEmpty());
+            const QRect menu = delegate->partRect(item, InvoiceRowDelegate::Part::Menu, false);
+            QCOMPARE(delegate->hitPart(item, menu.center(), Json{{"share_link", ""}}), InvoiceRowDelegate::Part::Menu);
+        }
+        delegate->setTiles(true);
+        view->doItemsLayout();
+        const QRect copy = delegate->partRect(view->visualRect(linked), InvoiceRowDelegate::Part::CopyLink, true);
+        QVERIFY(!copy.isEmpty());
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, copy.center());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://s.test/inv-1"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Link copied to clipboard"));
+        QCOMPARE(h().currentPage(), p);  // the tap copied; it opened no editor
     }
 
     void analyticsCardWithoutRows()

@@ -75,27 +75,43 @@ QRect InvoiceRowDelegate::cardRect(const QRect &item) const
     return item.adjusted(0, kRowGap / 2, 0, -kRowGap / 2);
 }
 
-QRect InvoiceRowDelegate::partRect(const QRect &item, Part part) const
+bool InvoiceRowDelegate::hasShareLink(const Json &row)
+{
+    return !json::str(row, "share_link").isEmpty();
+}
+
+QRect InvoiceRowDelegate::partRect(const QRect &item, Part part, bool link) const
 {
     const QRect card = cardRect(item).adjusted(12, 8, -12, -8);
+    if (part == Part::CopyLink && !link)
+        return {};
     if (m_tiles) {
-        // Trailing buttons from the right: the menu, then the selection box.
+        // Trailing buttons from the right: the menu, the copy-link button, then the selection box.
+        // The copy-link place is kept on rows without a link, so the columns line up row to row.
         const int y = card.center().y() - kButton / 2;
         const QRect menu(card.right() - kButton, y, kButton, kButton);
-        if (part == Part::Menu)
+        const int step = kButton + 4;
+        switch (part) {
+        case Part::Menu:
             return menu;
-        if (part == Part::SelectBox && m_selectionMode)
-            return menu.translated(-kButton - 4, 0);
-        return {};
+        case Part::CopyLink:
+            return menu.translated(-step, 0);
+        case Part::SelectBox:
+            return m_selectionMode ? menu.translated(-step * 2, 0) : QRect();
+        default:
+            return {};
+        }
     }
     switch (part) {
     case Part::SelectBox:
         return m_selectionMode ? QRect(card.right() - kButton + 1, card.top(), kButton, kButton) : QRect();
     case Part::Share:
     case Part::Pdf:
+    case Part::CopyLink:
     case Part::Menu: {
+        // Share, PDF, copy link (with a link) and the menu, in a row from the left.
         const int y = card.bottom() - kButton + 1;
-        const int index = part == Part::Share ? 0 : part == Part::Pdf ? 1 : 2;
+        const int index = part == Part::Share ? 0 : part == Part::Pdf ? 1 : part == Part::CopyLink ? 2 : (link ? 3 : 2);
         return QRect(card.left() + index * (kButton + 8), y, kButton, kButton);
     }
     case Part::Row:
@@ -104,12 +120,12 @@ QRect InvoiceRowDelegate::partRect(const QRect &item, Part part) const
     return {};
 }
 
-InvoiceRowDelegate::Part InvoiceRowDelegate::hitPart(const QRect &item, const QPoint &point) const
+InvoiceRowDelegate::Part InvoiceRowDelegate::hitPart(const QRect &item, const QPoint &point, const Json &row) const
 {
-    for (Part part : {Part::SelectBox, Part::Share, Part::Pdf, Part::Menu}) {
-        if (!m_tiles || part == Part::SelectBox || part == Part::Menu)
-            if (partRect(item, part).contains(point))
-                return part;
+    const bool link = hasShareLink(row);
+    for (Part part : {Part::SelectBox, Part::Share, Part::Pdf, Part::CopyLink, Part::Menu}) {
+        if (partRect(item, part, link).contains(point))
+            return part;
     }
     return Part::Row;
 }
@@ -141,6 +157,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QColor tone = Theme::color(statusRole(status));
     const QString id = invoicing::InvoiceRecord::idOf(row).text();
     const bool due = invoicing::InvoiceRecord::dueAmountOf(row).isPositive();
+    const bool link = hasShareLink(row);
 
     // The avatar: the partner's initial on the status colour ("?" without a name).
     const QRect inner = card.adjusted(12, 8, -12, -8);
@@ -169,9 +186,9 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QString statusText = json::str(row, "invoicestatus");
     if (m_tiles) {
         const int left = avatar.right() + 12;
-        int right = partRect(option.rect, Part::Menu).left() - 8;
+        int right = partRect(option.rect, Part::CopyLink, true).left() - 8;
         if (m_selectionMode)
-            right = partRect(option.rect, Part::SelectBox).left() - 8;
+            right = partRect(option.rect, Part::SelectBox, link).left() - 8;
         const int width = std::max(0, right - left);
         const int c1 = width * 3 / 7, c2 = width * 2 / 7;
         const QRect first(left, inner.top(), c1 - 8, inner.height());
@@ -192,7 +209,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         drawRowText(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowFont(base, 12, false), muted, r);
     } else {
         const int left = avatar.right() + 12;
-        const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox).left() - 8 : inner.right();
+        const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox, link).left() - 8 : inner.right();
         const QRect head(left, inner.top(), std::max(0, right - left), 20);
         drawRowText(p, head, number, rowFont(base, 14, true), text);
         drawRowText(p, head.translated(0, 20), name, rowFont(base, 12, false), muted);
@@ -216,17 +233,19 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
             drawRowText(p, cell.translated(0, 20), values[i].value, rowFont(base, 14, true), values[i].colour,
                      values[i].align | Qt::AlignVCenter);
         }
-        const int dividerY = partRect(option.rect, Part::Share).top() - 6;
+        const int dividerY = partRect(option.rect, Part::Share, link).top() - 6;
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
-        drawRowIcon(p, partRect(option.rect, Part::Share), kShareNodes, muted);
-        drawRowIcon(p, partRect(option.rect, Part::Pdf), Icons::FilePdf, muted);
+        drawRowIcon(p, partRect(option.rect, Part::Share, link), kShareNodes, muted);
+        drawRowIcon(p, partRect(option.rect, Part::Pdf, link), Icons::FilePdf, muted);
     }
-    drawRowIcon(p, partRect(option.rect, Part::Menu), kEllipsisVertical, muted);
+    if (link)
+        drawRowIcon(p, partRect(option.rect, Part::CopyLink, link), Icons::Copy, muted);
+    drawRowIcon(p, partRect(option.rect, Part::Menu, link), kEllipsisVertical, muted);
 
     if (m_selectionMode) {
         QStyleOptionButton box;
-        box.rect = partRect(option.rect, Part::SelectBox);
+        box.rect = partRect(option.rect, Part::SelectBox, link);
         box.rect = QRect(box.rect.center() - QPoint(9, 9), QSize(18, 18));
         box.state = QStyle::State_Enabled | (m_selected.contains(id) ? QStyle::State_On : QStyle::State_Off);
         box.palette = palette;

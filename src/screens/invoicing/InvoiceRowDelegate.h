@@ -1,8 +1,11 @@
 #pragma once
 // Draws an invoice row of the invoice list: a one-line tile on wide lists, a card with its values
 // and buttons on narrow ones. Amount and date texts come from the model's cached column texts,
-// so painting never parses a row. The parts a tap can hit (selection box, share, PDF, row menu)
+// so painting never parses a row. The parts a tap can hit (selection box, share, PDF, copy link,
+// row menu)
 // are given by hitPart, so the page can tell a tap on them from a tap on the row.
+#include "core/Json.h"
+
 #include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -13,7 +16,7 @@ namespace list { class RecordSet; }
 
 class InvoiceRowDelegate : public QStyledItemDelegate {
 public:
-    enum class Part { Row, SelectBox, Share, Pdf, Menu };
+    enum class Part { Row, SelectBox, Share, Pdf, CopyLink, Menu };
     using Translate = std::function<QString(const QString &key)>;
 
     InvoiceRowDelegate(Translate translate, QObject *parent = nullptr);
@@ -29,8 +32,12 @@ public:
     // What a screen reader says for a row: number, customer, status, total, amount due and date.
     QString spokenText(const list::RecordSet &records, int record) const;
 
-    // The part of a row's rectangle under a point.
-    Part hitPart(const QRect &item, const QPoint &point) const;
+    // The part of a row's rectangle under a point. The copy-link button is there only when the
+    // row has a sharing link ("share_link").
+    Part hitPart(const QRect &item, const QPoint &point, const Json &row) const;
+    // Where a part is drawn in a row's rectangle (empty when the row does not show it).
+    QRect partRect(const QRect &item, Part part, bool link) const;
+    static bool hasShareLink(const Json &row);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -40,7 +47,6 @@ public:
 
 private:
     QRect cardRect(const QRect &item) const;
-    QRect partRect(const QRect &item, Part part) const;
 
     Translate m_translate;
     bool m_tiles = true;

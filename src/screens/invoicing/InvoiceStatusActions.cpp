@@ -334,7 +334,7 @@ char32_t statusActionGlyph(StatusAction action)
 {
     using A = StatusAction;
     switch (action) {
-    case A::Duplicate: return 0xF0C5;  // copy
+    case A::Duplicate: return Icons::Copy;
     case A::Email: return Icons::Envelope;
     case A::Proforma: return Icons::Receipt;
     case A::Share: return 0xF1E0;      // share-nodes

@@ -284,7 +284,7 @@ void InvoicesPage::openEditor(const Json &argument)
 void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
 {
     const Json row = m_model->rowAt(index.row());
-    switch (m_delegate->hitPart(m_view->visualRect(index), pos)) {
+    switch (m_delegate->hitPart(m_view->visualRect(index), pos, row)) {
     case InvoiceRowDelegate::Part::SelectBox:
         setRowSelected(row, !_selectedInvoices.contains(invoicing::InvoiceRecord::idOf(row).text()));
         break;
@@ -296,6 +296,9 @@ void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
         break;
     case InvoiceRowDelegate::Part::Pdf:
         handleMenuAction(QStringLiteral("pdf"), row);
+        break;
+    case InvoiceRowDelegate::Part::CopyLink:
+        invoicing::copyShareLink(this, json::str(row, "share_link"));
         break;
     case InvoiceRowDelegate::Part::Row:
         tapRow(row);

@@ -36,7 +36,6 @@ namespace {
 constexpr char32_t kPrintGlyph = 0xF02F;
 constexpr char32_t kShareGlyph = 0xF1E0;
 constexpr char32_t kWhatsAppBrand = 0xF232;
-constexpr char32_t kCopyGlyph = 0xF0C5;
 constexpr char32_t kTagGlyph = 0xF02B;
 constexpr char32_t kInvoiceGlyph = 0xF570;
 
@@ -87,7 +86,7 @@ void NewInvoicePage::buildScreen()
     auto *stripText = plainLabel(tr("Copy the sharable link and share it with your partners"), m_shareStrip);
     stripText->setWordWrap(true);
     strip->addWidget(stripText, 1);
-    auto *copy = barButton(kCopyGlyph, tr("Copy link"), "copyLinkButton", m_shareStrip);
+    auto *copy = barButton(Icons::Copy, tr("Copy link"), "copyLinkButton", m_shareStrip);
     connect(copy, &QToolButton::clicked, this, [this] { invoicing::copyShareLink(this, json::str(m_myinvoice, "share_link")); });
     strip->addWidget(copy);
     layout->addWidget(m_shareStrip);

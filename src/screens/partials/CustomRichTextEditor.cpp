@@ -20,7 +20,6 @@
 namespace {
 constexpr char32_t kUndoGlyph = 0xF0E2;      // rotate-left
 constexpr char32_t kRedoGlyph = 0xF01E;      // rotate-right
-constexpr char32_t kCopyGlyph = 0xF0C5;      // copy
 constexpr char32_t kPasteGlyph = 0xF0EA;     // paste
 constexpr char32_t kClearAllGlyph = 0xF12D;  // eraser
 
@@ -51,7 +50,7 @@ CustomRichTextEditor::CustomRichTextEditor(QTextDocument *controller, int height
     tools->setContentsMargins(4, 2, 4, 2);
     m_undo = editorToolButton(QStringLiteral("Undo"), kUndoGlyph, toolbar);
     m_redo = editorToolButton(QStringLiteral("Redo"), kRedoGlyph, toolbar);
-    m_copy = editorToolButton(QStringLiteral("Copy All"), kCopyGlyph, toolbar);
+    m_copy = editorToolButton(QStringLiteral("Copy All"), Icons::Copy, toolbar);
     m_paste = editorToolButton(QStringLiteral("Paste"), kPasteGlyph, toolbar);
     m_clear = editorToolButton(QStringLiteral("Clear All"), kClearAllGlyph, toolbar);
     auto *gap = new QFrame(toolbar);

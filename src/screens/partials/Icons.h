@@ -44,6 +44,7 @@ inline constexpr char32_t ChevronDown = 0xF078;
 inline constexpr char32_t CircleQuestion = 0xF059;
 inline constexpr char32_t Clock = 0xF017;
 inline constexpr char32_t Comment = 0xF075;
+inline constexpr char32_t Copy = 0xF0C5;
 inline constexpr char32_t Envelope = 0xF0E0;
 inline constexpr char32_t Eye = 0xF06E;
 inline constexpr char32_t EyeSlash = 0xF070;
