@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(m_harness->find<QLabel>(QStringLiteral("statusChip"))->text(), QStringLiteral("DRAFT"));
         QStringList offered;
         for (auto *b : m_harness->find<QWidget>(QStringLiteral("statusActions"))->findChildren<QToolButton *>())
-            offered << b->text();
+            offered << b->accessibleName();
         QCOMPARE(offered, (QStringList{"Duplicate", "Email", "Create Proforma", "Share Invoice", "Download PDF", "Validate",
                                        "Cancel", "Delete"}));
 
@@ -278,6 +279,21 @@ private slots:
                                           "'invoicedatetime':'2024-02-01','invoicereference':'PO 9',"
                                           "'partner':{'id':5,'partnername':'Acme'},'items':[{'price':100,'quantity':2,'tax':{'amount':15}}]}");
         QVERIFY(page);
+        // In a narrow window the action buttons keep their whole labels (two words on two lines)
+        // and the row scrolls sideways instead of cutting them short.
+        m_harness->resize(QSize(400, 800));
+        m_harness->settle();
+        auto *actionsRow = page->findChild<QScrollArea *>(QStringLiteral("statusActions"));
+        const QList<QToolButton *> actionButtons = actionsRow->findChildren<QToolButton *>();
+        QVERIFY(actionButtons.size() >= 3);
+        for (QToolButton *button : actionButtons) {
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->accessibleName()));
+            QVERIFY2(actionsRow->viewport()->height() >= button->sizeHint().height(), qPrintable(button->accessibleName()));
+            QString twoLines = button->accessibleName();
+            if (const qsizetype space = twoLines.indexOf(u' '); space > 0)
+                twoLines[space] = u'\n';
+            QCOMPARE(button->text(), twoLines);
+        }
         m_flagReplies.insert(QStringLiteral("duplicate_invoice"), ScriptedReply::json(200, js("{'invoice':{'id':71,'invoicetype':'invoiceout'}}")));
         m_harness->find<QToolButton>(QStringLiteral("statusAction_duplicate"))->click();
         confirm();

@@ -3,6 +3,7 @@
 // row and a reload after the wizard closes.
 #include "testkit/Await.h"
 #include "testkit/PageHarness.h"
+#include "screens/partials/Theme.h"
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
@@ -128,7 +129,12 @@ private slots:
         prefs::orgId.set(QStringLiteral("7"));
         OrganisationsPage *page = open();
         QVERIFY(page);
-        emit page->findChild<ClickableFrame *>(QStringLiteral("chartOfAccountsSetup"))->activated();
+        // The row stands out on its tint of the primary colour, not on the card's own colour.
+        auto *chartRow = page->findChild<ClickableFrame *>(QStringLiteral("chartOfAccountsSetup"));
+        const QImage drawn = chartRow->grab().toImage();
+        const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        QVERIFY2(middle != Theme::color(Theme::Role::Card) && middle.blue() > middle.red(), qPrintable(middle.name()));
+        emit chartRow->activated();
         QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/accounting/chart-of-accounts"));
         const Json argument = m_harness->navigator().currentArgument().value<Json>();
         QCOMPARE(json::str(argument, "country"), QStringLiteral("South Africa"));

@@ -19,6 +19,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 #include "screens/partials/Theme.h"
 
 #include <QDateTime>
@@ -109,10 +110,7 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     bar->addWidget(back);
     m_title = plainLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont tf = m_title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 3);
-    m_title->setFont(tf);
+    setTitleFont(m_title);
     bar->addWidget(m_title, 1);
     m_contactActions = new QHBoxLayout;
     bar->addLayout(m_contactActions);

@@ -15,6 +15,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 #include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
@@ -51,10 +52,7 @@ void InvoicesPage::buildAppBar(QHBoxLayout *bar)
 {
     m_title = plainLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = m_title->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 3);
-    m_title->setFont(font);
+    setTitleFont(m_title);
     const QString type = _invoiceType;
     m_title->setText(translate(type == QLatin1String("invoicein")    ? QStringLiteral("invoices.supplier_invoices")
                                : type == QLatin1String("creditin")  ? QStringLiteral("invoices.supplier_credit_notes")

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -22,17 +24,22 @@ QToolButton *statusActionButton(invoicing::StatusAction action, QWidget *parent)
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIcon(Icons::icon(invoicing::statusActionGlyph(action), Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
     button->setIconSize(QSize(20, 20));
-    button->setText(label);
+    // A two-word label goes on two lines, so a narrow window shows whole words (the row scrolls
+    // sideways rather than cut a label short).
+    QString shown = label;
+    if (const qsizetype space = shown.indexOf(u' '); space > 0)
+        shown[space] = u'\n';
+    button->setText(shown);
     button->setAccessibleName(label);
     button->setToolTip(label);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setMinimumWidth(56);
     QFont small = button->font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
     button->setFont(small);
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 4px; }")
                               .arg(Theme::css(Theme::Role::Primary)));
+    button->setMinimumWidth(std::max(56, button->sizeHint().width()));
     return button;
 }
 } // namespace
@@ -139,6 +146,10 @@ void NewInvoicePage::fillStatusCard()
         row->addWidget(button);
     }
     row->addStretch();
+    // The sideways-scrolling row is as tall as its buttons (two-line labels included) and its
+    // scroll bar, so no label is cut at the bottom.
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("statusActions")))
+        scroll->setFixedHeight(m_statusButtons->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void NewInvoicePage::installOutputActions()

@@ -2,6 +2,7 @@
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,26 +24,12 @@ QToolButton *organisationIconButton(char32_t glyph, const QString &name, const Q
 
 QFrame *organisationTitleBar(const QString &title, QWidget *page, const QList<QToolButton *> &actions)
 {
-    auto *bar = new QFrame(page);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 4, 8, 4);
-    QToolButton *back = organisationIconButton(Icons::ArrowLeft, QStringLiteral("Back"), QStringLiteral("backButton"), bar);
-    QObject::connect(back, &QToolButton::clicked, page, [page] { BackControl::goBack(page); });
-    BackControl::showWhilePageBelow(back, page);
-    row->addWidget(back);
-    QLabel *heading = plainLabel(title, bar);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setBold(true);
-    heading->setFont(font);
-    row->addWidget(heading, 1);
+    const TitleBar top = makeTitleBar(page, title);
     for (QToolButton *action : actions) {
-        action->setParent(bar);
-        row->addWidget(action);
+        action->setParent(top.bar);
+        top.row->addWidget(action);
     }
-    return bar;
+    return top.bar;
 }
 
 int cardGridColumns(int width) { return width > 1200 ? 3 : width > 500 ? 2 : 1; }

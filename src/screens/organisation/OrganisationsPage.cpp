@@ -41,12 +41,13 @@ QCoro::Task<void> wizardThenReload(QPointer<OrganisationsPage> page, std::option
 }
 
 // A row of a card that acts like a button: an icon, its text, and an icon at its end.
-ClickableFrame *organisationActionRow(char32_t leading, const QString &text, char32_t trailing, bool tinted, QWidget *parent)
+// The tint's style rule names the row by its object name, so the name is given here, once.
+ClickableFrame *organisationActionRow(const QString &name, char32_t leading, const QString &text, char32_t trailing, bool tinted,
+                                     QWidget *parent)
 {
     auto *row = new ClickableFrame(parent);
     row->setAccessibleName(text);
     row->setAttribute(Qt::WA_StyledBackground);
-    const QString name = QStringLiteral("actionRow%1").arg(quintptr(row));
     row->setObjectName(name);
     if (tinted)
         row->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
@@ -152,9 +153,9 @@ QWidget *OrganisationsPage::_buildOrganisationsCard()
     auto *chart = new QVBoxLayout(_chartSection);
     chart->setContentsMargins(0, 0, 0, 0);
     chart->addWidget(divider(_chartSection));
-    ClickableFrame *chartRow = organisationActionRow(OrganisationGlyph::ScaleBalanced, QStringLiteral("Chart of Accounts Setup"),
-                                                     OrganisationGlyph::ChevronRight, true, _chartSection);
-    chartRow->setObjectName(QStringLiteral("chartOfAccountsSetup"));
+    ClickableFrame *chartRow = organisationActionRow(QStringLiteral("chartOfAccountsSetup"), OrganisationGlyph::ScaleBalanced,
+                                                     QStringLiteral("Chart of Accounts Setup"), OrganisationGlyph::ChevronRight, true,
+                                                     _chartSection);
     connect(chartRow, &ClickableFrame::activated, this, &OrganisationsPage::_openChartOfAccounts);
     chart->addWidget(chartRow);
     layout->addWidget(_chartSection);
@@ -170,8 +171,8 @@ QWidget *OrganisationsPage::_buildJoinCard()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
 
-    ClickableFrame *create = organisationActionRow(0, QStringLiteral("New Organization"), OrganisationGlyph::Plus, false, frame);
-    create->setObjectName(QStringLiteral("newOrganisation"));
+    ClickableFrame *create = organisationActionRow(QStringLiteral("newOrganisation"), 0, QStringLiteral("New Organization"),
+                                                   OrganisationGlyph::Plus, false, frame);
     connect(create, &ClickableFrame::activated, this, [this] { _openWizard(std::nullopt); });
     layout->addWidget(create);
     layout->addWidget(divider(frame));

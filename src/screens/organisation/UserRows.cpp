@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int kAvatar = 40;
+static_assert(UserRows::rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding) >= kAvatar, "the avatar fits inside its card");
 }
 
 RecordTableModel *setUpActionRows(QListView *view, const QString &title, const char *key)

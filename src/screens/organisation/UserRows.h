@@ -17,7 +17,7 @@ RecordTableModel *setUpActionRows(QListView *view, const QString &title, const c
 class UserRows : public QListView {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 56;
+    static constexpr int rowHeight = 72;  // room for the 40 px avatar inside the card
 
     explicit UserRows(QWidget *parent = nullptr);
     void setUsers(const QList<Json> &users);

@@ -4,13 +4,15 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 TitleBar makeTitleBar(QWidget *page, const QString &title)
 {
     auto *bar = new QFrame(page);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 8, 4);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    row->setContentsMargins(8, 4, 8, 4);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
     back->setIcon(Icons::icon(Icons::ArrowLeft));
@@ -21,9 +23,16 @@ TitleBar makeTitleBar(QWidget *page, const QString &title)
     BackControl::showWhilePageBelow(back, page);
     row->addWidget(back);
     auto *label = plainLabel(title, bar);
-    QFont big = label->font();
-    big.setPointSize(big.pointSize() + 6);
-    label->setFont(big);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    setTitleFont(label);
     row->addWidget(label, 1);
     return {bar, row, label};
+}
+
+void setTitleFont(QLabel *title)
+{
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 3);
+    title->setFont(font);
 }

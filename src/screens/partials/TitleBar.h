@@ -13,3 +13,5 @@ struct TitleBar {
 };
 
 TitleBar makeTitleBar(QWidget *page, const QString &title);
+// The one look of a page title (bold, a little larger than the text), for bars built by hand.
+void setTitleFont(QLabel *title);
