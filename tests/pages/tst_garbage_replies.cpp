@@ -68,7 +68,7 @@ private slots:
         case 4: reply = ScriptedReply::dropped(); break;
         case 5:
             // Nothing ever comes back: every request ends by its own time-out (shortened).
-            Timeouts::setDivisorForTests(100);
+            Timeouts::setDivisorForTests(1000);
             reply = ScriptedReply::held();
             break;
         default: reply = ScriptedReply::json(200, Json::array({1, "two", nullptr})); break;
