@@ -61,9 +61,10 @@ class CalendarFormsTest : public QObject {
         const int generation = ++m_generation;
         m_nav->push(new QWidget, QStringLiteral("below"));
         // A form of an earlier test may answer late, when its navigator goes: only this one counts.
-        [](Navigator *nav, Form *f, CalendarFormsTest *self, int generation) -> QCoro::Task<void> {
+        // The test object may be gone too when the navigator goes last: the guard sees it.
+        [](Navigator *nav, Form *f, QPointer<CalendarFormsTest> self, int generation) -> QCoro::Task<void> {
             const QVariant result = co_await nav->pushForResult(f);
-            if (generation != self->m_generation)
+            if (!self || generation != self->m_generation)
                 co_return;
             self->m_result = result;
             self->m_closed = true;

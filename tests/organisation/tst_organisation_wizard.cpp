@@ -211,7 +211,7 @@ private slots:
         QVERIFY(page->takeLogoFile(fits));
 
         page->save();
-        QTRY_VERIFY(setupPrompt());
+        QTRY_VERIFY_WITH_TIMEOUT(setupPrompt(), 20000);  // the logo's encoding is slow under the sanitizers
         const Json sent = *m_harness->api().requests(kLogoPath).first().json;
         const QString logo = json::str(sent, "logo");
         QCOMPARE(logo.size(), 5592408);

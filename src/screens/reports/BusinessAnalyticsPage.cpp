@@ -144,7 +144,9 @@ void BusinessAnalyticsPage::showTab(int index)
             &BusinessAnalyticsPage::_buildSalesAnalysis, &BusinessAnalyticsPage::_buildStockAnalysis,
             &BusinessAnalyticsPage::_buildInvoiceAnalysis, &BusinessAnalyticsPage::_buildAgingAnalysis,
             &BusinessAnalyticsPage::_buildProfitLossAnalysis};
-        QWidget *view = (this->*builders[index])();
+        // Called through a local copy: GCC 12's bounds check misreads the indexed call.
+        QWidget *(BusinessAnalyticsPage::*const build)() = builders[index];
+        QWidget *view = (this->*build)();
         _body->addWidget(view);
         _views[size_t(index)] = view;
         _stale[size_t(index)] = false;
