@@ -16,6 +16,7 @@ void registerMessagingRoutes(RouteTable &table);
 void registerOrganisationRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
 void registerReportsRoutes(RouteTable &table);
+void registerPrintingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -36,4 +37,5 @@ void registerRoutes()
     registerOrganisationRoutes(table);
     registerInvoicingRoutes(table);
     registerReportsRoutes(table);
+    registerPrintingRoutes(table);
 }

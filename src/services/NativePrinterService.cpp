@@ -147,3 +147,32 @@ QCoro::Task<bool> NativePrinterService::testPrinter(NativePrinterDevice printer)
         logLine("Network printer test failed: ", sent.error);
     co_return sent.ok;
 }
+
+QCoro::Task<QList<NativePrinterDevice>> NativePrinterService::discoverNetworkPrinters(printing::DiscoveryProgress progress)
+{
+    if (m_scanning)
+        co_return m_store.discovered;
+    m_scanning = true;
+    auto found = std::make_shared<QList<NativePrinterDevice>>();
+    QList<NativePrinterDevice> result;
+    try {
+        const printing::DiscoveryOutcome outcome =
+            co_await printing::discoverPrinters(m_network, m_store.discovered, progress, found);
+        result = outcome.printers;
+        if (outcome.scanned) {
+            m_store.discovered = outcome.printers;
+            m_store.saveDiscovered();
+            progress(QStringLiteral("Discovery complete. Found %1 printers").arg(outcome.printers.size()));
+        }
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        logLine("Network discovery error: ", error);
+        result = *found;
+        try {
+            progress(QStringLiteral("Discovery error: ") + error);
+        } catch (const std::exception &) {
+        }
+    }
+    m_scanning = false;
+    co_return result;
+}

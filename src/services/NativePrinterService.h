@@ -11,6 +11,7 @@
 #include "core/Json.h"
 #include "core/printing/NativePrinterDevice.h"
 #include "core/printing/PrinterConfigStore.h"
+#include "core/printing/PrinterDiscovery.h"
 
 // How long a connection stays open after the bytes went out, so the printer has taken them in
 // before the close. Tests and benchmarks shorten them.
@@ -59,9 +60,21 @@ public:
     // printer; false when it cannot be reached within the configured "timeout" (5 s when absent).
     QCoro::Task<bool> testPrinter(NativePrinterDevice printer);
 
+    // Scans the machine's own subnet for printers (core/printing/PrinterDiscovery.h), merges the
+    // printers known before, stores the result as the known printers and gives it; each step is
+    // reported through `progress`. While a scan runs, another call gives the known printers at
+    // once without scanning. A machine without a private network gives an empty list and leaves
+    // the known printers as they were. Never throws: a failure is reported as "Discovery error: "
+    // and gives what was found so far.
+    QCoro::Task<QList<NativePrinterDevice>> discoverNetworkPrinters(printing::DiscoveryProgress progress);
+    bool isScanning() const { return m_scanning; }
+
     void setWaits(const PrinterWaits &waits) { m_waits = waits; }
+    void setDiscoveryNetwork(printing::DiscoveryNetwork network) { m_network = std::move(network); }
 
 private:
     PrinterConfigStore m_store;
     PrinterWaits m_waits;
+    printing::DiscoveryNetwork m_network = printing::defaultDiscoveryNetwork();
+    bool m_scanning = false;
 };

@@ -1,6 +1,6 @@
 // The fake API host on its own, with a small demo data set, so that the program can be tried
 // by hand without a real server. The data is read from one JSON file per area (tests/fakehost/data):
-//   tarvel-fake-host [--port N] [--data DIR]
+//   tarvel-fake-host [--port N] [--data DIR]     (--port 0: any free ports, printed at start)
 //   TARVEL_API_BASE=http://127.0.0.1:8765 TARVEL_SOCKET_BASE=ws://127.0.0.1:8766 tarvel-accounting
 // The assistant's socket host answers every question with a short demo reply.
 // It listens on 127.0.0.1 only.
@@ -8,9 +8,12 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/FakeSocketHost.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTextStream>
 
 using testkit::FakeApiHost;
@@ -23,7 +26,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A local API host with demo data, for trying the program by hand."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765)."),
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8765; 0 takes a free one). The assistant takes the next, or a free one with 0."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     parser.addOption(portOption);
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the per-area data files."),
@@ -34,7 +37,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
-    if (!ok || port == 0 || port > 65535) {
+    if (!ok || port > 65535) {
         err << "Invalid port: " << parser.value(portOption) << Qt::endl;
         return 2;
     }
@@ -48,7 +51,7 @@ int main(int argc, char **argv)
         return 1;
 
     testkit::FakeSocketHost assistant;
-    if (!assistant.start(quint16(port + 1 > 65535 ? 0 : port + 1))) {
+    if (!assistant.start(quint16(port == 0 || port + 1 > 65535 ? 0 : port + 1))) {
         err << "Cannot open the assistant's socket host" << Qt::endl;
         return 1;
     }
@@ -64,6 +67,6 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "Fake API host at " << host.baseUrl() << ", assistant socket host at " << assistant.baseUrl() << Qt::endl
         << "Run the program with TARVEL_API_BASE=" << host.baseUrl() << " TARVEL_SOCKET_BASE=" << assistant.baseUrl()
-        << " and sign in as " << testkit::demoEmail << " / " << testkit::demoPassword << Qt::endl;
+        << " and sign in as " << testkit::kDemoEmail << " / " << testkit::kDemoPassword << Qt::endl;
     return app.exec();
 }

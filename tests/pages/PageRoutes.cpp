@@ -2,7 +2,7 @@
 #include "app/RouteRules.h"
 #include "app/Startup.h"
 #include "models/Partner.h"
-#include "screens/home/MoreMenuPage.h"
+#include "testkit/UnroutedScreens.h"
 
 #include <algorithm>
 
@@ -46,7 +46,8 @@ QList<PageCase> allPages()
     QList<PageCase> cases;
     for (const QString &route : names)
         cases << PageCase{route, sampleFor(route)};
-    cases << PageCase{QStringLiteral("more"), {}};
+    for (const auto &[name, make] : testkit::unroutedScreens())
+        cases << PageCase{name, {}};
     return cases;
 }
 
@@ -62,8 +63,12 @@ testkit::HarnessOptions options(QSize size)
 
 QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why)
 {
-    if (page.route == QLatin1String("more"))
-        return harness.push(new MoreMenuPage);
+    if (const testkit::ScreenMaker make = testkit::unroutedScreen(page.route)) {
+        QWidget *screen = make();
+        if (!screen)
+            why = QStringLiteral("%1 made no screen").arg(page.route);
+        return screen ? harness.push(screen, page.route) : nullptr;
+    }
     QWidget *opened = harness.open(page.route, page.argument);
     if (!opened)
         why = QStringLiteral("route %1 built no page; if it needs an argument, give it a sample in PageRoutes.cpp").arg(page.route);

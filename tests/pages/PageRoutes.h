@@ -1,6 +1,6 @@
 #pragma once
 // The pages the whole-page checks open: every route of the route table, each with an argument
-// it accepts, and the more menu, which has no route of its own.
+// it accepts, and the screens that have no route of their own (testkit/UnroutedScreens.h).
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -10,11 +10,11 @@
 namespace pages {
 
 struct PageCase {
-    QString route;  // "more": the more menu
+    QString route;  // or the name of a screen without a route
     QVariant argument;
 };
 
-// Every route once registerRoutes() has run, sorted, plus "more".
+// Every route once registerRoutes() has run, sorted, then the screens without a route.
 QList<PageCase> allPages();
 
 // The options the checks share: a signed-in window with all routes, in English.

@@ -1,9 +1,13 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument", "tab"}; names given on the command line
-// pick some of them. "tab" names the tab of the page's tab bar to show. The route "new-organisation" stands for the organisation wizard, which the
-// dashboard makes directly (the argument, when given, is the organisation it completes).
+// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click"}; names
+// given on the command line pick some of them. "tab" names the tab of the page's tab bar to show;
+// "preferences" are stored (texts as text, flags as flags) before the page opens; "click" names a
+// button of the page to press first (a sheet or dialog it opens is in the picture). The route
+// "new-organisation" stands for the organisation wizard, which the dashboard makes directly (the
+// argument, when given, is the organisation it completes); the names of testkit/UnroutedScreens.h
+// stand for screens without a route.
 #include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
 #include "core/AppConfig.h"
@@ -12,8 +16,11 @@
 #include "screens/home/HomePage.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
+#include "testkit/UnroutedScreens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -27,7 +34,22 @@ struct Shot {
     QString route;
     Json argument;
     QString tab;
+    Json preferences;
+    QString click;
 };
+
+void storePreferences(const Json &preferences)
+{
+    if (!preferences.is_object())
+        return;
+    for (auto it = preferences.begin(); it != preferences.end(); ++it) {
+        const QString key = json::qstr(it.key());
+        if (it->is_boolean())
+            Preferences::instance().setBool(key, it->get<bool>());
+        else
+            Preferences::instance().setString(key, it->is_string() ? json::text(*it) : QString::fromUtf8(json::dump(*it)));
+    }
+}
 
 // Shows the tab of that text in the page's first tab bar that has one.
 bool showTab(QWidget *page, const QString &tab)
@@ -60,12 +82,16 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
     testkit::PageHarness harness(options);
     AppConfig::overrideBases(api, QStringLiteral("ws://127.0.0.1:1"));
     prefs::isDarkMode.set(dark);
+    storePreferences(shot.preferences);
     harness.window();
     harness.settle(300, 15000);
     QWidget *page = nullptr;
     if (shot.route == QLatin1String("new-organisation")) {
         const std::optional<Json> organisation = shot.argument.is_object() ? std::optional<Json>(shot.argument) : std::nullopt;
         page = harness.push(HomePage::newOrganisationPageFactory()(organisation), shot.route);
+    } else if (const testkit::ScreenMaker make = testkit::unroutedScreen(shot.route)) {
+        QWidget *screen = make();
+        page = screen ? harness.push(screen, shot.route) : nullptr;
     } else {
         page = harness.open(shot.route, argumentFor(shot));
     }
@@ -78,9 +104,23 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         err << shot.name << ": no tab " << shot.tab << Qt::endl;
         return false;
     }
+    if (!shot.click.isEmpty()) {
+        auto *button = harness.currentPage()->findChild<QAbstractButton *>(shot.click);
+        if (!button) {
+            err << shot.name << ": no button " << shot.click << Qt::endl;
+            return false;
+        }
+        button->click();
+        harness.settle(500, 15000);
+    }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
-    if (!harness.window().grab().save(file)) {
+    // A dialog the click opened is a window of its own: its picture is the one wanted.
+    QWidget *shown = &harness.window();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(top) && top->isVisible())
+            shown = top;
+    if (!shown->grab().save(file)) {
         err << "Cannot write " << file << Qt::endl;
         return false;
     }
@@ -118,7 +158,7 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Json &entry : *pages) {
         const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
-                        json::str(entry, "tab")};
+                        json::str(entry, "tab"), json::at(entry, "preferences"), json::str(entry, "click")};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})

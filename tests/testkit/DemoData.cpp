@@ -1,34 +1,29 @@
 #include "testkit/DemoData.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <algorithm>
 
 namespace testkit {
 
-QString demoDataFolder()
-{
-    // Beside the assets in the source tree, wherever the program was built.
-    return QDir(QStringLiteral(TARVEL_SOURCE_ASSETS "/../tests/fakehost/data")).absolutePath();
-}
+namespace {
 
-bool bodyMatches(const Json &body, const QString &condition)
+// "flag", "key=value" or several of them joined by "&": true when the body meets every one.
+bool bodyMatches(const Json &body, const QString &conditions)
 {
-    for (const QString &part : condition.split(u'&', Qt::SkipEmptyParts)) {
-        const qsizetype equals = part.indexOf(u'=');
+    for (const QString &condition : conditions.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = condition.indexOf(u'=');
         if (equals < 0) {
-            if (!json::isTrue(json::at(body, part.toUtf8().constData())))
+            if (!json::isTrue(json::at(body, condition.toUtf8().constData())))
                 return false;
-        } else if (json::str(body, part.left(equals).toUtf8().constData()) != part.mid(equals + 1)) {
+        } else if (json::text(json::at(body, condition.left(equals).toUtf8().constData())) != condition.mid(equals + 1)) {
             return false;
         }
     }
     return true;
 }
-
-namespace {
 
 // Text values may name the host's own address as "${base}" (links to its media).
 Json withBase(Json value, const std::string &base)
@@ -103,29 +98,30 @@ bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
     const ScriptedReply signedIn = loaded.value(loginPath, ScriptedReply::json(200, Json::object()));
     host.handle(loginPath, [signedIn](const RecordedRequest &request) {
         const Json body = request.json.value_or(Json::object());
-        if (json::str(body, "email") != QLatin1String(demoEmail) || json::str(body, "password") != QLatin1String(demoPassword))
+        if (json::str(body, "email") != QLatin1String(kDemoEmail) || json::str(body, "password") != QLatin1String(kDemoPassword))
             return ScriptedReply::json(403, Json{{"error", "Invalid credentials"}});
         return signedIn;
     });
     host.reply(QStringLiteral("/media/logo.png"), ScriptedReply::raw(200, logoPng(), "image/png"));
 
-    // One endpoint that answers several questions: an entry "PATH?CONDITION" answers the requests
-    // to PATH whose body meets the condition (see bodyMatches); the plain "PATH" entry answers the
-    // others. The entry with more conditions is asked first.
+    // One endpoint that answers several questions: an entry "PATH?flag" answers the requests to
+    // PATH whose body sets "flag", "PATH?key=value" those whose body's "key" has that text form,
+    // and conditions joined by "&" must all hold; an entry with more conditions is tried before one
+    // with fewer, and the plain "PATH" entry answers the others.
     QHash<QString, QList<QPair<QString, ScriptedReply>>> variants;
     for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
         if (const qsizetype mark = it.key().indexOf(u'?'); mark > 0)
             variants[it.key().left(mark)].append({it.key().mid(mark + 1), it.value()});
-    for (auto it = variants.begin(); it != variants.end(); ++it) {
-        std::sort(it->begin(), it->end(), [](const auto &a, const auto &b) {
-            const qsizetype left = a.first.count(u'&'), right = b.first.count(u'&');
-            return left != right ? left > right : a.first < b.first;
+    for (auto &choices : variants)
+        std::stable_sort(choices.begin(), choices.end(), [](const auto &a, const auto &b) {
+            return a.first.count(u'&') > b.first.count(u'&');
         });
+    for (auto it = variants.cbegin(); it != variants.cend(); ++it) {
         const ScriptedReply plain = loaded.value(it.key(), ScriptedReply::json(404, Json::object()));
         host.handle(it.key(), [plain, choices = it.value()](const RecordedRequest &request) {
             const Json body = request.json.value_or(Json::object());
-            for (const auto &[condition, reply] : choices)
-                if (bodyMatches(body, condition))
+            for (const auto &[conditions, reply] : choices)
+                if (bodyMatches(body, conditions))
                     return reply;
             return plain;
         });
@@ -135,5 +131,10 @@ bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
     return true;
 }
 
+QString demoDataFolder()
+{
+    // Beside the source tree's assets, which every build knows.
+    return QDir::cleanPath(QStringLiteral(TARVEL_SOURCE_ASSETS "/../tests/fakehost/data"));
+}
 
 } // namespace testkit

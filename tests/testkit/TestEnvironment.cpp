@@ -1,6 +1,11 @@
 #include "testkit/TestEnvironment.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
+#include "core/printing/PrinterDiscovery.h"
+#include "platform/PrinterChannel.h"
+#include "services/NativePrinterService.h"
+#include "testkit/FakePrinterChannel.h"
+#include "testkit/FakePrinterNetwork.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -12,6 +17,13 @@ void testkit::prepareEnvironment()
     static QTemporaryDir documents;
     DatabaseHelper::setDirectoryForTests(documents.path());
     Preferences::instance().clear();
+    // Printers are reached only through a test's own fakes: the host channel has no handler
+    // (no test talks to the machine's print system), and discovery connects to 127.0.0.1 only.
+    auto closed = std::make_unique<FakePrinterChannel>();
+    closed->handled = false;
+    PrinterChannels::install(std::move(closed));
+    printing::defaultDiscoveryNetwork() = loopbackOnlyNetwork();
+    NativePrinterService::instance().setDiscoveryNetwork(loopbackOnlyNetwork());
 }
 
 void testkit::resetSession()

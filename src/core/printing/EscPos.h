@@ -16,6 +16,8 @@ inline QByteArray centre() { return bytes({27, 97, 1}); }             // ESC a 1
 inline QByteArray left() { return bytes({27, 97, 0}); }               // ESC a 0
 inline QByteArray bold(bool on) { return bytes({27, 69, static_cast<unsigned char>(on)}); }  // ESC E n
 inline QByteArray lineFeed() { return bytes({10}); }                  // LF
+// GS ! n: character size; 17 is double width and height, 0 normal.
+inline QByteArray characterSize(unsigned char n) { return bytes({29, 33, n}); }
 inline QByteArray cut(bool partial) { return bytes({29, 86, static_cast<unsigned char>(partial)}); }  // GS V m
 // ESC p 0 25 250: pin 2, on for 50 ms, off for 500 ms.
 inline QByteArray drawerKick() { return bytes({27, 112, 0, 25, 250}); }

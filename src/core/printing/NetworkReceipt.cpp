@@ -1,49 +1,12 @@
 #include "core/printing/NetworkReceipt.h"
 #include "core/Money.h"
 #include "core/printing/EscPos.h"
+#include "core/printing/StrictReader.h"
 
 namespace printing {
 namespace {
 
-// Reading the record strictly: absent or null gives the fallback, the wrong kind an error.
-struct Reader {
-    QString error;
-
-    std::optional<QString> text(const Json &object, const char *key)
-    {
-        const Json &v = json::at(object, key);
-        if (v.is_null())
-            return std::nullopt;
-        if (!v.is_string()) {
-            fail(key, "text");
-            return std::nullopt;
-        }
-        return json::text(v);
-    }
-    double number(const Json &object, const char *key)
-    {
-        const Json &v = json::at(object, key);
-        if (v.is_number())
-            return v.get<double>();
-        if (!v.is_null())
-            fail(key, "a number");
-        return 0;
-    }
-    const Json *list(const Json &object, const char *key)
-    {
-        const Json &v = json::at(object, key);
-        if (v.is_array())
-            return &v;
-        if (!v.is_null())
-            fail(key, "a list");
-        return nullptr;
-    }
-    void fail(const char *key, const char *kind)
-    {
-        if (error.isEmpty())
-            error = QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(kind));
-    }
-};
+using Reader = StrictReader;
 
 QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
@@ -74,12 +37,7 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
     Reader read;
     if (!receipt.is_object())
         read.error = QStringLiteral("the receipt is not a map");
-    const Json &widthValue = json::at(config, "paper_width");
-    int width = 48;
-    if (widthValue.is_number_integer() && widthValue.get<qint64>() >= 0 && widthValue.get<qint64>() <= 1000)
-        width = int(widthValue.get<qint64>());
-    else if (!widthValue.is_null())
-        read.error = QStringLiteral("\"paper_width\" is not a line width");
+    const int width = read.width(config, "paper_width", 48);
 
     QByteArray out = escpos::initialise();
     const auto header = read.text(receipt, "header");

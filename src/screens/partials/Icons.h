@@ -96,7 +96,13 @@ inline constexpr char32_t Reply = 0xF3E5;
 inline constexpr char32_t Server = 0xF233;
 inline constexpr char32_t Sort = 0xF0DC;
 inline constexpr char32_t Users = 0xF0C0;
+inline constexpr char32_t Print = 0xF02F;
+inline constexpr char32_t Wifi = 0xF1EB;
+inline constexpr char32_t MobileScreen = 0xF3CF;
+inline constexpr char32_t CircleCheck = 0xF058;
 // Brands style.
+inline constexpr char32_t Usb = 0xF287;
+inline constexpr char32_t Bluetooth = 0xF293;
 inline constexpr char32_t Google = 0xF1A0;
 inline constexpr char32_t Instagram = 0xF16D;
 inline constexpr char32_t Linkedin = 0xF08C;

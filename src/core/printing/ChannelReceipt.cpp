@@ -1,0 +1,142 @@
+#include "core/printing/ChannelReceipt.h"
+#include "core/Money.h"
+#include "core/printing/EscPos.h"
+#include "core/printing/NetworkReceipt.h"
+#include "core/printing/StrictReader.h"
+#include <cmath>
+
+namespace printing {
+namespace {
+
+constexpr unsigned char kDoubleSize = 17;
+constexpr unsigned char kNormalSize = 0;
+
+int characters(const QString &text) { return int(text.toUcs4().size()); }
+
+QByteArray channelLine(const QString &text) { return text.toUtf8() + escpos::lineFeed(); }
+
+// Left and right texts with spaces between them up to the width, never fewer than one.
+QByteArray paddedLine(const QString &left, const QString &right, int width)
+{
+    const int spaces = std::max(1, width - characters(left) - characters(right));
+    return channelLine(left + QString(spaces, QLatin1Char(' ')) + right);
+}
+
+} // namespace
+
+Json defaultChannelConfig()
+{
+    Json config = Json::object();
+    config["paper_width"] = 48;
+    config["paper_size"] = "80mm";
+    config["auto_cut"] = true;
+    config["partial_cut"] = false;
+    config["cash_drawer_kick"] = true;
+    config["print_logo"] = false;
+    config["print_qr_code"] = false;
+    config["character_encoding"] = "utf8";
+    return config;
+}
+
+QString channelQuantity(double quantity)
+{
+    if (std::isfinite(quantity) && quantity == std::trunc(quantity) && std::abs(quantity) < 1e15)
+        return QString::number(qint64(quantity));
+    return money::fixed2(quantity);
+}
+
+QByteArray totalLine(const QString &label, double amount, int width)
+{
+    return paddedLine(label, receiptMoney(amount), width);
+}
+
+std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString &footer, const QString &header,
+                                              const QList<Json> &items, const Json &totals, const QDateTime &now,
+                                              QString *error)
+{
+    StrictReader read;
+    const int width = read.width(config, "paper_width", 48);
+
+    QByteArray out = escpos::initialise();
+    // The first line of the header stands out in double size, then the whole header follows
+    // in normal size, first line included.
+    out += escpos::centre() + escpos::bold(true) + escpos::characterSize(kDoubleSize);
+    out += channelLine(header.section(QLatin1Char('\n'), 0, 0));
+    out += escpos::characterSize(kNormalSize) + escpos::bold(false);
+    out += channelLine(header);
+    out += escpos::left();
+
+    out += channelLine(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    out += channelLine(QStringLiteral("Receipt: ") + read.text(totals, "receipt_no").value_or(QStringLiteral("N/A")));
+    if (const Json &cashier = json::at(totals, "cashier"); !cashier.is_null())
+        out += channelLine(QStringLiteral("Cashier: ") + json::text(cashier));
+    out += channelLine(QString(width, QLatin1Char('=')));
+
+    for (const Json &item : items) {
+        if (!item.is_object()) {
+            read.fail("items", "a list of maps");
+            break;
+        }
+        const QString name = read.text(item, "name").value_or(QString());
+        const double quantity = read.number(item, "qty");
+        const double price = read.number(item, "price");
+        out += channelLine(name);
+        // Only the printed texts are rounded, never the quantity or price before multiplying.
+        out += paddedLine(channelQuantity(quantity) + QStringLiteral(" x ") + receiptMoney(price),
+                          receiptMoney(quantity * price), width);
+    }
+    out += channelLine(QString(width, QLatin1Char('-')));
+
+    const double subtotal = read.number(totals, "subtotal");
+    const double tax = read.number(totals, "tax");
+    const double discount = read.number(totals, "discount");
+    const double total = read.number(totals, "total");
+    if (discount > 0) {
+        out += totalLine(QStringLiteral("Subtotal:"), subtotal, width);
+        out += totalLine(QStringLiteral("Discount:"), -discount, width);
+    }
+    if (tax > 0)
+        out += totalLine(QStringLiteral("Tax:"), tax, width);
+    out += escpos::bold(true) + totalLine(QStringLiteral("TOTAL:"), total, width) + escpos::bold(false)
+        + escpos::lineFeed();
+
+    const QString method = read.text(totals, "payment_method").value_or(QStringLiteral("Cash"));
+    out += channelLine(QStringLiteral("Payment: ") + method);
+    if (method.toLower() == QLatin1String("cash")) {
+        const double tendered = read.number(totals, "tendered", total);
+        if (tendered - total > 0) {
+            out += totalLine(QStringLiteral("Tendered:"), tendered, width);
+            out += totalLine(QStringLiteral("Change:"), tendered - total, width);
+        }
+    }
+    out += escpos::lineFeed();
+    out += escpos::centre() + footer.toUtf8() + escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
+    if (isExactlyTrue(json::at(config, "auto_cut")))
+        out += escpos::cut(isExactlyTrue(json::at(config, "partial_cut")));
+
+    if (!read.error.isEmpty()) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    return out;
+}
+
+QByteArray buildChannelTestPage(const QString &printerId, const QDateTime &now)
+{
+    QByteArray out = escpos::initialise();
+    out += escpos::centre() + escpos::bold(true) + channelLine(QStringLiteral("PRINTER TEST"));
+    out += escpos::bold(false) + escpos::lineFeed();
+    out += escpos::left();
+    // QDateTime keeps milliseconds only, so the microsecond digits never apply.
+    out += channelLine(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    out += channelLine(QStringLiteral("Printer: ") + printerId);
+    out += channelLine(QStringLiteral("Status: Connected")) + escpos::lineFeed();
+    out += escpos::centre() + channelLine(QStringLiteral("Test completed successfully")) + escpos::lineFeed()
+        + escpos::lineFeed();
+    // The default configuration cuts fully.
+    out += escpos::cut(false);
+    return out;
+}
+
+} // namespace printing

@@ -1,0 +1,108 @@
+// The host printer channel on a real CUPS scheduler: a private cupsd that the CTest fixture
+// starts (tests/cups/start-cupsd.sh) with a raw queue "receipts", whose device the test points
+// at its own listener on 127.0.0.1. Run through ctest, which starts the fixture first.
+#include "testkit/TestRegistry.h"
+#include "testkit/Await.h"
+#include "testkit/JsonText.h"
+#include "testkit/TcpSink.h"
+#include "core/AppError.h"
+#include "core/printing/ChannelReceipt.h"
+#include "platform/PrinterChannel.h"
+#include "services/PrinterService.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using testkit::js;
+
+class CupsChannelTest : public QObject {
+    Q_OBJECT
+
+    CupsPrinterChannel m_channel;
+
+    // Points the fixture's raw queue at a device address.
+    bool setDevice(const QString &uri)
+    {
+        QProcess lpadmin;
+        lpadmin.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("receipts"), QStringLiteral("-v"), uri});
+        if (!lpadmin.waitForFinished(20000) || lpadmin.exitCode() != 0) {
+            qWarning().noquote() << "lpadmin:" << lpadmin.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString server = qEnvironmentVariable("CUPS_SERVER");
+        // Never the machine's own scheduler: only the fixture's socket.
+        QVERIFY2(!server.isEmpty() && server.endsWith(QLatin1String("/cups.sock")),
+                 "CUPS_SERVER must name the fixture's socket; run this test through ctest (ctest -R cups)");
+        QVERIFY2(QFileInfo(server).exists(), qPrintable(QStringLiteral("the fixture's scheduler is not running: no %1").arg(server)));
+    }
+
+    void scanListsTheFixtureQueue()
+    {
+        const Json printers = testkit::await(m_channel.invokeMethod(QStringLiteral("scanPrinters"), Json()));
+        QVERIFY(printers.is_array());
+        const auto receipts = std::find_if(printers.begin(), printers.end(),
+                                           [](const Json &p) { return json::str(p, "id") == QLatin1String("receipts"); });
+        QVERIFY2(receipts != printers.end(), json::dump(printers).constData());
+        QCOMPARE(json::str(*receipts, "pos_status"), QStringLiteral("Connected"));
+        QCOMPARE(json::str(*receipts, "type"), QStringLiteral("network"));
+        // Through the service, as the printer manager asks.
+        const QList<Json> listed = testkit::await(PrinterService(m_channel).scanPrinters());
+        QVERIFY(std::any_of(listed.begin(), listed.end(), [](const Json &p) { return json::str(p, "id") == "receipts"; }));
+    }
+
+    // A receipt sent through the channel reaches the printer exactly as built: a raw job, no
+    // filter in between.
+    void rawJobReachesTheListenerUnchanged()
+    {
+        testkit::TcpSink printer;
+        QVERIFY(setDevice(QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+        QByteArray expected;
+        for (int b = 0; b < 256; ++b)
+            expected.append(char(b));
+        expected += *printing::buildChannelReceipt(printing::defaultChannelConfig(), QStringLiteral("Merci – à bientôt"),
+                                                   QStringLiteral("Café"),
+                                                   {js("{'name': '咖啡', 'qty': 2, 'price': 12.5}")},
+                                                   js("{'total': 25}"), QDateTime::currentDateTime());
+        Json data = Json::array();
+        for (const char c : expected)
+            data.push_back(int(static_cast<unsigned char>(c)));
+        Json argument = Json::object();
+        argument["printerId"] = "receipts";
+        argument["data"] = data;
+        const Json answer = testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument));
+        QCOMPARE(answer, Json(true));
+        QVERIFY2(printer.waitForClosed(1, 60000), "the job never reached the listener");
+        QCOMPARE(printer.received().size(), 1);
+        QCOMPARE(printer.received().first().toHex(), expected.toHex());
+
+        // The drawer pulse through the service goes the same way.
+        QVERIFY(testkit::await(PrinterService(m_channel).openCashDrawer(QStringLiteral("receipts"))));
+        QVERIFY(printer.waitForClosed(2, 60000));
+        QCOMPARE(printer.received().at(1).toHex(), QByteArray("1b700019fa"));
+    }
+
+    void unknownQueueAnswersFalse()
+    {
+        Json argument = Json::object();
+        argument["printerId"] = "no-such-queue";
+        argument["data"] = Json::array({27, 64});
+        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(false));
+        // The fixture has no default queue.
+        argument["printerId"] = "default";
+        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(false));
+        // Bytes that are not bytes, and a method the host does not have, are errors.
+        argument["data"] = Json::array({256});
+        QVERIFY_THROWS_EXCEPTION(PlatformError, testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, testkit::await(m_channel.invokeMethod(QStringLiteral("beep"), Json())));
+    }
+};
+
+TARVEL_TEST(CupsChannelTest)
+#include "tst_cups_channel.moc"

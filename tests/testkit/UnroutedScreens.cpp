@@ -1,0 +1,43 @@
+#include "testkit/UnroutedScreens.h"
+#include "screens/home/MoreMenuPage.h"
+#include "screens/organisation/EditUserPage.h"
+#include "screens/pos/PosConfigEntries.h"
+#include "screens/printing/NativePrinterSetupScreen.h"
+
+namespace testkit {
+
+namespace {
+Json sampleMember()
+{
+    Json user = Json::object();
+    user["id"] = "u2";
+    user["first_name"] = "Thandi";
+    user["last_name"] = "Nkosi";
+    user["email"] = "thandi@tarvel.test";
+    user["is_admin"] = false;
+    return user;
+}
+} // namespace
+
+QList<QPair<QString, ScreenMaker>> unroutedScreens()
+{
+    return {
+        {QStringLiteral("more"), [] { return static_cast<QWidget *>(new MoreMenuPage); }},
+        // As the point of sale's configuration opens it, once the routes are registered.
+        {QStringLiteral("printer-manager"),
+         [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
+        {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
+        // As the users page opens it for a member of the organisation.
+        {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
+    };
+}
+
+ScreenMaker unroutedScreen(const QString &name)
+{
+    for (const auto &[screen, make] : unroutedScreens())
+        if (screen == name)
+            return make;
+    return {};
+}
+
+} // namespace testkit

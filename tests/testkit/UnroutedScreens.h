@@ -1,0 +1,16 @@
+#pragma once
+// Screens that no route opens, by the name the whole-page checks and the page pictures use:
+// "more" (the more menu), "printer-manager", "native-printer-setup" and "user-editor".
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace testkit {
+using ScreenMaker = std::function<QWidget *()>;
+QList<QPair<QString, ScreenMaker>> unroutedScreens();
+// The maker of a screen by its name; empty for a name that is not one.
+ScreenMaker unroutedScreen(const QString &name);
+} // namespace testkit
