@@ -23,7 +23,8 @@ ConfigurationRequiredDialog::ConfigurationRequiredDialog(const QStringList &miss
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 24, Theme::color(Theme::Role::Warning)));
+    // The darker warning ink: the plain warning orange is too faint on a light dialog.
+    icon->setPixmap(Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 24, Theme::color(Theme::Role::WarningText)));
     heading->addWidget(icon);
     auto *headingText = plainLabel(title, this);
     QFont bold = headingText->font();
