@@ -14,6 +14,10 @@
 // is left (AppLifecycle) or the tabs are destroyed. The cache holds the tabs of every
 // organisation and table; a screen sees only its organisation's tabs (a table's screen only its
 // table's), and writes the others back as they were. Cashier PINs never enter the cache.
+//
+// Leaving the till with lines in the cart keeps them in their tab (the write on destruction), so
+// "save before leaving" needs no entry of its own; to leave without them, empty the cart first
+// (cart().reset()).
 #include <QList>
 #include <QObject>
 #include <QString>
