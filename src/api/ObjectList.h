@@ -1,6 +1,6 @@
 #pragma once
 // Reads a reply's list of records: a missing or null list is empty; anything but a list of
-// objects fails as WrongShape.
+// objects fails as WrongShape. Also its maps, and its lists read into records.
 #include <QList>
 #include "api/ApiError.h"
 #include "core/Json.h"
@@ -22,6 +22,27 @@ inline QList<Json> objectList(const Json &reply, const char *key)
         items << item;
     }
     return items;
+}
+
+// The list read into records by their fromJson, in reply order.
+template <typename Record>
+QList<Record> recordList(const Json &reply, const char *key)
+{
+    QList<Record> records;
+    for (const Json &object : objectList(reply, key))
+        records << Record::fromJson(object);
+    return records;
+}
+
+// A member that is a map: a missing or null one is empty; anything else fails as WrongShape.
+inline Json objectOrEmpty(const Json &reply, const char *key)
+{
+    const Json &value = json::at(reply, key);
+    if (value.is_null())
+        return Json::object();
+    if (!value.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return value;
 }
 
 } // namespace api

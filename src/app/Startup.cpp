@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/AppRoot.h"
+#include "app/LifecycleHook.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "platform/LaunchAddress.h"
@@ -35,6 +36,7 @@ int runApplication(int argc, char **argv)
     instance.listen();
 
     NotificationProvider::instance();  // created with its defaults; settings load later
+    installLifecycleHook(app);
     registerRoutes();
 
     AppRoot root;

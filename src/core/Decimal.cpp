@@ -45,6 +45,11 @@ std::optional<Decimal> Decimal::make(__int128 units, int scale)
     return Decimal(qint64(units), scale);
 }
 
+Decimal Decimal::fromUnits(qint64 units, int scale)
+{
+    return make(__int128(units), std::clamp(scale, 0, maxScale)).value_or(Decimal());
+}
+
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
     text = text.trimmed();

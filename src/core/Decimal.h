@@ -18,6 +18,8 @@ public:
 
     constexpr Decimal() = default;
     static constexpr Decimal whole(qint64 n) { return Decimal(n, 0); }
+    // units × 10^−scale (scale 0 to maxScale): 1234 with scale 2 is 12.34.
+    static Decimal fromUnits(qint64 units, int scale);
 
     // Decimal text: an optional sign, digits with at most one point, an optional exponent
     // ("12", "-0.15", ".5", "5.", "1e-3"); blanks around it are ignored. Nothing otherwise.

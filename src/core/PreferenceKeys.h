@@ -10,6 +10,42 @@
 #include <optional>
 #include "core/Preferences.h"
 
+namespace prefs::detail {
+// The stored value of that type, or nothing when the key is missing or holds another type.
+template <typename T>
+std::optional<T> read(const QString &key);
+template <typename T>
+bool write(const QString &key, const T &value);
+
+template <>
+inline std::optional<bool> read<bool>(const QString &key) { return Preferences::instance().getBool(key); }
+template <>
+inline std::optional<qint64> read<qint64>(const QString &key) { return Preferences::instance().getInt(key); }
+template <>
+inline std::optional<double> read<double>(const QString &key) { return Preferences::instance().getDouble(key); }
+template <>
+inline std::optional<QString> read<QString>(const QString &key) { return Preferences::instance().getString(key); }
+template <>
+inline std::optional<QStringList> read<QStringList>(const QString &key)
+{
+    return Preferences::instance().getStringList(key);
+}
+
+template <>
+inline bool write<bool>(const QString &key, const bool &v) { return Preferences::instance().setBool(key, v); }
+template <>
+inline bool write<qint64>(const QString &key, const qint64 &v) { return Preferences::instance().setInt(key, v); }
+template <>
+inline bool write<double>(const QString &key, const double &v) { return Preferences::instance().setDouble(key, v); }
+template <>
+inline bool write<QString>(const QString &key, const QString &v) { return Preferences::instance().setString(key, v); }
+template <>
+inline bool write<QStringList>(const QString &key, const QStringList &v)
+{
+    return Preferences::instance().setStringList(key, v);
+}
+} // namespace prefs::detail
+
 template <typename T>
 class PreferenceKey {
 public:
@@ -18,10 +54,10 @@ public:
     QString key() const { return QLatin1String(m_key); }
     T fallback() const { return m_fallback; }
     // The stored value, or nothing when the key is missing (or holds another type).
-    std::optional<T> read() const;
+    std::optional<T> read() const { return prefs::detail::read<T>(key()); }
     // The stored value, or the declared default.
     T get() const { return read().value_or(m_fallback); }
-    bool set(const T &value) const;
+    bool set(const T &value) const { return prefs::detail::write<T>(key(), value); }
     bool isSet() const { return Preferences::instance().containsKey(key()); }
     bool remove() const { return Preferences::instance().remove(key()); }
 
@@ -30,33 +66,37 @@ private:
     T m_fallback;
 };
 
-template <>
-inline std::optional<bool> PreferenceKey<bool>::read() const { return Preferences::instance().getBool(key()); }
-template <>
-inline std::optional<qint64> PreferenceKey<qint64>::read() const { return Preferences::instance().getInt(key()); }
-template <>
-inline std::optional<double> PreferenceKey<double>::read() const { return Preferences::instance().getDouble(key()); }
-template <>
-inline std::optional<QString> PreferenceKey<QString>::read() const { return Preferences::instance().getString(key()); }
-template <>
-inline std::optional<QStringList> PreferenceKey<QStringList>::read() const
-{
-    return Preferences::instance().getStringList(key());
-}
+// A family of keys made of a prefix and an id, one value per id: the order kept for each
+// restaurant table ("pos_table_order_" + the table id), the tables of each floor. Each member is
+// read and written like a single key.
+//
+//     prefs::posTableOrder.set(tableId, text);
+//     const QStringList tables = prefs::posTableOrder.ids();
+template <typename T>
+class PreferenceFamily {
+public:
+    constexpr PreferenceFamily(const char *prefix, T fallback) : m_prefix(prefix), m_fallback(std::move(fallback)) {}
 
-template <>
-inline bool PreferenceKey<bool>::set(const bool &v) const { return Preferences::instance().setBool(key(), v); }
-template <>
-inline bool PreferenceKey<qint64>::set(const qint64 &v) const { return Preferences::instance().setInt(key(), v); }
-template <>
-inline bool PreferenceKey<double>::set(const double &v) const { return Preferences::instance().setDouble(key(), v); }
-template <>
-inline bool PreferenceKey<QString>::set(const QString &v) const { return Preferences::instance().setString(key(), v); }
-template <>
-inline bool PreferenceKey<QStringList>::set(const QStringList &v) const
-{
-    return Preferences::instance().setStringList(key(), v);
-}
+    QString prefix() const { return QLatin1String(m_prefix); }
+    QString key(const QString &id) const { return prefix() + id; }
+    std::optional<T> read(const QString &id) const { return prefs::detail::read<T>(key(id)); }
+    T get(const QString &id) const { return read(id).value_or(m_fallback); }
+    bool set(const QString &id, const T &value) const { return prefs::detail::write<T>(key(id), value); }
+    bool isSet(const QString &id) const { return Preferences::instance().containsKey(key(id)); }
+    bool remove(const QString &id) const { return Preferences::instance().remove(key(id)); }
+    // The ids that have a value, in key order.
+    QStringList ids() const
+    {
+        QStringList found = Preferences::instance().keysWithPrefix(prefix());
+        for (QString &key : found)
+            key.remove(0, prefix().size());
+        return found;
+    }
+
+private:
+    const char *m_prefix;
+    T m_fallback;
+};
 
 // The keys of the session and of the application's appearance, shared by many pages.
 namespace prefs {

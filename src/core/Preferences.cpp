@@ -138,15 +138,34 @@ std::optional<QStringList> Preferences::getStringList(const QString &key) const
 
 QVariant Preferences::value(const QString &key) const { return m_values.value(key); }
 
+namespace {
+// Whole numbers are kept as 64-bit integers, whatever integer type the caller used.
+QVariant storedForm(const QVariant &typed)
+{
+    const int type = typed.metaType().id();
+    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::ULongLong)
+        return QVariant::fromValue<qint64>(typed.toLongLong());
+    return typed;
+}
+} // namespace
+
 bool Preferences::setValue(const QString &key, const QVariant &typed)
 {
-    QVariant v = typed;
-    if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::UInt
-        || v.metaType().id() == QMetaType::ULongLong)
-        v = QVariant::fromValue<qint64>(v.toLongLong());
-    m_values.insert(key, v);
+    m_values.insert(key, storedForm(typed));
     const bool ok = save();
     emit changed(key);
+    return ok;
+}
+
+bool Preferences::setValues(const QVariantMap &typed)
+{
+    if (typed.isEmpty())
+        return true;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        m_values.insert(it.key(), storedForm(it.value()));
+    const bool ok = save();
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        emit changed(it.key());
     return ok;
 }
 
@@ -158,6 +177,14 @@ bool Preferences::setStringList(const QString &key, const QStringList &value) { 
 
 QStringList Preferences::keys() const { return m_values.keys(); }
 bool Preferences::containsKey(const QString &key) const { return m_values.contains(key); }
+
+QStringList Preferences::keysWithPrefix(const QString &prefix) const
+{
+    QStringList found;
+    for (auto it = m_values.lowerBound(prefix); it != m_values.cend() && it.key().startsWith(prefix); ++it)
+        found << it.key();
+    return found;
+}
 
 bool Preferences::remove(const QString &key)
 {

@@ -30,8 +30,13 @@ public:
     bool setString(const QString &key, const QString &value);
     bool setStringList(const QString &key, const QStringList &value);
     bool setValue(const QString &key, const QVariant &typed);  // bool, qint64/int, double, QString, QStringList
+    // Several keys at once, with one write of the file: the whole file is rewritten on every
+    // change, so caches that keep several keys in step write them together.
+    bool setValues(const QVariantMap &typed);
 
     QStringList keys() const;
+    // The keys that start with the prefix, in key order.
+    QStringList keysWithPrefix(const QString &prefix) const;
     bool containsKey(const QString &key) const;
     bool remove(const QString &key);
     bool clear();

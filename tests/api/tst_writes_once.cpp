@@ -15,6 +15,8 @@
 #include "api/invoicing/InvoiceLines.h"
 #include "api/invoicing/Invoices.h"
 #include "api/organisation/OrganisationWizard.h"
+#include "api/pos/Configuration.h"
+#include "api/pos/Requests.h"
 #include "core/Preferences.h"
 
 #include <QTcpServer>
@@ -46,6 +48,20 @@ class WritesOnceTest : public QObject {
     {
         m_host.reply(QStringLiteral("/warm"), ScriptedReply::json(200, js("{}")));
         testkit::await(api::postRaw(QStringLiteral("/warm"), Json::object(), api::Repeatable));
+    }
+
+    // The write's connection drops after the host read it: it must arrive once and fail as
+    // "no answer", even though a second copy would be answered.
+    void arrivesOnce(const QString &path, const Write &write)
+    {
+        // The e-mail first reads the document's public link.
+        m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
+        warmConnection();
+        m_host.reply(path, ScriptedReply::dropped());
+        // Should a second copy go out, it would be answered: the caller would see a success.
+        m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
+        QCOMPARE(testkit::failureText(write()), kNoAnswer);
+        QCOMPARE(m_host.requests(path).size(), 1);
     }
 
 private slots:
@@ -96,14 +112,38 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(Write, write);
-        // The e-mail first reads the document's public link.
-        m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
-        warmConnection();
-        m_host.reply(path, ScriptedReply::dropped());
-        // Should a second copy go out, it would be answered: the caller would see a success.
-        m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
-        QCOMPARE(testkit::failureText(write()), kNoAnswer);
-        QCOMPARE(m_host.requests(path).size(), 1);
+        arrivesOnce(path, write);
+    }
+
+    // Every point-of-sale operation that books or changes something: an order, a session, a
+    // payment, a refund, a cash-up, the configuration.
+    void aPointOfSaleWriteArrivesOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Write>("write");
+        const auto posWrite = [](const char *action, const char *type) {
+            return Write([action, type] {
+                return ignoring(api::pos::post(api::pos::envelope(api::Session::current(), action, type), {}));
+            });
+        };
+        QTest::newRow("order") << QStringLiteral("/pointofsale/order") << posWrite("order", "create");
+        QTest::newRow("session open") << QStringLiteral("/pointofsale/session") << posWrite("session", "create");
+        QTest::newRow("session close") << QStringLiteral("/pointofsale/session") << posWrite("session", "close");
+        QTest::newRow("session totals") << QStringLiteral("/pointofsale/session") << posWrite("session", "recalculate");
+        QTest::newRow("refund") << QStringLiteral("/pointofsale/refund") << posWrite("refund", "");
+        QTest::newRow("cash-up") << QStringLiteral("/pointofsale/cashup") << posWrite("cashup", "complete");
+        QTest::newRow("receipt sent") << QStringLiteral("/pointofsale/printer") << posWrite("printer", "send_receipt");
+        QTest::newRow("acquirer") << QStringLiteral("/pointofsale") << posWrite("payment", "configure_acquirer");
+        QTest::newRow("voucher used") << QStringLiteral("/pointofsale") << posWrite("voucher", "redeem");
+        QTest::newRow("configuration") << QStringLiteral("/pointofsale/config")
+                                       << Write([] { return ignoring(api::pos::saveConfig(pos::PosConfig())); });
+    }
+
+    void aPointOfSaleWriteArrivesOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(Write, write);
+        arrivesOnce(path, write);
     }
 
     void aReadIsResentOnADroppedConnection()

@@ -2,6 +2,7 @@
 // passes as this key's type.
 #include "testkit/TestRegistry.h"
 #include "core/PreferenceKeys.h"
+#include "core/pos/PosPreferences.h"
 
 #include <QTest>
 
@@ -37,6 +38,21 @@ private slots:
         Preferences::instance().setString(QStringLiteral("isDarkMode"), QStringLiteral("true"));
         QCOMPARE(prefs::isDarkMode.read(), std::nullopt);
         QCOMPARE(prefs::isDarkMode.get(), false);
+    }
+
+    // One value per id under a shared prefix; keys that only look alike are not members.
+    void familiesOfKeys()
+    {
+        QVERIFY(prefs::posTableOrder.set(QStringLiteral("5"), QStringLiteral("{}")));
+        QVERIFY(prefs::posTableOrder.set(QStringLiteral("12"), QStringLiteral("[]")));
+        Preferences::instance().setString(QStringLiteral("pos_table_orders"), QStringLiteral("x"));
+        prefs::posTablesCache.set(QStringLiteral("5"), QStringLiteral("t"));
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("pos_table_order_5")), QStringLiteral("{}"));
+        QCOMPARE(prefs::posTableOrder.ids(), (QStringList{"12", "5"}));
+        QCOMPARE(prefs::posTableOrder.get(QStringLiteral("12")), QStringLiteral("[]"));
+        QCOMPARE(prefs::posTableOrder.read(QStringLiteral("7")), std::nullopt);
+        QVERIFY(prefs::posTableOrder.remove(QStringLiteral("5")));
+        QCOMPARE(prefs::posTableOrder.ids(), QStringList{"12"});
     }
 };
 TARVEL_TEST(PreferenceKeysTest)

@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/Preferences.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +30,22 @@ private slots:
         QCOMPARE(again.getString(QStringLiteral("number_text")), std::optional<QString>(QStringLiteral("17")));
         QCOMPARE(again.getStringList(QStringLiteral("quick_actions"))->size(), 2);
         QCOMPARE(again.keys().size(), 6);
+    }
+
+    // Keys kept in step are written together: one write of the file, a change reported per key.
+    void severalKeysInOneWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        {
+            Preferences p(path);
+            QSignalSpy changed(&p, &Preferences::changed);
+            QVERIFY(p.setValues({{QStringLiteral("cache"), QStringLiteral("[]")}, {QStringLiteral("next"), 7}}));
+            QCOMPARE(changed.count(), 2);
+        }
+        Preferences again(path);
+        QCOMPARE(again.getString(QStringLiteral("cache")), std::optional<QString>(QStringLiteral("[]")));
+        QCOMPARE(again.getInt(QStringLiteral("next")), std::optional<qint64>(7));
     }
 
     void removeClearAndCorruptFile()

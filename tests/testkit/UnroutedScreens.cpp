@@ -2,6 +2,7 @@
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/PosPinAuthDialog.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 namespace testkit {
@@ -29,6 +30,15 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
         // As the users page opens it for a member of the organisation.
         {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
+        // As a discount above the threshold asks for a colleague's PIN; laid out as a page, so
+        // that the checks and the pictures see what the dialog shows.
+        {QStringLiteral("pin-dialog"),
+         [] {
+             auto *dialog = new PosPinAuthDialog(QStringLiteral("Discount Authorization"),
+                                                 QStringLiteral("Enter PIN to authorize 15.0% discount"), {});
+             dialog->setWindowFlags(Qt::Widget);
+             return static_cast<QWidget *>(dialog);
+         }},
     };
 }
 

@@ -1,0 +1,55 @@
+#include "api/pos/Configuration.h"
+#include "api/ObjectList.h"
+#include "api/pos/Requests.h"
+
+namespace api::pos {
+
+Json configGetBody(const Session &session) { return envelope(session, "config", "get"); }
+
+QCoro::Task<::pos::PosConfig> loadConfig()
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load configuration");
+    rules.objectRequired = true;
+    const Json reply = co_await post(configGetBody(Session::current()), rules);
+    co_return ::pos::PosConfig::fromJson(objectOrEmpty(reply, "config"));
+}
+
+Json configUpdateBody(const Session &session, const ::pos::PosConfig &config)
+{
+    Json body = envelope(session, "config", "update");
+    body["restaurant_mode"] = config.restaurantMode;
+    body["allow_pay_later"] = config.allowPayLater;
+    body["allow_discount"] = config.allowDiscount;
+    body["allow_price_change"] = config.allowPriceChange;
+    body["receipt_header"] = config.receiptHeader.toStdString();
+    body["receipt_footer"] = config.receiptFooter.toStdString();
+    body["auto_print_receipt"] = config.autoPrintReceipt;
+    Json methods = Json::array();
+    for (const Id &id : config.paymentMethods)
+        methods.push_back(id.toJson());
+    body["payment_methods"] = std::move(methods);
+    Json denominations = Json::array();
+    for (const Money &value : config.cashDenominations)
+        denominations.push_back(value.toJson());
+    body["cash_denominations"] = std::move(denominations);
+    body["enable_denominations"] = config.enableDenominations;
+    const auto idOf = [](const Json &configured) {
+        return configured.is_object() ? json::at(configured, "id") : configured;
+    };
+    body["default_warehouse"] = idOf(config.defaultWarehouse);
+    body["default_location"] = idOf(config.defaultLocation);
+    body["default_sales_journal"] = idOf(config.defaultSalesJournal);
+    body["default_coa_account"] = idOf(config.defaultCoaAccount);
+    return body;
+}
+
+QCoro::Task<int> saveConfig(::pos::PosConfig config)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to save configuration");
+    const Json reply = co_await post(configUpdateBody(Session::current(), config), rules);
+    co_return int(json::toInt(json::at(reply, "fields_saved")));
+}
+
+} // namespace api::pos

@@ -1,0 +1,27 @@
+#pragma once
+// The point of sale's configuration record on the host, "/pointofsale/config": its read ("get")
+// and its update ("update"), which only the configuration screen sends.
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/pos/PosConfig.h"
+
+namespace api::pos {
+
+// {"action": "config", "type": "get", "org_id"}.
+Json configGetBody(const Session &session);
+// The reply's "config" (an empty record when it has none). A refusal fails with "Failed to load
+// configuration" unless the reply says more; a "config" that is not a map as WrongShape.
+QCoro::Task<::pos::PosConfig> loadConfig();
+
+// The update, keys in this order: "action", "type" ("update"), "org_id", "restaurant_mode",
+// "allow_pay_later", "allow_discount", "allow_price_change", "receipt_header", "receipt_footer"
+// (as typed), "auto_print_receipt", "payment_methods" (the ids as they came),
+// "cash_denominations" (reals), "enable_denominations", then the four defaults: each the id of
+// its record (a record configured whole sends its "id"), or null. The PIN rules
+// ("discount_auth_threshold", "require_auth_price_change") are never sent.
+Json configUpdateBody(const Session &session, const ::pos::PosConfig &config);
+// The number of fields the host stored ("fields_saved", 0 when absent). Sent once; a refusal
+// fails with "Failed to save configuration" unless the reply says more.
+QCoro::Task<int> saveConfig(::pos::PosConfig config);
+
+} // namespace api::pos

@@ -1,0 +1,37 @@
+#include "api/pos/Load.h"
+#include "api/ObjectList.h"
+#include "api/pos/Requests.h"
+
+namespace api::pos {
+
+Json loadBody(const Session &session) { return envelope(session, "load"); }
+
+::pos::PosData readLoadReply(const Json &reply)
+{
+    if (!reply.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    ::pos::PosData data;
+    data.products = recordList<::pos::PosProduct>(reply, "products");
+    data.categories = recordList<::pos::PosCategory>(reply, "categories");
+    data.paymentMethods = recordList<::pos::PaymentMethod>(reply, "payment_methods");
+    data.config = ::pos::PosConfig::fromJson(objectOrEmpty(reply, "config"));
+    data.users = recordList<::pos::PosUser>(reply, "users");
+    data.taxes = recordList<::pos::PosTax>(reply, "taxes");
+    data.warehouses = objectList(reply, "warehouses");
+    data.locations = objectList(reply, "locations");
+    data.salesJournals = objectList(reply, "sales_journals");
+    data.coaFields = objectList(reply, "coa_fields");
+    data.organisation = objectOrEmpty(reply, "organisation");
+    return data;
+}
+
+QCoro::Task<::pos::PosData> load()
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load POS data");
+    rules.objectRequired = true;
+    const Json reply = co_await post(loadBody(Session::current()), rules);
+    co_return readLoadReply(reply);
+}
+
+} // namespace api::pos

@@ -1,0 +1,37 @@
+#pragma once
+// The one request form of the point of sale: a JSON body with "action" (the resource), "type"
+// (the operation, on resources that offer several), "org_id" and the operation's own keys,
+// posted to the resource's path under "/pointofsale".
+//
+//     Json body = api::pos::envelope(api::Session::current(), "order", "create");
+//     body["session_id"] = 12;
+//     const Json reply = co_await api::pos::post(std::move(body), rules);
+//
+// The routine decides how often a request may reach the host from its action and type: the
+// operations that only read are repeatable; every other one (an order, a session, a payment, a
+// refund, a cash-up, stock, the configuration) is sent once, and a write whose connection drops
+// fails as NoAnswer rather than risk being booked twice.
+#include <QString>
+#include <string_view>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+
+namespace api::pos {
+
+// {"action", "type" (left out when empty), "org_id"}: the session's organisation as text.
+Json envelope(const Session &session, std::string_view action, std::string_view type = {});
+
+// "/pointofsale/" + the action; the host answers "payment", "loyalty" and "voucher" requests at
+// "/pointofsale" itself.
+QString pathFor(const Json &body);
+
+// The operations that only read: "load", "report", "dashboard", and the types "get", "list",
+// "check_level", "get_acquirer_templates" and "get_acquirers".
+bool isRead(const Json &body);
+
+// Posts the body to its path, once unless it only reads; only transport failures are mapped.
+QCoro::Task<HttpReply> postRaw(Json body);
+// The same, with the reply read by the rules.
+QCoro::Task<Json> post(Json body, ReplyRules rules);
+
+} // namespace api::pos

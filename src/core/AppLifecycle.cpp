@@ -1,0 +1,7 @@
+#include "core/AppLifecycle.h"
+
+AppLifecycle &AppLifecycle::instance()
+{
+    static AppLifecycle lifecycle;
+    return lifecycle;
+}

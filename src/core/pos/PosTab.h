@@ -1,0 +1,42 @@
+#pragma once
+// One open sale of the till, shown as a tab, and its form in the tab cache: an object with
+// "id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
+// "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp" and the
+// organisation the sale belongs to, "org_id".
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include "core/Json.h"
+#include "core/pos/Cart.h"
+
+namespace pos {
+
+struct PosTab {
+    qint64 id = 0;
+    QString name = QStringLiteral("Order");
+    std::optional<qint64> tableId;  // the restaurant table the tab was opened for
+    Sale sale;
+    // A checkout left without completing, handed back to the next checkout of this tab.
+    std::optional<Json> lastCheckoutState;
+
+    // The tab holds lines or a checkout state: closing it asks first.
+    bool hasUnsavedData() const { return !sale.lines.empty() || lastCheckoutState.has_value(); }
+
+    // The cache object; the figures are computed from the lines, so they always agree with them.
+    // The salesperson is written without a PIN.
+    Json toJson(const QString &orgId, const QDateTime &now) const;
+};
+
+// A tab read back from the cache, with the organisation it was made in ("" when it names none).
+struct CachedTab {
+    PosTab tab;
+    QString orgId;
+};
+
+// Reads one cached tab. Every value must be of its kind ("id" a whole number, "name" a text,
+// "tableId" a whole number or null, "cartItems" a list of objects, the figures numbers, the
+// customer, salesperson and checkout state objects or null); absent values take their
+// defaults. Nothing when a value is of another kind: the cache is then unreadable as a whole.
+std::optional<CachedTab> readCachedTab(const Json &object);
+
+} // namespace pos

@@ -1,0 +1,238 @@
+#include "core/pos/SaleTabs.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace pos {
+
+SaleTabs::SaleTabs(QString orgId, std::optional<qint64> tableId, QString tableName, QObject *parent)
+    : QObject(parent), m_orgId(std::move(orgId)), m_tableId(tableId), m_tableName(std::move(tableName)),
+      m_write([this] { return cacheValues(); })
+{
+    connect(&m_cart, &Cart::changed, this, &SaleTabs::changed);
+    connect(&m_write, &DeferredWrite::written, this, [](bool ok) {
+        if (!ok)
+            qDebug().noquote() << "Error saving tabs to cache: the preferences file could not be written";
+    });
+}
+
+SaleTabs::~SaleTabs() { m_write.flush(); }
+
+void SaleTabs::changed()
+{
+    if (m_started)
+        m_write.schedule();
+}
+
+QVariantMap SaleTabs::cacheValues() const
+{
+    if (!m_started)
+        return {};
+    const QDateTime now = QDateTime::currentDateTime();
+    Json list = Json::array();
+    for (int i = 0; i < count(); ++i)
+        list.push_back(tab(i).toJson(m_orgId, now));
+    for (const Json &other : m_others)
+        list.push_back(other);
+    return {{prefs::posTabsCache.key(), QString::fromUtf8(json::dump(list))},
+            {prefs::posTabsNextId.key(), QVariant::fromValue<qint64>(m_nextId)}};
+}
+
+std::optional<Notice> SaleTabs::start()
+{
+    if (m_started)
+        return std::nullopt;
+    m_nextId = std::max<qint64>(1, prefs::posTabsNextId.get());
+    QList<CachedTab> cached;
+    QList<Json> raw;
+    if (const std::optional<QString> text = prefs::posTabsCache.read()) {
+        const std::optional<Json> list = json::parse(text->toUtf8());
+        bool readable = list && list->is_array();
+        for (const Json &object : readable ? *list : Json::array()) {
+            std::optional<CachedTab> tab = readCachedTab(object);
+            if (!tab) {
+                readable = false;
+                break;
+            }
+            cached << *tab;
+            raw << object;
+        }
+        if (!readable) {
+            qDebug().noquote() << "Error loading cached tabs: the cache is not a list of tabs";
+            cached.clear();
+            raw.clear();
+        }
+    }
+    for (int i = 0; i < cached.size(); ++i) {
+        const CachedTab &entry = cached.at(i);
+        // Ids stay unique even when the counter was lost.
+        m_nextId = std::max(m_nextId, entry.tab.id + 1);
+        const bool ours = entry.orgId == m_orgId && (!m_tableId || entry.tab.tableId == m_tableId);
+        if (ours)
+            m_tabs << entry.tab;
+        else
+            m_others << raw.at(i);
+    }
+    m_started = true;
+    if (m_tabs.isEmpty()) {
+        const QString tableName = m_tableName.isEmpty() && m_tableId
+            ? QStringLiteral("Table %1").arg(*m_tableId)
+            : m_tableName;
+        createTab(m_tableId, tableName);
+        return std::nullopt;
+    }
+    show(0);
+    return Notice::success(QStringLiteral("Restored %1 tab(s) from cache").arg(m_tabs.size()));
+}
+
+PosTab SaleTabs::tab(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    PosTab tab = m_tabs.at(index);
+    if (index == m_current)
+        tab.sale = m_cart.sale();
+    return tab;
+}
+
+void SaleTabs::keepCurrent()
+{
+    if (m_current >= 0 && m_current < count())
+        m_tabs[m_current].sale = m_cart.sale();
+}
+
+void SaleTabs::show(int index)
+{
+    m_current = index;
+    m_cart.load(m_tabs.at(index).sale);
+    emit tabsChanged();
+}
+
+void SaleTabs::switchTo(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    keepCurrent();
+    show(index);
+}
+
+void SaleTabs::createTab(std::optional<qint64> tableId, const QString &name)
+{
+    PosTab tab;
+    tab.id = m_nextId++;
+    tab.name = name.isEmpty() ? QStringLiteral("Order %1").arg(count() + 1) : name;
+    tab.tableId = tableId;
+    tab.sale.salesperson = m_cart.salesperson();
+    keepCurrent();
+    m_tabs << tab;
+    show(count() - 1);
+    changed();
+}
+
+std::optional<QString> SaleTabs::closeQuestion(int index) const
+{
+    const PosTab closing = tab(index);
+    if (!closing.hasUnsavedData())
+        return std::nullopt;
+    return QStringLiteral("Tab \"%1\" has unsaved data. Are you sure you want to close it?").arg(closing.name);
+}
+
+std::optional<Notice> SaleTabs::closeTab(int index)
+{
+    if (index < 0 || index >= count())
+        return std::nullopt;
+    if (count() == 1)
+        return Notice::failure(QStringLiteral("Cannot close the last tab"));
+    keepCurrent();
+    m_tabs.removeAt(index);
+    m_current = -1;  // the sale on show is kept in its tab already
+    show(std::min(index, count() - 1));
+    changed();
+    return std::nullopt;
+}
+
+std::optional<QString> SaleTabs::closeOthersQuestion() const
+{
+    int withItems = 0;
+    for (int i = 0; i < count(); ++i)
+        if (i != m_current && !tab(i).sale.lines.empty())
+            ++withItems;
+    if (withItems == 0)
+        return std::nullopt;
+    return QStringLiteral("%1 other tab(s) have items in the cart. Are you sure you want to close them?").arg(withItems);
+}
+
+void SaleTabs::closeOtherTabs()
+{
+    if (m_current < 0 || count() < 2)
+        return;
+    keepCurrent();
+    const PosTab kept = m_tabs.at(m_current);
+    m_tabs = {kept};
+    m_current = 0;
+    emit tabsChanged();
+    changed();
+}
+
+void SaleTabs::rename(int index, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (index < 0 || index >= count() || trimmed.isEmpty())
+        return;
+    m_tabs[index].name = trimmed;
+    emit tabsChanged();
+    changed();
+}
+
+std::optional<Json> SaleTabs::checkoutState() const
+{
+    if (m_current < 0 || m_current >= count())
+        return std::nullopt;
+    return m_tabs.at(m_current).lastCheckoutState;
+}
+
+void SaleTabs::setCheckoutState(std::optional<Json> state)
+{
+    if (m_current < 0 || m_current >= count())
+        return;
+    m_tabs[m_current].lastCheckoutState = std::move(state);
+    emit tabsChanged();
+    changed();
+}
+
+void SaleTabs::completeSale()
+{
+    if (m_current >= 0 && m_current < count())
+        m_tabs[m_current].lastCheckoutState.reset();
+    m_cart.reset();
+    emit tabsChanged();
+}
+
+std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
+{
+    if (m_current < 0)
+        return std::nullopt;
+    const Json &items = json::at(order, "cartItems");
+    if (items.is_null() || (items.is_array() && items.empty()))
+        return std::nullopt;
+    std::vector<CartLine> lines;
+    bool readable = items.is_array();
+    for (const Json &item : readable ? items : Json::array()) {
+        if (!item.is_object()) {
+            readable = false;
+            break;
+        }
+        lines.push_back(CartLine::fromJson(item));
+    }
+    if (!readable) {
+        qDebug().noquote() << "Error restoring cached order: its lines are not a list of lines";
+        return Notice::failure(QStringLiteral("Failed to restore cached order"));
+    }
+    Sale sale = m_cart.sale();
+    const int restored = int(lines.size());
+    sale.lines = std::move(lines);
+    m_cart.load(std::move(sale));
+    return Notice::success(QStringLiteral("Restored %1 items from cache").arg(restored));
+}
+
+} // namespace pos

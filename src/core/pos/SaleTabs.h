@@ -1,0 +1,111 @@
+#pragma once
+// The till's open sales, one tab each, and their cache. The tabs and the id the next tab gets
+// are kept in the preferences ("pos_multi_tabs_cache", "pos_multi_tabs_next_id"), so open sales
+// survive leaving the screen and restarting the program. The current tab's sale is the cart
+// (cart()); the others wait in their tabs.
+//
+//     pos::SaleTabs tabs(orgId);                     // or (orgId, tableId, tableName)
+//     if (auto restored = tabs.start()) showSuccess(restored->text);
+//     tabs.cart().addProduct(product, data.taxes);  // saved shortly after, by itself
+//     if (auto question = tabs.closeQuestion(i)) { if (!ask(*question)) return; }
+//     if (auto refused = tabs.closeTab(i)) showError(refused->text);
+//
+// Every change is written within a short pause, in one write, and at once when the application
+// is left (AppLifecycle) or the tabs are destroyed. The cache holds the tabs of every
+// organisation and table; a screen sees only its organisation's tabs (a table's screen only its
+// table's), and writes the others back as they were. Cashier PINs never enter the cache.
+//
+// Leaving the till with lines in the cart keeps them in their tab (the write on destruction), so
+// "save before leaving" needs no entry of its own; to leave without them, empty the cart first
+// (cart().reset()).
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include "core/DeferredWrite.h"
+#include "core/pos/PosPreferences.h"
+#include "core/pos/Cart.h"
+#include "core/pos/Notice.h"
+#include "core/pos/PosTab.h"
+
+namespace pos {
+
+class SaleTabs : public QObject {
+    Q_OBJECT
+public:
+    // The tabs of the organisation; with a table id, only the tabs of that table (a new one is
+    // named after the table: its name, else "Table " and its id).
+    explicit SaleTabs(QString orgId, std::optional<qint64> tableId = std::nullopt, QString tableName = {},
+                      QObject *parent = nullptr);
+    ~SaleTabs() override;
+
+    // Reads the cache and shows the first tab, or makes a new one when none came back. The
+    // green "Restored N tab(s) from cache" when tabs came back. A cache that cannot be read is
+    // ignored as a whole.
+    std::optional<Notice> start();
+
+    // The current tab's sale.
+    Cart &cart() { return m_cart; }
+    const Cart &cart() const { return m_cart; }
+
+    int count() const { return int(m_tabs.size()); }
+    int current() const { return m_current; }
+    // A tab as it stands (the current one with the cart's sale).
+    PosTab tab(int index) const;
+
+    // Shows another tab; the sale on show is kept in its tab first.
+    void switchTo(int index);
+    // A new tab, shown at once: named `name`, else "Order " and the number of tabs it makes. It
+    // starts empty, with the salesperson chosen now.
+    void createTab(std::optional<qint64> tableId = std::nullopt, const QString &name = {});
+    // The question to ask before closing a tab that holds lines or a checkout state; nothing
+    // when it may close at once.
+    std::optional<QString> closeQuestion(int index) const;
+    // Closes the tab; the tab that moves into its place (or the new last one) is shown.
+    // "Cannot close the last tab" for the only tab.
+    std::optional<Notice> closeTab(int index);
+    // The question before closing the other tabs when any of them holds lines.
+    std::optional<QString> closeOthersQuestion() const;
+    void closeOtherTabs();
+    // A name of spaces keeps the old one.
+    void rename(int index, const QString &name);
+
+    // A checkout left without completing, kept with the current tab.
+    std::optional<Json> checkoutState() const;
+    void setCheckoutState(std::optional<Json> state);
+    // The current sale is done: its cart is emptied (the salesperson stays) and its checkout
+    // state dropped.
+    void completeSale();
+
+    // The lines of a restaurant table's order ("cartItems") become the current tab's cart:
+    // "Restored N items from cache"; nothing when the order has none.
+    std::optional<Notice> restoreTableOrder(const Json &order);
+
+    // Writes a pending change now.
+    bool flush() { return m_write.flush(); }
+
+signals:
+    // Tabs were added, removed, renamed or switched.
+    void tabsChanged();
+
+private:
+    QVariantMap cacheValues() const;
+    void keepCurrent();
+    void show(int index);
+    void changed();
+
+    QString m_orgId;
+    std::optional<qint64> m_tableId;
+    QString m_tableName;
+    Cart m_cart;
+    QList<PosTab> m_tabs;
+    // Tabs of other organisations and tables, written back unchanged.
+    QList<Json> m_others;
+    int m_current = -1;
+    qint64 m_nextId = 1;
+    bool m_started = false;
+    DeferredWrite m_write;  // last: its final write reads the members above
+};
+
+} // namespace pos
