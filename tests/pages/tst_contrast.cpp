@@ -205,7 +205,14 @@ private slots:
         QVERIFY(harness.settle());
         QWidget *page = harness.currentPage();
         QVERIFY(page);
-        const QStringList problems = problemsOf(page);
+        QStringList problems = problemsOf(page);
+        if (!problems.isEmpty()) {
+            // A page still laying out (a section shown by a late reply) can be caught between two
+            // paints; what is still faint once everything has settled is a real finding.
+            QTest::qWait(300);
+            QVERIFY(harness.settle());
+            problems = problemsOf(page);
+        }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 };
