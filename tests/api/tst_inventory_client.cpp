@@ -4,6 +4,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "api/accounting/ChartOfAccounts.h"
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
@@ -107,7 +108,7 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/accounting/coa"), reply);
         try {
-            testkit::await(inv::loadAccounts());
+            testkit::await(api::accounting::loadChart());
             QFAIL("no failure");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), text);
@@ -118,7 +119,7 @@ private slots:
     {
         m_host.reply(QStringLiteral("/accounting/coa"),
                      ScriptedReply::json(200, Json::parse("{\"coa\":[{\"tree\":[]}],\"taxes\":[{\"tree\":[]}]}")));
-        const inv::AccountsSetup setup = testkit::await(inv::loadAccounts());
+        const api::accounting::ChartOfAccounts setup = testkit::await(api::accounting::loadChart());
         QCOMPARE(setup.coa.size(), 1u);
         QVERIFY(setup.journals.empty());
         QVERIFY(!setup.isComplete());
