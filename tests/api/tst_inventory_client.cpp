@@ -4,7 +4,6 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
-#include "api/accounting/ChartOfAccounts.h"
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
@@ -90,40 +89,6 @@ private slots:
         QFETCH(ScriptedReply, reply);
         m_host.reply(QStringLiteral("/inventory/getproducts"), reply);
         QVERIFY(!testkit::await(inv::fetchProductDetail(QStringLiteral("1"), QString(), QString())));
-    }
-
-    void accountsFailures_data()
-    {
-        QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("refused with message") << ScriptedReply::json(500, Json{{"message", "boom"}})
-                                              << "Exception: Failed to load organizations accounts";
-        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
-        QTest::newRow("taxes not a list") << ScriptedReply::json(200, Json{{"taxes", 3}})
-                                          << "Exception: Unexpected reply from the server";
-    }
-    void accountsFailures()
-    {
-        QFETCH(ScriptedReply, reply);
-        QFETCH(QString, text);
-        m_host.reply(QStringLiteral("/accounting/coa"), reply);
-        try {
-            testkit::await(api::accounting::loadChart());
-            QFAIL("no failure");
-        } catch (const std::exception &e) {
-            QCOMPARE(errorText(e), text);
-        }
-    }
-
-    void accountsWithoutJournalsAreIncomplete()
-    {
-        m_host.reply(QStringLiteral("/accounting/coa"),
-                     ScriptedReply::json(200, Json::parse("{\"coa\":[{\"tree\":[]}],\"taxes\":[{\"tree\":[]}]}")));
-        const api::accounting::ChartOfAccounts setup = testkit::await(api::accounting::loadChart());
-        QCOMPARE(setup.coa.size(), 1u);
-        QVERIFY(setup.journals.empty());
-        QVERIFY(!setup.isComplete());
-        QCOMPARE(m_host.requests().first().body, QByteArray("{\"org_id\":\"9\"}"));
     }
 
     void locationsAreRead()

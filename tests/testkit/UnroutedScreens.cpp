@@ -1,4 +1,5 @@
 #include "testkit/UnroutedScreens.h"
+#include "screens/accounting/BankDetailsPage.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/pos/PosConfigEntries.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
@@ -13,6 +14,13 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         {QStringLiteral("printer-manager"),
          [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
+        // As the banking overview opens it, with the account's record as listed.
+        {QStringLiteral("bank-account"), [] {
+             Json account = Json::object();
+             account["id"] = 1;
+             account["account_name"] = "FNB Business Cheque";
+             return static_cast<QWidget *>(new BankDetailsPage(account));
+         }},
     };
 }
 

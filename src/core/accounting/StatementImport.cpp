@@ -5,12 +5,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace accounting {
 
 namespace {
 const QStringList kReadable = {QStringLiteral("ofx"), QStringLiteral("qif")};
 const QStringList kNotYetReadable = {QStringLiteral("camt"), QStringLiteral("zip"), QStringLiteral("csv")};
+AppError tooLarge(qint64 limit)
+{
+    return AppError(QStringLiteral("The file is larger than %1")
+                        .arg(QLocale::c().formattedDataSize(limit, 0, QLocale::DataSizeTraditionalFormat)));
+}
 } // namespace
 
 QString statementKind(const QString &fileName)
@@ -31,14 +37,14 @@ QByteArray readStatementFile(const QString &path, qint64 limit)
 {
     const QFileInfo info(path);
     if (info.size() > limit)
-        throw AppError(QStringLiteral("The file is larger than %1 MB").arg(limit / (1024 * 1024)));
+        throw tooLarge(limit);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot read %1: %2").arg(info.fileName(), file.errorString()));
     // Read no more than the limit, should the file have grown since its size was looked at.
     QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit)
-        throw AppError(QStringLiteral("The file is larger than %1 MB").arg(limit / (1024 * 1024)));
+        throw tooLarge(limit);
     if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
         throw AppError(QStringLiteral("Cannot read %1: %2").arg(info.fileName(), file.errorString()));
     return bytes;

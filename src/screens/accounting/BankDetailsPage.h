@@ -10,10 +10,10 @@
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "screens/accounting/BankEntryDialogs.h"
+#include "screens/accounting/StatementDetailsDialog.h"
 
 class BankAccountForm;
-class NewStatementDialog;
-class NewTransactionDialog;
 class PageTasks;
 class QLabel;
 class QListView;
@@ -22,7 +22,6 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class RecordTableModel;
-class StatementDetailsDialog;
 
 class BankDetailsPage : public QWidget {
     Q_OBJECT

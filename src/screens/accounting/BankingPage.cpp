@@ -295,7 +295,7 @@ void BankingPage::_showAddAccountDialog()
     std::vector<Json> countries;
     try {
         for (const Json &entry : CountryData::list(CountryData::countriesFile))
-            if (json::at(entry, "name").is_string() && json::at(entry, "iso2").is_string() && json::at(entry, "currency").is_string())
+            if (json::at(entry, "name").is_string() && json::at(entry, "iso2").is_string())
                 countries.push_back(Json{{"name", entry["name"]}, {"iso2", entry["iso2"]}});
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error loading countries:" << errorText(e);

@@ -11,8 +11,9 @@
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "screens/accounting/AddBankAccountDialog.h"
+#include "screens/accounting/StatementDetailsDialog.h"
 
-class AddBankAccountDialog;
 class BottomMenuBar;
 class PageTasks;
 class QListView;
@@ -21,7 +22,6 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class RecordTableModel;
-class StatementDetailsDialog;
 
 class BankingPage : public QWidget {
     Q_OBJECT
