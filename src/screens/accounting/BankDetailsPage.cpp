@@ -116,10 +116,9 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
 
     const TitleBar top = makeTitleBar(this, QString());
     _title = top.title;
-    const QColor ink = Theme::color(Theme::Role::OnPrimary);
     _refresh = new QToolButton(top.bar);
     _refresh->setObjectName(QStringLiteral("refreshAccount"));
-    _refresh->setIcon(Icons::icon(Icons::RotateRight, Icons::Style::Solid, ink));
+    _refresh->setIcon(Icons::icon(Icons::RotateRight));
     _refresh->setAccessibleName(QStringLiteral("Refresh"));
     _refresh->setToolTip(QStringLiteral("Refresh"));
     connect(_refresh, &QToolButton::clicked, this, &BankDetailsPage::_loadAccountDetails);

@@ -83,7 +83,7 @@ BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTask
     const TitleBar top = makeTitleBar(this, translate(QStringLiteral("banking.title")));
     _refresh = new QToolButton(top.bar);
     _refresh->setObjectName(QStringLiteral("refreshBanking"));
-    _refresh->setIcon(Icons::icon(Icons::RotateRight, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    _refresh->setIcon(Icons::icon(Icons::RotateRight));
     _refresh->setAutoRaise(true);
     _refresh->setAccessibleName(QStringLiteral("Refresh"));
     _refresh->setToolTip(QStringLiteral("Refresh"));
