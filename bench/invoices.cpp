@@ -1,7 +1,8 @@
-// Invoice list benchmark: a reply of 10,000 invoices read into rows, put in the list's model, and
-// the tiles' first paint after the reply at 1200 px; then a sort by amount over every row, the
-// status filter, and a scroll through all rows shown at once (the list pages by 100 at most, so
-// this is more than the page ever draws). Prints the median of several runs and the peak memory.
+// Invoice list benchmark: a reply of invoices read into rows, put in the list's model as the
+// invoice page does, and the tiles' first paint after the reply at 1200 px, at 1,000, 10,000 and
+// 100,000 rows, each beside a bare parse of the same bytes; then, at 10,000 rows, a sort by amount
+// over every row, the status filter, and a scroll through all rows shown at once (the list pages
+// by 100 at most, so this is more than the page ever draws). Prints medians and the peak memory.
 // See bench/README.md.
 #include "core/Json.h"
 #include "core/invoicing/InvoiceListRules.h"
@@ -9,6 +10,7 @@
 #include "screens/invoicing/InvoiceRowDelegate.h"
 
 #include "PaintProbe.h"
+#include "ParseReference.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
@@ -19,10 +21,9 @@
 #include <cstdio>
 
 namespace {
-constexpr int invoiceCount = 10000;
-constexpr int runs = 5;
+constexpr int detailCount = 10000;
 
-QByteArray invoiceReplyBody()
+QByteArray invoiceReplyBody(int invoiceCount)
 {
     static const char *statuses[] = {"draft", "open", "paid", "proforma", "cancelled"};
     Json rows = Json::array();
@@ -50,10 +51,14 @@ struct InvoiceFigures {
     QList<double> firstPaint, read, sort, filter, scroll;
 };
 
-void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
+void runInvoicesOnce(const QByteArray &body, int invoiceCount, bool details, InvoiceFigures &f)
 {
     RecordTableModel model(invoicing::invoiceListColumns());
     model.setPageSize(100);
+    // What the page asks of every load: its document type, the status chosen ("all"), and the
+    // number sort, descending.
+    model.setFilter(QStringLiteral("type"), [](const Json &row) { return invoicing::passesTypeFilter(row, QStringLiteral("invoiceout")); });
+    model.setFilter(QStringLiteral("status"), [](const Json &row) { return invoicing::passesStatusFilter(row, QStringLiteral("all")); });
     model.sort(invoicing::sortColumn(invoicing::InvoiceSort::Number), Qt::DescendingOrder);
     QListView view;
     view.setUniformItemSizes(true);
@@ -78,6 +83,8 @@ void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
     f.firstPaint << elapsedMs(clock);
     if (model.filteredCount() != invoiceCount)
         std::fprintf(stderr, "expected %d invoices, got %d\n", invoiceCount, model.filteredCount());
+    if (!details)
+        return;
 
     clock.restart();
     model.sort(invoicing::sortColumn(invoicing::InvoiceSort::Amount), Qt::AscendingOrder);
@@ -86,6 +93,7 @@ void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
     model.setFilter(QStringLiteral("status"), [](const Json &row) { return invoicing::passesStatusFilter(row, QStringLiteral("open")); });
     f.filter << elapsedMs(clock);
     model.removeFilter(QStringLiteral("status"));
+    model.removeFilter(QStringLiteral("type"));
 
     // Every row in one list, screenful by screenful, each painted.
     model.setPageSize(0);
@@ -104,14 +112,22 @@ void runInvoicesOnce(const QByteArray &body, InvoiceFigures &f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray body = invoiceReplyBody();
-    std::printf("%d invoices, reply body %.1f MiB; median of %d runs\n", invoiceCount, body.size() / 1048576.0, runs);
-    InvoiceFigures f;
-    for (int i = 0; i < runs; ++i)
-        runInvoicesOnce(body, f);
-    std::printf("tiles: first paint %.1f ms after the reply (reading %.1f ms), sort by amount %.1f ms, status filter %.1f ms, "
-                "scrolling %.1f ms per screenful painted\n",
-                median(f.firstPaint), median(f.read), median(f.sort), median(f.filter), median(f.scroll));
+    std::printf("invoice tiles: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
+    printRatioHeader("first paint ms");
+    InvoiceFigures detail;
+    for (int count : benchmarkRowCounts(argc, argv)) {
+        const QByteArray body = invoiceReplyBody(count);
+        const int runs = runsFor(count);
+        InvoiceFigures f;
+        for (int i = 0; i < runs; ++i)
+            runInvoicesOnce(body, count, count == detailCount, count == detailCount ? detail : f);
+        const double paint = median(count == detailCount ? detail.firstPaint : f.firstPaint);
+        printRatioRow(count, body, paint, bareParseMs(body, runs));
+    }
+    if (!detail.firstPaint.isEmpty())
+        std::printf("at %d invoices: reading %.1f ms, sort by amount %.1f ms, status filter %.1f ms, "
+                    "scrolling %.1f ms per screenful painted\n",
+                    detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

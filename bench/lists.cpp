@@ -1,141 +1,127 @@
-// List benchmark: a reply body of 10,000 rows parsed, put in a list's model, and the view's first
-// paint after the reply, for a table and for cards showing every row on one page; then a sort
-// and a search over all rows. Prints the median of several runs and the peak memory.
-// See bench/README.md.
+// List foundation benchmark. First the partners list as its page builds it (the record model, the
+// partner tiles in a list view): a reply parsed, the rows put in the model and the first paint
+// after the reply, at 1,000, 10,000 and 100,000 rows, each beside a bare parse of the same bytes.
+// Then the reusable RecordList: a periodic reload of 10,000 rows with none of them selected and
+// with all of them selected (the selection is kept across the reload by id).
+// Prints medians and the peak memory. See bench/README.md.
 #include "core/Json.h"
-#include "screens/partials/list/CardDelegate.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/crm/PartnerRowDelegate.h"
 #include "screens/partials/list/RecordList.h"
 
+#include "PaintProbe.h"
+#include "ParseReference.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPainter>
-#include <QTableView>
-#include <algorithm>
+#include <QListView>
 #include <cstdio>
 
 namespace {
-constexpr int rowCount = 10000;
-constexpr int runs = 5;
+constexpr int selectionRows = 10000;
 
-// A reply as the API host sends it: invoices with numbers as text here and there.
-QByteArray replyBody()
+// Partners as the API host sends them.
+QByteArray partnersBody(int count)
 {
-    const char *statuses[] = {"draft", "posted", "paid", "cancelled"};
     Json rows = Json::array();
-    for (int i = 0; i < rowCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         Json row = Json::object();
         row["id"] = i + 1;
-        row["number"] = "INV/2024/" + std::to_string(100000 + i);
-        row["partner"] = "Partner " + std::to_string((i * 7919) % 1500);
-        row["date"] = "2024-" + std::to_string(1 + i % 12) + "-" + std::to_string(10 + i % 18);
-        if (i % 3 == 0)
-            row["amount"] = std::to_string((i * 37) % 9000) + ".50";
-        else
-            row["amount"] = double((i * 53) % 12000) + 0.25;
-        row["status"] = statuses[i % 4];
+        row["partnername"] = "Partner " + std::to_string((i * 7919) % 100000);
+        row["partner_type"] = i % 3 == 0 ? "supplier" : "customer";
+        row["email"] = "partner" + std::to_string(i) + "@example.com";
+        row["phone"] = "+27 21 555 " + std::to_string(1000 + i % 9000);
+        row["total_invoiced"] = i % 2 == 0 ? Json(std::to_string(i % 9000) + ".50") : Json(double(i % 12000) + 0.25);
+        row["total_billed"] = double(i % 700);
+        row["imageUrl"] = "";
         rows.push_back(row);
     }
     Json body = Json::object();
-    body["invoices"] = rows;
+    body["partners"] = rows;
     return json::dump(body);
 }
 
-std::vector<list::Column> columns()
+double partnersFirstPaint(const QByteArray &body)
 {
-    return {list::Column::text(QStringLiteral("Number"), "number"),
-            list::Column::text(QStringLiteral("Partner"), "partner"),
-            list::Column::date(QStringLiteral("Date"), "date", [](const Json &row) { return json::str(row, "date"); }),
-            list::Column::number(QStringLiteral("Amount"), "amount"),
-            list::Column::text(QStringLiteral("Status"), "status")};
-}
-
-class FirstPaint : public QObject {
-public:
-    bool armed = false;
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (armed && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct Figures {
-    QList<double> firstPaint, parse, sort, search;
-};
-
-void runOnce(RecordList::Presentation presentation, const QByteArray &body, Figures &figures)
-{
-    RecordList list(columns(), presentation);
-    if (presentation == RecordList::Presentation::Cards)
-        list.setCardDelegate(new CardDelegate([](const CardDelegate::Card &card) {
-            card.painter->drawText(card.content, Qt::AlignLeft | Qt::AlignTop, json::str(card.row, "number"));
-            card.painter->setPen(card.secondaryText);
-            card.painter->drawText(card.content, Qt::AlignLeft | Qt::AlignBottom, json::str(card.row, "partner"));
-        }, 40));
-    list.setReloadInterval(std::chrono::milliseconds(0));
-    list.setPageSizes({0}, 0);  // every row on one page: the view holds all 10,000
-    QElapsedTimer clock;
-    double parsedAt = 0;
-    list.resize(1000, 700);
-    FirstPaint probe;
-    list.view()->viewport()->installEventFilter(&probe);
-    list.show();
+    RecordTableModel model({list::Column{QStringLiteral("Name"), "partnername"}});
+    model.setPageSize(0);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *delegate = new PartnerRowDelegate(&view);
+    delegate->setTiles(true);
+    view.setItemDelegate(delegate);
+    view.setModel(&model);
+    view.resize(1200, 800);
+    view.show();
     QCoreApplication::processEvents();
-    list.setLoader([&body, &clock, &parsedAt]() -> QCoro::Task<std::vector<Json>> {
-        std::vector<Json> out = list::takeRows(json::parse(body).value_or(Json()), "invoices");
-        parsedAt = double(clock.nsecsElapsed()) / 1e6;
-        co_return out;
-    });
+    PaintProbe probe;
+    view.viewport()->installEventFilter(&probe);
 
-    // The reply arrives: parse, fill the model, paint.
-    probe.armed = true;
+    QElapsedTimer clock;
     clock.start();
-    list.reload();
+    model.setRows(list::takeRows(json::parse(body).value_or(Json()), "partners"));
     while (!probe.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    figures.firstPaint << double(clock.nsecsElapsed()) / 1e6;
-    figures.parse << parsedAt;
-    if (list.model()->rowCount() != rowCount)
-        std::fprintf(stderr, "expected %d rows, got %d\n", rowCount, list.model()->rowCount());
-
-    clock.restart();
-    list.model()->sort(3, Qt::DescendingOrder);
-    figures.sort << double(clock.nsecsElapsed()) / 1e6;
-    clock.restart();
-    list.model()->setSearchText(QStringLiteral("partner 12"));
-    figures.search << double(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
-void report(const char *name, const Figures &f)
+// A RecordList reloading the same 10,000 rows: the time from the reply to the rows shown again.
+double reloadMs(const std::vector<Json> &rows, bool selectAll)
 {
-    std::printf("%s: first paint %.1f ms after the reply (parse %.1f ms), sort %.1f ms, search %.1f ms\n", name,
-                median(f.firstPaint), median(f.parse), median(f.sort), median(f.search));
+    RecordList list({list::Column::text(QStringLiteral("Name"), "partnername"), list::Column::text(QStringLiteral("Email"), "email")});
+    list.setReloadInterval(std::chrono::milliseconds(0));
+    list.setPageSizes({0}, 0);
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.resize(1000, 700);
+    list.show();
+    // A copy each time: the compiler may move a returned reference's target.
+    list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
+    bool loaded = false;
+    QObject::connect(&list, &RecordList::loaded, &list, [&loaded] { loaded = true; });
+    list.reload();
+    while (!loaded)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (selectAll)
+        list.view()->selectAll();
+    QCoreApplication::processEvents();
+
+    loaded = false;
+    QElapsedTimer clock;
+    clock.start();
+    list.reload();
+    while (!loaded)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = elapsedMs(clock);
+    if (selectAll && list.selectedRows().size() != rows.size())
+        std::fprintf(stderr, "the reload kept %zu of %zu selected rows\n", list.selectedRows().size(), rows.size());
+    return ms;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray body = replyBody();
-    std::printf("%d rows, reply body %.1f MiB; median of %d runs\n", rowCount, body.size() / 1048576.0, runs);
-    Figures table, cards;
-    for (int i = 0; i < runs; ++i) {
-        runOnce(RecordList::Presentation::Table, body, table);
-        runOnce(RecordList::Presentation::Cards, body, cards);
+    std::printf("partners list: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
+    printRatioHeader("first paint ms");
+    for (int count : benchmarkRowCounts(argc, argv)) {
+        const QByteArray body = partnersBody(count);
+        const int runs = runsFor(count);
+        QList<double> paints;
+        for (int i = 0; i < runs; ++i)
+            paints << partnersFirstPaint(body);
+        printRatioRow(count, body, median(paints), bareParseMs(body, runs));
     }
-    report("table", table);
-    report("cards", cards);
+
+    const std::vector<Json> rows = list::takeRows(json::parse(partnersBody(selectionRows)).value_or(Json()), "partners");
+    QList<double> plain, selected;
+    for (int i = 0; i < 5; ++i) {
+        plain << reloadMs(rows, false);
+        selected << reloadMs(rows, true);
+    }
+    std::printf("record list, %d rows: reload %.1f ms with none selected, %.1f ms with all selected (%.2fx)\n", selectionRows,
+                median(plain), median(selected), median(selected) / median(plain));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Product list benchmark: a reply of 10,000 products read into products, put in the grid's model,
-// and the card grid's first paint after the reply at 1200 px (6 columns); then a sort by name, the
-// low-stock filter, and a scroll through the whole grid. Prints the median of several runs and the
+// Product list benchmark: a reply of products read into products, put in the grid's model as the
+// products page does, and the card grid's first paint after the reply at 1200 px (6 columns), at
+// 1,000, 10,000 and 100,000 products, each beside a bare parse of the same bytes; then, at 10,000,
+// a sort by name, the low-stock filter, and a scroll through the whole grid. Prints medians and the
 // peak memory. See bench/README.md.
 #include "api/inventory/ProductList.h"
 #include "api/inventory/ProductListing.h"
@@ -9,6 +10,7 @@
 #include "screens/partials/PictureCache.h"
 
 #include "PaintProbe.h"
+#include "ParseReference.h"
 #include "PeakMemory.h"
 
 #include <QApplication>
@@ -19,10 +21,9 @@
 #include <cstdio>
 
 namespace {
-constexpr int productCount = 10000;
-constexpr int runs = 5;
+constexpr int detailCount = 10000;
 
-QByteArray replyBody()
+QByteArray replyBody(int productCount)
 {
     Json rows = Json::array();
     for (int i = 0; i < productCount; ++i) {
@@ -47,13 +48,14 @@ struct Figures {
     QList<double> firstPaint, read, sort, filter, scroll;
 };
 
-void runOnce(const QByteArray &body, const QList<Json> &categories, Figures &f)
+void runOnce(const QByteArray &body, int productCount, bool details, const QList<Json> &categories, Figures &f)
 {
     PictureCache pictures(QSize(320, 320));
     ProductGridModel model;
     QListView view;
-    view.setViewMode(QListView::IconMode);
-    view.setMovement(QListView::Static);
+    // As the products page sets its grid up.
+    view.setViewMode(QListView::ListMode);
+    view.setFlow(QListView::LeftToRight);
     view.setWrapping(true);
     view.setResizeMode(QListView::Adjust);
     view.setUniformItemSizes(true);
@@ -79,6 +81,8 @@ void runOnce(const QByteArray &body, const QList<Json> &categories, Figures &f)
     f.firstPaint << elapsedMs(clock);
     if (model.rowCount() != productCount)
         std::fprintf(stderr, "expected %d products, got %d\n", productCount, model.rowCount());
+    if (!details)
+        return;
 
     clock.restart();
     model.setOrder(inventory::productOrder(products, inventory::StockFilter::All, inventory::ProductSort::Name));
@@ -104,7 +108,6 @@ void runOnce(const QByteArray &body, const QList<Json> &categories, Figures &f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QByteArray body = replyBody();
     QList<Json> categories;
     for (int i = 0; i < 20; ++i) {
         Json c = Json::object();
@@ -114,13 +117,21 @@ int main(int argc, char **argv)
             c["parent_id"] = i / 4;
         categories << c;
     }
-    std::printf("%d products, reply body %.1f MiB; median of %d runs\n", productCount, body.size() / 1048576.0, runs);
-    Figures f;
-    for (int i = 0; i < runs; ++i)
-        runOnce(body, categories, f);
-    std::printf("grid: first paint %.1f ms after the reply (reading %.1f ms), sort by name %.1f ms, low-stock filter %.1f ms, "
-                "scrolling %.1f ms per screenful painted\n",
-                median(f.firstPaint), median(f.read), median(f.sort), median(f.filter), median(f.scroll));
+    std::printf("product grid: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
+    printRatioHeader("first paint ms");
+    Figures detail;
+    for (int count : benchmarkRowCounts(argc, argv)) {
+        const QByteArray body = replyBody(count);
+        const int runs = runsFor(count);
+        Figures f;
+        for (int i = 0; i < runs; ++i)
+            runOnce(body, count, count == detailCount, categories, count == detailCount ? detail : f);
+        printRatioRow(count, body, median(count == detailCount ? detail.firstPaint : f.firstPaint), bareParseMs(body, runs));
+    }
+    if (!detail.firstPaint.isEmpty())
+        std::printf("at %d products: reading %.1f ms, sort by name %.1f ms, low-stock filter %.1f ms, "
+                    "scrolling %.1f ms per screenful painted\n",
+                    detailCount, median(detail.read), median(detail.sort), median(detail.filter), median(detail.scroll));
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
+#include "screens/partials/AppStyle.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -29,8 +30,14 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
         return style ? style->standardPalette() : QPalette();
     }();
     QPalette p = fusion;
-    if (!dark)
+    // A locked choice (a combo box or switch in view mode) still shows a value the user reads: it
+    // is drawn no fainter than an empty field's placeholder.
+    if (!dark) {
+        const QColor locked(0x5f, 0x5f, 0x5f);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            p.setColor(QPalette::Disabled, role, locked);
         return p;
+    }
     const QColor window(0x30, 0x30, 0x30), base(0x21, 0x21, 0x21), text(0xee, 0xee, 0xee);
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
@@ -46,9 +53,9 @@ QPalette ThemeProvider::getPatchedTheme(bool dark)
     p.setColor(QPalette::Highlight, QColor(0x42, 0x85, 0xf4));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::PlaceholderText, QColor(0x9e, 0x9e, 0x9e));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xb0, 0xb0, 0xb0));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xb0, 0xb0, 0xb0));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));
     return p;
 }
 
@@ -60,7 +67,7 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new AppStyle);
     applyTheme(false);
     _loadSettings();
 }

@@ -2,7 +2,6 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <memory>
@@ -42,16 +41,36 @@ icu::Locale icuLocale(const QLocale &locale)
 }
 
 // Building a formatter costs far more than using one, and lists format many dates with the
-// same pattern. One small cache per thread, since a formatter is not safe to share.
-icu::SimpleDateFormat *formatterFor(const QLocale &locale, const QString &patternOrSkeleton, bool skeleton)
+// same pattern. One small cache per thread, since a formatter is not safe to share. Each keeps
+// the zone it was last given, so a list of dates in one zone builds that zone once.
+struct Formatter {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    QByteArray zoneKey;
+};
+
+Formatter *formatterFor(const QLocale &locale, const QString &patternOrSkeleton, bool skeleton)
 {
-    thread_local std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    thread_local std::unordered_map<std::string, Formatter> cache;
+    // A list asks for the same pattern row after row: the last answer is checked first,
+    // without building the key.
+    thread_local struct {
+        QLocale locale;
+        QString text;
+        bool skeleton = false;
+        Formatter *formatter = nullptr;
+    } last;
+    if (last.formatter && last.skeleton == skeleton && last.text == patternOrSkeleton && last.locale == locale)
+        return last.formatter;
     const std::string key = locale.name().toStdString() + (skeleton ? "\x1fs\x1f" : "\x1fp\x1f")
         + patternOrSkeleton.toStdString();
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second.get();
-    if (cache.size() > 64)
+    if (auto it = cache.find(key); it != cache.end()) {
+        last = {locale, patternOrSkeleton, skeleton, &it->second};
+        return &it->second;
+    }
+    if (cache.size() > 64) {
         cache.clear();
+        last.formatter = nullptr;
+    }
 
     const icu::Locale loc = icuLocale(locale);
     UErrorCode status = U_ZERO_ERROR;
@@ -74,12 +93,21 @@ icu::SimpleDateFormat *formatterFor(const QLocale &locale, const QString &patter
         UErrorCode changeStatus = U_ZERO_ERROR;
         gregorian->setGregorianChange(-8.64e15, changeStatus);
     }
-    auto *raw = format.get();
-    cache.emplace(key, std::move(format));
-    return raw;
+    Formatter &entry = cache[key];
+    entry.format = std::move(format);
+    last = {locale, patternOrSkeleton, skeleton, &entry};
+    return &entry;
 }
 
-// The formatter's zone is the moment's own, so the fields shown are the ones it holds.
+// The formatter's zone is the moment's own, so the fields shown are the ones it holds: a named
+// zone when the moment has one, else a fixed offset.
+QByteArray zoneKeyOf(const QDateTime &moment)
+{
+    if (moment.timeSpec() == Qt::TimeZone && moment.timeZone().isValid())
+        return moment.timeZone().id();
+    return QByteArray::number(moment.offsetFromUtc());
+}
+
 icu::TimeZone *zoneOf(const QDateTime &moment)
 {
     if (moment.timeSpec() == Qt::TimeZone && moment.timeZone().isValid()) {
@@ -99,12 +127,19 @@ QString format(const QDateTime &moment, const QString &text, const QLocale &loca
 {
     if (!moment.isValid())
         return QString();
-    icu::SimpleDateFormat *formatter = formatterFor(locale, text, skeleton);
+    Formatter *formatter = formatterFor(locale, text, skeleton);
     if (!formatter)
         return QString();
-    formatter->adoptTimeZone(zoneOf(moment));
+    // A named zone is keyed apart from an offset, which is a number.
+    QByteArray zoneKey = zoneKeyOf(moment);
+    if (moment.timeSpec() == Qt::TimeZone)
+        zoneKey.prepend('z');
+    if (formatter->zoneKey != zoneKey || zoneKey.isEmpty()) {
+        formatter->format->adoptTimeZone(zoneOf(moment));
+        formatter->zoneKey = zoneKey;
+    }
     icu::UnicodeString out;
-    formatter->format(UDate(moment.toMSecsSinceEpoch()), out);
+    formatter->format->format(UDate(moment.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 
@@ -141,49 +176,170 @@ QString formatSkeleton(const QDateTime &moment, const QString &skeleton, const Q
     return format(moment, skeleton, locale, true);
 }
 
+namespace {
+// A hand-written reader of the ISO forms below: lists read a date per row, and a regular
+// expression with named captures costs several times the whole rest of the row.
+class IsoScanner {
+public:
+    explicit IsoScanner(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek(qsizetype ahead = 0) const
+    {
+        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : QChar();
+    }
+    bool take(QChar c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool takeOneOf(char16_t a, char16_t b)
+    {
+        return take(QChar(a)) || take(QChar(b));
+    }
+    void skipSpaces()
+    {
+        while (!atEnd() && peek().isSpace())
+            ++m_pos;
+    }
+    // The number of ASCII digits from here on.
+    qsizetype digitRun() const
+    {
+        qsizetype n = 0;
+        while (isDigit(peek(n)))
+            ++n;
+        return n;
+    }
+    // Exactly `count` digits as a number; false (nothing taken) when they are not all there.
+    bool number(qsizetype count, int &out)
+    {
+        int value = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QChar c = peek(i);
+            if (!isDigit(c))
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        m_pos += count;
+        out = value;
+        return true;
+    }
+    qsizetype position() const { return m_pos; }
+    void rewind(qsizetype to) { m_pos = to; }
+
+private:
+    static bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+// Local time as written; the reference moment is built once, as its zone lookup is not cheap.
+std::optional<QDateTime> localMoment(QDate date, QTime time)
+{
+    thread_local const QDateTime like(QDate(2000, 1, 1), QTime(12, 0), Qt::LocalTime);
+    const QDateTime local = wallClock(date, time, like);
+    if (!local.isValid())
+        return std::nullopt;
+    return local;
+}
+} // namespace
+
 std::optional<QDateTime> parseIso(const QString &text)
 {
-    // A date (extended "2024-03-05" or basic "20240305"), optionally a time with optional
-    // seconds and fraction, then optionally "Z" or an offset.
-    static const QRegularExpression iso(QStringLiteral(
-        R"(^\s*(?:(?<y>[+-]?\d{4,6})-(?<m>\d\d)-(?<d>\d\d)|(?<by>\d{4})(?<bm>\d\d)(?<bd>\d\d)))"
-        R"((?:[Tt ](?<hh>\d\d)(?::?(?<mi>\d\d)(?::?(?<ss>\d\d)(?:[.,](?<frac>\d+))?)?)?)"
-        R"(\s?(?:(?<z>[Zz])|(?<sign>[+-])(?<oh>\d\d)(?::?(?<om>\d\d))?)?)?\s*$)"));
-    const QRegularExpressionMatch m = iso.match(text);
-    if (!m.hasMatch())
+    // A date (extended "2024-03-05", a year of 4 to 6 digits with an optional sign, or basic
+    // "20240305"), optionally a time with optional seconds and fraction (colons optional), then
+    // optionally a blank and "Z" or an offset; blanks around the whole.
+    IsoScanner in(text);
+    in.skipSpaces();
+    int year = 0, month = 0, day = 0;
+    const bool hasSign = in.peek() == u'+' || in.peek() == u'-';
+    const int sign = in.take(u'-') ? -1 : 1;
+    if (hasSign)
+        in.take(u'+');
+    const qsizetype yearDigits = in.digitRun();
+    if (yearDigits >= 4 && yearDigits <= 6 && in.peek(yearDigits) == u'-') {
+        in.number(yearDigits, year);
+        year *= sign;
+        in.take(u'-');
+        if (!in.number(2, month) || !in.take(u'-') || !in.number(2, day))
+            return std::nullopt;
+    } else if (!hasSign && yearDigits >= 8) {
+        in.number(4, year);
+        in.number(2, month);
+        in.number(2, day);
+    } else {
         return std::nullopt;
-
-    auto has = [&](const char *name) { return m.capturedLength(QString::fromLatin1(name)) > 0; };
-    auto num = [&](const char *name) {
-        const QStringView s = m.capturedView(QString::fromLatin1(name));
-        return s.isEmpty() ? 0 : s.toInt();
-    };
-    const bool extended = has("y");
-    const QDate date = extended ? QDate(num("y"), num("m"), num("d"))
-                                : QDate(num("by"), num("bm"), num("bd"));
+    }
+    const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
 
-    QString fraction = m.captured(QStringLiteral("frac")).left(3);
-    while (fraction.size() < 3)
-        fraction += u'0';
-    const QTime time(num("hh"), num("mi"), num("ss"), fraction.toInt());
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    bool zoned = false;
+    int offsetSeconds = 0;
+    const qsizetype beforeTime = in.position();
+    if ((in.takeOneOf(u'T', u't') || in.take(u' ')) && !in.number(2, hour))
+        in.rewind(beforeTime);  // no time after all: only blanks may follow
+    else if (in.position() != beforeTime) {
+        // Each further part is optional; a part that does not complete is not taken.
+        const qsizetype beforeMinutes = in.position();
+        in.take(u':');
+        if (in.number(2, minute)) {
+            const qsizetype beforeSeconds = in.position();
+            in.take(u':');
+            if (in.number(2, second)) {
+                const qsizetype beforeFraction = in.position();
+                if (in.takeOneOf(u'.', u',')) {
+                    const qsizetype digits = in.digitRun();
+                    if (digits == 0) {
+                        in.rewind(beforeFraction);
+                    } else {
+                        // Milliseconds: the first three digits, filled with zeros; the rest is cut.
+                        int ms = 0;
+                        for (qsizetype i = 0; i < 3; ++i)
+                            ms = ms * 10 + (i < digits ? in.peek(i).unicode() - u'0' : 0);
+                        millisecond = ms;
+                        in.rewind(in.position() + digits);
+                    }
+                }
+            } else {
+                in.rewind(beforeSeconds);
+            }
+        } else {
+            in.rewind(beforeMinutes);
+        }
+        const qsizetype beforeZone = in.position();
+        if (in.peek().isSpace())
+            in.rewind(beforeZone + 1);
+        if (in.takeOneOf(u'Z', u'z')) {
+            zoned = true;
+        } else if (in.peek() == u'+' || in.peek() == u'-') {
+            const int zoneSign = in.take(u'-') ? -1 : (in.take(u'+'), 1);
+            int hours = 0, minutes = 0;
+            if (!in.number(2, hours))
+                return std::nullopt;
+            const qsizetype beforeZoneMinutes = in.position();
+            in.take(u':');
+            if (!in.number(2, minutes))
+                in.rewind(beforeZoneMinutes);
+            if (hours > 23 || minutes > 59)
+                return std::nullopt;
+            zoned = true;
+            offsetSeconds = (hours * 3600 + minutes * 60) * zoneSign;
+        } else {
+            in.rewind(beforeZone);
+        }
+    }
+    in.skipSpaces();
+    if (!in.atEnd())
+        return std::nullopt;
+    const QTime time(hour, minute, second, millisecond);
     if (!time.isValid())
         return std::nullopt;
-
-    if (!has("z") && !has("sign")) {
-        const QDateTime local = wallClock(date, time, QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::LocalTime));
-        if (!local.isValid())
-            return std::nullopt;
-        return local;
-    }
-    int offsetSeconds = 0;
-    if (has("sign")) {
-        const int hours = num("oh"), minutes = num("om");
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (m.capturedView(QStringLiteral("sign")) == u"-" ? -1 : 1);
-    }
+    if (!zoned)
+        return localMoment(date, time);
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 

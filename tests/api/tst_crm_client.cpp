@@ -4,6 +4,7 @@
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
 #include "api/crm/PartnerActivity.h"
 #include "api/crm/Partners.h"
@@ -17,20 +18,6 @@ using testkit::ScriptedReply;
 
 using testkit::js;
 using testkit::qb;
-
-namespace {
-// Fixtures are written with single quotes, read as JSON's double quotes.
-
-QString failureOf(auto task)
-{
-    try {
-        testkit::await(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("(no failure)");
-}
-} // namespace
 
 class CrmClientTest : public QObject {
     Q_OBJECT
@@ -80,7 +67,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/crm/partners"), reply);
-        QCOMPARE(failureOf(api::crm::listPartners(QString(), QStringLiteral("all"))), text);
+        QCOMPARE(testkit::failureText(api::crm::listPartners(QString(), QStringLiteral("all"))), text);
     }
 
     void recordAndCompanyReads()
@@ -110,7 +97,7 @@ private slots:
         QCOMPARE(m_host.requests().first().body,
                  qb("{'id':'u1','username':'ann@example.com','last_name':'','email':'ann@example.com',"
                             "'first_name':'Ann','org_id':'9'}"));
-        QCOMPARE(failureOf(api::crm::loadPaymentTerms()), QStringLiteral("Exception: Failed to load organization"));
+        QCOMPARE(testkit::failureText(api::crm::loadPaymentTerms()), QStringLiteral("Exception: Failed to load organization"));
     }
 
     void saveSendsTheObjectAndReadsTheStoredRecord()
@@ -154,11 +141,11 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/crm/editpatner"), reply);
         if (call == 0)
-            QCOMPARE(failureOf(api::crm::savePartner(Json::object(), true)), text);
+            QCOMPARE(testkit::failureText(api::crm::savePartner(Json::object(), true)), text);
         else if (call == 1)
-            QCOMPARE(failureOf(api::crm::createAddress(Json::object())), text);
+            QCOMPARE(testkit::failureText(api::crm::createAddress(Json::object())), text);
         else
-            QCOMPARE(failureOf(api::crm::deleteRecord(Json(7), QStringLiteral("Failed to delete partner"))), text);
+            QCOMPARE(testkit::failureText(api::crm::deleteRecord(Json(7), QStringLiteral("Failed to delete partner"))), text);
     }
 
     void deleteSendsTheIdAsReceived()
@@ -179,7 +166,7 @@ private slots:
         m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(500, Json::object()));
         QCOMPARE(testkit::await(crm::fetchPartnerQuotations(std::nullopt)).size(), size_t(0));
         QCOMPARE(m_host.requests().last().body, qb("{'org_id':'9','partner':null,'userid':'u1'}"));
-        QCOMPARE(failureOf(crm::fetchPartnerQuotations(std::nullopt)),
+        QCOMPARE(testkit::failureText(crm::fetchPartnerQuotations(std::nullopt)),
                  QStringLiteral("Exception: Error: Exception: Failed to load quotations"));
     }
 
@@ -195,8 +182,8 @@ private slots:
         QCOMPARE(m_host.requests().first().body,
                  qb("{'action':'get_calendar_details','org_id':'9','myuser':'u1','partner_id':' ',"
                             "'types':['Meeting','Task','Reminder'],'include_partners':true}"));
-        QCOMPARE(failureOf(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 503"));
-        QCOMPARE(failureOf(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 200"));
+        QCOMPARE(testkit::failureText(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 503"));
+        QCOMPARE(testkit::failureText(crm::loadSchedules(QStringLiteral("3"))), QStringLiteral("Exception: 200"));
     }
 
 private:

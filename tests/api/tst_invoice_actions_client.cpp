@@ -4,6 +4,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "api/invoicing/InvoiceList.h"
@@ -19,16 +20,6 @@ using testkit::js;
 namespace inv_actions = api::invoicing;
 
 namespace {
-template <typename T>
-QString failureOfAction(QCoro::Task<T> task)
-{
-    try {
-        testkit::await(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return QStringLiteral("no failure");
-}
 
 const char *const kOpenRow = "{'id':41,'invoicenumber':'INV-0041','invoicetype':'invoiceout','invoicestatus':'open',"
                              "'partner':{'id':5,'partnername':'Acme'},'invoicedatetime':'2024-05-01',"
@@ -135,7 +126,7 @@ private slots:
         QVERIFY(testkit::await(inv_actions::fetchLines(Id::fromJson(Json(41)))).empty());
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(500, js("{'message':'gone'}")));
-        QCOMPARE(failureOfAction(inv_actions::fetchLines(Id::fromJson(Json(41)))), QStringLiteral("Exception: gone"));
+        QCOMPARE(testkit::failureText(inv_actions::fetchLines(Id::fromJson(Json(41)))), QStringLiteral("Exception: gone"));
     }
 
     void pdfLinkAsksWithTheDocumentAndTemplate()
@@ -166,7 +157,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/documents/invoice/"), reply);
-        QCOMPARE(failureOfAction(inv_actions::pdfLink(js("{'id':1}"), QStringLiteral("classic"),
+        QCOMPARE(testkit::failureText(inv_actions::pdfLink(js("{'id':1}"), QStringLiteral("classic"),
                                                       QStringLiteral("Failed to download PDF"))),
                  text);
     }
@@ -178,7 +169,7 @@ private slots:
                  QByteArray("%PDF-1.4 body"));
         // The download carries no token: the address is the host's to name.
         QVERIFY(m_host.requests().first().header("Authorization").isEmpty());
-        QCOMPARE(failureOfAction(inv_actions::downloadDocument(QUrl(QStringLiteral("file:///etc/passwd")))),
+        QCOMPARE(testkit::failureText(inv_actions::downloadDocument(QUrl(QStringLiteral("file:///etc/passwd")))),
                  QStringLiteral("Exception: The document address is not a web address"));
     }
 
@@ -203,12 +194,12 @@ private slots:
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{}")));
         m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(500, js("{'message':'smtp down'}")));
-        QCOMPARE(failureOfAction(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: smtp down"));
+        QCOMPARE(testkit::failureText(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: smtp down"));
         QCOMPARE(json::at(*m_host.requests(QStringLiteral("/crm/sendemail/")).first().json, "attachment_url"), Json(nullptr));
         // A public link answered with a page of HTML fails before any mail is posted.
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::raw(200, "<html/>"));
-        QCOMPARE(failureOfAction(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: The reply is not JSON"));
+        QCOMPARE(testkit::failureText(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: The reply is not JSON"));
         QVERIFY(m_host.requests(QStringLiteral("/crm/sendemail/")).isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
 #include "api/inventory/ProductList.h"
 #include "api/inventory/StockMovement.h"
@@ -21,16 +22,6 @@ class StockClientTest : public QObject {
     Q_OBJECT
     const QString products = QStringLiteral("/inventory/getproducts");
     const QString opsData = QStringLiteral("/inventory/ops/getdata");
-
-    QString failureOf(QCoro::Task<void> task)
-    {
-        try {
-            testkit::await(std::move(task));
-        } catch (const std::exception &e) {
-            return errorText(e);
-        }
-        return QStringLiteral("no failure");
-    }
 
 private slots:
     void init()
@@ -89,7 +80,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(products, reply);
-        QCOMPARE(failureOf([]() -> QCoro::Task<void> { co_await inv::loadProductList({}); }()), text);
+        QCOMPARE(testkit::failureText([]() -> QCoro::Task<void> { co_await inv::loadProductList({}); }()), text);
     }
 
     void pickerSendsItsBodyAndFailsOnRefusal()
@@ -99,7 +90,7 @@ private slots:
         const QList<Product> found = testkit::await(inv::searchProducts(QStringLiteral(" la ")));
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','search_key':'la','userid':'u1'}"));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(failureOf([]() -> QCoro::Task<void> { co_await inv::searchProducts(QString()); }()),
+        QCOMPARE(testkit::failureText([]() -> QCoro::Task<void> { co_await inv::searchProducts(QString()); }()),
                  QStringLiteral("Exception: Failed to load products"));
     }
 
@@ -115,7 +106,7 @@ private slots:
         QCOMPARE(stocks, std::optional<Json>(js("{'on_hand':4}")));
         QCOMPARE(testkit::await(inv::loadLineStock(Id::fromJson(Json(3)))), std::optional<Json>(Json::object()));
         QCOMPARE(testkit::await(inv::loadLineStock(Id::fromJson(Json(3)))), std::nullopt);
-        QCOMPARE(failureOf([]() -> QCoro::Task<void> { co_await inv::loadLineStock(Id::fromJson(Json(3))); }()),
+        QCOMPARE(testkit::failureText([]() -> QCoro::Task<void> { co_await inv::loadLineStock(Id::fromJson(Json(3))); }()),
                  QStringLiteral("Exception: The reply is not JSON"));
     }
 
@@ -133,7 +124,7 @@ private slots:
     {
         m_host.reply(opsData, ScriptedReply::dropped());
         m_host.reply(opsData, ScriptedReply::json(200, js("{}")));
-        const QString failure = failureOf([]() -> QCoro::Task<void> { co_await inv::postMovement(js("{'invoice_moves':{}}")); }());
+        const QString failure = testkit::failureText([]() -> QCoro::Task<void> { co_await inv::postMovement(js("{'invoice_moves':{}}")); }());
         QVERIFY2(failure != QLatin1String("no failure"), qPrintable(failure));
         QCOMPARE(m_host.requests(opsData).size(), 1);
     }

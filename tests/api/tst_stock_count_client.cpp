@@ -4,6 +4,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
 #include "api/inventory/StockCounting.h"
 #include "core/AppError.h"
@@ -28,18 +29,7 @@ class StockCountClientTest : public QObject {
         m_host.handle(path, [reply](const testkit::RecordedRequest &) { return reply; });
     }
 
-    template <typename T>
-    QString failureOf(QCoro::Task<T> task)
-    {
-        try {
-            testkit::await(std::move(task));
-        } catch (const std::exception &e) {
-            return errorText(e);
-        }
-        return QStringLiteral("no failure");
-    }
-
-private slots:
+    private slots:
     void init()
     {
         testkit::freshSignedInSession(QStringLiteral("tok-7"), QStringLiteral("ann@example.com"));
@@ -64,9 +54,9 @@ private slots:
         answer(ops, ScriptedReply::json(404, js("{'message':'no'}")));
         QVERIFY(!testkit::await(inv::loadStockLevels({}, {})));
         answer(ops, ScriptedReply::json(200, js("{'data':{}}")));
-        QCOMPARE(failureOf(inv::loadStockLevels({}, {})), QStringLiteral("Exception: Unexpected reply from the server"));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(ops, ScriptedReply::raw(200, "<html>"));
-        QCOMPARE(failureOf(inv::loadStockLevels({}, {})), QStringLiteral("Exception: The reply is not JSON"));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: The reply is not JSON"));
     }
 
     void warehousesMustBeAList()
@@ -95,11 +85,11 @@ private slots:
         QVERIFY(testkit::await(inv::loadStockMoves())->moves.isEmpty());
         // A refusal is an error the page shows, never an empty history.
         answer(ops, ScriptedReply::json(403, js("{'message':'Not yours'}")));
-        QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: Not yours"));
+        QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: Not yours"));
         answer(ops, ScriptedReply::json(500, js("{}")));
-        QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: The stock moves could not be loaded"));
+        QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: The stock moves could not be loaded"));
         answer(ops, ScriptedReply::json(200, js("[1]")));
-        QCOMPARE(failureOf(inv::loadStockMoves()), QStringLiteral("Exception: Unexpected reply from the server"));
+        QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void countProducts()
@@ -110,7 +100,7 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(json::dump(list.first()["orgid"]), QByteArray("9"));  // the host's map, unchanged
         answer(products, ScriptedReply::json(500, js("{'products':[{'id':1}]}")));
-        QCOMPARE(failureOf(inv::loadCountProducts()), QStringLiteral("Exception: The products could not be loaded"));
+        QCOMPARE(testkit::failureText(inv::loadCountProducts()), QStringLiteral("Exception: The products could not be loaded"));
     }
 
     void barcodeLookUp()

@@ -3,6 +3,7 @@
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
 #include "api/organisation/Users.h"
 #include "core/AppError.h"
@@ -16,15 +17,6 @@ using namespace api::organisation;
 
 namespace {
 Json userMap(const char *text) { return Json::parse(text); }
-QString failureOf(QCoro::Task<UserLists> task)
-{
-    try {
-        testkit::await(std::move(task));
-    } catch (const std::exception &e) {
-        return errorText(e);
-    }
-    return {};
-}
 } // namespace
 
 class UsersClientTest : public QObject {
@@ -74,7 +66,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/organisation/users/"), reply);
-        QCOMPARE(failureOf(loadUsers()), text);
+        QCOMPARE(testkit::failureText(loadUsers()), text);
     }
 
     void inviteTrimsAndReadsTheAnswer()

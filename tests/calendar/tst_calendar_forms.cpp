@@ -1,5 +1,6 @@
 // The task, meeting and reminder forms against the fake host: what each sends, how each reads
 // the item it edits, and the smart parsing of the name and subject.
+#include "testkit/OpenDialog.h"
 #include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/PageHarness.h"
@@ -174,10 +175,8 @@ private slots:
         QMessageBox *question = openQuestion();
         QVERIFY(question);
         QCOMPARE(question->text(), QStringLiteral("This will permanently delete the appointment. Are you sure?"));
-        for (QAbstractButton *button : question->buttons())
-            if (button->text() == QLatin1String("Cancel"))
-                button->click();
-        QTest::qWait(0);
+        QVERIFY(testkit::pressButton(question, QStringLiteral("Cancel")));
+        QVERIFY(m_harness->settle());
         QVERIFY(m_harness->api().requests(kPath).isEmpty());
 
         form->deleteAction()->click();

@@ -176,6 +176,35 @@ private slots:
         QCOMPARE(json::str(*m_harness->api().requests(kCalendarPagePath).at(before).json, "task_action"), QStringLiteral("done"));
     }
 
+    // A task card's Mark Done button and a swipe across the card, both answered with a refusal:
+    // the error shows and the card is still there, unchanged.
+    void refusedMarkDoneByButtonOrSwipeKeepsTheCard()
+    {
+        CalendarManagementPage *page = open();
+        page->tabBar()->setCurrentIndex(1);
+        CalendarItemView *list = page->tasksList();
+        QTRY_VERIFY(list->isVisible() && list->itemModel()->rowCount() > 0);
+        m_change = ScriptedReply::json(500, samples::message("Task is locked"));
+        const QStringList shown = titles(list->itemModel()->items());
+
+        const QRect button = list->actionRect(0, ItemAction::MarkDone);
+        QVERIFY(!button.isEmpty());
+        MessageBar::clearHistory();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QLatin1String("Error: ")));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(titles(list->itemModel()->items()), shown);
+
+        const QRect card = list->visualRect(list->itemModel()->index(0));
+        MessageBar::clearHistory();
+        const QPoint from(card.right() - 10, card.center().y());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 5, card.center().y()));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QLatin1String("Error: ")));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(titles(list->itemModel()->items()), shown);
+    }
+
     void markingAnotherDaysTaskDoneOrFailing()
     {
         CalendarManagementPage *page = open();
@@ -189,7 +218,7 @@ private slots:
         m_change = ScriptedReply::json(200, Json::object());
         page->_markTaskDone(page->items().tasks.last());
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 200"));
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QCOMPARE(loads(), before + 1);  // no reload
     }
 

@@ -123,6 +123,14 @@ private slots:
         QTest::newRow("offset out of range") << "2024-03-05T14:30+25:00" << QDateTime();
         QTest::newRow("too many digits") << "2024030512" << QDateTime();
         QTest::newRow("half extended") << "2024-0305" << QDateTime();
+        QTest::newRow("hour only") << "2024-03-05T14" << local(QTime(14, 0));
+        QTest::newRow("basic time") << "20240305T143015" << local(QTime(14, 30, 15));
+        QTest::newRow("signed year") << "+2024-03-05" << local(QTime(0, 0));
+        QTest::newRow("blank before zone") << "2024-03-05T14:30 Z" << utc(d, QTime(14, 30));
+        QTest::newRow("date, trailing blank") << "2024-03-05 " << local(QTime(0, 0));
+        QTest::newRow("cut minutes") << "2024-03-05T14:3" << QDateTime();
+        QTest::newRow("fraction without seconds") << "2024-03-05T14:30.5" << QDateTime();
+        QTest::newRow("signed basic date") << "+20240305" << QDateTime();
     }
     void parseIso()
     {

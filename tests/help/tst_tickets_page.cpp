@@ -262,7 +262,7 @@ private slots:
         fill(page, subject, description);
         QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Please fill in all required fields"));
-        QTest::qWait(50);
+        QVERIFY(m_host->settle());
         QVERIFY(m_host->requests(kCreate).isEmpty());
         QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), subject);
     }
@@ -363,7 +363,7 @@ private slots:
             QCOMPARE(child<QPlainTextEdit>(page, "descriptionField")->toPlainText(), QStringLiteral("Every morning"));
             QCOMPARE(page->priority(), QStringLiteral("high"));
             QCOMPARE(page->selectedTab(), 1);
-            QTest::qWait(50);
+            QVERIFY(m_host->settle());
             QCOMPARE(m_host->requests(kList).size(), 1);
         }
     }

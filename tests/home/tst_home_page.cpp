@@ -224,7 +224,7 @@ private slots:
         Harness::find<QLineEdit>(page, "orgIdField")->setText(QStringLiteral("   "));
         Harness::find<QPushButton>(page, "requestAccess")->click();
         QCOMPARE(MessageBar::lastText(), page->translate(QStringLiteral("home.enter_org_id")));
-        QTest::qWait(50);
+        QVERIFY(h.host.settle());
         QVERIFY(h.host.requests(kJoin).isEmpty());
     }
 

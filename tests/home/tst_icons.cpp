@@ -5,7 +5,11 @@
 #include "screens/home/MoreMenuPage.h"
 #include "screens/partials/Icons.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 
 // The shipped icon font must draw every code point the program names.
@@ -52,6 +56,45 @@ private slots:
         QVERIFY(!Icons::hasGlyph(0xF570, Icons::Style::Regular));  // solid only: the styles are told apart
         QVERIFY(Icons::hasGlyph(0xF09B, Icons::Style::Brands));  // github
         QVERIFY(!Icons::hasGlyph(0xF09B, Icons::Style::Solid));
+    }
+
+    // Every code point written in the program's sources, in the style its line names (solid
+    // unless it says regular or brands), exists in the bundled font: a missing one draws a box.
+    void everyGlyphInTheSourcesIsInTheFont()
+    {
+        QVERIFY(Icons::load());
+        const QString sources = QDir::cleanPath(QStringLiteral(TARVEL_SOURCE_ASSETS "/../src"));
+        static const QRegularExpression codePoint(QStringLiteral("\\b0x[EF][0-9A-Fa-f]{3}\\b"));
+        QStringList missing;
+        int checked = 0;
+        QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            int lineNumber = 0;
+            // A comment line naming a style ("// Brands style.") starts a block of that style.
+            Icons::Style blockStyle = Icons::Style::Solid;
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine());
+                ++lineNumber;
+                const QString code = line.section(QStringLiteral("//"), 0, 0);
+                if (code.trimmed().isEmpty() && line.contains(QLatin1String("Brands style")))
+                    blockStyle = Icons::Style::Brands;
+                for (auto it = codePoint.globalMatch(code); it.hasNext();) {
+                    const char32_t cp = char32_t(it.next().captured().toUInt(nullptr, 16));
+                    // The style named on the line (in the code, a constant's name or its comment).
+                    const Icons::Style style = line.contains(QLatin1String("brand"), Qt::CaseInsensitive) ? Icons::Style::Brands
+                        : line.contains(QLatin1String("regular"), Qt::CaseInsensitive)                    ? Icons::Style::Regular
+                                                                                                            : blockStyle;
+                    ++checked;
+                    if (!Icons::hasGlyph(cp, style))
+                        missing << QStringLiteral("%1:%2 U+%3").arg(file.fileName().mid(sources.size() + 1)).arg(lineNumber)
+                                       .arg(uint(cp), 0, 16);
+                }
+            }
+        }
+        QVERIFY(checked > 100);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     void pixmapsAreDrawn()

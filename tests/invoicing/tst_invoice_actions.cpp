@@ -11,6 +11,7 @@
 
 #include "core/Preferences.h"
 #include "screens/inventory/StockMoveDialog.h"
+#include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/invoicing/NewInvoicePage.h"
@@ -393,6 +394,20 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("statusAction_share"))->click();
         testkit::openDialog<ShareDialog>()->findChild<QPushButton *>(QStringLiteral("closeShareButton"))->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Nothing was shared"); }, 10000));
+    }
+
+    // The customer section's contact buttons open the click-to-chat link (digits and "+" only) and
+    // a maps search whose "query" is the address.
+    void customerContactLinks()
+    {
+        const Translations texts;
+        InvoiceCustomerSection section(texts);
+        section.fill(js("{'partnername':'Acme','address':'1 Long St, Cape Town','mobile':'+27 (82) 555-0100'}"), false);
+        section.findChild<QToolButton *>(QStringLiteral("whatsappButton"))->click();
+        section.findChild<QToolButton *>(QStringLiteral("mapsButton"))->click();
+        QCOMPARE(m_urls->opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://api.whatsapp.com/send?phone=%2B27825550100")),
+                              QUrl(QStringLiteral("https://www.google.com/maps/search/?api=1&query=1%20Long%20St%2C%20Cape%20Town"))}));
     }
 
     void pdfOpensOnlyWebLinks()

@@ -13,6 +13,7 @@
 #include "screens/invoicing/QuantityDialog.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,9 @@ private slots:
         QCOMPARE(dialog->priceField()->text(), QStringLiteral("10.0"));
         dialog->quantityField()->setText(QStringLiteral("2"));
         QCOMPARE(dialog->totalLabel()->text(), QStringLiteral("ZAR 23.00"));
+        // A screen reader hears each amount with its caption.
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->totalLabel())->text(QAccessible::Name),
+                 QStringLiteral("Total: ZAR 23.00"));
         dialog->addButton()->click();
 
         QVERIFY(api().waitForRequest(kAddLinePath));
@@ -120,7 +124,12 @@ private slots:
         QCOMPARE(labelText(page, "subtotalAmount"), QStringLiteral("ZAR 20.00"));
         QCOMPARE(labelText(page, "taxAmount"), QStringLiteral("ZAR 3.00"));
         QCOMPARE(labelText(page, "totalAmount"), QStringLiteral("ZAR 23.00"));
+        for (const auto &[name, spoken] : {std::pair{"subtotalAmount", "Subtotal: ZAR 20.00"}, std::pair{"taxAmount", "Tax: ZAR 3.00"},
+                                           std::pair{"totalAmount", "Total: ZAR 23.00"}})
+            QCOMPARE(QAccessible::queryAccessibleInterface(page->findChild<QLabel *>(QLatin1String(name)))->text(QAccessible::Name),
+                     QLatin1String(spoken));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Line Item Updated"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
         QVERIFY(QTest::qWaitFor([page] { return !page->findChild<ProductSheet *>(); }, 5000));
         QCOMPARE(section(page)->rows().size(), 1);
     }
@@ -175,6 +184,28 @@ private slots:
         QCOMPARE(quantity->text(), QStringLiteral("3"));
         QCOMPARE(price->text(), QStringLiteral("12,5"));
         QVERIFY(!m_harness->find<QWidget>(QStringLiteral("updatingLayer"))->isVisible());
+    }
+
+    // A discount typed with a decimal comma is ten and a half per cent, not nothing.
+    void aDiscountTypedWithACommaIsSentAsTyped()
+    {
+        m_harness->resize(QSize(1400, 900));
+        NewInvoicePage *page = openWithLines("[{'id':901,'product_id':41,'name':'Table lamp','quantity':1,'price':10,"
+                                             "'uom':'unit','tax':{'id':1,'amount':15,'included_in_price':false}}]");
+        QVERIFY(page);
+        api().handle(kAddLinePath, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'ok'}")); });
+        InvoiceLineRow *row = section(page)->rows().value(0);
+        QVERIFY(row);
+        QLineEdit *discount = row->field(InvoiceLineRow::Field::Discount);
+        QTRY_VERIFY(discount->isVisible());
+        discount->selectAll();
+        QTest::keyClicks(discount, QStringLiteral("10,5"));
+        QVERIFY(QTest::qWaitFor([this] {
+            const auto sent = api().requests(kAddLinePath);
+            return !sent.isEmpty() && json::str(json::at(*sent.last().json, "line_item"), "discount") == QLatin1String("10.5");
+        }, 15000));
+        QVERIFY(m_harness->settle(1000));
+        QCOMPARE(json::str(json::at(*api().requests(kAddLinePath).last().json, "line_item"), "discount"), QStringLiteral("10.5"));
     }
 
     void refusedRemovalKeepsTheLine()

@@ -63,6 +63,15 @@ private slots:
         QCOMPARE(inv::parseUserAmount(text, allowNegative).cents(), cents);
     }
 
+    // Percentages keep their decimals: a discount of "10,5" is ten and a half per cent.
+    void typedPercentages()
+    {
+        QCOMPARE(inv::parseUserDecimal(QStringLiteral("10,5")).toText(), QStringLiteral("10.5"));
+        QCOMPARE(inv::parseUserDecimal(QStringLiteral("12.125")).toText(), QStringLiteral("12.125"));
+        QCOMPARE(inv::parseUserDecimal(QStringLiteral("-3"), true).toText(), QStringLiteral("-3"));
+        QCOMPARE(inv::parseUserDecimal(QStringLiteral("x")).toText(), QStringLiteral("0"));
+    }
+
     // Expected figures are the two-decimal texts the editor shows and sends.
     void documentTotals_data()
     {

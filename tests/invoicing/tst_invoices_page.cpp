@@ -9,6 +9,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <qcoro/qcorotimer.h>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -170,14 +172,48 @@ private slots:
 
         // A chosen action reaches the handler with the row; none set, nothing happens.
         QStringList seen;
-        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction a, const Json &r) {
+        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction a, const Json &r) -> QCoro::Task<void> {
             seen << QString::fromLatin1(invoicing::statusActionEntry(a).value) + QStringLiteral(":") + json::str(r, "id");
+            co_return;
         };
         p->handleMenuAction(QStringLiteral("duplicate"), js(row.toUtf8().constData()));
         p->handleMenuAction(QStringLiteral("whatsapp"), js(row.toUtf8().constData()));
         InvoicesPage::statusActionHandler() = nullptr;
         p->handleMenuAction(QStringLiteral("duplicate"), js(row.toUtf8().constData()));
         QCOMPARE(seen, QStringList{"duplicate:1"});
+    }
+
+    // Bulk cancel runs one action after the other, each answered before the next starts, and the
+    // list reloads once they have all ended.
+    void bulkCancelAwaitsEachActionThenReloads()
+    {
+        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(3)));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        QStringList steps;
+        InvoicesPage::statusActionHandler() = [&](InvoicesPage *, invoicing::StatusAction, const Json &r) -> QCoro::Task<void> {
+            const QString id = json::str(r, "id");
+            steps << QStringLiteral("start ") + id;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(30);
+            co_await timer;
+            steps << QStringLiteral("end ") + id;
+        };
+        QTRY_VERIFY(p->isSelectionMode());
+        p->findChild<QToolButton *>(QStringLiteral("selectAllButton"))->click();
+        const int loadsBefore = int(h().api().requests(kList).size());
+        p->handleBulkAction(QStringLiteral("cancel"));
+        QMessageBox *ask = nullptr;
+        QTRY_VERIFY((ask = p->findChild<QMessageBox *>(QStringLiteral("bulkActionQuestion"))) && ask->isVisible());
+        ask->findChild<QPushButton *>(QStringLiteral("bulkYesButton"))->click();
+        QTRY_COMPARE(steps.size(), 6);
+        for (int i = 0; i < 6; i += 2) {
+            QVERIFY(steps.at(i).startsWith(QLatin1String("start ")));
+            QCOMPARE(steps.at(i + 1), QStringLiteral("end ") + steps.at(i).mid(6));
+        }
+        QTRY_COMPARE(int(h().api().requests(kList).size()), loadsBefore + 1);
+        InvoicesPage::statusActionHandler() = nullptr;
     }
 
     void selectAllTakesEveryFilteredRow()
@@ -234,6 +270,35 @@ private slots:
         QVERIFY(!p->isLoading());
     }
 
+    // A row says everything its card shows, and a partner's picture is fetched for its avatar.
+    void rowsReadInFullAndFetchTheirAvatars()
+    {
+        Json reply = invoiceRows(1);
+        Json &row = reply["invoices"][0];
+        row["invoicedatetime"] = "2026-03-05T09:30:00";
+        row["due_amount"] = 4;
+        row["partner"] = Json{{"display_name", "Acme Ltd"}};
+        row["imageUrl"] = (h().api().baseUrl() + QStringLiteral("/media/acme.png")).toStdString();
+        h().api().reply(kList, ScriptedReply::json(200, reply));
+        h().api().reply(QStringLiteral("/media/acme.png"), ScriptedReply::raw(200, QByteArray(), "image/png"));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        auto *view = p->findChild<QListView *>(QStringLiteral("invoiceRows"));
+        QVERIFY(view);
+        view->grab();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list && list->childCount() >= 1);
+        QAccessibleInterface *first = nullptr;
+        for (int i = 0; i < list->childCount() && !first; ++i)
+            if (list->child(i)->role() != QAccessible::ColumnHeader && list->child(i)->role() != QAccessible::RowHeader)
+                first = list->child(i);
+        QVERIFY(first);
+        const QString spoken = first->text(QAccessible::Name);
+        for (const char *part : {"#INV-1", "Acme Ltd", "open", "10.00", "4.00", "2026"})
+            QVERIFY2(spoken.contains(QLatin1String(part)), qPrintable(spoken));
+        QVERIFY(h().api().waitForRequest(QStringLiteral("/media/acme.png"), 5000));
+    }
+
     void analyticsCardWithoutRows()
     {
         InvoiceAnalytics card({}, {});
@@ -258,6 +323,9 @@ private slots:
             row["invoicedatetime"] = today;
         InvoiceAnalyticsPage page(invoices, {});
         QCOMPARE(page.summaryTexts(), (QStringList{"10.50", "2", "5.25"}));
+        // The boxes show what the chart uses from the start: both sources, by month.
+        QCOMPARE(page.box(QStringLiteral("dataSource"))->currentText(), QStringLiteral("BOTH"));
+        QCOMPARE(page.box(QStringLiteral("timeFrame"))->currentText(), QStringLiteral("MONTH"));
 
         // A custom frame shows the range picker; leaving it clears the range.
         invoicing::analytics::Settings s = page.settings();

@@ -167,7 +167,8 @@ private slots:
         QTest::newRow("third decimal") << "12.345" << "12.34";
         QTest::newRow("letters") << "abc" << "";
         QTest::newRow("second point") << "1.2.3" << "1.2";
-        QTest::newRow("comma stops") << "12,5" << "12";
+        QTest::newRow("decimal comma") << "12,50" << "12,50";
+        QTest::newRow("second mark stops") << "1,2.3" << "1,2";
         QTest::newRow("leading point") << ".5" << ".5";
     }
     void pricePattern()
@@ -188,6 +189,8 @@ private slots:
         QCOMPARE(json::dump(json::at(in, "subtotal")) + ' ' + json::dump(json::at(in, "tax_amount")) + ' '
                      + json::dump(json::at(in, "quotetotal")),
                  QByteArray("20.0 2.61 20.0"));
+        // A price typed with a decimal comma is the same price.
+        QCOMPARE(json::dump(json::at(*dialogLine("1", "12,50", std::nullopt, "unit", ""), "price")), QByteArray("12.5"));
         for (const auto &[q, p] : {std::pair{"0", "10"}, {"", "10"}, {"2", "0"}, {"2", ""}, {"x", "1"}})
             QVERIFY2(!dialogLine(q, p, exclusive, "unit", ""), q);
         // No taxes configured: the line goes without a tax.

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -285,6 +286,56 @@ private slots:
         const QRect card = list.view()->visualRect(list.model()->index(0, 0));
         QCOMPARE(card.height(), 24 + 2 * (CardDelegate::margin + CardDelegate::padding));
         QVERIFY(card.width() >= list.view()->viewport()->width() - 2);
+    }
+
+    // Every row selected stays selected through a reload, as one range (not a range per row),
+    // and rows that went away drop out of it.
+    void reloadKeepsAWholeSelectionAsOneRange()
+    {
+        std::vector<Json> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.push_back(people({"Someone"}, i + 1).front());
+        RecordList list(nameColumn());
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setPageSizes({0}, 0);
+        // A copy each time: the compiler may move a returned reference's target.
+        list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
+        list.show();
+        QTRY_COMPARE(list.state(), RecordList::State::Rows);
+        list.view()->selectAll();
+        QCOMPARE(list.selectedRows().size(), size_t(500));
+
+        QSignalSpy loaded(&list, &RecordList::loaded);
+        list.reload();
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(list.selectedRows().size(), size_t(500));
+        QCOMPARE(list.view()->selectionModel()->selection().size(), 1);
+
+        rows.erase(rows.begin() + 100);  // id 101 is gone: two runs remain
+        list.reload();
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(list.selectedRows().size(), size_t(499));
+        QCOMPARE(list.view()->selectionModel()->selection().size(), 1);  // the rows still follow on
+    }
+
+    // Cards take the list's width whatever the list does: no sideways scrolling at 400 or
+    // 1200 px, with the vertical scroll bar or without it, after any resize.
+    void cardsFollowTheListWidth()
+    {
+        QListView view;
+        RecordTableModel model(nameColumn());
+        model.setPageSize(0);
+        model.setRows(people({"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kai", "Lu"}));
+        view.setModel(&model);
+        view.setItemDelegate(new CardDelegate([](const CardDelegate::Card &) {}, 40, &view));
+        for (int width : {400, 1200, 400}) {
+            view.resize(width, 300);
+            view.show();
+            QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+            QTRY_VERIFY(view.visualRect(model.index(0, 0)).width() == view.viewport()->width());
+            QVERIFY(!view.horizontalScrollBar()->isVisible());
+            QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        }
     }
 };
 TARVEL_TEST(RecordListTest)

@@ -240,6 +240,54 @@ private slots:
         QCOMPARE(t.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(t.data(RecordTableModel::RowRole).value<Json>()["id"], Json(7));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Total"));
+        // A screen reader reads the row by its first cell: every column, not the name alone.
+        QCOMPARE(n.data(Qt::AccessibleTextRole).toString(), QStringLiteral("<b>Ann</b> & Co, 12.0 EUR"));
+        QCOMPARE(t.data(Qt::AccessibleTextRole).toString(), QStringLiteral("12.0 EUR"));
+        model.setAccessibleText([](const list::RecordSet &records, int record) {
+            return QStringLiteral("Invoice for ") + records.text(record, 0);
+        });
+        QCOMPARE(n.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Invoice for <b>Ann</b> & Co"));
+    }
+
+    // Texts are formatted when first asked for and kept: a load of many rows formats what is
+    // shown, a search formats each row once, and new rows start afresh.
+    void textsAreFormattedOnDemandOnce()
+    {
+        int formatted = 0;
+        list::Column name = list::Column::text(QStringLiteral("Name"), "name");
+        name.display = [&formatted](const Json &row) {
+            ++formatted;
+            return json::str(row, "name").toUpper();
+        };
+        list::Column amount = list::Column::number(QStringLiteral("Amount"), "amount");
+        amount.searchable = false;
+        RecordTableModel model({name, amount});
+        model.setPageSize(10);
+        std::vector<Json> rows;
+        for (int i = 0; i < 1000; ++i) {
+            Json row = Json::object();
+            row["name"] = "row " + std::to_string(i);
+            row["amount"] = i;
+            rows.push_back(row);
+        }
+        model.setRows(rows);
+        QCOMPARE(formatted, 0);
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("ROW 3"));
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("ROW 3"));
+        QCOMPARE(formatted, 1);
+        model.sort(1, Qt::DescendingOrder);  // a number sort reads the member, not the text
+        QCOMPARE(formatted, 1);
+
+        model.setSearchText(QStringLiteral("row 99"));
+        QCOMPARE(formatted, 1000);
+        QCOMPARE(model.filteredCount(), 11);  // 99 and 990..999
+        model.setSearchText(QStringLiteral("row 5"));
+        QCOMPARE(formatted, 1000);
+
+        model.setSearchText(QString());
+        model.setRows({rows.front()});
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("ROW 0"));
+        QCOMPARE(formatted, 1001);
     }
 };
 TARVEL_TEST(RecordModelTest)

@@ -256,7 +256,7 @@ private slots:
         Preferences::instance().setString("username", "ann@example.com");
         QVERIFY(f.open());
         QTRY_COMPARE(f.device->reasons.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(host.settle());
         QVERIFY(host.requests().isEmpty());
         QCOMPARE(f.email()->text(), QString());
         QCOMPARE(f.messageShown(), QString());
@@ -350,7 +350,7 @@ private slots:
             dialog->findChild<QAbstractButton *>("resetSubmit")->click();
         }
         QTRY_VERIFY(!f.page->isBusy());
-        QTest::qWait(50);
+        QVERIFY(host.settle());
         QVERIFY(host.requests().isEmpty());
         QCOMPARE(f.messageShown(), QString());
         QVERIFY(f.find("loginForm")->isVisible());

@@ -4,6 +4,7 @@
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +88,45 @@ private slots:
         QCOMPARE(nav->routeNames().size(), 2);
         QVERIFY(nav->pop());
         QCOMPARE(nav->currentPage(), home);
+    }
+
+    // Assistive technology activates an item through its actions: any of them goes where a
+    // click goes, and never leaves an item checked that is not the page shown.
+    void accessibleActionsNavigate_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("toggle");
+        QTest::newRow("press invoices") << 1 << false;
+        QTest::newRow("toggle invoices") << 1 << true;
+        QTest::newRow("toggle more") << 4 << true;
+    }
+    void accessibleActionsNavigate()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, toggle);
+        AppRoot root;
+        Navigator *nav = root.navigator();
+        QVERIFY(nav->pushNamed(QStringLiteral("/home")));
+        QPointer<QWidget> home = nav->currentPage();
+        auto *bar = home->findChild<BottomMenuBar *>();
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(bar->button(index));
+        QVERIFY(item && item->actionInterface());
+        QCOMPARE(item->role(), QAccessible::PageTab);
+        QCOMPARE(item->text(QAccessible::Name), bar->button(index)->text());
+        QVERIFY(!item->state().checked);
+        const QString action = toggle ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
+        QVERIFY(item->actionInterface()->actionNames().contains(action));
+        item->actionInterface()->doAction(action);
+        QTRY_VERIFY(nav->currentPage() != home.data());
+        if (index == 4)
+            QVERIFY(qobject_cast<MoreMenuPage *>(nav->currentPage()));
+        else
+            QCOMPARE(nav->currentRouteName(), QStringLiteral("/invoicing/invoices/out"));
+        if (home) {
+            // Left below the menu: still only the dashboard marked.
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(bar->button(i)->isChecked(), i == 0);
+        }
     }
 };
 

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(Preferences::instance().getBool(QStringLiteral("isDarkMode")), std::optional<bool>(true));
         QVERIFY(root->isDark());
         QVERIFY(page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
-        QTest::qWait(50);
+        QVERIFY(host->settle());
         QVERIFY(host->requests(kUserEdit).isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/crm/NotificationsPage.h"
+#include "screens/crm/InboxDelegate.h"
 #include "screens/partials/MessageBar.h"
 #include "services/NotificationProvider.h"
 
@@ -17,6 +18,9 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QListView>
+#include <QMenu>
 #include <QTest>
 
 using testkit::RecordedRequest;
@@ -157,6 +161,30 @@ private slots:
         QVERIFY(m_harness->settle());
         QVERIFY(!actions(m_harness->api()).contains(QStringLiteral("delivered")));
         QVERIFY(actions(m_harness->api()).contains(QStringLiteral("mark_read")));
+    }
+
+    // Each tile shows its menu button: a press on it opens the row's menu, not the message.
+    void aTilesMenuButtonOpensItsMenu()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        QListView *list = nullptr;
+        for (QListView *l : page->findChildren<QListView *>())
+            if (l->isVisible() && l->model() && l->model()->rowCount() > 0)
+                list = l;
+        QVERIFY(list);
+        auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
+        QVERIFY(delegate);
+        const QModelIndex first = list->model()->index(0, 0);
+        const QRect button = delegate->menuButtonRect(first, list->visualRect(first));
+        QWidget *before = m_harness->currentPage();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QVERIFY(menu->actions().size() >= 1);
+        menu->close();
+        QCOMPARE(m_harness->currentPage(), before);
     }
 
     void badgesNeverGoBelowZero()

@@ -9,12 +9,18 @@
 #include "core/PreferenceKeys.h"
 #include "screens/organisation/TemplateDialogs.h"
 #include "screens/organisation/TemplatesPage.h"
+#include "screens/partials/PictureViewer.h"
 #include "screens/partials/CustomRichTextEditor.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QBuffer>
+#include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QGraphicsView>
 #include <QTest>
 #include <QToolButton>
 
@@ -148,6 +154,61 @@ private slots:
         QCOMPARE(info["sales_notes"], Json("Line one\r\nLine two"));
         QCOMPARE(info["sms_template"], Json("Hi\u00a0{{name}}\u2028bye"));
         QCOMPARE(info["email_template"], Json("Dear {{name}},\nThanks"));
+    }
+
+    // A card's picture opens in a viewer: the wheel zooms around the pointer, dragging pans.
+    void templatePicturesZoomAndPan()
+    {
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_harness->api().reply(QStringLiteral("/media/modern.png"), ScriptedReply::raw(200, png, "image/png"));
+        Json catalogue = sampleCatalogue();
+        catalogue["sales"][0]["url"] = (m_harness->api().baseUrl() + QStringLiteral("/media/modern.png")).toStdString();
+        m_harness->api().handle(kCataloguePath, [catalogue](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, catalogue);
+        });
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        QDialog *dialog = page->_showTemplateDialog(QStringLiteral("sales"), QStringLiteral("default"));
+        auto *cards = dialog->findChild<TemplateCards *>();
+        QVERIFY(cards);
+        // The picture arrives, then a click on it opens the viewer.
+        QTRY_VERIFY(!cards->grab().isNull() && m_harness->api().requests(QStringLiteral("/media/modern.png")).size() == 1);
+        const QModelIndex first = cards->model()->index(0, 0);
+        const QRect picture = TemplateCards::partsOf(cards->visualRect(first), cards->isNarrow()).picture;
+        PictureViewer *viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, picture.center());
+                viewer = dialog->findChild<PictureViewer *>();
+                return viewer != nullptr;
+            }(),
+            5000);
+        QTRY_VERIFY(viewer->isVisible());
+        const double fitted = viewer->zoom();
+        QWidget *surface = viewer->view()->viewport();
+        const QPoint centre = surface->rect().center();
+        for (int i = 0; i < 6; ++i) {
+            QWheelEvent wheel(centre, surface->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(surface, &wheel);
+        }
+        QVERIFY(viewer->zoom() > fitted * 3);
+        QScrollBar *across = viewer->view()->horizontalScrollBar();
+        QVERIFY(across->maximum() > 0);
+        const int before = across->value();
+        QTest::mousePress(surface, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(surface, centre + QPoint(60, 0));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, centre + QPoint(60, 0));
+        QVERIFY(across->value() != before);
+        QTest::keyClick(viewer, Qt::Key_0);
+        QCOMPARE(viewer->zoom(), fitted);
+        viewer->close();
+        dialog->close();
     }
 
     void templateDialogSelectsByLowerCaseType()

@@ -1,12 +1,13 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument", "tab", "preferences"}; names given on the
-// command line pick some of them. "tab" names the tab of the page's tab bar to show; "preferences"
-// are stored (texts as text, flags as flags) before the page opens. The route "new-organisation"
-// stands for the organisation wizard, which the dashboard makes directly (the argument, when
-// given, is the organisation it completes); the names of testkit/UnroutedScreens.h stand for
-// screens without a route.
+// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click"}; names
+// given on the command line pick some of them. "tab" names the tab of the page's tab bar to show;
+// "preferences" are stored (texts as text, flags as flags) before the page opens; "click" names a
+// button of the page to press first (a sheet or dialog it opens is in the picture). The route
+// "new-organisation" stands for the organisation wizard, which the dashboard makes directly (the
+// argument, when given, is the organisation it completes); the names of testkit/UnroutedScreens.h
+// stand for screens without a route.
 #include "api/crm/PartnerRecords.h"
 #include "app/RouteRules.h"
 #include "core/AppConfig.h"
@@ -17,7 +18,9 @@
 #include "testkit/TestEnvironment.h"
 #include "testkit/UnroutedScreens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -32,6 +35,7 @@ struct Shot {
     Json argument;
     QString tab;
     Json preferences;
+    QString click;
 };
 
 void storePreferences(const Json &preferences)
@@ -100,9 +104,23 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         err << shot.name << ": no tab " << shot.tab << Qt::endl;
         return false;
     }
+    if (!shot.click.isEmpty()) {
+        auto *button = harness.currentPage()->findChild<QAbstractButton *>(shot.click);
+        if (!button) {
+            err << shot.name << ": no button " << shot.click << Qt::endl;
+            return false;
+        }
+        button->click();
+        harness.settle(500, 15000);
+    }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
-    if (!harness.window().grab().save(file)) {
+    // A dialog the click opened is a window of its own: its picture is the one wanted.
+    QWidget *shown = &harness.window();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(top) && top->isVisible())
+            shown = top;
+    if (!shown->grab().save(file)) {
         err << "Cannot write " << file << Qt::endl;
         return false;
     }
@@ -140,7 +158,7 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Json &entry : *pages) {
         const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
-                        json::str(entry, "tab"), json::at(entry, "preferences")};
+                        json::str(entry, "tab"), json::at(entry, "preferences"), json::str(entry, "click")};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})

@@ -256,6 +256,44 @@ private slots:
         QCOMPARE(p->menuEntries().size(), 6);
     }
 
+    // Each field carries a visible caption, and view mode shows the values read-only and sharp
+    // rather than disabled and dimmed.
+    // "Remove Image" through its button: the save tells the host to drop the stored picture.
+    void removeImageThroughItsButton()
+    {
+        Partner stored = storedPartner(QStringLiteral("customer"));
+        stored.imageUrl = QStringLiteral("https://files.test/acme.png");
+        h().api().reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
+        auto *p = new PartnerFormPage(stored, true);
+        h().push(p);
+        QVERIFY(h().settle());
+        auto *remove = p->findChild<QPushButton *>(QStringLiteral("removeImageButton"));
+        QVERIFY(remove && remove->isVisible());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QVERIFY(!remove->isVisible());
+        p->_submitPartner();
+        QVERIFY(h().settle());
+        QCOMPARE(saves().size(), 1);
+        QCOMPARE(saves().first()["partner"]["imageUrl"], Json(""));
+    }
+
+    void fieldsAreCaptionedAndReadOnlyInViewMode()
+    {
+        auto *p = new PartnerFormPage(storedPartner(QStringLiteral("customer")), false);
+        h().push(p);
+        QVERIFY(h().settle());
+        for (const char *name : {"partnerName", "email", "displayName", "street"}) {
+            auto *field = p->findChild<QLineEdit *>(QLatin1String(name));
+            QVERIFY2(field && field->isEnabled() && field->isReadOnly(), name);
+            auto *caption = p->findChild<QLabel *>(QLatin1String(name) + QStringLiteral("Caption"));
+            QVERIFY2(caption && caption->isVisible() && caption->buddy() == field, name);
+            QCOMPARE(caption->text(), field->accessibleName());
+        }
+        QVERIFY(!p->findChild<QLineEdit *>(QStringLiteral("partnerName"))->text().isEmpty());
+        p->setEditing(true);
+        QVERIFY(!p->findChild<QLineEdit *>(QStringLiteral("partnerName"))->isReadOnly());
+    }
+
     void leavingEditModeAsks()
     {
         QVERIFY(h().open(QStringLiteral("/crm/partners/edit"), QVariant::fromValue(storedPartner(QStringLiteral("customer")))));

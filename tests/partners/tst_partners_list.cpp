@@ -107,6 +107,26 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading partners: Exception: Failed to load partners"));
     }
 
+    // A card reads as it shows (name, kind, contacts, total), and a partner's picture is fetched
+    // for its avatar.
+    void cardsReadInFullAndFetchTheirPictures()
+    {
+        Json rows = js(kRows);
+        rows["partners"][0]["imageUrl"] = (h().api().baseUrl() + QStringLiteral("/media/acme.png")).toStdString();
+        h().api().reset();
+        h().api().reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, rows));
+        h().api().reply(QStringLiteral("/media/acme.png"), ScriptedReply::raw(200, QByteArray(), "image/png"));
+        PartnersPage *p = openList();
+        QVERIFY(p);
+        auto *view = p->findChild<QListView *>(QStringLiteral("partnerRows"));
+        QVERIFY(view);
+        view->grab();
+        QVERIFY(h().api().waitForRequest(QStringLiteral("/media/acme.png"), 5000));
+        const QString spoken = view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+        for (const char *part : {"Acme", "Customer", "a@x.test", "011"})
+            QVERIFY2(spoken.contains(QLatin1String(part)), qPrintable(spoken));
+    }
+
     void columnsAndTilesByWidth()
     {
         PartnersPage *p = openList();

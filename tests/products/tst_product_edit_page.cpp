@@ -1,6 +1,7 @@
 // The product editor against the fake host: what a new and an existing product load and send,
 // the gate of an organisation without journals, refusals that keep the typed values, the picture
 // size limit, the barcode scan and attribute changes.
+#include "testkit/OpenDialog.h"
 #include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/FakeAttachmentServices.h"
@@ -238,9 +239,7 @@ private slots:
             click(page, "deleteButton");
             QMessageBox *question = nullptr;
             QTRY_VERIFY((question = page->findChild<QMessageBox *>(QStringLiteral("deleteQuestion"))) && question->isVisible());
-            for (QAbstractButton *b : question->buttons())
-                if (b->text() == QLatin1String(button))
-                    b->click();
+            QVERIFY(testkit::pressButton(question, QLatin1String(button)));
         };
         answer("Cancel");
         m_harness->settle();

@@ -79,7 +79,7 @@ private slots:
         QVERIFY(page->termsReminderShown());
         QVERIFY(page->fieldError("phone").isEmpty());
         QVERIFY(page->errorText().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(f.host->settle());
         QVERIFY(f.host->requests().isEmpty());
         termsBox()->setChecked(true);
         QVERIFY(!page->termsReminderShown());
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(page->fieldError("password"), QStringLiteral("login.password.invalid"));
         QCOMPARE(page->errorText(), QStringLiteral("login.error.details"));
         QVERIFY(!page->isLoading());
-        QTest::qWait(50);
+        QVERIFY(f.host->settle());
         QVERIFY(f.host->requests().isEmpty());
     }
 

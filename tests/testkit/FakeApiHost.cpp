@@ -5,6 +5,7 @@
 
 #include <QAbstractHttpServer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
@@ -288,6 +289,24 @@ void FakeApiHost::reset()
 void FakeApiHost::setFallback(std::function<ScriptedReply(const RecordedRequest &)> handler)
 {
     m_fallback = std::move(handler);
+}
+
+bool FakeApiHost::settle(int quietMs, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype seen = -1;
+    QElapsedTimer quiet;
+    while (!deadline.hasExpired()) {
+        const qsizetype count = m_requests.size();
+        if (count != seen || Http::requestsInFlight() > 0) {
+            seen = count;
+            quiet.start();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+        QTest::qWait(10);
+    }
+    return false;
 }
 
 bool FakeApiHost::waitForRequest(const QString &path, int timeoutMs)

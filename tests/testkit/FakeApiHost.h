@@ -76,6 +76,10 @@ public:
     bool keepAlive() const { return m_keepAlive; }
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
+    // Waits until no request of the program is in flight and this host has seen nothing new for
+    // quietMs: what a check that "nothing was sent" waits for. False when that does not happen
+    // within timeoutMs.
+    bool settle(int quietMs = 100, int timeoutMs = 20000);
 
 private:
     friend class FakeApiServer;

@@ -1,6 +1,8 @@
 #pragma once
 // The dialog that a running coroutine opened and is waiting on.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
@@ -11,15 +13,27 @@ template <typename Dialog>
 Dialog *openDialog()
 {
     Dialog *found = nullptr;
-    QTest::qWaitFor([&found] {
+    const bool opened = QTest::qWaitFor([&found] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
                 found = d;
         return found != nullptr;
     });
-    if (!found)
+    if (!opened || !found)
         qFatal("the awaited dialog never opened");
     return found;
+}
+
+// Presses the button of the message box that shows this text, as a user would; false when the
+// box has no such button.
+inline bool pressButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text) {
+            b->click();
+            return true;
+        }
+    return false;
 }
 
 } // namespace testkit

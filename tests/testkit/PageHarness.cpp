@@ -111,20 +111,7 @@ QWidget *PageHarness::currentPage()
 
 bool PageHarness::settle(int quietMs, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    qsizetype seen = -1;
-    QElapsedTimer quiet;
-    while (!deadline.hasExpired()) {
-        const qsizetype count = m_api->requests().size();
-        if (count != seen || Http::requestsInFlight() > 0) {
-            seen = count;
-            quiet.start();
-        } else if (quiet.elapsed() >= quietMs) {
-            return true;
-        }
-        QTest::qWait(10);
-    }
-    return false;
+    return m_api->settle(quietMs, timeoutMs);
 }
 
 QWidget *PageHarness::standIn(const RouteSettings &settings)

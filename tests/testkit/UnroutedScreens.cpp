@@ -1,10 +1,24 @@
 #include "testkit/UnroutedScreens.h"
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/home/MoreMenuPage.h"
+#include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 namespace testkit {
+
+namespace {
+Json sampleMember()
+{
+    Json user = Json::object();
+    user["id"] = "u2";
+    user["first_name"] = "Thandi";
+    user["last_name"] = "Nkosi";
+    user["email"] = "thandi@tarvel.test";
+    user["is_admin"] = false;
+    return user;
+}
+} // namespace
 
 QList<QPair<QString, ScreenMaker>> unroutedScreens()
 {
@@ -14,6 +28,8 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         {QStringLiteral("printer-manager"),
          [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
+        // As the users page opens it for a member of the organisation.
+        {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
         // As the banking overview opens it, with the account's record as listed.
         {QStringLiteral("bank-account"), [] {
              Json account = Json::object();

@@ -1,6 +1,6 @@
 #pragma once
 // Screens that no route opens, by the name the whole-page checks and the page pictures use:
-// "more" (the more menu), "printer-manager", "native-printer-setup" and "bank-account".
+// "more" (the more menu), "printer-manager", "native-printer-setup", "user-editor" and "bank-account".
 #include <QList>
 #include <QPair>
 #include <QString>

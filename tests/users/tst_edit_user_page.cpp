@@ -1,6 +1,7 @@
 // The user editor: what it shows of a member's map, what Save and Disable send for another
 // member and for the signed-in user, the checks before sending, the avatar size limit and the
 // time zone dialog.
+#include "testkit/OpenDialog.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -129,12 +130,10 @@ private slots:
             QMessageBox *box = nullptr;
             QTRY_VERIFY((box = page->findChild<QMessageBox *>(QStringLiteral("disableDialog"))) && box->isVisible());
             QCOMPARE(box->windowTitle(), QStringLiteral("Disable User"));
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == QLatin1String(button))
-                    b->click();
+            QVERIFY(testkit::pressButton(box, QLatin1String(button)));
         };
         answer("Cancel");
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QVERIFY(m_harness->api().requests(kEdit).isEmpty());
         answer("Disable");
         QTRY_VERIFY(m_closed);
@@ -176,7 +175,7 @@ private slots:
         auto *first = page->findChild<QLineEdit *>(QStringLiteral("firstName"));
         first->clear();
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
-        QTest::qWait(50);
+        QVERIFY(m_harness->settle());
         QVERIFY(m_harness->api().requests(kEdit).isEmpty());
         const auto errors = page->findChildren<QLabel *>();
         QVERIFY(std::any_of(errors.begin(), errors.end(),
@@ -227,6 +226,21 @@ private slots:
         QTRY_VERIFY(m_closed);
         QCOMPARE(json::dump(sent().at("avatar_url")), QByteArray(R"("eHh4eA==")"));
         ImagePickers::install(nullptr);
+    }
+
+    // "Remove Avatar" through its button: the save sends an empty picture so the stored one goes.
+    void removeAvatarThroughItsButton()
+    {
+        Json user = ownUser();
+        user["avatar_url"] = "https://files.test/ann.png";
+        EditUserPage *page = open(user);
+        auto *remove = page->findChild<QPushButton *>(QStringLiteral("removeAvatar"));
+        QVERIFY(remove && remove->isEnabled());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        m_answer = ScriptedReply::json(200, Json::object());
+        page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(sent().at("avatar_url"), Json(""));
     }
 
     void resetAndTimeZone()

@@ -1,5 +1,8 @@
 #include "api/inventory/ProductDetail.h"
 
+#include <array>
+#include <string_view>
+
 #include <cmath>
 
 namespace inventory {
@@ -122,24 +125,49 @@ StockMove StockMove::fromJson(const Json &move)
 
 Product productFromServer(const Json &map)
 {
+    // One pass over the members: a list reads thousands of products, and looking each field up
+    // by name searches the object's members once per field. The first member of a name counts.
+    enum Field { Id, Name, Image, Stock, Cost, Selling, Description, Sku, Barcode, SalesTax, PurchaseTax, Income,
+                 Expense, Variants, Category, Type, Uom, FieldCount };
+    static const std::array<std::string_view, FieldCount> names{
+        "id", "productname", "imageUrl", "stockQuantity", "costPrice", "sellingPrice", "description", "sku", "barcode",
+        "defaultSalesTaxId", "defaultPurchaseTaxId", "defaultIncomeAccount", "defaultExpenseAccount", "hasVariants",
+        "category", "producttype", "uom"};
+    static const Json none;
+    std::array<const Json *, FieldCount> f;
+    f.fill(&none);
+    if (map.is_object()) {
+        std::array<bool, FieldCount> seen{};
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const std::string &key = it.key();
+            for (int i = 0; i < FieldCount; ++i)
+                if (!seen[size_t(i)] && key == names[size_t(i)]) {
+                    seen[size_t(i)] = true;
+                    f[size_t(i)] = &it.value();
+                    break;
+                }
+        }
+    }
+    auto optional = [](const Json &v) { return v.is_null() ? std::nullopt : std::optional<QString>(json::text(v)); };
+    auto textOrDefault = [](const Json &v, const QString &fallback) { return v.is_null() ? fallback : json::text(v); };
     Product p;
-    p.id = json::str(map, "id");
-    p.productname = json::str(map, "productname");
-    p.imageUrl = json::str(map, "imageUrl");
-    p.stockQuantity = wholeNumber(json::at(map, "stockQuantity"));
-    p.costPrice = Money::fromJson(json::at(map, "costPrice"));
-    p.sellingPrice = Money::fromJson(json::at(map, "sellingPrice"));
-    p.description = json::str(map, "description");
-    p.sku = json::str(map, "sku");
-    p.barcode = json::str(map, "barcode");
-    p.defaultSalesTaxId = optionalText(map, "defaultSalesTaxId");
-    p.defaultPurchaseTaxId = optionalText(map, "defaultPurchaseTaxId");
-    p.defaultIncomeAccount = optionalText(map, "defaultIncomeAccount");
-    p.defaultExpenseAccount = optionalText(map, "defaultExpenseAccount");
-    p.hasVariants = json::isTrue(json::at(map, "hasVariants"));
-    p.category = json::str(map, "category");
-    p.producttype = textOr(map, "producttype", QStringLiteral("Stockable"));
-    p.uom = textOr(map, "uom", QStringLiteral("unit"));
+    p.id = json::textOrEmpty(*f[Id]);
+    p.productname = json::textOrEmpty(*f[Name]);
+    p.imageUrl = json::textOrEmpty(*f[Image]);
+    p.stockQuantity = wholeNumber(*f[Stock]);
+    p.costPrice = Money::fromJson(*f[Cost]);
+    p.sellingPrice = Money::fromJson(*f[Selling]);
+    p.description = json::textOrEmpty(*f[Description]);
+    p.sku = json::textOrEmpty(*f[Sku]);
+    p.barcode = json::textOrEmpty(*f[Barcode]);
+    p.defaultSalesTaxId = optional(*f[SalesTax]);
+    p.defaultPurchaseTaxId = optional(*f[PurchaseTax]);
+    p.defaultIncomeAccount = optional(*f[Income]);
+    p.defaultExpenseAccount = optional(*f[Expense]);
+    p.hasVariants = json::isTrue(*f[Variants]);
+    p.category = json::textOrEmpty(*f[Category]);
+    p.producttype = textOrDefault(*f[Type], QStringLiteral("Stockable"));
+    p.uom = textOrDefault(*f[Uom], QStringLiteral("unit"));
     return p;
 }
 

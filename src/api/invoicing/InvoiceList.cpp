@@ -29,17 +29,18 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
-    const Json decoded = readReply(reply, rules);
-    const Json &rows = json::at(decoded, "invoices");
+    Json decoded = readReply(reply, rules);
     std::vector<Json> invoices;
-    if (rows.is_null())
+    const auto rows = decoded.find("invoices");
+    if (rows == decoded.end() || rows->is_null())
         co_return invoices;
-    if (!rows.is_array())
+    if (!rows->is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    invoices.reserve(rows.size());
-    for (const Json &row : rows)
+    // Moved out of the reply, not copied: a list can hold many thousands of rows.
+    invoices.reserve(rows->size());
+    for (Json &row : *rows)
         if (row.is_object())
-            invoices.push_back(row);
+            invoices.push_back(std::move(row));
     co_return invoices;
 }
 

@@ -30,7 +30,7 @@ Money storedPrice(const Json &value)
 }
 } // namespace
 
-Money parseUserAmount(const QString &text, bool allowNegative)
+Decimal parseUserDecimal(const QString &text, bool allowNegative)
 {
     QString digits;
     int pointAt = -1;  // where the last separator fell among the kept digits
@@ -44,10 +44,16 @@ Money parseUserAmount(const QString &text, bool allowNegative)
             negative = true;
     }
     if (digits.isEmpty())
-        return Money();
-    const QString number = pointAt < 0 ? digits : digits.left(pointAt) + u'.' + digits.mid(pointAt);
-    const Money amount = Money::parse(number).value_or(Money());
-    return negative && allowNegative ? -amount : amount;
+        return Decimal();
+    QString number = pointAt < 0 ? digits : digits.left(pointAt) + u'.' + digits.mid(pointAt);
+    if (negative && allowNegative)
+        number.prepend(u'-');
+    return Decimal::parse(number).value_or(Decimal());
+}
+
+Money parseUserAmount(const QString &text, bool allowNegative)
+{
+    return Money::fromDecimal(parseUserDecimal(text, allowNegative));
 }
 
 QuantityReading readQuantity(const Json &value)

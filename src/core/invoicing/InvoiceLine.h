@@ -21,10 +21,12 @@ struct QuantityReading {
 };
 QuantityReading readQuantity(const Json &value);
 
-// Reads an amount typed by a user. Blanks, letters and currency signs are dropped; the last "."
-// or "," is the decimal point and earlier ones are grouping ("1,234.56" and "1.234,56" both read
-// 1234.56, "12,50" reads 12.5). A minus before the first digit counts only when `allowNegative`.
-// Nothing readable gives 0. Amounts with more than two decimals are rounded to the cent.
+// Reads a number typed by a user (a discount in percent, a rate). Blanks, letters and currency
+// signs are dropped; the last "." or "," is the decimal point and earlier ones are grouping
+// ("1,234.56" and "1.234,56" both read 1234.56, "10,5" reads 10.5). A minus before the first digit
+// counts only when `allowNegative`. Nothing readable gives 0.
+Decimal parseUserDecimal(const QString &text, bool allowNegative = false);
+// The same for an amount, rounded to the cent ("12,50" reads 12.50).
 Money parseUserAmount(const QString &text, bool allowNegative = false);
 
 // Where a line's tax rate comes from.

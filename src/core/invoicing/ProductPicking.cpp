@@ -96,7 +96,8 @@ QString taxRateText(const std::optional<Json> &tax)
 
 QString cutToPricePattern(const QString &typed)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d{0,2}"));
+    // Either mark may stand for the decimal point, as the amount is read (parseUserAmount).
+    static const QRegularExpression pattern(QStringLiteral("^\\d*[.,]?\\d{0,2}"));
     return pattern.match(typed).captured(0);
 }
 
@@ -104,7 +105,7 @@ DialogFigures dialogFigures(const QString &quantityText, const QString &priceTex
 {
     DialogFigures f;
     f.quantity = json::parseWholeNumber(quantityText).value_or(0);
-    f.price = Money::parse(priceText).value_or(Money());
+    f.price = parseUserAmount(priceText);
     f.subtotal = f.price * f.quantity;
     const Decimal rate = tax ? Decimal::fromJson(json::at(*tax, "amount")).percent() : Decimal();
     const bool inclusive = tax && json::isTrue(json::at(*tax, "included_in_price"));

@@ -40,8 +40,8 @@ QString taxEntryText(const Json &tax);
 // The rate of the tax as the record writes it ("15", "7.5"); "0" without a tax.
 QString taxRateText(const std::optional<Json> &tax);
 
-// The leading part of a typed unit price that reads as digits with at most one point and two
-// decimals: "12.345" → "12.34", "1a2" → "1", "abc" → "".
+// The leading part of a typed unit price that reads as digits with at most one decimal mark (a
+// point or a comma) and two decimals: "12.345" → "12.34", "12,50" → "12,50", "1a2" → "1".
 QString cutToPricePattern(const QString &typed);
 
 // A line's figures as the dialog shows them, and as the line it hands back carries them.

@@ -59,30 +59,61 @@ RecordSet::RecordSet(std::vector<Column> columns)
 void RecordSet::setRows(std::vector<Json> rows)
 {
     m_rows = std::move(rows);
-    const size_t columnCount = m_columns.size();
-    m_texts.assign(m_rows.size() * columnCount, QString());
-    m_searchTexts.assign(m_rows.size(), QString());
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Json &row = m_rows[r];
-        QString &search = m_searchTexts[r];
-        for (size_t c = 0; c < columnCount; ++c) {
-            const Column &column = m_columns[c];
-            QString &cell = m_texts[r * columnCount + c];
-            cell = column.display ? column.display(row) : json::str(row, column.key.c_str());
-            if (column.searchable) {
-                if (!search.isEmpty())
-                    search += columnSeparator;
-                search += cell.toCaseFolded();
-            }
-        }
+    const size_t cells = m_rows.size() * m_columns.size();
+    // Assigned afresh rather than cleared, so that a smaller reply gives its memory back.
+    m_texts = std::vector<QString>(cells);
+    m_formatted = std::vector<char>(cells, 0);
+    m_searchTexts = std::vector<QString>(m_rows.size());
+    m_searchable = std::vector<char>(m_rows.size(), 0);
+    m_numberKeys.assign(m_columns.size(), {});
+    m_textKeys.assign(m_columns.size(), {});
+}
+
+const QString &RecordSet::text(int row, int column) const
+{
+    const size_t cell = size_t(row) * m_columns.size() + size_t(column);
+    if (!m_formatted[cell]) {
+        const Column &c = m_columns[size_t(column)];
+        const Json &record = m_rows[size_t(row)];
+        m_texts[cell] = c.display ? c.display(record) : json::str(record, c.key.c_str());
+        m_formatted[cell] = 1;
     }
-    m_numberKeys.assign(columnCount, {});
-    m_textKeys.assign(columnCount, {});
+    return m_texts[cell];
+}
+
+QString RecordSet::wholeText(int row) const
+{
+    QString whole;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString &cell = text(row, c);
+        if (cell.isEmpty())
+            continue;
+        if (!whole.isEmpty())
+            whole += QStringLiteral(", ");
+        whole += cell;
+    }
+    return whole;
+}
+
+const QString &RecordSet::searchText(int row) const
+{
+    QString &search = m_searchTexts[size_t(row)];
+    if (m_searchable[size_t(row)])
+        return search;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!m_columns[size_t(c)].searchable)
+            continue;
+        if (!search.isEmpty())
+            search += columnSeparator;
+        search += text(row, c).toCaseFolded();
+    }
+    m_searchable[size_t(row)] = 1;
+    return search;
 }
 
 bool RecordSet::contains(int row, const QString &foldedNeedle) const
 {
-    return m_searchTexts[size_t(row)].contains(foldedNeedle);
+    return searchText(row).contains(foldedNeedle);
 }
 
 Json RecordSet::sortSource(const Json &row, const Column &column) const

@@ -1,8 +1,9 @@
 #pragma once
 // Rows of server records with the columns a list declares, and what every list needs to read
-// from them quickly: display texts, search texts and sort keys. Texts are read once per row when
-// the rows arrive, and sort keys once per column when first sorted on, so painting, searching
-// and sorting 10,000 rows never parses JSON again.
+// from them quickly: display texts, search texts and sort keys. A cell's text is formatted the
+// first time it is asked for (a list paints a screenful of rows, not all of them), search texts
+// when a row is first searched, and sort keys once per column when first sorted on; each is kept
+// until the rows change, so painting, searching and sorting 10,000 rows never parses JSON again.
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -47,7 +48,7 @@ public:
     RecordSet() = default;
     explicit RecordSet(std::vector<Column> columns);
 
-    // Replaces every row; the cached texts are rebuilt and the sort keys forgotten.
+    // Replaces every row; the cached texts and sort keys are forgotten.
     void setRows(std::vector<Json> rows);
 
     const std::vector<Column> &columns() const { return m_columns; }
@@ -55,7 +56,11 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return int(m_columns.size()); }
 
-    const QString &text(int row, int column) const { return m_texts[size_t(row) * m_columns.size() + column]; }
+    // The display text of a cell, formatted on first use.
+    const QString &text(int row, int column) const;
+    // Every column's text of a row, the empty ones left out, joined by ", ": what a screen
+    // reader says for the row.
+    QString wholeText(int row) const;
     // True when a searchable column's text holds the needle, which must already be case-folded.
     bool contains(int row, const QString &foldedNeedle) const;
     // Stable-sorts the row numbers on the column's values (ascending or descending).
@@ -68,8 +73,12 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Json> m_rows;
-    std::vector<QString> m_texts;                // row-major display texts
-    std::vector<QString> m_searchTexts;          // per row: the searchable texts, case-folded, joined
+    const QString &searchText(int row) const;
+
+    mutable std::vector<QString> m_texts;        // row-major display texts
+    mutable std::vector<char> m_formatted;       // per cell: whether its text is there yet
+    mutable std::vector<QString> m_searchTexts;  // per row: the searchable texts, case-folded, joined
+    mutable std::vector<char> m_searchable;      // per row: whether its search text is there yet
     mutable std::vector<std::vector<double>> m_numberKeys;   // per column, built when first sorted on
     mutable std::vector<std::vector<QString>> m_textKeys;
 };

@@ -99,6 +99,11 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(column.alignment);
+    case Qt::AccessibleTextRole:
+        // Views read a row by its first cell, which says the whole row; the others say their own.
+        if (index.column() != 0)
+            return m_records.text(record, index.column());
+        return m_accessibleText ? m_accessibleText(m_records, record) : m_records.wholeText(record);
     case RowRole:
         return QVariant::fromValue(m_records.rows()[size_t(record)]);
     case RecordNumberRole:

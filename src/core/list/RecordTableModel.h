@@ -21,6 +21,12 @@ public:
     const std::vector<Json> &allRows() const { return m_records.rows(); }
     const list::RecordSet &records() const { return m_records; }
 
+    // What a screen reader says for a row (its first column's Qt::AccessibleTextRole): every
+    // column's text unless the page says more, as a card shows more than its columns.
+    // The function gets the records and the row's number among them (its texts are cached there).
+    using AccessibleText = std::function<QString(const list::RecordSet &records, int record)>;
+    void setAccessibleText(AccessibleText text) { m_accessibleText = std::move(text); }
+
     const list::ListQuery &query() const { return m_query; }
     void setQuery(list::ListQuery query);
     // Each of these re-applies the query; a new search, filter or page size goes back to page 1.
@@ -56,6 +62,7 @@ private:
     list::RecordSet m_records;
     list::ListQuery m_query;
     list::ListPage m_page;
+    AccessibleText m_accessibleText;
 };
 
 Q_DECLARE_METATYPE(Json)

@@ -49,37 +49,63 @@ QToolButton *headerButton(char32_t icon, const QString &tip, const char *name)
 class TopicGrid : public QWidget {
 public:
     static constexpr int spacing = 16;
-    explicit TopicGrid(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit TopicGrid(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        // Its height follows its width, which the scroll area around it asks before it sizes it:
+        // a height set from inside a resize made a scroll bar come and go without end at narrow
+        // widths (the page crashed at 400 px).
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     void addTile(QToolButton *tile)
     {
         tile->setParent(this);
         m_tiles << tile;
+        updateGeometry();
     }
     void setScreenWidth(int width)
     {
         m_screenWidth = width;
+        updateGeometry();
         place();
     }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const Grid g = gridFor(width);
+        const int rows = int((m_tiles.size() + g.columns - 1) / g.columns);
+        return rows * g.tileHeight + qMax(rows - 1, 0) * spacing;
+    }
+    QSize sizeHint() const override { return {260, heightForWidth(260)}; }
+    QSize minimumSizeHint() const override { return {40, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
 
 private:
-    void place()
+    struct Grid {
+        int columns;
+        double tileWidth;
+        int tileHeight;
+    };
+    Grid gridFor(int width) const
     {
-        const int width = qMax(this->width(), 1);
+        width = qMax(width, 1);
         const double maxExtent = m_screenWidth >= 600 ? 260.0 : qMax(m_screenWidth / 2.0 - 24.0, 40.0);
         const int columns = qMax(1, int(std::ceil(width / (maxExtent + spacing))));
         const double tileWidth = qMin(maxExtent, (width - spacing * (columns - 1)) / double(columns));
-        const int tileHeight = int(tileWidth / 1.2);
+        return {columns, tileWidth, int(tileWidth / 1.2)};
+    }
+    void place()
+    {
+        const Grid g = gridFor(width());
         for (int i = 0; i < m_tiles.size(); ++i) {
-            const int row = i / columns;
-            const int column = i % columns;
-            m_tiles[i]->setGeometry(int(column * (tileWidth + spacing)), row * (tileHeight + spacing),
-                                    int(tileWidth), tileHeight);
+            const int row = i / g.columns;
+            const int column = i % g.columns;
+            m_tiles[i]->setGeometry(int(column * (g.tileWidth + spacing)), row * (g.tileHeight + spacing), int(g.tileWidth),
+                                    g.tileHeight);
         }
-        const int rows = int((m_tiles.size() + columns - 1) / columns);
-        setMinimumHeight(rows * tileHeight + qMax(rows - 1, 0) * spacing);
     }
     QList<QToolButton *> m_tiles;
     int m_screenWidth = 800;

@@ -59,7 +59,7 @@ public:
     void _markTaskDone(const Json &task);
     QCoro::Task<void> _rescheduleTask(Json item);
     void _showCongratsAnimation();
-    // Moves the Tasks tab's day by 24 hours (not by a calendar day).
+    // Moves the Tasks tab's day by one calendar day, forward or back.
     void stepTasksDay(int direction);
 
     // Controls, for tests.

@@ -65,6 +65,12 @@ bool InboxDelegate::hasHeader(const QModelIndex &index) const
     return inbox::startsDay(rows, int(rows.size()) - 1, QDateTime::currentDateTime());
 }
 
+QRect InboxDelegate::menuButtonRect(const QModelIndex &index, const QRect &item) const
+{
+    const QRect tile = item.adjusted(0, hasHeader(index) ? headerHeight : 0, 0, 0);
+    return QRect(tile.right() - 8 - menuButtonSize, tile.center().y() - menuButtonSize / 2, menuButtonSize, menuButtonSize);
+}
+
 QSize InboxDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return {option.rect.width(), tileHeight + (hasHeader(index) ? headerHeight : 0)};
@@ -98,7 +104,11 @@ void InboxDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
         p->setPen(QPen(pal.color(QPalette::Highlight), 1));
         p->drawRect(r.adjusted(1, 1, -2, -2));
     }
-    const QRect content = r.adjusted(16, 8, -16, -8);
+    // The menu button (vertical ellipsis) at the right end; the tile's content stops before it.
+    const QRect menu = menuButtonRect(index, option.rect);
+    p->drawPixmap(menu.center() - QPoint(8, 8),
+                  Icons::pixmap(0xF142, Icons::Style::Solid, 16, Theme::color(Theme::Role::MutedText)));
+    const QRect content = r.adjusted(16, 8, -(16 + menuButtonSize), -8);
     if (m_messages)
         paintMessage(p, content, item, option);
     else

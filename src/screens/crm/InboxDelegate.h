@@ -1,6 +1,7 @@
 #pragma once
 // Draws a row of the messages page: the day header when the row opens a new day, then the
-// message or notification tile (unread rows bolder, with a pill or a dot).
+// message or notification tile (unread rows bolder, with a pill or a dot) with its menu button at
+// the right end; menuButtonRect says where, so the page can tell a press on it from one on the row.
 #include <QStyledItemDelegate>
 #include <functional>
 #include "core/Json.h"
@@ -14,6 +15,10 @@ public:
 
     static constexpr int tileHeight = 72;
     static constexpr int headerHeight = 36;
+
+    static constexpr int menuButtonSize = 28;
+    // Where the row's menu button is drawn, for the row `index` shown at `item`.
+    QRect menuButtonRect(const QModelIndex &index, const QRect &item) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

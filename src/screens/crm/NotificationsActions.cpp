@@ -1,6 +1,7 @@
 // What the messages page does with its items: opening, read marks and receipts, archive and
 // delete, the minute's check, and composing.
 #include "screens/crm/NotificationsPage.h"
+#include "screens/crm/InboxDelegate.h"
 
 #include "api/crm/Messages.h"
 #include "app/Navigator.h"
@@ -16,6 +17,7 @@
 
 #include <QDebug>
 #include <QListView>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -224,6 +226,24 @@ void NotificationsPage::_prepareReply(const Json &item)
         if (field)
             field->setFocus(Qt::OtherFocusReason);
     });
+}
+
+bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (int i = 0; i < 2; ++i) {
+            QListView *list = _lists[i];
+            if (!list || watched != list->viewport())
+                continue;
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QModelIndex index = list->indexAt(at);
+            auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
+            if (index.isValid() && delegate && delegate->menuButtonRect(index, list->visualRect(index)).contains(at)) {
+                _rowMenu(i == 0, at);
+                return true;
+            }
+        }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotificationsPage::_rowMenu(bool messages, const QPoint &at)

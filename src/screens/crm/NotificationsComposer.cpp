@@ -4,6 +4,7 @@
 
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -121,8 +122,8 @@ QWidget *NotificationsPage::_buildMessageInput()
     _messageController->setAccessibleName(_messageController->placeholderText());
     _messageController->setTabChangesFocus(true);
     _messageController->setFixedHeight(QFontMetrics(_messageController->font()).lineSpacing() * 3 + 16);
-    _messageController->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 16px; padding: 4px 10px; }")
-                                          .arg(palette().color(QPalette::AlternateBase).name()));
+    _messageController->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 16px; padding: 4px 10px; }")
+                                          .arg(palette().color(QPalette::AlternateBase).name(), Theme::css(Theme::Role::Outline)));
     new SendOnEnter(_messageController, [this] { _sendMessage(_messageController->toPlainText()); });
     row->addWidget(_messageController, 1);
     _sendButton = new QPushButton(Icons::icon(Icons::PaperPlane, Icons::Style::Solid, palette().color(QPalette::Highlight)),

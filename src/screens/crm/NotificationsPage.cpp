@@ -263,6 +263,7 @@ QWidget *NotificationsPage::_buildTab(bool messages)
             _openRow(messages, index);
     });
     connect(list, &QListView::customContextMenuRequested, this, [this, messages](const QPoint &at) { _rowMenu(messages, at); });
+    list->viewport()->installEventFilter(this);
     // Pulling to refresh is F5 here.
     auto *refresh = new QShortcut(QKeySequence::Refresh, states);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);

@@ -67,6 +67,10 @@ public:
     void _toggleRecipient(const QString &type, int index, bool on);
     void _showMessageActions(const Json &item);
 
+protected:
+    // A press on a row's menu button opens the row's menu rather than the row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *_buildAppBar();
     QWidget *_buildTab(bool messages);

@@ -1,4 +1,5 @@
 #include "screens/crm/PartnerDetailsForm.h"
+#include "screens/partials/form/FieldLayout.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
@@ -41,6 +42,12 @@ QComboBox *choice(const QString &label, const char *name, QWidget *parent)
     return box;
 }
 
+// The field under its caption (its accessible name, which the helpers that make it set).
+QWidget *captioned(QWidget *field)
+{
+    return forms::labelledField(field->accessibleName(), field, nullptr, field->parentWidget());
+}
+
 void selectData(QComboBox *box, const std::optional<QString> &value)
 {
     box->setCurrentIndex(value ? box->findData(*value) : -1);
@@ -57,8 +64,8 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
     m_name = text(QStringLiteral("Name *"), "partnerName", &crm::PartnerDraft::name);
     connect(m_name, &QLineEdit::textEdited, this, &PartnerDetailsForm::nameEdited);
     m_nameError = errorLabel(this);
-    grid->addWidget(m_name, 0, 0);
-    grid->addWidget(text(QStringLiteral("Reference"), "partnerReference", &crm::PartnerDraft::reference), 0, 1);
+    grid->addWidget(captioned(m_name), 0, 0);
+    grid->addWidget(captioned(text(QStringLiteral("Reference"), "partnerReference", &crm::PartnerDraft::reference)), 0, 1);
     grid->addWidget(m_nameError, 1, 0, 1, 2);
     layout->addLayout(grid);
 
@@ -69,7 +76,7 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
         m_draft.partnerType = m_type->currentData().toString();
         emit typeChanged();
     });
-    layout->addWidget(m_type);
+    layout->addWidget(captioned(m_type));
 
     auto *kind = new QHBoxLayout;
     m_business = new QRadioButton(QStringLiteral("Business"), this);
@@ -90,22 +97,24 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
     for (const QString &s : crm::PartnerDraft::salutations())
         m_salutation->addItem(s, s);
     connect(m_salutation, &QComboBox::activated, this, [this] { m_draft.salutation = m_salutation->currentData().toString(); });
-    m_salutationRow = m_salutation;
-    layout->addWidget(m_salutation);
+    m_salutationRow = captioned(m_salutation);
+    layout->addWidget(m_salutationRow);
     m_company = choice(QStringLiteral("Company"), "company", this);
     connect(m_company, &QComboBox::activated, this, [this] {
         m_draft.companyId = m_company->currentData().toString();
         syncVisibility();
     });
-    m_companyRow = m_company;
-    layout->addWidget(m_company);
+    m_companyRow = captioned(m_company);
+    layout->addWidget(m_companyRow);
     m_position = text(QStringLiteral("Position"), "position", &crm::PartnerDraft::position);
-    layout->addWidget(m_position);
+    m_positionRow = captioned(m_position);
+    layout->addWidget(m_positionRow);
     m_companyName = text(QStringLiteral("Company Name"), "companyName", &crm::PartnerDraft::companyName);
-    layout->addWidget(m_companyName);
+    m_companyNameRow = captioned(m_companyName);
+    layout->addWidget(m_companyNameRow);
 
     m_displayName = text(QStringLiteral("Display Name"), "displayName", &crm::PartnerDraft::displayName);
-    layout->addWidget(m_displayName);
+    layout->addWidget(captioned(m_displayName));
     QLabel *hint = plainLabel(QStringLiteral("Name to be displayed on all documents"), this);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     layout->addWidget(hint);
@@ -113,16 +122,16 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
     layout->addWidget(m_displayNameError);
 
     auto *phones = new QHBoxLayout;
-    phones->addWidget(text(QStringLiteral("Business Phone"), "phone", &crm::PartnerDraft::phone));
-    phones->addWidget(text(QStringLiteral("Mobile"), "mobile", &crm::PartnerDraft::mobile));
+    phones->addWidget(captioned(text(QStringLiteral("Business Phone"), "phone", &crm::PartnerDraft::phone)));
+    phones->addWidget(captioned(text(QStringLiteral("Mobile"), "mobile", &crm::PartnerDraft::mobile)));
     layout->addLayout(phones);
-    layout->addWidget(text(QStringLiteral("Email"), "email", &crm::PartnerDraft::email));
-    layout->addWidget(text(QStringLiteral("Website"), "website", &crm::PartnerDraft::website));
+    layout->addWidget(captioned(text(QStringLiteral("Email"), "email", &crm::PartnerDraft::email)));
+    layout->addWidget(captioned(text(QStringLiteral("Website"), "website", &crm::PartnerDraft::website)));
     layout->addWidget(buildPrimaryAddress());
 
     m_paymentTerms = choice(QStringLiteral("Payment Terms"), "paymentTerms", this);
     connect(m_paymentTerms, &QComboBox::activated, this, [this] { m_draft.paymentTermId = m_paymentTerms->currentData().toString(); });
-    layout->addWidget(m_paymentTerms);
+    layout->addWidget(captioned(m_paymentTerms));
     m_portal = new QCheckBox(QStringLiteral("Enable Customer Portal"), this);
     m_portal->setObjectName(QStringLiteral("portalSwitch"));
     m_portal->setToolTip(QStringLiteral("Allow customer to view quotes and invoices online"));
@@ -199,7 +208,7 @@ QWidget *PartnerDetailsForm::buildPrimaryAddress()
         if (m_editing)
             openCountrySheet();
     });
-    layout->addWidget(m_country, 1, 0);
+    layout->addWidget(captioned(m_country), 1, 0);
     m_stateStack = new QStackedWidget(box);
     m_stateText = text(QStringLiteral("State/Province"), "stateText", &crm::PartnerDraft::stateOrProvince);
     m_stateText->setParent(m_stateStack);
@@ -208,22 +217,23 @@ QWidget *PartnerDetailsForm::buildPrimaryAddress()
     m_stateStack->addWidget(m_stateText);
     m_stateStack->addWidget(m_stateChoice);
     m_stateStack->setFixedHeight(m_stateText->sizeHint().height());
-    layout->addWidget(m_stateStack, 1, 1);
-    layout->addWidget(text(QStringLiteral("Address 1"), "street", &crm::PartnerDraft::street), 2, 0);
-    layout->addWidget(text(QStringLiteral("Address 2"), "street2", &crm::PartnerDraft::street2), 2, 1);
-    layout->addWidget(text(QStringLiteral("City"), "city", &crm::PartnerDraft::city), 3, 0);
-    layout->addWidget(text(QStringLiteral("ZIP / Postal Code"), "zipCode", &crm::PartnerDraft::zipCode), 3, 1);
-    layout->addWidget(text(QStringLiteral("Tax ID or VAT #"), "taxId", &crm::PartnerDraft::taxId), 4, 0, 1, 2);
+    layout->addWidget(forms::labelledField(QStringLiteral("State/Province"), m_stateStack, nullptr, box, m_stateText), 1, 1);
+    layout->addWidget(captioned(text(QStringLiteral("Address 1"), "street", &crm::PartnerDraft::street)), 2, 0);
+    layout->addWidget(captioned(text(QStringLiteral("Address 2"), "street2", &crm::PartnerDraft::street2)), 2, 1);
+    layout->addWidget(captioned(text(QStringLiteral("City"), "city", &crm::PartnerDraft::city)), 3, 0);
+    layout->addWidget(captioned(text(QStringLiteral("ZIP / Postal Code"), "zipCode", &crm::PartnerDraft::zipCode)), 3, 1);
+    layout->addWidget(captioned(text(QStringLiteral("Tax ID or VAT #"), "taxId", &crm::PartnerDraft::taxId)), 4, 0, 1, 2);
     return box;
 }
 
 void PartnerDetailsForm::refresh(bool editing)
 {
     m_editing = editing;
+    // In view mode the values stay as sharp as when editing: read-only, not disabled.
     for (const auto &[field, member] : m_texts) {
         if (field->text() != m_draft.*member)
             field->setText(m_draft.*member);
-        field->setEnabled(editing);
+        field->setReadOnly(!editing);
     }
     m_country->setText(m_draft.country);
     m_country->setEnabled(editing);
@@ -264,8 +274,8 @@ void PartnerDetailsForm::syncVisibility()
     const bool individual = !m_draft.isBusiness;
     m_salutationRow->setVisible(individual);
     m_companyRow->setVisible(individual);
-    m_position->setVisible(individual && m_draft.companyId.has_value());
-    m_companyName->setVisible(!individual);
+    m_positionRow->setVisible(individual && m_draft.companyId.has_value());
+    m_companyNameRow->setVisible(!individual);
 }
 
 void PartnerDetailsForm::setCompanies(const std::vector<Json> &companies)

@@ -73,5 +73,5 @@ private:
     QStackedWidget *m_stateStack;
     QPushButton *m_addAddress;
     QVBoxLayout *m_addressList;
-    QWidget *m_salutationRow, *m_companyRow;
+    QWidget *m_salutationRow, *m_companyRow, *m_positionRow, *m_companyNameRow;  // each field under its caption
 };

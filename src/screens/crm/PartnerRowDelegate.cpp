@@ -2,6 +2,7 @@
 #include "api/crm/PartnerRecords.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
 
 #include <QPainter>
@@ -66,13 +67,23 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QColor muted = selected ? text : Theme::color(Theme::Role::MutedText);
     const QRect content = frame.adjusted(12, 10, -12, -10);
 
-    // Avatar: a round icon (the picture itself shows on the partner page).
+    // Avatar: the partner's picture in a circle, or a round icon of its type.
     const QRect avatar(content.left(), m_tiles ? content.center().y() - kAvatar / 2 : content.top(), kAvatar, kAvatar);
     p->setPen(Qt::NoPen);
     p->setBrush(Theme::withAlpha(Theme::Role::Primary, 0.15));
     p->drawEllipse(avatar);
-    p->drawPixmap(avatar.center() - QPoint(10, 10),
-                  Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+    const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
+    if (!picture.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatar));
+        p->save();
+        p->setClipPath(circle, Qt::IntersectClip);
+        p->drawPixmap(avatar, picture);
+        p->restore();
+    } else {
+        p->drawPixmap(avatar.center() - QPoint(10, 10),
+                      Icons::pixmap(avatarGlyph(row), Icons::Style::Solid, 20, Theme::color(Theme::Role::Primary)));
+    }
 
     const QRect more = moreButtonRect(option.rect, m_tiles);
     p->drawPixmap(more.center() - QPoint(8, 8), Icons::pixmap(0xF142, Icons::Style::Solid, 16, text));  // vertical ellipsis

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+class PictureCache;
+
 class PartnerRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -14,6 +16,9 @@ public:
     // The size of a grid card (tiles take the view's width).
     void setCardSize(QSize size) { m_cardSize = size; }
 
+    // The partners' pictures ("imageUrl") for the avatars; the type's icon until one arrives.
+    void setPictures(PictureCache *pictures) { m_pictures = pictures; }
+
     static QRect moreButtonRect(const QRect &item, bool tiles);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -22,4 +27,5 @@ public:
 private:
     bool m_tiles = false;
     QSize m_cardSize{300, 120};
+    PictureCache *m_pictures = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "platform/UrlLauncher.h"
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/crm/PartnerRowDelegate.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/crm/TitleBarButton.h"
@@ -131,6 +132,20 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_delegate = new PartnerRowDelegate(m_view);
     m_view->setItemDelegate(m_delegate);
+    auto *avatars = new PictureCache(QSize(40, 40), m_view);
+    connect(avatars, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
+    m_delegate->setPictures(avatars);
+    // A screen reader hears what the card shows, not only the name.
+    m_model->setAccessibleText([](const list::RecordSet &records, int record) {
+        const Json &row = records.rows()[size_t(record)];
+        QStringList parts{crm::rowName(row),
+                          json::str(row, "partner_type") == u"customer" ? QStringLiteral("Customer") : QStringLiteral("Supplier")};
+        for (const char *key : {"email", "phone"})
+            if (!json::str(row, key).isEmpty())
+                parts << json::str(row, key);
+        parts << crm::rowTotal(row);
+        return parts.join(QStringLiteral(", "));
+    });
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); });

@@ -124,6 +124,7 @@ void openCitySheet(QWidget *owner, const QStringList &cities, std::function<void
 ChooserField::ChooserField(QWidget *parent) : QLineEdit(parent)
 {
     setReadOnly(true);
+    setProperty("formChoice", true);  // a choice, not a text: locked forms disable it
     setCursor(Qt::PointingHandCursor);
 }
 

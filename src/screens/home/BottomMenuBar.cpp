@@ -2,9 +2,48 @@
 #include "app/Navigator.h"
 #include "screens/home/MoreMenuPage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QToolButton>
+
+namespace {
+// A bar item as assistive technology sees it: a tab that is checked when its page shows, whose
+// every action (press or toggle) goes where a click goes. A plain checkable button would offer
+// "Toggle", which checks the item without navigating and leaves two items checked.
+class BarItemAccessible : public QAccessibleWidget {
+public:
+    explicit BarItemAccessible(QToolButton *button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = item()->isChecked();
+        s.selected = item()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString &name) override
+    {
+        // Animated, so the page that the click replaces goes after this call has returned.
+        if (name == pressAction() || name == toggleAction())
+            item()->animateClick();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QToolButton *item() const { return static_cast<QToolButton *>(widget()); }
+};
+
+QAccessibleInterface *barItemFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QToolButton") && object && object->property("bottomBarItem").toBool())
+        return new BarItemAccessible(static_cast<QToolButton *>(object));
+    return nullptr;
+}
+} // namespace
 
 const std::array<BottomMenuBar::Item, 5> &BottomMenuBar::items()
 {
@@ -22,6 +61,11 @@ const std::array<BottomMenuBar::Item, 5> &BottomMenuBar::items()
 BottomMenuBar::BottomMenuBar(int selectedIndex, QWidget *parent) : QWidget(parent), m_selected(selectedIndex)
 {
     setObjectName(QStringLiteral("bottomMenuBar"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(barItemFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // A missing language file leaves every label showing its key.
     m_translations.loadCurrent();
 
@@ -31,6 +75,8 @@ BottomMenuBar::BottomMenuBar(int selectedIndex, QWidget *parent) : QWidget(paren
     for (int i = 0; i < int(items().size()); ++i) {
         const Item &item = items()[i];
         auto *button = new QToolButton(this);
+        // Marked before anything can ask for its accessible interface (which is then kept).
+        button->setProperty("bottomBarItem", true);
         const QString label = m_translations.translateValue(QString::fromLatin1(item.label));
         button->setText(label);
         button->setAccessibleName(label);

@@ -49,6 +49,9 @@ GreetingBanner::GreetingBanner(const Translations &translations, QWidget *parent
     auto *small = iconLabel(0xF0C2, 24, cloud);
     big->setStyleSheet(QStringLiteral("background: transparent;"));
     small->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Faint on purpose: nothing to read, and nothing for a screen reader to say.
+    for (QLabel *decoration : {big, small})
+        decoration->setProperty("decoration", true);
     clouds->addWidget(big, 0, Qt::AlignRight);
     clouds->addWidget(small, 0, Qt::AlignLeft);
     row->addLayout(clouds);

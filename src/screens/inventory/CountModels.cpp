@@ -1,5 +1,6 @@
 #include "screens/inventory/CountModels.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
 
 namespace {
@@ -48,6 +49,16 @@ QVariant CountSheetModel::data(const QModelIndex &index, int role) const
         return {};
     const Json &product = m_sheet.products.at(index.row());
     const QString count = m_sheet.countOf(product);
+    // A screen reader reads a row by its first cell: the whole row.
+    if (role == Qt::AccessibleTextRole && index.column() == ProductColumn) {
+        QStringList parts;
+        for (int column = ProductColumn; column < ColumnCount; ++column) {
+            const QString text = data(this->index(index.row(), column), Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                parts << headerData(column, Qt::Horizontal).toString() + QLatin1Char(' ') + text;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
         case ProductColumn: return json::str(product, "productname");
@@ -59,8 +70,14 @@ QVariant CountSheetModel::data(const QModelIndex &index, int role) const
         case CountColumn: return count;
         }
     }
-    if (role == Qt::DecorationRole && index.column() == ProductColumn)
+    if (role == Qt::DecorationRole && index.column() == ProductColumn) {
+        if (m_pictures) {
+            const QPixmap picture = m_pictures->picture(json::str(product, "imageUrl"));
+            if (!picture.isNull())
+                return picture;
+        }
         return Icons::icon(Icons::BoxesStacked);
+    }
     // A count that is not a whole number is refused at submission: shown in the error colour now.
     if (role == Qt::ForegroundRole && index.column() == CountColumn && !inventory::readCount(count))
         return Theme::color(Theme::Role::Error);

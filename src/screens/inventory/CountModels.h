@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include "core/inventory/StockCounts.h"
 
+class PictureCache;
+
 class CountSheetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     void clear();
     // What the user types in the Count column.
     bool setCount(int row, const QString &text);
+    // The products' pictures ("imageUrl") beside their names; a box icon until one arrives.
+    void setPictures(PictureCache *pictures) { m_pictures = pictures; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -35,6 +39,7 @@ signals:
 private:
     inventory::CountSheet m_sheet;
     QString m_skuFallback;
+    PictureCache *m_pictures = nullptr;
 };
 
 class ScanTallyModel : public QAbstractTableModel {

@@ -1,6 +1,7 @@
 #include "screens/inventory/CountingTabs.h"
 #include "screens/partials/BarcodeInput.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,9 @@ CountSheetTab::CountSheetTab(Kind kind, QWidget *parent)
     m_view = countTable(m_model, full ? tr("Products to count") : tr("Selected products"), m_state);
     m_view->setObjectName(QStringLiteral("countTable"));
     m_view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    auto *pictures = new PictureCache(m_view->iconSize().isValid() ? m_view->iconSize() : QSize(32, 32), this);
+    connect(pictures, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
+    m_model->setPictures(pictures);
     m_state->addWidget(m_view);
     l->addWidget(m_state, 1);
 

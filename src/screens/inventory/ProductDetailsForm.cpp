@@ -1,4 +1,5 @@
 #include "screens/inventory/ProductDetailsForm.h"
+#include "screens/partials/form/FieldLayout.h"
 
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
@@ -31,25 +32,7 @@
 namespace {
 constexpr int kPictureSize = 200;
 
-// A labelled input: the label above, the input, and its error line below.
-// `named` is the control the label names when `input` only holds it (a field with a button).
-QWidget *labelled(const QString &label, QWidget *input, QLabel *error, QWidget *parent, QWidget *named = nullptr)
-{
-    if (!named)
-        named = input;
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *caption = plainLabel(label, box);
-    caption->setBuddy(named);
-    layout->addWidget(caption);
-    layout->addWidget(input);
-    if (error)
-        layout->addWidget(error);
-    named->setAccessibleName(label);
-    return box;
-}
+using forms::labelledField;
 
 QWidget *row(QWidget *a, QWidget *b, QWidget *parent)
 {
@@ -92,7 +75,7 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     m_name->setObjectName(QStringLiteral("productNameField"));
     m_nameError = errorLabel(this);
     m_nameError->setObjectName(QStringLiteral("productNameError"));
-    layout->addWidget(labelled(tr("Product Name *"), m_name, m_nameError, this));
+    layout->addWidget(labelledField(tr("Product Name *"), m_name, m_nameError, this));
 
     m_sku = new QLineEdit(this);
     m_sku->setObjectName(QStringLiteral("skuField"));
@@ -109,8 +92,8 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     connect(m_scan, &QToolButton::clicked, this, [this] { scanBarcode(); });
     barcodeRow->addWidget(m_barcode, 1);
     barcodeRow->addWidget(m_scan);
-    layout->addWidget(row(labelled(tr("SKU"), m_sku, nullptr, this),
-                          labelled(tr("Barcode"), barcodeBox, nullptr, this, m_barcode), this));
+    layout->addWidget(row(labelledField(tr("SKU"), m_sku, nullptr, this),
+                          labelledField(tr("Barcode"), barcodeBox, nullptr, this, m_barcode), this));
 
     // Prices take digits, "." and "," only; the decimal rule then keeps one point.
     auto priceField = [this](const char *name) {
@@ -125,14 +108,14 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     m_selling = priceField("sellingPriceField");
     m_costError = errorLabel(this);
     m_sellingError = errorLabel(this);
-    layout->addWidget(row(labelled(tr("Cost Price *"), m_cost, m_costError, this),
-                          labelled(tr("Selling Price *"), m_selling, m_sellingError, this), this));
+    layout->addWidget(row(labelledField(tr("Cost Price *"), m_cost, m_costError, this),
+                          labelledField(tr("Selling Price *"), m_selling, m_sellingError, this), this));
 
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 16);
-    layout->addWidget(labelled(tr("Description"), m_description, nullptr, this));
+    layout->addWidget(labelledField(tr("Description"), m_description, nullptr, this));
 
     m_variantSettings = new QWidget(this);
     auto *settings = new QVBoxLayout(m_variantSettings);
@@ -212,7 +195,7 @@ QWidget *ProductDetailsForm::buildAdvanced()
     m_unit = new ChoiceBox(box);
     m_unit->setObjectName(QStringLiteral("unitField"));
     connect(m_unit, &QComboBox::activated, this, [this] { m_uom = m_unit->currentData().toString(); });
-    layout->addWidget(labelled(tr("Unit"), m_unit, nullptr, box));
+    layout->addWidget(labelledField(tr("Unit"), m_unit, nullptr, box));
 
     auto createButton = [this](const QString &search, QWidget *parent) -> QWidget * {
         auto *button = new QPushButton(tr("Create \"%1\"").arg(search), parent);
@@ -232,8 +215,8 @@ QWidget *ProductDetailsForm::buildAdvanced()
     m_type->setObjectName(QStringLiteral("productTypeField"));
     m_type->addItems(inventory::productTypes());
     m_typeError = errorLabel(box);
-    layout->addWidget(row(labelled(tr("Category"), m_category, nullptr, box),
-                          labelled(tr("Product Type"), m_type, m_typeError, box), box));
+    layout->addWidget(row(labelledField(tr("Category"), m_category, nullptr, box),
+                          labelledField(tr("Product Type"), m_type, m_typeError, box), box));
 
     auto choice = [box](const char *name) {
         auto *c = new ChoiceBox(box);
@@ -245,10 +228,10 @@ QWidget *ProductDetailsForm::buildAdvanced()
     m_purchaseTax = choice("purchaseTaxField");
     m_income = choice("incomeAccountField");
     m_expense = choice("expenseAccountField");
-    layout->addWidget(row(labelled(tr("Sales Tax"), m_salesTax, nullptr, box),
-                          labelled(tr("Purchase Tax"), m_purchaseTax, nullptr, box), box));
-    layout->addWidget(row(labelled(tr("Income Account"), m_income, nullptr, box),
-                          labelled(tr("Expense Account"), m_expense, nullptr, box), box));
+    layout->addWidget(row(labelledField(tr("Sales Tax"), m_salesTax, nullptr, box),
+                          labelledField(tr("Purchase Tax"), m_purchaseTax, nullptr, box), box));
+    layout->addWidget(row(labelledField(tr("Income Account"), m_income, nullptr, box),
+                          labelledField(tr("Expense Account"), m_expense, nullptr, box), box));
     return box;
 }
 
@@ -347,7 +330,7 @@ void ProductDetailsForm::applyDefaults(const Json &organisation)
 void ProductDetailsForm::setVariant(bool isVariant)
 {
     m_isVariant = isVariant;
-    m_name->setEnabled(m_editable && !isVariant);
+    m_name->setReadOnly(!m_editable || isVariant);
     m_variantSettings->setVisible(!isVariant);
 }
 
@@ -360,8 +343,7 @@ void ProductDetailsForm::setHasVariants(bool hasVariants)
 void ProductDetailsForm::setEditable(bool editable)
 {
     m_editable = editable;
-    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        w->setEnabled(editable);
+    forms::setEditable(this, editable);
     setVariant(m_isVariant);
 }
 
@@ -481,13 +463,13 @@ QCoro::Task<void> ProductDetailsForm::createNewCategory(QString name)
     auto *layout = new QVBoxLayout(dialog);
     auto *nameField = new QLineEdit(name, dialog);
     nameField->setObjectName(QStringLiteral("categoryNameField"));
-    layout->addWidget(labelled(tr("Category Name"), nameField, nullptr, dialog));
+    layout->addWidget(labelledField(tr("Category Name"), nameField, nullptr, dialog));
     auto *parent = new ChoiceBox(dialog);
     parent->setObjectName(QStringLiteral("parentCategoryField"));
     parent->addItem(tr("No Parent"));
     for (const Json &category : m_categories)
         parent->addItem(json::str(category, "categoryname"), json::str(category, "id"));
-    layout->addWidget(labelled(tr("Parent Category (Optional)"), parent, nullptr, dialog));
+    layout->addWidget(labelledField(tr("Parent Category (Optional)"), parent, nullptr, dialog));
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAccessibleName(tr("Cancel"));

@@ -16,16 +16,26 @@ void ProductGridModel::setProducts(QList<Product> products, const QList<Json> &c
 {
     beginResetModel();
     m_products = std::move(products);
-    m_texts.clear();
-    m_texts.reserve(size_t(m_products.size()));
-    for (const Product &p : m_products)
-        m_texts.push_back(Texts{inventory::categoryLine(p.category, categories), inventory::productPriceText(p.sellingPrice),
-                                QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
-                                p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype});
+    m_categories = categories;
+    // Worked out as cards ask: a screenful, not every product of the reply.
+    m_texts = std::vector<std::optional<Texts>>(size_t(m_products.size()));
     m_order.resize(size_t(m_products.size()));
     for (int i = 0; i < m_products.size(); ++i)
         m_order[size_t(i)] = i;
     endResetModel();
+}
+
+const ProductGridModel::Texts &ProductGridModel::textsAt(int row) const
+{
+    const size_t at = size_t(m_order[size_t(row)]);
+    std::optional<Texts> &texts = m_texts[at];
+    if (!texts) {
+        const Product &p = m_products.at(qsizetype(at));
+        texts = Texts{inventory::categoryLine(p.category, m_categories), inventory::productPriceText(p.sellingPrice),
+                      QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
+                      p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype};
+    }
+    return *texts;
 }
 
 void ProductGridModel::setOrder(std::vector<int> order)
@@ -95,6 +105,74 @@ void drawPicture(QPainter *painter, const QRect &box, PictureCache *pictures, co
     painter->drawPixmap(box, picture, source);
 }
 
+// A rectangle whose top corners are rounded, as the top of a card.
+QPainterPath roundedTop(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    path.moveTo(r.bottomLeft());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.bottomRight());
+    path.closeSubpath();
+    return path;
+}
+
+// A card's fill and edge, with the picture's empty place in its top half when `placeholder`.
+QPixmap cardGround(QSize size, qreal scale, bool focused, bool placeholder)
+{
+    const QColor fill = Theme::color(Theme::Role::Card);
+    const QColor edge = focused ? Theme::color(Theme::Role::Primary) : Theme::color(Theme::Role::Border);
+    const QColor place = Theme::withAlpha(Theme::Role::Neutral, 0.12);
+    struct Drawn {
+        QSize size;
+        qreal scale;
+        bool focused, placeholder;
+        QRgb fill, edge, place;
+        QPixmap pixmap;
+    };
+    static std::vector<Drawn> drawn;  // a handful: one size per grid width, two states, two themes
+    for (const Drawn &d : drawn)
+        if (d.size == size && d.scale == scale && d.focused == focused && d.placeholder == placeholder && d.fill == fill.rgba()
+            && d.edge == edge.rgba() && d.place == place.rgba())
+            return d.pixmap;
+    if (drawn.size() >= 16)
+        drawn.clear();
+    // Drawn at the screen's scale, so it stays sharp on a dense screen.
+    QPixmap pixmap(size * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect card(QPoint(0, 0), size);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.fillPath(outline, fill);
+    if (placeholder)
+        p.fillPath(roundedTop(QRectF(0.5, 0.5, size.width() - 1.0, size.height() * 50 / 100 - 0.5), 10), place);
+    p.setPen(QPen(edge, focused ? 2 : 1));
+    p.drawPath(outline);
+    p.end();
+    drawn.push_back({size, scale, focused, placeholder, fill.rgba(), edge.rgba(), place.rgba(), pixmap});
+    return pixmap;
+}
+
+// Copies the pixmap a band of rows at a time. Qt's raster painting hands anything taller than
+// about a hundred rows to its painting threads, and for a card that hand-over costs more than the
+// copy itself: a screen of cards waited on the threads for most of its time.
+void drawInBands(QPainter *painter, QPoint at, const QPixmap &pixmap)
+{
+    constexpr int kBand = 64;
+    const qreal scale = pixmap.devicePixelRatioF();
+    const int height = qRound(pixmap.height() / scale);
+    for (int top = 0; top < height; top += kBand) {
+        const int rows = qMin(kBand, height - top);
+        painter->drawPixmap(QRectF(at.x(), at.y() + top, pixmap.width() / scale, rows), pixmap,
+                            QRectF(0, top * scale, pixmap.width(), rows * scale));
+    }
+}
+
 QColor stockColour(qint64 quantity)
 {
     return Theme::color(inventory::isHealthyStock(quantity) ? Theme::Role::Success : Theme::Role::Error);
@@ -124,19 +202,24 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(0, 0, -kGap, -kGap);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter->fillPath(outline, Theme::color(Theme::Role::Card));
     const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
-    painter->setPen(QPen(focused ? Theme::color(Theme::Role::Primary) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
-    painter->drawPath(outline);
-
-    // Picture: the upper half of the card, clipped to its rounded top.
     const QRect pictureBox(card.left(), card.top(), card.width(), card.height() * 50 / 100);
-    painter->save();
-    painter->setClipPath(outline);
-    drawPicture(painter, pictureBox, m_pictures, p.imageUrl, Icons::Image);
-    painter->restore();
+    const QPixmap picture = m_pictures->picture(p.imageUrl.value_or(QString()));
+    // The card's ground (its fill, edge and, without a picture, the picture's place) is the same
+    // for every card of a size: drawn once and copied.
+    drawInBands(painter, card.topLeft(), cardGround(card.size(), painter->device()->devicePixelRatioF(), focused, picture.isNull()));
+    if (picture.isNull()) {
+        const int side = qMax(12, qMin(pictureBox.width(), pictureBox.height()) / 3);
+        const QPixmap icon = Icons::pixmap(Icons::Image, Icons::Style::Solid, side, Theme::color(Theme::Role::MutedText));
+        painter->drawPixmap(pictureBox.center() - QPoint(icon.width() / 2, icon.height() / 2) / icon.devicePixelRatio(), icon);
+    } else {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter->save();
+        painter->setClipPath(outline);
+        drawPicture(painter, pictureBox, m_pictures, p.imageUrl, Icons::Image);
+        painter->restore();
+    }
 
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -166,9 +249,9 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QString name = p.productname;
     QString first = name, second;
     if (bm.horizontalAdvance(name) > text.width()) {
-        int cut = name.size();
-        while (cut > 1 && bm.horizontalAdvance(name.left(cut)) > text.width())
-            --cut;
+        // What fits on the first line is what the metrics keep before their ellipsis.
+        const QString fitted = bm.elidedText(name, Qt::ElideRight, text.width());
+        int cut = qMax(1, int(fitted.size()) - (fitted.endsWith(QChar(0x2026)) ? 1 : 0));
         const int space = name.left(cut).lastIndexOf(QLatin1Char(' '));
         if (space > 0)
             cut = space + 1;
@@ -248,7 +331,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         tick.palette = option.palette;
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, painter, option.widget);
         const QRect picture(area.right() - 56, area.center().y() - 28, 56, 56);
-        drawPicture(painter, picture, m_pictures, p.imageUrl, 0xF4BC);  // box of goods: "inventory"
+        drawPicture(painter, picture, m_pictures, p.imageUrl, Icons::BoxesStacked);  // "inventory"
         const QRect text(tick.rect.right() + 12, area.top(), picture.left() - tick.rect.right() - 24, area.height());
         const int line = text.height() / 3;
         painter->setFont(bold);

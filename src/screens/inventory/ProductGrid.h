@@ -1,6 +1,6 @@
 #pragma once
 // The products of the product list, the name search and the product picker as a list model with
-// the texts every card needs worked out once when the products arrive, and the delegates that
+// the texts every card needs, worked out when a card first asks and kept, and the delegates that
 // draw them: a grid card (picture, type badge, edit button, name, category, stock, price) and a
 // row (picture, name, SKU or price, stock, and a tick box for the picker). No widget per product,
 // so ten thousand products load and scroll as easily as ten.
@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <optional>
 #include <vector>
 #include "models/Product.h"
 
@@ -34,7 +35,7 @@ public:
     const QList<Product> &products() const { return m_products; }
 
     const Product &productAt(int row) const { return m_products.at(m_order[size_t(row)]); }
-    const Texts &textsAt(int row) const { return m_texts.at(m_order[size_t(row)]); }
+    const Texts &textsAt(int row) const;
     // The picker's ticks, by product id.
     void setCheckedIds(QSet<QString> ids);
     bool isChecked(int row) const { return m_checked.contains(productAt(row).id); }
@@ -45,7 +46,8 @@ public:
 
 private:
     QList<Product> m_products;
-    std::vector<Texts> m_texts;
+    QList<Json> m_categories;
+    mutable std::vector<std::optional<Texts>> m_texts;
     std::vector<int> m_order;
     QSet<QString> m_checked;
 };

@@ -7,6 +7,7 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/SearchableDropdown.h"
@@ -46,6 +47,16 @@ ProductVariantsTab::ProductVariantsTab(QWidget *parent) : QWidget(parent)
     m_variantList->setIconSize(QSize(48, 48));
     m_variantList->setSpacing(4);
     connect(m_variantList, &QListView::activated, this, [this](const QModelIndex &index) { openVariant(index.row()); });
+    // Each variant's picture replaces the image icon once it has arrived.
+    m_pictures = new PictureCache(QSize(48, 48), this);
+    connect(m_pictures, &PictureCache::arrived, this, [this](const QString &address) {
+        const QPixmap picture = m_pictures->picture(address);
+        if (picture.isNull())
+            return;
+        for (int row = 0; row < m_variants->rowCount() && row < m_data.variants.size(); ++row)
+            if (m_data.variants.at(row).imageUrl.value_or(QString()) == address)
+                m_variants->item(row)->setIcon(QIcon(picture));
+    });
     rebuild();
 }
 
@@ -139,10 +150,11 @@ void ProductVariantsTab::rebuild()
     layout->addWidget(attributes);
 
     m_variants->clear();
-    const QIcon picture = Icons::icon(Icons::Image);
+    const QIcon noPicture = Icons::icon(Icons::Image);
     for (const Product &variant : m_data.variants) {
         auto *item = new QStandardItem(variant.productname + u'\n' + variantSubtitle(variant));
-        item->setIcon(picture);
+        const QPixmap picture = m_pictures->picture(variant.imageUrl.value_or(QString()));
+        item->setIcon(picture.isNull() ? noPicture : QIcon(picture));
         item->setEditable(false);
         item->setToolTip(tr("Open"));
         m_variants->appendRow(item);

@@ -11,6 +11,7 @@
 #include "api/inventory/ProductDetail.h"
 
 class QStandardItemModel;
+class PictureCache;
 class QListView;
 class QVBoxLayout;
 
@@ -58,4 +59,5 @@ private:
     QWidget *m_body = nullptr;
     QStandardItemModel *m_variants = nullptr;
     QListView *m_variantList = nullptr;
+    PictureCache *m_pictures = nullptr;
 };

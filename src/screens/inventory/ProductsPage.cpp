@@ -98,8 +98,9 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setAccessibleName(tr("Products"));
     m_grid->setModel(m_model);
-    m_grid->setViewMode(QListView::IconMode);
-    m_grid->setMovement(QListView::Static);
+    // A list that wraps left to right into rows of cards: the list mode lays out its cells from
+    // the grid size, where the icon mode would place and index every card of the list first.
+    m_grid->setViewMode(QListView::ListMode);
     m_grid->setFlow(QListView::LeftToRight);
     m_grid->setWrapping(true);
     m_grid->setResizeMode(QListView::Adjust);

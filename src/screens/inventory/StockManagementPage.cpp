@@ -4,6 +4,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
+#include "core/inventory/StockByLocation.h"
 #include "core/inventory/StockCounts.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/home/BottomMenuBar.h"
@@ -147,8 +148,18 @@ QWidget *StockManagementPage::buildStockList()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const int line = QFontMetrics(font()).height() + 4;
-    m_list->setItemDelegate(new CardDelegate([this](const CardDelegate::Card &c) { paintStockCard(c, m_currencyFormat); },
-                                             5 * line + 8, m_list));
+    auto *cards = new CardDelegate([this](const CardDelegate::Card &c) { paintStockCard(c, m_currencyFormat); }, 5 * line + 8, m_list);
+    cards->setHeightForWidth([font = font()](int width) { return stockCardHeight(font, width); });
+    // Read as the card shows it: the product, then its figures with their captions.
+    m_model->setAccessibleText([this](const list::RecordSet &records, int record) {
+        const Json &row = records.rows()[size_t(record)];
+        QStringList parts{records.text(record, 0), inventory::skuText(row)};
+        for (const CardDelegate::Figure &figure : stockFigures(row, m_currencyFormat))
+            parts << figure.caption + QLatin1Char(' ') + figure.value;
+        parts << inventory::placeText(row);
+        return parts.join(QStringLiteral(", "));
+    });
+    m_list->setItemDelegate(cards);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
     // Enter opens; a click opens too, once, whatever the style says about single clicks.
     if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))

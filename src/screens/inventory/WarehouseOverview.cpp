@@ -52,6 +52,25 @@ QLabel *stockFigure(const char *objectName, QWidget *parent)
     return label;
 }
 
+std::vector<CardDelegate::Figure> stockFigures(const Json &row, const std::optional<QString> &format)
+{
+    const Json &details = json::at(row, "stock_details");
+    return {{QStringLiteral("On Hand:"), inventory::onHandText(row), {}},
+            {QStringLiteral("Forecast:"), inventory::forecastText(row), {}},
+            {QStringLiteral("Cost/Unit:"), inventory::stockMoney(inventory::costPerUnit(row), format), {}},
+            {QStringLiteral("Sale/Unit:"), inventory::stockMoney(inventory::salePerUnit(row), format), {}},
+            {QStringLiteral("Cost Total:"), inventory::stockMoney(json::at(details, "stock_value"), format), {}},
+            {QStringLiteral("Sale Total:"), inventory::stockMoney(json::at(details, "stock_sale_value"), format),
+             Theme::color(Theme::Role::Success)}};
+}
+
+int stockCardHeight(const QFont &font, int contentWidth)
+{
+    const int line = QFontMetrics(font).height() + 4;
+    // Name and SKU, the figures, then the place line under its divider.
+    return 3 * line + CardDelegate::figuresHeight(font, 6, 3, contentWidth < CardDelegate::narrowWidth) + 8;
+}
+
 void paintStockCard(const CardDelegate::Card &c, const std::optional<QString> &format)
 {
     QPainter *p = c.painter;
@@ -67,22 +86,8 @@ void paintStockCard(const CardDelegate::Card &c, const std::optional<QString> &f
     p->setFont(c.font);
     p->setPen(c.secondaryText);
     p->drawText(QRect(r.left(), r.top() + line, r.width(), line), Qt::AlignLeft | Qt::AlignVCenter, inventory::skuText(c.row));
-    const Json &details = json::at(c.row, "stock_details");
-    const QString cells[3][2] = {
-        {QStringLiteral("On Hand: ") + inventory::onHandText(c.row), QStringLiteral("Forecast: ") + inventory::forecastText(c.row)},
-        {QStringLiteral("Cost/Unit: ") + inventory::stockMoney(inventory::costPerUnit(c.row), format),
-         QStringLiteral("Sale/Unit: ") + inventory::stockMoney(inventory::salePerUnit(c.row), format)},
-        {QStringLiteral("Cost Total: ") + inventory::stockMoney(json::at(details, "stock_value"), format),
-         QStringLiteral("Sale Total: ") + inventory::stockMoney(json::at(details, "stock_sale_value"), format)}};
-    const int columnWidth = r.width() / 3;
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 2; ++row) {
-            const bool sale = col == 2 && row == 1;
-            p->setPen(sale ? Theme::color(Theme::Role::Success) : c.text);
-            const QRect cell(r.left() + col * columnWidth, r.top() + (2 + row) * line, columnWidth - 6, line);
-            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(cells[col][row], Qt::ElideRight, cell.width()));
-        }
-    const int placeTop = r.top() + 4 * line + 4;
+    const std::vector<CardDelegate::Figure> figures = stockFigures(c.row, format);
+    const int placeTop = r.top() + 2 * line + CardDelegate::drawFigures(c, QRect(r.left(), r.top() + 2 * line, r.width(), r.height()), figures, 3) + 4;
     p->setPen(Theme::color(Theme::Role::Border));
     p->drawLine(r.left(), placeTop - 3, r.right(), placeTop - 3);
     p->setPen(c.secondaryText);

@@ -20,6 +20,10 @@ QLabel *stockFigure(const char *objectName, QWidget *parent);
 
 // One card of the stock list: name and sku, three columns of figures, then where it lies.
 void paintStockCard(const CardDelegate::Card &c, const std::optional<QString> &format);
+// The stock card's figures, caption and value: on hand, forecast, cost and sale per unit and in total.
+std::vector<CardDelegate::Figure> stockFigures(const Json &row, const std::optional<QString> &format);
+// The stock card's height inside its padding at a content width (its figures stack when narrow).
+int stockCardHeight(const QFont &font, int contentWidth);
 
 // The warehouses with their locations below them: Enter, a double click or "View Stock" asks for
 // the stock held there; "Edit Location" shows a location's details.

@@ -214,6 +214,12 @@ void InvoiceAnalyticsPage::rebuild()
     m_count->setText(QString::number(summary.count));
     m_average->setText(money::fixed2(summary.average()));
 
+    // The boxes show the settings in force (their choices follow the order of the settings' values).
+    box(QStringLiteral("dataSource"))->setCurrentIndex(int(m_settings.source));
+    box(QStringLiteral("timeFrame"))->setCurrentIndex(int(m_settings.timeFrame));
+    box(QStringLiteral("xAxis"))->setCurrentIndex(int(m_settings.grouping));
+    box(QStringLiteral("yAxis"))->setCurrentIndex(int(m_settings.measure));
+
     const bool custom = m_settings.timeFrame == an::TimeFrame::Custom;
     m_rangeColumn->setVisible(custom);
     m_range->setText(m_settings.rangeStart && m_settings.rangeEnd

@@ -50,7 +50,7 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
         edit.price = invoicing::parseUserAmount(text);
         break;
     case InvoiceLineRow::Field::Discount:
-        edit.discount = Decimal::parse(text).value_or(Decimal());
+        edit.discount = invoicing::parseUserDecimal(text);
         break;
     }
     Q_UNUSED(wide);
@@ -326,10 +326,10 @@ QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
         co_return;
     if (!added) {
         end();
-        MessageBar::show(m_page, tr("Error adding line item: ") + failure);
+        MessageBar::showError(m_page, tr("Error adding line item: ") + failure);
         co_return;
     }
-    MessageBar::show(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
+    MessageBar::showSuccess(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
     std::vector<invoicing::InvoiceLine> lines = items();
     lines.push_back(invoicing::addedLine(added->id, Id::fromText(job.product.id), job.product.productname, job.line));
     m_page->setItems(std::move(lines));
@@ -370,7 +370,7 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
         }
         // What was typed stays waiting: the line's next change carries it to the host.
         m_pending.restore(key, edit);
-        MessageBar::show(m_page, tr("Error updating line item"));
+        MessageBar::showError(m_page, tr("Error updating line item"));
         end();
         co_return;
     }
@@ -415,7 +415,7 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
             qDebug().noquote() << "Error removing line item";
         }
         end();
-        MessageBar::show(m_page, text);
+        MessageBar::showError(m_page, text);
         co_return;
     }
     std::vector<invoicing::InvoiceLine> lines = items();
@@ -424,5 +424,5 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
         m_page->setItems(std::move(lines));
     }
     end();
-    MessageBar::show(m_page, message->isEmpty() ? tr("Line Item Updated") : *message);
+    MessageBar::showSuccess(m_page, message->isEmpty() ? tr("Line Item Updated") : *message);
 }

@@ -5,6 +5,7 @@
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
 
 #include <QAbstractItemView>
@@ -148,9 +149,19 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setBrush(tone);
     p->drawEllipse(avatar);
     QString name = invoicing::partnerShownName(row);
-    const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
-    const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
-    drawRowText(p, avatar, initial, rowFont(base, 16, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
+    const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
+    if (!picture.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatar));
+        p->save();
+        p->setClipPath(circle, Qt::IntersectClip);
+        p->drawPixmap(avatar, picture);
+        p->restore();
+    } else {
+        const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
+        const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
+        drawRowText(p, avatar, initial, rowFont(base, 16, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
+    }
     if (name.isEmpty())
         name = m_translate(QStringLiteral("invoices.no_customer"));
 
@@ -222,4 +233,21 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
     }
     p->restore();
+}
+
+QString InvoiceRowDelegate::spokenText(const list::RecordSet &records, int record) const
+{
+    const Json &row = records.rows()[size_t(record)];
+    QString name = invoicing::partnerShownName(row);
+    if (name.isEmpty())
+        name = m_translate(QStringLiteral("invoices.no_customer"));
+    QStringList parts{QStringLiteral("#") + records.text(record, NumberColumn), name};
+    const QString status = json::str(row, "invoicestatus");
+    if (!status.isEmpty())
+        parts << status;
+    parts << m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + records.text(record, AmountColumn)
+          << m_translate(QStringLiteral("invoices.due_amount")) + QLatin1Char(' ') + records.text(record, DueColumn);
+    if (!records.text(record, DateColumn).isEmpty())
+        parts << records.text(record, DateColumn);
+    return parts.join(QStringLiteral(", "));
 }

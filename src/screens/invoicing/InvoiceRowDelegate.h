@@ -8,6 +8,9 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+class PictureCache;
+namespace list { class RecordSet; }
+
 class InvoiceRowDelegate : public QStyledItemDelegate {
 public:
     enum class Part { Row, SelectBox, Share, Pdf, Menu };
@@ -19,6 +22,12 @@ public:
     bool tiles() const { return m_tiles; }
     void setSelectionMode(bool on) { m_selectionMode = on; }
     void setSelectedIds(const QStringList &ids) { m_selected = QSet<QString>(ids.begin(), ids.end()); }
+
+    // Partner pictures for the avatars ("imageUrl"); without them, or until one arrives, the
+    // avatar shows the partner's initial.
+    void setPictures(PictureCache *pictures) { m_pictures = pictures; }
+    // What a screen reader says for a row: number, customer, status, total, amount due and date.
+    QString spokenText(const list::RecordSet &records, int record) const;
 
     // The part of a row's rectangle under a point.
     Part hitPart(const QRect &item, const QPoint &point) const;
@@ -37,4 +46,5 @@ private:
     bool m_tiles = true;
     bool m_selectionMode = false;
     QSet<QString> m_selected;
+    PictureCache *m_pictures = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "screens/invoicing/InvoiceSections.h"
 
 #include "api/crm/PartnerRecords.h"
+#include "core/invoicing/DocumentTexts.h"
 #include "platform/UrlLauncher.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/AccessibleCaption.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -128,10 +130,11 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
             Q_UNUSED(key);
         };
         if (const QString v = json::str(partner, "address"); !v.isEmpty())
-            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapQuery(v));
+            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapSearch(v));
+        // The click-to-chat web link, which opens wherever the messaging service is installed or not.
         if (const QString v = json::str(partner, "mobile"); !v.isEmpty())
             contact("mobile", kWhatsAppGlyph, Icons::Style::Brands, "invoices.whatsapp", "whatsappButton",
-                    crm::links::messagingApp(v));
+                    crm::links::messagingWeb(invoicing::dialDigits(v)));
         if (const QString v = json::str(partner, "phone"); !v.isEmpty())
             contact("phone", kPhoneGlyph, Icons::Style::Solid, "invoices.call", "callButton", crm::links::phoneCall(v));
         if (const QString v = json::str(partner, "email"); !v.isEmpty())
@@ -168,10 +171,14 @@ InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *p
     big.setPointSize(big.pointSize() + 3);
     big.setBold(true);
     m_total->setFont(big);
-    rows->addRow(plainLabel(tr("Subtotal:"), card), m_subtotal);
-    rows->addRow(plainLabel(tr("Tax:"), card), m_tax);
-    rows->addRow(divider(card));
-    rows->addRow(plainLabel(tr("Total:"), card), m_total);
+    // Each amount is read with its caption ("Total: R 230.00"), not as a bare figure.
+    for (auto [caption, value] : {std::pair{tr("Subtotal:"), m_subtotal}, std::pair{tr("Tax:"), m_tax}, std::pair{tr("Total:"), m_total}}) {
+        QLabel *title = plainLabel(caption, card);
+        readWithCaption(value, title);
+        if (value == m_total)
+            rows->addRow(divider(card));
+        rows->addRow(title, value);
+    }
     m_flagged = plainLabel(QString(), card);
     m_flagged->setObjectName(QStringLiteral("flaggedLines"));
     m_flagged->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
+#include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -175,6 +176,12 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_delegate = new InvoiceRowDelegate([this](const QString &key) { return translate(key); }, m_view);
     m_view->setItemDelegate(m_delegate);
+    auto *avatars = new PictureCache(QSize(40, 40), m_view);
+    connect(avatars, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
+    m_delegate->setPictures(avatars);
+    m_model->setAccessibleText([delegate = QPointer<InvoiceRowDelegate>(m_delegate)](const list::RecordSet &records, int record) {
+        return delegate ? delegate->spokenText(records, record) : records.wholeText(record);
+    });
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     rowStack->addWidget(m_view);
@@ -261,8 +268,8 @@ void InvoicesPage::reload()
         ListLoad, api::invoicing::loadInvoiceList(m_search->text(), _invoiceType, m_invoiceId),
         [this](std::vector<Json> rows) {
             m_loadFailing = false;
-            _invoices = std::move(rows);
-            m_model->setRows(_invoices);
+            // The model keeps the one copy of the rows.
+            m_model->setRows(std::move(rows));
             setLoading(false);
         },
         [this](const std::exception &) {
@@ -310,13 +317,15 @@ std::vector<Json> InvoicesPage::shownRows() const
     return rows;
 }
 
+const std::vector<Json> &InvoicesPage::invoices() const { return m_model->allRows(); }
+
 int InvoicesPage::filteredCount() const { return m_model->filteredCount(); }
 
 QString InvoicesPage::bodyState() const
 {
     if (_isLoading)
         return QStringLiteral("loading");
-    if (_invoices.empty())
+    if (m_model->allRows().empty())
         return QStringLiteral("empty");
     return m_model->rowCount() > 0 ? QStringLiteral("rows") : QStringLiteral("nomatch");
 }
@@ -324,8 +333,8 @@ QString InvoicesPage::bodyState() const
 void InvoicesPage::render()
 {
     m_body->setCurrentIndex(_isLoading ? LoadingBody : ContentBody);
-    m_listArea->setCurrentIndex(_invoices.empty() ? EmptyList : RowsList);
-    m_pagination->setVisible(!_invoices.empty());
+    m_listArea->setCurrentIndex(m_model->allRows().empty() ? EmptyList : RowsList);
+    m_pagination->setVisible(!m_model->allRows().empty());
     const bool tiles = m_view->viewport()->width() >= kWideList;
     if (tiles != m_delegate->tiles()) {
         m_delegate->setTiles(tiles);

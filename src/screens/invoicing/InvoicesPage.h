@@ -37,8 +37,10 @@ class RecordTableModel;
 class InvoicesPage : public QWidget {
     Q_OBJECT
 public:
-    // What a row menu entry other than "edit" does; nothing happens while none is set.
-    using StatusActionHandler = std::function<void(InvoicesPage *page, invoicing::StatusAction action, const Json &row)>;
+    // What a row menu entry other than "edit" does; nothing happens while none is set. The task
+    // ends when the action has: a bulk action awaits each before the next.
+    using StatusActionHandler =
+        std::function<QCoro::Task<void>(InvoicesPage *page, invoicing::StatusAction action, const Json &row)>;
     static StatusActionHandler &statusActionHandler();
     // The periodic reload's interval (60 s); tests shorten it before opening a page.
     static std::chrono::milliseconds &reloadInterval();
@@ -56,7 +58,7 @@ public:
 
     QString invoiceType() const { return _invoiceType; }
     QString invoiceId() const { return m_invoiceId; }
-    const std::vector<Json> &invoices() const { return _invoices; }
+    const std::vector<Json> &invoices() const;
     // The organisation of the last session refresh (templates for output and messages).
     const std::optional<Json> &organisation() const { return _organisation; }
     QString translate(const QString &key) const { return m_t.translateValue(key); }
@@ -117,7 +119,6 @@ private:
     Translations m_t;
     PageTasks *m_tasks;
     bool _isLoading = true;
-    std::vector<Json> _invoices;
     std::optional<Json> _organisation;
     QString _invoiceType;
     QString m_invoiceId;

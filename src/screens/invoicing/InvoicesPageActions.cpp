@@ -392,16 +392,21 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
     setLoading(true);
     int failed = 0;
     for (const Id &id : ids) {
-        const auto found = std::find_if(_invoices.begin(), _invoices.end(),
+        const std::vector<Json> &rows = invoices();
+        const auto found = std::find_if(rows.begin(), rows.end(),
                                         [&](const Json &row) { return invoicing::InvoiceRecord::idOf(row) == id; });
-        if (found == _invoices.end()) {
+        if (found == rows.end()) {
             ++failed;
             continue;
         }
         const Json row = *found;
         if (action == QLatin1String("cancel")) {
+            // One after the other, each answered before the next goes out; the list reloads once
+            // at the end.
             if (statusActionHandler())
-                statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
+                co_await statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
+            if (!self)
+                co_return;
             continue;
         }
         QString message, failure;
@@ -431,7 +436,7 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
 void InvoicesPage::showAnalyticsDialog()
 {
     // The dialog keeps the rows of the moment it opened.
-    auto *dialog = new InvoiceInsightsDialog(_invoices, [this](const QString &key) { return translate(key); }, this);
+    auto *dialog = new InvoiceInsightsDialog(invoices(), [this](const QString &key) { return translate(key); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
     dialog->open();

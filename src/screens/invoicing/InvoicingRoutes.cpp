@@ -7,7 +7,7 @@ void registerInvoicingRoutes(RouteTable &table)
 {
     NewInvoicePage::installOutputActions();
     InvoicesPage::statusActionHandler() = [](InvoicesPage *page, invoicing::StatusAction action, const Json &row) {
-        invoicing::runStatusAction(invoicing::listScreen(page, [page](bool busy) { page->setLoading(busy); },
+        return invoicing::runStatusAction(invoicing::listScreen(page, [page](bool busy) { page->setLoading(busy); },
                                                          [page] { page->reload(); }, page->organisation()),
                                    action, row);
     };

@@ -140,7 +140,15 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
         co_return;
     }
     if (!refresh.reply) {
-        MessageBar::show(this, tr("Error initializing data: ") + refresh.failure);
+        // Nothing loaded: the document asked for is shown as it came, in view mode, and a save is
+        // refused (it would post an empty new document).
+        MessageBar::showError(this, tr("Error initializing data: ") + refresh.failure);
+        m_loadFailed = true;
+        if (m_argInvoice) {
+            m_isEditing = false;
+            invoicing::applyArgument(m_header, invoicing::InvoiceRecord::fromJson(*m_argInvoice));
+            m_myinvoice = *m_argInvoice;
+        }
         endLoad();
         co_return;
     }
@@ -170,7 +178,7 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
     if (!self)
         co_return;
     if (!organisationFailure.isEmpty())
-        MessageBar::show(this, tr("Error initializing data: ") + organisationFailure);
+        MessageBar::showError(this, tr("Error initializing data: ") + organisationFailure);
     endLoad();
 }
 
@@ -209,7 +217,7 @@ QCoro::Task<void> NewInvoicePage::_loadAccounts()
         co_return;
     if (failure) {
         qDebug().noquote() << "Error loading accounts:" << failureText(failure);
-        MessageBar::show(this, tr("Error loading organisations"));
+        MessageBar::showError(this, tr("Error loading organisations"));
         endLoad();
         co_return;
     }
@@ -245,7 +253,7 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     if (failure) {
         // The dates stay as they were: today's date must never replace a document's own.
         m_loadFailed = true;
-        MessageBar::show(this, tr("Error loading invoice: ") + failureText(failure));
+        MessageBar::showError(this, tr("Error loading invoice: ") + failureText(failure));
         endLoad();
         co_return;
     }
@@ -282,7 +290,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     if (!silent && isLoading())
         co_return;
     if (m_loadFailed) {
-        MessageBar::show(this, tr("The invoice did not load, so it cannot be saved. Open it again."));
+        MessageBar::showError(this, tr("The invoice did not load, so it cannot be saved. Open it again."));
         co_return;
     }
     QPointer<NewInvoicePage> self(this);
@@ -303,7 +311,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     m_saving = false;
     if (failure) {
         qDebug().noquote() << "Error saving invoice:" << failureText(failure);
-        MessageBar::show(this, tr("Error saving invoice"));
+        MessageBar::showError(this, tr("Error saving invoice"));
     } else {
         m_myinvoice = saved->raw;
         if (m_argInvoice)
@@ -311,7 +319,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
         if (!silent)
             m_isEditing = false;
         invoicing::applySaved(m_header, *saved);
-        MessageBar::show(this, tr("Invoice saved successfully"));
+        MessageBar::showSuccess(this, tr("Invoice saved successfully"));
         emit invoiceSaved(saved->raw);
     }
     if (!silent)
@@ -330,7 +338,7 @@ QCoro::Task<void> NewInvoicePage::_editPartner(Json partner)
         record = invoicing::partnerForEditing(partner);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error editing partner:" << errorText(e);
-        MessageBar::show(this, tr("Error editing partner"));
+        MessageBar::showError(this, tr("Error editing partner"));
         endLoad();
         co_return;
     }
@@ -343,7 +351,7 @@ QCoro::Task<void> NewInvoicePage::_editPartner(Json partner)
         co_await _initializeData();
         if (!self)
             co_return;
-        MessageBar::show(this, tr("Partner updated successfully"));
+        MessageBar::showSuccess(this, tr("Partner updated successfully"));
     }
     endLoad();
 }

@@ -423,7 +423,7 @@ void NewInvoicePage::_updateDueDate()
         return;
     const std::optional<QDate> due = invoicing::dueDate(m_header.date, m_paymentTerms, m_header.terms);
     if (!due) {
-        MessageBar::show(this, tr("Error calculating due date"));
+        MessageBar::showError(this, tr("Error calculating due date"));
         return;
     }
     m_header.due = invoicing::dateText(*due);
@@ -449,7 +449,7 @@ QCoro::Task<void> NewInvoicePage::pickDueDate()
         co_return;
     const std::optional<QDate> date = invoicing::readDocumentDate(m_header.date);
     if (!date) {
-        MessageBar::show(this, tr("Error calculating due date"));
+        MessageBar::showError(this, tr("Error calculating due date"));
         co_return;
     }
     QPointer<NewInvoicePage> self(this);

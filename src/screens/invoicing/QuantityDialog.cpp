@@ -4,6 +4,7 @@
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/invoicing/ProductPicking.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/AccessibleCaption.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -129,12 +130,17 @@ QuantityDialog::QuantityDialog(const Json &product, const QString &currency, con
     bold.setBold(true);
     m_totalAmount->setFont(bold);
     m_taxTitle = plainLabel(QString(), totals);
-    rows->addRow(plainLabel(tr("Subtotal:"), totals), m_subtotalAmount);
+    auto *subtotalTitle = plainLabel(tr("Subtotal:"), totals);
+    rows->addRow(subtotalTitle, m_subtotalAmount);
     rows->addRow(m_taxTitle, m_taxAmount);
     rows->addRow(divider(totals));
     auto *totalTitle = plainLabel(tr("Total:"), totals);
     totalTitle->setFont(bold);
     rows->addRow(totalTitle, m_totalAmount);
+    // Each amount is read with its caption, the tax's as its rate changes.
+    readWithCaption(m_subtotalAmount, subtotalTitle);
+    readWithCaption(m_taxAmount, m_taxTitle);
+    readWithCaption(m_totalAmount, totalTitle);
     layout->addWidget(totals);
 
     auto *buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 // The fields of the wizard's four steps: the name, the contact information with its telephone
 // numbers and calling codes, the address with its country, state and city choices, and the logo.
 #include "screens/organisation/NewOrganisationPage.h"
+#include "screens/partials/form/FieldLayout.h"
 #include "core/AppError.h"
 #include "platform/ImagePicker.h"
 #include "screens/organisation/OrganisationChrome.h"
@@ -36,20 +37,6 @@ QLineEdit *wizardField(const QString &label, const QString &objectName, QWidget 
     return field;
 }
 
-QWidget *labelled(const QString &label, QWidget *field, QLabel *error, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(2);
-    QLabel *caption = plainLabel(label, box);
-    caption->setBuddy(field);
-    column->addWidget(caption);
-    column->addWidget(field);
-    if (error)
-        column->addWidget(error);
-    return box;
-}
 } // namespace
 
 QWidget *NewOrganisationPage::buildNameStep()
@@ -60,7 +47,7 @@ QWidget *NewOrganisationPage::buildNameStep()
     m_name = wizardField(QStringLiteral("Company Name*"), QStringLiteral("companyName"), step);
     m_nameError = errorLabel(step);
     m_nameError->setObjectName(QStringLiteral("companyNameError"));
-    column->addWidget(labelled(QStringLiteral("Company Name*"), m_name, m_nameError, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Company Name*"), m_name, m_nameError, step));
     return step;
 }
 
@@ -74,7 +61,7 @@ QWidget *NewOrganisationPage::buildContactStep()
     connect(m_tax, &QCheckBox::toggled, this, [this](bool on) { m_taxRow->setVisible(on); });
     column->addWidget(m_tax);
     m_taxNumber = wizardField(QStringLiteral("VAT / TIN Number"), QStringLiteral("taxNumber"), step);
-    m_taxRow = labelled(QStringLiteral("VAT / TIN Number"), m_taxNumber, nullptr, step);
+    m_taxRow = forms::labelledField(QStringLiteral("VAT / TIN Number"), m_taxNumber, nullptr, step);
     m_taxRow->hide();
     column->addWidget(m_taxRow);
     column->addWidget(buildPhoneRow(m_phone, QStringLiteral("Phone"), QStringLiteral("phone"), step));
@@ -82,9 +69,9 @@ QWidget *NewOrganisationPage::buildContactStep()
     m_email = wizardField(QStringLiteral("Email"), QStringLiteral("email"), step);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_emailError = errorLabel(step);
-    column->addWidget(labelled(QStringLiteral("Email"), m_email, m_emailError, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Email"), m_email, m_emailError, step));
     m_website = wizardField(QStringLiteral("Website"), QStringLiteral("website"), step);
-    column->addWidget(labelled(QStringLiteral("Website"), m_website, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Website"), m_website, nullptr, step));
     return step;
 }
 
@@ -106,7 +93,7 @@ QWidget *NewOrganisationPage::buildPhoneRow(PhoneRow &row, const QString &label,
     PhoneRow *target = &row;
     connect(row.code, &QToolButton::clicked, this, [this, target] { pickPhoneCountry(*target); });
     connect(row.field, &QLineEdit::textChanged, this, [this, target] { onPhoneEdited(*target); });
-    return labelled(label, line, row.error, parent);
+    return forms::labelledField(label, line, row.error, parent);
 }
 
 void NewOrganisationPage::setPhoneCountry(PhoneRow &row, const Country &country)
@@ -146,9 +133,9 @@ QWidget *NewOrganisationPage::buildAddressStep()
     auto *column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     m_street = wizardField(QStringLiteral("Street Address"), QStringLiteral("street"), step);
-    column->addWidget(labelled(QStringLiteral("Street Address"), m_street, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Street Address"), m_street, nullptr, step));
     m_street2 = wizardField(QStringLiteral("Street Address 2"), QStringLiteral("street2"), step);
-    column->addWidget(labelled(QStringLiteral("Street Address 2"), m_street2, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Street Address 2"), m_street2, nullptr, step));
     m_country = new ChooserField(step);
     m_country->setObjectName(QStringLiteral("country"));
     m_country->setAccessibleName(QStringLiteral("Country"));
@@ -156,7 +143,7 @@ QWidget *NewOrganisationPage::buildAddressStep()
     m_country->addAction(Icons::icon(OrganisationGlyph::Flag), QLineEdit::LeadingPosition);
     m_country->addAction(Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition);
     connect(m_country, &ChooserField::activated, this, &NewOrganisationPage::openCountrySheet);
-    column->addWidget(labelled(QStringLiteral("Country"), m_country, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("Country"), m_country, nullptr, step));
 
     m_stateStack = new QStackedWidget(step);
     m_stateText = wizardField(QStringLiteral("State/Province"), QStringLiteral("stateText"), m_stateStack);
@@ -168,14 +155,14 @@ QWidget *NewOrganisationPage::buildAddressStep()
     m_stateStack->addWidget(m_stateText);
     m_stateStack->addWidget(m_stateChoice);
     m_stateStack->setFixedHeight(m_stateText->sizeHint().height() + 4);
-    column->addWidget(labelled(QStringLiteral("State/Province"), m_stateStack, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("State/Province"), m_stateStack, nullptr, step));
 
     m_city = wizardField(QStringLiteral("City"), QStringLiteral("city"), step);
     m_city->addAction(Icons::icon(OrganisationGlyph::City), QLineEdit::LeadingPosition);
-    column->addWidget(labelled(QStringLiteral("City"), m_city, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("City"), m_city, nullptr, step));
     m_zip = wizardField(QStringLiteral("ZIP/Postal Code"), QStringLiteral("zip"), step);
     m_zip->addAction(Icons::icon(OrganisationGlyph::LocationDot), QLineEdit::LeadingPosition);
-    column->addWidget(labelled(QStringLiteral("ZIP/Postal Code"), m_zip, nullptr, step));
+    column->addWidget(forms::labelledField(QStringLiteral("ZIP/Postal Code"), m_zip, nullptr, step));
     return step;
 }
 

@@ -1,4 +1,5 @@
 #include "screens/organisation/TemplateDialogs.h"
+#include "screens/partials/PictureViewer.h"
 
 #include "core/list/RecordTableModel.h"
 #include "screens/organisation/OrganisationChrome.h"
@@ -85,7 +86,15 @@ TemplateCards::TemplateCards(const QString &currentName, QWidget *parent) : QLis
             emit selectRequested(t.type.toLower(), t.name);
         else if (parts.pdf.contains(m_pressedAt))
             emit previewRequested(t.pdf);
+        else if (parts.picture.contains(m_pressedAt))
+            viewPicture(index.row());
     });
+}
+
+PictureViewer *TemplateCards::viewPicture(int row)
+{
+    const DocumentTemplate t = templateAt(row);
+    return PictureViewer::openOn(m_pictures->picture(t.url), t.name, this);
 }
 
 void TemplateCards::setTemplates(const QList<DocumentTemplate> &templates)
@@ -222,6 +231,7 @@ void TemplateCards::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Enter:
         case Qt::Key_Space: emit selectRequested(t.type.toLower(), t.name); return;
         case Qt::Key_P: emit previewRequested(t.pdf); return;
+        case Qt::Key_Z: viewPicture(index.row()); return;
         default: break;
         }
     }
@@ -237,6 +247,8 @@ void TemplateCards::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Select"), this, [this, t] { emit selectRequested(t.type.toLower(), t.name); });
     menu.addAction(QStringLiteral("Preview PDF"), this, [this, t] { emit previewRequested(t.pdf); });
+    const int row = index.row();
+    menu.addAction(QStringLiteral("View Picture"), this, [this, row] { viewPicture(row); });
     menu.exec(event->globalPos());
 }
 

@@ -13,6 +13,8 @@ class RecordTableModel;
 // The layouts as cards: one per row beside its picture below 600 wide, else three per row with
 // the picture on top. A click on "Select", Enter or Space selects; a click on the PDF mark, the
 // P key or the context menu previews.
+class PictureViewer;
+
 class TemplateCards : public QListView {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     // Where the parts of a card sit in its cell.
     static Parts partsOf(const QRect &cell, bool narrow);
     bool isNarrow() const;
+    // The card's picture in a viewer that zooms and pans; none while the picture has not arrived.
+    PictureViewer *viewPicture(int row);
 
 signals:
     void selectRequested(const QString &type, const QString &name);

@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QRawFont>
 
+#include <unordered_map>
+
 namespace {
 
 struct Family {
@@ -113,8 +115,35 @@ bool Icons::hasGlyph(char32_t codePoint, Style style)
 
 QPixmap Icons::pixmap(char32_t codePoint, Style style, int size, const QColor &color)
 {
-    GlyphEngine engine(codePoint, style, color);
-    return engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
+    // Cards draw the same few glyphs on every paint: each is drawn once per size and colour.
+    // Kept here rather than in QPixmapCache, whose keys would compete with Qt's own.
+    const QColor ink = color.isValid() ? color : QApplication::palette().color(QPalette::Normal, QPalette::WindowText);
+    struct Key {
+        char32_t codePoint;
+        int style;
+        int size;
+        QRgb ink;
+        bool operator==(const Key &other) const
+        {
+            return codePoint == other.codePoint && style == other.style && size == other.size && ink == other.ink;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, uint(k.codePoint), k.style, k.size, k.ink);
+        }
+    };
+    static std::unordered_map<Key, QPixmap, KeyHash> drawn;
+    const Key key{codePoint, int(style), size, ink.rgba()};
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    if (drawn.size() >= 1024)
+        drawn.clear();  // a bound for programs that draw many colours; the set rebuilds at once
+    GlyphEngine engine(codePoint, style, ink);
+    const QPixmap pm = engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
+    drawn.emplace(key, pm);
+    return pm;
 }
 
 QIcon Icons::icon(char32_t codePoint, Style style, const QColor &color)

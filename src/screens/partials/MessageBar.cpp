@@ -1,24 +1,83 @@
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
-#include <QEvent>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QEvent>
 
 namespace {
 QStringList g_history;
-MessageBar::Kind g_lastKind = MessageBar::Kind::Plain;
-}
+MessageBar::Kind g_lastKind = MessageBar::Kind::Info;
+constexpr int kIconSize = 18;
+constexpr int kMargin = 12;
 
-MessageBar::MessageBar(QWidget *window) : QLabel(window)
+// What assistive technology sees of the bar: an alert for errors, a status line otherwise.
+class MessageBarAccessible : public QAccessibleWidget {
+public:
+    explicit MessageBarAccessible(MessageBar *bar)
+        : QAccessibleWidget(bar, bar->kind() == MessageBar::Kind::Error ? QAccessible::AlertMessage : QAccessible::StatusBar)
+    {
+    }
+    QAccessible::Role role() const override
+    {
+        return bar()->kind() == MessageBar::Kind::Error ? QAccessible::AlertMessage : QAccessible::StatusBar;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value:
+            return bar()->text();
+        case QAccessible::Description:
+            return MessageBar::kindName(bar()->kind());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+private:
+    MessageBar *bar() const { return static_cast<MessageBar *>(widget()); }
+};
+
+QAccessibleInterface *messageBarFactory(const QString &className, QObject *object)
 {
+    if (className == QLatin1String("MessageBar") && object && object->isWidgetType())
+        return new MessageBarAccessible(static_cast<MessageBar *>(object));
+    return nullptr;
+}
+} // namespace
+
+MessageBar::MessageBar(QWidget *window) : QLabel(window), m_icon(new QLabel(this))
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(messageBarFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("messageBar"));
     setTextFormat(Qt::PlainText);  // server and user text is never rich text
     setWordWrap(true);
-    setMargin(12);
-    setAccessibleName(tr("Message"));
+    setMargin(kMargin);
+    // Room for the kind's icon before the text.
+    setIndent(kIconSize + 10);
+    m_icon->setObjectName(QStringLiteral("messageKindIcon"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
+}
+
+QString MessageBar::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Error: return tr("Error");
+    case Kind::Success: return tr("Success");
+    case Kind::Info: break;
+    }
+    return tr("Information");
 }
 
 void MessageBar::show(QWidget *anchor, const QString &text, Kind kind, int durationMs)
@@ -35,14 +94,26 @@ void MessageBar::show(QWidget *anchor, const QString &text, Kind kind, int durat
     const QColor fill = Theme::color(kind == Kind::Error     ? Theme::Role::ErrorFill
                                      : kind == Kind::Success ? Theme::Role::SuccessFill
                                                              : Theme::Role::NeutralFill);
+    const QColor ink = Theme::color(Theme::Role::OnPrimary);
     bar->setProperty("barColor", fill);
-    bar->setStyleSheet(QStringLiteral("border-radius: 4px; color: %1; background: %2;")
-                           .arg(Theme::css(Theme::Role::OnPrimary), Theme::css(fill)));
+    bar->setStyleSheet(QStringLiteral("border-radius: 4px; color: %1; background: %2;").arg(Theme::css(ink), Theme::css(fill)));
+    const char32_t glyph = kind == Kind::Error     ? Icons::TriangleExclamation
+                         : kind == Kind::Success ? Icons::CircleCheck
+                                                 : Icons::CircleInfo;
+    bar->m_icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, kIconSize, ink));
     bar->setText(text);
+    // What a screen reader reads: the text, and its kind as the description.
+    bar->setAccessibleName(text);
+    bar->setAccessibleDescription(kindName(kind));
     bar->place();
     bar->QLabel::show();
     bar->raise();
     bar->m_timer.start(durationMs);
+    // A live region: the text is announced when it changes, an error as an alert.
+    QAccessibleEvent changed(bar, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent announced(bar, kind == Kind::Error ? QAccessible::Alert : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&announced);
 }
 
 void MessageBar::place()
@@ -52,6 +123,12 @@ void MessageBar::place()
     setFixedWidth(qMax(width, 120));
     adjustSize();
     move((window->width() - this->width()) / 2, window->height() - height() - 16);
+}
+
+void MessageBar::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    m_icon->move(kMargin, (height() - kIconSize) / 2);
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)

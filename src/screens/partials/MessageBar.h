@@ -1,6 +1,8 @@
 #pragma once
 // The transient message bar at the bottom of the window (4 s unless a caller says otherwise).
-// Tests read what was shown through lastText()/history().
+// Each message says its kind three ways: the bar's colour, an icon before the text, and what a
+// screen reader gets (the text as the name, the kind as the description, an alert's role for
+// errors), announced when it shows. Tests read what was shown through lastText()/history().
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -8,9 +10,10 @@
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
-    enum class Kind { Plain, Error, Success };
+    // Plain is information: a neutral bar with an information icon.
+    enum class Kind { Info, Plain = Info, Error, Success };
 
-    static void show(QWidget *anchor, const QString &text, Kind kind = Kind::Plain, int durationMs = 4000);
+    static void show(QWidget *anchor, const QString &text, Kind kind = Kind::Info, int durationMs = 4000);
     static void showError(QWidget *anchor, const QString &text, int durationMs = 4000)
     { show(anchor, text, Kind::Error, durationMs); }
     static void showSuccess(QWidget *anchor, const QString &text, int durationMs = 4000)
@@ -22,13 +25,17 @@ public:
     static void clearHistory();
 
     Kind kind() const { return m_kind; }
+    // "Error", "Success" or "Information": the word a screen reader adds to the text.
+    static QString kindName(Kind kind);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     explicit MessageBar(QWidget *window);
     void place();
-    Kind m_kind = Kind::Plain;
+    Kind m_kind = Kind::Info;
+    QLabel *m_icon;
     QTimer m_timer;
 };

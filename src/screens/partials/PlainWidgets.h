@@ -55,7 +55,7 @@ inline void outlineFields(QWidget *container)
 {
     container->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid %1; border-radius: 4px;"
                                             " padding: 3px; }")
-                                 .arg(Theme::css(Theme::Role::Border)));
+                                 .arg(Theme::css(Theme::Role::Outline)));
 }
 
 inline QFrame *card(QWidget *parent = nullptr)

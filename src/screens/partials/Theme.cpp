@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // The stored primary colour is an ARGB number; without one, the program's blue.
 constexpr QRgb kDefaultPrimary = 0xFF2196F3;
@@ -22,6 +25,8 @@ Pair pairOf(Theme::Role role)
     case R::Surface: return {0xFFEFEFEF, 0xFF303030};
     case R::Card: return {0xFFFFFFFF, 0xFF212121};
     case R::Border: return {0xFFE0E0E0, 0xFF4A4A4A};
+    // At least 3:1 against the cards and the window in both themes.
+    case R::Outline: return {0xFF767676, 0xFF8C8C8C};
     case R::Shadow: return {0x3C000000, 0x78000000};
     case R::Overlay: return {0xBE000000, 0xD2000000};
     case R::Text: return {0xFF212121, 0xFFEEEEEE};
@@ -101,4 +106,26 @@ QColor Theme::withAlpha(Role role, qreal alpha)
     QColor c = color(role);
     c.setAlphaF(float(alpha));
     return c;
+}
+
+double Theme::contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::legible(const QColor &ink, const QColor &background, double ratio)
+{
+    QColor out = ink.toHsl();
+    out.setAlpha(255);
+    const bool darken = background.lightnessF() >= 0.5;
+    for (int step = 0; step < 20 && contrast(out, background) < ratio; ++step) {
+        const float l = out.lightnessF();
+        out.setHslF(out.hslHueF(), out.hslSaturationF(), darken ? std::max(0.0f, l - 0.05f) : std::min(1.0f, l + 0.05f));
+    }
+    return out.toRgb();
 }

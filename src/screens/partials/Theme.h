@@ -12,7 +12,8 @@ public:
         OnPrimary,         // text and icons drawn on a coloured fill
         Surface,           // the window background
         Card,              // raised content: cards, fields
-        Border,
+        Border,            // dividers and card edges
+        Outline,           // edges that must be seen: field frames, check boxes, selection boxes
         Shadow,
         Overlay,           // a dark veil over content (busy panels)
         Text,
@@ -58,4 +59,9 @@ public:
     static QString css(const QColor &colour);
     // The role's colour with another opacity, 0 to 1.
     static QColor withAlpha(Role role, qreal alpha);
+    // The contrast ratio of two opaque colours (1 to 21), as the accessibility guidelines count it.
+    static double contrast(const QColor &a, const QColor &b);
+    // The colour made darker (on a light background) or lighter (on a dark one), keeping its hue,
+    // until it reaches the ratio against the background: a tone's text on a wash of that tone.
+    static QColor legible(const QColor &ink, const QColor &background, double ratio = 4.5);
 };

@@ -58,7 +58,8 @@ QWidget *NativePrinterSetupScreen::buildStatusCard()
     QFrame *none = tintedCard(Theme::Role::Warning, column, _statusCards);
     auto *noneRow = new QHBoxLayout;
     auto *warning = new QLabel(none);
-    warning->setPixmap(Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 28, Theme::color(Theme::Role::Warning)));
+    // The darker warning ink: the plain warning orange all but vanishes on its own wash.
+    warning->setPixmap(Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 28, Theme::color(Theme::Role::WarningText)));
     noneRow->addWidget(warning);
     auto *noneTexts = new QVBoxLayout;
     QLabel *noneTitle = plainLabel(QStringLiteral("No Printer Selected"), none);

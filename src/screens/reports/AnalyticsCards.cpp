@@ -61,13 +61,18 @@ public:
     MetricCard(const reports::Metric &metric, QWidget *parent) : QFrame(parent)
     {
         setObjectName(QStringLiteral("metricCard"));
-        const QColor colour = toneColor(metric.tone);
-        QColor strong = colour, faint = colour;
+        const QColor tone = toneColor(metric.tone);
+        QColor strong = tone, faint = tone;
         strong.setAlphaF(0.10);
         faint.setAlphaF(0.05);
         setStyleSheet(QStringLiteral("#metricCard { border-radius: 12px; border: 1px solid %1;"
                                      " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                           .arg(Theme::css(Theme::Role::Border), Theme::css(strong), Theme::css(faint)));
+        // The tone as ink, deepened where the wash would swallow it.
+        const QColor card = Theme::color(Theme::Role::Card);
+        const QColor wash = QColor::fromRgbF(card.redF() * 0.9f + tone.redF() * 0.1f, card.greenF() * 0.9f + tone.greenF() * 0.1f,
+                                             card.blueF() * 0.9f + tone.blueF() * 0.1f);
+        const QColor colour = Theme::legible(tone, wash);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         auto *top = new QHBoxLayout;
@@ -76,7 +81,7 @@ public:
         top->addWidget(icon);
         top->addStretch(1);
         auto *badge = new QLabel(this);
-        QColor badgeFill = colour;
+        QColor badgeFill = tone;
         badgeFill.setAlphaF(0.2);
         badge->setPixmap(Icons::pixmap(kArrowUp, Icons::Style::Solid, 12, colour));
         badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px;").arg(Theme::css(badgeFill)));

@@ -1,8 +1,11 @@
 #include "screens/partials/list/CardDelegate.h"
 #include "core/list/RecordTableModel.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 
 CardDelegate::CardDelegate(Paint paint, int height, QObject *parent)
     : QStyledItemDelegate(parent), m_paint(std::move(paint)), m_fixedHeight(height)
@@ -17,14 +20,80 @@ const Json *CardDelegate::rowOf(const QModelIndex &index) const
     return &model->rowAt(index.row());
 }
 
+void CardDelegate::adopt(const QWidget *widget) const
+{
+    if (!widget || widget == m_adopted)
+        return;
+    m_adopted = widget;
+    // Queued: the view is in the middle of laying out or painting when it asks.
+    QPointer<QListView> view(const_cast<QListView *>(qobject_cast<const QListView *>(widget)));
+    if (!view)
+        return;
+    QTimer::singleShot(0, view, [view] {
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (view->viewMode() == QListView::ListMode && view->resizeMode() != QListView::Adjust) {
+            view->setResizeMode(QListView::Adjust);
+            view->doItemsLayout();
+        }
+    });
+}
+
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    adopt(option.widget);
+    // The list's own width (without its scroll bar), never the width the item had before.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = std::max(0, view ? view->viewport()->width() : option.rect.width());
+    const int contentWidth = width - 2 * (margin + padding);
     int height = m_fixedHeight;
-    if (m_height) {
+    if (m_heightForWidth) {
+        height = m_heightForWidth(contentWidth);
+    } else if (m_height) {
         if (const Json *row = rowOf(index))
-            height = m_height(*row, option.rect.width() - 2 * (margin + padding));
+            height = m_height(*row, contentWidth);
     }
-    return {option.rect.width(), height + 2 * (margin + padding)};
+    return {width, height + 2 * (margin + padding)};
+}
+
+int CardDelegate::figuresHeight(const QFont &font, int count, int columns, bool narrow)
+{
+    const int line = QFontMetrics(font).height() + 4;
+    const int perColumn = narrow ? count : (count + std::max(1, columns) - 1) / std::max(1, columns);
+    return perColumn * line;
+}
+
+int CardDelegate::drawFigures(const Card &card, const QRect &area, const std::vector<Figure> &figures, int columns)
+{
+    QPainter *p = card.painter;
+    const QFontMetrics fm(card.font);
+    const int line = fm.height() + 4;
+    const bool narrow = card.narrow();
+    columns = narrow ? 1 : std::max(1, columns);
+    const int perColumn = (int(figures.size()) + columns - 1) / columns;
+    const int columnWidth = area.width() / columns;
+    p->save();
+    p->setFont(card.font);
+    for (int i = 0; i < int(figures.size()); ++i) {
+        const Figure &f = figures[size_t(i)];
+        const int column = i / std::max(1, perColumn), row = i % std::max(1, perColumn);
+        const QRect cell(area.left() + column * columnWidth, area.top() + row * line, columnWidth - (narrow ? 0 : 6), line);
+        const QColor ink = f.colour.isValid() ? f.colour : card.text;
+        if (narrow) {
+            // Caption left, value right: the value is never the part cut short.
+            const int valueWidth = std::min(fm.horizontalAdvance(f.value), cell.width());
+            p->setPen(card.secondaryText);
+            p->drawText(QRect(cell.left(), cell.top(), cell.width() - valueWidth - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(f.caption, Qt::ElideRight, std::max(0, cell.width() - valueWidth - 8)));
+            p->setPen(ink);
+            p->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(f.value, Qt::ElideRight, cell.width()));
+        } else {
+            p->setPen(ink);
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(f.caption + QLatin1Char(' ') + f.value, Qt::ElideRight, cell.width()));
+        }
+    }
+    p->restore();
+    return perColumn * line;
 }
 
 void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

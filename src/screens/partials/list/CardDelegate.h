@@ -2,6 +2,8 @@
 // Draws each row of a list as a card: the frame, the selection and the focus come from here, in
 // the palette's colours (so dark mode holds); what is inside comes from the page's function.
 // The row is read straight from the RecordTableModel, so painting copies no JSON.
+// Cards take the width of the list they are in and follow it: the list gets no horizontal scroll
+// bar and lays its cards out again when it is resized (a scroll bar appearing included).
 #include <QStyledItemDelegate>
 #include <functional>
 #include "core/Json.h"
@@ -18,14 +20,31 @@ public:
         QColor secondaryText; // for labels and less important values
         QFont font;
         bool selected;
+        // Below about 600 px a row of figures does not fit: they go one under the other.
+        bool narrow() const { return content.width() < narrowWidth; }
+    };
+    // A caption and its value, drawn by drawFigures.
+    struct Figure {
+        QString caption;
+        QString value;
+        QColor colour;  // invalid: the card's text colour
     };
     using Paint = std::function<void(const Card &card)>;
     // The card's height for a row at a given width; cards of one height make long lists cheaper.
     using Height = std::function<int(const Json &row, int width)>;
+    static constexpr int narrowWidth = 560;  // the content width below which figures stack
 
     CardDelegate(Paint paint, int height, QObject *parent = nullptr);
     void setHeightFunction(Height height) { m_height = std::move(height); }
+    // A height that depends on the content width only, so every card of a list keeps one height.
+    void setHeightForWidth(std::function<int(int width)> height) { m_heightForWidth = std::move(height); }
     bool hasUniformHeight() const { return !m_height; }
+
+    // Figures in `columns` columns of "caption value" lines from the top of the area; on a narrow
+    // card one per line, the caption at the left and the value at the right. Answers the height used.
+    static int drawFigures(const Card &card, const QRect &area, const std::vector<Figure> &figures, int columns);
+    // The height drawFigures takes for that many figures.
+    static int figuresHeight(const QFont &font, int count, int columns, bool narrow);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -35,8 +54,12 @@ public:
 
 private:
     const Json *rowOf(const QModelIndex &index) const;
+    // Makes the list follow the cards' width (once per view, after the current layout).
+    void adopt(const QWidget *view) const;
 
     Paint m_paint;
     int m_fixedHeight;
     Height m_height;
+    std::function<int(int width)> m_heightForWidth;
+    mutable const QWidget *m_adopted = nullptr;
 };

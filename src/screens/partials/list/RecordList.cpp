@@ -270,7 +270,7 @@ QCoro::Task<void> RecordList::load()
 
 void RecordList::showRows(std::vector<Json> rows)
 {
-    const QStringList ids = selectedIds();
+    const QSet<QString> ids = selectedIds();
     const int scroll = m_view->verticalScrollBar()->value();
     m_hasLoaded = true;
     m_model->setRows(std::move(rows));
@@ -300,49 +300,65 @@ void RecordList::refreshState()
     setState(State::Empty);
 }
 
+std::vector<int> RecordList::selectedRowNumbers() const
+{
+    // One mark per row, from the selection's ranges: a whole list selected costs one pass, not
+    // a search per selected cell.
+    std::vector<char> marked(size_t(m_model->rowCount()), 0);
+    for (const QItemSelectionRange &range : m_view->selectionModel()->selection())
+        for (int row = qMax(0, range.top()); row <= range.bottom() && row < m_model->rowCount(); ++row)
+            marked[size_t(row)] = 1;
+    std::vector<int> rows;
+    for (size_t row = 0; row < marked.size(); ++row)
+        if (marked[row])
+            rows.push_back(int(row));
+    return rows;
+}
+
 std::vector<Json> RecordList::selectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex &index : m_view->selectionModel()->selectedIndexes())
-        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
-            rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
     std::vector<Json> selected;
-    selected.reserve(rows.size());
-    for (int row : rows)
+    for (int row : selectedRowNumbers())
         selected.push_back(m_model->rowAt(row));
     return selected;
 }
 
-QStringList RecordList::selectedIds() const
+QSet<QString> RecordList::selectedIds() const
 {
-    QStringList ids;
-    for (const Json &row : selectedRows()) {
-        const QString id = json::str(row, m_idKey.c_str());
+    QSet<QString> ids;
+    for (int row : selectedRowNumbers()) {
+        const QString id = json::str(m_model->rowAt(row), m_idKey.c_str());
         if (!id.isEmpty())
-            ids << id;
+            ids.insert(id);
     }
     return ids;
 }
 
-void RecordList::selectIds(const QStringList &ids)
+void RecordList::selectIds(const QSet<QString> &ids)
 {
     if (ids.isEmpty())
         return;
+    // One range per run of selected rows, so that all rows selected make one range.
     QItemSelection selection;
     QModelIndex first;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (!ids.contains(json::str(m_model->rowAt(row), m_idKey.c_str())))
-            continue;
-        const QModelIndex index = m_model->index(row, 0);
-        selection.select(index, index);
-        if (!first.isValid())
-            first = index;
+    const int lastColumn = qMax(0, m_model->columnCount() - 1);
+    int runStart = -1;
+    const int rows = m_model->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+        const bool chosen = row < rows && ids.contains(json::str(m_model->rowAt(row), m_idKey.c_str()));
+        if (chosen && runStart < 0)
+            runStart = row;
+        if (!chosen && runStart >= 0) {
+            selection.append(QItemSelectionRange(m_model->index(runStart, 0), m_model->index(row - 1, lastColumn)));
+            if (!first.isValid())
+                first = m_model->index(runStart, 0);
+            runStart = -1;
+        }
     }
     if (!first.isValid())
         return;
     m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void RecordList::showEvent(QShowEvent *event)

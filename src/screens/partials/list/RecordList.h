@@ -6,6 +6,7 @@
 // sort, page and the selection of rows that keep their id.
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -87,8 +88,9 @@ private:
     void showRows(std::vector<Json> rows);
     void onPageChanged();
     void refreshState();
-    QStringList selectedIds() const;
-    void selectIds(const QStringList &ids);
+    std::vector<int> selectedRowNumbers() const;
+    QSet<QString> selectedIds() const;
+    void selectIds(const QSet<QString> &ids);
 
     RecordTableModel *m_model;
     QLineEdit *m_search;

@@ -1,0 +1,214 @@
+// Every route, light and dark: what the user must see stands out from what is behind it. The
+// window is painted once; for each visible label and button the text (or icon) is compared with
+// the colour around it, and for each field and check box its edge with the colour just outside
+// it. A contrast ratio well below 3:1 fails, naming the widget.
+#include "testkit/TestRegistry.h"
+#include "PageRoutes.h"
+#include "testkit/DemoData.h"
+#include "screens/partials/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+// WCAG asks 3:1 of the edges of controls; anything under this is all but invisible.
+constexpr double kMinimumContrast = 2.0;
+
+double contrast(QRgb a, QRgb b) { return Theme::contrast(QColor(a), QColor(b)); }
+
+// The most frequent colour of the pixels; 0 when there are none.
+QRgb dominant(const QImage &image, const QList<QPoint> &points)
+{
+    QHash<QRgb, int> counts;
+    for (const QPoint &p : points)
+        if (image.rect().contains(p))
+            ++counts[image.pixel(p) | 0xFF000000];
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+// The highest contrast any of the pixels has with the background.
+double strongest(const QImage &image, const QList<QPoint> &points, QRgb background)
+{
+    double best = 1.0;
+    for (const QPoint &p : points)
+        if (image.rect().contains(p))
+            best = std::max(best, contrast(image.pixel(p) | 0xFF000000, background));
+    return best;
+}
+
+QList<QPoint> inside(const QRect &r)
+{
+    QList<QPoint> points;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            points << QPoint(x, y);
+    return points;
+}
+
+// The pixels of a band `width` wide along the rectangle's edge, inside it.
+QList<QPoint> band(const QRect &r, int width)
+{
+    QList<QPoint> points;
+    for (const QPoint &p : inside(r))
+        if (p.x() - r.left() < width || r.right() - p.x() < width || p.y() - r.top() < width || r.bottom() - p.y() < width)
+            points << p;
+    return points;
+}
+
+QString describe(QWidget *w, const QString &what)
+{
+    QString where;
+    for (QWidget *p = w->parentWidget(); p && where.isEmpty(); p = p->parentWidget())
+        where = p->objectName();
+    QString kind;
+    if (auto *label = qobject_cast<QLabel *>(w); label && !label->pixmap().isNull())
+        kind = QStringLiteral(" (an icon %1x%2)").arg(label->pixmap().width()).arg(label->pixmap().height());
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+        if (auto *label = qobject_cast<QLabel *>(w))
+            name = label->text().left(30);
+    if (name.isEmpty())
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            name = button->text().left(30);
+    return QStringLiteral("%1 %2 \"%3\"%4 in %5: %6")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), name, kind, where, what);
+}
+
+// Where a widget shows in the window's picture; empty when nothing of it shows.
+QRect shownRect(QWidget *w, QWidget *window)
+{
+    if (!w->isVisibleTo(window) || w->visibleRegion().isEmpty())
+        return {};
+    const QRect visible = w->visibleRegion().boundingRect();
+    return QRect(w->mapTo(window, visible.topLeft()), visible.size());
+}
+
+// An edge (a field's frame, a check box) against the colour just outside it. A field whose fill
+// differs enough from its surroundings shows without a frame.
+QString edgeProblem(const QImage &shot, const QRect &box, const QString &what)
+{
+    if (box.width() < 6 || box.height() < 6)
+        return {};
+    const QRgb around = dominant(shot, band(box.adjusted(-3, -3, 3, 3), 2));
+    const double edge = strongest(shot, band(box, 2), around);
+    const double fill = contrast(dominant(shot, inside(box.adjusted(3, 3, -3, -3))), around);
+    if (std::max(edge, fill) >= kMinimumContrast)
+        return {};
+    return QStringLiteral("%1 at %2:1 against what is around it").arg(what).arg(std::max(edge, fill), 0, 'f', 2);
+}
+
+QStringList problemsOf(QWidget *page)
+{
+    QWidget *window = page->window();
+    const QImage shot = window->grab().toImage();
+    // TARVEL_CONTRAST_SHOTS=folder keeps the pictures the check looked at.
+    if (const QString folder = qEnvironmentVariable("TARVEL_CONTRAST_SHOTS"); !folder.isEmpty())
+        shot.save(folder + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('_'))
+                  + QStringLiteral(".png"));
+    QStringList problems;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isEnabled())
+            continue;  // an unavailable control may recede
+        const QRect shown = shownRect(w, window);
+        if (shown.width() < 4 || shown.height() < 4)
+            continue;
+        if (w->inherits("NetworkImage") || w->property("decoration").toBool())
+            continue;  // a picture, or faint on purpose: nothing to read
+        const bool hasText = [&] {
+            if (auto *label = qobject_cast<QLabel *>(w))
+                return !label->text().trimmed().isEmpty() || !label->pixmap().isNull();
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                return !button->text().trimmed().isEmpty() || !button->icon().isNull();
+            return false;
+        }();
+        if (hasText && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)) {
+            const QRgb background = dominant(shot, inside(shown));
+            const double ink = strongest(shot, inside(shown), background);
+            if (ink < kMinimumContrast)
+                problems << describe(w, QStringLiteral("text at %1:1 against its background").arg(ink, 0, 'f', 2));
+        }
+        if (auto *box = qobject_cast<QAbstractButton *>(w); box && (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QStyle::SubElement element = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+            const QRect indicator = box->style()->subElementRect(element, &option, box);
+            const QRect inWindow(box->mapTo(window, indicator.topLeft()), indicator.size());
+            if (const QString p = edgeProblem(shot, inWindow, QStringLiteral("indicator")); !p.isEmpty())
+                problems << describe(w, p);
+        }
+        const bool field = (qobject_cast<QLineEdit *>(w) && static_cast<QLineEdit *>(w)->hasFrame()
+                            && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            || (qobject_cast<QComboBox *>(w) && static_cast<QComboBox *>(w)->hasFrame())
+            || (qobject_cast<QAbstractSpinBox *>(w) && static_cast<QAbstractSpinBox *>(w)->hasFrame())
+            || ((qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) && static_cast<QFrame *>(w)->frameShape() != QFrame::NoFrame
+                && !w->property("readOnly").toBool());
+        if (field && w->visibleRegion().boundingRect() == w->rect())
+            if (const QString p = edgeProblem(shot, shown, QStringLiteral("field frame")); !p.isEmpty())
+                problems << describe(w, p);
+    }
+    return problems;
+}
+} // namespace
+
+class ContrastTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everythingStandsOut_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<bool>("dark");
+        for (const pages::PageCase &page : pages::allPages())
+            for (bool dark : {false, true})
+                QTest::newRow(qPrintable(page.route + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
+                    << page.route << page.argument << dark;
+    }
+
+    void everythingStandsOut()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariant, argument);
+        QFETCH(bool, dark);
+        testkit::HarnessOptions options = pages::options(QSize(1200, 800));
+        options.show = false;
+        testkit::PageHarness harness(options);
+        QVERIFY(harness.started());
+        QString error;
+        QTextStream err(&error);
+        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        // The theme is chosen before the window shows, as the stored preference would.
+        harness.navigator();
+        QVERIFY(harness.root());
+        harness.root()->updateThemeMode(dark);
+        harness.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&harness.window()));
+
+        QString why;
+        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
+        QVERIFY(harness.settle());
+        QWidget *page = harness.currentPage();
+        QVERIFY(page);
+        const QStringList problems = problemsOf(page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+};
+TARVEL_TEST(ContrastTest)
+
+#include "tst_contrast.moc"

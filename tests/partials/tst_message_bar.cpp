@@ -1,0 +1,57 @@
+// What a screen reader gets from the message bar: the message itself and its kind. (The
+// announcement when it shows reaches assistive technology only while a platform bridge is
+// active, which the headless platform of the tests never is.)
+#include "testkit/TestRegistry.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QAccessible>
+#include <QTest>
+
+
+class MessageBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAndAnnouncesTheMessageWithItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kindName");
+        QTest::addColumn<int>("role");
+        QTest::newRow("error") << int(MessageBar::Kind::Error) << "Error saving invoice" << "Error" << int(QAccessible::AlertMessage);
+        QTest::newRow("success") << int(MessageBar::Kind::Success) << "Invoice saved successfully" << "Success"
+                                 << int(QAccessible::StatusBar);
+        QTest::newRow("information") << int(MessageBar::Kind::Info) << "Link copied to clipboard" << "Information"
+                                     << int(QAccessible::StatusBar);
+    }
+
+    void readsAndAnnouncesTheMessageWithItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, kindName);
+        QFETCH(int, role);
+        QWidget window;
+        window.resize(500, 300);
+        window.show();
+        MessageBar::show(&window, QStringLiteral("Something before"), MessageBar::Kind::Info);
+        MessageBar::show(&window, text, MessageBar::Kind(kind));
+
+        auto *bar = window.findChild<MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(bar && bar->isVisible());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), text);
+        QCOMPARE(iface->text(QAccessible::Description), kindName);
+        QCOMPARE(int(iface->role()), role);
+        // The kind shows as an icon too, and each kind in its own colour.
+        auto *icon = bar->findChild<QLabel *>(QStringLiteral("messageKindIcon"));
+        QVERIFY(icon && !icon->pixmap().isNull());
+        const QColor fill = bar->property("barColor").value<QColor>();
+        MessageBar::show(&window, text, MessageBar::Kind(kind) == MessageBar::Kind::Error ? MessageBar::Kind::Success
+                                                                                           : MessageBar::Kind::Error);
+        QVERIFY(bar->property("barColor").value<QColor>() != fill);
+    }
+};
+TARVEL_TEST(MessageBarTest)
+
+#include "tst_message_bar.moc"
