@@ -48,7 +48,7 @@ QString decodeStatementText(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF)))
+        if (text.startsWith(QChar(QChar::ByteOrderMark)))
             text.remove(0, 1);
         return text;
     }
