@@ -262,16 +262,20 @@ private slots:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("rereads");  // the account is loaded again to show what the host holds
         QTest::newRow("imported") << ScriptedReply::json(200, js("{'message': 'Statement imported: 2 transactions'}"))
-                                  << "Statement imported: 2 transactions";
-        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error importing statement: Exception: Server returned 500";
+                                  << "Statement imported: 2 transactions" << true;
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error importing statement: Exception: Server returned 500"
+                                 << false;
         QTest::newRow("dropped") << ScriptedReply::dropped()
-                                 << "Error importing statement: The connection dropped before the server answered; check before trying again";
+                                 << "Error importing statement: The connection dropped before the server answered; check before trying again"
+                                 << true;
     }
     void importingPostsTheStatementOnce()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, shown);
+        QFETCH(bool, rereads);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("March.QIF"));
         QFile file(path);
@@ -293,6 +297,8 @@ private slots:
         const Json &transfer = bodies.first()["transdata"];
         QCOMPARE(transfer["meta"], js("{'type': 'QIF', 'DTSTART': '2023-12-31', 'DTEND': '2024-01-02', 'BALAMT': 4656.57}"));
         QCOMPARE(json::str(transfer["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
+        settle();
+        QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
     }
 
     void aFileThatCannotBeReadSendsNothing()

@@ -5,6 +5,7 @@
 #include "screens/accounting/StatementDetailsDialog.h"
 
 #include "api/accounting/Banking.h"
+#include "api/ApiError.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -403,6 +404,10 @@ void BankDetailsPage::importFile(const QString &path)
         [this, failurePrefix](const std::exception &e) {
             setLoading(false);
             MessageBar::show(this, failurePrefix + errorText(e));
+            // The host may have booked the statement before the connection dropped: its list shows
+            // whether it did before the user imports the file again.
+            if (const auto *failure = dynamic_cast<const api::ApiError *>(&e); failure && failure->kind() == api::Failure::NoAnswer)
+                _loadAccountDetails();
         });
     if (started)
         setLoading(true);
