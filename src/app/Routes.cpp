@@ -17,6 +17,7 @@ void registerOrganisationRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
 void registerReportsRoutes(RouteTable &table);
 void registerPrintingRoutes(RouteTable &table);
+void registerAccountingRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -38,4 +39,5 @@ void registerRoutes()
     registerInvoicingRoutes(table);
     registerReportsRoutes(table);
     registerPrintingRoutes(table);
+    registerAccountingRoutes(table);
 }

@@ -91,40 +91,6 @@ private slots:
         QVERIFY(!testkit::await(inv::fetchProductDetail(QStringLiteral("1"), QString(), QString())));
     }
 
-    void accountsFailures_data()
-    {
-        QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("refused with message") << ScriptedReply::json(500, Json{{"message", "boom"}})
-                                              << "Exception: Failed to load organizations accounts";
-        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
-        QTest::newRow("taxes not a list") << ScriptedReply::json(200, Json{{"taxes", 3}})
-                                          << "Exception: Unexpected reply from the server";
-    }
-    void accountsFailures()
-    {
-        QFETCH(ScriptedReply, reply);
-        QFETCH(QString, text);
-        m_host.reply(QStringLiteral("/accounting/coa"), reply);
-        try {
-            testkit::await(inv::loadAccounts());
-            QFAIL("no failure");
-        } catch (const std::exception &e) {
-            QCOMPARE(errorText(e), text);
-        }
-    }
-
-    void accountsWithoutJournalsAreIncomplete()
-    {
-        m_host.reply(QStringLiteral("/accounting/coa"),
-                     ScriptedReply::json(200, Json::parse("{\"coa\":[{\"tree\":[]}],\"taxes\":[{\"tree\":[]}]}")));
-        const inv::AccountsSetup setup = testkit::await(inv::loadAccounts());
-        QCOMPARE(setup.coa.size(), 1u);
-        QVERIFY(setup.journals.empty());
-        QVERIFY(!setup.isComplete());
-        QCOMPARE(m_host.requests().first().body, QByteArray("{\"org_id\":\"9\"}"));
-    }
-
     void locationsAreRead()
     {
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(200, Json::parse("{\n"

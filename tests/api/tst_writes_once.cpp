@@ -9,6 +9,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
 #include "api/ApiCall.h"
+#include "api/accounting/Banking.h"
 #include "api/inventory/Products.h"
 #include "api/inventory/StockMovement.h"
 #include "api/invoicing/InvoiceActions.h"
@@ -103,6 +104,15 @@ private slots:
         QTest::newRow("organisation create") << QStringLiteral("/organisation/create") << Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         });
+        QTest::newRow("statement import") << QStringLiteral("/accounting/banking/") << Write([] {
+            return ignoring(api::accounting::importStatement(Id::fromJson(Json(3)), js("{'meta':{},'transactions':[{'TRNAMT':'5'}]}")));
+        });
+        QTest::newRow("bank transaction") << QStringLiteral("/accounting/banking/") << Write([] {
+            return ignoring(api::accounting::createTransaction(Id::fromJson(Json(3)), {QStringLiteral("Fee"), Money::fromCents(500),
+                                                                                       QDate(2024, 1, 2), QStringLiteral("debit"), Id()}));
+        });
+        QTest::newRow("bank account") << QStringLiteral("/accounting/banking")
+                                      << Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); });
         QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
         });

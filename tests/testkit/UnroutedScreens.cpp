@@ -1,4 +1,5 @@
 #include "testkit/UnroutedScreens.h"
+#include "screens/accounting/BankDetailsPage.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
@@ -38,6 +39,13 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
                                                  QStringLiteral("Enter PIN to authorize 15.0% discount"), {});
              dialog->setWindowFlags(Qt::Widget);
              return static_cast<QWidget *>(dialog);
+         }},
+        // As the banking overview opens it, with the account's record as listed.
+        {QStringLiteral("bank-account"), [] {
+             Json account = Json::object();
+             account["id"] = 1;
+             account["account_name"] = "FNB Business Cheque";
+             return static_cast<QWidget *>(new BankDetailsPage(account));
          }},
     };
 }

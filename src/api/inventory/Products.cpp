@@ -40,25 +40,6 @@ std::optional<QString> savedId(const Json &reply)
     }
     return std::nullopt;
 }
-AccountsSetup readAccounts(const HttpReply &reply)
-{
-    ReplyRules rules;
-    rules.refused = QStringLiteral("Failed to load organizations accounts");
-    rules.decodeFirst = false;
-    if (reply.status != 200)
-        throw ApiError(Failure::Refused, rules.refused);
-    const Json body = readReply(reply, rules);
-    AccountsSetup setup;
-    const std::pair<const char *, Json *> lists[] = {{"coa", &setup.coa}, {"journals", &setup.journals}, {"taxes", &setup.taxes}};
-    for (const auto &[key, list] : lists) {
-        const Json &given = json::at(body, key);
-        if (given.is_array())
-            *list = given;
-        else if (!given.is_null())
-            throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    }
-    return setup;
-}
 } // namespace
 
 Limits editorLimits() { return Limits{25000ms, Http::defaultOverallTimeout}; }
@@ -81,13 +62,6 @@ QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString
     if (reply.status != 200)
         co_return std::nullopt;
     co_return ProductDetail::fromReply(decoded(reply));
-}
-
-QCoro::Task<AccountsSetup> loadAccounts()
-{
-    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/coa"), sessionBody(Session::current()), editorLimits(),
-                                             Repeatable);
-    co_return readAccounts(reply);
 }
 
 QCoro::Task<LocationsReply> loadLocations(Limits limits)

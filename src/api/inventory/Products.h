@@ -1,8 +1,8 @@
 #pragma once
-// The product editor's requests: the product's detail, save, delete and archive, the
-// organisation's accounts and taxes, stock locations, attributes and categories. Bodies are built
-// by the plain functions below (keys in the order the API host expects) so they can be checked
-// without a request.
+// The product editor's requests: the product's detail, save, delete and archive, stock
+// locations, attributes and categories (its accounts and taxes come from api/accounting). Bodies
+// are built by the plain functions below (keys in the order the API host expects) so they can be
+// checked without a request.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -22,15 +22,6 @@ Limits editorLimits();
 Json detailBody(const Session &session, const QString &id, const QString &sku, const QString &barcode);
 QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString sku, QString barcode);
 
-// "/accounting/coa": the chart of accounts, journals and taxes (each a list, empty when absent).
-struct AccountsSetup {
-    Json coa = Json::array();
-    Json journals = Json::array();
-    Json taxes = Json::array();
-    // An organisation without accounts, journals or taxes cannot keep products yet.
-    bool isComplete() const { return !coa.empty() && !journals.empty() && !taxes.empty(); }
-};
-QCoro::Task<AccountsSetup> loadAccounts();
 
 // "/inventory/ops/getdata" with the session key only. A refusal fails as Refused with
 // "Failed to load locations: " and the reply's message; a "locations" that is not a list as

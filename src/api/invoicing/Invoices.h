@@ -1,7 +1,7 @@
 #pragma once
 // The invoice editor's requests: the document load "/invoicing/getinvoice", the header save
 // "/invoicing/getinvoice/" (the trailing slash is the host's), and the partner picker's read of
-// "/crm/partners". Accounts come from the shared "/accounting/coa" read (api/inventory).
+// "/crm/partners". Accounts come from the shared "/accounting/coa" read (api/accounting).
 #include <QString>
 #include <vector>
 #include <qcoro/qcorotask.h>

@@ -1,5 +1,6 @@
 #include "core/invoicing/EditorRules.h"
 
+#include "core/accounting/ChartTrees.h"
 #include "core/invoicing/InvoiceDocument.h"
 
 namespace invoicing {
@@ -22,14 +23,7 @@ EditorModes editorModes(bool editing, const QString &status, bool updatingLines)
 }
 
 namespace {
-const Json &firstTree(const Json &lists)
-{
-    static const Json none = Json::array();
-    if (!lists.is_array() || lists.empty())
-        return none;
-    const Json &tree = json::at(lists.front(), "tree");
-    return tree.is_array() ? tree : none;
-}
+using accounting::firstTree;
 
 QList<DropdownEntry> entriesWhere(const Json &tree, const char *key, const QString &value)
 {

@@ -261,11 +261,11 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     // The four loads run side by side; each is awaited whatever the others do.
     StandardOrg refresh(this);
     auto userTask = refresh.loadUserData();
-    auto accountsTask = api::inventory::loadAccounts();
+    auto accountsTask = api::accounting::loadChart(api::inventory::editorLimits());
     auto locationsTask = api::inventory::loadLocations(api::inventory::editorLimits());
     const QList<inventory::Unit> units = inventory::loadUnits(Assets::path(QStringLiteral("shared/uom.json")));
     std::optional<Json> userData;
-    std::optional<api::inventory::AccountsSetup> accounts;
+    std::optional<api::accounting::ChartOfAccounts> accounts;
     std::optional<inventory::LocationsReply> locations;
     std::exception_ptr userFailure, accountsFailure, locationsFailure;
     try {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductEditing.h"
+#include "api/accounting/ChartOfAccounts.h"
 #include "api/inventory/Products.h"
 #include "models/Product.h"
 
@@ -67,7 +68,7 @@ private:
 
     Json m_organisation = Json::object();
     inventory::OrgDefaults m_defaults;
-    api::inventory::AccountsSetup m_accounts;
+    api::accounting::ChartOfAccounts m_accounts;
     QList<inventory::StockLocation> m_locations;
     std::optional<api::inventory::ProductDetail> m_detail;
 

@@ -2,6 +2,7 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/accounting/ChartOfAccounts.h"
 #include "api/inventory/Products.h"
 #include "api/invoicing/Invoices.h"
 #include "app/Navigator.h"
@@ -205,10 +206,10 @@ QCoro::Task<void> NewInvoicePage::_loadAccounts()
 {
     QPointer<NewInvoicePage> self(this);
     beginLoad();
-    std::optional<api::inventory::AccountsSetup> accounts;
+    std::optional<api::accounting::ChartOfAccounts> accounts;
     std::exception_ptr failure;
     try {
-        accounts = co_await api::inventory::loadAccounts();
+        accounts = co_await api::accounting::loadChart(api::inventory::editorLimits());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,0 +1,114 @@
+#pragma once
+// The "/accounting/banking" family: bank accounts, their statements and transactions, the banks
+// of a country, the bank-feed link and the statement import. Every body carries "org_id" and
+// "action"; bodies are built by the plain functions below, keys in the order the host expects.
+// Reads are repeatable; every write is a single attempt, and the statement import is a booking:
+// sent once, never again on a dropped connection (the host would create the statement twice).
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "api/accounting/BankRecords.h"
+
+namespace api::accounting {
+
+// The preference as text, or null when it is unset (most banking bodies send null then).
+Json textOrNull(const std::string &value);
+
+// "list_accounts" (path "/accounting/banking"). A status other than 200 fails as Refused.
+struct BankingLists {
+    QList<Json> accounts, transactions, statements;
+    QString message;  // the reply's "message", empty when it has none
+};
+Json listAccountsBody(const Session &session);
+QCoro::Task<BankingLists> listAccounts();
+
+// "get_banks" for one country code: the reply's "institutions"; none when the host refuses.
+Json banksBody(const Session &session, const QString &countryCode);
+QCoro::Task<QList<Json>> fetchBanks(QString countryCode);
+
+// "create_account". Texts go as typed. A refusal fails as Refused.
+struct NewBankAccount {
+    QString name;
+    Id bankJournal;            // null when there is no bank journal
+    std::optional<QString> assetId;  // the chosen bank's "institution_id"
+    QString accountNumber;
+    QString bankName;
+    QString swift;
+    QString branchName;
+    QString branchCode;
+    QString currency;
+    QString countryCode;
+    QString type;              // "savings" when the field is empty
+};
+Json createAccountBody(const Session &session, const NewBankAccount &account);
+QCoro::Task<void> createAccount(NewBankAccount account);
+
+// "detailed_statement" (path "/accounting/banking/"). Nothing when the host refuses; a reply
+// without a list of transactions fails as WrongShape.
+struct StatementDetails {
+    QString startDate, endDate;
+    Json balance;
+    QList<Json> transactions;
+};
+Json statementDetailsBody(const Session &session, const Id &statementId);
+QCoro::Task<std::optional<StatementDetails>> statementDetails(Id statementId);
+
+// "detailed_bank": the account with its transactions and statements. Nothing when the host
+// refuses; a 200 reply without "data" fails as WrongShape.
+struct AccountDetails {
+    Json account = Json::object();
+    QList<Json> transactions, statements;
+};
+Json accountDetailsBody(const Session &session, const Id &accountId);
+QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId);
+
+// "update_bank", for one setting or for the whole form. The reply's "message" (empty when it has
+// none); a refusal fails as Refused with the reply's "message", empty when it has none.
+Json settingBody(const Session &session, const Id &accountId, const char *key, const Json &value);
+struct BankAccountEdit {
+    QString name, accountNumber, branchName, branchCode, swift, type;
+    bool showOnInvoices = false;
+    bool showOnSales = false;
+};
+Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit &edit);
+QCoro::Task<QString> updateBank(Json body);
+
+// "link_plaid": true when the host linked the feed, false when it refused; a reply that is not
+// JSON fails as NotJson.
+Json linkBody(const Session &session, const Id &accountId);
+QCoro::Task<bool> linkBankFeed(Id accountId);
+
+// "delete_account": as updateBank.
+Json deleteBody(const Session &session, const Id &accountId);
+QCoro::Task<QString> deleteAccount(Id accountId);
+
+// "create_statement". Balances go as typed. A refusal fails as Refused.
+struct NewStatement {
+    QDate start, end;
+    QString openingBalance, closingBalance;
+    QDateTime made = QDateTime::currentDateTime();
+};
+Json createStatementBody(const Session &session, const Id &accountId, const NewStatement &statement);
+QCoro::Task<void> createStatement(Id accountId, NewStatement statement);
+
+// "create_transaction": the created transaction ("data"."transaction"). The amount is signed
+// (credits are negative) and goes as its shortest decimal text: "100.0", "-12.5".
+struct NewTransaction {
+    QString description;
+    Money amount;
+    QDate date;
+    QString type;  // "debit" or "credit"
+    Id statementId;
+};
+Json createTransactionBody(const Session &session, const Id &accountId, const NewTransaction &transaction);
+QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction);
+
+// "batch_statement_create": books an imported statement. The reply's "message", or "Statement
+// imported"; a status other than 200 fails with "Server returned <status>".
+Json importBody(const Session &session, const Id &accountId, Json transfer);
+QCoro::Task<QString> importStatement(Id accountId, Json transfer);
+
+} // namespace api::accounting

@@ -1,0 +1,45 @@
+#include "api/accounting/ChartOfAccounts.h"
+#include "core/accounting/ChartTrees.h"
+
+namespace api::accounting {
+
+namespace {
+ChartOfAccounts readChart(const HttpReply &reply)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load organizations accounts");
+    rules.decodeFirst = false;
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, rules.refused);
+    const Json body = readReply(reply, rules);
+    ChartOfAccounts chart;
+    const std::pair<const char *, Json *> lists[] = {{"coa", &chart.coa}, {"journals", &chart.journals}, {"taxes", &chart.taxes}};
+    for (const auto &[key, list] : lists) {
+        const Json &given = json::at(body, key);
+        if (given.is_array())
+            *list = given;
+        else if (!given.is_null())
+            throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    }
+    return chart;
+}
+} // namespace
+
+QList<Json> ChartOfAccounts::accountEntries() const { return ::accounting::treeEntries(coa); }
+QList<Json> ChartOfAccounts::journalEntries() const { return ::accounting::treeEntries(journals); }
+QList<Json> ChartOfAccounts::taxEntries() const { return ::accounting::treeEntries(taxes); }
+
+Json chartBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    return body;
+}
+
+QCoro::Task<ChartOfAccounts> loadChart(Limits limits)
+{
+    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/coa"), chartBody(Session::current()), limits, Repeatable);
+    co_return readChart(reply);
+}
+
+} // namespace api::accounting

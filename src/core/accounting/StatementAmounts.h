@@ -1,0 +1,15 @@
+#pragma once
+// Amounts as bank statements and people write them: an optional sign, digits that may be grouped
+// by commas in threes ("4,706.57", "-1,162.84"), and decimals, of which only two may be other than
+// zero (money is whole cents). Anything else does not read: never 0 in its place.
+#include <QStringView>
+#include <optional>
+#include "core/Money.h"
+
+namespace accounting {
+
+std::optional<Money> readAmount(QStringView text);
+// readAmount, or a StatementError naming the line.
+Money statementAmount(QStringView text, int line);
+
+} // namespace accounting

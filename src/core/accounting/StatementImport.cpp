@@ -1,0 +1,67 @@
+#include "core/accounting/StatementImport.h"
+#include "core/AppError.h"
+#include "core/accounting/StatementReaders.h"
+#include "core/accounting/StatementText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace accounting {
+
+namespace {
+const QStringList kReadable = {QStringLiteral("ofx"), QStringLiteral("qif")};
+const QStringList kNotYetReadable = {QStringLiteral("camt"), QStringLiteral("zip"), QStringLiteral("csv")};
+AppError tooLarge(qint64 limit)
+{
+    return AppError(QStringLiteral("The file is larger than %1")
+                        .arg(QLocale::c().formattedDataSize(limit, 0, QLocale::DataSizeTraditionalFormat)));
+}
+} // namespace
+
+QString statementKind(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
+}
+
+QStringList statementPickerExtensions()
+{
+    QStringList extensions;
+    for (const QString &kind : kReadable + kNotYetReadable)
+        extensions << kind << kind.toUpper();
+    return extensions;
+}
+
+QByteArray readStatementFile(const QString &path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (info.size() > limit)
+        throw tooLarge(limit);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(info.fileName(), file.errorString()));
+    // Read no more than the limit, should the file have grown since its size was looked at.
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        throw tooLarge(limit);
+    if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(info.fileName(), file.errorString()));
+    return bytes;
+}
+
+Json statementTransfer(const QString &fileName, const QByteArray &content)
+{
+    const QString kind = statementKind(QFileInfo(fileName).fileName());
+    if (!kReadable.contains(kind) && !kNotYetReadable.contains(kind))
+        throw AppError(QStringLiteral("Unsupported file format: ") + kind);
+    if (kNotYetReadable.contains(kind))
+        throw AppError(QStringLiteral("%1 statements cannot be imported yet: export the statement from your bank as OFX or QIF")
+                           .arg(kind.toUpper()));
+    if (content.isEmpty())
+        throw AppError(QStringLiteral("No file data received"));
+    const QString text = decodeStatementText(content);
+    return kind == QLatin1String("ofx") ? readOfx(text) : readQif(text);
+}
+
+} // namespace accounting

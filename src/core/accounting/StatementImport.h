@@ -1,0 +1,29 @@
+#pragma once
+// From a picked statement file to the record the API host books. The kind is the name's
+// extension; OFX and QIF files are read here, on the client. camt, csv and zip files pass the
+// picker but cannot be read yet: they are refused with a message, never sent as an empty
+// statement. The file's size is checked before a byte of it is read.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include "core/Json.h"
+
+namespace accounting {
+
+// 32 MiB: far above a year of any bank's statement, well below what would stall the program.
+inline constexpr qint64 maximumStatementBytes = 32 * 1024 * 1024;
+
+// The part of the name after its last ".", lower-cased; the whole name when it has none.
+QString statementKind(const QString &fileName);
+// The file picker's filter: the kinds it offers, each in lower and upper case.
+QStringList statementPickerExtensions();
+
+// The file's bytes; AppError when it is larger than the limit or cannot be read.
+QByteArray readStatementFile(const QString &path, qint64 limit = maximumStatementBytes);
+
+// The statement transfer record of a file's content. AppError with "No file data received" for
+// no content, "Unsupported file format: <kind>" for a kind it does not know, a refusal for the
+// kinds it cannot read yet, and the reader's StatementError for a malformed file.
+Json statementTransfer(const QString &fileName, const QByteArray &content);
+
+} // namespace accounting

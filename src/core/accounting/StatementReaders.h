@@ -1,0 +1,40 @@
+#pragma once
+// The readers of QIF and OFX statement files. Each turns the whole text into the statement
+// transfer record the API host books ("batch_statement_create"):
+//
+//     {"meta": {...}, "transactions": [{...}, ...]}
+//
+// QIF gives "meta" "type" "QIF", "DTSTART" and "DTEND" (the earliest and latest dates, yyyy-MM-dd,
+// null without any) and "BALAMT" (the sum of the amounts); each transaction holds the fields its
+// lines gave (DTPOSTED, TRNAMT, NAME, MEMO, CHECKNUM, STATUS, CATEGORY, SPLITS, SPLITMEMOS,
+// SPLITAMOUNTS) in the order they first came, then FITID and TRNTYPE. Amounts are JSON numbers.
+//
+// OFX gives the statement's BANKID, ACCTID, ACCTTYPE, BALAMT, DTASOF, DTSTART and DTEND that the
+// file has, and per transaction its TRNTYPE, DTPOSTED, TRNAMT, FITID, NAME and MEMO, all as the
+// bank wrote them (texts); a DTPOSTED of eight digits is written yyyy-MM-dd. OFX 1.x (SGML, values
+// without closing tags) and OFX 2.x (XML) give the same record.
+//
+// A statement moves money, so nothing in it is guessed: a date that is not a real date, an amount
+// that is not a number, or a transaction without its date or amount stops the reading with a
+// StatementError naming the line; a file without transactions is refused too. Both readers run
+// in one pass over the text (the QIF reader in two: dates first), linear in its size.
+#include <QString>
+#include "core/AppError.h"
+#include "core/Json.h"
+
+namespace accounting {
+
+class StatementError : public AppError {
+public:
+    // "Line 12: …"; a line of 0 names no line.
+    StatementError(int line, const QString &problem);
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
+
+Json readQif(const QString &text);
+Json readOfx(const QString &text);
+
+} // namespace accounting

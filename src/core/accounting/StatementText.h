@@ -1,0 +1,16 @@
+#pragma once
+// The text of a bank statement file. Banks write UTF-8, Windows-1252 or Latin-1 and say so only
+// sometimes (an OFX 1.x "CHARSET:" line or an XML "encoding"); QIF files never do. Bytes that are
+// valid UTF-8 are read as UTF-8; anything else by the charset the file names, Windows-1252 when it
+// names none, so an accented payee arrives as the bank wrote it.
+#include <QByteArray>
+#include <QString>
+
+namespace accounting {
+
+QString decodeStatementText(const QByteArray &bytes);
+
+// Windows-1252 (Latin-1 with printable characters in 0x80–0x9F).
+QString fromWindows1252(const QByteArray &bytes);
+
+} // namespace accounting

@@ -1,0 +1,491 @@
+#include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/BankAccountForm.h"
+#include "screens/accounting/BankEntryDialogs.h"
+#include "screens/accounting/BankingCards.h"
+#include "screens/accounting/StatementDetailsDialog.h"
+
+#include "api/accounting/Banking.h"
+#include "api/ApiError.h"
+#include "api/accounting/ChartOfAccounts.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/StandardOrg.h"
+#include "core/accounting/StatementImport.h"
+#include "core/list/RecordTableModel.h"
+#include "platform/FilePicker.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace api::accounting;
+
+namespace {
+// One load: the session refresh, the account with its lists, the chart of accounts. A failure
+// stops the load where it happened; what arrived before it is kept.
+struct AccountLoad {
+    std::optional<AccountDetails> details;
+    std::optional<ChartOfAccounts> chart;
+    bool failed = false;
+};
+
+QCoro::Task<AccountLoad> accountLoad(QPointer<QObject> origin, Id accountId)
+{
+    AccountLoad load;
+    try {
+        co_await StandardOrg(origin).loadUserData();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Bank account session refresh failed:" << errorText(e);
+    }
+    if (!origin)
+        co_return load;
+    bool stopped = false;
+    try {
+        load.details = co_await api::accounting::accountDetails(accountId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading bank account:" << errorText(e);
+        stopped = true;
+    }
+    if (stopped) {
+        load.failed = true;
+        co_return load;
+    }
+    try {
+        load.chart = co_await api::accounting::loadChart();
+    } catch (const std::exception &e) {
+        // A refused chart changes nothing; anything else ends the load as a failure.
+        const auto *refusal = dynamic_cast<const api::ApiError *>(&e);
+        load.failed = !refusal || refusal->kind() != api::Failure::Refused;
+        qDebug().noquote() << "Error loading chart of accounts:" << errorText(e);
+    }
+    co_return load;
+}
+
+QPushButton *filledButton(char32_t icon, const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(Icons::icon(icon, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 8px 12px; }"
+                                         " QPushButton:disabled { background: %3; }")
+                              .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary), Theme::css(Theme::Role::Border)));
+    return button;
+}
+
+QWidget *tabEmptyState(char32_t icon, const QColor &colour, const QString &text, QWidget *action, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto *picture = new QLabel(box);
+    picture->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 64, colour));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addWidget(plainLabel(text, box), 0, Qt::AlignHCenter);
+    if (action)
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+} // namespace
+
+BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _account(account.is_object() ? std::move(account) : Json::object())
+{
+    setObjectName(QStringLiteral("BankDetailsPage"));
+    _translations.loadCurrent();
+    if (const Json &country = json::at(_account, "country"); !country.is_null())
+        _accountCountry = json::text(country);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const TitleBar top = makeTitleBar(this, QString());
+    _title = top.title;
+    _refresh = new QToolButton(top.bar);
+    _refresh->setObjectName(QStringLiteral("refreshAccount"));
+    _refresh->setIcon(Icons::icon(Icons::RotateRight));
+    _refresh->setAccessibleName(QStringLiteral("Refresh"));
+    _refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(_refresh, &QToolButton::clicked, this, &BankDetailsPage::_loadAccountDetails);
+    _delete = new QToolButton(top.bar);
+    _delete->setObjectName(QStringLiteral("deleteAccount"));
+    _delete->setIcon(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)));
+    _delete->setAccessibleName(QStringLiteral("Delete account"));
+    _delete->setToolTip(QStringLiteral("Delete account"));
+    connect(_delete, &QToolButton::clicked, this, &BankDetailsPage::_deleteAccount);
+    for (QToolButton *button : {_refresh, _delete}) {
+        button->setAutoRaise(true);
+        top.row->addWidget(button);
+    }
+    layout->addWidget(top.bar);
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setObjectName(QStringLiteral("accountTabs"));
+    _tabBar->setAccessibleName(QStringLiteral("Bank account"));
+    _tabBar->setExpanding(true);
+    _tabBar->setFocusPolicy(Qt::StrongFocus);
+    for (const char *key : {"banking.tabs.details", "banking.tabs.statements", "banking.tabs.transactions"})
+        _tabBar->addTab(translate(QString::fromLatin1(key)));
+    layout->addWidget(_tabBar);
+
+    _body = new QStackedWidget(this);
+    auto *loading = new QWidget(_body);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
+    _body->addWidget(loading);
+    _tabs = new QStackedWidget(_body);
+    _form = new BankAccountForm([this](const QString &k) { return translate(k); });
+    auto *scroll = new QScrollArea(_tabs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(_form);
+    _tabs->addWidget(scroll);
+    _tabs->addWidget(_buildStatementsList());
+    _tabs->addWidget(_buildTransactions());
+    _body->addWidget(_tabs);
+    layout->addWidget(_body, 1);
+    connect(_tabBar, &QTabBar::currentChanged, _tabs, &QStackedWidget::setCurrentIndex);
+
+    connect(_form, &BankAccountForm::linkRequested, this, &BankDetailsPage::_linkBankFeed);
+    connect(_form, &BankAccountForm::saveRequested, this, &BankDetailsPage::saveAccount);
+    connect(_form, &BankAccountForm::settingChosen, this, &BankDetailsPage::saveSetting);
+
+    render();
+    setLoading(false);
+    _loadAccountDetails();
+}
+
+QWidget *BankDetailsPage::_buildStatementsList()
+{
+    auto *tab = new QWidget(this);
+    auto *column = new QVBoxLayout(tab);
+    auto *band = new QHBoxLayout;
+    _import = filledButton(Icons::Upload, translate(QStringLiteral("banking.import_statement")), QStringLiteral("importStatement"), tab);
+    connect(_import, &QPushButton::clicked, this, &BankDetailsPage::_importStatement);
+    _createStatement = filledButton(Icons::Plus, translate(QStringLiteral("banking.create_statement")), QStringLiteral("createStatement"), tab);
+    connect(_createStatement, &QPushButton::clicked, this, &BankDetailsPage::_createNewStatement);
+    band->addWidget(_import, 1);
+    band->addWidget(_createStatement, 1);
+    column->addLayout(band);
+    _statementsState = new QStackedWidget(tab);
+    _statementsState->addWidget(tabEmptyState(Icons::FileLines, Theme::withAlpha(Theme::Role::Primary, 0.5),
+                                           translate(QStringLiteral("banking.no_statements")), nullptr, tab));
+    _statementRows = banking::cardModel("name", this);
+    _statementList = banking::cardList(_statementRows, banking::statementCards([this](const QString &k) { return translate(k); }, true, this),
+                                       translate(QStringLiteral("banking.tabs.statements")), tab);
+    _statementList->setObjectName(QStringLiteral("statementList"));
+    banking::onCardChosen(_statementList, _statementRows,
+                          [this](const Json &s) { _loadStatementDetails(Id::fromText(json::text(json::at(s, "id")))); });
+    _statementsState->addWidget(_statementList);
+    column->addWidget(_statementsState, 1);
+    return tab;
+}
+
+QWidget *BankDetailsPage::_buildTransactions()
+{
+    _transactionsState = new QStackedWidget(this);
+    const QString createText = translate(QStringLiteral("banking.create_transaction"));
+    _emptyCreateTransaction = filledButton(Icons::Plus, createText, QStringLiteral("emptyCreateTransaction"), this);
+    connect(_emptyCreateTransaction, &QPushButton::clicked, this, &BankDetailsPage::_createNewTransaction);
+    _transactionsState->addWidget(tabEmptyState(Icons::BuildingColumns, Theme::color(Theme::Role::StatusGrey),
+                                             translate(QStringLiteral("banking.no_transactions")), _emptyCreateTransaction, this));
+    auto *withRows = new QWidget(this);
+    auto *column = new QVBoxLayout(withRows);
+    _createTransaction = filledButton(Icons::Plus, createText, QStringLiteral("createTransaction"), withRows);
+    connect(_createTransaction, &QPushButton::clicked, this, &BankDetailsPage::_createNewTransaction);
+    column->addWidget(_createTransaction);
+    _transactionRows = banking::cardModel("description", this);
+    _transactionList = banking::cardList(_transactionRows, banking::transactionCards([this](const QString &k) { return translate(k); }, this),
+                                         translate(QStringLiteral("banking.tabs.transactions")), withRows);
+    _transactionList->setObjectName(QStringLiteral("transactionList"));
+    banking::onCardChosen(_transactionList, _transactionRows,
+                          [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); });
+    column->addWidget(_transactionList, 1);
+    _transactionsState->addWidget(withRows);
+    return _transactionsState;
+}
+
+void BankDetailsPage::render()
+{
+    const QString name = json::str(_account, "account_name");
+    _title->setText(name.isEmpty() ? QStringLiteral("Bank Account") : name);
+    _form->showAccount(_account, _journals);
+    _form->setFeedLinked(_feedLinked);
+    banking::showRows(_statementRows, _statements);
+    banking::showRows(_transactionRows, _transactions);
+    _statementsState->setCurrentIndex(_statements.isEmpty() ? 0 : 1);
+    _transactionsState->setCurrentIndex(_transactions.isEmpty() ? 0 : 1);
+}
+
+void BankDetailsPage::setLoading(bool loading)
+{
+    _isLoading = loading;
+    _body->setCurrentIndex(loading ? 0 : 1);
+}
+
+void BankDetailsPage::showRefusal(const std::exception &e, const QString &fallbackKey)
+{
+    const auto *apiError = dynamic_cast<const api::ApiError *>(&e);
+    const bool told = apiError && apiError->kind() == api::Failure::Refused && !apiError->message().isEmpty();
+    MessageBar::show(this, told ? apiError->message() : translate(fallbackKey));
+}
+
+void BankDetailsPage::_loadAccountDetails()
+{
+    setLoading(true);
+    _tasks->latest<AccountLoad>(Load, accountLoad(QPointer<QObject>(this), accountId()), [this](AccountLoad load) {
+        if (load.details) {
+            _account = load.details->account;
+            _transactions = load.details->transactions;
+            _statements = load.details->statements;
+        }
+        bool complete = true;
+        if (load.chart) {
+            // The lists are taken in order; an empty one ends the load as a failure.
+            const std::pair<QList<Json>, QList<Json> *> lists[] = {{load.chart->accountEntries(), &_chartAccounts},
+                                                                   {load.chart->journalEntries(), &_journals},
+                                                                   {load.chart->taxEntries(), &_taxes}};
+            const Json *given[] = {&load.chart->coa, &load.chart->journals, &load.chart->taxes};
+            for (size_t i = 0; i < 3 && complete; ++i) {
+                complete = !given[i]->empty();
+                if (complete)
+                    *lists[i].second = lists[i].first;
+            }
+        }
+        if (load.failed || !complete) {
+            MessageBar::show(this, translate(QStringLiteral("banking.error.loading")));
+        } else if (const Json &linked = json::at(_account, "plaid_linked"); linked.is_boolean() || linked.is_null()) {
+            _feedLinked = linked.is_boolean() && linked.get<bool>();
+        }
+        render();
+        setLoading(false);
+    });
+}
+
+void BankDetailsPage::saveAccount()
+{
+    const BankAccountEdit edit = _form->edit();
+    const Json body = saveBody(api::Session::current(), accountId(), edit);
+    setLoading(true);
+    _tasks->exclusive<QString>(
+        Save, [body] { return api::accounting::updateBank(body); },
+        [this, edit](QString message) {
+            _account["account_name"] = edit.name.toStdString();
+            _account["account_number"] = edit.accountNumber.toStdString();
+            _account["branch_name"] = edit.branchName.toStdString();
+            _account["branch_code"] = edit.branchCode.toStdString();
+            _account["swift"] = edit.swift.toStdString();
+            _account["account_type"] = edit.type.toStdString();
+            _account["show_on_invoices"] = edit.showOnInvoices;
+            _account["show_on_sales"] = edit.showOnSales;
+            _form->setEditing(false);
+            render();
+            setLoading(false);
+            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_updated")) : message);
+        },
+        [this](const std::exception &e) {
+            // The form stays in edit mode with what was typed.
+            setLoading(false);
+            showRefusal(e, QStringLiteral("banking.error.update_failed"));
+        });
+}
+
+void BankDetailsPage::saveSetting(const QString &key, const Json &value)
+{
+    const Task kind = key == QLatin1String("account_status")  ? StatusSetting
+                      : key == QLatin1String("bank_journal") ? JournalSetting
+                      : key == QLatin1String("show_on_invoices") ? InvoicesSetting
+                                                                 : SalesSetting;
+    const Json body = settingBody(api::Session::current(), accountId(), key.toUtf8().constData(), value);
+    const bool started = _tasks->exclusive<QString>(
+        kind, [body] { return api::accounting::updateBank(body); },
+        [this, key, value](QString message) {
+            _account[key.toStdString()] = value;
+            render();
+            setLoading(false);
+            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_updated")) : message);
+        },
+        [this](const std::exception &e) {
+            // The control goes back to the stored value: the change was not made.
+            render();
+            setLoading(false);
+            showRefusal(e, QStringLiteral("banking.error.update_failed"));
+        });
+    if (started)
+        setLoading(true);
+    else
+        render();
+}
+
+void BankDetailsPage::_linkBankFeed()
+{
+    _tasks->exclusive<bool>(
+        Link, [id = accountId()] { return api::accounting::linkBankFeed(id); },
+        [this](bool linked) {
+            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"));
+        },
+        [this](const std::exception &) { MessageBar::show(this, QStringLiteral("Error linking bank feed")); });
+}
+
+void BankDetailsPage::_deleteAccount()
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, translate(QStringLiteral("banking.delete.confirm_title")),
+                                translate(QStringLiteral("banking.delete.confirm_message")), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(translate(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    QPushButton *confirm = box->addButton(translate(QStringLiteral("common.delete")), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirmDelete"));
+    confirm->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, confirm](QAbstractButton *button) {
+        if (button != confirm)
+            return;
+        box->close();
+        const bool started = _tasks->exclusive<QString>(
+            Delete, [id = accountId()] { return api::accounting::deleteAccount(id); },
+            [this](QString message) {
+                setLoading(false);
+                MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_deleted")) : message);
+                if (Navigator *navigator = Navigator::of(this))
+                    navigator->popPage(this, true);
+            },
+            [this](const std::exception &e) {
+                setLoading(false);
+                showRefusal(e, QStringLiteral("banking.error.delete_failed"));
+            });
+        if (started)
+            setLoading(true);
+    });
+    box->open();
+}
+
+void BankDetailsPage::_importStatement()
+{
+    QCoro::connect(FilePickers::instance().pickFile(this, accounting::statementPickerExtensions()), this,
+                   [this](std::optional<QString> picked) {
+                       if (picked)
+                           importFile(*picked);
+                   });
+}
+
+void BankDetailsPage::importFile(const QString &path)
+{
+    const QString failurePrefix = QStringLiteral("Error importing statement: ");
+    Json transfer;
+    try {
+        transfer = accounting::statementTransfer(QFileInfo(path).fileName(), accounting::readStatementFile(path));
+    } catch (const std::exception &e) {
+        MessageBar::show(this, failurePrefix + errorText(e));
+        return;
+    }
+    const bool started = _tasks->exclusive<QString>(
+        Import, [id = accountId(), transfer] { return api::accounting::importStatement(id, transfer); },
+        [this](QString message) {
+            MessageBar::show(this, message);
+            _loadAccountDetails();
+        },
+        [this, failurePrefix](const std::exception &e) {
+            setLoading(false);
+            MessageBar::show(this, failurePrefix + errorText(e));
+            // The host may have booked the statement before the connection dropped: its list shows
+            // whether it did before the user imports the file again.
+            if (const auto *failure = dynamic_cast<const api::ApiError *>(&e); failure && failure->kind() == api::Failure::NoAnswer)
+                _loadAccountDetails();
+        });
+    if (started)
+        setLoading(true);
+}
+
+void BankDetailsPage::_createNewStatement()
+{
+    _statementDialog = new NewStatementDialog([this](const QString &k) { return translate(k); }, this);
+    _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(_statementDialog, &QDialog::accepted, this, [this, dialog = _statementDialog] {
+        const NewStatement statement = dialog->statement();
+        const bool started = _tasks->exclusive(
+            CreateStatement, [id = accountId(), statement] { return api::accounting::createStatement(id, statement); },
+            [this] {
+                setLoading(false);
+                _loadAccountDetails();
+                MessageBar::show(this, translate(QStringLiteral("banking.statement_created")));
+            },
+            [this](const std::exception &e) {
+                qDebug().noquote() << "Error creating statement:" << errorText(e);
+                setLoading(false);
+                MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+            });
+        if (started)
+            setLoading(true);
+    });
+    _statementDialog->open();
+}
+
+void BankDetailsPage::_createNewTransaction()
+{
+    _transactionDialog = new NewTransactionDialog([this](const QString &k) { return translate(k); }, _statements, this);
+    _transactionDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(_transactionDialog, &QDialog::accepted, this, [this, dialog = _transactionDialog] {
+        const NewTransaction transaction = dialog->transaction();
+        const bool started = _tasks->exclusive<Json>(
+            CreateTransaction, [id = accountId(), transaction] { return api::accounting::createTransaction(id, transaction); },
+            [this](Json created) {
+                setLoading(false);
+                const auto finish = [this] {
+                    _loadAccountDetails();
+                    MessageBar::show(this, translate(QStringLiteral("banking.transaction_created")));
+                };
+                if (!banking::openTransaction(this, created, _chartAccounts, _taxes, finish))
+                    finish();
+            },
+            [this](const std::exception &e) {
+                qDebug().noquote() << "Error creating transaction:" << errorText(e);
+                setLoading(false);
+                MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+            });
+        if (started)
+            setLoading(true);
+    });
+    _transactionDialog->open();
+}
+
+void BankDetailsPage::_loadStatementDetails(const Id &statementId)
+{
+    setLoading(true);
+    _tasks->latest<std::optional<api::accounting::StatementDetails>>(
+        OpenStatement, api::accounting::statementDetails(statementId),
+        [this](std::optional<api::accounting::StatementDetails> details) {
+            if (!details) {
+                setLoading(false);
+                return;
+            }
+            // Until the next load the Transactions tab lists this statement's transactions.
+            _transactions = details->transactions;
+            render();
+            _detailsDialog = new StatementDetailsDialog(
+                *details, [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); }, this);
+            _detailsDialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(_detailsDialog, &QDialog::finished, this, [this] { setLoading(false); });
+            _detailsDialog->open();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::show(this, QStringLiteral("Error loading statement details: ") + errorText(e));
+        });
+}

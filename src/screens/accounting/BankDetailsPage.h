@@ -1,0 +1,100 @@
+#pragma once
+// One bank account: its details and settings (with the bank-feed link), its statements (made by
+// hand or imported from a QIF or OFX file) and its transactions, in three tabs; the title bar
+// reloads the account and deletes it. Each load refreshes the session, the account with its
+// lists, and the chart of accounts handed to a transaction's reconciliation page.
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include "core/Id.h"
+#include "core/Json.h"
+#include "core/Translations.h"
+#include "screens/accounting/BankEntryDialogs.h"
+#include "screens/accounting/StatementDetailsDialog.h"
+
+class BankAccountForm;
+class PageTasks;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class RecordTableModel;
+
+class BankDetailsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit BankDetailsPage(Json account, QWidget *parent = nullptr);
+
+    void _loadAccountDetails();
+    void _deleteAccount();
+    void _linkBankFeed();
+    void _importStatement();
+    void _createNewStatement();
+    void _createNewTransaction();
+    void _loadStatementDetails(const Id &statementId);
+    QString translate(const QString &key) const { return _translations.translateValue(key); }
+
+    const Json &account() const { return _account; }
+    bool isLoading() const { return _isLoading; }
+    bool feedLinked() const { return _feedLinked; }
+    const std::optional<QString> &accountCountry() const { return _accountCountry; }
+    const QList<Json> &statements() const { return _statements; }
+    const QList<Json> &transactions() const { return _transactions; }
+    const QList<Json> &chartAccounts() const { return _chartAccounts; }
+    const QList<Json> &journals() const { return _journals; }
+    const QList<Json> &taxes() const { return _taxes; }
+
+    QLabel *titleLabel() const { return _title; }
+    QToolButton *refreshButton() const { return _refresh; }
+    QToolButton *deleteButton() const { return _delete; }
+    QTabBar *tabBar() const { return _tabBar; }
+    BankAccountForm *form() const { return _form; }
+    QPushButton *importButton() const { return _import; }
+    QPushButton *createStatementButton() const { return _createStatement; }
+    QPushButton *createTransactionButton() const { return _createTransaction; }
+    QPushButton *emptyCreateTransactionButton() const { return _emptyCreateTransaction; }
+    QListView *statementList() const { return _statementList; }
+    QListView *transactionList() const { return _transactionList; }
+    NewStatementDialog *statementDialog() const { return _statementDialog; }
+    NewTransactionDialog *transactionDialog() const { return _transactionDialog; }
+    StatementDetailsDialog *detailsDialog() const { return _detailsDialog; }
+
+private:
+    enum Task { Load, Save, StatusSetting, JournalSetting, InvoicesSetting, SalesSetting, Link, Delete, Import, CreateStatement,
+                CreateTransaction, OpenStatement };
+
+    QWidget *_buildStatementsList();
+    QWidget *_buildTransactions();
+    void render();
+    void setLoading(bool loading);
+    Id accountId() const { return Id::fromJson(json::at(_account, "id")); }
+    void saveAccount();
+    void saveSetting(const QString &key, const Json &value);
+    void importFile(const QString &path);
+    void showRefusal(const std::exception &e, const QString &fallbackKey);
+
+    PageTasks *_tasks;
+    Translations _translations;
+    Json _account;
+    bool _isLoading = false;
+    bool _feedLinked = false;
+    std::optional<QString> _accountCountry;
+    QList<Json> _statements, _transactions;
+    QList<Json> _chartAccounts, _journals, _taxes;
+
+    QLabel *_title;
+    QToolButton *_refresh, *_delete;
+    QTabBar *_tabBar;
+    QStackedWidget *_body, *_tabs;
+    BankAccountForm *_form;
+    QPushButton *_import, *_createStatement, *_createTransaction, *_emptyCreateTransaction;
+    QStackedWidget *_statementsState, *_transactionsState;
+    RecordTableModel *_statementRows, *_transactionRows;
+    QListView *_statementList, *_transactionList;
+    QPointer<NewStatementDialog> _statementDialog;
+    QPointer<NewTransactionDialog> _transactionDialog;
+    QPointer<StatementDetailsDialog> _detailsDialog;
+};

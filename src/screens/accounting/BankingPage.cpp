@@ -1,0 +1,363 @@
+#include "screens/accounting/BankingPage.h"
+#include "screens/accounting/AddBankAccountDialog.h"
+#include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/BankingCards.h"
+#include "screens/accounting/StatementDetailsDialog.h"
+
+#include "api/accounting/Banking.h"
+#include "api/accounting/ChartOfAccounts.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/CountryData.h"
+#include "core/StandardOrg.h"
+#include "core/accounting/ChartTrees.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace api::accounting;
+
+namespace {
+constexpr char32_t kEmptyAccountsIcon = 0xF4D3;
+
+// One load of the page: the session refresh (for the organisation), the chart of accounts, the
+// lists. Each part that fails leaves what the page showed before; only the lists say so.
+struct OverviewLoad {
+    std::optional<Json> organisation;
+    std::optional<ChartOfAccounts> chart;
+    std::optional<BankingLists> lists;
+};
+
+QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
+{
+    OverviewLoad load;
+    try {
+        if (const std::optional<Json> user = co_await StandardOrg(origin).loadUserData())
+            if (const Json &organisation = json::at(*user, "organisation"); organisation.is_object())
+                load.organisation = organisation;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Banking session refresh failed:" << errorText(e);
+    }
+    if (!origin)
+        co_return load;
+    try {
+        load.chart = co_await api::accounting::loadChart();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading chart of accounts:" << errorText(e);
+    }
+    try {
+        load.lists = co_await api::accounting::listAccounts();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading banking data:" << errorText(e);
+    }
+    co_return load;
+}
+
+Json listOf(const QList<Json> &rows) { return Json(std::vector<Json>(rows.begin(), rows.end())); }
+} // namespace
+
+BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
+{
+    setObjectName(QStringLiteral("BankingPage"));
+    _translations.loadCurrent();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const TitleBar top = makeTitleBar(this, translate(QStringLiteral("banking.title")));
+    _refresh = new QToolButton(top.bar);
+    _refresh->setObjectName(QStringLiteral("refreshBanking"));
+    _refresh->setIcon(Icons::icon(Icons::RotateRight));
+    _refresh->setAutoRaise(true);
+    _refresh->setAccessibleName(QStringLiteral("Refresh"));
+    _refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(_refresh, &QToolButton::clicked, this, &BankingPage::_loadBankingData);
+    top.row->addWidget(_refresh);
+    layout->addWidget(top.bar);
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setObjectName(QStringLiteral("bankingTabs"));
+    _tabBar->setAccessibleName(translate(QStringLiteral("banking.title")));
+    _tabBar->setExpanding(true);
+    _tabBar->setFocusPolicy(Qt::StrongFocus);
+    _tabBar->addTab(translate(QStringLiteral("banking.tabs.accounts")));
+    _tabBar->addTab(translate(QStringLiteral("banking.tabs.transactions")));
+    _tabBar->addTab(translate(QStringLiteral("banking.tabs.reconciliation")));
+    layout->addWidget(_tabBar);
+
+    _body = new QStackedWidget(this);
+    auto *loading = new QWidget(_body);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
+    _body->addWidget(loading);
+    _tabs = new QStackedWidget(_body);
+    _tabs->addWidget(_buildBankAccounts());
+    _tabs->addWidget(_buildTransactions());
+    _tabs->addWidget(_buildReconciliation());
+    _body->addWidget(_tabs);
+    layout->addWidget(_body, 1);
+    connect(_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        _tabs->setCurrentIndex(index);
+        placeAddButton();
+    });
+
+    _menu = new BottomMenuBar(4, this);
+    connect(_menu, &BottomMenuBar::tapped, _menu, &BottomMenuBar::setSelectedIndex);
+    layout->addWidget(_menu);
+
+    // The floating add button of the accounts tab.
+    const QString addText = translate(QStringLiteral("banking.add_account"));
+    _addButton = new QPushButton(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), addText, this);
+    _addButton->setObjectName(QStringLiteral("addAccountFab"));
+    _addButton->setAccessibleName(addText);
+    _addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; padding: 10px 18px;"
+                                             " font-weight: bold; }")
+                                  .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
+    connect(_addButton, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
+
+    render();
+    setLoading(true);
+    _loadBankingData();
+}
+
+QWidget *BankingPage::emptyState(char32_t icon, const QString &key, QWidget *action)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto *picture = new QLabel(box);
+    picture->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 48, Theme::color(Theme::Role::StatusGrey)));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *text = plainLabel(translate(key), box);
+    text->setObjectName(QStringLiteral("emptyText"));
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    if (action)
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget *BankingPage::_buildBankAccounts()
+{
+    _accountsState = new QStackedWidget(this);
+    const QString addText = translate(QStringLiteral("banking.add_account"));
+    _emptyAdd = new QPushButton(Icons::icon(Icons::Plus), addText, this);
+    _emptyAdd->setObjectName(QStringLiteral("emptyAddAccount"));
+    _emptyAdd->setAccessibleName(addText);
+    connect(_emptyAdd, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
+    _accountsState->addWidget(emptyState(kEmptyAccountsIcon, QStringLiteral("banking.no_accounts"), _emptyAdd));
+    _accounts = banking::cardModel("account_name", this);
+    _accountList = banking::cardList(_accounts, banking::accountCards(this), translate(QStringLiteral("banking.tabs.accounts")), this);
+    _accountList->setObjectName(QStringLiteral("accountList"));
+    banking::onCardChosen(_accountList, _accounts, [this](const Json &account) { _openBankDetails(account); });
+    _accountsState->addWidget(_accountList);
+    return _accountsState;
+}
+
+QWidget *BankingPage::_buildTransactions()
+{
+    _transactionsState = new QStackedWidget(this);
+    _transactionsState->addWidget(emptyState(Icons::FileInvoice, QStringLiteral("banking.no_transactions"), nullptr));
+    _transactions = banking::cardModel("description", this);
+    _transactionList = banking::cardList(_transactions, banking::transactionCards([this](const QString &k) { return translate(k); }, this),
+                                         translate(QStringLiteral("banking.tabs.transactions")), this);
+    _transactionList->setObjectName(QStringLiteral("transactionList"));
+    banking::onCardChosen(_transactionList, _transactions,
+                          [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); });
+    _transactionsState->addWidget(_transactionList);
+    return _transactionsState;
+}
+
+QWidget *BankingPage::_buildReconciliation()
+{
+    _statementsState = new QStackedWidget(this);
+    _statementsState->addWidget(emptyState(Icons::File, QStringLiteral("banking.no_statements"), nullptr));
+    _statements = banking::cardModel("name", this);
+    _statementList = banking::cardList(_statements, banking::statementCards([this](const QString &k) { return translate(k); }, false, this),
+                                       translate(QStringLiteral("banking.tabs.reconciliation")), this);
+    _statementList->setObjectName(QStringLiteral("statementList"));
+    banking::onCardChosen(_statementList, _statements,
+                          [this](const Json &s) { _loadStatementDetails(Id::fromText(json::text(json::at(s, "id")))); });
+    _statementsState->addWidget(_statementList);
+    return _statementsState;
+}
+
+void BankingPage::render()
+{
+    const auto rows = [this](const char *key) {
+        QList<Json> list;
+        const Json &given = json::at(_bankingData, key);
+        if (given.is_array())
+            for (const Json &row : given)
+                if (row.is_object())
+                    list << row;
+        return list;
+    };
+    const QList<Json> accounts = rows("accounts"), transactions = rows("transactions"), statements = rows("statements");
+    banking::showRows(_accounts, accounts);
+    banking::showRows(_transactions, transactions);
+    banking::showRows(_statements, statements);
+    _accountsState->setCurrentIndex(accounts.isEmpty() ? 0 : 1);
+    _transactionsState->setCurrentIndex(transactions.isEmpty() ? 0 : 1);
+    _statementsState->setCurrentIndex(statements.isEmpty() ? 0 : 1);
+}
+
+void BankingPage::setLoading(bool loading)
+{
+    _isLoading = loading;
+    _body->setCurrentIndex(loading ? 0 : 1);
+    placeAddButton();
+}
+
+void BankingPage::placeAddButton()
+{
+    _addButton->setVisible(_tabBar->currentIndex() == 0);
+    _addButton->adjustSize();
+    const QPoint corner = _body->geometry().bottomRight();
+    _addButton->move(corner.x() - _addButton->width() - 16, corner.y() - _addButton->height() - 16);
+    _addButton->raise();
+}
+
+void BankingPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void BankingPage::_loadBankingData()
+{
+    setLoading(true);
+    _tasks->latest<OverviewLoad>(Load, overviewLoad(QPointer<QObject>(this)), [this](OverviewLoad load) {
+        if (load.organisation)
+            _organisation = load.organisation;
+        else
+            _organisation.reset();
+        if (load.chart) {
+            _chartAccounts = load.chart->accountEntries();
+            _journals = load.chart->journalEntries();
+            _taxes = load.chart->taxEntries();
+        }
+        setLoading(false);
+        if (!load.lists) {
+            MessageBar::show(this, translate(QStringLiteral("banking.error.loading")));
+            return;
+        }
+        _bankingData = Json::object();
+        _bankingData["accounts"] = listOf(load.lists->accounts);
+        _bankingData["transactions"] = listOf(load.lists->transactions);
+        _bankingData["statements"] = listOf(load.lists->statements);
+        render();
+        if (!load.lists->message.isEmpty())
+            MessageBar::show(this, load.lists->message);
+    });
+}
+
+void BankingPage::_loadStatementDetails(const Id &statementId)
+{
+    setLoading(true);
+    _tasks->latest<std::optional<StatementDetails>>(
+        Statement, api::accounting::statementDetails(statementId),
+        [this](std::optional<StatementDetails> details) {
+            if (!details) {
+                setLoading(false);
+                return;
+            }
+            _statementDialog = new StatementDetailsDialog(
+                *details, [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); }, this);
+            _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(_statementDialog, &QDialog::finished, this, [this] { setLoading(false); });
+            _statementDialog->open();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::show(this, QStringLiteral("Error loading statement details: ") + errorText(e));
+        });
+}
+
+void BankingPage::_showAddAccountDialog()
+{
+    std::vector<Json> countries;
+    try {
+        for (const Json &entry : CountryData::list(CountryData::countriesFile))
+            if (json::at(entry, "name").is_string() && json::at(entry, "iso2").is_string())
+                countries.push_back(Json{{"name", entry["name"]}, {"iso2", entry["iso2"]}});
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error loading countries:" << errorText(e);
+    }
+    const QString country = _organisation ? json::str(*_organisation, "country").toLower() : QString();
+    QString code;
+    for (const Json &entry : countries)
+        if (!country.isEmpty() && json::str(entry, "name").toLower() == country) {
+            code = json::str(entry, "iso2");
+            break;
+        }
+    const QString currency = _organisation ? json::str(*_organisation, "currency") : QString();
+    _addDialog = new AddBankAccountDialog([this](const QString &k) { return translate(k); }, std::move(countries), code,
+                                          accounting::bankJournals(_journals), currency, this);
+    _addDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(_addDialog, &AddBankAccountDialog::countryChosen, this, &BankingPage::fetchBanks);
+    connect(_addDialog, &AddBankAccountDialog::saveRequested, this, &BankingPage::saveAccount);
+    _addDialog->open();
+    fetchBanks(code);
+}
+
+void BankingPage::fetchBanks(const QString &countryCode)
+{
+    if (_addDialog) {
+        _addDialog->setBanks({});
+        _addDialog->setBusy(true);
+    }
+    const auto settle = [this](const QList<Json> &banks) {
+        if (!_addDialog)
+            return;
+        _addDialog->setBanks(banks);
+        _addDialog->setBusy(false);
+    };
+    _tasks->latest<QList<Json>>(Banks, api::accounting::fetchBanks(countryCode), settle, [settle](const std::exception &e) {
+        qDebug().noquote() << "Error fetching banks:" << errorText(e);
+        settle({});
+    });
+}
+
+void BankingPage::saveAccount()
+{
+    if (!_addDialog)
+        return;
+    const NewBankAccount account = _addDialog->account();
+    _addDialog->setBusy(true);
+    _tasks->exclusive(
+        Create, [account] { return api::accounting::createAccount(account); },
+        [this] {
+            if (_addDialog)
+                _addDialog->accept();
+            _loadBankingData();
+        },
+        [this](const std::exception &e) {
+            qDebug().noquote() << "Error creating bank account:" << errorText(e);
+            if (_addDialog)
+                _addDialog->setBusy(false);
+            MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+        });
+}
+
+void BankingPage::_openBankDetails(const Json &account)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->push(new BankDetailsPage(account));
+}

@@ -1,0 +1,292 @@
+// The accounting client against the fake host, answering in the shapes the host sends: the one
+// chart-of-accounts call, the banking requests' bodies (key order, and null or empty text for
+// what the session lacks), and how each reply is read.
+#include "testkit/Await.h"
+#include "testkit/FailureText.h"
+#include "testkit/FakeApiHost.h"
+#include "testkit/JsonText.h"
+#include "testkit/MemorySecretStore.h"
+#include "testkit/TestRegistry.h"
+
+#include "api/accounting/Banking.h"
+#include "api/accounting/ChartOfAccounts.h"
+#include "core/AppError.h"
+#include "core/Preferences.h"
+
+#include <QTest>
+
+using testkit::js;
+using testkit::qb;
+using testkit::ScriptedReply;
+namespace acc = api::accounting;
+
+namespace {
+const QString kBanking = QStringLiteral("/accounting/banking");
+const QString kBankingSlash = QStringLiteral("/accounting/banking/");
+
+api::Session session(const char *org, const char *user) { return api::Session{org, user}; }
+} // namespace
+
+class AccountingClientTest : public QObject {
+    Q_OBJECT
+
+    testkit::FakeApiHost m_host;
+
+    QByteArray lastBody(const QString &path) { return m_host.requests(path).last().body; }
+    // The host's next answer on the path (a queued reply would repeat until consumed).
+    void answer(const QString &path, const ScriptedReply &reply)
+    {
+        m_host.reset();
+        m_host.reply(path, reply);
+    }
+
+private slots:
+    void init()
+    {
+        testkit::freshSignedInSession(QStringLiteral("tok-7"));
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("u1"));
+        QVERIFY(m_host.start());
+        m_host.reset();
+    }
+
+    void chartReadsTheFirstTrees()
+    {
+        answer(QStringLiteral("/accounting/coa"),
+                     ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'name': 'Sales'}, 3]}, {'tree': [{'id': 99}]}],"
+                                                 " 'journals': [{'tree': [{'id': '1', 'name': 'Bank', 'type': 'Bank'},"
+                                                 " {'id': 2, 'name': 'Petty', 'type': 'bank'}]}], 'taxes': [{'name': 'none'}]}")));
+        const acc::ChartOfAccounts chart = testkit::await(acc::loadChart());
+        QCOMPARE(lastBody(QStringLiteral("/accounting/coa")), QByteArray("{\"org_id\":\"9\"}"));
+        QCOMPARE(chart.accountEntries(), QList<Json>{js("{'id': 10, 'name': 'Sales'}")});
+        QCOMPARE(chart.journalEntries().size(), 2);
+        QVERIFY(chart.taxEntries().isEmpty());  // no "tree"
+        QVERIFY(chart.isComplete());
+    }
+
+    void chartFailures_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused with message") << ScriptedReply::json(500, Json{{"message", "boom"}})
+                                              << "Exception: Failed to load organizations accounts";
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
+        QTest::newRow("taxes not a list") << ScriptedReply::json(200, Json{{"taxes", 3}}) << "Exception: Unexpected reply from the server";
+    }
+    void chartFailures()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, text);
+        answer(QStringLiteral("/accounting/coa"), reply);
+        QCOMPARE(testkit::failureText(acc::loadChart()), text);
+    }
+
+    void chartWithoutJournalsIsIncomplete()
+    {
+        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'taxes':[{'tree':[]}]}")));
+        const acc::ChartOfAccounts chart = testkit::await(acc::loadChart());
+        QVERIFY(chart.journals.empty());
+        QVERIFY(!chart.isComplete());
+    }
+
+    // Each body's keys in order, with a session that has its keys and one that lacks them.
+    void bodies_data()
+    {
+        QTest::addColumn<Json>("full");
+        QTest::addColumn<Json>("bare");
+        QTest::addColumn<QByteArray>("fullText");
+        QTest::addColumn<QByteArray>("bareText");
+        const Id id = Id::fromJson(Json(7));
+        const auto row = [](const char *name, const Json &full, const Json &bare, const char *fullText, const char *bareText) {
+            QTest::newRow(name) << full << bare << qb(fullText) << qb(bareText);
+        };
+        const auto both = [](const std::function<Json(const api::Session &)> &make) {
+            return std::pair{make(session("9", "u1")), make(session("", ""))};
+        };
+        auto [la, lb] = both([](const api::Session &s) { return acc::listAccountsBody(s); });
+        row("list_accounts", la, lb, "{'org_id':'9','action':'list_accounts'}", "{'org_id':'','action':'list_accounts'}");
+        auto [ba, bb] = both([](const api::Session &s) { return acc::banksBody(s, QStringLiteral("ZA")); });
+        row("get_banks", ba, bb, "{'org_id':'9','action':'get_banks','count':400,'offset':0,'country_codes':['ZA']}",
+            "{'org_id':null,'action':'get_banks','count':400,'offset':0,'country_codes':['ZA']}");
+        auto [sa, sb] = both([id](const api::Session &s) { return acc::statementDetailsBody(s, id); });
+        row("detailed_statement", sa, sb, "{'org_id':'9','action':'detailed_statement','statement_id':'7','userid':'u1'}",
+            "{'org_id':null,'action':'detailed_statement','statement_id':'7','userid':null}");
+        auto [da, db] = both([](const api::Session &s) { return acc::accountDetailsBody(s, Id()); });
+        row("detailed_bank", da, db, "{'org_id':'9','action':'detailed_bank','account_id':''}",
+            "{'org_id':'','action':'detailed_bank','account_id':''}");
+        auto [pa, pb] = both([id](const api::Session &s) { return acc::linkBody(s, id); });
+        row("link_plaid", pa, pb, "{'org_id':'9','action':'link_plaid','account_id':7}", "{'org_id':'','action':'link_plaid','account_id':7}");
+        auto [xa, xb] = both([id](const api::Session &s) { return acc::deleteBody(s, id); });
+        row("delete_account", xa, xb, "{'org_id':'9','action':'delete_account','account_id':7,'userid':'u1'}",
+            "{'org_id':null,'action':'delete_account','account_id':7,'userid':null}");
+        auto [ua, ub] = both([id](const api::Session &s) { return acc::settingBody(s, id, "show_on_sales", Json(true)); });
+        row("one setting", ua, ub, "{'org_id':'9','action':'update_bank','account_id':7,'userid':'u1','show_on_sales':true}",
+            "{'org_id':null,'action':'update_bank','account_id':7,'userid':null,'show_on_sales':true}");
+        const acc::BankAccountEdit edit{"Main", "123", "Rosebank", "250655", "FIRNZAJJ", "cheque", true, false};
+        auto [ea, eb] = both([id, edit](const api::Session &s) { return acc::saveBody(s, id, edit); });
+        row("save", ea, eb,
+            "{'org_id':'9','action':'update_bank','account_id':7,'name':'Main','account_number':'123','branch_name':'Rosebank',"
+            "'branch_code':'250655','swift':'FIRNZAJJ','type':'cheque','show_on_invoices':true,'show_on_sales':false,'userid':'u1'}",
+            "{'org_id':null,'action':'update_bank','account_id':7,'name':'Main','account_number':'123','branch_name':'Rosebank',"
+            "'branch_code':'250655','swift':'FIRNZAJJ','type':'cheque','show_on_invoices':true,'show_on_sales':false,'userid':null}");
+        const acc::NewBankAccount account{"Main", Id::fromJson(Json(4)), QStringLiteral("fnb_za"), "123", "FNB", "FIRNZAJJ",
+                                          "Rosebank", "250655", "ZAR", "za", ""};
+        auto [ca, cb] = both([account](const api::Session &s) { return acc::createAccountBody(s, account); });
+        row("create_account", ca, cb,
+            "{'org_id':'9','action':'create_account','name':'Main','bank_journal':4,'asset_id':'fnb_za','account_number':'123',"
+            "'bank_name':'FNB','swift':'FIRNZAJJ','branch_name':'Rosebank','branch_code':'250655','currency':'ZAR',"
+            "'account_country':'za','account_countrycode':'ZA','type':'savings','userid':'u1'}",
+            "{'org_id':null,'action':'create_account','name':'Main','bank_journal':4,'asset_id':'fnb_za','account_number':'123',"
+            "'bank_name':'FNB','swift':'FIRNZAJJ','branch_name':'Rosebank','branch_code':'250655','currency':'ZAR',"
+            "'account_country':'za','account_countrycode':'ZA','type':'savings','userid':''}");
+        const acc::NewStatement statement{QDate(2024, 1, 1), QDate(2024, 1, 31), "-10.5", "200", QDateTime(QDate(2024, 2, 1), QTime(9, 5, 7, 25))};
+        auto [ta, tb] = both([id, statement](const api::Session &s) { return acc::createStatementBody(s, id, statement); });
+        row("create_statement", ta, tb,
+            "{'org_id':'9','action':'create_statement','account_id':7,'statement_date':'2024-02-01T09:05:07.025',"
+            "'start_date':'2024-01-01','end_date':'2024-01-31','opening_balance':'-10.5','closing_balance':'200','userid':'u1'}",
+            "{'org_id':null,'action':'create_statement','account_id':7,'statement_date':'2024-02-01T09:05:07.025',"
+            "'start_date':'2024-01-01','end_date':'2024-01-31','opening_balance':'-10.5','closing_balance':'200','userid':null}");
+        auto [ia, ib] = both([id](const api::Session &s) { return acc::importBody(s, id, js("{'meta':{'type':'QIF'},'transactions':[]}")); });
+        row("batch_statement_create", ia, ib,
+            "{'org_id':'9','action':'batch_statement_create','userid':'u1','account_id':7,'transdata':{'meta':{'type':'QIF'},'transactions':[]}}",
+            "{'org_id':null,'action':'batch_statement_create','userid':null,'account_id':7,'transdata':{'meta':{'type':'QIF'},'transactions':[]}}");
+    }
+    void bodies()
+    {
+        QFETCH(Json, full);
+        QFETCH(Json, bare);
+        QFETCH(QByteArray, fullText);
+        QFETCH(QByteArray, bareText);
+        QCOMPARE(json::dump(full), fullText);
+        QCOMPARE(json::dump(bare), bareText);
+    }
+
+    void transactionAmountsGoAsShortestText_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("debit of 100") << qint64(10000) << "debit" << QByteArray("\"100.0\"");
+        QTest::newRow("credit of 12.5") << qint64(-1250) << "credit" << QByteArray("\"-12.5\"");
+        QTest::newRow("cents") << qint64(-1) << "credit" << QByteArray("\"-0.01\"");
+    }
+    void transactionAmountsGoAsShortestText()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, sent);
+        const Json body = acc::createTransactionBody(session("9", "u1"), Id::fromJson(Json("7")),
+                                                     {"Fee", Money::fromCents(cents), QDate(2024, 3, 5), type, Id::fromJson(Json(12))});
+        QCOMPARE(testkit::keysOf(body), QStringList({"org_id", "action", "account_id", "description", "amount", "date", "type", "reference",
+                                                     "statement_id", "userid"}));
+        QCOMPARE(json::dump(body["amount"]), sent);
+        QCOMPARE(body["account_id"], Json("7"));
+        QCOMPARE(body["statement_id"], Json(12));
+        QCOMPARE(body["reference"], Json(""));
+    }
+
+    void listsAreRead()
+    {
+        answer(kBanking, ScriptedReply::json(200, js("{'message': 'Loaded', 'data': {'accounts': [{'id': 1, 'account_name': 'Main',"
+                                                           " 'balance': '-12.5'}], 'transactions': [], 'statements': null}}")));
+        const acc::BankingLists lists = testkit::await(acc::listAccounts());
+        QCOMPARE(lists.accounts.size(), 1);
+        QCOMPARE(acc::BankAccount::fromJson(lists.accounts.first()).balance, Money::fromCents(-1250));
+        QVERIFY(lists.statements.isEmpty());
+        QCOMPARE(lists.message, QStringLiteral("Loaded"));
+        answer(kBanking, ScriptedReply::json(500, js("{'message': 'down'}")));
+        QCOMPARE(testkit::failureText(acc::listAccounts()), QStringLiteral("Exception: down"));
+    }
+
+    void banksOfACountry()
+    {
+        answer(kBanking, ScriptedReply::json(200, js("{'data': {'institutions': [{'institution_id': 'fnb', 'name': 'FNB', 'swift': 'FIRNZAJJ'}]}}")));
+        QCOMPARE(testkit::await(acc::fetchBanks(QStringLiteral("ZA"))).size(), 1);
+        answer(kBanking, ScriptedReply::json(404, js("{}")));
+        QVERIFY(testkit::await(acc::fetchBanks(QStringLiteral("ZA"))).isEmpty());
+    }
+
+    void accountDetailsAreRead()
+    {
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {'account': {'id': 7, 'plaid_linked': 1},"
+                                                                " 'transactions': [{'id': 1, 'amount': 'x'}], 'statements': []}}")));
+        const std::optional<acc::AccountDetails> details = testkit::await(acc::accountDetails(Id::fromJson(Json(7))));
+        QVERIFY(details);
+        QCOMPARE(details->account["id"], Json(7));
+        QVERIFY(!acc::BankAccount::fromJson(details->account).feedLinked);  // not a flag
+        const acc::BankTransaction t = acc::BankTransaction::fromJson(details->transactions.first());
+        QCOMPARE(t.status, QStringLiteral("new"));
+        QVERIFY(!t.amount);
+        answer(kBankingSlash, ScriptedReply::json(404, js("{'message': 'gone'}")));
+        QVERIFY(!testkit::await(acc::accountDetails(Id::fromJson(Json(7)))));
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'message': 'no data'}")));
+        QCOMPARE(testkit::failureText(acc::accountDetails(Id())), QStringLiteral("Exception: Unexpected reply from the server"));
+    }
+
+    void statementDetailsAreRead()
+    {
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {'start_date': '2024-01-01', 'end_date': '2024-01-31',"
+                                                                " 'balance': 150.25, 'transactions': [{'id': 3}]}}")));
+        const auto details = testkit::await(acc::statementDetails(Id::fromJson(Json(4))));
+        QVERIFY(details);
+        QCOMPARE(details->balance, Json(150.25));
+        QCOMPARE(details->transactions.size(), 1);
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {'transactions': 'none'}}")));
+        QCOMPARE(testkit::failureText(acc::statementDetails(Id())), QStringLiteral("Exception: Unexpected reply from the server"));
+        answer(kBankingSlash, ScriptedReply::json(500, js("{}")));
+        QVERIFY(!testkit::await(acc::statementDetails(Id())));
+    }
+
+    void updatesAnswerTheHostsMessage()
+    {
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'message': 'Saved'}")));
+        QCOMPARE(testkit::await(acc::updateBank(js("{}"))), QStringLiteral("Saved"));
+        answer(kBankingSlash, ScriptedReply::json(200, js("{}")));
+        QCOMPARE(testkit::await(acc::deleteAccount(Id())), QString());
+        answer(kBankingSlash, ScriptedReply::json(403, js("{'message': 'Not yours'}")));
+        QCOMPARE(testkit::failureText(acc::updateBank(js("{}"))), QStringLiteral("Exception: Not yours"));
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'status': 'linked'}")));
+        QVERIFY(testkit::await(acc::linkBankFeed(Id())));
+        answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
+        QVERIFY(!testkit::await(acc::linkBankFeed(Id())));
+        answer(kBankingSlash, ScriptedReply::raw(200, "<html/>"));
+        QCOMPARE(testkit::failureText(acc::linkBankFeed(Id())), QStringLiteral("Exception: The reply is not JSON"));
+    }
+
+    void createdTransactionIsAnswered()
+    {
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {'transaction': {'id': 55, 'amount': -12.5}}}")));
+        QCOMPARE(testkit::await(acc::createTransaction(Id(), {})), js("{'id': 55, 'amount': -12.5}"));
+        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {}}")));
+        QCOMPARE(testkit::failureText(acc::createTransaction(Id(), {})), QStringLiteral("Exception: Unexpected reply from the server"));
+        answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
+        QCOMPARE(testkit::failureText(acc::createTransaction(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
+    }
+
+    void importAnswers_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("message") << ScriptedReply::json(200, js("{'message': '12 transactions imported'}")) << "12 transactions imported";
+        QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << "Statement imported";
+        QTest::newRow("booked, unreadable reply") << ScriptedReply::raw(200, "OK") << "Statement imported";
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'boom'}")) << "Exception: Server returned 500";
+    }
+    void importAnswers()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        answer(kBankingSlash, reply);
+        QString got;
+        try {
+            got = testkit::await(acc::importStatement(Id::fromJson(Json(7)), js("{'meta':{},'transactions':[]}")));
+        } catch (const std::exception &e) {
+            got = errorText(e);
+        }
+        QCOMPARE(got, shown);
+        QCOMPARE(m_host.requests(kBankingSlash).size(), 1);
+    }
+};
+
+TARVEL_TEST(AccountingClientTest)
+#include "tst_accounting_client.moc"

@@ -1,0 +1,340 @@
+// The bank account page against the fake host: its load, the Details card (edits that survive,
+// a save, settings that are refused), the feed link, the deletion, the two creation dialogs as a
+// user fills them, and the statement import from a picked file.
+#include "BankingHost.h"
+#include "testkit/FakeAttachmentServices.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/Preferences.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/BankAccountForm.h"
+#include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/BankEntryDialogs.h"
+#include "screens/partials/ChoiceBox.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using testkit::js;
+using testkit::ScriptedReply;
+
+class BankDetailsPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    bankingtest::BankingHost m_host;
+    QPointer<BankDetailsPage> m_page;
+
+    testkit::FakeApiHost &api() { return m_harness->api(); }
+    QList<Json> sent(const char *action) { return bankingtest::sent(api(), QString::fromLatin1(action)); }
+    BankDetailsPage *open()
+    {
+        m_page = new BankDetailsPage(js("{'id': 1, 'account_name': 'Listed name'}"));
+        m_harness->push(new QLabel(QStringLiteral("below")));
+        m_harness->push(m_page);
+        settle();
+        return m_page;
+    }
+    void settle()
+    {
+        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([this] { return !m_page || !m_page->isLoading(); }, 10000));
+    }
+    void waitForMessage(const QString &text)
+    {
+        QVERIFY2(QTest::qWaitFor([&text] { return MessageBar::lastText() == text; }, 5000), qPrintable(MessageBar::lastText()));
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.language = QStringLiteral("en");
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("4"));
+        MessageBar::clearHistory();
+        m_host = {};
+        m_host.install(api());
+    }
+
+    void cleanup() { m_harness.reset(); }
+
+    void loadsTheAccountWithItsListsAndChart()
+    {
+        BankDetailsPage *page = open();
+        QStringList paths;
+        for (const testkit::RecordedRequest &r : api().requests())
+            paths << r.path;
+        QCOMPARE(paths, QStringList({"/users/link/", "/accounting/banking/", "/accounting/coa"}));
+        QCOMPARE(sent("detailed_bank").last(), js("{'org_id': '9', 'action': 'detailed_bank', 'account_id': 1}"));
+        QCOMPARE(page->titleLabel()->text(), QStringLiteral("FNB Cheque"));
+        QCOMPARE(page->accountCountry(), std::optional<QString>());  // the record it was opened with has none
+        QVERIFY(page->form()->feedBanner()->isVisibleTo(page->form()));
+        QCOMPARE(page->form()->journalBox()->count(), 2);
+        QCOMPARE(page->form()->journalBox()->currentText(), QStringLiteral("FNB Cheque"));  // none stored: the first
+        QCOMPARE(page->form()->statusBox()->currentText(), QStringLiteral("Active"));
+        QVERIFY(!page->form()->accountName()->isEnabled());
+        QCOMPARE(page->statements().size(), 2);
+
+        // A chart without taxes is a failed load; what came before it stays.
+        m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, js("{'data': {'account': {'id': 1, 'plaid_linked': true}}}"));
+        m_host.chart = ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': []}], 'taxes': []}"));
+        page->refreshButton()->click();
+        settle();
+        waitForMessage(QStringLiteral("Could not load banking data"));
+        QCOMPARE(page->titleLabel()->text(), QStringLiteral("Bank Account"));
+        QVERIFY(page->form()->feedBanner()->isVisibleTo(page->form()));  // the flag was not taken
+        QVERIFY(page->statements().isEmpty());
+    }
+
+    void typedEditsSurviveAndASaveSendsThem()
+    {
+        BankDetailsPage *page = open();
+        BankAccountForm *form = page->form();
+        form->editButton()->click();
+        QVERIFY(form->accountName()->isEnabled());
+        form->accountName()->clear();
+        QTest::keyClicks(form->accountName(), QStringLiteral("Operating account"));
+        // A switch toggled meanwhile is saved on its own, and the typed name stays.
+        form->showOnSales()->click();
+        QVERIFY(QTest::qWaitFor([this] { return sent("update_bank").size() == 1; }, 5000));
+        settle();
+        QCOMPARE(sent("update_bank").last(), js("{'org_id': '9', 'action': 'update_bank', 'account_id': 1, 'userid': '4', 'show_on_sales': true}"));
+        QCOMPARE(form->accountName()->text(), QStringLiteral("Operating account"));
+        QCOMPARE(page->account()["show_on_sales"], Json(true));
+
+        m_host.actions[QStringLiteral("update_bank")] = ScriptedReply::json(400, js("{'message': 'Name taken'}"));
+        form->editButton()->click();
+        settle();
+        waitForMessage(QStringLiteral("Name taken"));
+        QVERIFY(form->isEditing());
+        QCOMPARE(form->accountName()->text(), QStringLiteral("Operating account"));
+        QCOMPARE(page->account()["account_name"], Json("FNB Cheque"));
+
+        m_host.actions[QStringLiteral("update_bank")] = ScriptedReply::json(200, js("{}"));
+        form->editButton()->click();
+        settle();
+        waitForMessage(QStringLiteral("Account updated"));
+        QVERIFY(!form->isEditing());
+        const Json body = sent("update_bank").last();
+        QCOMPARE(body["name"], Json("Operating account"));
+        QCOMPARE(body["type"], Json("cheque"));
+        QCOMPARE(body["show_on_invoices"], Json(true));
+        QCOMPARE(page->account()["account_name"], Json("Operating account"));
+        QCOMPARE(page->titleLabel()->text(), QStringLiteral("Operating account"));
+    }
+
+    void aRefusedSettingGoesBack()
+    {
+        BankDetailsPage *page = open();
+        BankAccountForm *form = page->form();
+        form->editButton()->click();
+        m_host.actions[QStringLiteral("update_bank")] = ScriptedReply::json(403, js("{}"));
+        form->statusBox()->setCurrentIndex(2);
+        emit form->statusBox()->activated(2);
+        settle();
+        waitForMessage(QStringLiteral("Could not update the account"));
+        QCOMPARE(sent("update_bank").last()["account_status"], Json("paused"));
+        QCOMPARE(form->statusBox()->currentText(), QStringLiteral("Active"));
+        form->showOnInvoices()->click();
+        settle();
+        QVERIFY(QTest::qWaitFor([this] { return sent("update_bank").size() == 2; }, 5000));
+        settle();
+        QVERIFY(form->showOnInvoices()->isChecked());
+    }
+
+    void theFeedLinkSaysHowItWent_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("linked") << ScriptedReply::json(200, js("{}")) << "Bank feed linked successfully";
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Failed to link bank feed";
+        QTest::newRow("not JSON") << ScriptedReply::raw(200, "<html/>") << "Error linking bank feed";
+    }
+    void theFeedLinkSaysHowItWent()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        BankDetailsPage *page = open();
+        m_host.actions[QStringLiteral("link_plaid")] = reply;
+        page->form()->connectButton()->click();
+        waitForMessage(shown);
+        QCOMPARE(sent("link_plaid").last(), js("{'org_id': '9', 'action': 'link_plaid', 'account_id': 1}"));
+        QVERIFY(page->form()->feedBanner()->isVisibleTo(page->form()));
+    }
+
+    void deletingAsksThenCloses()
+    {
+        BankDetailsPage *page = open();
+        page->deleteButton()->click();
+        auto *box = testkit::openDialog<QMessageBox>();
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == QLatin1String("Cancel"))
+                button->click();
+        QTest::qWait(50);
+        QVERIFY(sent("delete_account").isEmpty());
+        page->deleteButton()->click();
+        box = testkit::openDialog<QMessageBox>();
+        box->findChild<QPushButton *>(QStringLiteral("confirmDelete"))->click();
+        QVERIFY(QTest::qWaitFor([this] { return !m_page; }, 5000));
+        QCOMPARE(sent("delete_account").last(), js("{'org_id': '9', 'action': 'delete_account', 'account_id': 1, 'userid': '4'}"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Done"));
+    }
+
+    void transactionsAreSignedByTheirType_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("amount");  // empty: refused, nothing sent
+        QTest::newRow("debit of 100") << "100" << 0 << "100.0";
+        QTest::newRow("credit of 12.5") << "12.5" << 1 << "-12.5";
+        QTest::newRow("credit typed with a minus") << "-12.5" << 1 << "-12.5";
+        QTest::newRow("not a number") << "12,5" << 0 << "";
+    }
+    void transactionsAreSignedByTheirType()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, type);
+        QFETCH(QString, amount);
+        BankDetailsPage *page = open();
+        page->createTransactionButton()->click();
+        auto *dialog = testkit::openDialog<NewTransactionDialog>();
+        QCOMPARE(dialog->statementBox()->count(), 2);  // none, and the one open statement
+        QTest::keyClicks(dialog->description(), QStringLiteral("Bank charges"));
+        QTest::keyClicks(dialog->amount(), typed);
+        dialog->typeBox()->setCurrentIndex(type);
+        dialog->statementBox()->setCurrentIndex(1);
+        dialog->date()->setDate(QDate(2024, 3, 5));
+        dialog->createButton()->click();
+        if (amount.isEmpty()) {
+            QCOMPARE(dialog->errors(), QStringList{QStringLiteral("Enter an amount such as 1250.00")});
+            QVERIFY(dialog->isVisible());
+            QVERIFY(sent("create_transaction").isEmpty());
+            return;
+        }
+        waitForMessage(QStringLiteral("Transaction created"));
+        const Json body = sent("create_transaction").last();
+        QCOMPARE(body["amount"], Json(amount.toStdString()));
+        QCOMPARE(body["type"], Json(type ? "credit" : "debit"));
+        QCOMPARE(body["date"], Json("2024-03-05"));
+        QCOMPARE(body["statement_id"], Json("12"));
+        QVERIFY(QTest::qWaitFor([this] { return sent("detailed_bank").size() == 2; }, 5000));  // reloaded
+    }
+
+    void aNewStatementChecksItsDates()
+    {
+        BankDetailsPage *page = open();
+        page->tabBar()->setCurrentIndex(1);
+        page->createStatementButton()->click();
+        auto *dialog = testkit::openDialog<NewStatementDialog>();
+        dialog->createButton()->click();
+        QCOMPARE(dialog->errors().size(), 4);
+        dialog->startDate()->setDate(QDate(2024, 3, 31));
+        dialog->endDate()->setDate(QDate(2024, 3, 1));
+        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("-5x0.505"));
+        QCOMPARE(dialog->openingBalance()->text(), QStringLiteral("-50.50"));
+        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("120"));
+        dialog->createButton()->click();
+        QCOMPARE(dialog->errors(), QStringList{QStringLiteral("The end date is before the start date")});
+        dialog->endDate()->setDate(QDate(2024, 4, 30));
+        dialog->createButton()->click();
+        waitForMessage(QStringLiteral("Statement created"));
+        const Json body = sent("create_statement").last();
+        QCOMPARE(body["start_date"], Json("2024-03-31"));
+        QCOMPARE(body["opening_balance"], Json("-50.50"));
+        QCOMPARE(body["closing_balance"], Json("120"));
+    }
+
+    void importingPostsTheStatementOnce_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("rereads");  // the account is loaded again to show what the host holds
+        QTest::newRow("imported") << ScriptedReply::json(200, js("{'message': 'Statement imported: 2 transactions'}"))
+                                  << "Statement imported: 2 transactions" << true;
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error importing statement: Exception: Server returned 500"
+                                 << false;
+        QTest::newRow("dropped") << ScriptedReply::dropped()
+                                 << "Error importing statement: The connection dropped before the server answered; check before trying again"
+                                 << true;
+    }
+    void importingPostsTheStatementOnce()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        QFETCH(bool, rereads);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("March.QIF"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
+        file.close();
+        testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
+        picker.next = path;
+        BankDetailsPage *page = open();
+        api().setKeepAlive(true);
+        m_host.actions[QStringLiteral("batch_statement_create")] = reply;
+        page->importButton()->click();
+        waitForMessage(shown);
+        api().setKeepAlive(false);
+        QVERIFY(picker.offered.contains(QStringLiteral("qif")) && picker.offered.contains(QStringLiteral("OFX")));
+        const QList<Json> bodies = sent("batch_statement_create");
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first()["account_id"], Json(1));
+        const Json &transfer = bodies.first()["transdata"];
+        QCOMPARE(transfer["meta"], js("{'type': 'QIF', 'DTSTART': '2023-12-31', 'DTEND': '2024-01-02', 'BALAMT': 4656.57}"));
+        QCOMPARE(json::str(transfer["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
+        settle();
+        QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
+    }
+
+    void aFileThatCannotBeReadSendsNothing()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("march.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Date,Amount\n");
+        file.close();
+        testkit::installFakeFilePicker().next = path;
+        BankDetailsPage *page = open();
+        page->importButton()->click();
+        waitForMessage(QStringLiteral("Error importing statement: Exception: CSV statements cannot be imported yet: export the statement "
+                                      "from your bank as OFX or QIF"));
+        QVERIFY(sent("batch_statement_create").isEmpty());
+        testkit::installFakeFilePicker().next = std::nullopt;  // cancelled: nothing at all
+        MessageBar::clearHistory();
+        page->importButton()->click();
+        QTest::qWait(100);
+        QVERIFY(MessageBar::history().isEmpty());
+    }
+
+    void aStatementShowsItsTransactionsInTheList()
+    {
+        BankDetailsPage *page = open();
+        auto *model = qobject_cast<RecordTableModel *>(page->statementList()->model());
+        emit page->statementList()->activated(model->index(1, 0));
+        auto *dialog = testkit::openDialog<StatementDetailsDialog>();
+        QCOMPARE(sent("detailed_statement").last()["statement_id"], Json("12"));
+        dialog->reject();
+        settle();
+        QCOMPARE(page->transactions().size(), 1);
+        QCOMPARE(json::str(page->transactions().first(), "description"), QStringLiteral("Deposit"));
+    }
+};
+
+TARVEL_TEST(BankDetailsPageTest)
+#include "tst_bank_details_page.moc"

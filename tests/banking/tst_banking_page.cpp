@@ -1,0 +1,235 @@
+// The banking overview against the fake host: the order of its loads and what a failed one
+// keeps, the three lists, a statement's dialog, the add-account dialog as a user fills it, and
+// a transaction that opens nothing until the reconciliation page is installed.
+#include "BankingHost.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/Preferences.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/AddBankAccountDialog.h"
+#include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/BankingCards.h"
+#include "screens/accounting/BankingPage.h"
+#include "screens/accounting/StatementDetailsDialog.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/partials/ChoiceBox.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using testkit::js;
+using testkit::ScriptedReply;
+
+void registerAccountingRoutes(RouteTable &table);
+
+class BankingPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    bankingtest::BankingHost m_host;
+
+    testkit::FakeApiHost &api() { return m_harness->api(); }
+    BankingPage *open()
+    {
+        auto *page = qobject_cast<BankingPage *>(m_harness->open(QStringLiteral("/accounting/banking")));
+        if (page)
+            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+        return page;
+    }
+    static RecordTableModel *model(QListView *view) { return qobject_cast<RecordTableModel *>(view->model()); }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerAccountingRoutes};
+        options.language = QStringLiteral("en");
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("4"));
+        MessageBar::clearHistory();
+        m_host = {};
+        m_host.install(api());
+    }
+
+    void cleanup()
+    {
+        banking::transactionPageFactory() = nullptr;
+        m_harness.reset();
+    }
+
+    void loadsInOrderAndKeepsItsListsWhenALoadFails()
+    {
+        BankingPage *page = open();
+        QVERIFY(page);
+        QStringList paths;
+        for (const testkit::RecordedRequest &r : api().requests())
+            paths << r.path;
+        QCOMPARE(paths, QStringList({"/users/link/", "/accounting/coa", "/accounting/banking"}));
+        QCOMPARE(json::dump(*api().requests().last().json), QByteArray("{\"org_id\":\"9\",\"action\":\"list_accounts\"}"));
+        QCOMPARE(model(page->accountList())->rowCount(), 2);
+        QCOMPARE(model(page->transactionList())->rowCount(), 2);
+        QCOMPARE(model(page->statementList())->rowCount(), 1);
+        QCOMPARE(page->taxes().size(), 1);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Loaded"));
+        QCOMPARE(page->menuBar()->selectedIndex(), 4);
+
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(500, js("{'message': 'down'}"));
+        page->refreshButton()->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 10000));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Could not load banking data"));
+        QCOMPARE(model(page->accountList())->rowCount(), 2);
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("list_accounts")).size(), 2);
+    }
+
+    void emptyListsShowTheirStatesAndTheAddButtonFollowsTheTab()
+    {
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js("{'data': {}}"));
+        BankingPage *page = open();
+        QVERIFY(page->emptyAddButton()->isVisible());
+        QVERIFY(page->addButton()->isVisible());
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(!page->addButton()->isVisible());
+        QVERIFY(!page->transactionList()->isVisible());
+        page->tabBar()->setCurrentIndex(0);
+        QVERIFY(page->addButton()->isVisible());
+    }
+
+    void aStatementOpensItsDialog()
+    {
+        BankingPage *page = open();
+        page->tabBar()->setCurrentIndex(2);
+        emit page->statementList()->activated(model(page->statementList())->index(0, 0));
+        auto *dialog = testkit::openDialog<StatementDetailsDialog>();
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_statement")).last()["statement_id"], Json("12"));
+        QCOMPARE(dialog->model()->rowCount(), 1);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("statementPeriod"))->text(), QStringLiteral("Mar 1, 2024 - Mar 31, 2024"));
+        QVERIFY(page->isLoading());
+        dialog->reject();
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+    }
+
+    void aFailedStatementShowsWhy()
+    {
+        BankingPage *page = open();
+        m_host.actions[QStringLiteral("detailed_statement")] = ScriptedReply::json(200, js("{'data': {'transactions': 5}}"));
+        page->_loadStatementDetails(Id::fromJson(Json(12)));
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading statement details: Exception: Unexpected reply from the server"));
+    }
+
+    void addingAnAccountSendsWhatTheDialogShows()
+    {
+        BankingPage *page = open();
+        page->addButton()->click();
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        // The organisation's country, written in lower case, chose the country.
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("get_banks")).last()["country_codes"], js("['ZA']"));
+        QCOMPARE(dialog->countryName()->text(), QStringLiteral("South Africa"));
+        QCOMPARE(dialog->journalBox()->count(), 2);  // "Bank" journals only
+
+        dialog->bankField()->setFocus();
+        QTest::keyClicks(dialog->bankField(), QStringLiteral("national"));
+        QCOMPARE(dialog->bankCompleter()->completionCount(), 1);
+        emit dialog->bankCompleter()->activated(QStringLiteral("First National Bank"));
+        QCOMPARE(dialog->swift()->text(), QStringLiteral("FIRNZAJJ"));
+        QCOMPARE(dialog->branchCode()->text(), QStringLiteral("250655"));
+        dialog->swift()->setText(QStringLiteral("FIRNZAJJXXX"));  // the field is what is sent
+        QTest::keyClicks(dialog->accountName(), QStringLiteral("Main"));
+        QTest::keyClicks(dialog->accountNumber(), QStringLiteral("628"));
+        dialog->saveButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return bankingtest::sent(api(), QStringLiteral("list_accounts")).size() == 2; }, 5000));
+        const Json body = bankingtest::sent(api(), QStringLiteral("create_account")).last();
+        QCOMPARE(body, js("{'org_id': '9', 'action': 'create_account', 'name': 'Main', 'bank_journal': 4, 'asset_id': 'fnb_za',"
+                          " 'account_number': '628', 'bank_name': 'First National Bank', 'swift': 'FIRNZAJJXXX', 'branch_name': '',"
+                          " 'branch_code': '250655', 'currency': 'ZAR', 'account_country': 'ZA', 'account_countrycode': 'ZA',"
+                          " 'type': 'savings', 'userid': '4'}"));
+        QVERIFY(QTest::qWaitFor([page] { return !page->addAccountDialog(); }, 5000));
+    }
+
+    void changingTheCountryForgetsTheBank()
+    {
+        BankingPage *page = open();
+        page->addButton()->click();
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        emit dialog->bankCompleter()->activated(QStringLiteral("Absa Bank"));
+        QTest::keyClicks(dialog->countrySearch(), QStringLiteral("na"));
+        QVERIFY(dialog->countryCompleter()->completionCount() > 1);  // names and codes holding "na"
+        emit dialog->countryCompleter()->activated(QStringLiteral("Namibia (NA)"));
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("get_banks")).last()["country_codes"], js("['NA']"));
+        QVERIFY(dialog->swift()->text().isEmpty());
+        m_host.actions[QStringLiteral("create_account")] = ScriptedReply::json(400, js("{}"));
+        dialog->saveButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Could not create it; please try again"); }, 5000));
+        const Json body = bankingtest::sent(api(), QStringLiteral("create_account")).last();
+        QCOMPARE(body["asset_id"], Json(nullptr));
+        QCOMPARE(body["account_countrycode"], Json("NA"));
+        QVERIFY(dialog->isVisible());  // kept open with what was entered
+        QCOMPARE(dialog->bankField()->text(), QStringLiteral("Absa Bank"));
+    }
+
+    void withoutACurrencyTheDialogAsksForOne()
+    {
+        m_host.install(api(), "{'country': 'Narnia'}");
+        BankingPage *page = open();
+        page->addButton()->click();
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("get_banks")).last()["country_codes"], js("['']"));
+        QVERIFY(dialog->countryName()->text().isEmpty());
+        QVERIFY(dialog->currencyField());
+        dialog->saveButton()->click();
+        QTest::qWait(100);
+        QVERIFY(bankingtest::sent(api(), QStringLiteral("create_account")).isEmpty());
+        QTest::keyClicks(dialog->currencyField(), QStringLiteral("nad"));
+        dialog->saveButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("create_account")).isEmpty(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).last()["currency"], Json("NAD"));
+    }
+
+    void transactionsOpenTheReconciliationPageOnceInstalled()
+    {
+        BankingPage *page = open();
+        page->tabBar()->setCurrentIndex(1);
+        const QModelIndex first = model(page->transactionList())->index(0, 0);
+        emit page->transactionList()->activated(first);
+        QCOMPARE(m_harness->currentPage(), page);  // nothing to open yet
+
+        QList<Json> handed;
+        banking::transactionPageFactory() = [&handed](Json transaction, QList<Json> accounts, QList<Json> taxes) {
+            handed = {transaction, Json(accounts.size()), Json(taxes.size())};
+            auto *stand = new QLabel(QStringLiteral("reconcile"));
+            stand->setObjectName(QStringLiteral("reconciliation"));
+            return static_cast<QWidget *>(stand);
+        };
+        emit page->transactionList()->activated(first);
+        QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("reconciliation"));
+        QCOMPARE(handed, (QList<Json>{js("{'id': 101, 'description': 'Fee', 'transaction_date': '2024-03-05', 'amount': -85}"), Json(1), Json(1)}));
+    }
+
+    void anAccountOpensItsPage()
+    {
+        BankingPage *page = open();
+        emit page->accountList()->activated(model(page->accountList())->index(1, 0));
+        auto *details = qobject_cast<BankDetailsPage *>(m_harness->currentPage());
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("detailed_bank")).isEmpty(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_bank")).last()["account_id"], Json(2));
+    }
+};
+
+TARVEL_TEST(BankingPageTest)
+#include "tst_banking_page.moc"

@@ -1,0 +1,271 @@
+// The QIF and OFX readers on written cases and on the banks' sample statements: what each line
+// gives, the dates and amounts that are refused with their line, the text decoding, and the
+// kinds of file the import takes, refuses or does not know.
+#include "testkit/JsonText.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/AppError.h"
+#include "core/accounting/StatementAmounts.h"
+#include "core/accounting/StatementImport.h"
+#include "core/accounting/StatementReaders.h"
+#include "core/accounting/StatementText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using testkit::js;
+
+namespace {
+QByteArray sample(const QString &name)
+{
+    QFile file(qEnvironmentVariable("TARVEL_FIXTURES") + QStringLiteral("/ofx/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing sample statement");
+    return file.readAll();
+}
+
+QString failureOf(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+Json qif(const char *text) { return accounting::readQif(QString::fromUtf8(text)); }
+Json ofx(const QByteArray &text) { return accounting::readOfx(accounting::decodeStatementText(text)); }
+} // namespace
+
+class StatementReadersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void qifRecordGivesTheTransferRecord()
+    {
+        const Json transfer = qif("!Type:Bank\nD31/12/2023\nT-50.00\nMGroceries\nN102\nCX\nLFood\nSFood:Fruit\nEapples\n$-20.00\n"
+                                  "SFood:Bread\n$-30\n^\nD15/12/2023\nT1,250.50\nPSalary\nMDecember\n^\n");
+        QCOMPARE(transfer, js("{'meta': {'type': 'QIF', 'DTSTART': '2023-12-15', 'DTEND': '2023-12-31', 'BALAMT': 1200.5},"
+                              " 'transactions': ["
+                              "  {'DTPOSTED': '2023-12-31', 'TRNAMT': -50.0, 'MEMO': 'Groceries', 'NAME': 'Groceries',"
+                              "   'CHECKNUM': '102', 'STATUS': 'X', 'CATEGORY': 'Food', 'SPLITS': ['Food:Fruit', 'Food:Bread'],"
+                              "   'SPLITMEMOS': ['apples'], 'SPLITAMOUNTS': [-20.0, -30.0], 'FITID': '2023-12-31_-50.0_0', 'TRNTYPE': 'DEBIT'},"
+                              "  {'DTPOSTED': '2023-12-15', 'TRNAMT': 1250.5, 'NAME': 'Salary', 'MEMO': 'December',"
+                              "   'FITID': '2023-12-15_1250.5_1', 'TRNTYPE': 'CREDIT'}]}"));
+        // Keys keep the order their lines came in, then FITID and TRNTYPE.
+        QCOMPARE(testkit::keysOf(transfer["transactions"][1]),
+                 QStringList({"DTPOSTED", "TRNAMT", "NAME", "MEMO", "FITID", "TRNTYPE"}));
+    }
+
+    void qifDates_data()
+    {
+        QTest::addColumn<QString>("dates");  // the D lines of a file, one record each
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("day first by default") << "05/03/2024" << QStringList{"2024-03-05"};
+        QTest::newRow("US dates") << "12/31/2023|01/02/2024" << QStringList{"2023-12-31", "2024-01-02"};
+        QTest::newRow("day first shown by one date") << "02/01/2024|13/01/2024" << QStringList{"2024-01-02", "2024-01-13"};
+        QTest::newRow("year first") << "2024-01-02|2024/01/03" << QStringList{"2024-01-02", "2024-01-03"};
+        QTest::newRow("apostrophe year, month first") << "1/ 5'20|12/31'99" << QStringList{"2020-01-05", "2099-12-31"};
+        QTest::newRow("two-digit years") << "31/12/99|01/01/05" << QStringList{"1999-12-31", "2005-01-01"};
+        QTest::newRow("dots") << "24.12.2023" << QStringList{"2023-12-24"};
+    }
+    void qifDates()
+    {
+        QFETCH(QString, dates);
+        QFETCH(QStringList, read);
+        QString text = QStringLiteral("!Type:Bank\n");
+        for (const QString &d : dates.split(u'|'))
+            text += QStringLiteral("D%1\nT1.00\n^\n").arg(d);
+        const Json transfer = accounting::readQif(text);
+        QStringList got;
+        for (const Json &t : transfer["transactions"])
+            got << json::str(t, "DTPOSTED");
+        QCOMPARE(got, read);
+    }
+
+    void qifRefusalsNameTheLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such day") << "!Type:Bank\nD31/02/2023\nT1\n^" << "Line 2: \"31/02/2023\" is not a date";
+        QTest::newRow("mixed orders") << "!Type:Bank\nD13/01/2024\nT1\n^\nD01/13/2024\nT1\n^"
+                                      << "Line 5: the date \"01/13/2024\" puts day and month the other way round from line 2";
+        QTest::newRow("two parts") << "D1/31\nT1\n^" << "Line 1: \"1/31\" is not a date";
+        QTest::newRow("words") << "!Type:Bank\nDyesterday\nT1\n^" << "Line 2: \"yesterday\" is not a date";
+        QTest::newRow("comma as decimal mark") << "!Type:Bank\nD01/01/2024\nT12,50\n^" << "Line 3: \"12,50\" is not an amount";
+        QTest::newRow("currency sign") << "!Type:Bank\nD01/01/2024\nT$120\n^" << "Line 3: \"$120\" is not an amount";
+        QTest::newRow("part of a cent") << "!Type:Bank\nD01/01/2024\nT1.005\n^" << "Line 3: \"1.005\" is not an amount";
+        QTest::newRow("split amount") << "!Type:Bank\nD01/01/2024\nT1\n$x\n^" << "Line 4: \"x\" is not an amount";
+        QTest::newRow("no amount") << "!Type:Bank\nD01/01/2024\nPShop\n^" << "Line 2: the transaction that starts here has no amount";
+        QTest::newRow("no date") << "!Type:Bank\nPShop\nT-5\n^" << "Line 2: the transaction that starts here has no date";
+        QTest::newRow("investments") << "!Type:Invst\nD01/01/2024\n^" << "Line 1: investment accounts cannot be imported as a bank statement";
+        QTest::newRow("nothing") << "!Type:Bank\n^\n  \n^" << "The file holds no transactions";
+    }
+    void qifRefusalsNameTheLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { accounting::readQif(text); }), message);
+    }
+
+    void qifSkipsWhatIsNoTransaction()
+    {
+        // An account block, a category list, options, blank records, CRLF and a memo holding "^".
+        const Json transfer = qif("!Option:AutoSwitch\r\n!Account\r\nNChecking\r\nTBank\r\n^\r\n!Type:Cat\r\nNFood\r\nDGroceries\r\n^\r\n"
+                                  "!Type:Bank\r\n^\r\n^\r\nD01/02/2024\r\nT0\r\nMstart ^ of month\r\nPOpening\r\n^\r\n \r\n");
+        QCOMPARE(transfer["transactions"],
+                 js("[{'DTPOSTED': '2024-02-01', 'TRNAMT': 0.0, 'MEMO': 'start ^ of month', 'NAME': 'Opening',"
+                    " 'FITID': '2024-02-01_0.0_0', 'TRNTYPE': 'CREDIT'}]"));
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("cents");  // -1: refused
+        QTest::newRow("grouped") << "4,706.57" << qint64(470657);
+        QTest::newRow("grouped negative") << "-1,162.84" << qint64(-116284);
+        QTest::newRow("millions") << "+1,234,567" << qint64(123456700);
+        QTest::newRow("trailing zeros") << "12.500" << qint64(1250);
+        QTest::newRow("bad group") << "1,23.00" << qint64(-1);
+        QTest::newRow("sign only") << "-" << qint64(-1);
+        QTest::newRow("two points") << "1.2.3" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+    void amounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, cents);
+        const std::optional<Money> read = accounting::readAmount(text);
+        QCOMPARE(read ? read->cents() : qint64(-1), cents);
+    }
+
+    void ofxSgmlAndXmlGiveTheSameRecords()
+    {
+        const QByteArray sgml = "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM>\n<BANKID>12\n"
+                                "<ACCTID>99\n<ACCTTYPE>CHECKING\n</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101\n<DTEND>20240131\n"
+                                "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240105\n<TRNAMT>-50.00\n<FITID>A1\n<NAME>Shop &amp; Co\n"
+                                "<MEMO>card\n</STMTTRN>\n</BANKTRANLIST><LEDGERBAL><BALAMT>100.99\n<DTASOF>20240131\n</LEDGERBAL>"
+                                "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\"?>\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM>"
+                               "<BANKID>12</BANKID><ACCTID>99</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM><BANKTRANLIST>"
+                               "<DTSTART>20240101</DTSTART><DTEND>20240131</DTEND><STMTTRN><TRNTYPE>DEBIT</TRNTYPE>"
+                               "<DTPOSTED>20240105</DTPOSTED><TRNAMT>-50.00</TRNAMT><FITID>A1</FITID>"
+                               "<NAME><![CDATA[Shop & Co]]></NAME><MEMO>card</MEMO></STMTTRN></BANKTRANLIST><LEDGERBAL>"
+                               "<BALAMT>100.99</BALAMT><DTASOF>20240131</DTASOF></LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+        const Json expected = js("{'meta': {'BANKID': '12', 'ACCTID': '99', 'ACCTTYPE': 'CHECKING', 'BALAMT': '100.99',"
+                                 " 'DTASOF': '20240131', 'DTSTART': '20240101', 'DTEND': '20240131'},"
+                                 " 'transactions': [{'TRNTYPE': 'DEBIT', 'DTPOSTED': '2024-01-05', 'TRNAMT': '-50.00', 'FITID': 'A1',"
+                                 " 'NAME': 'Shop & Co', 'MEMO': 'card'}]}");
+        QCOMPARE(ofx(sgml), expected);
+        QCOMPARE(ofx(xml), expected);
+    }
+
+    void ofxSamples_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("outcome");  // the first transaction's text form, or the refusal
+        QTest::newRow("1.02 SGML") << "checking.ofx"
+                                   << "3: CREDIT 20110331120000.000 0.01 0000486 DIVIDEND EARNED FOR PERIOD OF 03";
+        QTest::newRow("2.x XML") << "suncorp.ofx" << "1: DEBIT 2013-12-15 -16.85 1 EFTPOS WDL HANDYWAY ALDI STORE";
+        QTest::newRow("credit card") << "anzcc.ofx" << "1: DEBIT 20170508000000 -5.50 201705080001 ";
+        QTest::newRow("empty tags") << "ofx-v102-empty-tags.ofx" << "1: Credit 2018-05-07 12.34  ";
+        QTest::newRow("empty balance") << "fail_empty_balance.ofx" << "1: OTHER 20110308020000 120 2000957249 Foobar";
+        QTest::newRow("date missing") << "fail_date_missing.ofx" << "Line 33: the transaction that starts here has no date";
+        QTest::newRow("bad decimal") << "fail_decimal_error.ofx" << "Line 36: \"201120000000\" is not a date";
+    }
+    void ofxSamples()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, outcome);
+        QString got;
+        try {
+            const Json transfer = accounting::statementTransfer(file, sample(file));
+            const Json &t = transfer["transactions"][0];
+            got = QStringLiteral("%1: %2 %3 %4 %5 %6")
+                      .arg(transfer["transactions"].size())
+                      .arg(json::str(t, "TRNTYPE"), json::str(t, "DTPOSTED"), json::str(t, "TRNAMT"), json::str(t, "FITID"),
+                           json::str(t, "NAME"));
+        } catch (const AppError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, outcome);
+    }
+
+    void ofxSampleStatementValues()
+    {
+        const Json transfer = accounting::statementTransfer(QStringLiteral("checking.ofx"), sample(QStringLiteral("checking.ofx")));
+        // The ledger balance is the first; the available balance after it does not count.
+        QCOMPARE(transfer["meta"], js("{'BANKID': '5472369148', 'ACCTID': '1452687~7', 'ACCTTYPE': 'CHECKING', 'BALAMT': '100.99',"
+                                      " 'DTASOF': '20130525225731.258', 'DTSTART': '20000101070000.000', 'DTEND': '20130525060000.000'}"));
+        const Json empty = accounting::statementTransfer(QStringLiteral("e.ofx"), sample(QStringLiteral("fail_empty_balance.ofx")));
+        QCOMPARE(empty["meta"]["BALAMT"], Json(""));
+    }
+
+    void ofxRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unclosed transaction") << QByteArray("<OFX>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>1\n<STMTTRN>")
+                                              << "Line 5: a transaction starts before the one on line 2 ends";
+        QTest::newRow("truncated") << QByteArray("<OFX>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>1\n")
+                                   << "Line 2: the transaction that starts here is not closed";
+        QTest::newRow("bad amount") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1,2,3</STMTTRN>")
+                                    << "Line 2: \"1,2,3\" is not an amount";
+        QTest::newRow("no OFX") << QByteArray("Date,Amount\n2024-01-01,5\n") << "Line 1: the file holds no OFX statement";
+        QTest::newRow("no transactions") << QByteArray("<OFX><BALAMT>5</OFX>") << "The file holds no transactions";
+        QTest::newRow("open tag") << QByteArray("<OFX>\n\n<STMTTRN") << "Line 3: a tag is not closed";
+    }
+    void ofxRefusals()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { ofx(text); }), message);
+    }
+
+    void textIsDecoded()
+    {
+        const QByteArray utf8 = "!Type:Bank\nD01/01/2024\nT-4.50\nPCaf\xC3\xA9 M\xC3\xBCller\n^\n";
+        QCOMPARE(json::str(accounting::statementTransfer("a.qif", utf8)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
+        QByteArray latin = utf8;
+        latin.replace("Caf\xC3\xA9 M\xC3\xBCller", "Caf\xE9 M\xFCller \x80");
+        QCOMPARE(json::str(accounting::statementTransfer("a.qif", latin)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller €"));
+        const QByteArray named = "CHARSET:ISO-8859-1\n<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>1<NAME>\x80\xE9</STMTTRN></OFX>";
+        QCOMPARE(json::str(ofx(named)["transactions"][0], "NAME"), QString(QChar(0x80)) + QChar(0xE9));
+    }
+
+    void fileKinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upper-case QIF") << "Statement.QIF" << "(no failure)";
+        QTest::newRow("no dot") << "statement" << "Unsupported file format: statement";
+        QTest::newRow("pdf") << "march.pdf" << "Unsupported file format: pdf";
+        QTest::newRow("camt") << "march.camt" << "CAMT statements cannot be imported yet: export the statement from your bank as OFX or QIF";
+        QTest::newRow("csv") << "march.csv" << "CSV statements cannot be imported yet: export the statement from your bank as OFX or QIF";
+        QTest::newRow("zip") << "march.zip" << "ZIP statements cannot be imported yet: export the statement from your bank as OFX or QIF";
+    }
+    void fileKinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { accounting::statementTransfer(name, "D01/01/2024\nT1\n^"); }), message);
+        QCOMPARE(failureOf([&] { accounting::statementTransfer(QStringLiteral("x.ofx"), QByteArray()); }),
+                 QStringLiteral("No file data received"));
+    }
+
+    void fileSizeIsCheckedBeforeReading()
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("tarvel-statement-size.qif"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QCOMPARE(failureOf([&] { accounting::readStatementFile(path, 1024 * 1024); }), QStringLiteral("(no failure)"));
+        QCOMPARE(failureOf([&] { accounting::readStatementFile(path, 1024); }), QStringLiteral("The file is larger than 1 kB"));
+        QFile::remove(path);
+    }
+};
+
+TARVEL_TEST(StatementReadersTest)
+#include "tst_statement_readers.moc"
