@@ -15,6 +15,7 @@ void registerUsersRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOrganisationRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
+void registerSalesRoutes(RouteTable &table);
 void registerReportsRoutes(RouteTable &table);
 void registerPrintingRoutes(RouteTable &table);
 
@@ -36,6 +37,7 @@ void registerRoutes()
     registerMessagingRoutes(table);
     registerOrganisationRoutes(table);
     registerInvoicingRoutes(table);
+    registerSalesRoutes(table);
     registerReportsRoutes(table);
     registerPrintingRoutes(table);
 }

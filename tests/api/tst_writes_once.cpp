@@ -15,6 +15,7 @@
 #include "api/invoicing/InvoiceLines.h"
 #include "api/invoicing/Invoices.h"
 #include "api/organisation/OrganisationWizard.h"
+#include "api/sales/Quotations.h"
 #include "core/Preferences.h"
 
 #include <QTcpServer>
@@ -86,6 +87,13 @@ private slots:
                                         << Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); });
         QTest::newRow("organisation create") << QStringLiteral("/organisation/create") << Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
+        });
+        const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
+        QTest::newRow("quotation status") << QStringLiteral("/sales/orderdetail/") << Write([quotation] {
+            return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));
+        });
+        QTest::newRow("quotation to invoice") << QStringLiteral("/invoicing/getinvoice") << Write([quotation] {
+            return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));
         });
         QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));

@@ -436,7 +436,8 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
 void InvoicesPage::showAnalyticsDialog()
 {
     // The dialog keeps the rows of the moment it opened.
-    auto *dialog = new InvoiceInsightsDialog(invoices(), [this](const QString &key) { return translate(key); }, this);
+    auto *dialog = new InvoiceInsightsDialog(
+        InvoiceInsightsDialog::invoiceSetup(invoices(), [this](const QString &key) { return translate(key); }), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
     dialog->open();
