@@ -149,8 +149,7 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     m_model->setAccessibleText([delegate = QPointer<InvoiceRowDelegate>(m_delegate)](const list::RecordSet &records, int record) {
         return delegate ? delegate->spokenText(records, record) : records.wholeText(record);
     });
-    m_view->viewport()->installEventFilter(this);
-    m_view->installEventFilter(this);
+    connectGestures();
     rowStack->addWidget(m_view);
     rowStack->addWidget(emptyListView(Icons::Filter, 48, {translate(QStringLiteral("invoices.no_match_filter"))}, "noMatchView", rowStack));
     rowsLayout->addWidget(rowStack, 1);
@@ -187,16 +186,6 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
         Json argument = Json::object();
         argument["type"] = _invoiceType.toStdString();
         openEditor(argument);
-    });
-
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(500);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] {
-        if (!m_pressed.isValid())
-            return;
-        m_longPressed = true;
-        longPressRow(m_model->rowAt(m_pressed.row()));
     });
 
     // Reloads from opening until the page goes, also while a dialog or another page covers it.

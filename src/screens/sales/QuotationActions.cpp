@@ -48,6 +48,22 @@ ConfirmTexts askTexts(const char *title, const QString &content, const char *can
     return texts;
 }
 
+std::optional<ConfirmTexts> confirmQuestion()
+{
+    return askTexts("Confirm this Quotation", QStringLiteral("Are you sure you want to confirm this order"), "CANCEL", "CREATE", false);
+}
+
+std::optional<ConfirmTexts> rejectQuestion()
+{
+    return askTexts("Cancel Quotation", QStringLiteral("Are you sure you want to cancel this quotation?"), "NO", "YES", false);
+}
+
+std::optional<ConfirmTexts> deleteQuestion(const QString &number)
+{
+    return askTexts("Delete Quotation", QStringLiteral("Are you sure you want to delete quotation #") + number + u'?', "CANCEL",
+                    "DELETE", true);
+}
+
 // True only for the affirmative answer while the page is still there.
 QCoro::Task<bool> askFirst(ActionScreen screen, ConfirmTexts texts)
 {
@@ -101,28 +117,19 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
 
 QString numberOf(const Json &quotation) { return json::text(json::at(quotation, "quotenumber")); }
 
-QCoro::Task<void> confirmQuotation(ActionScreen screen, Json quotation)
+// The changes that ask first (when there is a question), post, and reload the list after.
+QCoro::Task<void> askThenChange(ActionScreen screen, std::optional<ConfirmTexts> question, std::function<Json()> makeBody,
+                                ActionWords words, std::function<void()> after)
 {
-    const ConfirmTexts texts =
-        askTexts("Confirm this Quotation", QStringLiteral("Are you sure you want to confirm this order"), "CANCEL", "CREATE", false);
-    if (!co_await askFirst(screen, texts))
-        co_return;
-    const api::Session session = api::Session::current();
-    std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
-    if (co_await postChange(screen, std::move(body), kConfirmWords))
-        follow(screen.afterChange);
-}
-
-QCoro::Task<void> rejectQuotation(ActionScreen screen, Json quotation)
-{
-    const ConfirmTexts texts =
-        askTexts("Cancel Quotation", QStringLiteral("Are you sure you want to cancel this quotation?"), "NO", "YES", false);
-    if (!co_await askFirst(screen, texts))
-        co_return;
-    const api::Session session = api::Session::current();
-    std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
-    if (co_await postChange(screen, std::move(body), kRejectWords))
-        follow(screen.afterChange);
+    // Each await stands in a statement of its own: GCC 12 mishandles one inside "&&".
+    if (question) {
+        const bool yes = co_await askFirst(screen, *question);
+        if (!yes)
+            co_return;
+    }
+    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(makeBody), words);
+    if (reply)
+        follow(after);
 }
 
 QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
@@ -138,22 +145,6 @@ QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
     }
     if (screen.openEditor)
         screen.openEditor(reply->quotation);
-}
-
-// The bulk run has asked once for all; a single delete asks for its quotation.
-QCoro::Task<void> deleteQuotation(ActionScreen screen, Json quotation, bool ask)
-{
-    if (ask) {
-        const ConfirmTexts texts = askTexts("Delete Quotation",
-                                            QStringLiteral("Are you sure you want to delete quotation #") + numberOf(quotation) + u'?',
-                                            "CANCEL", "DELETE", true);
-        if (!co_await askFirst(screen, texts))
-            co_return;
-    }
-    const api::Session session = api::Session::current();
-    std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
-    if (co_await postChange(screen, std::move(body), kDeleteWords))
-        follow(screen.reloadList);
 }
 
 QCoro::Task<void> shareQuotation(ActionScreen screen, Json quotation)
@@ -321,19 +312,28 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
 {
     if (!screen.page)
         co_return;
+    const api::Session session = api::Session::current();
     switch (action) {
-    case QuotationAction::Confirm:
-        co_await confirmQuotation(screen, quotation);
+    case QuotationAction::Confirm: {
+        std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
+        co_await askThenChange(screen, confirmQuestion(), std::move(body), kConfirmWords, screen.afterChange);
         co_return;
-    case QuotationAction::Reject:
-        co_await rejectQuotation(screen, quotation);
+    }
+    case QuotationAction::Reject: {
+        std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
+        co_await askThenChange(screen, rejectQuestion(), std::move(body), kRejectWords, screen.afterChange);
         co_return;
+    }
     case QuotationAction::Duplicate:
         co_await duplicateQuotation(screen, quotation);
         co_return;
-    case QuotationAction::Delete:
-        co_await deleteQuotation(screen, quotation, !askedForAll);
+    case QuotationAction::Delete: {
+        // A bulk run has asked once for all its quotations.
+        std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
+        co_await askThenChange(screen, askedForAll ? std::nullopt : deleteQuestion(numberOf(quotation)), std::move(body),
+                               kDeleteWords, screen.reloadList);
         co_return;
+    }
     case QuotationAction::Invoice:
         co_await convertToInvoice(screen, quotation);
         co_return;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
@@ -125,18 +126,22 @@ QuotationFilterBar::QuotationFilterBar(QWidget *parent) : QWidget(parent)
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(44);
     auto *chipRow = new QWidget(chipScroll);
     auto *chipLayout = new QHBoxLayout(chipRow);
     chipLayout->setContentsMargins(4, 4, 4, 4);
     const std::vector<QString> &statuses = sales::chipStatuses();
     for (size_t i = 0; i < statuses.size(); ++i) {
-        auto *chip = new QPushButton(chipRow);
+        // Tool buttons keep to their content: narrow windows fit all five chips.
+        auto *chip = new QToolButton(chipRow);
         chip->setObjectName(QStringLiteral("chip_") + statuses[i]);
         chip->setCheckable(true);
+        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        chip->setFocusPolicy(Qt::StrongFocus);
         chip->setIcon(Icons::icon(kChipLooks[i].glyph));
         const QString status = statuses[i];
-        connect(chip, &QPushButton::clicked, this, [this, status] {
+        connect(chip, &QToolButton::clicked, this, [this, status] {
             setSelectedStatus(status);
             emit statusChosen(status);
         });
@@ -182,7 +187,7 @@ void QuotationFilterBar::setSelectedStatus(const QString &status)
         m_chips[i]->setChecked(statuses[i] == status.toLower());
 }
 
-QPushButton *QuotationFilterBar::chip(const QString &status) const
+QToolButton *QuotationFilterBar::chip(const QString &status) const
 {
     const std::vector<QString> &statuses = sales::chipStatuses();
     for (size_t i = 0; i < statuses.size(); ++i)

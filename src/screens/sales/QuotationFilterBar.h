@@ -4,11 +4,11 @@
 // the counts of every loaded quotation, always shown. It keeps no records: the page feeds it the
 // counts and the slider's ceiling, and hears what the user chose.
 #include <QFrame>
-#include <QPushButton>
 #include <vector>
 #include "core/sales/QuotationListRules.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QSlider;
 class QToolButton;
@@ -35,7 +35,7 @@ public:
     QLabel *dateText() const { return m_dateText; }
     QSlider *lowSlider() const { return m_low; }
     QSlider *highSlider() const { return m_high; }
-    QPushButton *chip(const QString &status) const;
+    QToolButton *chip(const QString &status) const;
 
 signals:
     void searchChanged(const QString &text);
@@ -56,7 +56,7 @@ private:
     QSlider *m_low;
     QSlider *m_high;
     QLabel *m_amountText;
-    std::vector<QPushButton *> m_chips;
+    std::vector<QToolButton *> m_chips;
     std::vector<int> m_counts;
     bool m_wide = true;
     sales::AmountWindow m_window;

@@ -6,13 +6,9 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 namespace {
 constexpr int kQuoteRowGap = 8;
@@ -21,28 +17,6 @@ constexpr char32_t kQuoteEllipsis = 0xF142;  // ellipsis-vertical
 constexpr char32_t kQuoteShare = 0xF1E0;     // share-nodes
 constexpr char32_t kQuoteDownload = 0xF019;  // download
 constexpr char32_t kQuoteLink = 0xF0C1;      // link
-
-QFont quoteFont(QFont font, int pixels, bool bold)
-{
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void quoteText(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
-               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    p->setFont(font);
-    p->setPen(colour);
-    p->drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
-void quoteIcon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
-{
-    p->setFont(Icons::font(Icons::Style::Solid, 16));
-    p->setPen(colour);
-    p->drawText(rect, Qt::AlignCenter, Icons::glyph(glyph));
-}
 
 // One or two initials of the customer; "?" without a name.
 QString initialsOf(const QString &name)
@@ -62,10 +36,7 @@ QuotationRowDelegate::QuotationRowDelegate(QObject *parent) : QStyledItemDelegat
 
 QSize QuotationRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    // Rows take the list's width, never more: a card wider than the list would scroll sideways.
-    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    const int width = view ? view->viewport()->width() : option.rect.width();
-    return QSize(std::max(0, width), m_tiles ? tileHeight : cardHeight);
+    return rowpaint::size(option, m_tiles ? tileHeight : cardHeight);
 }
 
 QRect QuotationRowDelegate::partRect(const QRect &item, Part part) const
@@ -114,13 +85,7 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, kQuoteRowGap / 2, 0, -kQuoteRowGap / 2);
-    const bool focused = option.state & QStyle::State_HasFocus;
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(frame, Theme::color(Theme::Role::Card));
-    p->setPen(QPen(focused ? option.palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
-    p->drawPath(frame);
+    rowpaint::card(p, option, option.rect.adjusted(0, kQuoteRowGap / 2, 0, -kQuoteRowGap / 2));
 
     const QColor text = Theme::color(Theme::Role::Text);
     const QColor muted = Theme::color(Theme::Role::MutedText);
@@ -133,20 +98,8 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const QRect inner = option.rect.adjusted(12, kQuoteRowGap / 2 + 8, -12, -kQuoteRowGap / 2 - 8);
     const QRect avatar(inner.left(), m_tiles ? inner.center().y() - 20 : inner.top(), 40, 40);
     const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
-    p->setPen(Qt::NoPen);
-    p->setBrush(crm::toneColor(crm::statusTone(status)));
-    p->drawEllipse(avatar);
-    if (!picture.isNull()) {
-        QPainterPath circle;
-        circle.addEllipse(QRectF(avatar));
-        p->save();
-        p->setClipPath(circle, Qt::IntersectClip);
-        p->drawPixmap(avatar, picture);
-        p->restore();
-    } else {
-        quoteText(p, avatar, initialsOf(cached(sales::CustomerColumn)), quoteFont(base, 15, true),
-                  Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
-    }
+    rowpaint::avatar(p, avatar, crm::toneColor(crm::statusTone(status)), picture, initialsOf(cached(sales::CustomerColumn)),
+                     rowpaint::font(base, 15, true));
 
     const QString number = QStringLiteral("#") + cached(sales::NumberColumn);
     const int left = avatar.right() + 12;
@@ -156,45 +109,39 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         const int first = width * 3 / 5;
         const int half = inner.height() / 2;
         const QRect names(left, inner.top(), first - 8, half);
-        quoteText(p, names, number, quoteFont(base, 14, true), text);
-        quoteText(p, names.translated(0, half), customer, quoteFont(base, 12, false), muted);
+        rowpaint::text(p, names, number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, names.translated(0, half), customer, rowpaint::font(base, 12, false), muted);
         const QRect figures(left + first, inner.top(), width - first, half);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
-        quoteText(p, figures, cached(sales::AmountColumn), quoteFont(base, 14, true), text, r);
-        quoteText(p, figures.translated(0, half), cached(sales::DateColumn), quoteFont(base, 12, false), muted, r);
+        rowpaint::text(p, figures, cached(sales::AmountColumn), rowpaint::font(base, 14, true), text, r);
+        rowpaint::text(p, figures.translated(0, half), cached(sales::DateColumn), rowpaint::font(base, 12, false), muted, r);
     } else {
         const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox).left() - 8 : inner.right();
         const QRect head(left, inner.top(), std::max(0, right - left), 20);
-        quoteText(p, head, number, quoteFont(base, 14, true), text);
-        quoteText(p, head.translated(0, 20), customer, quoteFont(base, 12, false), muted);
+        rowpaint::text(p, head, number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, head.translated(0, 20), customer, rowpaint::font(base, 12, false), muted);
         const int valuesTop = inner.top() + 52;
         const int halfWidth = inner.width() / 2;
         const QRect amountCell(inner.left(), valuesTop, halfWidth, 18);
         const QRect dateCell(inner.left() + halfWidth, valuesTop, inner.width() - halfWidth, 18);
-        quoteText(p, amountCell, QStringLiteral("Amount"), quoteFont(base, 12, false), muted);
-        quoteText(p, amountCell.translated(0, 20), cached(sales::AmountColumn), quoteFont(base, 14, true), text);
+        rowpaint::text(p, amountCell, QStringLiteral("Amount"), rowpaint::font(base, 12, false), muted);
+        rowpaint::text(p, amountCell.translated(0, 20), cached(sales::AmountColumn), rowpaint::font(base, 14, true), text);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
-        quoteText(p, dateCell, QStringLiteral("Date"), quoteFont(base, 12, false), muted, r);
-        quoteText(p, dateCell.translated(0, 20), cached(sales::CardDateColumn), quoteFont(base, 14, true), text, r);
+        rowpaint::text(p, dateCell, QStringLiteral("Date"), rowpaint::font(base, 12, false), muted, r);
+        rowpaint::text(p, dateCell.translated(0, 20), cached(sales::CardDateColumn), rowpaint::font(base, 14, true), text, r);
         const int dividerY = partRect(option.rect, Part::Share).top() - 6;
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
-        quoteIcon(p, partRect(option.rect, Part::Share), kQuoteShare, muted);
-        quoteIcon(p, partRect(option.rect, Part::Download), kQuoteDownload, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::Share), kQuoteShare, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::Download), kQuoteDownload, muted);
         if (!json::str(row, "share_link").isEmpty())
-            quoteIcon(p, partRect(option.rect, Part::CopyLink), kQuoteLink, muted);
+            rowpaint::icon(p, partRect(option.rect, Part::CopyLink), kQuoteLink, muted);
     }
-    quoteIcon(p, partRect(option.rect, Part::Menu), kQuoteEllipsis, muted);
+    rowpaint::icon(p, partRect(option.rect, Part::Menu), kQuoteEllipsis, muted);
 
-    if (m_selectionMode) {
-        QStyleOptionButton box;
-        box.rect = partRect(option.rect, Part::SelectBox);
-        box.rect = QRect(box.rect.center() - QPoint(9, 9), QSize(18, 18));
-        const bool selected = m_selected.contains(sales::QuotationRecord::idOf(row).text());
-        box.state = QStyle::State_Enabled | (selected ? QStyle::State_On : QStyle::State_Off);
-        box.palette = option.palette;
-        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
-    }
+    if (m_selectionMode)
+        rowpaint::selectBox(p, partRect(option.rect, Part::SelectBox), m_selected.contains(sales::QuotationRecord::idOf(row).text()),
+                            option);
     p->restore();
 }
 

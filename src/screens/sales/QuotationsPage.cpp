@@ -132,8 +132,7 @@ QuotationsPage::QuotationsPage(QWidget *parent)
     connect(avatars, &PictureCache::arrived, m_view->viewport(), qOverload<>(&QWidget::update));
     m_delegate->setPictures(avatars);
     m_model->setAccessibleText(&QuotationRowDelegate::spokenText);
-    m_view->viewport()->installEventFilter(this);
-    m_view->installEventFilter(this);
+    connectGestures();
     m_rowStack->addWidget(m_view);
     m_rowStack->addWidget(emptyListView(Icons::Filter, 48, {QStringLiteral("No quotations match the filter")}, "noMatchView", m_rowStack));
     auto *rows = new QWidget(m_listArea);
@@ -171,16 +170,6 @@ QuotationsPage::QuotationsPage(QWidget *parent)
     m_add->setFixedSize(56, 56);
     m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
     connect(m_add, &QToolButton::clicked, this, [this] { openEditor(Json()); });
-
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(500);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] {
-        if (!m_pressed.isValid())
-            return;
-        m_longPressed = true;
-        longPressRow(m_model->rowAt(m_pressed.row()));
-    });
 
     // Reloads from opening until the page goes, also while a dialog or another page covers it.
     m_refreshTimer = new QTimer(this);

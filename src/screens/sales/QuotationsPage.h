@@ -5,7 +5,6 @@
 // quotation opens in the quotation editor; its menu offers what its status allows; selection mode
 // takes quotations across pages for bulk delete, reject and conversion; the "Sales Intelligence"
 // card charts the loaded quotations and hands questions to the assistant.
-#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Id.h"
 #include "core/Json.h"
+#include "core/list/RowSelection.h"
 #include "core/sales/QuotationListRules.h"
 #include "core/sales/QuotationStatusActions.h"
 
@@ -67,8 +67,8 @@ public:
     QString bodyState() const;
 
     // Selection (ids as text, in the order chosen).
-    bool isSelectionMode() const { return _isSelectionMode; }
-    const QStringList &selectedIds() const { return _selectedQuotations; }
+    bool isSelectionMode() const { return m_selection.isOn(); }
+    const QStringList &selectedIds() const { return m_selection.ids(); }
     void setSelectionMode(bool on);
     void setRowSelected(const Json &row, bool selected);
     void longPressRow(const Json &row);
@@ -89,7 +89,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildAppBar(QHBoxLayout *bar);
@@ -99,6 +98,7 @@ private:
     void updateSelectionView();
     void showRowMenu(const Json &row, const QPoint &globalPos);
     void onRowClicked(const QModelIndex &index, const QPoint &pos);
+    void connectGestures();
     void openEditor(const Json &argument);
     invoicing::ActionScreen actionScreen(bool inBulk);
     void runAction(sales::QuotationAction action, const Json &row);
@@ -111,8 +111,7 @@ private:
     sales::QuotationSortChoice m_sort;
     std::optional<sales::DateRange> m_dateRange;
     bool _showSearch = false;
-    bool _isSelectionMode = false;
-    QStringList _selectedQuotations;
+    list::RowSelection m_selection;
     bool m_loadFailing = false;  // the last load failed: the next failure says nothing new
     bool m_firstShow = true;
     bool m_bulkRunning = false;
@@ -130,7 +129,4 @@ private:
     InvoicePaginationBar *m_pagination;
     BottomMenuBar *m_menu;
     QTimer *m_refreshTimer;
-    QTimer *m_pressTimer;
-    QPersistentModelIndex m_pressed;
-    bool m_longPressed = false;
 };

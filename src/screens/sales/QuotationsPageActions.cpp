@@ -13,17 +13,16 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowGestures.h"
 #include "screens/sales/QuotationActions.h"
 #include "screens/sales/QuotationFilterBar.h"
 #include "screens/sales/QuotationRowDelegate.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -145,73 +144,55 @@ void QuotationsPage::buildAppBar(QHBoxLayout *bar)
 
 void QuotationsPage::updateAppBar()
 {
-    m_selectAll->setVisible(_isSelectionMode);
+    m_selectAll->setVisible(m_selection.isOn());
     nameButton(m_selectAll, allSelected() ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
-    const bool any = !_selectedQuotations.isEmpty();
+    const bool any = !m_selection.ids().isEmpty();
     m_deleteSelected->setVisible(any);
     m_rejectSelected->setVisible(any);
     m_invoiceSelected->setVisible(any);
-    m_selectionMode->setVisible(!_isSelectionMode);
+    m_selectionMode->setVisible(!m_selection.isOn());
     m_searchToggle->setIcon(Icons::icon(_showSearch ? Icons::Ban : Icons::MagnifyingGlass));
     nameButton(m_searchToggle, _showSearch ? QStringLiteral("Hide search") : QStringLiteral("Show search"));
 }
 
 void QuotationsPage::updateSelectionView()
 {
-    m_delegate->setSelectionMode(_isSelectionMode);
-    m_delegate->setSelectedIds(_selectedQuotations);
+    m_delegate->setSelectionMode(m_selection.isOn());
+    m_delegate->setSelectedIds(m_selection.ids());
     m_view->viewport()->update();
+    updateAppBar();
 }
 
 void QuotationsPage::setSelectionMode(bool on)
 {
-    _isSelectionMode = on;
+    m_selection.setOn(on);
     updateSelectionView();
-    updateAppBar();
 }
 
 void QuotationsPage::setRowSelected(const Json &row, bool selected)
 {
-    const QString id = sales::QuotationRecord::idOf(row).text();
-    if (selected) {
-        if (!_selectedQuotations.contains(id))
-            _selectedQuotations << id;
-    } else {
-        _selectedQuotations.removeAll(id);
-        // Unticking the last box leaves selection mode.
-        if (_selectedQuotations.isEmpty())
-            _isSelectionMode = false;
-    }
+    m_selection.setSelected(sales::QuotationRecord::idOf(row).text(), selected);
     updateSelectionView();
-    updateAppBar();
 }
 
 void QuotationsPage::longPressRow(const Json &row)
 {
-    _isSelectionMode = true;
-    setRowSelected(row, true);
+    m_selection.longPress(sales::QuotationRecord::idOf(row).text());
+    updateSelectionView();
 }
 
 void QuotationsPage::tapRow(const Json &row)
 {
     // Cards in selection mode toggle; tiles always open the editor.
-    if (_isSelectionMode && !m_delegate->tiles()) {
-        const QString id = sales::QuotationRecord::idOf(row).text();
-        if (_selectedQuotations.contains(id))
-            _selectedQuotations.removeAll(id);  // selection mode stays on even when empty
-        else
-            _selectedQuotations << id;
+    if (m_selection.isOn() && !m_delegate->tiles()) {
+        m_selection.toggle(sales::QuotationRecord::idOf(row).text());
         updateSelectionView();
-        updateAppBar();
         return;
     }
     editQuotation(row);
 }
 
-bool QuotationsPage::allSelected() const
-{
-    return !_selectedQuotations.isEmpty() && _selectedQuotations.size() == m_model->filteredCount();
-}
+bool QuotationsPage::allSelected() const { return m_selection.allSelected(m_model->filteredCount()); }
 
 void QuotationsPage::toggleSelectAll()
 {
@@ -225,17 +206,14 @@ void QuotationsPage::toggleSelectAll()
     QStringList ids;
     for (int r : everything.apply(m_model->records()).rows)
         ids << sales::QuotationRecord::idOf(m_model->records().rows()[size_t(r)]).text();
-    _selectedQuotations = ids;
+    m_selection.selectAll(ids);
     updateSelectionView();
-    updateAppBar();
 }
 
 void QuotationsPage::exitSelection()
 {
-    _isSelectionMode = false;
-    _selectedQuotations.clear();
+    m_selection.exit();
     updateSelectionView();
-    updateAppBar();
 }
 
 QMenu *QuotationsPage::buildRowMenu(const Json &row, QWidget *parent)
@@ -308,7 +286,7 @@ void QuotationsPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     const QString link = json::str(row, "share_link");
     switch (m_delegate->hitPart(m_view->visualRect(index), pos, !link.isEmpty())) {
     case QuotationRowDelegate::Part::SelectBox:
-        setRowSelected(row, !_selectedQuotations.contains(sales::QuotationRecord::idOf(row).text()));
+        setRowSelected(row, !m_selection.contains(sales::QuotationRecord::idOf(row).text()));
         break;
     case QuotationRowDelegate::Part::Menu:
         showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
@@ -328,62 +306,27 @@ void QuotationsPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     }
 }
 
-bool QuotationsPage::eventFilter(QObject *watched, QEvent *event)
+void QuotationsPage::connectGestures()
 {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressed = m_view->indexAt(mouse->position().toPoint());
-            m_longPressed = false;
-            if (mouse->button() == Qt::LeftButton && m_pressed.isValid())
-                m_pressTimer->start();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_pressTimer->stop();
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
-            const bool wasLong = m_longPressed;
-            m_longPressed = false;
-            if (mouse->button() == Qt::LeftButton && index.isValid() && !wasLong)
-                onRowClicked(index, mouse->position().toPoint());
-            return index.isValid();
-        } else if (event->type() == QEvent::ContextMenu) {
-            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-            const QModelIndex index = m_view->indexAt(menuEvent->pos());
-            if (index.isValid()) {
-                showRowMenu(m_model->rowAt(index.row()), menuEvent->globalPos());
-                return true;
-            }
-        }
-    }
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QModelIndex current = m_view->currentIndex();
-        if (!current.isValid())
-            return QWidget::eventFilter(watched, event);
-        const Json row = m_model->rowAt(current.row());
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            editQuotation(row);
-            return true;
-        }
-        if (key->key() == Qt::Key_Space) {
-            // Space selects as a long press does, or toggles in selection mode.
-            if (_isSelectionMode)
-                setRowSelected(row, !_selectedQuotations.contains(sales::QuotationRecord::idOf(row).text()));
-            else
-                longPressRow(row);
-            return true;
-        }
-        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier)) {
-            showRowMenu(row, m_view->viewport()->mapToGlobal(m_view->visualRect(current).center()));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    auto *gestures = new RowGestures(m_view);
+    connect(gestures, &RowGestures::tapped, this, &QuotationsPage::onRowClicked);
+    connect(gestures, &RowGestures::longPressed, this, [this](const QModelIndex &index) { longPressRow(m_model->rowAt(index.row())); });
+    connect(gestures, &RowGestures::menuRequested, this,
+            [this](const QModelIndex &index, const QPoint &at) { showRowMenu(m_model->rowAt(index.row()), at); });
+    connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { editQuotation(m_model->rowAt(index.row())); });
+    // Space selects as a long press does, or toggles in selection mode.
+    connect(gestures, &RowGestures::spacePressed, this, [this](const QModelIndex &index) {
+        const Json row = m_model->rowAt(index.row());
+        if (m_selection.isOn())
+            setRowSelected(row, !m_selection.contains(sales::QuotationRecord::idOf(row).text()));
+        else
+            longPressRow(row);
+    });
 }
 
 void QuotationsPage::handleBulkAction(const QString &action)
 {
-    if (_selectedQuotations.isEmpty() || m_bulkRunning)
+    if (m_selection.ids().isEmpty() || m_bulkRunning)
         return;
     auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm ") + capitalizedWord(action),
                                 QStringLiteral("Are you sure you want to ") + action + QStringLiteral(" the selected quotations?"),
@@ -402,7 +345,7 @@ void QuotationsPage::handleBulkAction(const QString &action)
     connect(yes, &QPushButton::clicked, this, [this, action] {
         // The ids of the moment the user said yes: later ticks do not change what is processed.
         std::vector<Id> ids;
-        for (const QString &id : _selectedQuotations)
+        for (const QString &id : m_selection.ids())
             ids.push_back(Id::fromText(id));
         QCoro::connect(runBulk(action, std::move(ids)), this, [] {});
     });
