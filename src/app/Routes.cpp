@@ -15,6 +15,7 @@ void registerUsersRoutes(RouteTable &table);
 void registerMessagingRoutes(RouteTable &table);
 void registerOrganisationRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
+void registerSalesRoutes(RouteTable &table);
 void registerReportsRoutes(RouteTable &table);
 void registerPrintingRoutes(RouteTable &table);
 void registerAccountingRoutes(RouteTable &table);
@@ -37,6 +38,7 @@ void registerRoutes()
     registerMessagingRoutes(table);
     registerOrganisationRoutes(table);
     registerInvoicingRoutes(table);
+    registerSalesRoutes(table);
     registerReportsRoutes(table);
     registerPrintingRoutes(table);
     registerAccountingRoutes(table);

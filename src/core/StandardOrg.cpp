@@ -157,3 +157,19 @@ QCoro::Task<void> StandardOrg::endSession(QPointer<QObject> origin, QString user
     // either way, and leaving the user on signed-in pages would only fail later.
     emit SessionEvents::instance().ended(origin.data());
 }
+
+QCoro::Task<std::optional<Json>> StandardOrg::refreshedOrganisation(QPointer<QObject> origin)
+{
+    std::optional<Json> reply;
+    try {
+        reply = co_await StandardOrg(origin).loadUserData();
+    } catch (const std::exception &) {
+        // Without it the lists still load; only their messages lose the organisation's templates.
+    }
+    if (!reply)
+        co_return std::nullopt;
+    const Json &organisation = json::at(*reply, "organisation");
+    if (!organisation.is_object())
+        co_return std::nullopt;
+    co_return organisation;
+}

@@ -19,6 +19,9 @@ public:
 
     // The decoded reply on 200; nothing otherwise. "User not found" passes to the caller.
     QCoro::Task<std::optional<Json>> loadUserData();
+    // The refreshed "organisation" map for the lists that only need its templates; nothing when
+    // the refresh gives no reply, fails or has no organisation (the list loads all the same).
+    static QCoro::Task<std::optional<Json>> refreshedOrganisation(QPointer<QObject> origin);
     static void clearPreferencesExceptLogin();
     // The API host refused the session: the stored user goes, the preferences are cleared but
     // the login keep-list, and the origin page (when still open) is sent to sign-in.

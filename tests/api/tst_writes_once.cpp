@@ -18,6 +18,7 @@
 #include "api/organisation/OrganisationWizard.h"
 #include "api/pos/Configuration.h"
 #include "api/pos/Requests.h"
+#include "api/sales/Quotations.h"
 #include "core/Preferences.h"
 
 #include <QTcpServer>
@@ -113,6 +114,13 @@ private slots:
         });
         QTest::newRow("bank account") << QStringLiteral("/accounting/banking")
                                       << Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); });
+        const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
+        QTest::newRow("quotation status") << QStringLiteral("/sales/orderdetail/") << Write([quotation] {
+            return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));
+        });
+        QTest::newRow("quotation to invoice") << QStringLiteral("/invoicing/getinvoice") << Write([quotation] {
+            return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));
+        });
         QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
         });

@@ -1,5 +1,6 @@
 #include "api/crm/PartnerActivity.h"
 #include "api/crm/Partners.h"
+#include "api/sales/Quotations.h"
 #include "core/Dates.h"
 #include "core/Money.h"
 #include "core/PreferenceKeys.h"
@@ -20,23 +21,34 @@ std::vector<Json> rowsUnder(const Json &reply, const char *key)
     return result;
 }
 
-QCoro::Task<std::vector<Json>> fetchDocuments(QString path, const char *key, QString refused,
-                                              std::optional<QString> partnerId)
+// Any failure of a related-documents load reads "Error: " and the first failure's text.
+QCoro::Task<std::vector<Json>> prefixedFailure(QCoro::Task<std::vector<Json>> fetch)
 {
     QString failure;
     try {
-        const QString userId = co_await api::crm::userIdOrUsername();
-        api::ReplyRules rules;
-        rules.refused = refused;
-        const Json reply = co_await api::post(path, documentsBody(api::Session::current(), userId, partnerId), rules,
-                                             api::Repeatable);
-        co_return rowsUnder(reply, key);
+        co_return co_await std::move(fetch);
     } catch (const api::ApiError &e) {
         failure = e.displayText();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
     throw api::ApiError(api::Failure::Refused, QStringLiteral("Error: ") + failure);
+}
+
+QCoro::Task<std::vector<Json>> partnerInvoices(std::optional<QString> partnerId)
+{
+    const QString userId = co_await api::crm::userIdOrUsername();
+    api::ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load invoices");
+    const Json reply = co_await api::post(QStringLiteral("/invoicing/listinvoices/"),
+                                         documentsBody(api::Session::current(), userId, partnerId), rules, api::Repeatable);
+    co_return rowsUnder(reply, "invoices");
+}
+
+QCoro::Task<std::vector<Json>> partnerQuotations(std::optional<QString> partnerId)
+{
+    const QString userId = co_await api::crm::userIdOrUsername();
+    co_return co_await api::sales::fetchQuotations(documentsBody(api::Session::current(), userId, partnerId));
 }
 
 QDateTime startOr(const Json &event, const QDateTime &now)
@@ -68,14 +80,12 @@ Json calendarBody(const api::Session &session, const std::optional<QString> &par
 
 QCoro::Task<std::vector<Json>> fetchPartnerInvoices(std::optional<QString> partnerId)
 {
-    return fetchDocuments(QStringLiteral("/invoicing/listinvoices/"), "invoices",
-                          QStringLiteral("Failed to load invoices"), std::move(partnerId));
+    return prefixedFailure(partnerInvoices(std::move(partnerId)));
 }
 
 QCoro::Task<std::vector<Json>> fetchPartnerQuotations(std::optional<QString> partnerId)
 {
-    return fetchDocuments(QStringLiteral("/users/listquote/"), "quotes", QStringLiteral("Failed to load quotations"),
-                          std::move(partnerId));
+    return prefixedFailure(partnerQuotations(std::move(partnerId)));
 }
 
 QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId)

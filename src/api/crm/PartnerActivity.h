@@ -20,7 +20,7 @@ Json calendarBody(const api::Session &session, const std::optional<QString> &par
 // "/invoicing/listinvoices/": the partner's invoices ("invoices", none when missing). Any failure
 // comes back as one whose text is "Error: " and the first failure's text.
 QCoro::Task<std::vector<Json>> fetchPartnerInvoices(std::optional<QString> partnerId);
-// "/users/listquote/": the partner's quotations ("quotes"), failing the same way.
+// The partner's quotations through the quotation client ("/users/listquote/"), failing the same way.
 QCoro::Task<std::vector<Json>> fetchPartnerQuotations(std::optional<QString> partnerId);
 // "/crm/calendar/": the partner's appointments ("events", none when missing), sorted by start.
 // A refusal (or a reply of JSON null) fails with the reply's "message", else the status code.

@@ -53,11 +53,13 @@ void addHeader(Json &body, const Json &document)
     body["invoicetype"] = headerValue(document, "invoicetype", nullptr);
 }
 
-QUrlQuery documentQuery(const Json &document)
+QUrlQuery documentQuery(const Json &document, DocumentKind kind = DocumentKind::Invoice)
 {
+    const bool quotation = kind == DocumentKind::Quotation;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("id"), json::str(document, "id"));
-    query.addQueryItem(QStringLiteral("invoice_number"), json::str(document, "invoicenumber"));
+    query.addQueryItem(quotation ? QStringLiteral("quote_number") : QStringLiteral("invoice_number"),
+                       json::str(document, quotation ? "quotenumber" : "invoicenumber"));
     query.addQueryItem(QStringLiteral("orgid"), prefs::orgId.get());
     query.addQueryItem(QStringLiteral("language"), prefs::language.get());
     return query;
@@ -150,19 +152,23 @@ QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
     co_return lines;
 }
 
-QUrl pdfLinkAddress(const Json &document, const QString &invoiceTemplate)
+QUrl pdfLinkAddress(const Json &document, const QString &invoiceTemplate, DocumentKind kind)
 {
+    if (kind == DocumentKind::Quotation)
+        return withQuery(QStringLiteral("/documents/sales/"), documentQuery(document, kind));
     QUrlQuery query = documentQuery(document);
     query.addQueryItem(QStringLiteral("invoice_template"),
                        invoiceTemplate.isEmpty() ? QStringLiteral("default") : invoiceTemplate);
     return withQuery(QStringLiteral("/documents/invoice/"), query);
 }
 
-QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refusedText)
+namespace {
+// The PDF link's raw reply: the session's headers, 25 s to connect.
+QCoro::Task<HttpReply> pdfLinkReply(Json document, QString invoiceTemplate, DocumentKind kind)
 {
     HttpRequest request;
     request.method = "GET";
-    request.url = pdfLinkAddress(document, invoiceTemplate);
+    request.url = pdfLinkAddress(document, invoiceTemplate, kind);
     std::exception_ptr failure;
     try {
         request.headers = co_await RequestHelper::sessionHeaders();
@@ -173,7 +179,13 @@ QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refuse
         rethrowAsApiError(failure);
     request.connectTimeout = kConnectLimit;
     request.overallTimeout = Http::defaultOverallTimeout;
-    const HttpReply reply = co_await sendGuarded(std::move(request));
+    co_return co_await sendGuarded(std::move(request));
+}
+} // namespace
+
+QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refusedText, DocumentKind kind)
+{
+    const HttpReply reply = co_await pdfLinkReply(std::move(document), std::move(invoiceTemplate), kind);
     ReplyRules rules;
     rules.refused = refusedText;
     const Json decoded = readReply(reply, rules);
@@ -221,7 +233,7 @@ QCoro::Task<QByteArray> downloadDocument(QUrl address)
 }
 
 Json sendMailBody(const Session &session, const Json &documentId, const MailDraft &mail, const QString &replyTo,
-                  const Json &attachmentUrl)
+                  const Json &attachmentUrl, DocumentKind kind)
 {
     Json body = Json::object();
     body["org_id"] = session.orgId;
@@ -230,16 +242,35 @@ Json sendMailBody(const Session &session, const Json &documentId, const MailDraf
     body["to_email"] = mail.to.toStdString();
     body["subject"] = mail.subject.toStdString();
     body["message"] = mail.message.toStdString();
-    body["document_type"] = "invoice";
+    body["document_type"] = kind == DocumentKind::Quotation ? "quotation" : "invoice";
     body["reply_to"] = replyTo.toStdString();
     body["attachment_url"] = attachmentUrl;
     return body;
 }
 
-QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail)
+namespace {
+QCoro::Task<Json> quotationAttachment(Json quotation)
 {
-    const PublicLinks links = co_await publicLinks(document);
-    const Json body = sendMailBody(Session::current(), json::at(document, "id"), mail, prefs::email.get(), links.url);
+    const HttpReply reply = co_await pdfLinkReply(std::move(quotation), QString(), DocumentKind::Quotation);
+    const std::optional<Json> decoded = reply.json();
+    if (!decoded || !decoded->is_object())
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    // A mail without the document it announces is worse than none: say why and send nothing.
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("The PDF could not be attached: ")
+                                             + messageOr(*decoded, QStringLiteral("Failed to get PDF URL")));
+    co_return json::at(*decoded, "url");
+}
+} // namespace
+
+QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail, DocumentKind kind)
+{
+    Json attachment;
+    if (kind == DocumentKind::Quotation)
+        attachment = co_await quotationAttachment(document);
+    else
+        attachment = (co_await publicLinks(document)).url;
+    const Json body = sendMailBody(Session::current(), json::at(document, "id"), mail, prefs::email.get(), attachment, kind);
     ReplyRules rules;
     rules.refused = QStringLiteral("Error sending email");
     const Json reply = co_await post(QStringLiteral("/crm/sendemail/"), body, rules);

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "core/Id.h"
+#include "core/invoicing/DocumentTexts.h"
 
 namespace api::invoicing {
 
@@ -43,12 +44,15 @@ QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
 Json lineFetchBody(const Session &session, const Id &documentId);
 QCoro::Task<std::vector<Json>> fetchLines(Id documentId);
 
-// The address of the document's rendered PDF: GET "/documents/invoice/" with "id",
-// "invoice_number", "orgid", "language" and "invoice_template" ("default" when empty).
+// The address of the document's rendered PDF: for an invoice GET "/documents/invoice/" with "id",
+// "invoice_number", "orgid", "language" and "invoice_template" ("default" when empty); for a
+// quotation GET "/documents/sales/" with "id", "quote_number", "orgid" and "language".
 // A refusal fails with the reply's "message" else `refusedText`; a reply without an http(s)
 // "url" as WrongShape.
-QUrl pdfLinkAddress(const Json &document, const QString &invoiceTemplate);
-QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refusedText);
+using ::invoicing::DocumentKind;
+QUrl pdfLinkAddress(const Json &document, const QString &invoiceTemplate, DocumentKind kind = DocumentKind::Invoice);
+QCoro::Task<QUrl> pdfLink(Json document, QString invoiceTemplate, QString refusedText,
+                          DocumentKind kind = DocumentKind::Invoice);
 
 // The document's public links: POST "/sales/getinvoice" with the query of the PDF link (no
 // template) and an empty object. The status is not looked at; a reply that is not a JSON
@@ -65,16 +69,19 @@ QCoro::Task<PublicLinks> publicLinks(Json document);
 QCoro::Task<QByteArray> downloadDocument(QUrl address);
 
 // The e-mail of a document, keys in order: org_id, user_id, document_id, to_email (as typed),
-// subject, message, document_type "invoice", reply_to (the preference "email"), attachment_url.
+// subject, message, document_type ("invoice" or "quotation"), reply_to (the preference "email"),
+// attachment_url.
 struct MailDraft {
     QString to;
     QString subject;
     QString message;
 };
 Json sendMailBody(const Session &session, const Json &documentId, const MailDraft &mail, const QString &replyTo,
-                  const Json &attachmentUrl);
-// Fetches the public link, then posts the mail; the reply's "message" ("" without one).
-// Any status other than 200 fails as Refused.
-QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail);
+                  const Json &attachmentUrl, DocumentKind kind = DocumentKind::Invoice);
+// Fetches the attachment's address, then posts the mail; the reply's "message" ("" without one).
+// Any status other than 200 fails as Refused. An invoice attaches the "url" of its public link,
+// whatever the status; a quotation the "url" of its PDF link, and a refused PDF link stops its
+// mail (Refused, "The PDF could not be attached: " and the reason) rather than sending it bare.
+QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail, DocumentKind kind = DocumentKind::Invoice);
 
 } // namespace api::invoicing

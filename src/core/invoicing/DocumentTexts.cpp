@@ -32,6 +32,11 @@ QString templateOf(const std::optional<Json> &organisation, const char *key, con
 }
 
 QString orElse(const QString &value, const QString &fallback) { return value.isEmpty() ? fallback : value; }
+
+struct MessageFields {
+    QString company, documentType, reference, amount, date, signature, link;
+};
+QString fillMessage(const std::optional<Json> &organisation, const MessageFields &fields);
 } // namespace
 
 QString partnerAmount(const Json &value) { return money::fixed2(Money::fromJson(value)); }
@@ -97,19 +102,47 @@ QString defaultMessageTemplate()
     return QStringLiteral("Hi. {{company}}, your document #{{reference}} for {{amount}} is ready. Due date: {{date}}. \n {{ link }}");
 }
 
+namespace {
+QString fillMessage(const std::optional<Json> &organisation, const MessageFields &fields)
+{
+    QString text = templateOf(organisation, "sms_template", defaultMessageTemplate())
+                       .replace(QStringLiteral("{{company}}"), fields.company)
+                       .replace(QStringLiteral("{{document_type}}"), fields.documentType)
+                       .replace(QStringLiteral("{{reference}}"), fields.reference)
+                       .replace(QStringLiteral("{{amount}}"), fields.amount)
+                       .replace(QStringLiteral("{{date}}"), fields.date)
+                       .replace(QStringLiteral("{{user_signature}}"), fields.signature);
+    return replaceLinkPlaceholder(text, fields.link);
+}
+} // namespace
+
 QString listShareText(const Json &document, const std::optional<Json> &organisation, const QString &signature,
                       const QString &datePattern)
 {
-    const Json &partner = json::at(document, "partner");
-    QString text = templateOf(organisation, "sms_template", defaultMessageTemplate())
-                       .replace(QStringLiteral("{{company}}"),
-                                orElse(firstOf(partner, {"partnername", "display_name"}), QStringLiteral("Partner")))
-                       .replace(QStringLiteral("{{document_type}}"), QStringLiteral("Invoice"))
-                       .replace(QStringLiteral("{{reference}}"), orElse(json::str(document, "invoicenumber"), QStringLiteral("N/A")))
-                       .replace(QStringLiteral("{{amount}}"), partnerAmount(json::at(document, "invoicetotal")))
-                       .replace(QStringLiteral("{{date}}"), dates::formatIsoText(json::str(document, "invoicedatetime"), datePattern))
-                       .replace(QStringLiteral("{{user_signature}}"), signature);
-    return replaceLinkPlaceholder(text, json::str(document, "share_link"));
+    MessageFields fields;
+    fields.company = orElse(firstOf(json::at(document, "partner"), {"partnername", "display_name"}), QStringLiteral("Partner"));
+    fields.documentType = QStringLiteral("Invoice");
+    fields.reference = orElse(json::str(document, "invoicenumber"), QStringLiteral("N/A"));
+    fields.amount = partnerAmount(json::at(document, "invoicetotal"));
+    fields.date = dates::formatIsoText(json::str(document, "invoicedatetime"), datePattern);
+    fields.signature = signature;
+    fields.link = json::str(document, "share_link");
+    return fillMessage(organisation, fields);
+}
+
+QString quotationShareText(const Json &quotation, const std::optional<Json> &organisation, const QString &signature,
+                           const QDate &today)
+{
+    const Json &expiry = json::at(quotation, "quoteexpiry");
+    MessageFields fields;
+    fields.company = orElse(firstOf(json::at(quotation, "partner"), {"partnername", "display_name"}), QStringLiteral("Customer"));
+    fields.documentType = QStringLiteral("Quotation");
+    fields.reference = orElse(json::str(quotation, "quotenumber"), QStringLiteral("N/A"));
+    fields.amount = partnerAmount(json::at(quotation, "quotetotal"));
+    fields.date = expiry.is_null() ? today.toString(QStringLiteral("yyyy-MM-dd")) : json::textOrEmpty(expiry);
+    fields.signature = signature;
+    fields.link = json::str(quotation, "share_link");
+    return fillMessage(organisation, fields);
 }
 
 QString editorMessagingText(const std::optional<Json> &organisation, const MessagingFacts &facts, const QDate &today)
@@ -133,12 +166,13 @@ QString dialDigits(const QString &number)
     return kept;
 }
 
-QString pdfFileName(const QString &documentNumber)
+QString pdfFileName(const QString &documentNumber, DocumentKind kind)
 {
     QString safe;
     for (QChar c : documentNumber.left(100))
         safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_' ? c : u'_';
-    return QStringLiteral("invoice_") + safe + QStringLiteral(".pdf");
+    const QString prefix = kind == DocumentKind::Quotation ? QStringLiteral("quotation_") : QStringLiteral("invoice_");
+    return prefix + safe + QStringLiteral(".pdf");
 }
 
 } // namespace invoicing

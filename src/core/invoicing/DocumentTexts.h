@@ -11,6 +11,10 @@
 
 namespace invoicing {
 
+// Which kind of document an output action works on: the PDF link, the e-mail and the file
+// names differ between the two.
+enum class DocumentKind { Invoice, Quotation };
+
 // An amount sent to a partner: two decimals, no grouping, no currency; "0.00" for a missing
 // value or one that is not a number.
 QString partnerAmount(const Json &value);
@@ -54,8 +58,16 @@ QString editorMessagingText(const std::optional<Json> &organisation, const Messa
 // Only the digits and "+" of a telephone number.
 QString dialDigits(const QString &number);
 
-// The file a document's PDF is written to: "invoice_" + the number reduced to letters, digits,
-// "-" and "_" (anything else becomes "_") + ".pdf", so the name can never leave its folder.
-QString pdfFileName(const QString &documentNumber);
+// The file a document's PDF is written to: "invoice_" (or "quotation_") + the number reduced to
+// letters, digits, "-" and "_" (anything else becomes "_") + ".pdf", so the name can never leave
+// its folder.
+QString pdfFileName(const QString &documentNumber, DocumentKind kind = DocumentKind::Invoice);
+
+// The list's shared message of a quotation: the organisation's "sms_template" (or ours) with the
+// partner ("partnername", else "display_name", else "Customer"), "Quotation", the number ("N/A"
+// without one), the total with two decimals, the expiry as the host wrote it (today as
+// "yyyy-MM-dd" without one), the signature and the quotation's "share_link".
+QString quotationShareText(const Json &quotation, const std::optional<Json> &organisation, const QString &signature,
+                           const QDate &today);
 
 } // namespace invoicing

@@ -1,4 +1,5 @@
 #include "screens/crm/PartnerRelatedTabs.h"
+#include "screens/crm/DocumentStatusLook.h"
 #include "api/crm/PartnerActivity.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
@@ -48,37 +49,6 @@ QListView *rowView(RecordTableModel *model, QWidget *parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setMouseTracking(true);
     return view;
-}
-
-QColor toneColor(crm::StatusTone tone)
-{
-    using T = crm::StatusTone;
-    using R = Theme::Role;
-    switch (tone) {
-    case T::Blue: return Theme::color(R::StatusBlue);
-    case T::Grey: return Theme::color(R::StatusGrey);
-    case T::Orange: return Theme::color(R::StatusOrange);
-    case T::Green: return Theme::color(R::StatusGreen);
-    case T::Purple: return Theme::color(R::StatusPurple);
-    case T::Red: return Theme::color(R::StatusRed);
-    case T::Brown: return Theme::color(R::StatusBrown);
-    case T::BlueGrey: break;
-    }
-    return Theme::color(R::StatusBlueGrey);
-}
-
-char32_t glyphCode(crm::StatusGlyph glyph)
-{
-    using G = crm::StatusGlyph;
-    switch (glyph) {
-    case G::EditNote: return 0xF044;     // pen-to-square
-    case G::Send: return Icons::PaperPlane;
-    case G::CheckCircle: return 0xF058;  // circle-check
-    case G::LongReceipt: return Icons::Receipt;
-    case G::Cancel: return 0xF057;       // circle-xmark
-    case G::Article: break;
-    }
-    return Icons::FileLines;
 }
 
 QColor eventTypeColor(const QString &type)
@@ -157,8 +127,8 @@ DocumentHistoryTab::DocumentHistoryTab(Kind kind, QWidget *parent)
         [=](const CardDelegate::Card &c) {
             const QString state = json::str(c.row, status);
             const QRect icon(c.content.left(), c.content.center().y() - 12, 24, 24);
-            c.painter->drawPixmap(icon, Icons::pixmap(glyphCode(crm::statusGlyph(state)), Icons::Style::Solid, 24,
-                                                      toneColor(crm::statusTone(state))));
+            c.painter->drawPixmap(icon, Icons::pixmap(crm::glyphCode(crm::statusGlyph(state)), Icons::Style::Solid, 24,
+                                                      crm::toneColor(crm::statusTone(state))));
             QFont bold = c.font;
             bold.setBold(true);
             const QString amount = money::fixed2(crm::relatedTotal(c.row));

@@ -15,26 +15,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-struct QuickQuestion {
-    const char *label;
-    const char *question;
-    char32_t glyph;
-};
-const QuickQuestion kQuickQuestions[] = {
-    {"invoices.sales_growth", "invoices.sales_growth_query", Icons::ChartLine},
-    {"invoices.payment_analysis", "invoices.payment_analysis_query", Icons::CreditCard},
-    {"invoices.top_partners", "invoices.top_partners_query", Icons::Users},
-    {"invoices.late_payments", "invoices.late_payments_query", Icons::TriangleExclamation},
-    {"invoices.seasonal_patterns", "invoices.seasonal_patterns_query", Icons::CalendarDays},
-};
-} // namespace
+InvoiceInsightsDialog::Setup InvoiceInsightsDialog::invoiceSetup(std::vector<Json> invoices, const Translate &translate)
+{
+    struct Keys {
+        const char *label;
+        const char *question;
+        char32_t glyph;
+    };
+    static const Keys keys[] = {
+        {"invoices.sales_growth", "invoices.sales_growth_query", Icons::ChartLine},
+        {"invoices.payment_analysis", "invoices.payment_analysis_query", Icons::CreditCard},
+        {"invoices.top_partners", "invoices.top_partners_query", Icons::Users},
+        {"invoices.late_payments", "invoices.late_payments_query", Icons::TriangleExclamation},
+        {"invoices.seasonal_patterns", "invoices.seasonal_patterns_query", Icons::CalendarDays},
+    };
+    Setup setup;
+    setup.title = translate(QStringLiteral("invoices.analytics"));
+    for (const Keys &k : keys)
+        setup.questions.push_back({translate(QLatin1String(k.label)), translate(QLatin1String(k.question)), k.glyph});
+    setup.insightsTitle = translate(QStringLiteral("invoices.quick_insights"));
+    setup.hint = translate(QStringLiteral("invoices.ask_anything"));
+    setup.invoices = std::move(invoices);
+    return setup;
+}
 
-InvoiceInsightsDialog::InvoiceInsightsDialog(std::vector<Json> invoices, const Translate &translate, QWidget *parent)
+InvoiceInsightsDialog::InvoiceInsightsDialog(Setup setup, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("invoiceInsights"));
-    setWindowTitle(translate(QStringLiteral("invoices.analytics")));
+    setWindowTitle(setup.title);
     const int height = parent ? parent->window()->height() * 8 / 10 : 600;
     resize(800, height);
     auto *layout = new QVBoxLayout(this);
@@ -43,7 +52,7 @@ InvoiceInsightsDialog::InvoiceInsightsDialog(std::vector<Json> invoices, const T
     auto *icon = new QLabel(this);
     icon->setPixmap(Icons::pixmap(Icons::ChartBar, Icons::Style::Solid, 18, Theme::color(Theme::Role::Primary)));
     header->addWidget(icon);
-    header->addWidget(plainLabel(translate(QStringLiteral("invoices.analytics")), this), 1);
+    header->addWidget(plainLabel(setup.title, this), 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeInsightsButton"));
     close->setIcon(Icons::icon(Icons::Xmark));
@@ -59,17 +68,17 @@ InvoiceInsightsDialog::InvoiceInsightsDialog(std::vector<Json> invoices, const T
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->addWidget(new InvoiceAnalytics(std::move(invoices), {}, body));
+    bodyLayout->addWidget(new InvoiceAnalytics(std::move(setup.invoices), std::move(setup.quotes), body));
     QFrame *insights = card(body);
     auto *insightsLayout = new QVBoxLayout(insights);
-    insightsLayout->addWidget(plainLabel(translate(QStringLiteral("invoices.quick_insights")), insights));
+    insightsLayout->addWidget(plainLabel(setup.insightsTitle, insights));
     auto *chips = new QWidget(insights);
     auto *flow = new FlowLayout(8, 8, chips);
-    for (const QuickQuestion &q : kQuickQuestions) {
-        auto *chip = new QPushButton(Icons::icon(q.glyph), translate(QLatin1String(q.label)), chips);
-        chip->setObjectName(QLatin1String(q.label));
+    for (const QuickQuestion &q : setup.questions) {
+        auto *chip = new QPushButton(Icons::icon(q.glyph), q.label, chips);
+        chip->setObjectName(QStringLiteral("quickQuestion"));
         chip->setAccessibleName(chip->text());
-        const QString question = translate(QLatin1String(q.question));
+        const QString question = q.question;
         connect(chip, &QPushButton::clicked, this, [this, question] { ask(question); });
         flow->addWidget(chip);
     }
@@ -82,7 +91,7 @@ InvoiceInsightsDialog::InvoiceInsightsDialog(std::vector<Json> invoices, const T
     auto *bottom = new QHBoxLayout;
     m_question = new QLineEdit(this);
     m_question->setObjectName(QStringLiteral("questionField"));
-    m_question->setPlaceholderText(translate(QStringLiteral("invoices.ask_anything")));
+    m_question->setPlaceholderText(setup.hint);
     m_question->setAccessibleName(m_question->placeholderText());
     bottom->addWidget(m_question, 1);
     m_send = new QToolButton(this);

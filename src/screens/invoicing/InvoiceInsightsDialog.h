@@ -1,6 +1,7 @@
 #pragma once
-// The invoice list's insights: the analytics card over every loaded row, quick questions and a
-// free question for the assistant. Asking closes the dialog and reports the question.
+// A list's insights (invoices or quotations): the analytics card over every loaded row, quick
+// questions and a free question for the assistant. Asking closes the dialog and reports the
+// question as typed; an empty one leaves the dialog open.
 #include <QDialog>
 #include <functional>
 #include <vector>
@@ -13,7 +14,22 @@ class InvoiceInsightsDialog : public QDialog {
     Q_OBJECT
 public:
     using Translate = std::function<QString(const QString &key)>;
-    InvoiceInsightsDialog(std::vector<Json> invoices, const Translate &translate, QWidget *parent = nullptr);
+    struct QuickQuestion {
+        QString label;
+        QString question;
+        char32_t glyph;
+    };
+    struct Setup {
+        QString title;
+        std::vector<QuickQuestion> questions;
+        QString insightsTitle;
+        QString hint;
+        std::vector<Json> invoices;  // what the analytics card charts
+        std::vector<Json> quotes;
+    };
+    explicit InvoiceInsightsDialog(Setup setup, QWidget *parent = nullptr);
+    // The invoice list's: its translated texts over its rows.
+    static Setup invoiceSetup(std::vector<Json> invoices, const Translate &translate);
 
     QLineEdit *questionField() const { return m_question; }
     QToolButton *sendButton() const { return m_send; }

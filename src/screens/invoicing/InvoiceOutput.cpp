@@ -87,7 +87,7 @@ QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString 
     std::optional<QString> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api::invoicing::sendDocumentMail(document, mailDraft(to, subject, message));
+        reply = co_await api::invoicing::sendDocumentMail(document, mailDraft(to, subject, message), screen.kind);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -96,8 +96,11 @@ QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString 
     if (reply)
         tellScreen(screen, reply->isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : *reply);
     else {
-        qDebug().noquote() << "Error sending email:" << detail::failureText(failure);
-        tellScreen(screen, screenText(screen, "invoices.email_error", "Error sending email"));
+        const QString why = detail::failureText(failure);
+        qDebug().noquote() << "Error sending email:" << why;
+        // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
+        const QString shown = screenText(screen, "invoices.email_error", "Error sending email");
+        tellScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
     }
     setScreenBusy(screen, false);
     co_return reply.has_value();
@@ -112,7 +115,7 @@ QCoro::Task<void> openPdf(ActionScreen screen, Json document)
     std::exception_ptr failure;
     try {
         const QUrl address = co_await api::invoicing::pdfLink(
-            document, templateName(screen), screenText(screen, "invoices.pdf_error", "Failed to download PDF"));
+            document, templateName(screen), screenText(screen, "invoices.pdf_error", "Failed to download PDF"), screen.kind);
         if (screen.page) {
             Urls::instance().launch(address);
             tellScreen(screen, screenText(screen, "invoices.pdf_opened", "PDF opened successfully"));
@@ -247,7 +250,8 @@ QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document)
 {
     if (!screen.page)
         co_return;
-    const QString type = screenText(screen, "invoices.invoice", "Invoice");
+    const QString type = screen.kind == DocumentKind::Quotation ? QStringLiteral("Quotation")
+                                                                : screenText(screen, "invoices.invoice", "Invoice");
     const bool busy = screen.isLoading && screen.isLoading();
     SendMailWidget::SendHandler handler = [screen, document](QString to, QString subject, QString message) {
         return sendMailForScreen(screen, document, std::move(to), std::move(subject), std::move(message));

@@ -7,6 +7,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -34,27 +35,6 @@ Theme::Role statusRole(const QString &status)
     return Theme::Role::StatusBlueGrey;
 }
 
-QFont rowFont(QFont font, int pixels, bool bold)
-{
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void drawRowText(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    p->setFont(font);
-    p->setPen(colour);
-    p->drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
-void drawRowIcon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
-{
-    p->setFont(Icons::font(Icons::Style::Solid, 16));
-    p->setPen(colour);
-    p->drawText(rect, Qt::AlignCenter, Icons::glyph(glyph));
-}
 } // namespace
 
 InvoiceRowDelegate::InvoiceRowDelegate(Translate translate, QObject *parent)
@@ -64,10 +44,7 @@ InvoiceRowDelegate::InvoiceRowDelegate(Translate translate, QObject *parent)
 
 QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    // Rows take the list's width, never more: a card wider than the list would scroll sideways.
-    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    const int width = view ? view->viewport()->width() : option.rect.width();
-    return QSize(std::max(0, width), m_tiles ? tileHeight : cardHeight);
+    return rowpaint::size(option, m_tiles ? tileHeight : cardHeight);
 }
 
 QRect InvoiceRowDelegate::cardRect(const QRect &item) const
@@ -141,14 +118,8 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QPalette &palette = option.palette;
     const QRect card = cardRect(option.rect);
-    const bool focused = option.state & QStyle::State_HasFocus;
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(frame, Theme::color(Theme::Role::Card));
-    p->setPen(QPen(focused ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
-    p->drawPath(frame);
+    rowpaint::card(p, option, card);
 
     const QColor text = Theme::color(Theme::Role::Text);
     const QColor muted = Theme::color(Theme::Role::MutedText);
@@ -162,23 +133,11 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     // The avatar: the partner's initial on the status colour ("?" without a name).
     const QRect inner = card.adjusted(12, 8, -12, -8);
     const QRect avatar(inner.left(), m_tiles ? inner.center().y() - 20 : inner.top(), 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(tone);
-    p->drawEllipse(avatar);
     QString name = invoicing::partnerShownName(row);
     const QPixmap picture = m_pictures ? m_pictures->picture(json::str(row, "imageUrl")) : QPixmap();
-    if (!picture.isNull()) {
-        QPainterPath circle;
-        circle.addEllipse(QRectF(avatar));
-        p->save();
-        p->setClipPath(circle, Qt::IntersectClip);
-        p->drawPixmap(avatar, picture);
-        p->restore();
-    } else {
-        const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
-        const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
-        drawRowText(p, avatar, initial, rowFont(base, 16, true), Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
-    }
+    const QString initialSource = json::at(row, "partner").empty() ? m_translate(QStringLiteral("invoices.no_customer")) : name;
+    const QString initial = initialSource.isEmpty() ? QStringLiteral("?") : initialSource.left(1).toUpper();
+    rowpaint::avatar(p, avatar, tone, picture, initial, rowpaint::font(base, 16, true));
     if (name.isEmpty())
         name = m_translate(QStringLiteral("invoices.no_customer"));
 
@@ -195,25 +154,25 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         const QRect second(left + c1, inner.top(), c2 - 8, inner.height());
         const QRect third(left + c1 + c2, inner.top(), width - c1 - c2, inner.height());
         const int line = inner.height() / 3;
-        drawRowText(p, QRect(first.left(), first.top(), first.width(), line), number, rowFont(base, 14, true), text);
-        drawRowText(p, QRect(first.left(), first.top() + line, first.width(), line), name, rowFont(base, 13, false), muted);
-        drawRowText(p, QRect(first.left(), first.top() + 2 * line, first.width(), line), statusText, rowFont(base, 12, true), tone);
+        rowpaint::text(p, QRect(first.left(), first.top(), first.width(), line), number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, QRect(first.left(), first.top() + line, first.width(), line), name, rowpaint::font(base, 13, false), muted);
+        rowpaint::text(p, QRect(first.left(), first.top() + 2 * line, first.width(), line), statusText, rowpaint::font(base, 12, true), tone);
         const Qt::Alignment r = Qt::AlignRight | Qt::AlignVCenter;
         const int half = inner.height() / 2;
-        drawRowText(p, QRect(second.left(), second.top(), second.width(), half), m_translate(QStringLiteral("invoices.due_amount")),
-                 rowFont(base, 12, false), muted, r);
-        drawRowText(p, QRect(second.left(), second.top() + half, second.width(), half), cached(DueColumn), rowFont(base, 14, true),
+        rowpaint::text(p, QRect(second.left(), second.top(), second.width(), half), m_translate(QStringLiteral("invoices.due_amount")),
+                 rowpaint::font(base, 12, false), muted, r);
+        rowpaint::text(p, QRect(second.left(), second.top() + half, second.width(), half), cached(DueColumn), rowpaint::font(base, 14, true),
                  Theme::color(due ? Theme::Role::Error : Theme::Role::Success), r);
-        drawRowText(p, QRect(third.left(), third.top(), third.width(), half),
-                 m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + cached(AmountColumn), rowFont(base, 14, true), text, r);
-        drawRowText(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowFont(base, 12, false), muted, r);
+        rowpaint::text(p, QRect(third.left(), third.top(), third.width(), half),
+                 m_translate(QStringLiteral("invoices.total")) + QLatin1Char(' ') + cached(AmountColumn), rowpaint::font(base, 14, true), text, r);
+        rowpaint::text(p, QRect(third.left(), third.top() + half, third.width(), half), cached(DateColumn), rowpaint::font(base, 12, false), muted, r);
     } else {
         const int left = avatar.right() + 12;
         const int right = m_selectionMode ? partRect(option.rect, Part::SelectBox, link).left() - 8 : inner.right();
         const QRect head(left, inner.top(), std::max(0, right - left), 20);
-        drawRowText(p, head, number, rowFont(base, 14, true), text);
-        drawRowText(p, head.translated(0, 20), name, rowFont(base, 12, false), muted);
-        drawRowText(p, head.translated(0, 38), statusText, rowFont(base, 12, true), tone);
+        rowpaint::text(p, head, number, rowpaint::font(base, 14, true), text);
+        rowpaint::text(p, head.translated(0, 20), name, rowpaint::font(base, 12, false), muted);
+        rowpaint::text(p, head.translated(0, 38), statusText, rowpaint::font(base, 12, true), tone);
         const int valuesTop = inner.top() + 64;
         const int third = inner.width() / 3;
         const struct {
@@ -228,29 +187,23 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         };
         for (int i = 0; i < 3; ++i) {
             const QRect cell(inner.left() + i * third, valuesTop, third, 18);
-            drawRowText(p, cell, m_translate(QString::fromLatin1(values[i].label)), rowFont(base, 12, false), muted,
+            rowpaint::text(p, cell, m_translate(QString::fromLatin1(values[i].label)), rowpaint::font(base, 12, false), muted,
                      values[i].align | Qt::AlignVCenter);
-            drawRowText(p, cell.translated(0, 20), values[i].value, rowFont(base, 14, true), values[i].colour,
+            rowpaint::text(p, cell.translated(0, 20), values[i].value, rowpaint::font(base, 14, true), values[i].colour,
                      values[i].align | Qt::AlignVCenter);
         }
         const int dividerY = partRect(option.rect, Part::Share, link).top() - 6;
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
-        drawRowIcon(p, partRect(option.rect, Part::Share, link), kShareNodes, muted);
-        drawRowIcon(p, partRect(option.rect, Part::Pdf, link), Icons::FilePdf, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::Share, link), kShareNodes, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::Pdf, link), Icons::FilePdf, muted);
     }
     if (link)
-        drawRowIcon(p, partRect(option.rect, Part::CopyLink, link), Icons::Copy, muted);
-    drawRowIcon(p, partRect(option.rect, Part::Menu, link), kEllipsisVertical, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::CopyLink, link), Icons::Copy, muted);
+    rowpaint::icon(p, partRect(option.rect, Part::Menu, link), kEllipsisVertical, muted);
 
-    if (m_selectionMode) {
-        QStyleOptionButton box;
-        box.rect = partRect(option.rect, Part::SelectBox, link);
-        box.rect = QRect(box.rect.center() - QPoint(9, 9), QSize(18, 18));
-        box.state = QStyle::State_Enabled | (m_selected.contains(id) ? QStyle::State_On : QStyle::State_Off);
-        box.palette = palette;
-        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
-    }
+    if (m_selectionMode)
+        rowpaint::selectBox(p, partRect(option.rect, Part::SelectBox, link), m_selected.contains(id), option);
     p->restore();
 }
 

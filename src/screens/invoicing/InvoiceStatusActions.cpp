@@ -214,7 +214,7 @@ QString listText(const char *key)
 
 QString screenText(const ActionScreen &screen, const char *listKey, const char *editorText)
 {
-    return screen.isEditor ? QString::fromUtf8(editorText) : listText(listKey);
+    return screen.isEditor || screen.kind == DocumentKind::Quotation ? QString::fromUtf8(editorText) : listText(listKey);
 }
 
 void setScreenBusy(const ActionScreen &screen, bool busy)

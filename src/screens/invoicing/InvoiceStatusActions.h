@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/StatusActions.h"
 #include "screens/partials/Theme.h"
 
@@ -30,6 +31,8 @@ struct ActionScreen {
     std::function<void(Json)> openEditor;        // a new document (duplicate, refund); defaults to the editor route
     std::function<void()> closeScreen;           // the editor after a delete
     std::optional<Json> organisation;            // templates of the PDF, the e-mail and messages
+    DocumentKind kind = DocumentKind::Invoice;   // quotations speak fixed English, as the editor does
+    std::function<void()> reloadList;            // quotation list: the records only, without the session
 };
 
 // The list's screen: translated texts, the row's own map, a reload after each change.
@@ -67,7 +70,7 @@ char32_t statusActionGlyph(StatusAction action);
 namespace detail {
 // A list text by its translation key (the current language's file).
 QString listText(const char *key);
-// The screen's text: the list's translated key or the editor's fixed text.
+// The screen's text: the list's translated key, or the fixed text of the editor and of quotations.
 QString screenText(const ActionScreen &screen, const char *listKey, const char *editorText);
 // The screen's busy flag and message bar, each only while the page lives.
 void setScreenBusy(const ActionScreen &screen, bool busy);

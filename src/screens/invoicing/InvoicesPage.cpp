@@ -16,6 +16,7 @@
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/EmptyListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,40 +44,6 @@ QString titleKeyFor(const QString &type)
     return QStringLiteral("invoices.invoices");
 }
 
-// A centred icon over one or two muted lines: the empty and no-match views.
-QWidget *emptyView(char32_t glyph, int iconSize, const QStringList &lines, const char *name, QWidget *parent)
-{
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    auto *layout = new QVBoxLayout(panel);
-    layout->addStretch(1);
-    auto *icon = new QLabel(panel);
-    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, iconSize, Theme::color(Theme::Role::MutedText)));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    for (const QString &line : lines) {
-        QLabel *label = plainLabel(line, panel);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
-        layout->addWidget(label, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch(1);
-    return panel;
-}
-// The session refresh's organisation; none when the refresh gives no reply or fails.
-QCoro::Task<std::optional<Json>> refreshedOrganisation(QPointer<QObject> origin)
-{
-    std::optional<Json> reply;
-    try {
-        reply = co_await StandardOrg(origin).loadUserData();
-    } catch (const std::exception &) {
-        // The list loads all the same without it.
-    }
-    if (!reply)
-        co_return std::nullopt;
-    const Json &organisation = json::at(*reply, "organisation");
-    if (!organisation.is_object())
-        co_return std::nullopt;
-    co_return organisation;
-}
 } // namespace
 
 InvoicesPage::StatusActionHandler &InvoicesPage::statusActionHandler()
@@ -141,7 +108,7 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     contentLayout->addWidget(m_searchRow);
 
     m_listArea = new QStackedWidget(content);
-    m_listArea->insertWidget(EmptyList, emptyView(Icons::FileInvoice, 64,
+    m_listArea->insertWidget(EmptyList, emptyListView(Icons::FileInvoice, 64,
                                                   {translate(QStringLiteral("invoices.no_invoices_found")),
                                                    translate(QStringLiteral("invoices.create_first_invoice"))},
                                                   "emptyState", m_listArea));
@@ -182,10 +149,9 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     m_model->setAccessibleText([delegate = QPointer<InvoiceRowDelegate>(m_delegate)](const list::RecordSet &records, int record) {
         return delegate ? delegate->spokenText(records, record) : records.wholeText(record);
     });
-    m_view->viewport()->installEventFilter(this);
-    m_view->installEventFilter(this);
+    connectGestures();
     rowStack->addWidget(m_view);
-    rowStack->addWidget(emptyView(Icons::Filter, 48, {translate(QStringLiteral("invoices.no_match_filter"))}, "noMatchView", rowStack));
+    rowStack->addWidget(emptyListView(Icons::Filter, 48, {translate(QStringLiteral("invoices.no_match_filter"))}, "noMatchView", rowStack));
     rowsLayout->addWidget(rowStack, 1);
     m_listArea->insertWidget(RowsList, rows);
     contentLayout->addWidget(m_listArea, 1);
@@ -222,16 +188,6 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
         openEditor(argument);
     });
 
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(500);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] {
-        if (!m_pressed.isValid())
-            return;
-        m_longPressed = true;
-        longPressRow(m_model->rowAt(m_pressed.row()));
-    });
-
     // Reloads from opening until the page goes, also while a dialog or another page covers it.
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("reloadTimer"));
@@ -255,7 +211,7 @@ void InvoicesPage::refresh()
 {
     setLoading(true);
     m_tasks->latest<std::optional<Json>>(
-        ListLoad, refreshedOrganisation(QPointer<QObject>(this)),
+        ListLoad, StandardOrg::refreshedOrganisation(QPointer<QObject>(this)),
         [this](std::optional<Json> organisation) {
             _organisation = std::move(organisation);
             reload();

@@ -6,7 +6,6 @@
 // status actions, whose effects come through statusActionHandler(). Selection mode takes rows
 // across pages for bulk cancel and delete; the insights dialog charts the loaded rows and hands
 // questions to the assistant.
-#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "core/list/RowSelection.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/invoicing/StatusActions.h"
 
@@ -80,8 +80,8 @@ public:
     QString bodyState() const;
 
     // Selection (ids as text, in the order chosen).
-    bool isSelectionMode() const { return _isSelectionMode; }
-    const QStringList &selectedIds() const { return _selectedInvoices; }
+    bool isSelectionMode() const { return m_selection.isOn(); }
+    const QStringList &selectedIds() const { return m_selection.ids(); }
     void setSelectionMode(bool on);
     void setRowSelected(const Json &row, bool selected);
     void longPressRow(const Json &row);
@@ -102,7 +102,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildAppBar(QHBoxLayout *bar);
@@ -112,6 +111,7 @@ private:
     void updateSelectionView();
     void showRowMenu(const Json &row, const QPoint &globalPos);
     void onRowClicked(const QModelIndex &index, const QPoint &pos);
+    void connectGestures();
     void openEditor(const Json &argument);
     QCoro::Task<void> runBulk(QString action, std::vector<Id> ids);
     QCoro::Task<void> runFullLoad();
@@ -125,8 +125,7 @@ private:
     QString _statusFilter = QStringLiteral("all");
     invoicing::SortChoice m_sort;
     bool _showSearch = false;
-    bool _isSelectionMode = false;
-    QStringList _selectedInvoices;
+    list::RowSelection m_selection;
     bool m_loadFailing = false;  // the last list load failed: the next failure says nothing new
     bool m_firstShow = true;
     bool m_bulkRunning = false;
@@ -144,7 +143,4 @@ private:
     InvoicePaginationBar *m_pagination;
     BottomMenuBar *m_menu;
     QTimer *m_refreshTimer;
-    QTimer *m_pressTimer;
-    QPersistentModelIndex m_pressed;
-    bool m_longPressed = false;
 };

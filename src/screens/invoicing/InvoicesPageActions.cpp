@@ -17,15 +17,14 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowGestures.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -130,12 +129,12 @@ void InvoicesPage::buildAppBar(QHBoxLayout *bar)
 
 void InvoicesPage::updateAppBar()
 {
-    const bool selecting = _isSelectionMode;
+    const bool selecting = m_selection.isOn();
     m_selectAll->setVisible(selecting);
     setButtonText(m_selectAll, translate(allSelected() ? QStringLiteral("invoices.deselect_all") : QStringLiteral("invoices.select_all")));
-    m_deleteSelected->setVisible(!_selectedInvoices.isEmpty());
+    m_deleteSelected->setVisible(!m_selection.ids().isEmpty());
     // Cancelling belongs to the status actions: offered only once they can do it.
-    m_cancelSelected->setVisible(!_selectedInvoices.isEmpty() && bool(statusActionHandler()));
+    m_cancelSelected->setVisible(!m_selection.ids().isEmpty() && bool(statusActionHandler()));
     m_exitSelection->setVisible(selecting);
     m_selectionMode->setVisible(!selecting);
     m_searchToggle->setIcon(Icons::icon(_showSearch ? Icons::Ban : Icons::MagnifyingGlass));
@@ -144,60 +143,42 @@ void InvoicesPage::updateAppBar()
 
 void InvoicesPage::updateSelectionView()
 {
-    m_delegate->setSelectionMode(_isSelectionMode);
-    m_delegate->setSelectedIds(_selectedInvoices);
+    m_delegate->setSelectionMode(m_selection.isOn());
+    m_delegate->setSelectedIds(m_selection.ids());
     m_view->viewport()->update();
+    updateAppBar();
 }
 
 void InvoicesPage::setSelectionMode(bool on)
 {
-    _isSelectionMode = on;
+    m_selection.setOn(on);
     updateSelectionView();
-    updateAppBar();
 }
 
 void InvoicesPage::setRowSelected(const Json &row, bool selected)
 {
-    const QString id = invoicing::InvoiceRecord::idOf(row).text();
-    if (selected) {
-        if (!_selectedInvoices.contains(id))
-            _selectedInvoices << id;
-    } else {
-        _selectedInvoices.removeAll(id);
-        // Unticking the last box leaves selection mode.
-        if (_selectedInvoices.isEmpty())
-            _isSelectionMode = false;
-    }
+    m_selection.setSelected(invoicing::InvoiceRecord::idOf(row).text(), selected);
     updateSelectionView();
-    updateAppBar();
 }
 
 void InvoicesPage::longPressRow(const Json &row)
 {
-    _isSelectionMode = true;
-    setRowSelected(row, true);
+    m_selection.longPress(invoicing::InvoiceRecord::idOf(row).text());
+    updateSelectionView();
 }
 
 void InvoicesPage::tapRow(const Json &row)
 {
     // Cards in selection mode toggle; tiles always open the editor.
-    if (_isSelectionMode && !m_delegate->tiles()) {
-        const QString id = invoicing::InvoiceRecord::idOf(row).text();
-        if (_selectedInvoices.contains(id))
-            _selectedInvoices.removeAll(id);  // selection mode stays on even when empty
-        else
-            _selectedInvoices << id;
+    if (m_selection.isOn() && !m_delegate->tiles()) {
+        m_selection.toggle(invoicing::InvoiceRecord::idOf(row).text());
         updateSelectionView();
-        updateAppBar();
         return;
     }
     editInvoice(row);
 }
 
-bool InvoicesPage::allSelected() const
-{
-    return !_selectedInvoices.isEmpty() && _selectedInvoices.size() == m_model->filteredCount();
-}
+bool InvoicesPage::allSelected() const { return m_selection.allSelected(m_model->filteredCount()); }
 
 void InvoicesPage::toggleSelectAll()
 {
@@ -211,17 +192,14 @@ void InvoicesPage::toggleSelectAll()
     QStringList ids;
     for (int r : everything.apply(m_model->records()).rows)
         ids << invoicing::InvoiceRecord::idOf(m_model->records().rows()[size_t(r)]).text();
-    _selectedInvoices = ids;
+    m_selection.selectAll(ids);
     updateSelectionView();
-    updateAppBar();
 }
 
 void InvoicesPage::exitSelection()
 {
-    _isSelectionMode = false;
-    _selectedInvoices.clear();
+    m_selection.exit();
     updateSelectionView();
-    updateAppBar();
 }
 
 QMenu *InvoicesPage::buildRowMenu(const Json &row, QWidget *parent)
@@ -284,7 +262,7 @@ void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     const Json row = m_model->rowAt(index.row());
     switch (m_delegate->hitPart(m_view->visualRect(index), pos, row)) {
     case InvoiceRowDelegate::Part::SelectBox:
-        setRowSelected(row, !_selectedInvoices.contains(invoicing::InvoiceRecord::idOf(row).text()));
+        setRowSelected(row, !m_selection.contains(invoicing::InvoiceRecord::idOf(row).text()));
         break;
     case InvoiceRowDelegate::Part::Menu:
         showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
@@ -304,62 +282,27 @@ void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     }
 }
 
-bool InvoicesPage::eventFilter(QObject *watched, QEvent *event)
+void InvoicesPage::connectGestures()
 {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            m_pressed = m_view->indexAt(mouse->position().toPoint());
-            m_longPressed = false;
-            if (mouse->button() == Qt::LeftButton && m_pressed.isValid())
-                m_pressTimer->start();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_pressTimer->stop();
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
-            const bool wasLong = m_longPressed;
-            m_longPressed = false;
-            if (mouse->button() == Qt::LeftButton && index.isValid() && !wasLong)
-                onRowClicked(index, mouse->position().toPoint());
-            return index.isValid();
-        } else if (event->type() == QEvent::ContextMenu) {
-            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-            const QModelIndex index = m_view->indexAt(menuEvent->pos());
-            if (index.isValid()) {
-                showRowMenu(m_model->rowAt(index.row()), menuEvent->globalPos());
-                return true;
-            }
-        }
-    }
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QModelIndex current = m_view->currentIndex();
-        if (!current.isValid())
-            return QWidget::eventFilter(watched, event);
-        const Json row = m_model->rowAt(current.row());
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            editInvoice(row);
-            return true;
-        }
-        if (key->key() == Qt::Key_Space) {
-            // Space selects as a long press does, or toggles in selection mode.
-            if (_isSelectionMode)
-                setRowSelected(row, !_selectedInvoices.contains(invoicing::InvoiceRecord::idOf(row).text()));
-            else
-                longPressRow(row);
-            return true;
-        }
-        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() & Qt::ShiftModifier)) {
-            showRowMenu(row, m_view->viewport()->mapToGlobal(m_view->visualRect(current).center()));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    auto *gestures = new RowGestures(m_view);
+    connect(gestures, &RowGestures::tapped, this, &InvoicesPage::onRowClicked);
+    connect(gestures, &RowGestures::longPressed, this, [this](const QModelIndex &index) { longPressRow(m_model->rowAt(index.row())); });
+    connect(gestures, &RowGestures::menuRequested, this,
+            [this](const QModelIndex &index, const QPoint &at) { showRowMenu(m_model->rowAt(index.row()), at); });
+    connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { editInvoice(m_model->rowAt(index.row())); });
+    // Space selects as a long press does, or toggles in selection mode.
+    connect(gestures, &RowGestures::spacePressed, this, [this](const QModelIndex &index) {
+        const Json row = m_model->rowAt(index.row());
+        if (m_selection.isOn())
+            setRowSelected(row, !m_selection.contains(invoicing::InvoiceRecord::idOf(row).text()));
+        else
+            longPressRow(row);
+    });
 }
 
 void InvoicesPage::handleBulkAction(const QString &action)
 {
-    if (_selectedInvoices.isEmpty() || m_bulkRunning)
+    if (m_selection.ids().isEmpty() || m_bulkRunning)
         return;
     auto *ask = new QMessageBox(QMessageBox::Question, translate(QStringLiteral("invoices.confirm")) + QLatin1Char(' ') + capitalized(action),
                                 translate(QStringLiteral("invoices.confirm_action")) + QLatin1Char(' ') + action + QLatin1Char(' ')
@@ -379,7 +322,7 @@ void InvoicesPage::handleBulkAction(const QString &action)
     connect(yes, &QPushButton::clicked, this, [this, action] {
         // The ids of the moment the user said yes: later ticks do not change what is processed.
         std::vector<Id> ids;
-        for (const QString &id : _selectedInvoices)
+        for (const QString &id : m_selection.ids())
             ids.push_back(Id::fromText(id));
         QCoro::connect(runBulk(action, std::move(ids)), this, [] {});
     });
@@ -437,7 +380,8 @@ QCoro::Task<void> InvoicesPage::runBulk(QString action, std::vector<Id> ids)
 void InvoicesPage::showAnalyticsDialog()
 {
     // The dialog keeps the rows of the moment it opened.
-    auto *dialog = new InvoiceInsightsDialog(invoices(), [this](const QString &key) { return translate(key); }, this);
+    auto *dialog = new InvoiceInsightsDialog(
+        InvoiceInsightsDialog::invoiceSetup(invoices(), [this](const QString &key) { return translate(key); }), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
     dialog->open();

@@ -1,0 +1,65 @@
+#pragma once
+// The quotation client: the organisation's quotations ("/users/listquote/"), the status changes,
+// duplicate and delete of one quotation ("/sales/orderdetail/"), the fetch of its lines, and its
+// conversion into an invoice ("/invoicing/getinvoice"). Status changes, duplicates, deletes and
+// conversions are writes, sent once; the list and the line fetch are reads.
+#include <QString>
+#include <optional>
+#include <vector>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/Id.h"
+
+namespace api::sales {
+
+// The quotation screens connect within 25 s and end at the program's overall limit.
+Limits quotationLimits();
+
+// The list's body, keys in order: org_id, search_key (trimmed), userid.
+Json listBody(const Session &session, const QString &userId, const QString &searchText);
+// Posts a list body (the list's, or a partner's from crm::documentsBody) and answers the records
+// of "quotes", object records only, in reply order; none when the reply has no "quotes". A status
+// other than 200 fails as Refused ("Failed to load quotations" without a "message"), a body that
+// is not JSON as NotJson, a "quotes" that is not a list as WrongShape.
+QCoro::Task<std::vector<Json>> fetchQuotations(Json body);
+// The list's load: the user id is the preference "userid", else the signed-in username.
+QCoro::Task<std::vector<Json>> loadQuotations(QString searchText);
+
+// Action bodies. Every value of the quotation goes back as it came ("" when absent); "orderid"
+// and "id" are its "id". Confirming and duplicating send the id of its partner map: a quotation
+// without one cannot be confirmed or duplicated (ApiError WrongShape, nothing sent).
+Json confirmBody(const Session &session, const Json &quotation);
+Json rejectBody(const Session &session, const Json &quotation);
+Json duplicateBody(const Session &session, const Json &quotation);
+// org_id, myuser (the preference "userid"), id, delete.
+Json deleteBody(const Session &session, const Json &quotation);
+
+struct ActionReply {
+    QString message;        // "" without one
+    Json quotation = nullptr;  // a duplicate's new quotation; null when the reply has none
+};
+// Posts an action body to "/sales/orderdetail/". A refusal fails with the reply's "message",
+// else `refusedText`.
+QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
+
+// The quotation as the host holds it, for its lines: org_id, userid, id (as text).
+Json lineFetchBody(const Session &session, const Id &quotationId);
+struct QuotationLines {
+    Json quotation = Json::object();  // the reply's "quotation" (an empty object without one)
+    std::vector<Json> lines;          // its "items", object lines only
+};
+// A refusal fails with the reply's "message" or "Failed to load quotation".
+QCoro::Task<QuotationLines> fetchLines(Id quotationId);
+
+// The conversion body, keys in order: validated_sales_order, org_id, userid, sourcenumber (the id
+// as it came, "" without one), sourcetype "quotation", quoteid (the id as text), movestock.
+Json conversionBody(const Session &session, const Json &quotation, bool stockMoved);
+struct Conversion {
+    QString message;
+    Json invoice = Json::object();  // the new invoice (an empty object when the reply has none)
+};
+// Creates the invoice: a booking, sent once. A refusal fails with the reply's "message", else
+// "Error creating invoice".
+QCoro::Task<Conversion> convertToInvoice(Json body);
+
+} // namespace api::sales

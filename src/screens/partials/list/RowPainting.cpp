@@ -1,0 +1,82 @@
+#include "screens/partials/list/RowPainting.h"
+
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+
+namespace rowpaint {
+
+QFont font(QFont base, int pixels, bool bold)
+{
+    base.setPixelSize(pixels);
+    base.setBold(bold);
+    return base;
+}
+
+void text(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour, Qt::Alignment alignment)
+{
+    p->setFont(font);
+    p->setPen(colour);
+    p->drawText(rect, int(alignment), QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+void icon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
+{
+    p->setFont(Icons::font(Icons::Style::Solid, 16));
+    p->setPen(colour);
+    p->drawText(rect, Qt::AlignCenter, Icons::glyph(glyph));
+}
+
+void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card)
+{
+    const bool focused = option.state & QStyle::State_HasFocus;
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p->fillPath(frame, Theme::color(Theme::Role::Card));
+    p->setPen(QPen(focused ? option.palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
+    p->drawPath(frame);
+}
+
+void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap &picture, const QString &letters,
+            const QFont &font)
+{
+    p->setPen(Qt::NoPen);
+    p->setBrush(tone);
+    p->drawEllipse(circle);
+    if (picture.isNull()) {
+        text(p, circle, letters, font, Theme::color(Theme::Role::OnPrimary), Qt::AlignCenter);
+        return;
+    }
+    QPainterPath round;
+    round.addEllipse(QRectF(circle));
+    p->save();
+    p->setClipPath(round, Qt::IntersectClip);
+    p->drawPixmap(circle, picture);
+    p->restore();
+}
+
+void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option)
+{
+    QStyleOptionButton box;
+    box.rect = QRect(area.center() - QPoint(9, 9), QSize(18, 18));
+    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    box.palette = option.palette;
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+}
+
+QSize size(const QStyleOptionViewItem &option, int height)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return QSize(std::max(0, width), height);
+}
+
+} // namespace rowpaint

@@ -1,0 +1,30 @@
+#pragma once
+// What the document lists' row delegates paint alike: the rounded card with its focus ring, texts
+// cut to their width, the small icon buttons, the round avatar (a picture, else letters on a
+// colour), the selection box, and rows as wide as their list.
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QPixmap;
+class QStyleOptionViewItem;
+
+namespace rowpaint {
+
+QFont font(QFont base, int pixels, bool bold);
+void text(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
+          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+void icon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour);
+// The card inside the row's gap, in the card colour, with the focus ring when the row has focus.
+void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card);
+// The picture clipped to a circle when there is one, else `letters` on the tone.
+void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap &picture, const QString &letters,
+            const QFont &font);
+void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option);
+// A row never wider than its list's viewport: a wider card would scroll sideways.
+QSize size(const QStyleOptionViewItem &option, int height);
+
+} // namespace rowpaint

@@ -1,0 +1,37 @@
+#pragma once
+// What a quotation's menu entries do from the quotation list: confirm (or accept), reject,
+// duplicate, delete, turn into an invoice with or without its stock movement, and the output
+// actions (PDF, share, e-mail), which share the invoices' output code. Each action ends when its
+// work has (a bulk run awaits each before the next), shows its own messages and holds the
+// screen's busy flag while a request is out; once the page is gone nothing more happens.
+//
+//     sales::runQuotationAction(sales::quotationListScreen(...), sales::QuotationAction::Confirm, row);
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+#include "core/sales/QuotationStatusActions.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
+
+namespace sales {
+
+// The list as the actions see it: `refresh` reloads the session and the list (after a
+// confirmation, a rejection or a conversion), `reloadList` the list only (after a delete),
+// `openQuotation` opens a quotation in the editor (a duplicate's new copy). A bulk run passes
+// none of the three reloads and reloads once at its end.
+invoicing::ActionScreen quotationListScreen(QWidget *page, std::function<void(bool)> setLoading,
+                                            std::function<bool()> isLoading, std::function<void()> refresh,
+                                            std::function<void()> reloadList, std::function<void(Json)> openQuotation,
+                                            std::optional<Json> organisation);
+
+// Runs one action on a quotation summary record; "edit" is the page's own. A delete asks first
+// unless a bulk run has asked once for all (`askedForAll`).
+QCoro::Task<void> runQuotationAction(invoicing::ActionScreen screen, QuotationAction action, Json quotation,
+                                     bool askedForAll = false);
+
+// The conversion: asks whether the stock moves now, posts the movement through the stock
+// dialog when it does, creates the invoice and waits until its editor has closed.
+QCoro::Task<void> convertToInvoice(invoicing::ActionScreen screen, Json quotation);
+
+} // namespace sales
