@@ -23,6 +23,8 @@
 namespace {
 // WCAG asks 3:1 of the edges of controls; anything under this is all but invisible.
 constexpr double kMinimumContrast = 2.0;
+// A disabled check box or radio may recede, but stays visible as a choice (a read-only form).
+constexpr double kDisabledIndicatorContrast = 1.4;
 
 double contrast(QRgb a, QRgb b) { return Theme::contrast(QColor(a), QColor(b)); }
 
@@ -102,14 +104,14 @@ QRect shownRect(QWidget *w, QWidget *window)
 
 // An edge (a field's frame, a check box) against the colour just outside it. A field whose fill
 // differs enough from its surroundings shows without a frame.
-QString edgeProblem(const QImage &shot, const QRect &box, const QString &what)
+QString edgeProblem(const QImage &shot, const QRect &box, const QString &what, double minimum = kMinimumContrast)
 {
     if (box.width() < 6 || box.height() < 6)
         return {};
     const QRgb around = dominant(shot, band(box.adjusted(-3, -3, 3, 3), 2));
     const double edge = strongest(shot, band(box, 2), around);
     const double fill = contrast(dominant(shot, inside(box.adjusted(3, 3, -3, -3))), around);
-    if (std::max(edge, fill) >= kMinimumContrast)
+    if (std::max(edge, fill) >= minimum)
         return {};
     return QStringLiteral("%1 at %2:1 against what is around it").arg(what).arg(std::max(edge, fill), 0, 'f', 2);
 }
@@ -124,7 +126,8 @@ QStringList problemsOf(QWidget *page)
                   + QStringLiteral(".png"));
     QStringList problems;
     for (QWidget *w : page->findChildren<QWidget *>()) {
-        if (!w->isEnabled())
+        const bool isIndicator = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+        if (!w->isEnabled() && !isIndicator)
             continue;  // an unavailable control may recede
         const QRect shown = shownRect(w, window);
         if (shown.width() < 4 || shown.height() < 4)
@@ -138,7 +141,7 @@ QStringList problemsOf(QWidget *page)
                 return !button->text().trimmed().isEmpty() || !button->icon().isNull();
             return false;
         }();
-        if (hasText && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)) {
+        if (hasText && !isIndicator) {
             const QRgb background = dominant(shot, inside(shown));
             const double ink = strongest(shot, inside(shown), background);
             if (ink < kMinimumContrast)
@@ -150,7 +153,9 @@ QStringList problemsOf(QWidget *page)
             const QStyle::SubElement element = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
             const QRect indicator = box->style()->subElementRect(element, &option, box);
             const QRect inWindow(box->mapTo(window, indicator.topLeft()), indicator.size());
-            if (const QString p = edgeProblem(shot, inWindow, QStringLiteral("indicator")); !p.isEmpty())
+            if (const QString p = edgeProblem(shot, inWindow, QStringLiteral("indicator"),
+                                              box->isEnabled() ? kMinimumContrast : kDisabledIndicatorContrast);
+                !p.isEmpty())
                 problems << describe(w, p);
         }
         const bool field = (qobject_cast<QLineEdit *>(w) && static_cast<QLineEdit *>(w)->hasFrame()

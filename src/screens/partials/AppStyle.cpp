@@ -62,12 +62,19 @@ private:
     QPalette m_own;
 };
 
-void outlineRect(QPainter *painter, const QRect &rect, qreal radius)
+// A disabled box or radio still shows its edge, fainter: a read-only form's unticked choice must
+// stay visible as a choice (Fusion's own disabled edge all but vanishes on the dark card).
+QColor indicatorEdge(const QStyleOption *option)
+{
+    return (option->state & QStyle::State_Enabled) ? Theme::color(Theme::Role::Outline) : Theme::withAlpha(Theme::Role::Outline, 0.6);
+}
+
+void outlineRect(QPainter *painter, const QRect &rect, qreal radius, const QColor &colour = Theme::color(Theme::Role::Outline))
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, radius > 0);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(Theme::color(Theme::Role::Outline), 1));
+    painter->setPen(QPen(colour, 1));
     const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     if (radius > 0)
         painter->drawRoundedRect(r, radius, radius);
@@ -100,18 +107,15 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
             outlineRect(painter, option->rect, 0);
         break;
     case PE_IndicatorCheckBox:
-        if (option->state & QStyle::State_Enabled)
-            outlineRect(painter, option->rect, 0);
+        outlineRect(painter, option->rect, 0, indicatorEdge(option));
         break;
     case PE_IndicatorRadioButton:
-        if (option->state & QStyle::State_Enabled) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(Theme::color(Theme::Role::Outline), 1));
-            painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5));
-            painter->restore();
-        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(indicatorEdge(option), 1));
+        painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5));
+        painter->restore();
         break;
     default:
         break;
