@@ -1,6 +1,9 @@
 #include "api/pos/Orders.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
+#include "core/pos/CartLine.h"
+#include "core/pos/Payments.h"
+#include "core/pos/PosConfig.h"
 
 namespace api::pos {
 
@@ -19,6 +22,60 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
     rules.objectRequired = true;
     const Json reply = co_await post(orderListBody(Session::current(), sessionId), rules);
     co_return recordList<::pos::PosOrder>(reply, "orders");
+}
+
+} // namespace api::pos
+
+namespace api::pos {
+
+Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::pos::Payments &payments,
+                     const ::pos::PosDefaults &defaults)
+{
+    Json body = envelope(session, "order", "create");
+    body["session_id"] = draft.sessionId;
+    body["customer"] = draft.customer.value_or(Json());
+    Json items = Json::array();
+    for (const ::pos::CartLine &line : draft.items)
+        items.push_back(line.toJson());
+    body["items"] = std::move(items);
+    Json paid = Json::array();
+    for (const ::pos::PaymentLine &payment : payments.lines())
+        paid.push_back(payment.toJson());
+    body["payments"] = std::move(paid);
+    body["subtotal"] = draft.subtotal.toJson();
+    body["tax_total"] = draft.taxTotal.toJson();
+    body["total"] = payments.finalTotal().toJson();
+    body["voucher_discount"] = payments.voucherDiscount().toJson();
+    body["loyalty_discount"] = payments.loyaltyDiscount().toJson();
+    body["applied_voucher"] = payments.voucher().value_or(Json());
+    body["loyalty_member"] = payments.member().value_or(Json());
+    body["loyalty_points_redeemed"] = payments.pointsRedeemed();
+    body["loyalty_points_earned"] = payments.pointsToEarn();
+    body["total_paid"] = payments.totalPaid().toJson();
+    body["change"] = (payments.totalPaid() - payments.finalTotal()).toJson();
+    body["pay_later"] = draft.payLater;
+    body["warehouse_id"] = ::pos::defaultId(defaults.warehouse);
+    body["location_id"] = ::pos::defaultId(defaults.location);
+    body["sales_journal_id"] = ::pos::defaultId(defaults.salesJournal);
+    body["coa_account_id"] = ::pos::defaultId(defaults.coaAccount);
+    return body;
+}
+
+QCoro::Task<PlacedOrder> createOrder(Json body)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to create order");
+    rules.objectRequired = true;
+    const Json reply = co_await post(std::move(body), rules);
+    PlacedOrder placed;
+    if (const Json &id = json::at(reply, "order_id"); !id.is_null()) {
+        if (id.is_number_integer())
+            placed.orderId = id.get<qint64>();
+        else if (const std::optional<qint64> parsed = json::parseWholeNumber(json::text(id)))
+            placed.orderId = *parsed;
+    }
+    placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
+    co_return placed;
 }
 
 } // namespace api::pos

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "core/pos/PosOrder.h"
+#include <vector>
 
 namespace api::pos {
 
@@ -15,5 +16,43 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId = std
 // "Failed to load orders" unless the reply says more; "orders" that is not a list of objects as
 // WrongShape.
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId = std::nullopt);
+
+} // namespace api::pos
+
+namespace pos {
+class Payments;
+struct CartLine;
+struct PosDefaults;
+}
+
+namespace api::pos {
+
+// What an order is made of besides its payments.
+struct OrderDraft {
+    qint64 sessionId = 0;
+    std::optional<Json> customer;
+    std::vector<::pos::CartLine> items;
+    Money subtotal;
+    Money taxTotal;
+    bool payLater = false;
+};
+
+// The order create body, keys in this order: "action" "order", "type" "create", "org_id" (text),
+// "session_id", "customer" (or null), "items" (the cart lines), "payments", "subtotal",
+// "tax_total", "total" (after the discounts), "voucher_discount", "loyalty_discount",
+// "applied_voucher", "loyalty_member" (or null), "loyalty_points_redeemed",
+// "loyalty_points_earned", "total_paid", "change" (paid − total), "pay_later", "warehouse_id",
+// "location_id", "sales_journal_id", "coa_account_id" (the defaults' ids, null when missing).
+Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::pos::Payments &payments,
+                     const ::pos::PosDefaults &defaults);
+
+// The host's answer to an order: its id and receipt number, when it gives them.
+struct PlacedOrder {
+    std::optional<qint64> orderId;
+    QString receiptNumber;  // "" when the reply has none
+};
+// Sent once. A refusal fails with "Failed to create order" unless the reply says more; a dropped
+// connection as NoAnswer (the order may have been booked: re-read the session's orders).
+QCoro::Task<PlacedOrder> createOrder(Json body);
 
 } // namespace api::pos

@@ -1,0 +1,62 @@
+#pragma once
+// The loyalty and voucher requests of the till. They post to "/pointofsale" with two headers
+// only ("Content-Type" and "Authorization" with the session's token) and end after the shared
+// overall limit. None of them raises: a refusal or failure gives nothing, false or an empty list
+// and writes one line to the debug log; the callers word what the cashier sees.
+//
+// Every body starts {"action": "loyalty" or "voucher", "type", "org_id"}: the organisation id
+// text read as a whole number ("17" sends 17), null when it is not one ("" sends null).
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Json.h"
+#include "core/Money.h"
+
+namespace api::pos {
+
+Json rewardsEnvelope(const char *action, const char *type, const QString &orgId);
+
+// Loyalty.
+Json memberLookupBody(const QString &orgId, const QString &identifier);
+Json memberCreateBody(const QString &orgId, const QString &name, const QString &email, const QString &phone);
+// "add_points" or "redeem_points": "partner_id", "points", "order_id" (null without one).
+Json pointsBody(const char *type, const QString &orgId, const Json &memberId, qint64 points,
+                std::optional<qint64> orderId);
+Json memberListBody(const QString &orgId);
+
+QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId);
+QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone);
+QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
+QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
+QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId);
+
+// Vouchers.
+// "code" in capitals, "order_total" a real.
+Json voucherValidateBody(const QString &orgId, const QString &code, Money orderTotal);
+// "voucher_code" as given, "order_id".
+Json voucherRedeemBody(const QString &orgId, const QString &code, qint64 orderId);
+struct VoucherDraft {
+    QString code;
+    QString description;
+    std::optional<QString> expiryDate;  // "yyyy-MM-dd"
+    std::optional<Money> minimumAmount;
+    QString discountType;               // "fixed" or "percentage"
+    std::optional<qint64> usageLimit;
+    Decimal value;
+};
+// "code", "discount_type", "discount_value", "description", "expiry_date", "usage_limit",
+// "min_amount" (null when not given).
+Json voucherCreateBody(const QString &orgId, const VoucherDraft &draft);
+// "status": always null.
+Json voucherListBody(const QString &orgId);
+Json voucherDeactivateBody(const QString &orgId, const Json &voucherId);
+
+// The reply's "voucher" for a 200 (its "valid" flag aside), nothing otherwise.
+QCoro::Task<std::optional<Json>> validateVoucher(QString code, QString orgId, Money orderTotal);
+QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
+QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId);
+QCoro::Task<QList<Json>> getVouchers(QString orgId);
+QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId);
+
+} // namespace api::pos

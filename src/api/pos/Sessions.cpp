@@ -1,0 +1,71 @@
+#include "api/pos/Sessions.h"
+#include "api/ObjectList.h"
+#include "api/pos/Requests.h"
+
+namespace api::pos {
+
+Json sessionListBody(const Session &session) { return envelope(session, "session", "list"); }
+
+Json sessionCreateBody(const Session &session, const QString &posId, Money cashFloat)
+{
+    Json body = envelope(session, "session", "create");
+    body["pos_id"] = posId.toStdString();
+    body["cash_float"] = cashFloat.toJson();
+    return body;
+}
+
+Json sessionCloseBody(const Session &session, qint64 sessionId)
+{
+    Json body = envelope(session, "session", "close");
+    body["session_id"] = sessionId;
+    return body;
+}
+
+Json sessionGetBody(const Session &session, qint64 sessionId)
+{
+    Json body = envelope(session, "session", "get");
+    body["session_id"] = sessionId;
+    return body;
+}
+
+QCoro::Task<QList<::pos::PosSession>> listSessions()
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load sessions");
+    rules.objectRequired = true;
+    const Json reply = co_await post(sessionListBody(Session::current()), rules);
+    co_return recordList<::pos::PosSession>(reply, "sessions");
+}
+
+QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Error creating session");
+    rules.objectRequired = true;
+    const Json reply = co_await post(sessionCreateBody(Session::current(), posId, cashFloat), rules);
+    const Json session = objectOrEmpty(reply, "session");
+    if (!session.is_object() || session.empty())
+        co_return std::nullopt;
+    co_return ::pos::PosSession::fromJson(session);
+}
+
+QCoro::Task<void> closeSession(qint64 sessionId)
+{
+    const HttpReply reply = co_await postRaw(sessionCloseBody(Session::current(), sessionId));
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to close session"));
+}
+
+QCoro::Task<std::optional<Json>> getSession(qint64 sessionId)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load session data");
+    rules.objectRequired = true;
+    const Json reply = co_await post(sessionGetBody(Session::current(), sessionId), rules);
+    const Json &session = json::at(reply, "session");
+    if (!session.is_object())
+        co_return std::nullopt;
+    co_return session;
+}
+
+} // namespace api::pos

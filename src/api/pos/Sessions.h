@@ -1,0 +1,30 @@
+#pragma once
+// The till's sessions, "/pointofsale/session": the list, opening one ("create"), closing one and
+// reading one ("get"). Opening and closing are sent once.
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/pos/PosSession.h"
+
+namespace api::pos {
+
+Json sessionListBody(const Session &session);
+// "pos_id" as typed, "cash_float" a real.
+Json sessionCreateBody(const Session &session, const QString &posId, Money cashFloat);
+// "session_id" a number.
+Json sessionCloseBody(const Session &session, qint64 sessionId);
+Json sessionGetBody(const Session &session, qint64 sessionId);
+
+// The sessions in reply order; a missing list is none. A refusal fails as Refused.
+QCoro::Task<QList<::pos::PosSession>> listSessions();
+// The new session, or nothing when the reply names none. A refusal fails with its "message", else
+// "Error creating session".
+QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat);
+// A refusal fails as Refused.
+QCoro::Task<void> closeSession(qint64 sessionId);
+// The reply's "session", nothing when it has none; a refusal fails with "Failed to load session
+// data".
+QCoro::Task<std::optional<Json>> getSession(qint64 sessionId);
+
+} // namespace api::pos

@@ -1,0 +1,148 @@
+#pragma once
+// The payments of one sale at a checkout: the amount being typed, the payment methods and the
+// one chosen, the payments taken (split over any methods), the voucher and loyalty discounts,
+// and the balance they come to. The restaurant checkout takes its payments through the same
+// model. Every change emits changed(); the page lays the figures out.
+//
+//     pos::Payments pay(cartTotal);
+//     pay.setMethods(data.paymentMethods);          // cash (or the first) is chosen
+//     pay.digit(1); pay.digit(0); pay.digit(0); pay.digit(0); pay.digit(0);   // 100.00
+//     if (auto refused = pay.addPayment()) showError(refused->text);
+//     pay.canComplete();                            // at most a cent left to pay
+//
+// Money never goes below zero through a discount: the voucher and the points together take at
+// most the cart total, and a discount that would leave the non-cash payments above the new total
+// is refused until those payments are reduced (no order is booked with change the cash did not
+// cover).
+#include <QList>
+#include <QObject>
+#include <optional>
+#include "core/Id.h"
+#include "core/Json.h"
+#include "core/Money.h"
+#include "core/list/LineModel.h"
+#include "core/pos/Keypad.h"
+#include "core/pos/Notice.h"
+#include "core/pos/PosRecords.h"
+
+namespace pos {
+
+// One payment: {"method": code, "method_name", "amount", "tendered", "journal_field_id": id}.
+struct PaymentLine {
+    QString method;       // the method's code
+    QString methodName;   // its name, else its code
+    Money amount;         // credited to the sale
+    Money tendered;       // what the customer handed over
+    Id journalFieldId;    // the method's id, as it came
+    bool cash = false;    // the method was cash (its change is tendered − amount)
+
+    Json toJson() const;
+    // A payment kept in a resumable state; nothing when it is not an object.
+    static std::optional<PaymentLine> fromJson(const Json &payment);
+};
+
+enum class PaymentIcon { Cash, Card, Mobile, Generic };
+// The icon of a method: code holding "cash", code holding "card" or type "bank", code holding
+// "mobile" or "ewallet", else the generic one.
+PaymentIcon paymentIcon(const QString &type, const QString &code);
+
+class Payments : public QObject {
+    Q_OBJECT
+public:
+    explicit Payments(Money cartTotal, QObject *parent = nullptr);
+
+    // The payments, for a view (columns "Method", "Amount", "Tendered").
+    LineModel<PaymentLine> &model() { return m_lines; }
+    const std::vector<PaymentLine> &lines() const { return m_lines.lines(); }
+
+    // The methods offered; the one whose code is cash (any case) is chosen, else the first; a
+    // preferred id (a resumed checkout's, compared by text) wins when it is among them.
+    void setMethods(QList<PaymentMethod> methods, const std::optional<Id> &preferred = std::nullopt);
+    const QList<PaymentMethod> &methods() const { return m_methods; }
+    std::optional<int> method() const { return m_method; }
+    // Choosing a bank or card method fills in what remains (0 when nothing does).
+    void chooseMethod(int index);
+
+    // The typed amount.
+    Money typed() const { return m_typed.amount(); }
+    // What a hidden input field shows for it: "1.5", "0.05", "95.00" after a card pre-fill.
+    QString typedText() const { return m_typedText; }
+    void digit(int digit);
+    void backspace();
+    void clearTyped();
+    // +10, +20, +50, +100, +200: past any limit.
+    void addQuick(Money amount);
+    // What remains, however negative.
+    void exact();
+    // The text of an input field (12.349 → 12.34; no number → 0).
+    void setTypedText(const QString &text);
+
+    // The typed amount becomes a payment. Nothing typed (0 or less) or no method: nothing. More
+    // than remains is allowed for cash only (its amount is what remains, the rest is change);
+    // "Overpayment only allowed for cash" otherwise.
+    std::optional<Notice> addPayment();
+    void removePayment(int row);
+
+    Money cartTotal() const { return m_cartTotal; }
+    Money voucherDiscount() const { return m_voucherDiscount; }
+    Money loyaltyDiscount() const { return m_loyaltyDiscount; }
+    // The cart total less both discounts; never below zero.
+    Money finalTotal() const { return m_cartTotal - m_voucherDiscount - m_loyaltyDiscount; }
+    Money totalPaid() const;
+    Money remaining() const { return finalTotal() - totalPaid(); }
+    // The surplus of the typed amount over what remains.
+    Money change() const;
+    // The change handed back for the payments taken: tendered − amount over the cash payments.
+    Money cashChange() const;
+    // Nothing (at most a cent) remains.
+    bool canComplete() const;
+    // Points the final total earns.
+    qint64 pointsToEarn() const;
+
+    // The voucher: its discount on the cart total, at most what the points leave.
+    const std::optional<Json> &voucher() const { return m_voucher; }
+    std::optional<Notice> applyVoucher(const Json &voucher);  // throws VoucherShapeError
+    void removeVoucher();
+
+    // The loyalty member and the points redeemed (a new redemption replaces the last).
+    const std::optional<Json> &member() const { return m_member; }
+    qint64 memberPoints() const;
+    qint64 pointsRedeemed() const { return m_pointsRedeemed; }
+    void setMember(const Json &member);
+    void removeMember();
+    // The most points this order may redeem: the loyalty rule on the cart total, no more than the
+    // member holds nor than what the voucher leaves.
+    qint64 maximumRedeemable() const;
+    // Points from the minimum to the maximum; "Invalid points amount" otherwise.
+    std::optional<Notice> redeemPoints(qint64 points);
+
+    // The state handed back when the checkout is left without completing: "payments",
+    // "amount_cents", "total_paid", "selected_payment_method_id", and the discounts with what
+    // they came from ("applied_voucher", "loyalty_member", "loyalty_points_redeemed"), so a
+    // resumed checkout never charges the full price against payments taken with a discount.
+    Json snapshot() const;
+    // Restores as much of a snapshot as reads; the rest keeps its value. The preferred method id
+    // it names, for setMethods.
+    std::optional<Id> restore(const Json &state);
+
+signals:
+    void changed();
+
+private:
+    std::optional<Notice> discountRefused(Money voucher, Money loyalty) const;
+    void setTypedCents(qint64 cents, bool writeText);
+
+    Money m_cartTotal;
+    LineModel<PaymentLine> m_lines;
+    QList<PaymentMethod> m_methods;
+    std::optional<int> m_method;
+    KeypadEntry m_typed;
+    QString m_typedText;
+    std::optional<Json> m_voucher;
+    Money m_voucherDiscount;
+    std::optional<Json> m_member;
+    qint64 m_pointsRedeemed = 0;
+    Money m_loyaltyDiscount;
+};
+
+} // namespace pos
