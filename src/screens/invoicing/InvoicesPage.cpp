@@ -72,6 +72,8 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     setObjectName(QStringLiteral("InvoicesPage"));
     m_t.loadCurrent();
     m_model->setPageSize(kInvoicePageSizes.front());
+    m_selection.bind(m_model, [](const Json &row) { return invoicing::InvoiceRecord::idOf(row).text(); },
+                     [this] { updateSelectionView(); });
     m_model->setFilter(QStringLiteral("type"), [type = _invoiceType](const Json &row) { return invoicing::passesTypeFilter(row, type); });
     applyQuery();
 

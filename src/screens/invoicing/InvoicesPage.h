@@ -16,7 +16,7 @@
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
-#include "core/list/RowSelection.h"
+#include "screens/partials/list/BoundSelection.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/invoicing/StatusActions.h"
 
@@ -125,7 +125,7 @@ private:
     QString _statusFilter = QStringLiteral("all");
     invoicing::SortChoice m_sort;
     bool _showSearch = false;
-    list::RowSelection m_selection;
+    BoundSelection m_selection;
     bool m_loadFailing = false;  // the last list load failed: the next failure says nothing new
     bool m_firstShow = true;
     bool m_bulkRunning = false;

@@ -149,58 +149,24 @@ void InvoicesPage::updateSelectionView()
     updateAppBar();
 }
 
-void InvoicesPage::setSelectionMode(bool on)
-{
-    m_selection.setOn(on);
-    updateSelectionView();
-}
+void InvoicesPage::setSelectionMode(bool on) { m_selection.setOn(on); }
 
-void InvoicesPage::setRowSelected(const Json &row, bool selected)
-{
-    m_selection.setSelected(invoicing::InvoiceRecord::idOf(row).text(), selected);
-    updateSelectionView();
-}
+void InvoicesPage::setRowSelected(const Json &row, bool selected) { m_selection.setSelected(row, selected); }
 
-void InvoicesPage::longPressRow(const Json &row)
-{
-    m_selection.longPress(invoicing::InvoiceRecord::idOf(row).text());
-    updateSelectionView();
-}
+void InvoicesPage::longPressRow(const Json &row) { m_selection.longPress(row); }
 
 void InvoicesPage::tapRow(const Json &row)
 {
     // Cards in selection mode toggle; tiles always open the editor.
-    if (m_selection.isOn() && !m_delegate->tiles()) {
-        m_selection.toggle(invoicing::InvoiceRecord::idOf(row).text());
-        updateSelectionView();
-        return;
-    }
-    editInvoice(row);
+    if (!m_selection.tapToggles(row, !m_delegate->tiles()))
+        editInvoice(row);
 }
 
-bool InvoicesPage::allSelected() const { return m_selection.allSelected(m_model->filteredCount()); }
+bool InvoicesPage::allSelected() const { return m_selection.allSelected(); }
 
-void InvoicesPage::toggleSelectAll()
-{
-    if (allSelected()) {
-        exitSelection();
-        return;
-    }
-    // Every filtered row, on every page, in list order.
-    list::ListQuery everything = m_model->query();
-    everything.pageSize = 0;
-    QStringList ids;
-    for (int r : everything.apply(m_model->records()).rows)
-        ids << invoicing::InvoiceRecord::idOf(m_model->records().rows()[size_t(r)]).text();
-    m_selection.selectAll(ids);
-    updateSelectionView();
-}
+void InvoicesPage::toggleSelectAll() { m_selection.toggleAll(); }
 
-void InvoicesPage::exitSelection()
-{
-    m_selection.exit();
-    updateSelectionView();
-}
+void InvoicesPage::exitSelection() { m_selection.exit(); }
 
 QMenu *InvoicesPage::buildRowMenu(const Json &row, QWidget *parent)
 {
@@ -262,7 +228,7 @@ void InvoicesPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     const Json row = m_model->rowAt(index.row());
     switch (m_delegate->hitPart(m_view->visualRect(index), pos, row)) {
     case InvoiceRowDelegate::Part::SelectBox:
-        setRowSelected(row, !m_selection.contains(invoicing::InvoiceRecord::idOf(row).text()));
+        m_selection.flip(row);
         break;
     case InvoiceRowDelegate::Part::Menu:
         showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
@@ -294,7 +260,7 @@ void InvoicesPage::connectGestures()
     connect(gestures, &RowGestures::spacePressed, this, [this](const QModelIndex &index) {
         const Json row = m_model->rowAt(index.row());
         if (m_selection.isOn())
-            setRowSelected(row, !m_selection.contains(invoicing::InvoiceRecord::idOf(row).text()));
+            m_selection.flip(row);
         else
             longPressRow(row);
     });

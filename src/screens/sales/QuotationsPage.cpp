@@ -75,6 +75,8 @@ QuotationsPage::QuotationsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("QuotationsPage"));
     m_model->setPageSize(kQuotationPageSizes.front());
+    m_selection.bind(m_model, [](const Json &row) { return sales::QuotationRecord::idOf(row).text(); },
+                     [this] { updateSelectionView(); });
     applyQuery();
 
     auto *layout = new QVBoxLayout(this);

@@ -13,7 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Id.h"
 #include "core/Json.h"
-#include "core/list/RowSelection.h"
+#include "screens/partials/list/BoundSelection.h"
 #include "core/sales/QuotationListRules.h"
 #include "core/sales/QuotationStatusActions.h"
 
@@ -111,7 +111,7 @@ private:
     sales::QuotationSortChoice m_sort;
     std::optional<sales::DateRange> m_dateRange;
     bool _showSearch = false;
-    list::RowSelection m_selection;
+    BoundSelection m_selection;
     bool m_loadFailing = false;  // the last load failed: the next failure says nothing new
     bool m_firstShow = true;
     bool m_bulkRunning = false;

@@ -163,58 +163,24 @@ void QuotationsPage::updateSelectionView()
     updateAppBar();
 }
 
-void QuotationsPage::setSelectionMode(bool on)
-{
-    m_selection.setOn(on);
-    updateSelectionView();
-}
+void QuotationsPage::setSelectionMode(bool on) { m_selection.setOn(on); }
 
-void QuotationsPage::setRowSelected(const Json &row, bool selected)
-{
-    m_selection.setSelected(sales::QuotationRecord::idOf(row).text(), selected);
-    updateSelectionView();
-}
+void QuotationsPage::setRowSelected(const Json &row, bool selected) { m_selection.setSelected(row, selected); }
 
-void QuotationsPage::longPressRow(const Json &row)
-{
-    m_selection.longPress(sales::QuotationRecord::idOf(row).text());
-    updateSelectionView();
-}
+void QuotationsPage::longPressRow(const Json &row) { m_selection.longPress(row); }
 
 void QuotationsPage::tapRow(const Json &row)
 {
     // Cards in selection mode toggle; tiles always open the editor.
-    if (m_selection.isOn() && !m_delegate->tiles()) {
-        m_selection.toggle(sales::QuotationRecord::idOf(row).text());
-        updateSelectionView();
-        return;
-    }
-    editQuotation(row);
+    if (!m_selection.tapToggles(row, !m_delegate->tiles()))
+        editQuotation(row);
 }
 
-bool QuotationsPage::allSelected() const { return m_selection.allSelected(m_model->filteredCount()); }
+bool QuotationsPage::allSelected() const { return m_selection.allSelected(); }
 
-void QuotationsPage::toggleSelectAll()
-{
-    if (allSelected()) {
-        exitSelection();
-        return;
-    }
-    // Every filtered quotation, on every page, in list order.
-    list::ListQuery everything = m_model->query();
-    everything.pageSize = 0;
-    QStringList ids;
-    for (int r : everything.apply(m_model->records()).rows)
-        ids << sales::QuotationRecord::idOf(m_model->records().rows()[size_t(r)]).text();
-    m_selection.selectAll(ids);
-    updateSelectionView();
-}
+void QuotationsPage::toggleSelectAll() { m_selection.toggleAll(); }
 
-void QuotationsPage::exitSelection()
-{
-    m_selection.exit();
-    updateSelectionView();
-}
+void QuotationsPage::exitSelection() { m_selection.exit(); }
 
 QMenu *QuotationsPage::buildRowMenu(const Json &row, QWidget *parent)
 {
@@ -286,7 +252,7 @@ void QuotationsPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
     const QString link = json::str(row, "share_link");
     switch (m_delegate->hitPart(m_view->visualRect(index), pos, !link.isEmpty())) {
     case QuotationRowDelegate::Part::SelectBox:
-        setRowSelected(row, !m_selection.contains(sales::QuotationRecord::idOf(row).text()));
+        m_selection.flip(row);
         break;
     case QuotationRowDelegate::Part::Menu:
         showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
@@ -318,7 +284,7 @@ void QuotationsPage::connectGestures()
     connect(gestures, &RowGestures::spacePressed, this, [this](const QModelIndex &index) {
         const Json row = m_model->rowAt(index.row());
         if (m_selection.isOn())
-            setRowSelected(row, !m_selection.contains(sales::QuotationRecord::idOf(row).text()));
+            m_selection.flip(row);
         else
             longPressRow(row);
     });
