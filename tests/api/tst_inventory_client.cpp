@@ -94,9 +94,9 @@ private slots:
     void locationsAreRead()
     {
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(200, Json::parse("{\n"
-"            \"locations\": [{\"id\": 1, \"code\": \"WH/S\", \"name\": \"Shelf\", \"type\": \"stock\", \"wh\": {\"id\": 3},\n"
+"            \"locations\": [{\"id\": \"1\", \"code\": \"WH/S\", \"name\": \"Shelf\", \"type\": \"stock\", \"wh\": 3,\n"
 "                           \"bins\": [{\"id\": 11, \"code\": \"B1\", \"name\": \"Bin 1\"}]},\n"
-"                          {\"id\": 2, \"name\": \"Customers\", \"type\": \"customer\"}],\n"
+"                          {\"id\": \"2\", \"name\": \"Customers\", \"type\": \"customer\"}],\n"
 "            \"warehouse\": [{\"id\": 3}]}")));
         const inventory::LocationsReply reply = testkit::await(inv::loadLocations(inv::editorLimits()));
         QCOMPARE(reply.locations.size(), 2);
