@@ -5,6 +5,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "api/accounting/ChartOfAccounts.h"
 #include "api/crm/Calendar.h"
 #include "api/crm/Partners.h"
 #include "api/inventory/ProductEditing.h"
@@ -45,7 +46,7 @@ private slots:
     // typed on its own: the product form offers each kind from them.
     void productFormOffersEveryKindOfTaxAndAccount()
     {
-        const inv::AccountsSetup setup = testkit::await(inv::loadAccounts());
+        const api::accounting::ChartOfAccounts setup = testkit::await(api::accounting::loadChart());
         QVERIFY(setup.isComplete());
         QCOMPARE(shown(inventory::taxEntries(setup.taxes, QStringLiteral("Sales"))),
                  (QStringList{"=Select an option", "1=VAT at 15%", "3=VAT incl. at 15% - Inclusive"}));
