@@ -1,0 +1,39 @@
+#pragma once
+// The organisation's sessions as cards, in the order the host lists them: the till name, its
+// state, when it opened and closed, the float, the takings and the order count. The actions of
+// an open session act on the current card, so the list stays one view however long it grows.
+#include <QWidget>
+#include <optional>
+#include "core/pos/PosSession.h"
+
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class RecordTableModel;
+
+class PosSessionList : public QWidget {
+    Q_OBJECT
+public:
+    explicit PosSessionList(QWidget *parent = nullptr);
+
+    void setSessions(const QList<pos::PosSession> &sessions);
+    // The session of the current card, nothing without one.
+    std::optional<pos::PosSession> current() const;
+    QListView *view() const { return m_view; }
+
+signals:
+    void goToSales(qint64 sessionId);
+    void cashUp(const pos::PosSession &session);
+    void closeSession(qint64 sessionId);
+
+private:
+    void updateActions();
+
+    RecordTableModel *m_model = nullptr;
+    QStackedWidget *m_states = nullptr;
+    QListView *m_view = nullptr;
+    QWidget *m_actions = nullptr;
+    QPushButton *m_sales = nullptr;
+    QPushButton *m_cashUp = nullptr;
+    QPushButton *m_close = nullptr;
+};
