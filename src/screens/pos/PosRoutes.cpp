@@ -1,4 +1,5 @@
 #include "app/RouteRegistration.h"
+#include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosSessionScreen.h"
 
 // The till's routes, registered here once: the route table keeps only the last entry of a name.
@@ -8,6 +9,6 @@ void registerPosRoutes(RouteTable &table)
     registerRoutePage(table, QStringLiteral("/pos/session"), [](const PageCall &c) -> QWidget * {
         if (c.kind == PageKind::PosSessionScreen)
             return new PosSessionScreen;
-        return nullptr;  // selling in a session comes with the sales screen
+        return new PosSalesScreen(c.values.value(QStringLiteral("sessionId")).toLongLong());
     });
 }

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kCashRegister = 0xF788;
 constexpr char32_t kMoney = 0xF3D1;
 constexpr char32_t kCalculator = 0xF1EC;
 constexpr char32_t kPlay = 0xF04B;
@@ -122,7 +121,7 @@ QWidget *PosSessionScreen::buildCreateForm()
 
     QLabel *posIdLabel = plainLabel(QStringLiteral("POS ID"), frame);
     layout->addWidget(posIdLabel);
-    m_posId = field(posIdLabel->text(), QStringLiteral("e.g., POS-1, Teller 1"), kCashRegister, frame);
+    m_posId = field(posIdLabel->text(), QStringLiteral("e.g., POS-1, Teller 1"), Icons::CashRegister, frame);
     m_posId->setObjectName(QStringLiteral("posId"));
     m_posId->setText(QStringLiteral("POS-1"));
     posIdLabel->setBuddy(m_posId);
