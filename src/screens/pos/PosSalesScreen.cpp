@@ -251,8 +251,19 @@ void PosSalesScreen::loaded(pos::PosData data)
     m_data = std::move(data);
     QList<Product> products;
     products.reserve(m_data.products.size());
-    for (const pos::PosProduct &p : m_data.products)
-        products << Product::fromMap(p.raw);
+    // The cards draw from the till's own reading of each product: the server's records are
+    // loose about kinds, and one odd value must not stop the catalogue.
+    for (const pos::PosProduct &p : m_data.products) {
+        Product card;
+        card.id = p.id.text();
+        card.productname = p.name.isEmpty() ? QStringLiteral("Unknown") : p.name;
+        if (!p.imageUrl.isEmpty())
+            card.imageUrl = p.imageUrl;
+        card.sellingPrice = p.price;
+        card.stockQuantity = qint64(p.stock.toDouble());
+        card.category = p.categoryId.text();
+        products << card;
+    }
     m_products->setProducts(std::move(products));
     m_search->setCatalogue(m_data.products, m_data.categories);
     m_keys->setCatalogue(m_data.products, m_data.taxes);
