@@ -66,7 +66,8 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
                      Icons::pixmap(shown.bank ? Icons::BuildingColumns : Icons::CreditCard, Icons::Style::Solid, icon,
                                    Theme::color(Theme::Role::Primary)));
         area.setLeft(area.left() + icon + 12);
-        if (m_actions) {
+        // History entries without a journal entry cannot be unreconciled: no button for them.
+        if (m_actions && (!history || accounting::journalEntryOf(card.row))) {
             const QRect action = actionArea(card.content);
             const char32_t glyph = history ? Icons::RotateRight : Icons::Plus;
             p.drawPixmap(action.center().x() - 9, action.center().y() - 9,
@@ -117,7 +118,9 @@ void PaymentHistoryPanel::trigger(QListView *list, int row)
 
 void PaymentHistoryPanel::fit(QListView *list, int rows)
 {
-    list->setFixedHeight(rows * (kCardHeight + 2 * CardDelegate::margin) + 4);
+    // The delegate's own height for a card, margins included, so no card is cut off.
+    const int card = rows > 0 ? list->sizeHintForRow(0) : 0;
+    list->setFixedHeight(rows * card + 2 * list->frameWidth() + 2);
     list->setVisible(rows > 0);
 }
 

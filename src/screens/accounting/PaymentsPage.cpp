@@ -170,7 +170,8 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
+    // Room for the chips and, on a narrow window, the scroll bar beneath them.
+    chipScroll->setFixedHeight(60);
     m_chipRow = new QWidget(chipScroll);
     m_chips = new QHBoxLayout(m_chipRow);
     m_chips->setContentsMargins(16, 6, 16, 6);
@@ -206,7 +207,7 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
                            json::str(r, "date")}
             .join(QStringLiteral(", "));
     });
-    m_list = banking::cardList(m_cards, new CardDelegate(paintCard, 56), QStringLiteral("Payments"), m_listArea);
+    m_list = banking::cardList(m_cards, new CardDelegate(paintCard, 40), QStringLiteral("Payments"), m_listArea);
     m_list->setObjectName(QStringLiteral("paymentList"));
     banking::onCardChosen(m_list, m_cards, [this](const Json &row) {
         const QList<JournalEntry> shown = m_state.pageOf(m_state.filtered());
@@ -368,16 +369,20 @@ void PaymentsPage::renderPagination(int filteredCount)
 void PaymentsPage::_showFilterOptions()
 {
     auto *sheet = new BottomSheet(QStringLiteral("paymentFilterSheet"), QStringLiteral("Filter"), this);
+    auto *choices = new QWidget(sheet->panel());
+    auto *optionColumn = new QVBoxLayout(choices);
+    optionColumn->setContentsMargins(16, 8, 16, 16);
+    sheet->body()->addWidget(choices);
     auto *group = new QButtonGroup(sheet);
     const std::pair<const char *, const char *> options[] = {
         {"All Payments", "all"}, {"Cash", "cash"}, {"Bank Transfer", "bank"}, {"Card Payment", "card"}};
     QRadioButton *firstOption = nullptr;
     for (const auto &[label, value] : options) {
-        auto *option = new QRadioButton(QString::fromLatin1(label), sheet->panel());
+        auto *option = new QRadioButton(QString::fromLatin1(label), choices);
         option->setAccessibleName(option->text());
         option->setChecked(m_state.selectedFilter == QLatin1String(value));
         group->addButton(option);
-        sheet->body()->addWidget(option);
+        optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString chosen = QString::fromLatin1(value);
         connect(option, &QRadioButton::clicked, this, [this, sheet, chosen] {
@@ -386,7 +391,7 @@ void PaymentsPage::_showFilterOptions()
             sheet->dismiss();
         });
     }
-    sheet->body()->addStretch(1);
+    optionColumn->addStretch(1);
     connect(sheet, &BottomSheet::closed, sheet, &QObject::deleteLater);
     sheet->present(firstOption);
 }
@@ -394,16 +399,20 @@ void PaymentsPage::_showFilterOptions()
 void PaymentsPage::_showSortingOptions()
 {
     auto *sheet = new BottomSheet(QStringLiteral("paymentSortSheet"), QStringLiteral("Sort payments"), this);
+    auto *choices = new QWidget(sheet->panel());
+    auto *optionColumn = new QVBoxLayout(choices);
+    optionColumn->setContentsMargins(16, 8, 16, 16);
+    sheet->body()->addWidget(choices);
     auto *group = new QButtonGroup(sheet);
     const std::pair<const char *, const char *> options[] = {
         {"Sort by Date", "date"}, {"Sort by Amount", "amount"}, {"Sort by Reference", "reference"}};
     QRadioButton *firstOption = nullptr;
     for (const auto &[label, value] : options) {
-        auto *option = new QRadioButton(QString::fromLatin1(label), sheet->panel());
+        auto *option = new QRadioButton(QString::fromLatin1(label), choices);
         option->setAccessibleName(option->text());
         option->setChecked(m_state.sortKey == QLatin1String(value));
         group->addButton(option);
-        sheet->body()->addWidget(option);
+        optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString key = QString::fromLatin1(value);
         connect(option, &QRadioButton::clicked, this, [this, sheet, key] {
@@ -413,7 +422,7 @@ void PaymentsPage::_showSortingOptions()
             sheet->dismiss();
         });
     }
-    auto *order = new QCheckBox(m_state.ascending ? QStringLiteral("Order: Ascending") : QStringLiteral("Order: Descending"), sheet->panel());
+    auto *order = new QCheckBox(m_state.ascending ? QStringLiteral("Order: Ascending") : QStringLiteral("Order: Descending"), choices);
     order->setObjectName(QStringLiteral("sortOrder"));
     order->setAccessibleName(QStringLiteral("Ascending order"));
     order->setChecked(m_state.ascending);
@@ -423,8 +432,8 @@ void PaymentsPage::_showSortingOptions()
         m_state.sortPayments();
         render();
     });
-    sheet->body()->addWidget(order);
-    sheet->body()->addStretch(1);
+    optionColumn->addWidget(order);
+    optionColumn->addStretch(1);
     connect(sheet, &BottomSheet::closed, sheet, &QObject::deleteLater);
     sheet->present(firstOption);
 }

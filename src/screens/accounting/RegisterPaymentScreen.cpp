@@ -147,7 +147,7 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     _register = new QPushButton(QStringLiteral("Register Payment"), this);
     _register->setObjectName(QStringLiteral("registerPaymentButton"));
     _register->setAccessibleName(QStringLiteral("Register Payment"));
-    _register->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 10px; font-weight: bold; }")
+    _register->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 10px; font-weight: bold; }")
                                  .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(_register, &QPushButton::clicked, this, &RegisterPaymentScreen::_submitPayment);
     auto *bottom = new QHBoxLayout;
