@@ -19,6 +19,7 @@ void registerSalesRoutes(RouteTable &table);
 void registerReportsRoutes(RouteTable &table);
 void registerPrintingRoutes(RouteTable &table);
 void registerAccountingRoutes(RouteTable &table);
+void registerPosRoutes(RouteTable &table);
 
 // The one table of named routes. A name that is not here (other than a "/social_callback"
 // link) opens nothing and the current page stays.
@@ -42,4 +43,5 @@ void registerRoutes()
     registerReportsRoutes(table);
     registerPrintingRoutes(table);
     registerAccountingRoutes(table);
+    registerPosRoutes(table);
 }
