@@ -110,7 +110,7 @@ RecordTableModel *accessibleModel(std::function<QString(const Json &row)> descri
 
 CardDelegate *memberCards(QObject *parent)
 {
-    return new CardDelegate(
+    auto *cards = new CardDelegate(
         [](const Card &c) {
             const pos::MemberCard m = pos::memberCard(c.row);
             const QRect r = c.content;
@@ -122,14 +122,17 @@ CardDelegate *memberCards(QObject *parent)
             text(c, QRect(left, r.top(), width, kLine + 2), m.name, sized(c.font, 15, true), c.text);
             text(c, QRect(left, r.top() + kLine + 2, width, kLine), m.email, sized(c.font, 13), c.secondaryText);
             text(c, QRect(left, r.top() + 2 * kLine + 2, width, kLine), m.phone, sized(c.font, 13), c.secondaryText);
+            // On a narrow card the money spent takes a line of its own.
             const QPoint figures(left, r.top() + 3 * kLine + 2);
             const int next = iconText(c, figures, kStar, m.points, Theme::color(Theme::Role::StatusOrange));
-            iconText(c, QPoint(std::min(next, left + width - 90), figures.y()), kCart, m.totalSpent,
+            iconText(c, c.narrow() ? figures + QPoint(0, kLine) : QPoint(next, figures.y()), kCart, m.totalSpent,
                      Theme::color(Theme::Role::StatusGreen));
             outlinedButton(c, addButton(r), kCirclePlus, QStringLiteral("Add Points"), Theme::color(Theme::Role::StatusGreen));
             outlinedButton(c, removeButton(r), kCircleMinus, QStringLiteral("Remove Points"), Theme::color(Theme::Role::Error));
         },
         kMemberHeight, parent);
+    cards->setHeightForWidth([](int width) { return width < CardDelegate::narrowWidth ? kMemberHeight + kLine : kMemberHeight; });
+    return cards;
 }
 
 CardDelegate *voucherCards(QObject *parent)

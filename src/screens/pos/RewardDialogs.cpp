@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kDialogWidth = 340;  // fits a 400 px window
+
 QLineEdit *namedField(const QString &label, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -36,6 +38,7 @@ AddMemberDialog::AddMemberDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Add Loyalty Member"));
     setObjectName(QStringLiteral("AddMemberDialog"));
+    setMinimumWidth(kDialogWidth);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     m_name = namedField(QStringLiteral("Full Name"), this);
@@ -74,6 +77,7 @@ AdjustPointsDialog::AdjustPointsDialog(const Json &member, bool add, QWidget *pa
     const QString title = add ? QStringLiteral("Add Points") : QStringLiteral("Remove Points");
     setWindowTitle(title);
     setObjectName(QStringLiteral("AdjustPointsDialog"));
+    setMinimumWidth(kDialogWidth);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(plainLabel(QStringLiteral("Member: ") + json::str(member, "name"), this));
     layout->addWidget(plainLabel(QStringLiteral("Current Points: ") + QString::number(json::toInt(json::at(member, "points"))), this));
@@ -95,6 +99,7 @@ DeactivateVoucherDialog::DeactivateVoucherDialog(const QString &code, QWidget *p
 {
     setWindowTitle(QStringLiteral("Deactivate Voucher"));
     setObjectName(QStringLiteral("DeactivateVoucherDialog"));
+    setMinimumWidth(kDialogWidth);
     auto *layout = new QVBoxLayout(this);
     QLabel *question = plainLabel(QStringLiteral("Are you sure you want to deactivate \"%1\"?").arg(code), this);
     question->setWordWrap(true);
@@ -110,6 +115,7 @@ RewardDetailsDialog::RewardDetailsDialog(const QString &title, const QStringList
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("RewardDetailsDialog"));
+    setMinimumWidth(kDialogWidth);
     auto *layout = new QVBoxLayout(this);
     auto *heading = plainLabel(title, this);
     QFont bold = heading->font();
