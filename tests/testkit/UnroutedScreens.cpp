@@ -43,6 +43,10 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         // As the point of sale's configuration opens it, once the routes are registered.
         {QStringLiteral("printer-manager"),
          [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
+        {QStringLiteral("loyalty-manager"),
+         [] { return PosConfigEntries::loyaltyManagerFactory() ? PosConfigEntries::loyaltyManagerFactory()() : nullptr; }},
+        {QStringLiteral("voucher-manager"),
+         [] { return PosConfigEntries::voucherManagerFactory() ? PosConfigEntries::voucherManagerFactory()() : nullptr; }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
         // As the users page opens it for a member of the organisation.
         {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
