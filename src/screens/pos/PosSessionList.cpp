@@ -16,10 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kCashRegister = 0xF788;
-constexpr char32_t kCart = 0xF07A;
-constexpr char32_t kWallet = 0xF555;
-constexpr char32_t kStop = 0xF04D;
 
 QString sessionDate(const QString &text) { return dates::formatIsoText(text, dates::organisationPattern()); }
 
@@ -51,7 +47,7 @@ void paintSession(const CardDelegate::Card &c)
     c.painter->restore();
     const int glyph = line;
     c.painter->drawPixmap(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2,
-                          Icons::pixmap(kCashRegister, Icons::Style::Solid, glyph, Theme::color(Theme::Role::OnPrimary)));
+                          Icons::pixmap(Icons::CashRegister, Icons::Style::Solid, glyph, Theme::color(Theme::Role::OnPrimary)));
 
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;
@@ -118,11 +114,11 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
         actions->addWidget(b);
         return b;
     };
-    m_sales = button(QStringLiteral("Go to Sales"), kCart, "goToSales");
-    m_cashUp = button(QStringLiteral("Cash Up"), kWallet, "cashUp");
+    m_sales = button(QStringLiteral("Go to Sales"), Icons::CartShopping, "goToSales");
+    m_cashUp = button(QStringLiteral("Cash Up"), Icons::Wallet, "cashUp");
     m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
                                 .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
-    m_close = button(QStringLiteral("Close Session"), kStop, "closeSession");
+    m_close = button(QStringLiteral("Close Session"), Icons::Stop, "closeSession");
     m_close->setToolTip(QStringLiteral("Close Session"));
     m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
                                .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));

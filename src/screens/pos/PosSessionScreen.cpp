@@ -25,10 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kCashRegister = 0xF788;
 constexpr char32_t kMoney = 0xF3D1;
-constexpr char32_t kCalculator = 0xF1EC;
-constexpr char32_t kPlay = 0xF04B;
 
 // A refusal of a list or a close changes nothing and says nothing; only real failures speak.
 bool isRefusal(const std::exception &e)
@@ -122,7 +119,7 @@ QWidget *PosSessionScreen::buildCreateForm()
 
     QLabel *posIdLabel = plainLabel(QStringLiteral("POS ID"), frame);
     layout->addWidget(posIdLabel);
-    m_posId = field(posIdLabel->text(), QStringLiteral("e.g., POS-1, Teller 1"), kCashRegister, frame);
+    m_posId = field(posIdLabel->text(), QStringLiteral("e.g., POS-1, Teller 1"), Icons::CashRegister, frame);
     m_posId->setObjectName(QStringLiteral("posId"));
     m_posId->setText(QStringLiteral("POS-1"));
     posIdLabel->setBuddy(m_posId);
@@ -139,7 +136,7 @@ QWidget *PosSessionScreen::buildCreateForm()
     m_cashFloat->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     floatLabel->setBuddy(m_cashFloat);
     floatRow->addWidget(m_cashFloat, 1);
-    auto *calc = new QPushButton(Icons::icon(kCalculator, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
+    auto *calc = new QPushButton(Icons::icon(Icons::Calculator, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
                                  QStringLiteral("Calc"), frame);
     calc->setObjectName(QStringLiteral("calc"));
     calc->setAccessibleName(calc->text());
@@ -170,7 +167,7 @@ void PosSessionScreen::showCreateBusy(bool busy)
 {
     m_start->setEnabled(!busy);
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
-                          : Icons::icon(kPlay, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+                          : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
 
 void PosSessionScreen::showList()

@@ -17,13 +17,11 @@ namespace rewards {
 
 namespace {
 constexpr char32_t kStar = 0xF005;
-constexpr char32_t kCart = 0xF07A;
 constexpr char32_t kCirclePlus = 0xF055;
 constexpr char32_t kCircleMinus = 0xF056;
 constexpr char32_t kPercent = 0x25;
 constexpr char32_t kMoneyBill = 0xF0D6;
 constexpr char32_t kTag = 0xF02B;
-constexpr char32_t kEllipsisVertical = 0xF142;
 constexpr int kMemberHeight = 84;
 constexpr int kVoucherHeight = 96;
 constexpr int kLine = 19;
@@ -125,7 +123,7 @@ CardDelegate *memberCards(QObject *parent)
             // On a narrow card the money spent takes a line of its own.
             const QPoint figures(left, r.top() + 3 * kLine + 2);
             const int next = iconText(c, figures, kStar, m.points, Theme::color(Theme::Role::StatusOrange));
-            iconText(c, c.narrow() ? figures + QPoint(0, kLine) : QPoint(next, figures.y()), kCart, m.totalSpent,
+            iconText(c, c.narrow() ? figures + QPoint(0, kLine) : QPoint(next, figures.y()), Icons::CartShopping, m.totalSpent,
                      Theme::color(Theme::Role::StatusGreen));
             outlinedButton(c, addButton(r), kCirclePlus, QStringLiteral("Add Points"), Theme::color(Theme::Role::StatusGreen));
             outlinedButton(c, removeButton(r), kCircleMinus, QStringLiteral("Remove Points"), Theme::color(Theme::Role::Error));
@@ -169,7 +167,7 @@ CardDelegate *voucherCards(QObject *parent)
             c.painter->setRenderHint(QPainter::Antialiasing);
             c.painter->fillPath(shape, Theme::color(v.valid ? Theme::Role::SuccessFill : Theme::Role::ErrorFill));
             text(c, pill, v.state(), sized(c.font, 11, true), Qt::white, Qt::AlignCenter);
-            glyph(c, menuButton(r), kEllipsisVertical, 16, c.secondaryText);
+            glyph(c, menuButton(r), Icons::EllipsisVertical, 16, c.secondaryText);
         },
         kVoucherHeight, parent);
 }
