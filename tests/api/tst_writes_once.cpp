@@ -10,6 +10,7 @@
 #include "testkit/TestRegistry.h"
 #include "api/ApiCall.h"
 #include "api/accounting/Banking.h"
+#include "api/accounting/Payments.h"
 #include "api/inventory/Products.h"
 #include "api/inventory/StockMovement.h"
 #include "api/invoicing/InvoiceActions.h"
@@ -105,6 +106,17 @@ private slots:
         QTest::newRow("organisation create") << QStringLiteral("/organisation/create") << Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         });
+        QTest::newRow("payment registration") << QStringLiteral("/accounting/registerpayment") << Write([] {
+            api::accounting::NewPayment payment;
+            payment.invoiceId = Id::fromJson(Json(12));
+            payment.amount = Money::fromCents(15050);
+            return ignoring(api::accounting::registerPayment(payment));
+        });
+        QTest::newRow("payment allocation") << QStringLiteral("/accounting/registerpayment") << Write([] {
+            return api::accounting::allocatePayment(Id::fromJson(Json(12)), Id(), Id::fromJson(Json(30)), QStringLiteral("inbound"));
+        });
+        QTest::newRow("payment unreconcile") << QStringLiteral("/accounting/registerpayment")
+                                             << Write([] { return ignoring(api::accounting::unreconcilePayment(55)); });
         QTest::newRow("statement import") << QStringLiteral("/accounting/banking/") << Write([] {
             return ignoring(api::accounting::importStatement(Id::fromJson(Json(3)), js("{'meta':{},'transactions':[{'TRNAMT':'5'}]}")));
         });

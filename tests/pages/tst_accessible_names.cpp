@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -90,7 +91,24 @@ private slots:
         page = harness.currentPage();
         QVERIFY(page);
         int checked = 0;
-        const QStringList problems = unnamedControls(page, checked);
+        QStringList problems = unnamedControls(page, checked);
+        // The controls of every tab count, not only those of the tab a page opens on.
+        for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(page))
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (tab == shown)
+                    continue;
+                tabs->setCurrentIndex(tab);
+                int more = 0;
+                for (const QString &problem : unnamedControls(tabs->widget(tab), more))
+                    if (!problems.contains(problem))
+                        problems << problem;
+                checked += more;
+            }
+            tabs->setCurrentIndex(shown);
+        }
         QVERIFY(checked >= 3);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }

@@ -1,5 +1,6 @@
 #include "testkit/UnroutedScreens.h"
 #include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
@@ -19,6 +20,20 @@ Json sampleMember()
     user["is_admin"] = false;
     return user;
 }
+// An open customer invoice with part of it still due, as the invoice editor holds it.
+Json samplePaymentInvoice()
+{
+    Json partner = Json::object();
+    partner["id"] = 101;
+    partner["display_name"] = "Protea Home Goods";
+    Json invoice = Json::object();
+    invoice["id"] = 57;
+    invoice["invoicenumber"] = "INV-0057";
+    invoice["invoicetype"] = "invoiceout";
+    invoice["due_amount"] = 1495.5;
+    invoice["partner"] = partner;
+    return invoice;
+}
 } // namespace
 
 QList<QPair<QString, ScreenMaker>> unroutedScreens()
@@ -28,6 +43,10 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         // As the point of sale's configuration opens it, once the routes are registered.
         {QStringLiteral("printer-manager"),
          [] { return PosConfigEntries::printerManagerFactory() ? PosConfigEntries::printerManagerFactory()() : nullptr; }},
+        {QStringLiteral("loyalty-manager"),
+         [] { return PosConfigEntries::loyaltyManagerFactory() ? PosConfigEntries::loyaltyManagerFactory()() : nullptr; }},
+        {QStringLiteral("voucher-manager"),
+         [] { return PosConfigEntries::voucherManagerFactory() ? PosConfigEntries::voucherManagerFactory()() : nullptr; }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
         // As the users page opens it for a member of the organisation.
         {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},
@@ -46,6 +65,20 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
              account["id"] = 1;
              account["account_name"] = "FNB Business Cheque";
              return static_cast<QWidget *>(new BankDetailsPage(account));
+         }},
+        // As the invoice editor opens it for an open customer invoice.
+        {QStringLiteral("register-payment"), [] {
+             return static_cast<QWidget *>(new RegisterPaymentScreen(samplePaymentInvoice(), std::nullopt, QStringLiteral("inbound")));
+         }},
+        // As the partner page opens it for a supplier.
+        {QStringLiteral("register-payment-partner"), [] {
+             Json partner = Json::object();
+             partner["id"] = 204;
+             partner["display_name"] = "Karoo Office Supplies";
+             partner["partner_type"] = "supplier";
+             partner["email"] = "accounts@karoo-office.test";
+             partner["phone"] = "+27 21 555 0190";
+             return static_cast<QWidget *>(new RegisterPaymentScreen(std::nullopt, partner, std::nullopt));
          }},
     };
 }

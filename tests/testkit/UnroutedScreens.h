@@ -1,6 +1,8 @@
 #pragma once
 // Screens that no route opens, by the name the whole-page checks and the page pictures use:
-// "more" (the more menu), "printer-manager", "native-printer-setup", "user-editor", "bank-account",
+// "more" (the more menu), "printer-manager", "loyalty-manager", "voucher-manager",
+// "native-printer-setup", "user-editor", "bank-account", "register-payment" (for an invoice),
+// "register-payment-partner" (for a supplier),
 // and the point of sale's PIN dialog laid out as a page, "pin-dialog".
 #include <QList>
 #include <QPair>

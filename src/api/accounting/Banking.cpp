@@ -97,7 +97,7 @@ Json createAccountBody(const Session &session, const NewBankAccount &a)
 
 QCoro::Task<void> createAccount(NewBankAccount account)
 {
-    const HttpReply reply = co_await postRaw(kBanking, createAccountBody(Session::current(), account));
+    const HttpReply reply = co_await postOnce(kBanking, createAccountBody(Session::current(), account));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create the account");
     rules.decodeFirst = false;
@@ -195,7 +195,7 @@ Json linkBody(const Session &session, const Id &accountId)
 
 QCoro::Task<bool> linkBankFeed(Id accountId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, linkBody(Session::current(), accountId));
+    const HttpReply reply = co_await postOnce(kBankingSlash, linkBody(Session::current(), accountId));
     if (reply.status != 200)
         co_return false;
     if (!reply.json())

@@ -1,6 +1,7 @@
 // The status actions of one invoice (duplicate, refund or credit note, validate, cancel,
 // pro-forma, delete, payment), for the list and the editor alike.
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/accounting/RegisterPaymentScreen.h"
 
 #include "api/invoicing/InvoiceActions.h"
 #include "api/invoicing/InvoiceList.h"
@@ -270,8 +271,11 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
         co_await openPdf(screen, document);
         co_return;
     case StatusAction::Payment:
-        // Payments are registered on their own screen, which this program does not have yet.
-        qDebug().noquote() << "Payment registration is not available for invoice" << json::str(document, "invoicenumber");
+        // The list reloads and the editor loads the invoice again, so a payment, an allocation or
+        // an unreconcile made on the screen shows at once.
+        co_await RegisterPaymentScreen::openForInvoice(screen.page, document);
+        if (screen.page && screen.afterChange)
+            screen.afterChange();
         co_return;
     case StatusAction::Cancel:
         co_await postAndFollow(screen, action, api::invoicing::flagBody(session, document, "cancel_invoice"), false);

@@ -5,3 +5,15 @@ PosConfigEntries::ScreenFactory &PosConfigEntries::printerManagerFactory()
     static ScreenFactory factory;
     return factory;
 }
+
+PosConfigEntries::ScreenFactory &PosConfigEntries::loyaltyManagerFactory()
+{
+    static ScreenFactory factory;
+    return factory;
+}
+
+PosConfigEntries::ScreenFactory &PosConfigEntries::voucherManagerFactory()
+{
+    static ScreenFactory factory;
+    return factory;
+}

@@ -9,4 +9,7 @@ struct PosConfigEntries {
     using ScreenFactory = std::function<QWidget *()>;
     // "Printer Manager".
     static ScreenFactory &printerManagerFactory();
+    // "Loyalty Program" and "Vouchers".
+    static ScreenFactory &loyaltyManagerFactory();
+    static ScreenFactory &voucherManagerFactory();
 };

@@ -1,6 +1,10 @@
+#include "app/Navigator.h"
 #include "app/RouteRegistration.h"
+#include "screens/pos/LoyaltyManagerScreen.h"
+#include "screens/pos/PosConfigEntries.h"
 #include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosSessionScreen.h"
+#include "screens/pos/VoucherManagerScreen.h"
 
 // The till's routes, registered here once: the route table keeps only the last entry of a name.
 void registerPosRoutes(RouteTable &table)
@@ -11,4 +15,8 @@ void registerPosRoutes(RouteTable &table)
             return new PosSessionScreen;
         return new PosSalesScreen(c.values.value(QStringLiteral("sessionId")).toLongLong());
     });
+    // The loyalty and voucher managers have no route of their own: the point of sale's
+    // configuration opens them.
+    PosConfigEntries::loyaltyManagerFactory() = [] { return new LoyaltyManagerScreen; };
+    PosConfigEntries::voucherManagerFactory() = [] { return new VoucherManagerScreen; };
 }

@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kCart = 0xF07A;
-constexpr char32_t kStop = 0xF04D;
 
 QString sessionDate(const QString &text) { return dates::formatIsoText(text, dates::organisationPattern()); }
 
@@ -116,11 +114,11 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
         actions->addWidget(b);
         return b;
     };
-    m_sales = button(QStringLiteral("Go to Sales"), kCart, "goToSales");
+    m_sales = button(QStringLiteral("Go to Sales"), Icons::CartShopping, "goToSales");
     m_cashUp = button(QStringLiteral("Cash Up"), Icons::Wallet, "cashUp");
     m_cashUp->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
                                 .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
-    m_close = button(QStringLiteral("Close Session"), kStop, "closeSession");
+    m_close = button(QStringLiteral("Close Session"), Icons::Stop, "closeSession");
     m_close->setToolTip(QStringLiteral("Close Session"));
     m_close->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; }")
                                .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));

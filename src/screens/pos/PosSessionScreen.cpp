@@ -26,8 +26,6 @@
 
 namespace {
 constexpr char32_t kMoney = 0xF3D1;
-constexpr char32_t kCalculator = 0xF1EC;
-constexpr char32_t kPlay = 0xF04B;
 
 // A refusal of a list or a close changes nothing and says nothing; only real failures speak.
 bool isRefusal(const std::exception &e)
@@ -138,7 +136,7 @@ QWidget *PosSessionScreen::buildCreateForm()
     m_cashFloat->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     floatLabel->setBuddy(m_cashFloat);
     floatRow->addWidget(m_cashFloat, 1);
-    auto *calc = new QPushButton(Icons::icon(kCalculator, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
+    auto *calc = new QPushButton(Icons::icon(Icons::Calculator, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
                                  QStringLiteral("Calc"), frame);
     calc->setObjectName(QStringLiteral("calc"));
     calc->setAccessibleName(calc->text());
@@ -169,7 +167,7 @@ void PosSessionScreen::showCreateBusy(bool busy)
 {
     m_start->setEnabled(!busy);
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
-                          : Icons::icon(kPlay, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+                          : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
 
 void PosSessionScreen::showList()

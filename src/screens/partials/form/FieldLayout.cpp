@@ -20,7 +20,8 @@ QWidget *labelledField(const QString &caption, QWidget *input, QLabel *error, QW
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel *label = plainLabel(caption, box);
+    // With a buddy a caption's "&" would mark a shortcut key and vanish ("Date & Time").
+    QLabel *label = plainLabel(QString(caption).replace(u'&', QStringLiteral("&&")), box);
     label->setObjectName(named->objectName() + QStringLiteral("Caption"));
     label->setBuddy(named);
     column->addWidget(label);

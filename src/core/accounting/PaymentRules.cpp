@@ -1,0 +1,108 @@
+#include "core/accounting/PaymentRules.h"
+#include "core/Dates.h"
+
+
+namespace accounting {
+
+QString paymentDirectionFor(const QString &invoiceType)
+{
+    if (invoiceType == u"invoicein" || invoiceType == u"creditout")
+        return QStringLiteral("outbound");
+    return QStringLiteral("inbound");
+}
+
+double dueAmountOf(const Json &invoice)
+{
+    const Json &due = json::at(invoice, "due_amount");
+    if (due.is_null())
+        return 0;
+    return json::parseNumber(json::text(due)).value_or(0);
+}
+
+bool isSettled(const Json &invoice) { return dueAmountOf(invoice) <= 0; }
+
+QString dueAmountText(const Json &invoice)
+{
+    const Json &due = json::at(invoice, "due_amount");
+    return due.is_null() ? QStringLiteral("0.00") : json::text(due);
+}
+
+QString partnerMemo(const QString &partnerType, const Json &partnerId)
+{
+    return (partnerType == u"supplier" ? QStringLiteral("SUPP.PAY.") : QStringLiteral("CUST.PAY.")) + json::textOrEmpty(partnerId);
+}
+
+QString partnerTypeOf(const Json &partner)
+{
+    const QString type = json::str(partner, "partner_type");
+    return type.isEmpty() ? QStringLiteral("customer") : type;
+}
+
+QList<Json> paymentJournals(const QList<Json> &journals)
+{
+    QList<Json> taking;
+    for (const Json &journal : journals) {
+        const QString type = json::str(journal, "type").toLower();
+        if (type == u"bank" || type == u"cash")
+            taking << journal;
+    }
+    return taking;
+}
+
+std::optional<Money> paymentAmount(const QString &text)
+{
+    // json::parseNumber refuses NaN and infinities; Decimal keeps every typed decimal, so a third
+    // one is seen rather than rounded away (the amount booked must be the one typed).
+    if (!json::parseNumber(text.trimmed()))
+        return std::nullopt;
+    const std::optional<Decimal> typed = Decimal::parse(text.trimmed());
+    if (!typed || typed->scale() > 2)
+        return std::nullopt;
+    const Money amount = Money::fromDecimal(*typed);
+    if (!amount.isPositive())
+        return std::nullopt;
+    return amount;
+}
+
+QString journalError(const Id &journal)
+{
+    return journal.isEmpty() ? QStringLiteral("Please select a journal") : QString();
+}
+
+QString amountError(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter an amount");
+    return paymentAmount(text) ? QString() : QStringLiteral("Please enter a valid number");
+}
+
+QString memoError(const QString &memo) { return memo.isEmpty() ? QStringLiteral("Please enter a memo") : QString(); }
+
+PaymentCard paymentCard(const Json &entry, bool history)
+{
+    PaymentCard card;
+    card.title = json::str(entry, "journalname");
+    if (card.title.isEmpty())
+        card.title = QStringLiteral("Payment");
+    card.description = json::str(entry, history ? "journalreference" : "journallabel");
+    if (card.description.isEmpty())
+        card.description = QStringLiteral("No Description");
+    card.date = dates::formatIsoText(json::str(entry, "journaldate"), QStringLiteral("dd/MM/yyyy"));
+    const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
+    card.credit = credit.isPositive();
+    card.amount = money::fixed2(card.credit ? credit : Money::fromJson(json::at(entry, "journaldebit")));
+    card.bank = json::str(entry, "journaltype").toLower() == u"bank";
+    return card;
+}
+
+std::optional<qint64> journalEntryOf(const Json &entry)
+{
+    const Json &value = json::at(entry, "journalentry");
+    const std::optional<qint64> id = value.is_number_integer() ? std::optional<qint64>(value.get<qint64>())
+                                                              : json::parseWholeNumber(json::textOrEmpty(value));
+    if (!id || *id == 0)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace accounting

@@ -1,0 +1,144 @@
+#include "models/JournalEntry.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+[[noreturn]] void wrongKind(const char *record, const char *key, const char *expected)
+{
+    throw AppError(QStringLiteral("Invalid %1: \"%2\" is not %3")
+                       .arg(QLatin1String(record), QLatin1String(key), QLatin1String(expected)));
+}
+
+// Text, or "" when absent or null; any other kind fails.
+QString textOf(const Json &map, const char *record, const char *key)
+{
+    const Json &value = json::at(map, key);
+    if (value.is_null())
+        return {};
+    if (!value.is_string())
+        wrongKind(record, key, "text");
+    return json::qstr(value.get<std::string>());
+}
+
+bool isWholeText(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    return whole.match(text).hasMatch();
+}
+
+// An integer judged by its text form: 7 and "7" pass; 7.0, "7.5", "", null and a missing key
+// do not (their text forms are "7.0", "7.5", "" and "null").
+std::optional<qint64> wholeByText(const Json &value)
+{
+    const QString text = json::text(value);
+    if (!isWholeText(text))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+void requireWhole(const Json &map, const char *record, const char *key)
+{
+    if (!wholeByText(json::at(map, key)))
+        wrongKind(record, key, "a whole number");
+}
+
+std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(json::text(value)); }
+
+// A number, or text that reads as one; null, flags and unreadable text fail.
+Money strictAmount(const Json &map, const char *key)
+{
+    const Json &value = json::at(map, key);
+    if (value.is_number() || value.is_string())
+        if (const std::optional<Money> amount = Money::read(value))
+            return *amount;
+    wrongKind("journal entry", key, "a number");
+}
+
+} // namespace
+
+Money JournalItem::parseAmount(const Json &value)
+{
+    if (!value.is_number() && !value.is_string())
+        return Money();
+    return Money::fromJson(value);
+}
+
+JournalItem JournalItem::fromJson(const Json &map)
+{
+    constexpr const char *record = "journal item";
+    static const char *const texts[] = {"journalname", "lastmodified", "origintax", "journalstatus",
+                                        "origintaxname", "journallabel", "lastuser"};
+    static const char *const wholes[] = {"journalposition", "journalentry", "journalid", "journalaccount",
+                                         "journalquantity", "journalpartner", "userid", "orgid", "id"};
+    for (const char *key : texts)
+        textOf(map, record, key);
+    for (const char *key : wholes)
+        requireWhole(map, record, key);
+    if (!dateByText(json::at(map, "journaldate")))
+        wrongKind(record, "journaldate", "a date");
+
+    JournalItem item;
+    item.journalDebit = parseAmount(json::at(map, "journaldebit"));
+    item.journalReference = textOf(map, record, "journalreference");
+    item.journalAccountName = textOf(map, record, "journalaccountname");
+    item.journalCredit = parseAmount(json::at(map, "journalcredit"));
+    item.journalPartnerName = textOf(map, record, "journalpatnername");
+    return item;
+}
+
+JournalEntry JournalEntry::fromJson(const Json &map)
+{
+    constexpr const char *record = "journal entry";
+    JournalEntry entry;
+    entry.journalName = textOf(map, record, "journalname");
+    entry.journalReference = textOf(map, record, "journalreference");
+    const Json &date = json::at(map, "journaldate");
+    const std::optional<QDateTime> moment = date.is_string() ? dateByText(date) : std::nullopt;
+    if (!moment)
+        wrongKind(record, "journaldate", "a date");
+    entry.journalDate = *moment;
+    entry.journalStatus = textOf(map, record, "journalstatus");
+
+    const Json &id = json::at(map, "id");
+    const std::optional<qint64> whole = (id.is_string() || id.is_number_integer()) ? wholeByText(id) : std::nullopt;
+    if (!whole)
+        wrongKind(record, "id", "a whole number");
+    entry.id = *whole;
+    entry.debit = strictAmount(map, "debit");
+    entry.credit = strictAmount(map, "credit");
+
+    const Json &items = json::at(map, "journalitems");
+    if (!items.is_null()) {
+        if (!items.is_array())
+            wrongKind(record, "journalitems", "a list");
+        for (const Json &line : items) {
+            if (!line.is_object())
+                throw AppError(QStringLiteral("Invalid journal item format"));
+            entry.journalItems << JournalItem::fromJson(line);
+        }
+    }
+
+    const Json &attached = json::at(map, "attached_invoice");
+    if (!attached.is_null()) {
+        if (!attached.is_string())
+            wrongKind(record, "attached_invoice", "text");
+        entry.attachedInvoice = json::qstr(attached.get<std::string>());
+    }
+
+    const Json &invoices = json::at(map, "invoices");
+    if (!invoices.is_null()) {
+        if (!invoices.is_array())
+            wrongKind(record, "invoices", "a list");
+        for (const Json &invoice : invoices) {
+            if (!invoice.is_object())
+                throw AppError(QStringLiteral("Invalid invoice format"));
+            entry.invoices << invoice;
+        }
+    }
+    return entry;
+}

@@ -1,0 +1,444 @@
+#include "screens/accounting/RegisterPaymentScreen.h"
+#include "screens/accounting/PaymentDetailsSheet.h"
+#include "screens/accounting/PaymentHistoryPanel.h"
+
+#include "api/accounting/ChartOfAccounts.h"
+#include "api/accounting/Payments.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/StandardOrg.h"
+#include "core/accounting/PaymentRules.h"
+#include "screens/partials/DateTimePickers.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/partials/form/FieldLayout.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace acc = api::accounting;
+
+// Named rather than anonymous: the folder is compiled as one unit.
+namespace registerscreen {
+enum PaymentRequest { PaymentStart, PaymentSubmit, PaymentAllocate, PaymentUnreconcile };
+enum BodyView { LoadingView, ContentView, SessionFailedView };
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+// What the start-up gathers: the session refresh, then the journals and the history, each with
+// the text of its own failure.
+struct StartLoad {
+    QString sessionFailure;
+    std::optional<QList<Json>> journals;
+    QString journalsFailure;
+    std::optional<acc::PaymentHistory> history;
+    QString historyFailure;
+};
+
+QCoro::Task<StartLoad> startLoad(QPointer<QObject> origin, Id partnerId, Id invoiceId)
+{
+    StartLoad load;
+    try {
+        if (!co_await StandardOrg(origin).loadUserData())
+            load.sessionFailure = AppError(QStringLiteral("No reply from the session refresh")).displayText();
+    } catch (const std::exception &e) {
+        load.sessionFailure = errorText(e);
+    }
+    if (!origin || !load.sessionFailure.isEmpty())
+        co_return load;
+    try {
+        const acc::ChartOfAccounts chart = co_await acc::loadChart();
+        if (chart.journals.empty())
+            throw AppError(QStringLiteral("The chart of accounts lists no journals"));
+        load.journals = chart.journalEntries();
+    } catch (const std::exception &e) {
+        load.journalsFailure = errorText(e);
+    }
+    try {
+        if (const std::optional<acc::PaymentHistory> history = co_await acc::loadHistory(partnerId, invoiceId))
+            load.history = *history;
+    } catch (const std::exception &e) {
+        load.historyFailure = errorText(e);
+    }
+    co_return load;
+}
+
+QLabel *errorLine(QWidget *parent)
+{
+    auto *label = plainLabel(QString(), parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    label->hide();
+    return label;
+}
+
+void showError(QLabel *line, const QString &text)
+{
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+} // namespace registerscreen
+using namespace registerscreen;
+
+RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::optional<Json> partner,
+                                             std::optional<QString> paymentState, QWidget *parent)
+    : QWidget(parent), invoice_(std::move(invoice)), partner_(std::move(partner)), paymentState_(std::move(paymentState)),
+      _tasks(new PageTasks(this))
+{
+    setObjectName(QStringLiteral("RegisterPaymentScreen"));
+    partnerType_ = partner_ ? accounting::partnerTypeOf(*partner_) : QStringLiteral("customer");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleBar(this, QStringLiteral("Manage Payment")).bar);
+
+    _body = new QStackedWidget(this);
+    auto *loading = new QWidget(_body);
+    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
+    _body->addWidget(loading);
+
+    auto *scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(invoice_ ? buildInvoiceCard() : buildPartnerCard());
+    column->addWidget(buildForm());
+    _history = new PaymentHistoryPanel(content);
+    connect(_history, &PaymentHistoryPanel::allocateRequested, this, &RegisterPaymentScreen::_allocatePayment);
+    connect(_history, &PaymentHistoryPanel::unreconcileRequested, this, &RegisterPaymentScreen::_unreconcilePayment);
+    column->addWidget(_history);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    _body->addWidget(scroll);
+
+    auto *failed = new QWidget(_body);
+    auto *failedColumn = new QVBoxLayout(failed);
+    failedColumn->addStretch(1);
+    _sessionError = plainLabel(QString(), failed);
+    _sessionError->setObjectName(QStringLiteral("sessionError"));
+    _sessionError->setWordWrap(true);
+    _sessionError->setAlignment(Qt::AlignCenter);
+    failedColumn->addWidget(_sessionError);
+    auto *retry = new QPushButton(QStringLiteral("Retry"), failed);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setAccessibleName(QStringLiteral("Retry"));
+    connect(retry, &QPushButton::clicked, this, &RegisterPaymentScreen::_initializeData);
+    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    failedColumn->addStretch(1);
+    _body->addWidget(failed);
+    layout->addWidget(_body, 1);
+
+    _register = new QPushButton(QStringLiteral("Register Payment"), this);
+    _register->setObjectName(QStringLiteral("registerPaymentButton"));
+    _register->setAccessibleName(QStringLiteral("Register Payment"));
+    _register->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 10px; font-weight: bold; }")
+                                 .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
+    connect(_register, &QPushButton::clicked, this, &RegisterPaymentScreen::_submitPayment);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 8, 16, 16);
+    bottom->addWidget(_register);
+    layout->addLayout(bottom);
+
+    _date->setText(QDateTime::currentDateTime().toString(kDateFormat));
+    _initializeData();
+}
+
+QCoro::Task<bool> RegisterPaymentScreen::openForInvoice(QWidget *owner, Json invoice)
+{
+    auto *dialog = new QDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Manage Payment"));
+    dialog->resize(560, 640);
+    const QString direction = accounting::paymentDirectionFor(json::str(invoice, "invoicetype"));
+    auto *screen = new RegisterPaymentScreen(std::move(invoice), std::nullopt, direction, dialog);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    dialog->open();
+    co_return co_await dialogResult(dialog) == QDialog::Accepted;
+}
+
+bool RegisterPaymentScreen::isSettled() const { return invoice_ && accounting::isSettled(*invoice_); }
+
+QFrame *RegisterPaymentScreen::cardFrame(QWidget *parent, const QString &name)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                             .arg(name, Theme::css(Theme::Role::Card), Theme::css(Theme::Role::Border)));
+    return frame;
+}
+
+QWidget *RegisterPaymentScreen::buildInvoiceCard()
+{
+    QFrame *frame = cardFrame(this, QStringLiteral("invoiceCard"));
+    auto *row = new QHBoxLayout(frame);
+    auto *left = new QVBoxLayout;
+    auto *number = plainLabel(QStringLiteral("Invoice #") + json::str(*invoice_, "invoicenumber"), frame);
+    number->setObjectName(QStringLiteral("invoiceNumber"));
+    QFont bold = number->font();
+    bold.setBold(true);
+    number->setFont(bold);
+    left->addWidget(number);
+    const QString partnerName = json::str(json::at(*invoice_, "partner"), "display_name");
+    left->addWidget(plainLabel(partnerName.isEmpty() ? QStringLiteral("No Partner") : partnerName, frame));
+    row->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    auto *caption = plainLabel(QStringLiteral("Balance Due"), frame);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+    right->addWidget(caption, 0, Qt::AlignRight);
+    auto *due = plainLabel(accounting::dueAmountText(*invoice_), frame);
+    due->setObjectName(QStringLiteral("balanceDue"));
+    due->setFont(bold);
+    right->addWidget(due, 0, Qt::AlignRight);
+    row->addLayout(right);
+    return frame;
+}
+
+QWidget *RegisterPaymentScreen::buildForm()
+{
+    _form = new QWidget(this);
+    auto *column = new QVBoxLayout(_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    _date = new QLineEdit(_form);
+    _date->setObjectName(QStringLiteral("paymentDate"));
+    _date->setReadOnly(true);
+    auto *pick = new QToolButton(_form);
+    pick->setIcon(Icons::icon(Icons::CalendarDays));
+    pick->setAccessibleName(QStringLiteral("Pick date and time"));
+    pick->setToolTip(QStringLiteral("Pick date and time"));
+    connect(pick, &QToolButton::clicked, this, &RegisterPaymentScreen::_selectDate);
+    auto *dateRow = new QWidget(_form);
+    auto *dateLayout = new QHBoxLayout(dateRow);
+    dateLayout->setContentsMargins(0, 0, 0, 0);
+    dateLayout->addWidget(_date, 1);
+    dateLayout->addWidget(pick);
+    auto *hint = plainLabel(QStringLiteral("YYYY-MM-DD HH:mm"), _form);
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+    column->addWidget(forms::labelledField(QStringLiteral("Date & Time"), dateRow, hint, _form, _date));
+
+    _journal = new QComboBox(_form);
+    _journal->setObjectName(QStringLiteral("paymentJournal"));
+    _journal->setPlaceholderText(QStringLiteral("Select a journal"));
+    _journalError = errorLine(_form);
+    column->addWidget(forms::labelledField(QStringLiteral("Payment Journal"), _journal, _journalError, _form));
+    _amount = new QLineEdit(_form);
+    _amount->setObjectName(QStringLiteral("paymentAmount"));
+    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _amountError = errorLine(_form);
+    column->addWidget(forms::labelledField(QStringLiteral("Amount"), _amount, _amountError, _form));
+    _memo = new QLineEdit(_form);
+    _memo->setObjectName(QStringLiteral("paymentMemo"));
+    _memoError = errorLine(_form);
+    column->addWidget(forms::labelledField(QStringLiteral("Payment Memo"), _memo, _memoError, _form));
+    return _form;
+}
+
+void RegisterPaymentScreen::setLoading(bool loading)
+{
+    _isLoading = loading;
+    _body->setCurrentIndex(loading ? LoadingView : ContentView);
+}
+
+void RegisterPaymentScreen::showSessionFailure(const QString &text)
+{
+    _isLoading = false;
+    _sessionError->setText(QStringLiteral("Error initializing: ") + text);
+    _body->setCurrentIndex(SessionFailedView);
+}
+
+void RegisterPaymentScreen::_initializeData()
+{
+    setLoading(true);
+    if (!_started) {
+        if (paymentState_)
+            paymentDirection_ = *paymentState_;
+        if (partner_) {
+            Json chosen = Json::object();
+            for (const char *key : {"id", "partnername", "display_name", "partner_type", "email", "phone", "mobile", "tax_id",
+                                    "billing_address", "shipping_address"})
+                chosen[key] = json::at(*partner_, key);
+            chosen["partnername"] = json::at(*partner_, "display_name");
+            _selectedPartner = chosen;
+            partnerType_ = accounting::partnerTypeOf(*partner_);
+            paymentDirection_ = partnerType_ == u"supplier" ? QStringLiteral("outbound") : QStringLiteral("inbound");
+        }
+        // The typed amount and memo survive every later reload (a failed submission included).
+        if (invoice_) {
+            _memo->setText(json::str(*invoice_, "invoicenumber"));
+            _amount->setText(accounting::dueAmountText(*invoice_));
+        } else {
+            _amount->setText(QStringLiteral("0.00"));
+            _memo->setText(partner_ ? accounting::partnerMemo(partnerType_, json::at(*partner_, "id")) : QStringLiteral("CUST.PAY."));
+        }
+        showPartner();
+    }
+    const Id partnerId = Id::fromJson(partner_ ? json::at(*partner_, "id") : invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json());
+    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    _tasks->latest<StartLoad>(PaymentStart, startLoad(QPointer<QObject>(this), partnerId, invoiceId), [this](StartLoad load) {
+        if (!load.sessionFailure.isEmpty()) {
+            showSessionFailure(load.sessionFailure);
+            return;
+        }
+        _started = true;
+        if (load.journals) {
+            _journals = *load.journals;
+            showJournals();
+        } else {
+            MessageBar::show(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
+        }
+        if (load.history) {
+            _unattachedPayments = load.history->unattached;
+            _attachedPayments = load.history->attached;
+        } else if (!load.historyFailure.isEmpty()) {
+            MessageBar::show(this, QStringLiteral("Error loading payments: ") + load.historyFailure);
+        }
+        showHistory();
+        setLoading(false);
+    });
+}
+
+void RegisterPaymentScreen::showJournals()
+{
+    const QVariant chosen = _journal->currentIndex() >= 0 ? QVariant(_journalIds.value(_journal->currentIndex()).text()) : QVariant();
+    _journal->clear();
+    _journalIds.clear();
+    for (const Json &journal : accounting::paymentJournals(_journals)) {
+        const QString name = json::str(journal, "name");
+        _journal->addItem(name.isEmpty() ? QStringLiteral("Unnamed Journal") : name);
+        _journalIds << Id::fromJson(json::at(journal, "id"));
+    }
+    // A reload keeps the journal the user chose.
+    int index = -1;
+    for (int i = 0; chosen.isValid() && i < _journalIds.size(); ++i)
+        if (_journalIds[i].text() == chosen.toString())
+            index = i;
+    _journal->setCurrentIndex(index);
+}
+
+void RegisterPaymentScreen::showHistory()
+{
+    _form->setVisible(!isSettled());
+    _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value(), !isSettled());
+}
+
+void RegisterPaymentScreen::_selectDate()
+{
+    QDateTime start = QDateTime::fromString(_date->text(), kDateFormat);
+    if (!start.isValid())
+        start = QDateTime::currentDateTime();
+    QCoro::connect(pickDate(this, start.date(), QDate(2000, 1, 1), QDate(2100, 1, 1)), this, [this, start](std::optional<QDate> day) {
+        if (!day)
+            return;
+        QCoro::connect(pickTime(this, start.time()), this, [this, day](std::optional<QTime> time) {
+            if (time)
+                _date->setText(QDateTime(*day, QTime(time->hour(), time->minute())).toString(kDateFormat));
+        });
+    });
+}
+
+bool RegisterPaymentScreen::validate()
+{
+    const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
+    showError(_journalError, accounting::journalError(journal));
+    showError(_amountError, accounting::amountError(_amount->text()));
+    showError(_memoError, accounting::memoError(_memo->text()));
+    return _journalError->isHidden() && _amountError->isHidden() && _memoError->isHidden();
+}
+
+void RegisterPaymentScreen::_submitPayment()
+{
+    if (_isLoading || isSettled() || _body->currentIndex() != ContentView)
+        return;
+    if (!validate())
+        return;
+    acc::NewPayment payment;
+    payment.invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    payment.journalId = _journalIds.value(_journal->currentIndex());
+    payment.amount = *accounting::paymentAmount(_amount->text());
+    payment.direction = paymentDirection_;
+    for (const Json &partnerId : {invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json(),
+                                  _selectedPartner ? json::at(*_selectedPartner, "id") : Json(),
+                                  partner_ ? json::at(*partner_, "id") : Json()})
+        if (payment.partnerId.isNull() && !partnerId.is_null())
+            payment.partnerId = Id::fromJson(partnerId);
+    payment.memo = _memo->text();
+    payment.dateTime = _date->text();
+    setLoading(true);
+    _tasks->exclusive<QString>(
+        PaymentSubmit, [payment] { return acc::registerPayment(payment); }, [this](QString message) { closeRegistered(message); },
+        [this](const std::exception &e) {
+            // A dropped connection may have booked it: the reload shows the invoice's payments
+            // as the host has them before the user tries again. Everything typed stays.
+            MessageBar::show(this, QStringLiteral("Error registering payment: ") + errorText(e));
+            setLoading(false);
+            _initializeData();
+        });
+}
+
+void RegisterPaymentScreen::closeRegistered(const QString &message)
+{
+    emit paymentRegistered();
+    if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && dialog != static_cast<QWidget *>(this)) {
+        MessageBar::show(dialog->parentWidget() ? dialog->parentWidget() : dialog, message, MessageBar::Kind::Plain, 5000);
+        dialog->accept();
+        return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    MessageBar::show(navigator, message, MessageBar::Kind::Plain, 5000);
+    navigator->popPage(this, true);
+}
+
+void RegisterPaymentScreen::_allocatePayment(const Json &entry)
+{
+    if (_isLoading)
+        return;
+    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
+    const Id paymentEntry = Id::fromJson(json::at(entry, "id"));
+    const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
+    setLoading(true);
+    _tasks->exclusive(
+        PaymentAllocate, [=] { return acc::allocatePayment(invoiceId, journal, paymentEntry, direction); },
+        [this] { _initializeData(); },
+        [this](const std::exception &e) {
+            MessageBar::show(this, QStringLiteral("Error registering payment: ") + errorText(e));
+            setLoading(false);
+        });
+}
+
+void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
+{
+    if (_isLoading)
+        return;
+    askUnreconcile(this, [this, journalEntry] {
+        setLoading(true);
+        _tasks->exclusive<QString>(
+            PaymentUnreconcile, [journalEntry] { return acc::unreconcilePayment(journalEntry); },
+            [this](QString message) {
+                MessageBar::show(this, message, MessageBar::Kind::Plain, 5000);
+                _initializeData();
+            },
+            [this](const std::exception &e) {
+                MessageBar::show(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                _initializeData();
+            });
+    });
+}

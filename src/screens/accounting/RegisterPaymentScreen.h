@@ -1,0 +1,106 @@
+#pragma once
+// Records one payment received from a customer or paid to a supplier, against an invoice or for
+// a partner alone, and below it the partner's or invoice's payments (PaymentHistoryPanel). Opened
+// in a dialog by the invoice list and editor (invoice and direction), as a page by the partner
+// page (partner) and by the payments list (direction). It closes with the result true after a
+// registered payment; `paymentRegistered` tells a dialog's owner the same.
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "core/Id.h"
+#include "core/Json.h"
+
+class PageTasks;
+class PaymentHistoryPanel;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+class RegisterPaymentScreen : public QWidget {
+    Q_OBJECT
+public:
+    RegisterPaymentScreen(std::optional<Json> invoice, std::optional<Json> partner, std::optional<QString> paymentState,
+                          QWidget *parent = nullptr);
+
+    // Opens the screen in a modal dialog over `owner` for an invoice (its direction follows the
+    // invoice type); answers whether a payment was registered.
+    static QCoro::Task<bool> openForInvoice(QWidget *owner, Json invoice);
+
+    bool isLoading() const { return _isLoading; }
+    QString paymentDirection() const { return paymentDirection_; }
+    QString partnerType() const { return partnerType_; }
+    std::optional<Json> selectedPartner() const { return _selectedPartner; }
+    QLineEdit *amountField() const { return _amount; }
+    QLineEdit *memoField() const { return _memo; }
+    QLineEdit *dateField() const { return _date; }
+    QComboBox *journalBox() const { return _journal; }
+    QPushButton *registerButton() const { return _register; }
+    PaymentHistoryPanel *historyPanel() const { return _history; }
+    // Sets the partner as the picker does when a row is tapped.
+    void choosePartner(Json partner);
+
+signals:
+    void paymentRegistered();
+
+private:
+    void _initializeData();
+    void _submitPayment();
+    void _selectPartner();
+    void _selectDate();
+    void _allocatePayment(const Json &entry);
+    void _unreconcilePayment(qint64 journalEntry);
+
+    static QFrame *cardFrame(QWidget *parent, const QString &name);
+    QWidget *buildInvoiceCard();
+    QWidget *buildPartnerCard();
+    QWidget *buildForm();
+    void setLoading(bool loading);
+    void showSessionFailure(const QString &text);
+    void showPartner();
+    void showJournals();
+    void showHistory();
+    void chooseKind(const QString &kind);
+    void clearPartner();
+    void setDirection(const QString &direction);
+    bool validate();
+    void closeRegistered(const QString &message);
+    bool isSettled() const;
+
+    const std::optional<Json> invoice_;
+    const std::optional<Json> partner_;
+    const std::optional<QString> paymentState_;
+
+    PageTasks *_tasks;
+    bool _isLoading = false;
+    bool _started = false;
+    QString paymentDirection_ = QStringLiteral("inbound");
+    QString partnerType_;
+    std::optional<Json> _selectedPartner;
+    QList<Json> _journals;
+    QList<Id> _journalIds;  // of the drop-down's entries
+    QList<Json> _unattachedPayments, _attachedPayments;
+
+    QStackedWidget *_body;
+    QLabel *_sessionError;
+    QFrame *_partnerCard = nullptr;
+    QWidget *_kindChoice = nullptr;
+    QButtonGroup *_kinds = nullptr;
+    QButtonGroup *_directions = nullptr;
+    QPushButton *_selectButton = nullptr;
+    QWidget *_partnerTile = nullptr;
+    QLabel *_partnerName = nullptr;
+    QLabel *_partnerDetails = nullptr;
+    QWidget *_form;
+    QLineEdit *_date;
+    QComboBox *_journal;
+    QLineEdit *_amount;
+    QLineEdit *_memo;
+    QLabel *_journalError, *_amountError, *_memoError;
+    PaymentHistoryPanel *_history;
+    QPushButton *_register;
+};
