@@ -13,7 +13,9 @@
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
+#include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "screens/pos/ConfigurationRequiredDialog.h"
+#include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/LineAuthorisation.h"
 #include "screens/pos/PosCartPanel.h"
 #include "screens/pos/PosKeyboard.h"
@@ -388,7 +390,29 @@ void PosSalesScreen::checkout()
         m_tasks->latest<bool>(Apply, showConfigurationRequired(this, missing), [](bool) {});
         return;
     }
-    // The checkout takes the cart from here; until it is installed the button leads nowhere.
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    const pos::Cart &cart = m_tabs->cart();
+    PosCheckoutSale sale;
+    sale.items = cart.lines();
+    sale.subtotal = cart.totals().subtotal;
+    sale.taxTotal = cart.totals().tax;
+    sale.total = cart.totals().total();  // the tip is not charged at this checkout
+    sale.customer = cart.customer();
+    sale.sessionId = m_sessionId;
+    sale.defaults = m_data.defaults();
+    sale.resumeState = m_tabs->checkoutState();
+    // The checkout answers for the tab that opened it: the sales screen is hidden meanwhile, so
+    // that tab is still the current one when the answer comes.
+    m_tasks->latest<QVariant>(
+        Checkout, navigator->pushForResult(new PosCheckoutScreen(std::move(sale))), [this](QVariant answer) {
+            const Json result = answer.value<Json>();
+            if (json::at(result, "order_complete") == Json(true))
+                m_tabs->completeSale();
+            else if (const Json &state = json::at(result, "state"); state.is_object())
+                m_tabs->setCheckoutState(state);
+        });
 }
 
 void PosSalesScreen::exitPos()

@@ -58,7 +58,7 @@ private:
     void layoutGrid();
     void exitPos();
 
-    enum Request { Load, Apply };
+    enum Request { Load, Apply, Checkout };
     qint64 m_sessionId;
     std::optional<qint64> m_tableId;
     QString m_tableName;

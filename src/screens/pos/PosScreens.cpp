@@ -11,3 +11,9 @@ PosScreens::FloatCalculator &PosScreens::floatCalculator()
     static FloatCalculator calculator;
     return calculator;
 }
+
+PosScreens::ReceiptOutputFactory &PosScreens::receiptOutputFactory()
+{
+    static ReceiptOutputFactory factory;
+    return factory;
+}

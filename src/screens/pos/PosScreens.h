@@ -16,4 +16,11 @@ struct PosScreens {
     // Counts the drawer by denomination and answers the total, nothing when cancelled.
     using FloatCalculator = std::function<QCoro::Task<std::optional<Money>>(QWidget *parent, QList<Money> denominations)>;
     static FloatCalculator &floatCalculator();
+
+    // What the completion view offers for the receipt of a booked sale (print, PDF, send): a
+    // section built from the receipt record ("header", "footer", "receipt_number", "items" with
+    // "name", "quantity", "price", "total", "payments" with "method_name", "amount", and
+    // "change"). Until one is installed the view shows "Print Receipt" disabled.
+    using ReceiptOutputFactory = std::function<QWidget *(const Json &receipt, QWidget *parent)>;
+    static ReceiptOutputFactory &receiptOutputFactory();
 };
