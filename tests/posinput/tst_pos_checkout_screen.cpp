@@ -113,6 +113,12 @@ class PosCheckoutScreenTest : public QObject {
         QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
     }
 
+    QString lastRewardType() const
+    {
+        const QList<testkit::RecordedRequest> sent = m_harness->api().requests(QStringLiteral("/pointofsale"));
+        return sent.isEmpty() ? QString() : json::str(*sent.last().json, "type");
+    }
+
     static void applyVoucher(PosCheckoutScreen *screen)
     {
         press(screen, "applyVoucher");
@@ -195,7 +201,7 @@ private slots:
         QCOMPARE(json::dump(order["session_id"]), QByteArray("12"));
         QCOMPARE(json::dump(order["coa_account_id"]), QByteArray("10"));
         // The voucher is redeemed against the booked order, after it.
-        QTRY_VERIFY(!m_harness->api().requests(QStringLiteral("/pointofsale")).isEmpty());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("redeem"));
         QCOMPARE(*m_harness->api().requests(QStringLiteral("/pointofsale")).last().json,
                  js("{'action':'voucher','type':'redeem','org_id':17,'voucher_code':'SAVE10','order_id':812}"));
 
@@ -225,6 +231,7 @@ private slots:
         paySplit(screen);
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("redeem"));
         m_harness->api().setKeepAlive(false);
         int creates = 0;
         createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
