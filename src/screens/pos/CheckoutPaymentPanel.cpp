@@ -76,6 +76,7 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildSummary());
@@ -199,6 +200,8 @@ QWidget *CheckoutPaymentPanel::buildAmount()
         const QString amount = QStringLiteral("+%1").arg(cents / 100);
         QPushButton *b = panelButton(amount + QStringLiteral("\nF%1").arg(i + 1), QStringLiteral("quick%1").arg(cents / 100),
                                      amount, box);
+        // Five in a row share whatever width there is, down to a phone's.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(b, &QPushButton::clicked, m_payments, [this, cents] { m_payments->addQuick(Money::fromCents(cents)); });
         quick->addWidget(b);
     }
@@ -217,6 +220,7 @@ QWidget *CheckoutPaymentPanel::buildKeypad()
         const QString key = keys[i];
         QPushButton *b = panelButton(key, QStringLiteral("pay%1").arg(key), key, box);
         b->setMinimumHeight(40);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(b, &QPushButton::clicked, m_payments, [this, key] {
             for (QChar c : key)
                 m_payments->digit(c.digitValue());

@@ -165,7 +165,7 @@ QWidget *PosCheckoutScreen::buildConfigurationRequired(const QStringList &missin
 
 QWidget *PosCheckoutScreen::buildCheckout()
 {
-    auto *body = new QSplitter(m_states);
+    auto *body = m_body = new QSplitter(m_states);
     body->setChildrenCollapsible(false);
     m_panel = new CheckoutPaymentPanel(m_payments, m_sale.subtotal, m_sale.taxTotal, m_tasks, this, body);
     connect(m_panel, &CheckoutPaymentPanel::completeRequested, this, &PosCheckoutScreen::completeOrder);
@@ -301,6 +301,14 @@ void PosCheckoutScreen::leave(const Json &result)
 {
     if (Navigator *navigator = Navigator::of(this))
         navigator->popPage(this, resultOf(result));
+}
+
+void PosCheckoutScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side on a wide window; on a narrow one the payments follow the paying panel, so
+    // neither is cut to half a phone's width.
+    m_body->setOrientation(width() < 720 ? Qt::Vertical : Qt::Horizontal);
 }
 
 bool PosCheckoutScreen::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,7 @@ class CheckoutPaymentPanel;
 class PageTasks;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTableView;
 namespace api::pos {
@@ -64,6 +65,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -86,6 +88,7 @@ private:
     QStackedWidget *m_states = nullptr;
     QPushButton *m_cancel = nullptr;
     QWidget *m_back = nullptr;
+    QSplitter *m_body = nullptr;
     CheckoutPaymentPanel *m_panel = nullptr;
     QLabel *m_paymentsTitle = nullptr;
     QTableView *m_paymentsTable = nullptr;
