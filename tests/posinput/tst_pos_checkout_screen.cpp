@@ -140,6 +140,8 @@ private slots:
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_cache"));
         m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, tillData()));
         m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("get_member"))
+                return ScriptedReply::json(200, js("{'member':{'id':41,'name':'Lerato','points':300}}"));
             if (json::str(*r.json, "type") == QLatin1String("validate"))
                 return ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'SAVE10','type':'percentage','value':10}}"));
             return ScriptedReply::json(200, js("{}"));
@@ -263,6 +265,41 @@ private slots:
         // No voucher or points are redeemed for an order the host did not book.
         for (const testkit::RecordedRequest &r : m_harness->api().requests(QStringLiteral("/pointofsale")))
             QCOMPARE(json::str(*r.json, "type"), QStringLiteral("validate"));
+    }
+
+    // A member found by e-mail redeems points (the dialog opens by itself) and earns on what is
+    // left; the points move on the host only after the order, redeemed before earned.
+    void loyaltyMemberRedeemsAndEarns()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosCheckoutScreen *screen = openCheckout();
+        press(screen, "findMember");
+        auto *lookup = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(lookup->field(), QStringLiteral(" lerato@example.com "));
+        QTest::mouseClick(lookup->confirmButton(), Qt::LeftButton);
+        auto *redeem = testkit::openDialog<RedeemPointsDialog>();
+        QTest::keyClicks(redeem->field(), QStringLiteral("5"));
+        QTest::mouseClick(redeem->redeemButton(), Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Invalid points amount"));
+        QVERIFY(redeem->isVisible());
+        redeem->field()->setText(QStringLiteral("100"));
+        QTest::mouseClick(redeem->redeemButton(), Qt::LeftButton);
+        QTRY_VERIFY(!redeem->isVisible());
+        QCOMPARE(shown(screen, "loyaltyDiscount"), QStringLiteral("R -10.00"));
+        QCOMPARE(shown(screen, "pointsToEarn"), QStringLiteral("90 pts"));
+        QCOMPARE(m_harness->api().requests(QStringLiteral("/pointofsale")).size(), 1);  // the look-up alone
+        QCOMPARE(json::str(*m_harness->api().requests(QStringLiteral("/pointofsale")).first().json, "identifier"),
+                 QStringLiteral("lerato@example.com"));
+
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("add_points"));
+        const QList<testkit::RecordedRequest> sent = m_harness->api().requests(QStringLiteral("/pointofsale"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].body, qb("{'action':'loyalty','type':'redeem_points','org_id':17,'partner_id':41,'points':100,'order_id':812}"));
+        QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':90,'order_id':812}"));
     }
 
     // The keyboard of the till: digits, F-keys for quick amounts, Enter adds and then completes.
