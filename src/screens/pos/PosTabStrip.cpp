@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -128,6 +129,9 @@ void PosTabStrip::refresh()
         else
             m_bar->setTabText(i, text);
         m_bar->setTabToolTip(i, tab.name);
+        const auto side = QTabBar::ButtonPosition(m_bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_bar));
+        if (QWidget *close = m_bar->tabButton(i, side))
+            close->setAccessibleName(QStringLiteral("Close ") + tab.name);
         m_bar->setTabIcon(i, tab.hasUnsavedData() ? Icons::icon(Icons::Circle, Icons::Style::Solid, Theme::color(Theme::Role::Warning))
                                                   : QIcon());
     }
