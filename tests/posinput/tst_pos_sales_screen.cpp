@@ -15,6 +15,8 @@ void registerPosRoutes(RouteTable &table);
 #include "screens/pos/PosCartPanel.h"
 #include "screens/pos/PosProductPanel.h"
 #include "screens/pos/PosSalesScreen.h"
+#include "screens/pos/PosSalespersonSelector.h"
+#include "testkit/DemoData.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosTabStrip.h"
 #include "testkit/OpenDialog.h"
@@ -401,6 +403,21 @@ private slots:
             inFirstRow += grid->visualRect(grid->model()->index(i, 0)).top() == top ? 1 : 0;
         QCOMPARE(inFirstRow, columns);
         QCOMPARE(PosProductPanel::columnsFor(width), columns);
+    }
+
+    // What the demo host serves is enough to sell: its catalogue, its salespeople, its defaults.
+    void sellsFromTheDemoHost()
+    {
+        m_harness->api().reset();
+        QString error;
+        QTextStream err(&error);
+        QVERIFY2(testkit::seedDemoData(m_harness->api(), testkit::demoDataFolder(), err), qPrintable(error));
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(screen && !screen->isLoading());
+        QVERIFY2(MessageBar::history().filter(QStringLiteral("Error")).isEmpty(), qPrintable(MessageBar::history().join(u'|')));
+        QCOMPARE(screen->findChild<QListView *>(QStringLiteral("productGrid"))->model()->rowCount(), 20);
+        QVERIFY(screen->findChild<PosSalespersonSelector *>()->isVisibleTo(screen));
+        QVERIFY(screen->data().defaults().complete());
     }
 
     void refreshLoadsAgain()

@@ -130,8 +130,10 @@ void PosTabStrip::refresh()
             m_bar->setTabText(i, text);
         m_bar->setTabToolTip(i, tab.name);
         const auto side = QTabBar::ButtonPosition(m_bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_bar));
-        if (QWidget *close = m_bar->tabButton(i, side))
+        if (QWidget *close = m_bar->tabButton(i, side)) {
             close->setAccessibleName(QStringLiteral("Close ") + tab.name);
+            close->setFocusPolicy(Qt::TabFocus);  // a tab closes from the keyboard too
+        }
         m_bar->setTabIcon(i, tab.hasUnsavedData() ? Icons::icon(Icons::Circle, Icons::Style::Solid, Theme::color(Theme::Role::Warning))
                                                   : QIcon());
     }
