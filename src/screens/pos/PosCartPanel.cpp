@@ -260,12 +260,12 @@ void PosCartPanel::refresh()
     const pos::CartTotals totals = m_cart->totals();
     m_subtotal->setText(money::formatRand(totals.subtotal));
     m_tax->setText(money::formatRand(totals.tax));
-    const Money tip = m_cart->tip();
+    const Money tip = m_tipsOffered ? m_cart->tip() : Money();
     m_tipRow->setText(money::formatRand(tip));
     m_tipRow->setVisible(tip > Money());
     m_tipLabel->setVisible(tip > Money());
-    m_total->setText(money::formatRand(m_cart->grandTotal()));
-    m_tips->setVisible(!empty);
+    m_total->setText(money::formatRand(totals.total() + tip));
+    m_tips->setVisible(m_tipsOffered && !empty);
     for (int i = 0; i < m_tipButtons.size(); ++i) {
         const bool on = i < int(std::size(kTipPercents))
                             ? tip > Money() && tip == totals.total().percentage(Decimal::fromUnits(kTipPercents[i], 0))
@@ -273,7 +273,19 @@ void PosCartPanel::refresh()
         m_tipButtons[i]->setChecked(on);
     }
     m_lineButtons->setVisible(selected.has_value());
-    m_checkout->setEnabled(!empty);
+    m_checkout->setEnabled(!empty && m_checkoutOffered);
+}
+
+void PosCartPanel::setTipsOffered(bool offered)
+{
+    m_tipsOffered = offered;
+    refresh();
+}
+
+void PosCartPanel::setCheckoutOffered(bool offered)
+{
+    m_checkoutOffered = offered;
+    refresh();
 }
 
 void PosCartPanel::refreshEdit()

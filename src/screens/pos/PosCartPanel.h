@@ -21,6 +21,11 @@ public:
     QPushButton *checkoutButton() const { return m_checkout; }
     // Opens the keypad edit on the selected line, showing the notice when none is.
     void openEdit(pos::EditMode mode);
+    // Tips are offered only where the checkout charges them (restaurant mode): elsewhere the tip
+    // buttons and row are hidden and the total shown is the total charged.
+    void setTipsOffered(bool offered);
+    // The checkout button works only when there is a checkout to open.
+    void setCheckoutOffered(bool offered);
 
 signals:
     void checkoutRequested();
@@ -52,4 +57,6 @@ private:
     QList<QPushButton *> m_tipButtons;
     QWidget *m_lineButtons = nullptr;
     QPushButton *m_checkout = nullptr;
+    bool m_tipsOffered = false;
+    bool m_checkoutOffered = true;
 };

@@ -2,7 +2,8 @@
 // The cashier's selling screen for one till session: the open sales as tabs, the catalogue with
 // search and categories on the left, the cart with its keypad edit and totals on the right, and
 // who is credited with the sale in the title bar. Open sales live in their tabs and survive
-// leaving the screen (pos::SaleTabs).
+// leaving the screen (pos::SaleTabs). In restaurant mode the floor plan takes the screen's place
+// when it was opened without a table.
 #include <QWidget>
 #include <optional>
 #include "core/Json.h"
@@ -11,18 +12,13 @@
 class PageTasks;
 class PosCartPanel;
 class PosKeyboard;
+class PosProductPanel;
 class PosSalespersonSelector;
-class ProductCardDelegate;
-class ProductGridModel;
-class QButtonGroup;
-class QHBoxLayout;
+class PosTabStrip;
 class QLabel;
-class QLineEdit;
-class QListView;
 class QStackedWidget;
-class QTabBar;
+class QToolButton;
 namespace pos {
-class ProductSearch;
 class SaleTabs;
 }
 
@@ -36,6 +32,7 @@ public:
     qint64 sessionId() const { return m_sessionId; }
     pos::SaleTabs &tabs() { return *m_tabs; }
     const pos::PosData &data() const { return m_data; }
+    PosProductPanel *products() const { return m_products; }
     bool isLoading() const;
 
     // Runs the data load again ("Refresh Data").
@@ -44,21 +41,21 @@ public:
     void checkout();
     // A product tile: adds one unit unless the product is out of stock.
     void addTile(int row);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // "Cash Up": asks what to do with a sale in the cart, reads the session and opens its cash-up.
+    void goToCashUp();
+    // "Exit POS": asks what to do with a sale in the cart, then leaves the till.
+    void exitPos();
+    // "Back to Floor": the restaurant floor of the session takes this screen's place.
+    void backToFloor();
 
 private:
-    QWidget *buildProducts();
     void loaded(pos::PosData data);
-    void showTabs();
-    void showCategories();
-    void showResults();
+    void showSale();
     void applyEdit();
-    void layoutGrid();
-    void exitPos();
+    void openCashUp();
+    void leave();
 
-    enum Request { Load, Apply, Checkout };
+    enum Request { Load, Apply, Ask, CashUp, Checkout };
     qint64 m_sessionId;
     std::optional<qint64> m_tableId;
     QString m_tableName;
@@ -66,24 +63,16 @@ private:
     PageTasks *m_tasks = nullptr;
     pos::PosData m_data;
     pos::SaleTabs *m_tabs = nullptr;
-    pos::ProductSearch *m_search = nullptr;
     PosKeyboard *m_keys = nullptr;
     bool m_started = false;
 
     QStackedWidget *m_states = nullptr;
-    QTabBar *m_tabBar = nullptr;
+    QLabel *m_loadingText = nullptr;
+    PosTabStrip *m_strip = nullptr;
     PosSalespersonSelector *m_salesperson = nullptr;
     QWidget *m_customer = nullptr;
     QLabel *m_customerName = nullptr;
-    QLineEdit *m_searchField = nullptr;
-    QWidget *m_categoryRow = nullptr;
-    QHBoxLayout *m_categoryButtons = nullptr;
-    QWidget *m_subcategoryRow = nullptr;
-    QHBoxLayout *m_subcategoryButtons = nullptr;
-    QStackedWidget *m_productStates = nullptr;
-    QLabel *m_noProducts = nullptr;
-    QListView *m_grid = nullptr;
-    ProductGridModel *m_products = nullptr;
-    ProductCardDelegate *m_delegate = nullptr;
+    QToolButton *m_backToFloor = nullptr;
+    PosProductPanel *m_products = nullptr;
     PosCartPanel *m_cart = nullptr;
 };

@@ -17,3 +17,15 @@ PosScreens::ReceiptOutputFactory &PosScreens::receiptOutputFactory()
     static ReceiptOutputFactory factory;
     return factory;
 }
+
+PosScreens::RestaurantFloorFactory &PosScreens::restaurantFloorFactory()
+{
+    static RestaurantFloorFactory factory;
+    return factory;
+}
+
+PosScreens::RestaurantCheckoutFactory &PosScreens::restaurantCheckoutFactory()
+{
+    static RestaurantCheckoutFactory factory;
+    return factory;
+}
