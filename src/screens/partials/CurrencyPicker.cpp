@@ -35,9 +35,14 @@ CurrencyPicker::CurrencyPicker(const QString &searchHint, QWidget *parent)
     m_search->setAccessibleName(searchHint);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
+    // Enter takes the chosen row, else the currency whose code was typed, else the first shown.
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (shownCount() > 0)
-            choose(m_list->currentIndex().isValid() ? m_list->currentIndex().row() : 0);
+        if (m_list->currentIndex().isValid())
+            return choose(m_list->currentIndex().row());
+        for (int row = 0; row < shownCount(); ++row)
+            if (m_filter->index(row, 0).data(kCodeRole).toString().compare(m_search->text().trimmed(), Qt::CaseInsensitive) == 0)
+                return choose(row);
+        choose(0);
     });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
     auto *column = new QVBoxLayout(this);
