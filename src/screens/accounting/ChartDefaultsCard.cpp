@@ -120,6 +120,16 @@ DefaultsCard::DefaultsCard(const Json &form, const setup::OwnLists &own, const Q
     fields->addRow(helpLabel(tr(prefix + QStringLiteral("format_ddmmyyyy")), this));
     column->addLayout(fields);
     outlineFields(this);
+    // The outline's padding needs room: a field never shrinks below its text.
+    ensurePolished();
+    for (QWidget *field : findChildren<QLineEdit *>()) {
+        field->ensurePolished();
+        field->setMinimumHeight(field->sizeHint().height());
+    }
+    for (auto &[key, box] : m_boxes) {
+        box->ensurePolished();
+        box->setMinimumHeight(box->sizeHint().height());
+    }
 
     m_status = plainLabel(QString(), this);
     m_status->setObjectName(QStringLiteral("defaultsStatus"));

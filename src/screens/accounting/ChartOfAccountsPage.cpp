@@ -124,6 +124,7 @@ ChartOfAccountsPage::ChartOfAccountsPage(Json organisation, QWidget *parent)
     _scroll = new QScrollArea(_body);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _body->addWidget(_scroll);
     layout->addWidget(_body, 1);
 

@@ -238,7 +238,7 @@ RowsTableDialog::RowsTableDialog(RowKind kind, const QString &title, const QList
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setAccessibleName(QStringLiteral("Cancel"));
-    m_submit = buttons->addButton(QStringLiteral("Select & Submit"), QDialogButtonBox::AcceptRole);
+    m_submit = buttons->addButton(QStringLiteral("Select && Submit"), QDialogButtonBox::AcceptRole);
     m_submit->setAccessibleName(QStringLiteral("Select & Submit"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -109,6 +109,7 @@ QFrame *stepsHeader(const QList<bool> &done, const Translate &tr, QWidget *paren
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);
         label->setMaximumWidth(90);
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
         label->setStyleSheet(isDone ? QStringLiteral("font-weight: 600;") : QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
         label->setAccessibleDescription(isDone ? QStringLiteral("Completed") : QStringLiteral("Not Done"));
         column->addWidget(label, 0, Qt::AlignHCenter);
