@@ -1,4 +1,5 @@
 #include "app/Navigator.h"
+#include "screens/partials/MessageBar.h"
 #include "app/LeaveGuard.h"
 #include "core/SignalWait.h"
 #include "core/SessionEvents.h"
@@ -83,6 +84,10 @@ QWidget *Navigator::buildOrRefuse(const RouteSettings &settings)
     if (!page) {
         // Only the path: a link's query or fragment may carry a sign-in token.
         qDebug() << "Could not find a route named" << QUrl(settings.name).path();
+        // Say why, wherever the push came from: a button that does nothing leaves the user guessing.
+        const QString reason = RouteTable::instance().takeRefusal();
+        MessageBar::showError(this, reason.isEmpty() ? QStringLiteral("This page is not available.")
+                                                     : QStringLiteral("This page cannot be opened: %1.").arg(reason));
         emit routeRefused(settings.name);
     }
     return page;

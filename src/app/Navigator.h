@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVariant>
 #include <functional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 // What a builder receives: the route's name (with any query) and its argument.
@@ -28,10 +29,14 @@ public:
     void setSocialCallbackBuilder(PageBuilder builder) { m_socialCallback = std::move(builder); }
     // Builds the page of a route; nullptr when there is none or the builder refused.
     QWidget *build(const RouteSettings &settings) const;
+    // Why the last build gave nothing, in words for the user; a builder that refuses notes it.
+    void noteRefusal(const QString &reason) { m_refusal = reason; }
+    QString takeRefusal() { return std::exchange(m_refusal, QString()); }
 
 private:
     QHash<QString, PageBuilder> m_builders;
     PageBuilder m_socialCallback;
+    QString m_refusal;
 };
 
 // Carries the result of a page to whoever pushed it.
@@ -77,6 +82,7 @@ public:
 
 signals:
     void routeChanged(const QString &name);
+    // Nothing opened; the user has been told why in the message bar.
     void routeRefused(const QString &name);
 
 private:

@@ -12,11 +12,14 @@ bool registerRoutePage(RouteTable &table, const QString &route, PageFactory fact
         const RouteResolution r = RouteRules::resolve(route, settings.argument);
         if (!r.call) {
             qWarning().noquote() << "Route" << route << "refused:" << r.refusal;
+            RouteTable::instance().noteRefusal(r.refusal);
             return nullptr;
         }
         QWidget *page = factory(*r.call);
-        if (!page)
+        if (!page) {
             qWarning().noquote() << "Route" << route << "has no page for" << RouteRules::kindName(r.call->kind);
+            RouteTable::instance().noteRefusal(QStringLiteral("it is not available in this version"));
+        }
         return page;
     });
     return true;

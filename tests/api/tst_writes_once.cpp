@@ -10,6 +10,7 @@
 #include "testkit/TestRegistry.h"
 #include "api/ApiCall.h"
 #include "api/accounting/Banking.h"
+#include "api/accounting/ChartTemplates.h"
 #include "api/accounting/Payments.h"
 #include "api/inventory/Products.h"
 #include "api/inventory/StockMovement.h"
@@ -126,6 +127,12 @@ private slots:
         });
         QTest::newRow("bank account") << QStringLiteral("/accounting/banking")
                                       << Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); });
+        QTest::newRow("chart applied") << QStringLiteral("/accounting/submit-coa/") << Write([] {
+            return ignoring(api::accounting::submitChart(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt));
+        });
+        QTest::newRow("accounting defaults") << QStringLiteral("/organisation/update/info") << Write([] {
+            return ignoring(api::accounting::updateOrganisationInfo(js("{'currency':'ZAR'}")));
+        });
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         QTest::newRow("quotation status") << QStringLiteral("/sales/orderdetail/") << Write([quotation] {
             return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));

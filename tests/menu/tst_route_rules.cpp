@@ -1,5 +1,6 @@
 // The routes to the pages of the business areas, opened through the navigator with stand-in pages.
 #include "app/Navigator.h"
+#include "screens/partials/MessageBar.h"
 #include "app/RouteRegistration.h"
 #include "testkit/TestRegistry.h"
 
@@ -56,6 +57,15 @@ private slots:
             QVERIFY(registerRoutePage(RouteTable::instance(), rule.route,
                                       [](const PageCall &c) { return new StandInPage(c); }));
         RouteTable::instance().add(QStringLiteral("/start"), [](const RouteSettings &) { return new QWidget; });
+    }
+
+    void unknownRouteSaysSo()
+    {
+        Navigator nav;
+        QVERIFY(nav.pushNamed(QStringLiteral("/start")));
+        MessageBar::clearHistory();
+        QVERIFY(!nav.pushNamed(QStringLiteral("/nowhere")));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("This page is not available."));
     }
 
     void cleanupTestCase()
@@ -163,10 +173,14 @@ private slots:
         QSignalSpy refused(&nav, &Navigator::routeRefused);
         if (page.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Route %1 refused: ").arg(route)));
+        MessageBar::clearHistory();
         const bool opened = nav.pushNamed(route, argument);
         if (page.isEmpty()) {
             QVERIFY(!opened);
             QCOMPARE(refused.size(), 1);
+            // The user is told why nothing opened.
+            QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("This page cannot be opened: ")), qPrintable(MessageBar::lastText()));
+            QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
             QCOMPARE(nav.routeNames(), QStringList{QStringLiteral("/start")});
             return;
         }

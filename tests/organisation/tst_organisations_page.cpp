@@ -9,6 +9,7 @@
 #include "app/Navigator.h"
 #include "core/DatabaseHelper.h"
 #include "core/PreferenceKeys.h"
+#include "screens/accounting/ChartOfAccountsPage.h"
 #include "screens/organisation/NewOrganisationPage.h"
 #include "screens/organisation/OrganisationRows.h"
 #include "screens/organisation/OrganisationsPage.h"
@@ -23,6 +24,7 @@
 using testkit::ScriptedReply;
 
 void registerOrganisationRoutes(RouteTable &table);
+void registerAccountingRoutes(RouteTable &table);
 
 namespace {
 const QString kListPath = QStringLiteral("/users/link/");
@@ -60,8 +62,8 @@ private slots:
     void init()
     {
         testkit::HarnessOptions options;
-        options.routes = {registerOrganisationRoutes};
-        options.standIns = {QStringLiteral("/"), QStringLiteral("/login"), QStringLiteral("/accounting/chart-of-accounts")};
+        options.routes = {registerOrganisationRoutes, registerAccountingRoutes};
+        options.standIns = {QStringLiteral("/"), QStringLiteral("/login")};
         options.size = QSize(1000, 800);
         m_harness = std::make_unique<testkit::PageHarness>(options);
         QVERIFY(m_harness->started());
@@ -136,6 +138,7 @@ private slots:
         QVERIFY2(middle != Theme::color(Theme::Role::Card) && middle.blue() > middle.red(), qPrintable(middle.name()));
         emit chartRow->activated();
         QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/accounting/chart-of-accounts"));
+        QVERIFY(qobject_cast<ChartOfAccountsPage *>(m_harness->currentPage()));
         const Json argument = m_harness->navigator().currentArgument().value<Json>();
         QCOMPARE(json::str(argument, "country"), QStringLiteral("South Africa"));
         m_harness->navigator().pop();
