@@ -18,7 +18,9 @@
 #include "api/invoicing/InvoiceLines.h"
 #include "api/invoicing/Invoices.h"
 #include "api/organisation/OrganisationWizard.h"
+#include "api/pos/Acquirers.h"
 #include "api/pos/Configuration.h"
+#include "api/pos/Orders.h"
 #include "api/pos/Requests.h"
 #include "api/sales/Quotations.h"
 #include "core/Preferences.h"
@@ -139,6 +141,11 @@ private slots:
         });
         QTest::newRow("quotation to invoice") << QStringLiteral("/invoicing/getinvoice") << Write([quotation] {
             return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));
+        });
+        QTest::newRow("pos refund") << QStringLiteral("/pointofsale/refund")
+                                    << Write([] { return api::pos::refundOrder(Id::fromJson(Json(812))); });
+        QTest::newRow("acquirer settings") << QStringLiteral("/pointofsale") << Write([] {
+            return api::pos::configureAcquirer(QStringLiteral("yoco"), js("{'api_key':'k'}"));
         });
         QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));

@@ -3,6 +3,7 @@
 #include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
+#include "screens/pos/PaymentAcquirersScreen.h"
 #include "screens/pos/PosConfigEntries.h"
 #include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
@@ -87,6 +88,8 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
          [] { return PosConfigEntries::loyaltyManagerFactory() ? PosConfigEntries::loyaltyManagerFactory()() : nullptr; }},
         {QStringLiteral("voucher-manager"),
          [] { return PosConfigEntries::voucherManagerFactory() ? PosConfigEntries::voucherManagerFactory()() : nullptr; }},
+        // As the point of sale's configuration opens it.
+        {QStringLiteral("payment-acquirers"), [] { return static_cast<QWidget *>(new PaymentAcquirersScreen); }},
         {QStringLiteral("native-printer-setup"), [] { return static_cast<QWidget *>(new NativePrinterSetupScreen); }},
         // As the users page opens it for a member of the organisation.
         {QStringLiteral("user-editor"), [] { return static_cast<QWidget *>(new EditUserPage(sampleMember())); }},

@@ -1,5 +1,6 @@
 #include "api/pos/Configuration.h"
 #include "api/ObjectList.h"
+#include "api/pos/Load.h"
 #include "api/pos/Requests.h"
 
 namespace api::pos {
@@ -50,6 +51,13 @@ QCoro::Task<int> saveConfig(::pos::PosConfig config)
     rules.refused = QStringLiteral("Failed to save configuration");
     const Json reply = co_await post(configUpdateBody(Session::current(), config), rules);
     co_return int(json::toInt(json::at(reply, "fields_saved")));
+}
+
+QCoro::Task<::pos::ConfigDraft> loadConfigDraft()
+{
+    const ::pos::PosConfig stored = co_await loadConfig();
+    const ::pos::PosData data = co_await load();
+    co_return ::pos::ConfigDraft::fromLoad(stored, data);
 }
 
 } // namespace api::pos

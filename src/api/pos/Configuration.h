@@ -3,6 +3,7 @@
 // and its update ("update"), which only the configuration screen sends.
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/pos/ConfigDraft.h"
 #include "core/pos/PosConfig.h"
 
 namespace api::pos {
@@ -23,5 +24,9 @@ Json configUpdateBody(const Session &session, const ::pos::PosConfig &config);
 // The number of fields the host stored ("fields_saved", 0 when absent). Sent once; a refusal
 // fails with "Failed to save configuration" unless the reply says more.
 QCoro::Task<int> saveConfig(::pos::PosConfig config);
+
+// What the configuration screen edits: the stored record read against the data load's lists.
+// The read goes first, then the load; either failing fails the whole.
+QCoro::Task<::pos::ConfigDraft> loadConfigDraft();
 
 } // namespace api::pos

@@ -24,6 +24,45 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
     co_return recordList<::pos::PosOrder>(reply, "orders");
 }
 
+Json refundBody(const Session &session, const Id &orderId)
+{
+    Json body = Json::object();
+    body["action"] = "refund";
+    body["order_id"] = orderId.text().toStdString();
+    body["org_id"] = session.orgId;
+    return body;
+}
+
+QString refundNotBookedText()
+{
+    return QStringLiteral("The connection dropped before the server answered, and the order is still a draft: "
+                          "nothing was refunded.");
+}
+
+QCoro::Task<void> refundOrder(Id orderId)
+{
+    try {
+        const HttpReply reply = co_await postRaw(refundBody(Session::current(), orderId));
+        if (reply.status != 200)
+            throw ApiError(Failure::Refused, QStringLiteral("Failed to process refund"));
+        co_return;
+    } catch (const ApiError &e) {
+        if (e.kind() != Failure::NoAnswer)
+            throw;
+    }
+    // The refund may have been booked: the order's state says whether it was.
+    QList<::pos::PosOrder> orders;
+    try {
+        orders = co_await listOrders();
+    } catch (const std::exception &) {
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+    }
+    for (const ::pos::PosOrder &order : orders)
+        if (order.id == orderId && !order.isDraft())
+            co_return;
+    throw ApiError(Failure::NoAnswer, refundNotBookedText());
+}
+
 } // namespace api::pos
 
 namespace api::pos {

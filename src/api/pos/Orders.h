@@ -19,6 +19,15 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId = std
 // WrongShape.
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId = std::nullopt);
 
+// {"action": "refund", "order_id": the id as text, "org_id"}.
+Json refundBody(const Session &session, const Id &orderId);
+// Sent once; any status but 200 fails with "Failed to process refund" (the reply is not read).
+// When the connection drops before the answer, the orders are read again: an order no longer in
+// draft was refunded (the call succeeds); one still in draft was not, and the call fails as
+// NoAnswer saying so. When that read fails too, the call fails as NoAnswer unchanged.
+QCoro::Task<void> refundOrder(Id orderId);
+QString refundNotBookedText();
+
 } // namespace api::pos
 
 namespace pos {

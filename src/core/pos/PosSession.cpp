@@ -28,7 +28,9 @@ PosSession PosSession::fromJson(const Json &session)
         s.closedAt = json::textOrEmpty(closed);
     s.cashFloat = Money::fromJson(json::at(session, "cash_float"));
     s.totalSales = Money::fromJson(json::at(session, "total_sales"));
-    s.ordersCount = wholeOf(json::at(session, "orders_count"));
+    const Json &count = json::at(session, "orders_count");
+    s.ordersCount = wholeOf(count.is_null() ? json::at(session, "order_count") : count);
+    s.userId = json::str(session, "userid");
     return s;
 }
 

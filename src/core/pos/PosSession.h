@@ -16,7 +16,8 @@ struct PosSession {
     std::optional<QString> closedAt;  // "closed_at"; none while open
     Money cashFloat;            // "cash_float"
     Money totalSales;           // "total_sales"
-    qint64 ordersCount = 0;     // "orders_count" (the list's name for it)
+    qint64 ordersCount = 0;     // "orders_count" (the list's name), else "order_count" (the dashboard's)
+    QString userId;             // "userid" as text; "" when absent
     Json raw = Json::object();
 
     static PosSession fromJson(const Json &session);

@@ -3,6 +3,7 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -64,6 +65,38 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
 
 QDate DatePickerDialog::date() const { return m_calendar->selectedDate(); }
 
+DateRangePickerDialog::DateRangePickerDialog(DayRange initial, QDate first, QDate last, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Choose the dates"));
+    setAccessibleName(tr("Choose the dates"));
+    auto *layout = new QVBoxLayout(this);
+    auto calendar = [&](const QString &name, QDate day) {
+        auto *label = new QLabel(name, this);
+        layout->addWidget(label);
+        auto *c = new QCalendarWidget(this);
+        c->setAccessibleName(name);
+        c->setGridVisible(false);
+        if (first.isValid())
+            c->setMinimumDate(first);
+        if (last.isValid())
+            c->setMaximumDate(last);
+        c->setSelectedDate(day.isValid() ? day : QDate::currentDate());
+        layout->addWidget(c);
+        return c;
+    };
+    m_start = calendar(tr("First day"), initial.start);
+    m_end = calendar(tr("Last day"), initial.end);
+    m_end->setMinimumDate(m_start->selectedDate());
+    connect(m_start, &QCalendarWidget::selectionChanged, this,
+            [this] { m_end->setMinimumDate(m_start->selectedDate()); });
+    m_buttons = okCancel(this);
+    layout->addWidget(m_buttons);
+    connect(m_end, &QCalendarWidget::activated, this, &QDialog::accept);
+    m_start->setFocus();
+}
+
+DayRange DateRangePickerDialog::range() const { return {m_start->selectedDate(), m_end->selectedDate()}; }
+
 TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Choose a time"));
@@ -84,6 +117,12 @@ QTime TimePickerDialog::time() const { return m_editor->time(); }
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first, QDate last)
 {
     co_return co_await ask(new DatePickerDialog(initial, first, last, parent), [](DatePickerDialog &d) { return d.date(); });
+}
+
+QCoro::Task<std::optional<DayRange>> pickDateRange(QWidget *parent, DayRange initial, QDate first, QDate last)
+{
+    co_return co_await ask(new DateRangePickerDialog(initial, first, last, parent),
+                           [](DateRangePickerDialog &d) { return d.range(); });
 }
 
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)

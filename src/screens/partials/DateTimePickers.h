@@ -14,6 +14,13 @@ class QTimeEdit;
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first = {}, QDate last = {});
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial);
 
+// A range of days: the first and the last (never before the first), both within [first, last].
+struct DayRange {
+    QDate start;
+    QDate end;
+};
+QCoro::Task<std::optional<DayRange>> pickDateRange(QWidget *parent, DayRange initial, QDate first = {}, QDate last = {});
+
 class DatePickerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +31,22 @@ public:
 
 private:
     QCalendarWidget *m_calendar;
+    QDialogButtonBox *m_buttons;
+};
+
+// Two calendars, the first day and the last; the last cannot lie before the first.
+class DateRangePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    DateRangePickerDialog(DayRange initial, QDate first, QDate last, QWidget *parent = nullptr);
+    QCalendarWidget *startCalendar() const { return m_start; }
+    QCalendarWidget *endCalendar() const { return m_end; }
+    QDialogButtonBox *buttons() const { return m_buttons; }
+    DayRange range() const;
+
+private:
+    QCalendarWidget *m_start;
+    QCalendarWidget *m_end;
     QDialogButtonBox *m_buttons;
 };
 

@@ -116,6 +116,16 @@ inline constexpr char32_t Google = 0xF1A0;
 inline constexpr char32_t Instagram = 0xF16D;
 inline constexpr char32_t Linkedin = 0xF08C;
 inline constexpr char32_t Youtube = 0xF167;
+// The point of sale's administration.
+inline constexpr char32_t ClockRotateLeft = 0xF1DA;  // history
+inline constexpr char32_t Warehouse = 0xF494;
+inline constexpr char32_t Gift = 0xF06B;
+inline constexpr char32_t MoneyBill = 0xF3D1;
+inline constexpr char32_t Tools = 0xF7D9;  // screwdriver and wrench
+inline constexpr char32_t Star = 0xF005;
+inline constexpr char32_t ChevronRight = 0xF054;
+inline constexpr char32_t NoteSticky = 0xF249;
+inline constexpr char32_t CirclePlus = 0xF055;
 
 // Loads the three font files once; false when one of them could not be loaded.
 bool load();

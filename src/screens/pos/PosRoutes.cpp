@@ -2,6 +2,10 @@
 #include "app/RouteRegistration.h"
 #include "screens/pos/LoyaltyManagerScreen.h"
 #include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/PosConfigScreen.h"
+#include "screens/pos/PosDashboardScreen.h"
+#include "screens/pos/PosOrdersScreen.h"
+#include "screens/pos/PosReportsScreen.h"
 #include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosSessionScreen.h"
 #include "screens/pos/VoucherManagerScreen.h"
@@ -15,6 +19,10 @@ void registerPosRoutes(RouteTable &table)
             return new PosSessionScreen;
         return new PosSalesScreen(c.values.value(QStringLiteral("sessionId")).toLongLong());
     });
+    registerRoutePage(table, QStringLiteral("/pos/dashboard"), [](const PageCall &) -> QWidget * { return new PosDashboardScreen; });
+    registerRoutePage(table, QStringLiteral("/pos/orders"), [](const PageCall &) -> QWidget * { return new PosOrdersScreen; });
+    registerRoutePage(table, QStringLiteral("/pos/reports"), [](const PageCall &) -> QWidget * { return new PosReportsScreen; });
+    registerRoutePage(table, QStringLiteral("/pos/config"), [](const PageCall &) -> QWidget * { return new PosConfigScreen; });
     // The loyalty and voucher managers have no route of their own: the point of sale's
     // configuration opens them.
     PosConfigEntries::loyaltyManagerFactory() = [] { return new LoyaltyManagerScreen; };

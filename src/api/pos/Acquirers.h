@@ -1,0 +1,34 @@
+#pragma once
+// Card payment acquirers, "/pointofsale" with the action "payment": the templates the host offers,
+// the acquirers the organisation has configured, saving one's settings and deleting them. These
+// requests name the organisation "orgid", a number (null when the session has none).
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/pos/Acquirers.h"
+
+namespace api::pos {
+
+// {"action": "payment", "type", "orgid"}.
+Json acquirerBody(const Session &session, std::string_view type);
+// "configure_acquirer" with "acquirer_name" and "config" (the form's values).
+Json configureAcquirerBody(const Session &session, const QString &name, const Json &values);
+// "delete_acquirer" with "acquirer_name".
+Json deleteAcquirerBody(const Session &session, const QString &name);
+
+struct AcquirerLists {
+    // Nothing where the host refused that list: what was shown stays.
+    std::optional<QList<::pos::AcquirerTemplate>> templates;
+    std::optional<QList<Json>> configured;  // the configured acquirers, as the host lists them
+};
+// Both lists, templates first; a missing list is empty. Other failures (no answer, not JSON, a
+// list that is not a list of objects) fail the whole.
+QCoro::Task<AcquirerLists> loadAcquirers();
+// Sent once; the reply is not read. Any status but 200 fails with "Failed to save configuration";
+// an organisation id that is not a number sends nothing and fails the same way.
+QCoro::Task<void> configureAcquirer(QString name, Json values);
+// Sent once. A refusal fails with "Failed to delete configuration".
+QCoro::Task<void> deleteAcquirer(QString name);
+
+} // namespace api::pos

@@ -1,0 +1,38 @@
+#include "api/pos/Reports.h"
+#include "api/ObjectList.h"
+#include "api/pos/Requests.h"
+
+namespace api::pos {
+
+Json dashboardBody(const Session &session) { return envelope(session, "dashboard"); }
+
+QCoro::Task<QList<::pos::PosSession>> loadDashboard()
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load dashboard");
+    rules.objectRequired = true;
+    const Json reply = co_await post(dashboardBody(Session::current()), rules);
+    co_return recordList<::pos::PosSession>(reply, "sessions");
+}
+
+Json salesReportBody(const Session &session, const ::pos::ReportRange &range)
+{
+    Json body = Json::object();
+    body["action"] = "report";
+    body["report_type"] = "sales";
+    body["org_id"] = session.orgId;
+    body["start_date"] = ::pos::ReportRange::isoText(range.start).toStdString();
+    body["end_date"] = ::pos::ReportRange::isoText(range.end).toStdString();
+    return body;
+}
+
+QCoro::Task<::pos::SalesReport> loadSalesReport(::pos::ReportRange range)
+{
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to generate report");
+    rules.objectRequired = true;
+    const Json reply = co_await post(salesReportBody(Session::current(), range), rules);
+    co_return ::pos::SalesReport::fromJson(reply);
+}
+
+} // namespace api::pos

@@ -1,0 +1,81 @@
+#pragma once
+// The card payment processors the organisation can connect: the host's templates, each marked
+// when it is configured, with a form built from the template to enter or change its settings and
+// a confirmed deletion. The form stays open until the host has answered the save, so a refused
+// save keeps what was typed. Secret settings are masked in the form.
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include "core/pos/Acquirers.h"
+
+class PageTasks;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class RecordTableModel;
+
+class AcquirerConfigDialog : public QDialog {
+    Q_OBJECT
+public:
+    AcquirerConfigDialog(const pos::AcquirerTemplate &acquirer, const Json &values, QWidget *parent = nullptr);
+
+    // The values typed, one per field in field order.
+    Json values() const;
+    // Checks every text input; each empty one says so under it. True when all are filled.
+    bool validate();
+    // While a save runs both buttons are off.
+    void setSaving(bool saving);
+
+signals:
+    void saveRequested(const Json &values);
+
+private:
+    struct Input {
+        pos::AcquirerField field;
+        QCheckBox *flag = nullptr;
+        QLineEdit *text = nullptr;
+        QLabel *problem = nullptr;
+    };
+    QList<Input> m_inputs;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+class PaymentAcquirersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentAcquirersScreen(QWidget *parent = nullptr);
+
+    void loadAcquirers();
+    // Opens the form of a template, filled with what the host keeps for it.
+    void configure(const pos::AcquirerTemplate &acquirer);
+    // Asks first; a confirmed deletion reloads both lists.
+    void deleteAcquirer(const QString &name);
+
+    const QList<pos::AcquirerTemplate> &templates() const { return m_templates; }
+    const QList<Json> &configured() const { return m_configured; }
+    std::optional<pos::AcquirerTemplate> current() const;
+
+private:
+    void showState();
+    void showActions();
+    void save(AcquirerConfigDialog *dialog, const QString &name, const Json &values);
+
+    enum Request { Load, Save, Confirm, Delete };
+    PageTasks *m_tasks = nullptr;
+    QList<pos::AcquirerTemplate> m_templates;
+    QList<Json> m_configured;
+    bool m_loaded = false;
+
+    QStackedWidget *m_states = nullptr;
+    RecordTableModel *m_model = nullptr;
+    QListView *m_view = nullptr;
+    QWidget *m_actions = nullptr;
+    QPushButton *m_configure = nullptr;
+    QPushButton *m_delete = nullptr;
+};

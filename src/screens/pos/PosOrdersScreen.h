@@ -1,0 +1,52 @@
+#pragma once
+// The organisation's point-of-sale orders as the host lists them, each card opening onto its lines
+// and totals. An order still in draft can be refunded: after the manager confirms, the refund is
+// sent once, and a second press while it runs sends nothing.
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include "core/pos/PosOrder.h"
+
+class PageTasks;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class RecordTableModel;
+
+class PosOrdersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PosOrdersScreen(QWidget *parent = nullptr);
+
+    void loadOrders();
+    // Asks first; a confirmed refund is sent once and the list is read again.
+    void refund(const Id &orderId);
+
+    const QList<pos::PosOrder> &orders() const { return m_orders; }
+    std::optional<pos::PosOrder> current() const;
+    // Shows or hides the current card's lines, totals and refund (as a click on the card does).
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return m_expanded; }
+
+private:
+    QWidget *buildDetails();
+    void showDetails();
+    void showState();
+    void sendRefund(const Id &orderId);
+
+    enum Request { Load, Confirm, Refund };
+    PageTasks *m_tasks = nullptr;
+    QList<pos::PosOrder> m_orders;
+    bool m_expanded = false;
+
+    QStackedWidget *m_states = nullptr;
+    RecordTableModel *m_model = nullptr;
+    QListView *m_view = nullptr;
+    QWidget *m_details = nullptr;
+    QLabel *m_items = nullptr;
+    RecordTableModel *m_lineModel = nullptr;
+    QListView *m_lines = nullptr;
+    QLabel *m_totals = nullptr;
+    QPushButton *m_refund = nullptr;
+};
