@@ -46,15 +46,7 @@ void paintAcquirer(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    c.painter->save();
-    c.painter->setRenderHint(QPainter::Antialiasing);
-    c.painter->setPen(Qt::NoPen);
-    c.painter->setBrush(Theme::color(configured ? Theme::Role::SuccessFill : Theme::Role::NeutralFill));
-    c.painter->drawEllipse(badge);
-    c.painter->restore();
-    c.painter->drawPixmap(badge.center().x() - line / 2, badge.center().y() - line / 2,
-                          Icons::pixmap(configured ? Icons::Check : Icons::CreditCard, Icons::Style::Solid, line,
-                                        Theme::color(Theme::Role::OnPrimary)));
+    posadmin::drawBadge(c.painter, badge, configured ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, configured ? Icons::Check : Icons::CreditCard);
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;
     bold.setBold(true);
@@ -168,9 +160,7 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     layout->addWidget(makeTitleBar(this, QStringLiteral("Payment Acquirers")).bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
-    m_states->addWidget(busy);
+    m_states->addWidget(posadmin::busyPage(m_states));
     auto *body = new QWidget(m_states);
     auto *column = new QVBoxLayout(body);
     QFrame *info = card(body);
@@ -201,7 +191,7 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     m_view->setObjectName(QStringLiteral("acquirerCards"));
     m_view->setAccessibleName(QStringLiteral("Payment Acquirers"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new CardDelegate(paintAcquirer, 3 * QFontMetrics(font()).height() + 2 * CardDelegate::padding, m_view));
+    m_view->setItemDelegate(new CardDelegate(paintAcquirer, 3 * QFontMetrics(font()).height(), m_view));
     column->addWidget(m_view, 1);
 
     m_actions = new QWidget(body);
@@ -323,15 +313,9 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &n
 
 void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Delete Configuration"),
-                                QStringLiteral("Are you sure you want to delete the configuration for ") + name + QLatin1Char('?'),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteAcquirerDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
-    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px;")
-                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
+    const auto [box, confirm] = posadmin::confirmation(
+        QStringLiteral("Delete Configuration"), QStringLiteral("Are you sure you want to delete the configuration for ") + name + QLatin1Char('?'),
+        QStringLiteral("Delete"), "deleteAcquirerDialog", this);
     box->open();
     const bool asked = m_tasks->exclusive<int>(
         Confirm, [box] { return dialogResult(box); },

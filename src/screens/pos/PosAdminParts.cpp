@@ -2,9 +2,13 @@
 
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,13 +50,13 @@ QFrame *note(char32_t glyph, const QString &text, Theme::Role ink, Theme::Role f
     return frame;
 }
 
-QPushButton *filledButton(char32_t glyph, const QString &text, Theme::Role fill, QWidget *parent)
+QPushButton *filledButton(char32_t glyph, const QString &text, Theme::Role fill, QWidget *parent, Theme::Role ink)
 {
-    auto *button = new QPushButton(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), text, parent);
+    auto *button = new QPushButton(Icons::icon(glyph, Icons::Style::Solid, Theme::color(ink)), text, parent);
     button->setAccessibleName(text);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px; border-radius: 4px; }"
                                          "QPushButton:disabled { background: %3; }")
-                              .arg(Theme::css(fill), Theme::css(Theme::Role::OnPrimary), Theme::css(Theme::Role::NeutralFill)));
+                              .arg(Theme::css(fill), Theme::css(ink), Theme::css(Theme::Role::NeutralFill)));
     return button;
 }
 
@@ -91,6 +95,49 @@ ClickableFrame *entry(char32_t glyph, const QString &title, const QString &subti
     chevron->setPixmap(Icons::pixmap(Icons::ChevronRight, Icons::Style::Solid, 14, Theme::color(Theme::Role::MutedText)));
     row->addWidget(chevron);
     return frame;
+}
+
+void drawBadge(QPainter *painter, const QRect &badge, Theme::Role fill, char32_t glyph)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::color(fill));
+    painter->drawEllipse(badge);
+    painter->restore();
+    const int size = badge.height() / 2;
+    painter->drawPixmap(badge.center().x() - size / 2, badge.center().y() - size / 2,
+                        Icons::pixmap(glyph, Icons::Style::Solid, size, Theme::color(Theme::Role::OnPrimary)));
+}
+
+QWidget *busyPage(QWidget *parent)
+{
+    auto *busy = new QWidget(parent);
+    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    return busy;
+}
+
+QToolButton *barButton(char32_t glyph, const QString &name, const char *objectName, QWidget *bar)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(objectName));
+    button->setIcon(Icons::icon(glyph));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    return button;
+}
+
+Confirmation confirmation(const QString &title, const QString &text, const QString &confirmText, const char *objectName,
+                          QWidget *parent)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *confirm = box->addButton(confirmText, QMessageBox::AcceptRole);
+    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px;")
+                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
+    return {box, confirm};
 }
 
 } // namespace posadmin

@@ -53,11 +53,7 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     TitleBar bar = makeTitleBar(this, QStringLiteral("POS Configuration"));
-    m_saveIcon = new QToolButton(bar.bar);
-    m_saveIcon->setObjectName(QStringLiteral("saveIcon"));
-    m_saveIcon->setIcon(Icons::icon(Icons::FloppyDisk));
-    m_saveIcon->setToolTip(QStringLiteral("Save"));
-    m_saveIcon->setAccessibleName(QStringLiteral("Save"));
+    m_saveIcon = posadmin::barButton(Icons::FloppyDisk, QStringLiteral("Save"), "saveIcon", bar.bar);
     connect(m_saveIcon, &QToolButton::clicked, this, &PosConfigScreen::saveConfig);
     bar.row->addWidget(m_saveIcon);
     layout->addWidget(bar.bar);
@@ -71,15 +67,13 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
     m_accounting = new ConfigAccountingTab(m_draft);
     m_tabs->addTab(page(buildGeneral(), true), Icons::icon(Icons::Gear), QStringLiteral("General"));
     m_tabs->addTab(page(m_methods, true), Icons::icon(Icons::CreditCard), QStringLiteral("Payment Methods"));
-    m_tabs->addTab(page(m_warehouse, false), Icons::icon(Icons::Warehouse), QStringLiteral("Warehouse & Stock"));
+    m_tabs->addTab(page(m_warehouse, false), Icons::icon(Icons::Warehouse), QStringLiteral("Warehouse && Stock"));
     m_tabs->addTab(page(m_accounting, false), Icons::icon(Icons::BuildingColumns), QStringLiteral("Accounting"));
     m_tabs->addTab(page(buildAdvanced(), true), Icons::icon(Icons::Tools), QStringLiteral("Advanced"));
 
     // While loading, the tab bar stays usable above a spinner that stands in for the pages.
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
-    m_states->addWidget(busy);
+    m_states->addWidget(posadmin::busyPage(m_states));
     m_states->addWidget(m_tabs);
     layout->addWidget(m_states, 1);
 

@@ -60,13 +60,32 @@ void fill(ChoiceBox *box, const QList<Json> &records, const Json &selected, QStr
 
 QString nameOnly(const Json &record) { return orUnknown(record, "name", QStringLiteral("Unknown")); }
 
-ChoiceBox *choice(const QString &placeholder, const char *name, QWidget *parent)
+// A titled section with a drop-down, and the warning shown in its place when there is nothing to
+// choose from.
+struct Choice {
+    ChoiceBox *box;
+    QLabel *none;
+};
+Choice choiceSection(const QString &title, const QString &placeholder, const char *name, const QString &none, QWidget *parent)
 {
-    auto *box = new ChoiceBox(parent);
+    posadmin::Section section = posadmin::section(title, parent);
+    auto *box = new ChoiceBox(section.frame);
     box->setObjectName(QLatin1String(name));
     box->setPlaceholderText(placeholder);
     box->setAccessibleName(placeholder);
-    return box;
+    section.body->addWidget(box);
+    QLabel *warning = posadmin::warning(none, section.frame);
+    section.body->addWidget(warning);
+    parent->layout()->addWidget(section.frame);
+    return {box, warning};
+}
+
+// Fills the drop-down (see fill); it stands only while `any` holds, the warning otherwise.
+void showChoice(ChoiceBox *box, QLabel *none, const QList<Json> &records, const Json &selected, QString (*show)(const Json &), bool any)
+{
+    fill(box, records, selected, show);
+    box->setVisible(any);
+    none->setVisible(!any);
 }
 
 } // namespace configTabs
@@ -262,20 +281,14 @@ ConfigWarehouseTab::ConfigWarehouseTab(pos::ConfigDraft &draft, QWidget *parent)
                                      QStringLiteral("Select default warehouse and location for POS stock movements. These will be "
                                                     "used for all sales transactions."),
                                      Theme::Role::MutedText, Theme::Role::NeutralSurface, this));
-    posadmin::Section warehouse = posadmin::section(QStringLiteral("Default Warehouse"), this);
-    m_warehouse = choice(QStringLiteral("Select Warehouse"), "warehouse", warehouse.frame);
-    warehouse.body->addWidget(m_warehouse);
-    m_noWarehouses = posadmin::warning(QStringLiteral("No warehouses configured. Please create warehouses in Warehouse Management."),
-                                       warehouse.frame);
-    warehouse.body->addWidget(m_noWarehouses);
-    layout->addWidget(warehouse.frame);
-
-    posadmin::Section location = posadmin::section(QStringLiteral("Default Location"), this);
-    m_location = choice(QStringLiteral("Select Location"), "location", location.frame);
-    location.body->addWidget(m_location);
-    m_noLocations = posadmin::warning(QStringLiteral("No locations found. Please select a warehouse first."), location.frame);
-    location.body->addWidget(m_noLocations);
-    layout->addWidget(location.frame);
+    const Choice warehouse = choiceSection(QStringLiteral("Default Warehouse"), QStringLiteral("Select Warehouse"), "warehouse",
+                                           QStringLiteral("No warehouses configured. Please create warehouses in Warehouse Management."), this);
+    m_warehouse = warehouse.box;
+    m_noWarehouses = warehouse.none;
+    const Choice location = choiceSection(QStringLiteral("Default Location"), QStringLiteral("Select Location"), "location",
+                                          QStringLiteral("No locations found. Please select a warehouse first."), this);
+    m_location = location.box;
+    m_noLocations = location.none;
 
     m_issuedFrom = posadmin::note(Icons::CircleCheck, QString(), Theme::Role::Success, Theme::Role::NeutralSurface, this);
     m_issuedFrom->setObjectName(QStringLiteral("issuedFrom"));
@@ -298,9 +311,7 @@ ConfigWarehouseTab::ConfigWarehouseTab(pos::ConfigDraft &draft, QWidget *parent)
 void ConfigWarehouseTab::refresh()
 {
     using namespace configTabs;
-    fill(m_warehouse, m_draft.warehouses, m_draft.config.defaultWarehouse, nameOnly);
-    m_warehouse->setVisible(!m_draft.warehouses.isEmpty());
-    m_noWarehouses->setVisible(m_draft.warehouses.isEmpty());
+    showChoice(m_warehouse, m_noWarehouses, m_draft.warehouses, m_draft.config.defaultWarehouse, nameOnly, !m_draft.warehouses.isEmpty());
     showLocations();
 }
 
@@ -308,9 +319,7 @@ void ConfigWarehouseTab::showLocations()
 {
     using namespace configTabs;
     m_offered = m_draft.offeredLocations();
-    fill(m_location, m_offered, m_draft.config.defaultLocation, nameAndCode);
-    m_location->setVisible(!m_draft.locations.isEmpty());
-    m_noLocations->setVisible(m_draft.locations.isEmpty());
+    showChoice(m_location, m_noLocations, m_offered, m_draft.config.defaultLocation, nameAndCode, !m_draft.locations.isEmpty());
     const std::optional<Json> warehouse = m_draft.warehouse();
     const std::optional<Json> location = m_draft.location();
     m_issuedFrom->setVisible(warehouse && location);
@@ -328,18 +337,14 @@ ConfigAccountingTab::ConfigAccountingTab(pos::ConfigDraft &draft, QWidget *paren
                                      QStringLiteral("Select default journals and chart of accounts for POS transactions. These will "
                                                     "be used for all accounting entries."),
                                      Theme::Role::MutedText, Theme::Role::NeutralSurface, this));
-    posadmin::Section journal = posadmin::section(QStringLiteral("Default Sales Journal"), this);
-    m_journal = choice(QStringLiteral("Select Sales Journal"), "salesJournal", journal.frame);
-    journal.body->addWidget(m_journal);
-    m_noJournals = posadmin::warning(QStringLiteral("No journals configured. Please configure journals in Chart of Accounts."), journal.frame);
-    journal.body->addWidget(m_noJournals);
-    layout->addWidget(journal.frame);
-    posadmin::Section account = posadmin::section(QStringLiteral("Default Revenue Account (COA)"), this);
-    m_account = choice(QStringLiteral("Select Revenue Account"), "revenueAccount", account.frame);
-    account.body->addWidget(m_account);
-    m_noAccounts = posadmin::warning(QStringLiteral("No chart of accounts found. Please configure accounts first."), account.frame);
-    account.body->addWidget(m_noAccounts);
-    layout->addWidget(account.frame);
+    const Choice journal = choiceSection(QStringLiteral("Default Sales Journal"), QStringLiteral("Select Sales Journal"), "salesJournal",
+                                         QStringLiteral("No journals configured. Please configure journals in Chart of Accounts."), this);
+    m_journal = journal.box;
+    m_noJournals = journal.none;
+    const Choice account = choiceSection(QStringLiteral("Default Revenue Account (COA)"), QStringLiteral("Select Revenue Account"),
+                                         "revenueAccount", QStringLiteral("No chart of accounts found. Please configure accounts first."), this);
+    m_account = account.box;
+    m_noAccounts = account.none;
     layout->addWidget(posadmin::note(Icons::NoteSticky,
                                      QStringLiteral("Sales transactions will be posted to the journal and revenue account specified above."),
                                      Theme::Role::Info, Theme::Role::InfoSurface, this));
@@ -357,10 +362,7 @@ ConfigAccountingTab::ConfigAccountingTab(pos::ConfigDraft &draft, QWidget *paren
 void ConfigAccountingTab::refresh()
 {
     using namespace configTabs;
-    fill(m_journal, m_draft.salesJournals, m_draft.config.defaultSalesJournal, nameAndCode);
-    m_journal->setVisible(!m_draft.salesJournals.isEmpty());
-    m_noJournals->setVisible(m_draft.salesJournals.isEmpty());
-    fill(m_account, m_draft.coaFields, m_draft.config.defaultCoaAccount, nameAndCode);
-    m_account->setVisible(!m_draft.coaFields.isEmpty());
-    m_noAccounts->setVisible(m_draft.coaFields.isEmpty());
+    showChoice(m_journal, m_noJournals, m_draft.salesJournals, m_draft.config.defaultSalesJournal, nameAndCode,
+               !m_draft.salesJournals.isEmpty());
+    showChoice(m_account, m_noAccounts, m_draft.coaFields, m_draft.config.defaultCoaAccount, nameAndCode, !m_draft.coaFields.isEmpty());
 }

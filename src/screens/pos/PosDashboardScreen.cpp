@@ -56,14 +56,7 @@ void paintSession(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    c.painter->save();
-    c.painter->setRenderHint(QPainter::Antialiasing);
-    c.painter->setPen(Qt::NoPen);
-    c.painter->setBrush(Theme::color(s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill));
-    c.painter->drawEllipse(badge);
-    c.painter->restore();
-    c.painter->drawPixmap(badge.center().x() - line / 2, badge.center().y() - line / 2,
-                          Icons::pixmap(Icons::CashRegister, Icons::Style::Solid, line, Theme::color(Theme::Role::OnPrimary)));
+    posadmin::drawBadge(c.painter, badge, s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
 
     QFont bold = c.font;
     bold.setBold(true);
@@ -101,11 +94,7 @@ PosDashboardScreen::PosDashboardScreen(QWidget *parent) : QWidget(parent)
 
     TitleBar bar = makeTitleBar(this, QStringLiteral("Point of Sale"));
     auto toolButton = [&](char32_t glyph, const QString &name, const char *objectName) {
-        auto *b = new QToolButton(bar.bar);
-        b->setObjectName(QLatin1String(objectName));
-        b->setIcon(Icons::icon(glyph));
-        b->setToolTip(name);
-        b->setAccessibleName(name);
+        QToolButton *b = posadmin::barButton(glyph, name, objectName, bar.bar);
         bar.row->addWidget(b);
         return b;
     };
@@ -116,9 +105,7 @@ PosDashboardScreen::PosDashboardScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
-    m_states->addWidget(busy);
+    m_states->addWidget(posadmin::busyPage(m_states));
     auto *scroll = new QScrollArea(m_states);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -155,15 +142,17 @@ QWidget *PosDashboardScreen::buildQuickActions(QWidget *parent)
     layout->addWidget(posadmin::heading(QStringLiteral("Quick Actions"), frame, 1.1));
     auto *buttons = new FlowLayout(8, 8);
     layout->addLayout(buttons);
-    auto add = [&](char32_t glyph, const QString &text, Theme::Role fill, const char *name, const QString &route, bool reloadAfter) {
-        QPushButton *b = posadmin::filledButton(glyph, text, fill, frame);
+    auto add = [&](char32_t glyph, const QString &text, Theme::Role fill, const char *name, const QString &route, bool reloadAfter,
+                   Theme::Role ink = Theme::Role::OnPrimary) {
+        QPushButton *b = posadmin::filledButton(glyph, text, fill, frame, ink);
         b->setObjectName(QLatin1String(name));
         connect(b, &QPushButton::clicked, this, [this, route, reloadAfter] { open(route, reloadAfter); });
         buttons->addWidget(b);
     };
     add(Icons::Play, QStringLiteral("New Session"), Theme::Role::SuccessFill, "quickNewSession", QStringLiteral("/pos/session"), true);
     add(Icons::Receipt, QStringLiteral("Orders"), Theme::Role::InfoFill, "quickOrders", QStringLiteral("/pos/orders"), false);
-    add(Icons::ChartBar, QStringLiteral("Reports"), Theme::Role::WarningFill, "quickReports", QStringLiteral("/pos/reports"), false);
+    add(Icons::ChartBar, QStringLiteral("Reports"), Theme::Role::WarningFill, "quickReports", QStringLiteral("/pos/reports"), false,
+        Theme::Role::OnWarningFill);
     return frame;
 }
 
@@ -198,11 +187,7 @@ QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
     m_view->setAccessibleName(QStringLiteral("Active Sessions"));
     m_view->setModel(m_model);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const int cardHeight = 3 * QFontMetrics(font()).height();
-    m_view->setItemDelegate(new CardDelegate(paintSession, cardHeight + 2 * CardDelegate::padding, m_view));
-    // A few cards show at once; a long list scrolls inside its own frame.
-    m_view->setMinimumHeight(2 * (cardHeight + 2 * CardDelegate::padding + CardDelegate::margin));
-    m_view->setMaximumHeight(5 * (cardHeight + 2 * CardDelegate::padding + CardDelegate::margin));
+    m_view->setItemDelegate(new CardDelegate(paintSession, 3 * QFontMetrics(font()).height(), m_view));
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
         openSession(pos::PosSession::fromJson(m_model->rowAt(index.row())));
     });
@@ -230,7 +215,7 @@ QWidget *PosDashboardScreen::buildMenu(QWidget *parent)
     };
     for (const Entry &e : {Entry{Icons::ClockRotateLeft, "Sessions", "View all POS sessions", Theme::Role::StatusPurple, "/pos/session", true},
                            Entry{Icons::Receipt, "Orders", "View and manage orders", Theme::Role::StatusBlue, "/pos/orders", false},
-                           Entry{Icons::ChartBar, "Reports", "Sales and performance reports", Theme::Role::StatusOrange, "/pos/reports", false},
+                           Entry{Icons::ChartBar, "Reports", "Sales and performance reports", Theme::Role::WarningText, "/pos/reports", false},
                            Entry{Icons::Gear, "Configuration", "POS settings and preferences", Theme::Role::Info, "/pos/config", true}}) {
         ClickableFrame *entry = posadmin::entry(e.glyph, QLatin1String(e.title), QLatin1String(e.subtitle), e.colour, menu);
         entry->setObjectName(QStringLiteral("menu") + QLatin1String(e.title));
@@ -278,6 +263,9 @@ void PosDashboardScreen::reload()
             for (const pos::PosSession &s : m_sessions)
                 rows.push_back(s.raw);
             m_model->setRows(std::move(rows));
+            // The list is as tall as its cards, up to five; a longer one scrolls inside.
+            const int card = 3 * QFontMetrics(font()).height() + 2 * (CardDelegate::margin + CardDelegate::padding);
+            m_view->setFixedHeight(int(std::min<qsizetype>(m_sessions.size(), 5)) * card + 2 * m_view->frameWidth());
             showState();
         },
         [this](const std::exception &e) {

@@ -41,14 +41,7 @@ void paintOrder(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
-    c.painter->save();
-    c.painter->setRenderHint(QPainter::Antialiasing);
-    c.painter->setPen(Qt::NoPen);
-    c.painter->setBrush(Theme::color(o.isCompleted() ? Theme::Role::SuccessFill : Theme::Role::WarningFill));
-    c.painter->drawEllipse(badge);
-    c.painter->restore();
-    c.painter->drawPixmap(badge.center().x() - line / 2, badge.center().y() - line / 2,
-                          Icons::pixmap(Icons::Receipt, Icons::Style::Solid, line, Theme::color(Theme::Role::OnPrimary)));
+    posadmin::drawBadge(c.painter, badge, o.isCompleted() ? Theme::Role::SuccessFill : Theme::Role::WarningFill, Icons::Receipt);
 
     QFont bold = c.font;
     bold.setBold(true);
@@ -107,19 +100,13 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     TitleBar bar = makeTitleBar(this, QStringLiteral("POS Orders"));
-    auto *reload = new QToolButton(bar.bar);
-    reload->setObjectName(QStringLiteral("refreshOrders"));
-    reload->setIcon(Icons::icon(Icons::RotateRight));
-    reload->setToolTip(QStringLiteral("Refresh"));
-    reload->setAccessibleName(QStringLiteral("Refresh"));
+    QToolButton *reload = posadmin::barButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshOrders", bar.bar);
     connect(reload, &QToolButton::clicked, this, &PosOrdersScreen::loadOrders);
     bar.row->addWidget(reload);
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
-    m_states->addWidget(busy);
+    m_states->addWidget(posadmin::busyPage(m_states));
     QLabel *none = plainLabel(QStringLiteral("No orders found"), m_states);
     none->setObjectName(QStringLiteral("noOrders"));
     none->setAlignment(Qt::AlignCenter);
@@ -180,8 +167,7 @@ QWidget *PosOrdersScreen::buildDetails()
     m_lines->setObjectName(QStringLiteral("orderLines"));
     m_lines->setAccessibleName(QStringLiteral("Items"));
     m_lines->setModel(m_lineModel);
-    m_lines->setItemDelegate(new CardDelegate(paintLine, 2 * QFontMetrics(font()).height() + 2 * CardDelegate::padding, m_lines));
-    m_lines->setMaximumHeight(4 * (2 * QFontMetrics(font()).height() + 2 * CardDelegate::padding + CardDelegate::margin));
+    m_lines->setItemDelegate(new CardDelegate(paintLine, 2 * QFontMetrics(font()).height(), m_lines));
     layout->addWidget(m_lines);
     m_totals = plainLabel(QString(), m_details);
     m_totals->setObjectName(QStringLiteral("orderTotals"));
@@ -224,6 +210,9 @@ void PosOrdersScreen::showDetails()
         for (const Json &line : items)
             if (line.is_object())
                 lines.push_back(line);
+    // As tall as its lines, up to four; more scroll inside.
+    const int card = 2 * QFontMetrics(font()).height() + 2 * (CardDelegate::margin + CardDelegate::padding);
+    m_lines->setFixedHeight(int(std::min<size_t>(lines.size(), 4)) * card + 2 * m_lines->frameWidth());
     m_lineModel->setRows(std::move(lines));
     m_lines->setVisible(!o->lines.isEmpty());
     m_totals->setText(QStringLiteral("Subtotal: %1\nTax: %2\nDiscount: %3")
@@ -271,14 +260,8 @@ void PosOrdersScreen::loadOrders()
 
 void PosOrdersScreen::refund(const Id &orderId)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Refund Order"),
-                                QStringLiteral("Refund order #%1?").arg(orderId.text()), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("refundDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("Refund"), QMessageBox::AcceptRole);
-    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px;")
-                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
+    const auto [box, confirm] = posadmin::confirmation(QStringLiteral("Refund Order"), QStringLiteral("Refund order #%1?").arg(orderId.text()),
+                                                       QStringLiteral("Refund"), "refundDialog", this);
     box->open();
     const bool asked = m_tasks->exclusive<int>(
         Confirm, [box] { return dialogResult(box); },

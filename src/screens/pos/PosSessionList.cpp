@@ -6,6 +6,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/pos/PosAdminParts.h"
 #include "screens/pos/PosScreens.h"
 
 #include <QHBoxLayout>
@@ -39,15 +40,7 @@ void paintSession(const CardDelegate::Card &c)
     const QFontMetrics fm(c.font);
     const int line = fm.height();
     const QRect badge(c.content.left(), c.content.top(), 2 * line, 2 * line);
-    c.painter->save();
-    c.painter->setRenderHint(QPainter::Antialiasing);
-    c.painter->setPen(Qt::NoPen);
-    c.painter->setBrush(Theme::color(s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill));
-    c.painter->drawEllipse(badge);
-    c.painter->restore();
-    const int glyph = line;
-    c.painter->drawPixmap(badge.center().x() - glyph / 2, badge.center().y() - glyph / 2,
-                          Icons::pixmap(Icons::CashRegister, Icons::Style::Solid, glyph, Theme::color(Theme::Role::OnPrimary)));
+    posadmin::drawBadge(c.painter, badge, s.isOpen() ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, Icons::CashRegister);
 
     const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
     QFont bold = c.font;

@@ -12,6 +12,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/pos/PosAdminParts.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosSessionList.h"
 
@@ -55,11 +56,7 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     TitleBar bar = makeTitleBar(this, QStringLiteral("POS Sessions"));
-    auto *refresh = new QToolButton(bar.bar);
-    refresh->setObjectName(QStringLiteral("refreshSessions"));
-    refresh->setIcon(Icons::icon(Icons::RotateRight));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    QToolButton *refresh = posadmin::barButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshSessions", bar.bar);
     connect(refresh, &QToolButton::clicked, this, &PosSessionScreen::loadSessions);
     bar.row->addWidget(refresh);
     layout->addWidget(bar.bar);
@@ -223,14 +220,8 @@ void PosSessionScreen::createSession()
 
 void PosSessionScreen::closeSession(qint64 sessionId)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Close Session"),
-                                QStringLiteral("Are you sure you want to close this session?"), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("closeSessionDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("Close Session"), QMessageBox::AcceptRole);
-    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 6px 12px;")
-                               .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
+    const auto [box, confirm] = posadmin::confirmation(QStringLiteral("Close Session"), QStringLiteral("Are you sure you want to close this session?"),
+                                                       QStringLiteral("Close Session"), "closeSessionDialog", this);
     box->open();
     const bool asked = m_tasks->exclusive<int>(
         Confirm, [box] { return dialogResult(box); },
