@@ -109,13 +109,6 @@ inline constexpr char32_t Print = 0xF02F;
 inline constexpr char32_t Wifi = 0xF1EB;
 inline constexpr char32_t MobileScreen = 0xF3CF;
 inline constexpr char32_t CircleCheck = 0xF058;
-// Brands style.
-inline constexpr char32_t Usb = 0xF287;
-inline constexpr char32_t Bluetooth = 0xF293;
-inline constexpr char32_t Google = 0xF1A0;
-inline constexpr char32_t Instagram = 0xF16D;
-inline constexpr char32_t Linkedin = 0xF08C;
-inline constexpr char32_t Youtube = 0xF167;
 // The point of sale's administration.
 inline constexpr char32_t ClockRotateLeft = 0xF1DA;  // history
 inline constexpr char32_t Warehouse = 0xF494;
@@ -125,7 +118,13 @@ inline constexpr char32_t Tools = 0xF7D9;  // screwdriver and wrench
 inline constexpr char32_t Star = 0xF005;
 inline constexpr char32_t ChevronRight = 0xF054;
 inline constexpr char32_t NoteSticky = 0xF249;
-inline constexpr char32_t CirclePlus = 0xF055;
+// Brands style.
+inline constexpr char32_t Usb = 0xF287;
+inline constexpr char32_t Bluetooth = 0xF293;
+inline constexpr char32_t Google = 0xF1A0;
+inline constexpr char32_t Instagram = 0xF16D;
+inline constexpr char32_t Linkedin = 0xF08C;
+inline constexpr char32_t Youtube = 0xF167;
 
 // Loads the three font files once; false when one of them could not be loaded.
 bool load();
