@@ -7,6 +7,7 @@
 #include "core/invoicing/DocumentTexts.h"
 #include "core/sales/QuotationListRules.h"
 #include "screens/inventory/StockMoveDialog.h"
+#include "screens/partials/Icons.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/ShareDialog.h"
@@ -255,6 +256,26 @@ QCoro::Task<void> openInvoiceEditor(ActionScreen screen, Json invoice)
     co_await navigator->pushNamedForResult(QStringLiteral("/invoicing/invoice/new"), QVariant::fromValue(argument));
 }
 } // namespace
+
+char32_t actionGlyph(ActionIcon icon)
+{
+    using I = ActionIcon;
+    switch (icon) {
+    case I::PencilNote: return 0xF044;  // pen-to-square
+    case I::Eye: return 0xF06E;
+    case I::Check: return Icons::Check;
+    case I::CheckCircle: return 0xF058;
+    case I::Receipt: return Icons::Receipt;
+    case I::Copy: return 0xF0C5;
+    case I::Mail: return Icons::Envelope;
+    case I::Share: return 0xF1E0;       // share-nodes
+    case I::Download: return 0xF019;
+    case I::Cancel: return 0xF057;      // circle-xmark
+    case I::Delete: return Icons::TrashCan;
+    case I::WhatsApp: break;
+    }
+    return Icons::Circle;
+}
 
 ActionScreen quotationListScreen(QWidget *page, std::function<void(bool)> setLoading, std::function<bool()> isLoading,
                                  std::function<void()> refresh, std::function<void()> reloadList,
