@@ -3,6 +3,7 @@
 // the record the status actions send.
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
+#include "core/sales/DecimalTextInputFormatter.h"
 #include "core/sales/QuotationDocument.h"
 
 #include <QTest>
@@ -103,6 +104,32 @@ private slots:
         qputenv("TZ", zone);
         tzset();
         QCOMPARE(got.value_or(QString()), expiry);
+    }
+
+    void priceInputKeepsTwoDecimals_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("comma is the point") << "12" << "12,5" << "12.5";
+        QTest::newRow("third decimal refused") << "1.23" << "1.234" << "1.23";
+        QTest::newRow("second point refused") << "1.2" << "1.2.3" << "1.2";
+        QTest::newRow("leading zeros") << "0001" << "00012" << "012";
+        QTest::newRow("zeros before a point") << "00." << "00.5" << "0.5";
+        QTest::newRow("lone point") << "" << "." << "0.";
+        QTest::newRow("one leading zero stays") << "0" << "05" << "05";
+        QTest::newRow("letters vanish") << "1" << "1a2b" << "12";
+    }
+    void priceInputKeepsTwoDecimals()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        // An edit in the middle still leaves the cursor at the end.
+        const inventory::EditValue result = sales::DecimalTextInputFormatter::formatEditUpdate({before, 1}, {typed, 1});
+        QCOMPARE(result.text, kept);
+        if (result.text != before)
+            QCOMPARE(result.cursor, int(kept.size()));
     }
 
     void actionsSendWhatTheEditorShows()

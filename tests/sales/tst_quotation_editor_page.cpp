@@ -173,15 +173,16 @@ private slots:
         QTRY_VERIFY(row->isWide());
         QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
         price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("100"));
+        QTest::keyClicks(price, QStringLiteral("99,5"));
+        QCOMPARE(price->text(), QStringLiteral("99.5"));
         QTest::qWait(40);
         QCOMPARE(api().requests(kEditorLines).size(), 0);  // still within its 800 ms (80 here)
         QVERIFY(api().waitForRequest(kEditorLines));
         QVERIFY(QTest::qWaitFor([page] { return !page->isUpdatingLines(); }, 10000));
         const Json item = lineItems().first();
         QCOMPARE(json::dump(item),
-                 qb("{'id':901,'product_id':41,'quantity':2,'price':100.0,'tax_id':1,'uom':'Units','description':'',"
-                    "'discount':0,'discount_amount':0.0,'userid':'u1','subtotal':200.0,'tax_amount':30.0,"
+                 qb("{'id':901,'product_id':41,'quantity':2,'price':99.5,'tax_id':1,'uom':'Units','description':'',"
+                    "'discount':0,'discount_amount':0.0,'userid':'u1','subtotal':199.0,'tax_amount':29.85,"
                     "'tax_inclusive':false,'tax_rate':0.15}"));
         // The id goes back as the load gave it.
         QCOMPARE(json::dump(json::at(*api().requests(kEditorLines).first().json, "quote_id")), QByteArray("42"));

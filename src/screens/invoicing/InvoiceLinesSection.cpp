@@ -149,7 +149,7 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
     for (size_t i = 0; i < keys.size(); ++i) {
         InvoiceLineRow *&row = m_rows[keys[i]];
         if (!row) {
-            row = new InvoiceLineRow(keys[i], this);
+            row = new InvoiceLineRow(keys[i], this, m_host->linePriceRule());
             connect(row, &InvoiceLineRow::edited, this, &InvoiceLinesSection::onEdited);
             connect(row, &InvoiceLineRow::resendRequested, this, [this](InvoiceLineRow *r) {
                 if (const auto at = m_keys.positionOf(r->key()))

@@ -8,6 +8,7 @@
 #include <vector>
 #include "api/invoicing/InvoiceLines.h"
 #include "core/invoicing/InvoiceLine.h"
+#include "screens/partials/DecimalField.h"
 
 class QWidget;
 
@@ -30,4 +31,6 @@ public:
     virtual void _addLineItem() = 0;
     // How long a value typed in the wide row waits before it is sent.
     virtual std::chrono::milliseconds wideLineDelay() const = 0;
+    // The rule a line's price field applies as it is typed; none keeps the field's own filter.
+    virtual inventory::DecimalRule linePriceRule() const { return nullptr; }
 };

@@ -8,6 +8,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
+#include "core/sales/DecimalTextInputFormatter.h"
 #include "core/invoicing/DueDates.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "core/invoicing/InvoiceTotals.h"
@@ -95,6 +96,11 @@ void NewQuotationPage::setUpdatingLines(bool updating)
     render();
     if (!updating && !m_tasks->isBusy())
         emit idle();
+}
+
+inventory::DecimalRule NewQuotationPage::linePriceRule() const
+{
+    return &sales::DecimalTextInputFormatter::formatEditUpdate;
 }
 
 api::invoicing::LineTarget NewQuotationPage::lineTarget() const

@@ -57,6 +57,7 @@ public:
     void _addLineItem() override;
     // A typed value waits 800 ms: quick edits of one line go out together.
     std::chrono::milliseconds wideLineDelay() const override { return std::chrono::milliseconds(800); }
+    inventory::DecimalRule linePriceRule() const override;
 
     void _initializeData();
     void _loadOrder();
