@@ -15,6 +15,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -84,6 +86,9 @@ void NewQuotationPage::fillStatusCard()
         row->addWidget(button);
     }
     row->addStretch();
+    // A narrow card scrolls the buttons sideways: the bar keeps room for their whole labels.
+    if (auto *scroll = m_statusCard->findChild<QScrollArea *>(QStringLiteral("statusActions")))
+        scroll->setMinimumHeight(m_statusButtons->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void NewQuotationPage::runBarAction(int which)

@@ -292,10 +292,11 @@ QWidget *NewQuotationPage::buildTermsCard()
         chips->addWidget(chip);
     }
     chips->addStretch();
-    expiryColumn->addWidget(m_chips);
     row->addLayout(termsColumn, 1);
     row->addLayout(expiryColumn, 1);
     card->body()->addLayout(row);
+    // The chips take the card's whole width, so a narrow window does not scroll sideways for them.
+    card->body()->addWidget(m_chips);
     return card;
 }
 
