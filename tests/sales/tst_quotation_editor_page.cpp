@@ -3,17 +3,22 @@
 // loaded customer, the delayed line updates (one line's quick edits merged, a grouped price kept,
 // a decimal comma read), and the expiry chips.
 #include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Http.h"
 #include "core/Preferences.h"
+#include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoiceLinesSection.h"
+#include "screens/invoicing/InvoiceSections.h"
+#include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/sales/NewQuotationPage.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -215,6 +220,60 @@ private slots:
         const Json last = lineItems().last();
         QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "discount"), QStringLiteral("3@10.5"));
         QCOMPARE(json::str(last, "description"), QStringLiteral("S"));
+    }
+
+    void statusBarActsOnWhatTheEditorShows()
+    {
+        NewQuotationPage *page = openWithLine();
+        QVERIFY(page);
+        page->setEditing(false);
+        const qsizetype links = api().requests(QStringLiteral("/users/link/")).size();
+        const qsizetype orders = api().requests(kEditorOrder).size();
+        m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice"))->click();
+        auto *ask = testkit::openDialog<ActionConfirmDialog>();
+        QVERIFY(ask);
+        ask->confirmButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/users/link/")).size() > links; }, 10000));
+        QVERIFY(m_harness->settle());
+        // The totals sent are those of the lines shown: 2 × 1,234.50 with 15 % tax.
+        const Json sent = *api().requests(kEditorOrder).value(orders).json;
+        QCOMPARE(json::at(sent, "converttoinvoice"), Json(true));
+        QCOMPARE(json::str(sent, "subtotal") + u'|' + json::str(sent, "tax_amount") + u'|' + json::str(sent, "quotetotal"),
+                 QStringLiteral("2469.00|370.35|2839.35"));
+
+        // Delete asks first; declining sends nothing.
+        const qsizetype before = api().requests(kEditorOrder).size();
+        m_harness->find<QToolButton>(QStringLiteral("statusAction_delete"))->click();
+        auto *deleteAsk = testkit::openDialog<ActionConfirmDialog>();
+        QVERIFY(deleteAsk);
+        deleteAsk->reject();
+        QVERIFY(m_harness->settle());
+        QCOMPARE(api().requests(kEditorOrder).size(), before);
+    }
+
+    void aPickedCustomerIsSavedWithItsAddresses()
+    {
+        api().reply(kEditorOrder, ScriptedReply::json(200, js("{'quotation':{'quotenumber':'Q-8','quotestatus':'draft'}}")));
+        api().reply(QStringLiteral("/crm/partners"),
+                    ScriptedReply::json(200, js("{'partners':[{'id':8,'partnername':'Karoo Build','billing_address':11,"
+                                                "'shipping_address':12,'paymentTermId':'NET30'}]}")));
+        NewQuotationPage *page = open();
+        QVERIFY(page);
+        m_harness->find<QPushButton>(QStringLiteral("pickPartnerButton"))->click();
+        auto *sheet = page->findChild<PartnerSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitFor([sheet] { return sheet->selector()->partners().size() == 1; }, 10000));
+        QListView *rows = sheet->selector()->view();
+        QVERIFY(rows->isVisible());
+        emit rows->activated(rows->model()->index(0, 0));
+        QVERIFY(QTest::qWaitFor([page] { return !page->findChild<PartnerSheet *>(); }, 5000));
+        QCOMPARE(m_harness->find<QLabel>(QStringLiteral("partnerName"))->text(), QStringLiteral("Karoo Build"));
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->isEditing(); }, 10000));
+        const Json sent = *api().requests(kEditorOrder).last().json;
+        QCOMPARE(json::str(sent, "partner") + u'|' + json::str(sent, "billing_address_id") + u'|'
+                     + json::str(sent, "shipping_address_id") + u'|' + json::str(sent, "quoteterms"),
+                 QStringLiteral("8|11|12|NET30"));
     }
 
     void expiryChipsCountFromTheQuotationDate()

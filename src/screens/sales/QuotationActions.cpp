@@ -66,7 +66,9 @@ std::optional<ConfirmTexts> deleteQuestion(const QString &number)
 }
 
 // True only for the affirmative answer while the page is still there.
-QCoro::Task<bool> askFirst(ActionScreen screen, ConfirmTexts texts)
+// The texts are read before the first wait only, so they are borrowed: a copy made for the call
+// was destroyed twice by GCC 12 when the question was declined.
+QCoro::Task<bool> askFirst(ActionScreen screen, const ConfirmTexts &texts)
 {
     if (!screen.page)
         co_return false;
@@ -337,12 +339,15 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
     switch (action) {
     case QuotationAction::Confirm: {
         std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
-        co_await askThenChange(screen, confirmQuestion(), std::move(body), kConfirmWords, screen.afterChange);
+        // The question is a named local: GCC 12 destroys a temporary handed into co_await twice.
+        std::optional<ConfirmTexts> question = confirmQuestion();
+        co_await askThenChange(screen, std::move(question), std::move(body), kConfirmWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Reject: {
         std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
-        co_await askThenChange(screen, rejectQuestion(), std::move(body), kRejectWords, screen.afterChange);
+        std::optional<ConfirmTexts> question = rejectQuestion();
+        co_await askThenChange(screen, std::move(question), std::move(body), kRejectWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Duplicate:
@@ -351,8 +356,10 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
     case QuotationAction::Delete: {
         // A bulk run has asked once for all its quotations.
         std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
-        co_await askThenChange(screen, askedForAll ? std::nullopt : deleteQuestion(numberOf(quotation)), std::move(body),
-                               kDeleteWords, screen.reloadList);
+        std::optional<ConfirmTexts> question;
+        if (!askedForAll)
+            question = deleteQuestion(numberOf(quotation));
+        co_await askThenChange(screen, std::move(question), std::move(body), kDeleteWords, screen.reloadList);
         co_return;
     }
     case QuotationAction::Invoice:
