@@ -20,6 +20,9 @@
 #include "core/invoicing/StatusActions.h"
 #include "screens/partials/Theme.h"
 
+class QLabel;
+class QToolButton;
+
 namespace invoicing {
 
 struct ActionScreen {
@@ -63,6 +66,11 @@ void copyShareLink(QWidget *page, const QString &link);
 // statuses ("sent" blue, "confirmed" green, "invoiced" purple, "rejected" red); any other
 // status blue grey.
 Theme::Role statusChipRole(const QString &status);
+
+// The editors' status chip: the status in capitals on a tint of its colour.
+void styleStatusChip(QLabel *chip, const QString &status);
+// One button of an editor's status bar: the icon above its label, in the primary colour.
+QToolButton *statusBarButton(char32_t glyph, const QString &label, const QString &objectName, QWidget *parent);
 
 // The icon of an action, in the list's menu and on the editor's buttons alike.
 char32_t statusActionGlyph(StatusAction action);
