@@ -154,25 +154,38 @@ QWidget *TransactionDetailsPage::buildForm()
          {translate(QStringLiteral("banking.amount")), [](const InvoiceMatch &l) { return money::formatCurrency(l.amount); },
           Qt::AlignRight | Qt::AlignVCenter}},
         form);
-    _invoiceTable = linesTable(_invoiceModel, invoiceWord, form);
-    column->addWidget(_invoiceTable);
-    QPushButton *removeInvoiceButton = removeButton(QStringLiteral("Remove invoice"), form);
+    _noLines = plainLabel(translate(QStringLiteral("banking.no_items_selected")), form);
+    _noLines->setAlignment(Qt::AlignCenter);
+    column->addWidget(_noLines);
+    _invoiceBox = new QWidget(form);
+    auto *invoiceColumn = new QVBoxLayout(_invoiceBox);
+    invoiceColumn->setContentsMargins(0, 0, 0, 0);
+    _invoiceTable = linesTable(_invoiceModel, invoiceWord, _invoiceBox);
+    invoiceColumn->addWidget(_invoiceTable);
+    QPushButton *removeInvoiceButton = removeButton(QStringLiteral("Remove invoice"), _invoiceBox);
     connect(removeInvoiceButton, &QPushButton::clicked, this, [this] { removeInvoice(_invoiceTable->currentIndex().row()); });
-    column->addWidget(removeInvoiceButton, 0, Qt::AlignRight);
+    invoiceColumn->addWidget(removeInvoiceButton, 0, Qt::AlignRight);
+    column->addWidget(_invoiceBox);
 
-    column->addWidget(plainLabel(translate(QStringLiteral("banking.counterpart_entries")), form));
+    _counterpartBox = new QWidget(form);
+    auto *counterpartColumn = new QVBoxLayout(_counterpartBox);
+    counterpartColumn->setContentsMargins(0, 0, 0, 0);
+    QLabel *counterpartTitle = plainLabel(translate(QStringLiteral("banking.counterpart_entries")), _counterpartBox);
+    counterpartTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    counterpartColumn->addWidget(counterpartTitle);
     _counterpartModel = new LineModel<CounterpartMatch>(
-        {{translate(QStringLiteral("banking.journal_account")), [](const CounterpartMatch &l) { return l.journalName; }},
+        {{translate(QStringLiteral("accounting.table.account")), [](const CounterpartMatch &l) { return l.journalName; }},
          {translate(QStringLiteral("banking.memo")), [](const CounterpartMatch &l) { return l.memo; }},
          {translate(QStringLiteral("banking.tax")), [](const CounterpartMatch &l) { return money::formatCurrency(l.tax); }, Qt::AlignRight | Qt::AlignVCenter},
          {translate(QStringLiteral("banking.amount")), [](const CounterpartMatch &l) { return money::formatCurrency(l.signedAmount()); },
           Qt::AlignRight | Qt::AlignVCenter}},
         form);
-    _counterpartTable = linesTable(_counterpartModel, translate(QStringLiteral("banking.counterpart_entries")), form);
-    column->addWidget(_counterpartTable);
-    QPushButton *removeCounterpartButton = removeButton(QStringLiteral("Remove counterpart"), form);
+    _counterpartTable = linesTable(_counterpartModel, translate(QStringLiteral("banking.counterpart_entries")), _counterpartBox);
+    counterpartColumn->addWidget(_counterpartTable);
+    QPushButton *removeCounterpartButton = removeButton(QStringLiteral("Remove counterpart"), _counterpartBox);
     connect(removeCounterpartButton, &QPushButton::clicked, this, [this] { removeCounterpart(_counterpartTable->currentIndex().row()); });
-    column->addWidget(removeCounterpartButton, 0, Qt::AlignRight);
+    counterpartColumn->addWidget(removeCounterpartButton, 0, Qt::AlignRight);
+    column->addWidget(_counterpartBox);
     _totals = plainLabel(QString(), form);
     _totals->setObjectName(QStringLiteral("totals"));
     _totals->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -204,11 +217,14 @@ QWidget *TransactionDetailsPage::buildForm()
     auto *chipRow = new QHBoxLayout;
     _partnerChip = plainLabel(QString(), form);
     _partnerChip->setObjectName(QStringLiteral("partnerChip"));
-    chipRow->addWidget(_partnerChip, 1);
+    _partnerChip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: bold; }")
+                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Text)));
+    chipRow->addWidget(_partnerChip);
     _removePartner = new QPushButton(Icons::icon(Icons::Xmark), QStringLiteral("Remove partner"), form);
     _removePartner->setAccessibleName(_removePartner->text());
     connect(_removePartner, &QPushButton::clicked, this, [this] { _updatePartnerSelection(std::nullopt); });
     chipRow->addWidget(_removePartner);
+    chipRow->addStretch(1);
     column->addLayout(chipRow);
 
     _counterpart = new QPushButton(Icons::icon(Icons::BuildingColumns), translate(QStringLiteral("banking.choose_counterpart")), form);
@@ -261,6 +277,9 @@ void TransactionDetailsPage::showLines()
                      + QStringLiteral("   ") + translate(QStringLiteral("banking.total_tax")) + QStringLiteral(": ")
                      + money::formatCurrency(_match.taxTotal()));
     _totals->setVisible(!_match.invoices().isEmpty());
+    _noLines->setVisible(_match.invoices().isEmpty());
+    _invoiceBox->setVisible(!_match.invoices().isEmpty());
+    _counterpartBox->setVisible(!_match.counterparts().isEmpty());
     _counterpart->setEnabled(!remaining.isZero());
     const std::optional<Json> &partner = _match.partner();
     _partnerChip->setText(partner ? json::str(*partner, "partnername") : QString());

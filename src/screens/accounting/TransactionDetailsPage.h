@@ -79,6 +79,9 @@ private:
     QTableView *_invoiceTable = nullptr;
     QTableView *_counterpartTable = nullptr;
     QLabel *_totals = nullptr;
+    QLabel *_noLines = nullptr;
+    QWidget *_invoiceBox = nullptr;
+    QWidget *_counterpartBox = nullptr;
     QLineEdit *_invoiceSearch = nullptr;
     QListView *_invoiceResults = nullptr;
     QStandardItemModel *_invoiceFound = nullptr;

@@ -64,6 +64,7 @@ QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QSt
 
 QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent)
 {
+    model->setColumnCount(2);  // the text, and the amount at the end
     auto *view = new QTreeView(parent);
     view->setModel(model);
     view->setRootIsDecorated(false);
@@ -172,7 +173,7 @@ void JournalDetailsPage::loaded(const JournalLoad &load)
 
 void JournalDetailsPage::render()
 {
-    _entryModel->clear();
+    _entryModel->removeRows(0, _entryModel->rowCount());
     for (const Json &entry : _entries) {
         auto *text = new QStandardItem(json::str(entry, "journalreference") + u'\n' + json::str(entry, "journalnarration"));
         text->setData(QVariant::fromValue(entry), kRecordRole);
@@ -180,7 +181,7 @@ void JournalDetailsPage::render()
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _entryModel->appendRow({text, amount});
     }
-    _itemModel->clear();
+    _itemModel->removeRows(0, _itemModel->rowCount());
     for (const Json &item : _items) {
         const j::Posting posting = j::itemPosting(item);
         QString title = json::str(item, "journalaccountname");
