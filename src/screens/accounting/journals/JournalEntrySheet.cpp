@@ -47,7 +47,7 @@ JournalEntrySheet::JournalEntrySheet(const Json &entry, const Translate &tr, QWi
     auto *column = new QVBoxLayout(content);
 
     const accounting::journals::Posting posting = accounting::journals::entryPosting(entry);
-    m_amount = money::formatCurrency(posting.amount) + u' ' + (posting.debit ? tr(QStringLiteral("accounting.table.debit"))
+    m_amount = money::formatCurrency(posting.amount).trimmed() + u' ' + (posting.debit ? tr(QStringLiteral("accounting.table.debit"))
                                                                              : tr(QStringLiteral("accounting.table.credit")));
     auto *facts = new QFormLayout;
     facts->addRow(tr(QStringLiteral("accounting.details.reference")), plainLabel(json::str(entry, "journalreference"), content));
