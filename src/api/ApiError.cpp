@@ -19,4 +19,10 @@ bool ApiError::isTransport() const
     return m_kind == Failure::Network || m_kind == Failure::TimedOut || m_kind == Failure::TooLarge;
 }
 
+bool isRefusal(const std::exception &error)
+{
+    const auto *apiError = dynamic_cast<const ApiError *>(&error);
+    return apiError && apiError->kind() == Failure::Refused;
+}
+
 } // namespace api

@@ -38,4 +38,7 @@ private:
     QString m_message;
 };
 
+// True when the failure is the host's refusal (a status other than success).
+bool isRefusal(const std::exception &error);
+
 } // namespace api

@@ -177,6 +177,118 @@ private slots:
         m_host.setKeepAlive(false);
     }
 
+    // The host's order list for the session: the orders given, and the order posted once it
+    // has been booked (booked decides), whatever became of the answer to the post itself.
+    void serveOrders(const ScriptedReply &createReply, bool booked, const QList<int> &listStatus = {})
+    {
+        m_host.handle(QStringLiteral("/pointofsale/order"), [this, createReply, booked, listStatus](const testkit::RecordedRequest &r) {
+            const bool list = json::str(*r.json, "type") == QLatin1String("list");
+            if (!list)
+                return createReply;
+            int lists = 0;
+            bool created = false;
+            for (const testkit::RecordedRequest &req : m_host.requests()) {
+                lists += req.json && json::str(*req.json, "type") == QLatin1String("list");
+                created = created || (req.json && json::str(*req.json, "type") == QLatin1String("create"));
+            }
+            if (lists - 1 < listStatus.size() && listStatus[lists - 1] != 200)
+                return ScriptedReply::json(listStatus[lists - 1], js("{}"));
+            return ScriptedReply::json(200, booked && created
+                ? js("{'orders':[{'id':800,'total':20.0},{'id':812,'total':85.0,'receipt_number':'R-812'}]}")
+                : js("{'orders':[{'id':800,'total':20.0}]}"));
+        });
+    }
+    int creates() const
+    {
+        int n = 0;
+        for (const testkit::RecordedRequest &r : m_host.requests(QStringLiteral("/pointofsale/order")))
+            n += json::str(*r.json, "type") == QLatin1String("create");
+        return n;
+    }
+    static Json orderBody() { return js("{'action':'order','type':'create','session_id':12,'total':85.0}"); }
+
+    // An order is booked at most once, whatever happens to the connection.
+    void placeOrderBooksOnce_data()
+    {
+        QTest::addColumn<ScriptedReply>("createReply");
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("outcome");  // the receipt, or the failure text
+        QTest::newRow("answered") << ScriptedReply::json(200, js("{'order_id':812}")) << true << QStringLiteral("POS-812");
+        QTest::newRow("dropped, then found among the orders") << ScriptedReply::dropped() << true << QStringLiteral("R-812");
+        QTest::newRow("dropped, not booked") << ScriptedReply::dropped() << false
+                                              << client::orderNotBookedText();
+        QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Session closed'}")) << false
+                                 << QStringLiteral("Exception: Session closed");
+    }
+    void placeOrderBooksOnce()
+    {
+        QFETCH(ScriptedReply, createReply);
+        QFETCH(bool, booked);
+        QFETCH(QString, outcome);
+        m_host.setKeepAlive(true);
+        serveOrders(createReply, booked);
+        auto attempt = std::make_shared<client::OrderAttempt>();
+        attempt->sessionId = 12;
+        QString result;
+        try {
+            result = testkit::await(client::placeOrder(orderBody(), attempt)).receiptText(0);
+        } catch (const std::exception &e) {
+            result = errorText(e);
+        }
+        m_host.setKeepAlive(false);
+        QCOMPARE(result, outcome);
+        QCOMPARE(creates(), 1);
+        QVERIFY(!attempt->unanswered);
+        // The list was read before the order went out, under the session's id.
+        QCOMPARE(*m_host.requests().first().json, js("{'action':'order','type':'list','org_id':'17','session_id':12}"));
+    }
+
+    // A drop whose check could not be made: nothing is sent again until the orders are read, and
+    // then the order booked the first time is taken.
+    void uncheckedDropLooksBeforeSendingAgain()
+    {
+        m_host.setKeepAlive(true);
+        serveOrders(ScriptedReply::dropped(), true, {200, 500});
+        auto attempt = std::make_shared<client::OrderAttempt>();
+        attempt->sessionId = 12;
+        QCOMPARE(testkit::failureText(client::placeOrder(orderBody(), attempt)), QStringLiteral("Exception: Failed to load orders"));
+        QVERIFY(attempt->unanswered);
+        const client::PlacedOrder placed = testkit::await(client::placeOrder(orderBody(), attempt));
+        m_host.setKeepAlive(false);
+        QCOMPARE(creates(), 1);
+        QVERIFY(placed.foundAfterDrop);
+        QCOMPARE(placed.orderId, std::optional<qint64>(812));
+        QVERIFY(!attempt->unanswered);
+    }
+
+    // After a booked order: the voucher, then the redeemed points, then the earned points, each
+    // once; what the host refused is named.
+    void orderRewardsInOrder()
+    {
+        m_host.handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+            return json::str(*r.json, "type") == QLatin1String("add_points") ? ScriptedReply::json(500, js("{}"))
+                                                                             : ScriptedReply::json(200, js("{}"));
+        });
+        client::OrderRewards rewards;
+        rewards.orderId = 812;
+        rewards.orgId = QStringLiteral("17");
+        rewards.voucherCode = QStringLiteral("SAVE10");
+        rewards.memberId = Json(41);
+        rewards.pointsRedeemed = 100;
+        rewards.pointsEarned = 85;
+        QCOMPARE(testkit::await(client::bookOrderRewards(rewards)), QStringList{QStringLiteral("85 points were not added")});
+        const QList<testkit::RecordedRequest> sent = m_host.requests(QStringLiteral("/pointofsale"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0].body, qb("{'action':'voucher','type':'redeem','org_id':17,'voucher_code':'SAVE10','order_id':812}"));
+        QCOMPARE(sent[1].body, qb("{'action':'loyalty','type':'redeem_points','org_id':17,'partner_id':41,'points':100,'order_id':812}"));
+        QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':85,'order_id':812}"));
+
+        // Nothing applied: nothing sent.
+        m_host.reset();
+        QVERIFY(testkit::await(client::bookOrderRewards(client::OrderRewards{812, QStringLiteral("17")})).isEmpty());
+        QVERIFY(m_host.requests().isEmpty());
+    }
+
     void sessions()
     {
         answer(QStringLiteral("/pointofsale/session"), ScriptedReply::json(200, js(

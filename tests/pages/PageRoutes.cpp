@@ -38,14 +38,24 @@ QVariant sampleFor(const QString &route)
 
 namespace pages {
 
+QString PageCase::label() const
+{
+    return RouteRules::isInteger(argument) ? QStringLiteral("%1 %2").arg(route).arg(argument.toLongLong()) : route;
+}
+
 QList<PageCase> allPages()
 {
     registerRoutes();
     QStringList names = RouteTable::instance().names();
     std::sort(names.begin(), names.end());
     QList<PageCase> cases;
-    for (const QString &route : names)
+    for (const QString &route : names) {
         cases << PageCase{route, sampleFor(route)};
+        // The integer that selects the other page of the route (a till session's selling screen).
+        if (const RouteRule *rule = RouteRules::find(route); rule && rule->integerKind
+            && RouteRules::routesOpening(*rule->integerKind).contains(route))
+            cases << PageCase{route, QVariant::fromValue(qint64(12))};
+    }
     for (const auto &[name, make] : testkit::unroutedScreens())
         cases << PageCase{name, {}};
     return cases;

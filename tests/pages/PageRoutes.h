@@ -12,9 +12,13 @@ namespace pages {
 struct PageCase {
     QString route;  // or the name of a screen without a route
     QVariant argument;
+    // The route with its integer argument, if any ("/pos/session 12"): the name of a test row.
+    QString label() const;
 };
 
-// Every route once registerRoutes() has run, sorted, then the screens without a route.
+// Every route once registerRoutes() has run, sorted, each with every kind of argument its rule
+// accepts (a route that takes an integer or nothing is opened both ways), then the screens
+// without a route.
 QList<PageCase> allPages();
 
 // The options the checks share: a signed-in window with all routes, in English.

@@ -58,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QVariant>("argument");
         for (const pages::PageCase &page : pages::allPages())
-            QTest::newRow(qPrintable(page.route)) << page.route << page.argument;
+            QTest::newRow(qPrintable(page.label())) << page.route << page.argument;
     }
 
     void everyControlIsNamed()

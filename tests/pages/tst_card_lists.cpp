@@ -18,7 +18,7 @@ private slots:
         QTest::addColumn<int>("width");
         for (const pages::PageCase &page : pages::allPages())
             for (int width : {400, 1200})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.route).arg(width))) << page.route << page.argument << width;
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label()).arg(width))) << page.route << page.argument << width;
     }
 
     void noListScrollsSideways()

@@ -182,7 +182,7 @@ private slots:
         QTest::addColumn<bool>("dark");
         for (const pages::PageCase &page : pages::allPages())
             for (bool dark : {false, true})
-                QTest::newRow(qPrintable(page.route + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
+                QTest::newRow(qPrintable(page.label() + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
                     << page.route << page.argument << dark;
     }
 

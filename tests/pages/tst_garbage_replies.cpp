@@ -50,7 +50,7 @@ private slots:
         const char *kinds[] = {"html", "wrong types", "empty body", "500", "dropped", "time-out", "json list"};
         for (const pages::PageCase &page : pages::allPages())
             for (int k = 0; k < 7; ++k)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.route, QLatin1String(kinds[k]))))
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label(), QLatin1String(kinds[k]))))
                     << page.route << page.argument << k;
     }
 

@@ -70,6 +70,8 @@ QVariant argumentFor(const Shot &shot)
     const RouteRule *rule = RouteRules::find(shot.route);
     if (rule && rule->argument == ArgumentKind::RequiredPartner)
         return QVariant::fromValue(crm::partnerFromRow(shot.argument));
+    if (rule && rule->argument == ArgumentKind::OptionalInteger && shot.argument.is_number_integer())
+        return QVariant::fromValue(shot.argument.get<qint64>());
     return QVariant::fromValue(shot.argument);
 }
 

@@ -219,6 +219,15 @@ private slots:
         QCOMPARE(pay.pointsToEarn(), 85);
         pay.removeVoucher();
         QCOMPARE(pay.finalTotal(), cents(9500));
+        // A cart below the voucher's minimum does not take it: a voucher that gives nothing is
+        // not spent.
+        const std::optional<pos::Notice> below = pay.applyVoucher(js("{'code':'BIG','value':20,'min_amount':100}"));
+        QVERIFY(below && below->error);
+        QCOMPARE(below->text, QStringLiteral("The order is below this voucher's minimum of R 100.00"));
+        QVERIFY(!pay.voucher());
+        QVERIFY(!pay.applyVoucher(js("{'code':'BIG','value':20,'minimum_amount':95}")));
+        QCOMPARE(pay.voucherDiscount(), cents(2000));
+        pay.removeVoucher();
         // The shared services answer by the same rules.
         QCOMPARE(VoucherService::instance().calculateDiscount(js("{'type':'percentage','value':10}"), cents(9500)), cents(950));
         QCOMPARE(LoyaltyService::instance().getMaximumRedeemablePoints(cents(1500), 500), 75);

@@ -6,6 +6,7 @@
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
@@ -35,6 +36,45 @@ Json samplePaymentInvoice()
     invoice["due_amount"] = 1495.5;
     invoice["partner"] = partner;
     return invoice;
+}
+// A sale of three lines as the sales screen hands it to the checkout, with a card payment and
+// a voucher taken before the cashier went back to the cart.
+PosCheckoutSale sampleCheckoutSale()
+{
+    PosCheckoutSale sale;
+    const char *lines[][2] = {{"Brass desk lamp", "899.0"}, {"Warm white bulb E27", "59.9"}, {"LED strip, 2 m", "329.0"}};
+    for (const auto &[name, price] : lines) {
+        Json line = Json::object();
+        line["product_id"] = 1;
+        line["product_name"] = name;
+        line["quantity"] = 1;
+        line["price"] = std::stod(price);
+        sale.items.push_back(pos::CartLine::fromJson(line));
+    }
+    sale.subtotal = Money::fromCents(111913);
+    sale.taxTotal = Money::fromCents(16787);
+    sale.total = Money::fromCents(128700);
+    sale.sessionId = 12;
+    Json id = Json::object();
+    id["id"] = 1;
+    sale.defaults = {id, id, id, id};
+    Json payment = Json::object();
+    payment["method"] = "card";
+    payment["method_name"] = "Card";
+    payment["amount"] = 500.0;
+    payment["tendered"] = 500.0;
+    payment["journal_field_id"] = 2;
+    Json voucher = Json::object();
+    voucher["code"] = "SAVE10";
+    voucher["type"] = "percentage";
+    voucher["value"] = 10;
+    Json state = Json::object();
+    state["payments"] = Json::array({payment});
+    state["amount_cents"] = 5000;
+    state["selected_payment_method_id"] = 1;
+    state["applied_voucher"] = voucher;
+    sale.resumeState = state;
+    return sale;
 }
 } // namespace
 
@@ -102,6 +142,8 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
              partner["phone"] = "+27 21 555 0190";
              return static_cast<QWidget *>(new RegisterPaymentScreen(std::nullopt, partner, std::nullopt));
          }},
+        // As the sales screen opens it for a sale that was paid in part and left.
+        {QStringLiteral("pos-checkout"), [] { return static_cast<QWidget *>(new PosCheckoutScreen(sampleCheckoutSale())); }},
     };
 }
 

@@ -79,3 +79,72 @@ QCoro::Task<PlacedOrder> createOrder(Json body)
 }
 
 } // namespace api::pos
+
+namespace api::pos {
+
+namespace {
+QStringList idsOf(const QList<::pos::PosOrder> &orders)
+{
+    QStringList ids;
+    for (const ::pos::PosOrder &order : orders)
+        ids << order.id.text();
+    return ids;
+}
+
+std::optional<PlacedOrder> newOrderOf(const QList<::pos::PosOrder> &orders, const QStringList &known, Money total)
+{
+    for (const ::pos::PosOrder &order : orders)
+        if (!known.contains(order.id.text()) && order.total == total) {
+            PlacedOrder found;
+            if (const std::optional<qint64> id = json::parseWholeNumber(order.id.text()))
+                found.orderId = *id;
+            found.receiptNumber = json::textOrEmpty(json::at(order.raw, "receipt_number"));
+            found.foundAfterDrop = true;
+            return found;
+        }
+    return std::nullopt;
+}
+} // namespace
+
+QString PlacedOrder::receiptText(qint64 nowMs) const
+{
+    if (!receiptNumber.isEmpty())
+        return receiptNumber;
+    return QStringLiteral("POS-%1").arg(orderId.value_or(nowMs));
+}
+
+QString orderNotBookedText()
+{
+    return QStringLiteral("The connection dropped before the server answered, and the order is not among the "
+                          "session's orders: nothing was booked. Complete the order again to send it.");
+}
+
+QCoro::Task<PlacedOrder> placeOrder(Json body, std::shared_ptr<OrderAttempt> attempt)
+{
+    const Money total = Money::fromJson(json::at(body, "total"));
+    const QList<::pos::PosOrder> before = co_await listOrders(attempt->sessionId);
+    if (attempt->unanswered) {
+        if (std::optional<PlacedOrder> found = newOrderOf(before, attempt->knownIds, total)) {
+            attempt->unanswered = false;
+            co_return *found;
+        }
+    }
+    attempt->knownIds = idsOf(before);
+    attempt->unanswered = false;
+
+    try {
+        PlacedOrder placed = co_await createOrder(std::move(body));
+        co_return placed;
+    } catch (const ApiError &e) {
+        if (e.kind() != Failure::NoAnswer)
+            throw;
+    }
+    attempt->unanswered = true;  // until the orders below say otherwise
+    const QList<::pos::PosOrder> after = co_await listOrders(attempt->sessionId);
+    attempt->unanswered = false;
+    if (std::optional<PlacedOrder> found = newOrderOf(after, attempt->knownIds, total))
+        co_return *found;
+    throw ApiError(Failure::NoAnswer, orderNotBookedText());
+}
+
+} // namespace api::pos

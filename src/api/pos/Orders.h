@@ -2,6 +2,8 @@
 // The point of sale's order list, "/pointofsale/order" of type "list": every order of the
 // organisation, or those of one session (the cash-up).
 #include <QList>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
@@ -50,9 +52,32 @@ Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::po
 struct PlacedOrder {
     std::optional<qint64> orderId;
     QString receiptNumber;  // "" when the reply has none
+    // The post went unanswered and the order was then found among the session's orders.
+    bool foundAfterDrop = false;
+
+    // The number the receipt shows: the reply's, else "POS-" and the order id, else "POS-" and
+    // the time in milliseconds.
+    QString receiptText(qint64 nowMs) const;
 };
 // Sent once. A refusal fails with "Failed to create order" unless the reply says more; a dropped
 // connection as NoAnswer (the order may have been booked: re-read the session's orders).
 QCoro::Task<PlacedOrder> createOrder(Json body);
+
+// One order across the presses that try to book it. While a post of it went unanswered the host
+// may hold it, so the next press looks for it there before anything is sent again.
+struct OrderAttempt {
+    qint64 sessionId = 0;
+    QStringList knownIds;     // the session's orders before the order went out
+    bool unanswered = false;  // the last post dropped and could not be checked
+};
+
+// Books the order through createOrder, never twice: the session's orders are read first; when
+// the post goes unanswered they are read again, and a new order of the same total is taken as
+// this one (foundAfterDrop). When it is not there the call fails as NoAnswer with a text that
+// says nothing was booked; when the check itself fails, `attempt` stays unanswered and the next
+// call checks before it sends. A failed first read sends nothing.
+QCoro::Task<PlacedOrder> placeOrder(Json body, std::shared_ptr<OrderAttempt> attempt);
+// The text of a dropped order that the session's orders show was not booked.
+QString orderNotBookedText();
 
 } // namespace api::pos

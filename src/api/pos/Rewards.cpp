@@ -242,4 +242,20 @@ QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId)
     return statusRequest(voucherDeactivateBody(orgId, voucherId), "Error deactivating voucher: ");
 }
 
+QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
+{
+    QStringList refused;
+    if (rewards.voucherCode && !co_await useVoucher(*rewards.voucherCode, rewards.orderId, rewards.orgId))
+        refused << QStringLiteral("Voucher %1 was not redeemed").arg(*rewards.voucherCode);
+    if (rewards.memberId) {
+        if (rewards.pointsRedeemed > 0
+            && !co_await redeemLoyaltyPoints(rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId))
+            refused << QStringLiteral("%1 points were not redeemed").arg(rewards.pointsRedeemed);
+        if (rewards.pointsEarned > 0
+            && !co_await addLoyaltyPoints(rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId))
+            refused << QStringLiteral("%1 points were not added").arg(rewards.pointsEarned);
+    }
+    co_return refused;
+}
+
 } // namespace api::pos

@@ -7,6 +7,7 @@
 // Every body starts {"action": "loyalty" or "voucher", "type", "org_id"}: the organisation id
 // text read as a whole number ("17" sends 17), null when it is not one ("" sends null).
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -58,5 +59,20 @@ QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
 QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId);
 QCoro::Task<QList<Json>> getVouchers(QString orgId);
 QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId);
+
+// What a booked order owes the voucher and loyalty services.
+struct OrderRewards {
+    qint64 orderId = 0;
+    QString orgId;
+    std::optional<QString> voucherCode;  // the applied voucher's "code"
+    std::optional<Json> memberId;        // the loyalty member's "id"
+    qint64 pointsRedeemed = 0;
+    qint64 pointsEarned = 0;
+};
+// After the host booked the order, and only then: the voucher redeemed, the redeemed points
+// taken off and the earned points added, in that order, each sent once. The texts of those the
+// host did not take, naming the voucher or the points ("Voucher SAVE10 was not redeemed",
+// "100 points were not redeemed", "85 points were not added"); none when all went through.
+QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards);
 
 } // namespace api::pos

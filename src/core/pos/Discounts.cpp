@@ -78,6 +78,11 @@ Money voucherDiscount(const Json &voucher, Money orderTotal)
     return clampTo(amountOf(value, "value"), orderTotal);
 }
 
+Money voucherMinimum(const Json &voucher)
+{
+    return voucher.is_object() ? amountOf(firstPresent(voucher, "min_amount", "minimum_amount"), "minimum") : Money();
+}
+
 bool isVoucherValid(const Json &voucher, const QDateTime &now)
 {
     if (!voucher.is_object())

@@ -23,6 +23,8 @@ public:
 // gets nothing; "percentage" takes that percent of the total (rounded once), any other type the
 // value itself. Numbers may come as numbers or numeric text; other kinds throw VoucherShapeError.
 Money voucherDiscount(const Json &voucher, Money orderTotal);
+// The smallest order total the voucher applies to ("min_amount", else "minimum_amount", else 0).
+Money voucherMinimum(const Json &voucher);
 
 // A voucher is usable while its status ("pos_status", else "status") is exactly "active", its
 // "expiry_date" (a date alone is local midnight at its start; text that is no date is ignored)

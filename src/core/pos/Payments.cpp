@@ -218,6 +218,8 @@ std::optional<Notice> Payments::discountRefused(Money voucher, Money loyalty) co
 
 std::optional<Notice> Payments::applyVoucher(const Json &voucher)
 {
+    if (const Money minimum = voucherMinimum(voucher); m_cartTotal < minimum)
+        return Notice::failure(QStringLiteral("The order is below this voucher's minimum of ") + money::formatRand(minimum));
     Money discount = pos::voucherDiscount(voucher, m_cartTotal);
     const Money room = m_cartTotal - m_loyaltyDiscount;
     if (discount > room)

@@ -41,6 +41,9 @@ struct PaymentLine {
     static std::optional<PaymentLine> fromJson(const Json &payment);
 };
 
+// The quick amounts, +10 to +200, on their buttons and on F1 to F5.
+inline constexpr qint64 quickAmountCents[] = {1000, 2000, 5000, 10000, 20000};
+
 enum class PaymentIcon { Cash, Card, Mobile, Generic };
 // The icon of a method: code holding "cash", code holding "card" or type "bank", code holding
 // "mobile" or "ewallet", else the generic one.
@@ -99,7 +102,9 @@ public:
     // Points the final total earns.
     qint64 pointsToEarn() const;
 
-    // The voucher: its discount on the cart total, at most what the points leave.
+    // The voucher: its discount on the cart total, at most what the points leave. A cart below
+    // the voucher's minimum is refused ("The order is below this voucher's minimum of R x"): a
+    // voucher that gives nothing is not spent.
     const std::optional<Json> &voucher() const { return m_voucher; }
     std::optional<Notice> applyVoucher(const Json &voucher);  // throws VoucherShapeError
     void removeVoucher();

@@ -30,6 +30,17 @@ struct PosData {
                 resolveDefault(config.defaultSalesJournal, salesJournals),
                 resolveDefault(config.defaultCoaAccount, coaFields)};
     }
+
+    // The methods a checkout offers: those the configuration enables, in the load's order; with
+    // none enabled, those the load allows in the point of sale.
+    QList<PaymentMethod> checkoutMethods() const
+    {
+        QList<PaymentMethod> offered;
+        for (const PaymentMethod &method : paymentMethods)
+            if (config.paymentMethods.isEmpty() ? method.allowedInPos : config.paymentMethods.contains(method.id))
+                offered << method;
+        return offered;
+    }
 };
 
 } // namespace pos

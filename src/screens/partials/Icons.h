@@ -85,6 +85,7 @@ inline constexpr char32_t ShieldHalved = 0xF3ED;
 inline constexpr char32_t SupportAgent = 0xF590;  // a headset: the help desk's people
 inline constexpr char32_t Ticket = 0xF145;
 inline constexpr char32_t TrashCan = 0xF2ED;
+inline constexpr char32_t TableCells = 0xF00A;  // a restaurant's floor of tables
 inline constexpr char32_t TriangleExclamation = 0xF071;
 inline constexpr char32_t User = 0xF007;
 inline constexpr char32_t UserPlus = 0xF234;

@@ -2,6 +2,7 @@
 #include "app/RouteRegistration.h"
 #include "screens/pos/LoyaltyManagerScreen.h"
 #include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosSessionScreen.h"
 #include "screens/pos/VoucherManagerScreen.h"
 
@@ -12,7 +13,7 @@ void registerPosRoutes(RouteTable &table)
     registerRoutePage(table, QStringLiteral("/pos/session"), [](const PageCall &c) -> QWidget * {
         if (c.kind == PageKind::PosSessionScreen)
             return new PosSessionScreen;
-        return nullptr;  // selling in a session comes with the sales screen
+        return new PosSalesScreen(c.values.value(QStringLiteral("sessionId")).toLongLong());
     });
     // The loyalty and voucher managers have no route of their own: the point of sale's
     // configuration opens them.

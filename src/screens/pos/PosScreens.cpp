@@ -11,3 +11,21 @@ PosScreens::FloatCalculator &PosScreens::floatCalculator()
     static FloatCalculator calculator;
     return calculator;
 }
+
+PosScreens::ReceiptOutputFactory &PosScreens::receiptOutputFactory()
+{
+    static ReceiptOutputFactory factory;
+    return factory;
+}
+
+PosScreens::RestaurantFloorFactory &PosScreens::restaurantFloorFactory()
+{
+    static RestaurantFloorFactory factory;
+    return factory;
+}
+
+PosScreens::RestaurantCheckoutFactory &PosScreens::restaurantCheckoutFactory()
+{
+    static RestaurantCheckoutFactory factory;
+    return factory;
+}

@@ -27,13 +27,6 @@
 namespace {
 constexpr char32_t kMoney = 0xF3D1;
 
-// A refusal of a list or a close changes nothing and says nothing; only real failures speak.
-bool isRefusal(const std::exception &e)
-{
-    const auto *error = dynamic_cast<const api::ApiError *>(&e);
-    return error && error->kind() == api::Failure::Refused;
-}
-
 QLabel *heading(const QString &text, QWidget *parent)
 {
     QLabel *label = plainLabel(text, parent);
@@ -189,7 +182,7 @@ void PosSessionScreen::loadSessions()
         },
         [this](const std::exception &e) {
             showList();
-            if (!isRefusal(e))
+            if (!api::isRefusal(e))
                 MessageBar::showError(this, QStringLiteral("Error loading sessions: ") + errorText(e));
         });
     showList();
@@ -223,7 +216,7 @@ void PosSessionScreen::createSession()
                 navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
         },
         [this](const std::exception &e) {
-            MessageBar::showError(this, isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
+            MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
                                                      : QStringLiteral("Error creating session: ") + errorText(e));
         });
 }
@@ -260,7 +253,7 @@ void PosSessionScreen::sendClose(qint64 sessionId)
             loadSessions();
         },
         [this](const std::exception &e) {
-            if (!isRefusal(e))
+            if (!api::isRefusal(e))
                 MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
         });
 }

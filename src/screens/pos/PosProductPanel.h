@@ -1,0 +1,58 @@
+#pragma once
+// The till's catalogue: the search field, the category and subcategory chips, and the product
+// grid drawn as cards (model/view, so ten thousand products cost no more than a screenful).
+// Five cards a row when the window is wider than 1200 px, four otherwise.
+#include <QWidget>
+#include "core/pos/PosData.h"
+
+class ProductCardDelegate;
+class ProductGridModel;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+namespace pos {
+class ProductSearch;
+}
+
+class PosProductPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PosProductPanel(QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_searchField; }
+    QListView *grid() const { return m_grid; }
+    pos::ProductSearch &search() { return *m_search; }
+    // The loaded products and categories; the search starts again on the whole catalogue.
+    void setCatalogue(const pos::PosData &data);
+    // A tile as the cashier pressed it: chosen unless the product is out of stock.
+    void pressTile(int row);
+    // Cards per row for the window's width.
+    static int columnsFor(int windowWidth) { return windowWidth > 1200 ? 5 : 4; }
+    void layoutGrid();
+
+signals:
+    // A product to add to the cart: a tile pressed, or Enter on a search that found one.
+    void chosen(const pos::PosProduct &product);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showCategories();
+    void showResults();
+
+    pos::ProductSearch *m_search;
+    QList<pos::PosCategory> m_categories;
+    QLineEdit *m_searchField = nullptr;
+    QWidget *m_categoryRow = nullptr;
+    QHBoxLayout *m_categoryButtons = nullptr;
+    QWidget *m_subcategoryRow = nullptr;
+    QHBoxLayout *m_subcategoryButtons = nullptr;
+    QStackedWidget *m_states = nullptr;
+    QLabel *m_noProducts = nullptr;
+    QListView *m_grid = nullptr;
+    ProductGridModel *m_products = nullptr;
+    ProductCardDelegate *m_delegate = nullptr;
+};

@@ -1,0 +1,336 @@
+#include "screens/pos/PosSalesScreen.h"
+
+#include "api/ApiError.h"
+#include "api/pos/Load.h"
+#include "api/pos/Sessions.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/Preferences.h"
+#include "core/pos/ProductSearch.h"
+#include "core/pos/SaleTabs.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "core/list/RecordTableModel.h"  // Json in a QVariant
+#include "screens/pos/ConfigurationRequiredDialog.h"
+#include "screens/pos/PosCheckoutScreen.h"
+#include "screens/pos/LineAuthorisation.h"
+#include "screens/pos/PosCartPanel.h"
+#include "screens/pos/PosKeyboard.h"
+#include "screens/pos/PosProductPanel.h"
+#include "screens/pos/PosQuestion.h"
+#include "screens/pos/PosSalespersonSelector.h"
+#include "screens/pos/PosScreens.h"
+#include "screens/pos/PosTabStrip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kExit = 0xF2F5;
+
+QToolButton *barButton(char32_t glyph, const QString &tip, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(Icons::icon(glyph));
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    return b;
+}
+
+QString titleOf(qint64 sessionId, std::optional<qint64> tableId, const QString &tableName)
+{
+    if (!tableId)
+        return QStringLiteral("Multi-Tab POS - Session %1").arg(sessionId);
+    return QStringLiteral("Multi-Tab POS - ") + (tableName.isEmpty() ? QStringLiteral("Table %1").arg(*tableId) : tableName);
+}
+
+} // namespace
+
+PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, QString tableName,
+                               std::optional<Json> tableOrder, QWidget *parent)
+    : QWidget(parent), m_sessionId(sessionId), m_tableId(tableId), m_tableName(std::move(tableName)),
+      m_tableOrder(std::move(tableOrder))
+{
+    setObjectName(QStringLiteral("PosSalesScreen"));
+    m_tasks = new PageTasks(this);
+    m_tabs = new pos::SaleTabs(Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString()), m_tableId, m_tableName, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TitleBar bar = makeTitleBar(this, titleOf(sessionId, m_tableId, m_tableName));
+    m_salesperson = new PosSalespersonSelector(bar.bar);
+    connect(m_salesperson, &PosSalespersonSelector::chosen, this,
+            [this](const std::optional<pos::PosUser> &user) { m_tabs->cart().setSalesperson(user); });
+    bar.row->addWidget(m_salesperson);
+    m_customer = new QWidget(bar.bar);
+    auto *customerRow = new QHBoxLayout(m_customer);
+    customerRow->setContentsMargins(0, 0, 0, 0);
+    m_customerName = new QLabel(m_customer);
+    m_customerName->setTextFormat(Qt::PlainText);
+    customerRow->addWidget(m_customerName);
+    QToolButton *clearCustomer = barButton(Icons::Xmark, QStringLiteral("Remove customer"), m_customer);
+    connect(clearCustomer, &QToolButton::clicked, this, [this] { m_tabs->cart().setCustomer(std::nullopt); });
+    customerRow->addWidget(clearCustomer);
+    bar.row->addWidget(m_customer);
+    m_backToFloor = barButton(Icons::TableCells, QStringLiteral("Back to Floor"), bar.bar);
+    m_backToFloor->setObjectName(QStringLiteral("backToFloor"));
+    m_backToFloor->setVisible(false);
+    connect(m_backToFloor, &QToolButton::clicked, this, &PosSalesScreen::backToFloor);
+    bar.row->addWidget(m_backToFloor);
+    QToolButton *refresh = barButton(Icons::RotateRight, QStringLiteral("Refresh Data"), bar.bar);
+    refresh->setObjectName(QStringLiteral("refreshData"));
+    connect(refresh, &QToolButton::clicked, this, &PosSalesScreen::refreshData);
+    bar.row->addWidget(refresh);
+    QToolButton *cashUp = barButton(Icons::Wallet, QStringLiteral("Cash Up"), bar.bar);
+    cashUp->setObjectName(QStringLiteral("cashUp"));
+    cashUp->setEnabled(bool(PosScreens::cashUpFactory()));
+    connect(cashUp, &QToolButton::clicked, this, &PosSalesScreen::goToCashUp);
+    bar.row->addWidget(cashUp);
+    QToolButton *exit = barButton(kExit, QStringLiteral("Exit POS"), bar.bar);
+    exit->setObjectName(QStringLiteral("exitPos"));
+    connect(exit, &QToolButton::clicked, this, &PosSalesScreen::exitPos);
+    bar.row->addWidget(exit);
+    layout->addWidget(bar.bar);
+
+    m_states = new QStackedWidget(this);
+    auto *busy = new QWidget(m_states);
+    auto *busyLayout = new QVBoxLayout(busy);
+    busyLayout->addStretch(1);
+    busyLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    m_loadingText = new QLabel(QStringLiteral("Loading POS..."), busy);
+    busyLayout->addWidget(m_loadingText, 0, Qt::AlignCenter);
+    busyLayout->addStretch(1);
+    m_states->addWidget(busy);
+
+    auto *ready = new QWidget(m_states);
+    auto *readyLayout = new QVBoxLayout(ready);
+    readyLayout->setContentsMargins(0, 0, 0, 0);
+    m_strip = new PosTabStrip(m_tabs, ready);
+    readyLayout->addWidget(m_strip);
+    auto *body = new QSplitter(ready);
+    body->setChildrenCollapsible(false);
+    m_products = new PosProductPanel(body);
+    body->addWidget(m_products);
+    m_cart = new PosCartPanel(&m_tabs->cart(), body);
+    body->addWidget(m_cart);
+    body->setStretchFactor(0, 2);
+    body->setStretchFactor(1, 1);
+    readyLayout->addWidget(body, 1);
+    m_states->addWidget(ready);
+    layout->addWidget(m_states, 1);
+
+    m_keys = new PosKeyboard(this, &m_tabs->cart(), m_products->searchField());
+    connect(m_products, &PosProductPanel::chosen, this,
+            [this](const pos::PosProduct &product) { m_tabs->cart().addProduct(product, m_data.taxes); });
+    connect(m_keys, &PosKeyboard::checkoutRequested, this, &PosSalesScreen::checkout);
+    connect(m_keys, &PosKeyboard::applyRequested, this, &PosSalesScreen::applyEdit);
+    connect(m_cart, &PosCartPanel::applyRequested, this, &PosSalesScreen::applyEdit);
+    connect(m_cart, &PosCartPanel::checkoutRequested, this, &PosSalesScreen::checkout);
+    connect(m_cart, &PosCartPanel::tipChosen, m_tabs, &pos::SaleTabs::flush);
+    connect(m_tabs, &pos::SaleTabs::tabsChanged, this, &PosSalesScreen::showSale);
+    connect(&m_tabs->cart(), &pos::Cart::changed, this, &PosSalesScreen::showSale);
+
+    refreshData();
+}
+
+PosSalesScreen::~PosSalesScreen() = default;
+
+bool PosSalesScreen::isLoading() const { return m_states->currentIndex() == 0; }
+
+void PosSalesScreen::refreshData()
+{
+    m_tasks->latest<pos::PosData>(
+        Load, api::pos::load(), [this](pos::PosData data) { loaded(std::move(data)); },
+        [this](const std::exception &e) {
+            // A failed load sells from empty lists; checkout then asks for the configuration.
+            showPosNotice(this, pos::Notice::failure(QStringLiteral("Error loading POS data: ") + errorText(e)));
+            loaded(pos::PosData());
+        });
+}
+
+void PosSalesScreen::loaded(pos::PosData data)
+{
+    m_data = std::move(data);
+    const bool restaurant = m_data.config.restaurantMode;
+    m_products->setCatalogue(m_data);
+    m_keys->setCatalogue(m_data.products, m_data.taxes);
+    m_salesperson->setUsers(m_data.users);
+    m_salesperson->setVisible(!m_data.users.isEmpty());
+    m_backToFloor->setVisible(restaurant && m_tableId);
+    m_backToFloor->setEnabled(bool(PosScreens::restaurantFloorFactory()));
+    // Tips are charged only by the restaurant checkout: elsewhere none is offered.
+    m_cart->setTipsOffered(restaurant);
+    m_cart->setCheckoutOffered(!restaurant || bool(PosScreens::restaurantCheckoutFactory()));
+    if (restaurant && !m_tableId && !m_started) {
+        // Without a table the floor plan sells; no tab is made or written here.
+        if (PosScreens::restaurantFloorFactory())
+            QTimer::singleShot(0, this, &PosSalesScreen::backToFloor);  // once this answer is handled
+        else
+            m_loadingText->setText(QStringLiteral("Restaurant mode needs the restaurant floor, which is not installed"));
+        return;
+    }
+    if (!m_started) {
+        m_started = true;
+        if (auto restored = m_tabs->start())
+            showPosNotice(this, *restored);
+        if (m_tableOrder)
+            if (auto restored = m_tabs->restoreTableOrder(*m_tableOrder))
+                showPosNotice(this, *restored);
+    }
+    m_strip->refresh();
+    showSale();
+    m_states->setCurrentIndex(1);
+    m_products->layoutGrid();
+}
+
+void PosSalesScreen::showSale()
+{
+    const pos::Cart &cart = m_tabs->cart();
+    m_salesperson->setCurrent(cart.salesperson());
+    m_customer->setVisible(cart.customer().has_value());
+    if (cart.customer()) {
+        const QString name = json::str(*cart.customer(), "name");
+        m_customerName->setText(name.isEmpty() ? QStringLiteral("Customer") : name);
+    }
+}
+
+void PosSalesScreen::addTile(int row) { m_products->pressTile(row); }
+
+void PosSalesScreen::applyEdit()
+{
+    const pos::QuickEditResult result = m_tabs->cart().applyQuickEdit();
+    if (result.notice)
+        showPosNotice(this, *result.notice);
+    if (result.change)
+        m_tasks->latest<bool>(Apply, applyLineChange(this, &m_tabs->cart(), *result.change, m_data.config, m_data.users),
+                              [](bool) {});
+}
+
+void PosSalesScreen::checkout()
+{
+    if (m_tabs->cart().isEmpty()) {
+        showPosNotice(this, pos::Notice::failure(QStringLiteral("Cart is empty")));
+        return;
+    }
+    const QStringList missing = m_data.defaults().missing();
+    if (!missing.isEmpty()) {
+        m_tasks->latest<bool>(Apply, showConfigurationRequired(this, missing), [](bool) {});
+        return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    const pos::Cart &cart = m_tabs->cart();
+    PosCheckoutSale sale;
+    sale.items = cart.lines();
+    sale.subtotal = cart.totals().subtotal;
+    sale.taxTotal = cart.totals().tax;
+    sale.total = cart.totals().total();  // the tip is not charged at this checkout
+    sale.customer = cart.customer();
+    sale.sessionId = m_sessionId;
+    sale.defaults = m_data.defaults();
+    sale.resumeState = m_tabs->checkoutState();
+    // The checkout answers for the tab that opened it: the sales screen is hidden meanwhile, so
+    // that tab is still the current one when the answer comes.
+    m_tasks->latest<QVariant>(
+        Checkout, navigator->pushForResult(new PosCheckoutScreen(std::move(sale))), [this](QVariant answer) {
+            const Json result = answer.value<Json>();
+            if (json::at(result, "order_complete") == Json(true))
+                m_tabs->completeSale();
+            else if (const Json &state = json::at(result, "state"); state.is_object())
+                m_tabs->setCheckoutState(state);
+        });
+}
+
+void PosSalesScreen::goToCashUp()
+{
+    if (!PosScreens::cashUpFactory())
+        return;
+    if (m_tabs->cart().isEmpty()) {
+        openCashUp();
+        return;
+    }
+    askPos(m_tasks, Ask, this,
+           {QStringLiteral("Cash Up"),
+            QStringLiteral("You have items in your cart. Do you want to save them before going to cash up?"),
+            {QStringLiteral("Discard & Continue"), QStringLiteral("Save & Continue"), QStringLiteral("Cancel")},
+            {},
+            QStringLiteral("Cancel")},
+           [this](const QString &answer) {
+               if (answer.isEmpty() || answer == QStringLiteral("Cancel"))
+                   return;
+               // A kept sale stays in its tab; a discarded one leaves the tab as a completed sale does.
+               if (answer == QStringLiteral("Discard & Continue"))
+                   m_tabs->completeSale();
+               openCashUp();
+           });
+}
+
+void PosSalesScreen::openCashUp()
+{
+    const qint64 sessionId = m_sessionId;
+    m_tasks->exclusive<std::optional<Json>>(
+        CashUp, [sessionId] { return api::pos::getSession(sessionId); },
+        [this](std::optional<Json> session) {
+            if (!session) {
+                showPosNotice(this, pos::Notice::failure(QStringLiteral("Session data not found")));
+                return;
+            }
+            const PosScreens::CashUpFactory &make = PosScreens::cashUpFactory();
+            Navigator *navigator = Navigator::of(this);
+            if (!make || !navigator)
+                return;
+            if (QWidget *screen = make(m_sessionId, *session))
+                navigator->push(screen);  // the till stays underneath
+        },
+        [this](const std::exception &e) {
+            showPosNotice(this, pos::Notice::failure(api::isRefusal(e) ? QStringLiteral("Failed to load session data")
+                                                                  : QStringLiteral("Error loading cash up: ") + errorText(e)));
+        });
+}
+
+void PosSalesScreen::exitPos()
+{
+    if (m_tabs->cart().isEmpty()) {
+        leave();
+        return;
+    }
+    askPos(m_tasks, Ask, this,
+           {QStringLiteral("Exit POS"), QStringLiteral("You have items in your cart. Do you want to save them before exiting?"),
+            {QStringLiteral("Discard & Exit"), QStringLiteral("Save & Exit")}, {}, {}},
+           [this](const QString &answer) {
+               if (answer.isEmpty())
+                   return;  // dismissed: the cashier stays
+               if (answer == QStringLiteral("Discard & Exit"))
+                   m_tabs->completeSale();
+               leave();
+           });
+}
+
+void PosSalesScreen::leave()
+{
+    // The open sales stay in their tabs: the tabs write themselves when the screen goes.
+    m_tabs->flush();
+    if (Navigator *navigator = Navigator::of(this))
+        while (navigator->pop()) {
+        }
+}
+
+void PosSalesScreen::backToFloor()
+{
+    const PosScreens::RestaurantFloorFactory &make = PosScreens::restaurantFloorFactory();
+    Navigator *navigator = Navigator::of(this);
+    if (!make || !navigator)
+        return;
+    if (QWidget *floor = make(m_sessionId))
+        navigator->replace(floor);
+}

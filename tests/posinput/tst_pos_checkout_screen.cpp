@@ -1,0 +1,326 @@
+// The checkout as a cashier uses it: handed the cart by the sales screen, paid split over card
+// and cash with the change shown, a voucher applied, the order booked once (also when the
+// connection drops), a refusal that keeps everything, and a second press that sends nothing.
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "app/Navigator.h"
+#include "app/RouteRegistration.h"
+#include "core/Preferences.h"
+#include "core/list/RecordTableModel.h"  // Json as a test data type
+#include "core/pos/Payments.h"
+#include "core/pos/SaleTabs.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/pos/CheckoutPaymentPanel.h"
+#include "screens/pos/CheckoutRewards.h"
+#include "screens/pos/PosCheckoutScreen.h"
+#include "screens/pos/PosSalesScreen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+void registerPosRoutes(RouteTable &table);
+
+using testkit::ScriptedReply;
+using testkit::js;
+using testkit::qb;
+
+namespace {
+Json tillData()
+{
+    return js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'100','stockQuantity':5}],"
+              "'categories':[],'users':[],'taxes':[],"
+              "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},"
+              "{'id':2,'code':'card','name':'Card','type':'bank'},{'id':3,'code':'eft','name':'Bank transfer','type':'bank'}],"
+              "'config':{'payment_methods':[1,2],'default_warehouse':1,'default_location':2,'default_sales_journal':4,"
+              "'default_coa_account':10},"
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}");
+}
+
+Json createsOf(const QList<testkit::RecordedRequest> &requests, int *count)
+{
+    Json last;
+    *count = 0;
+    for (const testkit::RecordedRequest &r : requests)
+        if (r.json && json::str(*r.json, "type") == QLatin1String("create")) {
+            ++*count;
+            last = *r.json;
+        }
+    return last;
+}
+
+void press(QWidget *page, const char *name)
+{
+    auto *b = page->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString shown(QWidget *page, const char *name) { return page->findChild<QLabel *>(QLatin1String(name))->text(); }
+} // namespace
+
+class PosCheckoutScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    bool m_booked = false;
+
+    // The order list shows the posted order once the host has booked it.
+    void serveOrders(const ScriptedReply &createReply)
+    {
+        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [this, createReply](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("create")) {
+                m_booked = createReply.status == 200;
+                return createReply;
+            }
+            return ScriptedReply::json(200, m_booked ? js("{'orders':[{'id':812,'total':90.0}]}")
+                                                     : js("{'orders':[]}"));
+        });
+    }
+
+    PosCheckoutScreen *openCheckout()
+    {
+        PosCheckoutSale sale;
+        sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Lamp','quantity':1,'price':100.0}"))};
+        sale.subtotal = Money::fromCents(10000);
+        sale.total = Money::fromCents(10000);
+        sale.sessionId = 12;
+        sale.defaults = {js("{'id':1}"), js("{'id':2}"), js("{'id':4}"),
+                         js("{'id':10}")};
+        auto *screen = new PosCheckoutScreen(std::move(sale));
+        m_harness->push(screen);
+        [&] { QTRY_VERIFY(!screen->isLoading()); }();
+        return screen;
+    }
+
+    // Card 50.00 of 90.00, then +50 in cash: R 10.00 change.
+    static void paySplit(PosCheckoutScreen *screen)
+    {
+        press(screen, "method_card");
+        QCOMPARE(shown(screen, "typedAmount"), QStringLiteral("R 90.00"));
+        press(screen, "clearAmount");
+        for (const char *key : {"pay5", "pay0", "pay00"})
+            press(screen, key);
+        press(screen, "addPayment");
+        press(screen, "method_cash");
+        press(screen, "quick50");
+        QCOMPARE(shown(screen, "changeBox"), QStringLiteral("CHANGE: R 10.00"));
+        press(screen, "addPayment");
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
+    }
+
+    QString lastRewardType() const
+    {
+        const QList<testkit::RecordedRequest> sent = m_harness->api().requests(QStringLiteral("/pointofsale"));
+        return sent.isEmpty() ? QString() : json::str(*sent.last().json, "type");
+    }
+
+    static void applyVoucher(PosCheckoutScreen *screen)
+    {
+        press(screen, "applyVoucher");
+        auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(dialog->field(), QStringLiteral("save10"));
+        QCOMPARE(dialog->field()->text(), QStringLiteral("SAVE10"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown(screen, "voucherDiscount"), QStringLiteral("R -10.00"));
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerPosRoutes};
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
+        Preferences::instance().remove(QStringLiteral("pos_multi_tabs_cache"));
+        m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, tillData()));
+        m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("get_member"))
+                return ScriptedReply::json(200, js("{'member':{'id':41,'name':'Lerato','points':300}}"));
+            if (json::str(*r.json, "type") == QLatin1String("validate"))
+                return ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'SAVE10','type':'percentage','value':10}}"));
+            return ScriptedReply::json(200, js("{}"));
+        });
+        m_booked = false;
+        MessageBar::clearHistory();
+    }
+
+    // From the sales screen and back: a cancelled checkout keeps its payments with the tab and
+    // resumes them; a completed one books the order once, redeems the voucher after it, and
+    // empties the tab.
+    void cashierPaysSplitWithVoucher()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        auto *sales = qobject_cast<PosSalesScreen *>(m_harness->open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+        QVERIFY(sales);
+        QTRY_VERIFY(!sales->isLoading());
+        sales->addTile(0);
+        sales->checkout();
+        auto *screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        // Only the methods the configuration enables.
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("method_card")));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("method_eft")));
+
+        press(screen, "method_card");
+        press(screen, "addPayment");
+        press(screen, "cancelCheckout");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        QVERIFY(sales->tabs().checkoutState().has_value());
+        QCOMPARE(sales->tabs().cart().count(), 1);
+
+        sales->checkout();
+        screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(shown(screen, "paid"), QStringLiteral("R 100.00"));
+        QTRY_VERIFY(screen->findChild<QPushButton *>(QStringLiteral("removePayment"))->isEnabled());
+        press(screen, "removePayment");
+        applyVoucher(screen);
+        paySplit(screen);
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 10.00"));
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("printReceipt"))->isEnabled());
+
+        int creates = 0;
+        const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 1);
+        QCOMPARE(json::dump(order["total"]), QByteArray("90.0"));
+        QCOMPARE(json::dump(order["voucher_discount"]), QByteArray("10.0"));
+        QCOMPARE(json::dump(order["total_paid"]), QByteArray("90.0"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("0.0"));
+        QCOMPARE(json::dump(order["payments"]),
+                 qb("[{'method':'card','method_name':'Card','amount':50.0,'tendered':50.0,'journal_field_id':2},"
+                    "{'method':'cash','method_name':'Cash','amount':40.0,'tendered':50.0,'journal_field_id':1}]"));
+        QCOMPARE(json::dump(order["applied_voucher"]["code"]), QByteArray("\"SAVE10\""));
+        QCOMPARE(json::dump(order["session_id"]), QByteArray("12"));
+        QCOMPARE(json::dump(order["coa_account_id"]), QByteArray("10"));
+        // The voucher is redeemed against the booked order, after it.
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("redeem"));
+        QCOMPARE(*m_harness->api().requests(QStringLiteral("/pointofsale")).last().json,
+                 js("{'action':'voucher','type':'redeem','org_id':17,'voucher_code':'SAVE10','order_id':812}"));
+
+        press(screen, "newOrder");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        QVERIFY(sales->tabs().cart().isEmpty());
+        QVERIFY(!sales->tabs().checkoutState());
+    }
+
+    // The connection drops while the order is out: the host booked it, so the checkout completes
+    // from the session's orders without sending it again.
+    void droppedOrderIsBookedOnce()
+    {
+        m_harness->api().setKeepAlive(true);
+        serveOrders(ScriptedReply::dropped());
+        m_booked = false;
+        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [this](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("create")) {
+                m_booked = true;  // booked, but the answer is lost
+                return ScriptedReply::dropped();
+            }
+            return ScriptedReply::json(200, m_booked ? js("{'orders':[{'id':812,'total':90.0}]}")
+                                                     : js("{'orders':[]}"));
+        });
+        PosCheckoutScreen *screen = openCheckout();
+        applyVoucher(screen);
+        paySplit(screen);
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("redeem"));
+        m_harness->api().setKeepAlive(false);
+        int creates = 0;
+        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 1);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
+    }
+
+    // A refused order keeps the checkout as it was and says why; a second press while the order
+    // is out sends nothing.
+    void refusalKeepsEverythingAndSecondPressSendsNothing()
+    {
+        serveOrders(ScriptedReply::json(400, js("{'message':'Session is closed'}")).after(300));
+        PosCheckoutScreen *screen = openCheckout();
+        applyVoucher(screen);
+        paySplit(screen);
+        press(screen, "completeOrder");
+        QTest::keyClick(screen, Qt::Key_Return);
+        QVERIFY(!screen->panel()->completeButton()->isEnabled());
+        QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
+        int creates = 0;
+        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 1);
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(shown(screen, "orderError"), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(screen->payments().lines().size(), size_t(2));
+        QVERIFY(screen->payments().voucher().has_value());
+        QCOMPARE(shown(screen, "total"), QStringLiteral("R 90.00"));
+        // No voucher or points are redeemed for an order the host did not book.
+        for (const testkit::RecordedRequest &r : m_harness->api().requests(QStringLiteral("/pointofsale")))
+            QCOMPARE(json::str(*r.json, "type"), QStringLiteral("validate"));
+    }
+
+    // A member found by e-mail redeems points (the dialog opens by itself) and earns on what is
+    // left; the points move on the host only after the order, redeemed before earned.
+    void loyaltyMemberRedeemsAndEarns()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosCheckoutScreen *screen = openCheckout();
+        press(screen, "findMember");
+        auto *lookup = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(lookup->field(), QStringLiteral(" lerato@example.com "));
+        QTest::mouseClick(lookup->confirmButton(), Qt::LeftButton);
+        auto *redeem = testkit::openDialog<RedeemPointsDialog>();
+        QTest::keyClicks(redeem->field(), QStringLiteral("5"));
+        QTest::mouseClick(redeem->redeemButton(), Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Invalid points amount"));
+        QVERIFY(redeem->isVisible());
+        redeem->field()->setText(QStringLiteral("100"));
+        QTest::mouseClick(redeem->redeemButton(), Qt::LeftButton);
+        QTRY_VERIFY(!redeem->isVisible());
+        QCOMPARE(shown(screen, "loyaltyDiscount"), QStringLiteral("R -10.00"));
+        QCOMPARE(shown(screen, "pointsToEarn"), QStringLiteral("90 pts"));
+        QCOMPARE(m_harness->api().requests(QStringLiteral("/pointofsale")).size(), 1);  // the look-up alone
+        QCOMPARE(json::str(*m_harness->api().requests(QStringLiteral("/pointofsale")).first().json, "identifier"),
+                 QStringLiteral("lerato@example.com"));
+
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("add_points"));
+        const QList<testkit::RecordedRequest> sent = m_harness->api().requests(QStringLiteral("/pointofsale"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].body, qb("{'action':'loyalty','type':'redeem_points','org_id':17,'partner_id':41,'points':100,'order_id':812}"));
+        QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':90,'order_id':812}"));
+    }
+
+    // The keyboard of the till: digits, F-keys for quick amounts, Enter adds and then completes.
+    void keysTakePayment()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812,'receipt_number':'R-1'}")));
+        PosCheckoutScreen *screen = openCheckout();
+        screen->setFocus();
+        QTest::keyClicks(screen, QStringLiteral("95"));
+        QCOMPARE(shown(screen, "typedAmount"), QStringLiteral("R 0.95"));
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTest::keyClick(screen, Qt::Key_F4);
+        QTest::keyClick(screen, Qt::Key_F5);
+        QCOMPARE(shown(screen, "change"), QStringLiteral("R 200.00"));
+        QTest::keyClick(screen, Qt::Key_Return);
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
+        QTest::keyClick(screen, Qt::Key_Return);
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 200.00"));
+    }
+};
+
+TARVEL_TEST(PosCheckoutScreenTest)
+#include "tst_pos_checkout_screen.moc"
