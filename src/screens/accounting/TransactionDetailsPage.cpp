@@ -79,10 +79,7 @@ TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> acc
     layout->addWidget(makeTitleBar(this, translate(QStringLiteral("banking.transaction_details"))).bar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(loadingView(_body));
     auto *scroll = new QScrollArea(_body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -100,20 +100,10 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const TitleBar top = makeTitleBar(this, json::str(_details, "name"));
-    _dateButton = new QToolButton(top.bar);
-    _dateButton->setIcon(Icons::icon(Icons::CalendarDays));
-    _dateButton->setAutoRaise(true);
-    _dateButton->setAccessibleName(translate(QStringLiteral("accounting.filter.date")));
-    _dateButton->setToolTip(_dateButton->accessibleName());
+    _dateButton = addTitleAction(top, Icons::CalendarDays, translate(QStringLiteral("accounting.filter.date")));
     connect(_dateButton, &QToolButton::clicked, this, &JournalDetailsPage::_showDateFilter);
-    top.row->addWidget(_dateButton);
-    _refresh = new QToolButton(top.bar);
-    _refresh->setIcon(Icons::icon(Icons::RotateRight));
-    _refresh->setAutoRaise(true);
-    _refresh->setAccessibleName(QStringLiteral("Refresh"));
-    _refresh->setToolTip(QStringLiteral("Refresh"));
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
     connect(_refresh, &QToolButton::clicked, this, &JournalDetailsPage::_loadEntries);
-    top.row->addWidget(_refresh);
     layout->addWidget(top.bar);
 
     _tabBar = new QTabBar(this);
@@ -125,10 +115,7 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     layout->addWidget(_tabBar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(loadingView(_body));
     auto *tabs = new QStackedWidget(_body);
     _entryModel = new QStandardItemModel(this);
     _entryList = cardList(_entryModel, _tabBar->tabText(0), tabs);

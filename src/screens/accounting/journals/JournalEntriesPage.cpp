@@ -27,18 +27,6 @@
 
 namespace j = accounting::journals;
 
-namespace {
-QToolButton *barButton(char32_t glyph, const QString &name, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setIcon(Icons::icon(glyph));
-    b->setAutoRaise(true);
-    b->setAccessibleName(name);
-    b->setToolTip(name);
-    return b;
-}
-} // namespace
-
 JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
 {
     setObjectName(QStringLiteral("JournalEntriesPage"));
@@ -47,12 +35,10 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const TitleBar top = makeTitleBar(this, translate(QStringLiteral("accounting.title")));
-    _refresh = barButton(Icons::RotateRight, QStringLiteral("Refresh"), top.bar);
-    _search = barButton(Icons::MagnifyingGlass, QStringLiteral("Search"), top.bar);
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
+    _search = addTitleAction(top, Icons::MagnifyingGlass, QStringLiteral("Search"));
     connect(_refresh, &QToolButton::clicked, this, &JournalEntriesPage::_loadAccountingData);
     connect(_search, &QToolButton::clicked, this, &JournalEntriesPage::_showSearch);
-    top.row->addWidget(_refresh);
-    top.row->addWidget(_search);
     layout->addWidget(top.bar);
 
     _tabBar = new QTabBar(this);
@@ -64,10 +50,7 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
     layout->addWidget(_tabBar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(loadingView(_body));
     _tabs = new QStackedWidget(_body);
     for (int tab = 0; tab < 3; ++tab) {
         _states[tab] = new QStackedWidget(_tabs);
