@@ -1,6 +1,8 @@
 #include "testkit/UnroutedScreens.h"
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
+#include "screens/accounting/TransactionDetailsPage.h"
+#include "screens/accounting/journals/JournalDetailsPage.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PosConfigEntries.h"
@@ -109,6 +111,26 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         // As the invoice editor opens it for an open customer invoice.
         {QStringLiteral("register-payment"), [] {
              return static_cast<QWidget *>(new RegisterPaymentScreen(samplePaymentInvoice(), std::nullopt, QStringLiteral("inbound")));
+         }},
+        // As the banking overview opens a transaction, with the chart's accounts and taxes.
+        {QStringLiteral("reconciliation"), [] {
+             Json transaction = Json::object();
+             transaction["id"] = 102;
+             Json account = Json::object();
+             account["id"] = 10;
+             account["name"] = "Sales";
+             Json tax = Json::object();
+             tax["id"] = 1;
+             tax["name"] = "VAT";
+             tax["amount"] = 15;
+             return static_cast<QWidget *>(new TransactionDetailsPage(transaction, {account}, {tax}));
+         }},
+        // As the journal browser opens a journal.
+        {QStringLiteral("journal-details"), [] {
+             Json details = Json::object();
+             details["id"] = 4;
+             details["name"] = "FNB Business Cheque";
+             return static_cast<QWidget *>(new JournalDetailsPage(details));
          }},
         // As the partner page opens it for a supplier.
         {QStringLiteral("register-payment-partner"), [] {
