@@ -62,6 +62,19 @@ QString writeTemporaryPdf(const QTemporaryDir &private_, const QString &number, 
     return writePdfIn(QDir(private_.path()), pdfFileName(number), bytes);
 }
 
+// The document's PDF: its address from the document link, and its bytes fetched from there.
+struct FetchedPdf {
+    QUrl address;
+    QByteArray bytes;
+};
+QCoro::Task<FetchedPdf> fetchPdf(Json document, QString invoiceTemplate, QString refusedText, DocumentKind kind)
+{
+    FetchedPdf pdf;
+    pdf.address = co_await api::invoicing::pdfLink(std::move(document), std::move(invoiceTemplate), std::move(refusedText), kind);
+    pdf.bytes = co_await api::invoicing::downloadDocument(pdf.address);
+    co_return pdf;
+}
+
 QUrl messagingLink(const QString &digits, const QString &text)
 {
     return QUrl(QStringLiteral("https://api.whatsapp.com/send?phone=") + QString::fromUtf8(QUrl::toPercentEncoding(digits))
@@ -159,13 +172,14 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
             const QString text = listShareText(document, screen.organisation, signature, dates::organisationPattern());
             shared = co_await shareThroughDialog(screen.page, subject, text);
         } else {
-            const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), listText("invoices.pdf_error"));
-            const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+            const QString invoiceTemplate = templateName(screen);
+            const QString refused = listText("invoices.pdf_error");
+            const FetchedPdf pdf = co_await fetchPdf(document, invoiceTemplate, refused, DocumentKind::Invoice);
             if (!screen.page)
                 co_return;
             // The folder and the PDF in it go once the share dialog has closed.
             const QTemporaryDir folder(QDir::temp().absoluteFilePath(QStringLiteral("tarvel-share-XXXXXX")));
-            const QString path = writeTemporaryPdf(folder, number, bytes);
+            const QString path = writeTemporaryPdf(folder, number, pdf.bytes);
             shared = co_await shareThroughDialog(screen.page, subject, subject, path);
         }
     } catch (...) {
@@ -192,11 +206,13 @@ QCoro::Task<void> printDocument(ActionScreen screen, Json document)
     std::exception_ptr failure;
     bool printed = false;
     try {
-        const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), QStringLiteral("Failed to get PDF URL"));
-        const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+        const QString invoiceTemplate = templateName(screen);
+        const QString refused = QStringLiteral("Failed to get PDF URL");
+        const FetchedPdf pdf = co_await fetchPdf(document, invoiceTemplate, refused, DocumentKind::Invoice);
         if (!screen.page)
             co_return;
-        printed = co_await DocumentPrinters::instance().printPdf(screen.page, bytes, QStringLiteral("Invoice ") + numberOf(document));
+        const QString title = QStringLiteral("Invoice ") + numberOf(document);
+        printed = co_await DocumentPrinters::instance().printPdf(screen.page, pdf.bytes, title);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -221,14 +237,14 @@ QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation)
     const QString fileName = pdfFileName(json::str(quotation, "quotenumber"), DocumentKind::Quotation);
     std::exception_ptr failure;
     try {
-        const QUrl address = co_await api::invoicing::pdfLink(quotation, QString(), refused, DocumentKind::Quotation);
-        const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
-        writePdfIn(QDir::temp(), fileName, bytes);
+        const QString noTemplate;
+        const FetchedPdf pdf = co_await fetchPdf(quotation, noTemplate, refused, DocumentKind::Quotation);
+        writePdfIn(QDir::temp(), fileName, pdf.bytes);
         if (!screen.page)
             co_return;
         // The user prints from the program that shows the document: when none opens it, no
         // job was sent.
-        if (!Urls::instance().launch(address))
+        if (!Urls::instance().launch(pdf.address))
             throw PlatformError(QStringLiteral("No program opened the document"));
     } catch (...) {
         failure = std::current_exception();
