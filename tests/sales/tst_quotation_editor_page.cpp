@@ -1,7 +1,9 @@
 // The quotation editor against the fake host: a new quotation's start and load, the save with its
 // totals and a refused save that keeps everything typed, an opened quotation in view mode with its
 // loaded customer, the delayed line updates (one line's quick edits merged, a grouped price kept,
-// a decimal comma read), and the expiry chips.
+// a decimal comma read, a decimal quantity kept), the expiry chips, the customer card's
+// shortcuts and the print and chat output.
+#include "testkit/FakeUrlLauncher.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
@@ -16,8 +18,11 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/sales/NewQuotationPage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -208,17 +213,18 @@ private slots:
         QCOMPARE(json::str(lineItems().first(), "price"), QStringLiteral("1234.5"));
         QCOMPARE(json::str(page->header().items.front().raw(), "price"), QStringLiteral("1234.5"));
 
-        // Quantity and a discount with a decimal comma typed within one wait: both reach the host.
+        // A decimal quantity and a discount, both with a decimal comma, typed within one wait:
+        // both reach the host as the numbers typed.
         QLineEdit *quantity = row->field(InvoiceLineRow::Field::Quantity);
         quantity->selectAll();
-        QTest::keyClicks(quantity, QStringLiteral("3"));
+        QTest::keyClicks(quantity, QStringLiteral("2,5"));
         QLineEdit *discount = row->field(InvoiceLineRow::Field::Discount);
         discount->selectAll();
         QTest::keyClicks(discount, QStringLiteral("10,5"));
         QVERIFY(QTest::qWaitFor([this] { return api().requests(kEditorLines).size() >= 2; }, 10000));
         QVERIFY(m_harness->settle(500));
         const Json last = lineItems().last();
-        QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "discount"), QStringLiteral("3@10.5"));
+        QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "discount"), QStringLiteral("2.5@10.5"));
         QCOMPARE(json::str(last, "description"), QStringLiteral("S"));
     }
 
@@ -274,6 +280,100 @@ private slots:
         QCOMPARE(json::str(sent, "partner") + u'|' + json::str(sent, "billing_address_id") + u'|'
                      + json::str(sent, "shipping_address_id") + u'|' + json::str(sent, "quoteterms"),
                  QStringLiteral("8|11|12|NET30"));
+    }
+
+    // Print writes the PDF directly in the temporary folder, whatever the number holds, opens
+    // the document link (not the file), and says a job was sent only when a program took it.
+    void printWritesInsideTheTemporaryFolder()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        testkit::FakeUrlLauncher &urls = testkit::installFakeUrlLauncher();
+        api().reply(kEditorOrder, ScriptedReply::json(200, js("{'quotation':{'id':42,'quotenumber':'../x','quotestatus':'sent'}}")));
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':'42','quotenumber':'../x'}");
+        NewQuotationPage *page = open(QVariant::fromValue(argument));
+        QVERIFY(page);
+        const QString link = api().baseUrl() + QStringLiteral("/files/q42.pdf");
+        api().reply(QStringLiteral("/documents/sales/"), ScriptedReply::json(200, Json::object({{"url", link.toStdString()}})));
+        api().reply(QStringLiteral("/files/q42.pdf"), ScriptedReply::raw(200, "%PDF-1.4 q42", "application/pdf"));
+        // An older print of the same number is replaced.
+        QFile older(QDir(temp.path()).filePath(QStringLiteral("quotation____x.pdf")));
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("old and longer than the new one") > 0);
+        older.close();
+
+        m_harness->find<QToolButton>(QStringLiteral("printButton"))->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Print job sent successfully"); }, 10000));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("quotation____x.pdf")});
+        QFile written(QDir(temp.path()).filePath(QStringLiteral("quotation____x.pdf")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("%PDF-1.4 q42"));
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl(link)});
+        QVERIFY(api().requests(QStringLiteral("/documents/sales/")).first().query.contains(QLatin1String("quote_number=..%2Fx")));
+
+        // Nothing could open the document: no job was sent.
+        urls.available = false;
+        m_harness->find<QToolButton>(QStringLiteral("printButton"))->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error printing quotation"); }, 10000));
+        QVERIFY(!page->isLoading());
+        Urls::install(nullptr);
+        qputenv("TMPDIR", oldTemp);
+    }
+
+    // The customer card speaks of a customer; its shortcuts open exactly these addresses, and the
+    // chat of the status bar carries the quotation's message to the mobile's digits.
+    void customerShortcutsAndChat()
+    {
+        testkit::FakeUrlLauncher &urls = testkit::installFakeUrlLauncher();
+        api().reply(kEditorOrder, ScriptedReply::json(200, js(
+            "{'quotation':{'id':42,'quotenumber':'Q-42','quotestatus':'draft','quoteexpiry':'2025-06-30',"
+            "'partner':{'id':5,'partnername':'Acme','email':'a+b@acme.test','phone':'+27 21 555 0100',"
+            "'mobile':'(082) 123-4567','address':'1 Main Rd, Durban'}}}")));
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':'42','quotenumber':'Q-42','share_link':'https://s.test/q42'}");
+        NewQuotationPage *page = open(QVariant::fromValue(argument));
+        QVERIFY(page);
+        QCOMPARE(m_harness->find<QPushButton>(QStringLiteral("editPartnerButton"))->text(), QStringLiteral("Edit Partner"));
+        QCOMPARE(m_harness->find<QToolButton>(QStringLiteral("mapsButton"))->accessibleName(), QStringLiteral("Open in Maps"));
+        for (const char *name : {"emailButton", "callButton", "whatsappButton", "mapsButton"})
+            m_harness->find<QToolButton>(QLatin1String(name))->click();
+        QCOMPARE(urls.opened.size(), 4);
+        QCOMPARE(urls.opened[0].toEncoded(), QByteArray("mailto:a+b@acme.test"));
+        QCOMPARE(urls.opened[1].toEncoded(), QByteArray("tel:+27%2021%20555%200100"));
+        QCOMPARE(urls.opened[2].toEncoded(), QByteArray("https://api.whatsapp.com/send?phone=0821234567"));
+        QCOMPARE(urls.opened[3].toEncoded(), QByteArray("https://www.google.com/maps/search/?api=1&query=1%20Main%20Rd%2C%20Durban"));
+
+        m_harness->find<QToolButton>(QStringLiteral("statusAction_whatsapp"))->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Opening WhatsApp..."); }, 10000));
+        QCOMPARE(urls.opened.last().toEncoded(),
+                 QByteArray("https://wa.me/0821234567?text=Hi.%20Acme%2C%20your%20document%20%23Q-42%20for%200.00%20is%20"
+                            "ready.%20Due%20date%3A%202025-06-30.%20%0A%20https%3A%2F%2Fs.test%2Fq42"));
+
+        // In edit mode the card offers another customer, in the quotation's words.
+        page->setEditing(true);
+        QPushButton *pick = m_harness->find<QPushButton>(QStringLiteral("pickPartnerButton"));
+        QCOMPARE(pick->text(), QStringLiteral("Change Customer"));
+        pick->click();
+        auto *sheet = page->findChild<PartnerSheet *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->newPartnerButton()->text(), QStringLiteral("New Customer"));
+        Urls::install(nullptr);
+    }
+
+    // A confirmed or invoiced quotation has its invoice already: nothing converts it again, and
+    // the record names no invoice that could be opened.
+    void aConvertedQuotationIsNotConvertedAgain()
+    {
+        for (const char *status : {"confirmed", "invoiced"}) {
+            NewQuotationPage *page = openWithLine(status);
+            QVERIFY(page);
+            page->setEditing(false);
+            QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_invoice")));
+            QVERIFY(page->findChild<QToolButton *>(QStringLiteral("statusAction_duplicate")));
+        }
     }
 
     void expiryChipsCountFromTheQuotationDate()

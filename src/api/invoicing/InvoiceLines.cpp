@@ -98,7 +98,7 @@ Json changeLineBody(const Session &session, const LineTarget &target, const ::in
     Json item = Json::object();
     item["id"] = line.id().toJson();
     item["product_id"] = line.productId().toJson();
-    item["quantity"] = change.quantity;
+    item["quantity"] = change.quantity.toJson();
     item["price"] = change.price.toJson();
     item["tax_id"] = change.taxId.toJson();
     item["uom"] = json::at(line.raw(), "uom");

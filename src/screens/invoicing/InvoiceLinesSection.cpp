@@ -43,7 +43,8 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
         edit.description = text;
         break;
     case InvoiceLineRow::Field::Quantity:
-        edit.quantity = json::parseWholeNumber(text).value_or(1);
+        // Decimals count as typed (2.5 kg); a text without a digit changes nothing.
+        edit.quantity = invoicing::parseTypedQuantity(text);
         break;
     case InvoiceLineRow::Field::Price:
         edit.price = invoicing::parseUserAmount(text);
@@ -175,15 +176,19 @@ void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field fi
     const bool wide = row->isWide();
     const quint64 key = row->key();
     using Field = InvoiceLineRow::Field;
+    const invoicing::LineEdit edit = editFor(field, text, wide);
+    // A quantity without a digit yet ("", ".") is not a value: the line keeps its own.
+    if (edit.empty())
+        return;
     if (wide && field != Field::Description) {
         // An emptied field of the wide row schedules nothing.
         if (text.isEmpty())
             return;
-        m_pending.add(key, editFor(field, text, wide));
+        m_pending.add(key, edit);
         schedule(key, m_host->wideLineDelay());
         return;
     }
-    m_pending.add(key, editFor(field, text, wide));
+    m_pending.add(key, edit);
     if (!wide && field == Field::Quantity)
         schedule(key, narrowQuantityDelay);
     else

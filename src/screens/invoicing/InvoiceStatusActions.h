@@ -52,6 +52,13 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document);
 QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document);
 // The editor's print: the PDF through the system print dialog.
 QCoro::Task<void> printDocument(ActionScreen screen, Json document);
+// The quotation editor's print: the PDF fetched from the document link and written to
+// "quotation_<number>.pdf" in the temporary folder (replacing an older one), then the link
+// opened in the program that shows and prints it.
+QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation);
+// The quotation editor's message: the organisation's template filled from the quotation and its
+// "share_link", opened as a chat with the partner's mobile (else phone).
+QCoro::Task<void> sendQuotationMessage(ActionScreen screen, Json quotation);
 // The editor's message to the partner's mobile (else phone) with the document's link.
 struct MessageFacts {
     Json partner;

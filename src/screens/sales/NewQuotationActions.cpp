@@ -104,9 +104,7 @@ void NewQuotationPage::runBarAction(int which)
         invoicing::showEmailDialog(screen, std::move(record));
         return;
     case sales::QuotationAction::WhatsApp:
-        invoicing::sendMessage(screen, record,
-                               invoicing::MessageFacts{m_header.partner, invoicing::documentTotals(m_header.items).total(),
-                                                       m_header.expiry});
+        invoicing::sendQuotationMessage(screen, std::move(record));
         return;
     case sales::QuotationAction::Invoice:
         // "Confirm Sale": the host confirms the quotation and makes its invoice.
@@ -129,7 +127,7 @@ void NewQuotationPage::runOutput(int which)
     const invoicing::ActionScreen screen = editorScreen(this, m_organisation);
     switch (which) {
     case PrintButton:
-        invoicing::printDocument(screen, actionRecord());
+        invoicing::printQuotation(screen, actionRecord());
         return;
     case ShareButton:
         sales::runQuotationAction(screen, sales::QuotationAction::Share, actionRecord());

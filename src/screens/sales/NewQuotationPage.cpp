@@ -262,7 +262,7 @@ void NewQuotationPage::_selectCustomer()
     if (!canEdit() || findChild<PartnerSheet *>())
         return;
     auto *sheet = new PartnerSheet(
-        m_texts, QString(),
+        CustomerCardWords::quotation(), QString(),
         [this](const Json &row) {
             takePartner(row);
             if (auto *open = findChild<PartnerSheet *>())

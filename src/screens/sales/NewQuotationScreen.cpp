@@ -220,7 +220,7 @@ QWidget *NewQuotationPage::buildForm()
     statusRow->addWidget(actionsScroll, 1);
     layout->addWidget(m_statusCard);
 
-    m_customer = new InvoiceCustomerSection(m_texts, form);
+    m_customer = new InvoiceCustomerSection(CustomerCardWords::quotation(), form);
     connect(m_customer, &InvoiceCustomerSection::pickRequested, this, &NewQuotationPage::_selectCustomer);
     connect(m_customer, &InvoiceCustomerSection::editRequested, this, &NewQuotationPage::editPartner);
     layout->addWidget(m_customer);
