@@ -3,12 +3,11 @@
 // checkout, the tab menu and its questions, leaving the till, the cash-up, the restaurant
 // hand-off and the width of the grid.
 #include "testkit/PageHarness.h"
+#include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
 #include "app/RouteRegistration.h"
-
-void registerPosRoutes(RouteTable &table);
 #include "core/Preferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
@@ -96,11 +95,8 @@ class PosSalesScreenTest : public QObject {
 private slots:
     void init()
     {
-        testkit::HarnessOptions options;
-        options.routes = {registerPosRoutes};
-        m_harness = std::make_unique<testkit::PageHarness>(options);
+        m_harness = postest::tillHarness();
         QVERIFY(m_harness->started());
-        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_cache"));
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_next_id"));
         m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, catalogue()));

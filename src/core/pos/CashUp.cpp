@@ -92,6 +92,16 @@ void CashUp::setCount(int index, const QString &typed)
     denominations[index].count = ok && count > 0 ? count : 0;
 }
 
+void CashUp::restart()
+{
+    for (DenominationCount &d : denominations)
+        d.count = 0;
+    manualText.clear();
+    moneyIn = moneyOut = Money();
+    moneyInMemo.clear();
+    moneyOutMemo.clear();
+}
+
 void CashUp::addMoneyIn(Money amount, const QString &memo)
 {
     moneyIn += amount;

@@ -80,6 +80,8 @@ public:
 
     // A count typed on a row: digits only; anything else counts 0.
     void setCount(int index, const QString &typed);
+    // A restarted cash-up counts from nothing: counts, typed total and adjustments cleared.
+    void restart();
     // Adjustments of one direction add up; only the latest reason is kept.
     void addMoneyIn(Money amount, const QString &memo);
     void addMoneyOut(Money amount, const QString &memo);
