@@ -11,6 +11,7 @@
 #include "api/ApiCall.h"
 #include "api/accounting/Banking.h"
 #include "api/accounting/ChartTemplates.h"
+#include "api/accounting/Reconciliation.h"
 #include "api/accounting/Payments.h"
 #include "api/inventory/Products.h"
 #include "api/inventory/StockMovement.h"
@@ -131,6 +132,11 @@ private slots:
                                       << Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); });
         QTest::newRow("chart applied") << QStringLiteral("/accounting/submit-coa/") << Write([] {
             return ignoring(api::accounting::submitChart(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt));
+        });
+        QTest::newRow("bank transaction reconciled") << QStringLiteral("/accounting/banking/") << Write([] {
+            accounting::Reconciliation match;
+            match.setPartner(js("{'id':12}"));
+            return api::accounting::validateTransaction(match, Json(102), QStringLiteral("Not reconciled"));
         });
         QTest::newRow("accounting defaults") << QStringLiteral("/organisation/update/info") << Write([] {
             return ignoring(api::accounting::updateOrganisationInfo(js("{'currency':'ZAR'}")));

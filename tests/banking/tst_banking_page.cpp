@@ -13,6 +13,7 @@
 #include "screens/accounting/BankingCards.h"
 #include "screens/accounting/BankingPage.h"
 #include "screens/accounting/StatementDetailsDialog.h"
+#include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/MessageBar.h"
@@ -200,24 +201,21 @@ private slots:
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).last()["currency"], Json("NAD"));
     }
 
-    void transactionsOpenTheReconciliationPageOnceInstalled()
+    void aTransactionOpensItsReconciliation()
     {
         BankingPage *page = open();
         page->tabBar()->setCurrentIndex(1);
-        const QModelIndex first = model(page->transactionList())->index(0, 0);
-        emit page->transactionList()->activated(first);
-        QCOMPARE(m_harness->currentPage(), page);  // nothing to open yet
+        emit page->transactionList()->activated(model(page->transactionList())->index(0, 0));
+        auto *reconciliation = qobject_cast<TransactionDetailsPage *>(m_harness->currentPage());
+        QVERIFY(reconciliation);
+        QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("detailed_transaction")).isEmpty(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_transaction")).last()["transaction_id"], Json(101));
 
-        QList<Json> handed;
-        banking::transactionPageFactory() = [&handed](Json transaction, QList<Json> accounts, QList<Json> taxes) {
-            handed = {transaction, Json(accounts.size()), Json(taxes.size())};
-            auto *stand = new QLabel(QStringLiteral("reconcile"));
-            stand->setObjectName(QStringLiteral("reconciliation"));
-            return static_cast<QWidget *>(stand);
-        };
-        emit page->transactionList()->activated(first);
-        QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("reconciliation"));
-        QCOMPARE(handed, (QList<Json>{js("{'id': 101, 'description': 'Fee', 'transaction_date': '2024-03-05', 'amount': -85}"), Json(1), Json(1)}));
+        // Without the reconciliation installed, a transaction opens nothing.
+        m_harness->navigator().pop();
+        banking::transactionPageFactory() = nullptr;
+        emit page->transactionList()->activated(model(page->transactionList())->index(0, 0));
+        QCOMPARE(m_harness->currentPage(), page);
     }
 
     void anAccountOpensItsPage()

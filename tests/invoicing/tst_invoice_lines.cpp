@@ -160,8 +160,9 @@ private slots:
         QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
         QTRY_VERIFY(quantity->isVisible());
 
+        // A decimal quantity with a comma is two and a half units, never one.
         quantity->selectAll();
-        QTest::keyClicks(quantity, QStringLiteral("3"));
+        QTest::keyClicks(quantity, QStringLiteral("2,5"));
         QVERIFY(api().waitForRequest(kAddLinePath));
         // The first request is still unanswered while the price is typed.
         QVERIFY(page->isUpdatingLines());
@@ -173,15 +174,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([page] { return !page->isUpdatingLines(); }, 10000));
 
         const Json first = json::at(*api().requests(kAddLinePath).first().json, "line_item");
-        QCOMPARE(json::str(first, "quantity") + u'@' + json::str(first, "price"), QStringLiteral("3@10.0"));
+        QCOMPARE(json::str(first, "quantity") + u'@' + json::str(first, "price"), QStringLiteral("2.5@10.0"));
         const Json last = json::at(*api().requests(kAddLinePath).last().json, "line_item");
-        QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "price"), QStringLiteral("3@12.5"));
-        QCOMPARE(json::str(last, "subtotal"), QStringLiteral("37.50"));
+        QCOMPARE(json::str(last, "quantity") + u'@' + json::str(last, "price"), QStringLiteral("2.5@12.5"));
+        QCOMPARE(json::str(last, "subtotal"), QStringLiteral("31.25"));
         QCOMPARE(json::str(last, "id"), QStringLiteral("901"));
         const Json kept = page->header().items.front().raw();
-        QCOMPARE(json::str(kept, "quantity") + u'@' + json::str(kept, "price"), QStringLiteral("3@12.5"));
+        QCOMPARE(json::str(kept, "quantity") + u'@' + json::str(kept, "price"), QStringLiteral("2.5@12.5"));
         // The fields were never replaced under the user.
-        QCOMPARE(quantity->text(), QStringLiteral("3"));
+        QCOMPARE(quantity->text(), QStringLiteral("2,5"));
         QCOMPARE(price->text(), QStringLiteral("12,5"));
         QVERIFY(!m_harness->find<QWidget>(QStringLiteral("updatingLayer"))->isVisible());
     }

@@ -98,8 +98,10 @@ private slots:
             << "[{'price':100,'quantity':1,'discount':10}]" << "100.00" << "0.00" << "100.00" << 0;
         QTest::newRow("whole-valued real quantity counts")
             << "[{'price':10,'quantity':2.0},{'price':1,'quantity':'3.0'}]" << "23.00" << "0.00" << "23.00" << 0;
-        QTest::newRow("fractional and empty quantities count nothing and are flagged")
-            << "[{'price':10,'quantity':2.5,'discount_amount':1},{'price':10,'quantity':''},{'price':4,'quantity':1}]"
+        QTest::newRow("decimal quantities count as they stand")
+            << "[{'price':10,'quantity':2.5,'discount_amount':1},{'price':3,'quantity':'0.5'}]" << "25.50" << "0.00" << "25.50" << 0;
+        QTest::newRow("empty and wordy quantities count nothing and are flagged")
+            << "[{'price':10,'quantity':''},{'price':10,'quantity':'two'},{'price':4,'quantity':1}]"
             << "4.00" << "0.00" << "4.00" << 2;
         QTest::newRow("missing quantity counts nothing")
             << "[{'price':10}]" << "0.00" << "0.00" << "0.00" << 0;

@@ -31,7 +31,7 @@ private slots:
         const InvoiceLine line = lineOf("{'id':7,'quantity':'3','price':9.5,'tax':{'id':1,'amount':15,'included_in_price':false}}");
         const std::optional<LineChange> c = lineChange(line, storedValues(line));
         QVERIFY(c);
-        QCOMPARE(c->quantity, 3);
+        QCOMPARE(c->quantity, Decimal::whole(3));
         QCOMPARE(c->price, Money::fromCents(950));
         QCOMPARE(money::fixed2(c->net), QStringLiteral("28.50"));
         // 28.5 × 0.15 is held just below 4.275.
@@ -43,35 +43,40 @@ private slots:
     void changesFillWhatWasNotEdited_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("tax");
         QTest::addColumn<bool>("inclusive");
         QTest::newRow("unreadable quantity counts one, typed price")
-            << "{'quantity':'2.5','price':'R 12,50'}" << qint64(1) << "12.50" << "0" << "12.50" << "0.00" << false;
+            << "{'quantity':'two','price':'R 12,50'}" << "1" << "12.50" << "0" << "12.50" << "0.00" << false;
+        // A decimal quantity is the quantity: 2.5 kg at 12.50 is 31.25, never 1 × 12.50.
+        QTest::newRow("decimal quantity counts as it stands")
+            << "{'quantity':'2.5','price':'12.50','tax_rate':0.15}" << "2.5" << "12.50" << "0" << "31.25" << "4.69" << false;
+        QTest::newRow("decimal quantity as a number, rounded once")
+            << "{'quantity':0.333,'price':10}" << "0.333" << "10.00" << "0" << "3.33" << "0.00" << false;
         QTest::newRow("rate as a fraction without a record")
-            << "{'quantity':2,'price':50,'tax':{},'tax_rate':'0.15','discount':'10'}" << qint64(2) << "50.00" << "10"
+            << "{'quantity':2,'price':50,'tax':{},'tax_rate':'0.15','discount':'10'}" << "2" << "50.00" << "10"
             << "90.00" << "13.50" << false;
         QTest::newRow("either flag makes it inclusive")
             << "{'quantity':1,'price':115,'tax_inclusive':true,'tax':{'amount':15,'included_in_price':false}}"
-            << qint64(1) << "115.00" << "0" << "115.00" << "15.00" << true;
+            << "1" << "115.00" << "0" << "115.00" << "15.00" << true;
         QTest::newRow("a discount of a third rounds once")
-            << "{'quantity':3,'price':'9.99','discount':'33.3333'}" << qint64(3) << "9.99" << "33.3333" << "19.98" << "0.00"
+            << "{'quantity':3,'price':'9.99','discount':'33.3333'}" << "3" << "9.99" << "33.3333" << "19.98" << "0.00"
             << false;
-        QTest::newRow("nothing stored") << "{}" << qint64(1) << "0.00" << "0" << "0.00" << "0.00" << false;
+        QTest::newRow("nothing stored") << "{}" << "1" << "0.00" << "0" << "0.00" << "0.00" << false;
     }
     void changesFillWhatWasNotEdited()
     {
         QFETCH(QString, line);
         const std::optional<LineChange> c = lineChange(lineOf(line.toUtf8().constData()), LineEdit{});
         QVERIFY(c);
-        QTEST(c->quantity, "quantity");
+        QTEST(c->quantity.toText(), "quantity");
         QTEST(c->price.toText(), "price");
         QTEST(c->discount.toText(), "discount");
         // The discount and the net always make up the gross.
-        QCOMPARE(c->net + c->discountAmount, c->price * c->quantity);
+        QCOMPARE(c->net + c->discountAmount, c->price.times(c->quantity));
         QTEST(money::fixed2(c->net), "net");
         QTEST(money::fixed2(c->taxAmount), "tax");
         QTEST(c->taxInclusive, "inclusive");
@@ -88,7 +93,7 @@ private slots:
     {
         const InvoiceLine line = lineOf("{'id':7,'name':'Lamp','extra':'kept','weight':2.0,'quantity':'1','price':'10','tax':{},'tax_rate':0.1}");
         LineEdit edit;
-        edit.quantity = 2;
+        edit.quantity = Decimal::whole(2);
         edit.discount = Decimal::whole(50);
         const InvoiceLine kept = changedLine(line, *lineChange(line, edit));
         // Keys keep their places, unknown keys stay, amounts are the reals that were sent.
@@ -129,7 +134,7 @@ private slots:
     {
         PendingLineEdits pending;
         LineEdit quantity;
-        quantity.quantity = 4;
+        quantity.quantity = Decimal::parse(u"4.5");
         LineEdit price;
         price.price = Money::fromCents(1200);
         pending.add(5, quantity);
@@ -141,7 +146,7 @@ private slots:
         auto next = pending.takeDue();
         QVERIFY(next && next->first == 9);
         next = pending.takeDue();
-        QVERIFY(next && next->first == 5 && next->second.quantity == 4 && next->second.price == Money::fromCents(1200));
+        QVERIFY(next && next->first == 5 && next->second.quantity == Decimal::parse(u"4.5") && next->second.price == Money::fromCents(1200));
         QVERIFY(pending.isEmpty());
 
         // The failed edit waits, not due, and a newer value of the same field wins over it.
@@ -152,7 +157,7 @@ private slots:
         pending.add(5, newer);
         pending.markDue(5);
         next = pending.takeDue();
-        QVERIFY(next && next->second.quantity == 4 && next->second.price == Money::fromCents(1300));
+        QVERIFY(next && next->second.quantity == Decimal::parse(u"4.5") && next->second.price == Money::fromCents(1300));
 
         pending.add(5, quantity);
         pending.markDue(5);

@@ -77,7 +77,11 @@ QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why)
         QWidget *screen = make();
         if (!screen)
             why = QStringLiteral("%1 made no screen").arg(page.route);
-        return screen ? harness.push(screen, page.route) : nullptr;
+        if (!screen)
+            return nullptr;
+        // These screens always open over another page: give them one, so their back arrow shows.
+        harness.push(new QWidget, QStringLiteral("/below"));
+        return harness.push(screen, page.route);
     }
     QWidget *opened = harness.open(page.route, page.argument);
     if (!opened)

@@ -32,6 +32,28 @@ QVariant productArgument()
     return QVariant::fromValue(product);
 }
 
+QVariant quotationArgument()
+{
+    Json quotation = Json::object();
+    quotation["id"] = "42";
+    quotation["quotenumber"] = "Q-42";
+    quotation["quotestatus"] = "draft";
+    quotation["partner"] = Json{{"id", 5}, {"partnername", "Acme"}};
+    Json argument = Json::object();
+    argument["quotation"] = quotation;
+    return QVariant::fromValue(argument);
+}
+
+// The writes among the requests to a path: those carrying the key, or all of them without one
+// (the quotation's load and save share their path; only the save carries "save").
+qsizetype writesTo(testkit::FakeApiHost &api, const QString &path, const QString &key)
+{
+    qsizetype count = 0;
+    for (const testkit::RecordedRequest &r : api.requests(path))
+        count += key.isEmpty() || (r.json && r.json->contains(key.toStdString())) ? 1 : 0;
+    return count;
+}
+
 QVariant invoiceArgument()
 {
     Json invoice = Json::object();
@@ -63,6 +85,7 @@ private slots:
         QTest::addColumn<QVariant>("argument");
         QTest::addColumn<bool>("refreshAnswers");  // false: the session refresh fails too
         QTest::addColumn<QString>("writePath");
+        QTest::addColumn<QString>("writeKey");      // only requests with this key are writes ("" for all)
         QTest::addColumn<QString>("shownText");     // a text of the document asked for, still on screen
         QTest::addColumn<Press>("pressSave");
         const Press productSave = [](QWidget *page) {
@@ -76,13 +99,18 @@ private slots:
         const QString product = QStringLiteral("/inventory/products/new");
         const QString invoice = QStringLiteral("/invoicing/invoice/new");
         QTest::newRow("product, refresh fails") << product << productArgument() << false
-                                                << QStringLiteral("/inventory/editproduct/") << "Desk lamp" << productSave;
+                                                << QStringLiteral("/inventory/editproduct/") << "" << "Desk lamp" << productSave;
         QTest::newRow("product, detail fails") << product << productArgument() << true
-                                               << QStringLiteral("/inventory/editproduct/") << "Desk lamp" << productSave;
+                                               << QStringLiteral("/inventory/editproduct/") << "" << "Desk lamp" << productSave;
         QTest::newRow("invoice, refresh fails") << invoice << invoiceArgument() << false
-                                                << QStringLiteral("/invoicing/getinvoice/") << "Acme" << invoiceSave;
+                                                << QStringLiteral("/invoicing/getinvoice/") << "" << "Acme" << invoiceSave;
         QTest::newRow("invoice, load fails") << invoice << invoiceArgument() << true
-                                             << QStringLiteral("/invoicing/getinvoice/") << "Acme" << invoiceSave;
+                                             << QStringLiteral("/invoicing/getinvoice/") << "" << "Acme" << invoiceSave;
+        const QString quotation = QStringLiteral("/sales/quotations/new");
+        QTest::newRow("quotation, refresh fails") << quotation << quotationArgument() << false
+                                                  << QStringLiteral("/sales/orderdetail/") << "save" << "Acme" << invoiceSave;
+        QTest::newRow("quotation, load fails") << quotation << quotationArgument() << true
+                                               << QStringLiteral("/sales/orderdetail/") << "save" << "Acme" << invoiceSave;
     }
 
     void saveSendsNothing()
@@ -91,6 +119,7 @@ private slots:
         QFETCH(QVariant, argument);
         QFETCH(bool, refreshAnswers);
         QFETCH(QString, writePath);
+        QFETCH(QString, writeKey);
         QFETCH(QString, shownText);
         QFETCH(Press, pressSave);
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
@@ -117,7 +146,7 @@ private slots:
 
         pressSave(page);
         QVERIFY(harness.settle());
-        QCOMPARE(harness.api().requests(writePath).size(), 0);
+        QCOMPARE(writesTo(harness.api(), writePath, writeKey), 0);
         for (const QString &text : MessageBar::history())
             QVERIFY2(!text.contains(QLatin1String("saved successfully"), Qt::CaseInsensitive), qPrintable(text));
     }

@@ -14,6 +14,7 @@
 #include "core/PreferenceKeys.h"
 #include "models/Partner.h"
 #include "screens/home/HomePage.h"
+#include "screens/partials/LoadingIndicator.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 #include "testkit/UnroutedScreens.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -63,6 +65,27 @@ bool showTab(QWidget *page, const QString &tab)
     return false;
 }
 
+// Requests to the standalone host pass no counter the harness sees between one answer and the
+// next request of a chain, so a page counts as loaded once it shows no busy indicator and the
+// requests have been quiet for a while after that.
+bool waitUntilLoaded(testkit::PageHarness &harness, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        harness.settle(300, int(qMax<qint64>(deadline.remainingTime(), 1)));
+        QWidget *page = harness.currentPage();
+        bool busy = false;
+        if (page)
+            for (LoadingIndicator *indicator : page->findChildren<LoadingIndicator *>())
+                busy = busy || indicator->isVisible();
+        if (!busy)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+}
+
 QVariant argumentFor(const Shot &shot)
 {
     if (shot.argument.is_null())
@@ -101,7 +124,8 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         err << shot.name << ": the route " << shot.route << " opened nothing" << Qt::endl;
         return false;
     }
-    harness.settle(500, 15000);
+    if (!waitUntilLoaded(harness, 15000))
+        err << shot.name << ": still loading after 15 s" << Qt::endl;
     if (!shot.tab.isEmpty() && !showTab(harness.currentPage(), shot.tab)) {
         err << shot.name << ": no tab " << shot.tab << Qt::endl;
         return false;
@@ -113,7 +137,7 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
             return false;
         }
         button->click();
-        harness.settle(500, 15000);
+        waitUntilLoaded(harness, 15000);
     }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));

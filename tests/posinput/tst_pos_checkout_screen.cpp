@@ -4,6 +4,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
@@ -22,8 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-void registerPosRoutes(RouteTable &table);
 
 using testkit::ScriptedReply;
 using testkit::js;
@@ -132,11 +131,8 @@ class PosCheckoutScreenTest : public QObject {
 private slots:
     void init()
     {
-        testkit::HarnessOptions options;
-        options.routes = {registerPosRoutes};
-        m_harness = std::make_unique<testkit::PageHarness>(options);
+        m_harness = postest::tillHarness();
         QVERIFY(m_harness->started());
-        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_cache"));
         m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, tillData()));
         m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
@@ -187,7 +183,7 @@ private slots:
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 10.00"));
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
-        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("printReceipt"))->isEnabled());
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("printReceipt"))->isEnabled());
 
         int creates = 0;
         const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);

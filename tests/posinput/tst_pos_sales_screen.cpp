@@ -3,12 +3,11 @@
 // checkout, the tab menu and its questions, leaving the till, the cash-up, the restaurant
 // hand-off and the width of the grid.
 #include "testkit/PageHarness.h"
+#include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
 #include "app/RouteRegistration.h"
-
-void registerPosRoutes(RouteTable &table);
 #include "core/Preferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
@@ -96,11 +95,8 @@ class PosSalesScreenTest : public QObject {
 private slots:
     void init()
     {
-        testkit::HarnessOptions options;
-        options.routes = {registerPosRoutes};
-        m_harness = std::make_unique<testkit::PageHarness>(options);
+        m_harness = postest::tillHarness();
         QVERIFY(m_harness->started());
-        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_cache"));
         Preferences::instance().remove(QStringLiteral("pos_multi_tabs_next_id"));
         m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, catalogue()));
@@ -328,6 +324,7 @@ private slots:
     void cashUpAndFloorDisabledUntilInstalled()
     {
         serveLoad(shelf(true));
+        PosScreens::cashUpFactory() = {};  // the routes install it: taken away again here
         PosSalesScreen *screen = new PosSalesScreen(12, 5, QStringLiteral("Patio"));
         m_harness->push(screen);
         m_harness->settle();
@@ -383,6 +380,8 @@ private slots:
         QTest::newRow("1201") << 1201 << 5;
         QTest::newRow("1200") << 1200 << 4;
         QTest::newRow("1000") << 1000 << 4;
+        QTest::newRow("catalogue alone, 600") << 600 << 3;
+        QTest::newRow("catalogue alone, 400") << 400 << 2;
     }
 
     void fiveCardsARowAbove1200Pixels()
@@ -403,6 +402,34 @@ private slots:
             inFirstRow += grid->visualRect(grid->model()->index(i, 0)).top() == top ? 1 : 0;
         QCOMPARE(inFirstRow, columns);
         QCOMPARE(PosProductPanel::columnsFor(width), columns);
+    }
+
+    // A narrow window shows the catalogue or the cart, switched by two buttons; the cart's
+    // totals and Checkout stay in reach however short the window is.
+    void narrowWindowSwitchesBetweenCatalogueAndCart()
+    {
+        serveLoad(shelf());
+        m_harness->resize(QSize(400, 600));
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(screen && !screen->isLoading());
+        QVERIFY(screen->width() <= 400);
+        auto *products = screen->findChild<PosProductPanel *>();
+        auto *cart = screen->findChild<PosCartPanel *>();
+        auto *showCart = screen->findChild<QPushButton *>(QStringLiteral("showCart"));
+        QTRY_VERIFY(showCart->isVisible());
+        QVERIFY(products->isVisible());
+        QVERIFY(!cart->isVisible());
+        screen->addTile(0);
+        QCOMPARE(showCart->text(), QStringLiteral("Cart (1)"));
+        QTest::mouseClick(showCart, Qt::LeftButton);
+        QTRY_VERIFY(cart->isVisible());
+        QVERIFY(!products->isVisible());
+        QPushButton *checkout = cart->checkoutButton();
+        QVERIFY(checkout->isVisible() && checkout->isEnabled());
+        QTRY_VERIFY(screen->rect().contains(checkout->mapTo(screen, checkout->rect().bottomRight())));
+        m_harness->resize(QSize(1000, 800));
+        QTRY_VERIFY(!showCart->isVisible());
+        QVERIFY(products->isVisible() && cart->isVisible());
     }
 
     // What the demo host serves is enough to sell: its catalogue, its salespeople, its defaults.

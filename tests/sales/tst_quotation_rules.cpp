@@ -229,6 +229,24 @@ private slots:
                  QStringLiteral("Customer 0.00"));
         QCOMPARE(invoicing::pdfFileName(QStringLiteral("Q/17"), invoicing::DocumentKind::Quotation), QStringLiteral("quotation_Q_17.pdf"));
     }
+
+    void chatMessageOfAQuotation()
+    {
+        // The chat leaves the document type and the signature as written; the rest as shared.
+        const Json org = js("{'sms_template':'{{company}}: {{document_type}} {{reference}} {{amount}} {{date}} "
+                            "{{user_signature}} {{ link }}'}");
+        QCOMPARE(invoicing::quotationMessageText(js("{'quotenumber':'Q-9','quotetotal':1234.5,'share_link':'L',"
+                                                    "'partner':{'phone':'1'}}"),
+                                                 org, QDate(2030, 1, 9)),
+                 QStringLiteral("Customer: {{document_type}} Q-9 1234.50 2030-01-09 {{user_signature}} L"));
+        // The default template's line break is encoded with the rest of the message.
+        const QString text = invoicing::quotationMessageText(js("{'quotenumber':'Q-9','quoteexpiry':'2024-06-30',"
+                                                                "'share_link':'https://s.test/q?a=1&b=2'}"),
+                                                             std::nullopt, QDate(2030, 1, 9));
+        QCOMPARE(invoicing::quotationChatLink(QStringLiteral("+27821234567"), text).toEncoded(),
+                 QByteArray("https://wa.me/+27821234567?text=Hi.%20Customer%2C%20your%20document%20%23Q-9%20for%200.00%20is%20"
+                            "ready.%20Due%20date%3A%202024-06-30.%20%0A%20https%3A%2F%2Fs.test%2Fq%3Fa%3D1%26b%3D2"));
+    }
 };
 TARVEL_TEST(QuotationRulesTest)
 

@@ -1,10 +1,14 @@
 #include "testkit/UnroutedScreens.h"
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
+#include "screens/accounting/TransactionDetailsPage.h"
+#include "screens/accounting/journals/JournalDetailsPage.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/pos/PaymentAcquirersScreen.h"
 #include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/CheckoutCompletion.h"
+#include "screens/pos/PosCashupScreen.h"
 #include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
@@ -75,6 +79,17 @@ PosCheckoutSale sampleCheckoutSale()
     sale.resumeState = state;
     return sale;
 }
+
+Json sampleReceipt()
+{
+    return Json::parse(R"({"header": "Tarvel Lighting\n14 Bree Street\nCape Town 8001\nTel: 021 555 0101",
+        "footer": "Thank you for your purchase!\nwww.tarvel.test", "receipt_number": "POS-812",
+        "items": [{"name": "Brass desk lamp", "quantity": 1, "price": 899.0, "discount": 0.0},
+                  {"name": "Warm white bulb E27", "quantity": 4, "price": 59.9, "discount": 0.0},
+                  {"name": "LED strip, 2 m", "quantity": 2, "price": 329.0, "discount": 10.0}],
+        "total": 1990.42, "payments": [{"method_name": "Card", "amount": 1000.0}, {"method_name": "Cash", "amount": 990.42}],
+        "change": 9.58, "order_id": 812, "subtotal": 1730.8, "tax": 259.62})");
+}
 } // namespace
 
 QList<QPair<QString, ScreenMaker>> unroutedScreens()
@@ -113,6 +128,26 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         {QStringLiteral("register-payment"), [] {
              return static_cast<QWidget *>(new RegisterPaymentScreen(samplePaymentInvoice(), std::nullopt, QStringLiteral("inbound")));
          }},
+        // As the banking overview opens a transaction, with the chart's accounts and taxes.
+        {QStringLiteral("reconciliation"), [] {
+             Json transaction = Json::object();
+             transaction["id"] = 102;
+             Json account = Json::object();
+             account["id"] = 10;
+             account["name"] = "Sales";
+             Json tax = Json::object();
+             tax["id"] = 1;
+             tax["name"] = "VAT";
+             tax["amount"] = 15;
+             return static_cast<QWidget *>(new TransactionDetailsPage(transaction, {account}, {tax}));
+         }},
+        // As the journal browser opens a journal.
+        {QStringLiteral("journal-details"), [] {
+             Json details = Json::object();
+             details["id"] = 4;
+             details["name"] = "FNB Business Cheque";
+             return static_cast<QWidget *>(new JournalDetailsPage(details));
+         }},
         // As the partner page opens it for a supplier.
         {QStringLiteral("register-payment-partner"), [] {
              Json partner = Json::object();
@@ -125,6 +160,22 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
          }},
         // As the sales screen opens it for a sale that was paid in part and left.
         {QStringLiteral("pos-checkout"), [] { return static_cast<QWidget *>(new PosCheckoutScreen(sampleCheckoutSale())); }},
+        // As the sessions screen opens it for the open session whose cash-up has begun, with its
+        // record as listed.
+        {QStringLiteral("pos-cashup"), [] {
+             Json session = Json::object();
+             session["id"] = 12;
+             session["pos_id"] = "POS-1";
+             session["pos_status"] = "open";
+             session["cashup_pos_status"] = "in_progress";
+             return static_cast<QWidget *>(new PosCashupScreen(12, session));
+         }},
+        // The checkout once the host booked the sale: the receipt and what can be done with it.
+        {QStringLiteral("pos-receipt"), [] {
+             auto *view = new CheckoutCompletion;
+             view->showSale(sampleReceipt(), Money::fromCents(199042), Money::fromCents(200000), Money::fromCents(958));
+             return static_cast<QWidget *>(view);
+         }},
     };
 }
 

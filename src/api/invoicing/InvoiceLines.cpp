@@ -7,10 +7,20 @@
 namespace api::invoicing {
 
 namespace {
-const QString kLinePath = QStringLiteral("/invoicing/addline");
-
-Json documentBody(const Session &session, const Id &invoiceId, bool idFirst)
+QString linePath(LineTarget::Kind kind)
 {
+    return kind == LineTarget::Kind::Quotation ? QStringLiteral("/sales/addline") : QStringLiteral("/invoicing/addline");
+}
+
+Json documentBody(const Session &session, const LineTarget &target, bool idFirst)
+{
+    if (target.kind == LineTarget::Kind::Quotation) {
+        Json body = Json::object();
+        body["org_id"] = session.orgId;
+        body["quote_id"] = target.documentId.toJson();
+        return body;
+    }
+    const Id &invoiceId = target.documentId;
     const Json &id = invoiceId.toJson();
     Json body = Json::object();
     body["org_id"] = session.orgId;
@@ -36,6 +46,22 @@ std::string lineUserId()
 
 Json addLineBody(const Session &session, const Id &invoiceId, const Id &productId, const Json &dialogLine)
 {
+    return addLineBody(session, LineTarget{LineTarget::Kind::Invoice, invoiceId}, productId, dialogLine);
+}
+
+Json changeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line,
+                    const ::invoicing::LineChange &change)
+{
+    return changeLineBody(session, LineTarget{LineTarget::Kind::Invoice, invoiceId}, line, change);
+}
+
+Json removeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line)
+{
+    return removeLineBody(session, LineTarget{LineTarget::Kind::Invoice, invoiceId}, line);
+}
+
+Json addLineBody(const Session &session, const LineTarget &target, const Id &productId, const Json &dialogLine)
+{
     const Json &tax = json::at(dialogLine, "tax");
     const Json &amount = json::at(tax, "amount");
     std::optional<Decimal> rate = Decimal();
@@ -58,68 +84,71 @@ Json addLineBody(const Session &session, const Id &invoiceId, const Id &productI
     item["tax_inclusive"] = included.is_boolean() ? included.get<bool>() : false;
     item["tax_rate"] = rate->percent().toJson();
 
-    Json body = documentBody(session, invoiceId, true);
+    Json body = documentBody(session, target, true);
     body["line_item"] = std::move(item);
     return body;
 }
 
-Json changeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line,
+Json changeLineBody(const Session &session, const LineTarget &target, const ::invoicing::InvoiceLine &line,
                     const ::invoicing::LineChange &change)
 {
+    // Quotations take the figures as numbers, invoices as texts with two decimals.
+    const bool numbers = target.kind == LineTarget::Kind::Quotation;
+    auto amount = [numbers](Money value) { return numbers ? value.toJson() : Json(fixed2(value)); };
     Json item = Json::object();
     item["id"] = line.id().toJson();
     item["product_id"] = line.productId().toJson();
-    item["quantity"] = change.quantity;
+    item["quantity"] = change.quantity.toJson();
     item["price"] = change.price.toJson();
     item["tax_id"] = change.taxId.toJson();
     item["uom"] = json::at(line.raw(), "uom");
     item["description"] = change.description.toStdString();
     item["discount"] = change.discount.toJson();
-    item["discount_amount"] = fixed2(change.discountAmount);
+    item["discount_amount"] = amount(change.discountAmount);
     item["userid"] = lineUserId();
-    item["subtotal"] = fixed2(change.net);
-    item["tax_amount"] = fixed2(change.taxAmount);
+    item["subtotal"] = amount(change.net);
+    item["tax_amount"] = amount(change.taxAmount);
     item["tax_inclusive"] = change.taxInclusive;
     item["tax_rate"] = change.taxRate.toJson();
 
-    Json body = documentBody(session, invoiceId, false);
+    Json body = documentBody(session, target, false);
     body["line_item"] = std::move(item);
     return body;
 }
 
-Json removeLineBody(const Session &session, const Id &invoiceId, const ::invoicing::InvoiceLine &line)
+Json removeLineBody(const Session &session, const LineTarget &target, const ::invoicing::InvoiceLine &line)
 {
     Json item = Json::object();
     item["id"] = line.id().toJson();
     item["delete"] = true;
-    Json body = documentBody(session, invoiceId, false);
+    Json body = documentBody(session, target, false);
     body["line_item"] = std::move(item);
     return body;
 }
 
-QCoro::Task<AddedLine> addLine(Json body)
+QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to add line item");
-    const Json reply = co_await post(kLinePath, std::move(body), rules);
+    const Json reply = co_await post(linePath(kind), std::move(body), rules);
     const Json &items = json::at(reply, "items");
     if (!items.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return AddedLine{Id::fromJson(json::at(items, "id")), json::str(reply, "message")};
 }
 
-QCoro::Task<void> changeLine(Json body)
+QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to update line item");
-    co_await post(kLinePath, std::move(body), rules);
+    co_await post(linePath(kind), std::move(body), rules);
 }
 
-QCoro::Task<QString> removeLine(Json body)
+QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to remove line item");
-    const Json reply = co_await post(kLinePath, std::move(body), rules);
+    const Json reply = co_await post(linePath(kind), std::move(body), rules);
     co_return json::str(reply, "message");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The editor's line requests: every add, change and removal of one line goes to
-// "/invoicing/addline" on its own; the header save never carries lines.
+// The editors' line requests: every add, change and removal of one line goes to the host on its
+// own; the header save never carries lines. Invoices send theirs to "/invoicing/addline", naming
+// the document by "id" and "invoice_id"; quotations to "/sales/addline", naming it by "quote_id"
+// and sending their amounts as numbers.
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -11,6 +13,18 @@ namespace api::invoicing {
 
 // The "userid" a line carries: the preference as text, "null" when it is missing.
 std::string lineUserId();
+
+// The document a line belongs to.
+struct LineTarget {
+    enum class Kind { Invoice, Quotation };
+    Kind kind = Kind::Invoice;
+    Id documentId;  // as it came; null before the host names the document
+};
+
+Json addLineBody(const Session &session, const LineTarget &target, const Id &productId, const Json &dialogLine);
+Json changeLineBody(const Session &session, const LineTarget &target, const ::invoicing::InvoiceLine &line,
+                    const ::invoicing::LineChange &change);
+Json removeLineBody(const Session &session, const LineTarget &target, const ::invoicing::InvoiceLine &line);
 
 // Add body: org_id, id, invoice_id (the document's id as it came, null before the host names it)
 // and the "line_item" made from the dialog's line, its amounts as the dialog showed them. Fails with AppError when the tax record's "amount"
@@ -30,11 +44,11 @@ struct AddedLine {
 };
 // A refusal fails as Refused with the reply's message or "Failed to add line item"; a reply
 // without an "items" map as WrongShape.
-QCoro::Task<AddedLine> addLine(Json body);
+QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 // A refusal fails as Refused with the reply's message or "Failed to update line item".
-QCoro::Task<void> changeLine(Json body);
+QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 // The host's "message" ("" when none). A refusal fails as Refused with the reply's message or
 // "Failed to remove line item".
-QCoro::Task<QString> removeLine(Json body);
+QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 
 } // namespace api::invoicing

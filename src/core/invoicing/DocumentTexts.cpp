@@ -130,18 +130,42 @@ QString listShareText(const Json &document, const std::optional<Json> &organisat
     return fillMessage(organisation, fields);
 }
 
-QString quotationShareText(const Json &quotation, const std::optional<Json> &organisation, const QString &signature,
-                           const QDate &today)
+namespace {
+MessageFields quotationFields(const Json &quotation, const QDate &today)
 {
     const Json &expiry = json::at(quotation, "quoteexpiry");
     MessageFields fields;
     fields.company = orElse(firstOf(json::at(quotation, "partner"), {"partnername", "display_name"}), QStringLiteral("Customer"));
-    fields.documentType = QStringLiteral("Quotation");
     fields.reference = orElse(json::str(quotation, "quotenumber"), QStringLiteral("N/A"));
     fields.amount = partnerAmount(json::at(quotation, "quotetotal"));
     fields.date = expiry.is_null() ? today.toString(QStringLiteral("yyyy-MM-dd")) : json::textOrEmpty(expiry);
-    fields.signature = signature;
     fields.link = json::str(quotation, "share_link");
+    return fields;
+}
+} // namespace
+
+QString quotationMessageText(const Json &quotation, const std::optional<Json> &organisation, const QDate &today)
+{
+    MessageFields fields = quotationFields(quotation, today);
+    // The chat message leaves these two as the template has them.
+    fields.documentType = QStringLiteral("{{document_type}}");
+    fields.signature = QStringLiteral("{{user_signature}}");
+    return fillMessage(organisation, fields);
+}
+
+QUrl quotationChatLink(const QString &digits, const QString &message)
+{
+    return QUrl(QStringLiteral("https://wa.me/") + QString::fromUtf8(QUrl::toPercentEncoding(digits, "+"))
+                    + QStringLiteral("?text=") + QString::fromUtf8(QUrl::toPercentEncoding(message)),
+                QUrl::StrictMode);
+}
+
+QString quotationShareText(const Json &quotation, const std::optional<Json> &organisation, const QString &signature,
+                           const QDate &today)
+{
+    MessageFields fields = quotationFields(quotation, today);
+    fields.documentType = QStringLiteral("Quotation");
+    fields.signature = signature;
     return fillMessage(organisation, fields);
 }
 

@@ -70,4 +70,11 @@ QString pdfFileName(const QString &documentNumber, DocumentKind kind = DocumentK
 QString quotationShareText(const Json &quotation, const std::optional<Json> &organisation, const QString &signature,
                            const QDate &today);
 
+// The quotation editor's chat message: the quotation's "sms_template" filled as the share text
+// is, except that "{{document_type}}" and "{{user_signature}}" stay as written.
+QString quotationMessageText(const Json &quotation, const std::optional<Json> &organisation, const QDate &today);
+// The messaging service's click-to-chat address for a number of digits (and "+") with the
+// message as one query component.
+QUrl quotationChatLink(const QString &digits, const QString &message);
+
 } // namespace invoicing

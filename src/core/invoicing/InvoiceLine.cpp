@@ -1,5 +1,6 @@
 #include "core/invoicing/InvoiceLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace invoicing {
@@ -67,6 +68,23 @@ QuantityReading readQuantity(const Json &value)
     return {0, false};
 }
 
+LineQuantity readLineQuantity(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    const std::optional<Decimal> number = value.is_number() || value.is_string() ? Decimal::read(value) : std::nullopt;
+    if (number)
+        return {*number, true};
+    return {Decimal(), false};
+}
+
+std::optional<Decimal> parseTypedQuantity(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    return parseUserDecimal(text);
+}
+
 InvoiceLine InvoiceLine::fromJson(const Json &line)
 {
     InvoiceLine l;
@@ -75,7 +93,7 @@ InvoiceLine InvoiceLine::fromJson(const Json &line)
     l.m_raw = line;
     l.m_id = Id::fromJson(json::at(line, "id"));
     l.m_productId = Id::fromJson(json::at(line, "product_id"));
-    l.m_quantity = readQuantity(json::at(line, "quantity"));
+    l.m_quantity = readLineQuantity(json::at(line, "quantity"));
     l.m_price = storedPrice(json::at(line, "price"));
     l.m_discountPercent = Decimal::read(json::at(line, "discount"));
     l.m_discountAmount = storedFigure(json::at(line, "discount_amount"));

@@ -21,6 +21,17 @@ struct QuantityReading {
 };
 QuantityReading readQuantity(const Json &value);
 
+// A line's quantity, which may have decimals (2, 2.0, 2.5 kg, "1.25"): a number or its text
+// counts; anything else ("", "two") has no quantity. A missing quantity reads 0.
+struct LineQuantity {
+    Decimal value;
+    bool readable = true;
+};
+LineQuantity readLineQuantity(const Json &value);
+// A quantity typed into a line's field: "2,5" and "2.5" read 2.5 (the last mark is the point);
+// nothing when the text holds no digit.
+std::optional<Decimal> parseTypedQuantity(const QString &text);
+
 // Reads a number typed by a user (a discount in percent, a rate). Blanks, letters and currency
 // signs are dropped; the last "." or "," is the decimal point and earlier ones are grouping
 // ("1,234.56" and "1.234,56" both read 1234.56, "10,5" reads 10.5). A minus before the first digit
@@ -53,7 +64,7 @@ public:
     // The quantity and the price as stored, for showing them: "2", "12.5".
     QString quantityText() const { return json::str(m_raw, "quantity"); }
     QString priceText() const { return json::str(m_raw, "price"); }
-    const QuantityReading &quantity() const { return m_quantity; }
+    const LineQuantity &quantity() const { return m_quantity; }
     bool hasQuantity() const { return !json::at(m_raw, "quantity").is_null(); }
     // The unit price: numbers exactly, texts as typed amounts keeping their sign (a host's
     // discount line may be negative); 0 when unreadable.
@@ -83,7 +94,7 @@ private:
     Json m_raw = Json::object();
     Id m_id;
     Id m_productId;
-    QuantityReading m_quantity;
+    LineQuantity m_quantity;
     Money m_price;
     std::optional<Decimal> m_discountPercent;
     std::optional<Money> m_discountAmount;

@@ -19,7 +19,7 @@ LineAmounts lineAmounts(const InvoiceLine &line)
     LineAmounts amounts;
     amounts.quantityUnreadable = !line.quantity().readable;
     if (!amounts.quantityUnreadable)
-        amounts.net = line.price() * line.quantity().value - line.discountAmount().value_or(Money());
+        amounts.net = line.price().times(line.quantity().value) - line.discountAmount().value_or(Money());
     amounts.taxInclusive = line.taxInclusive();
     amounts.taxUnreadable = line.taxSource() == TaxSource::Unreadable;
 

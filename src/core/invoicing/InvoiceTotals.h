@@ -32,7 +32,7 @@ struct LineAmounts {
     // The line's "tax" is neither a tax record nor empty (a name, a number): its tax is not
     // counted, and the line is flagged instead of silently changing the document.
     bool taxUnreadable = false;
-    // The quantity is not a whole number: the line counts nothing.
+    // The quantity is not a number: the line counts nothing.
     bool quantityUnreadable = false;
     bool flagged() const { return taxUnreadable || quantityUnreadable; }
 };

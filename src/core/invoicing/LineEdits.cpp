@@ -6,9 +6,9 @@
 namespace invoicing {
 
 namespace {
-qint64 storedQuantity(const InvoiceLine &line)
+Decimal storedQuantity(const InvoiceLine &line)
 {
-    return !line.hasQuantity() || !line.quantity().readable ? 1 : line.quantity().value;
+    return !line.hasQuantity() || !line.quantity().readable ? Decimal::whole(1) : line.quantity().value;
 }
 
 } // namespace
@@ -34,7 +34,7 @@ std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &ed
     c.price = edit.price.value_or(line.price());
     c.description = edit.description.value_or(line.description());
     c.discount = edit.discount.value_or(line.discountPercent().value_or(Decimal()));
-    const Money gross = c.price * c.quantity;
+    const Money gross = c.price.times(c.quantity);
     c.discountAmount = gross.percentage(c.discount);
     c.net = gross - c.discountAmount;
 
@@ -52,7 +52,7 @@ std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &ed
 InvoiceLine changedLine(const InvoiceLine &line, const LineChange &change)
 {
     Json kept = line.raw();
-    kept["quantity"] = change.quantity;
+    kept["quantity"] = change.quantity.toJson();
     kept["price"] = change.price.toJson();
     kept["description"] = change.description.toStdString();
     kept["discount"] = change.discount.toJson();

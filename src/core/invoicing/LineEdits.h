@@ -14,7 +14,7 @@ namespace invoicing {
 
 // What the user changed on a line; a field left empty is taken from the line as stored.
 struct LineEdit {
-    std::optional<qint64> quantity;
+    std::optional<Decimal> quantity;  // may have decimals (2.5 kg)
     std::optional<Money> price;
     std::optional<QString> description;
     std::optional<Decimal> discount;  // in percent
@@ -25,7 +25,7 @@ struct LineEdit {
 
 // A line's values with an edit applied, as they are sent and then kept.
 struct LineChange {
-    qint64 quantity = 1;
+    Decimal quantity = Decimal::whole(1);
     Money price;
     QString description;
     Decimal discount;        // in percent
@@ -39,7 +39,7 @@ struct LineChange {
 };
 
 // The change an edit makes to a line: unedited values come from the line (quantity 1 when it is
-// not a whole number, a typed-amount reading of the price, the discount in percent, 0 when
+// missing or not a number, a typed-amount reading of the price, the discount in percent, 0 when
 // unreadable). Nothing when the line's "tax" is neither a record nor empty, or its rate leaves
 // no net amount: such a line cannot be priced, so it is not sent.
 std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &edit);
@@ -49,7 +49,7 @@ std::optional<LineChange> lineChange(const InvoiceLine &line, const LineEdit &ed
 // record; every other key stays as it was, in its place.
 InvoiceLine changedLine(const InvoiceLine &line, const LineChange &change);
 
-// The edit that resends a line as stored: its quantity (1 when not whole), price and discount
+// The edit that resends a line as stored: its quantity (1 when missing or not a number), price and discount
 // read as plain numbers (0 when unreadable) and its description.
 LineEdit storedValues(const InvoiceLine &line);
 

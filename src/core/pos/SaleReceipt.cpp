@@ -6,7 +6,7 @@
 namespace pos {
 
 Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const std::vector<CartLine> &items,
-                 const Payments &payments)
+                 const Payments &payments, std::optional<qint64> orderId, Money subtotal, Money tax)
 {
     Json receipt = Json::object();
     receipt["header"] = config.receiptHeader.toStdString();
@@ -18,6 +18,7 @@ Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const st
         item["name"] = line.productName.toStdString();
         item["quantity"] = line.quantity;
         item["price"] = line.price.toJson();
+        item["discount"] = line.discount.toJson();
         lines.push_back(std::move(item));
     }
     receipt["items"] = std::move(lines);
@@ -32,6 +33,10 @@ Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const st
     receipt["payments"] = std::move(paid);
     // What the cash handed over came to beyond its share: never 0 just because a payment was added.
     receipt["change"] = payments.cashChange().toJson();
+    if (orderId)
+        receipt["order_id"] = *orderId;
+    receipt["subtotal"] = subtotal.toJson();
+    receipt["tax"] = tax.toJson();
     return receipt;
 }
 

@@ -81,14 +81,9 @@ BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTask
     layout->setSpacing(0);
 
     const TitleBar top = makeTitleBar(this, translate(QStringLiteral("banking.title")));
-    _refresh = new QToolButton(top.bar);
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
     _refresh->setObjectName(QStringLiteral("refreshBanking"));
-    _refresh->setIcon(Icons::icon(Icons::RotateRight));
-    _refresh->setAutoRaise(true);
-    _refresh->setAccessibleName(QStringLiteral("Refresh"));
-    _refresh->setToolTip(QStringLiteral("Refresh"));
     connect(_refresh, &QToolButton::clicked, this, &BankingPage::_loadBankingData);
-    top.row->addWidget(_refresh);
     layout->addWidget(top.bar);
 
     _tabBar = new QTabBar(this);
@@ -102,10 +97,7 @@ BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTask
     layout->addWidget(_tabBar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(loadingView(_body));
     _tabs = new QStackedWidget(_body);
     _tabs->addWidget(_buildBankAccounts());
     _tabs->addWidget(_buildTransactions());

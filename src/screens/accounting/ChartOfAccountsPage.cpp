@@ -102,25 +102,12 @@ ChartOfAccountsPage::ChartOfAccountsPage(Json organisation, QWidget *parent)
     if (const QString name = json::str(_organisationArg, "name"); !name.isEmpty())
         title += QStringLiteral(" - ") + name;
     const TitleBar top = makeTitleBar(this, title);
-    _refresh = new QToolButton(top.bar);
-    _refresh->setIcon(Icons::icon(Icons::RotateRight));
-    _refresh->setAutoRaise(true);
-    _refresh->setAccessibleName(QStringLiteral("Refresh"));
-    _refresh->setToolTip(QStringLiteral("Refresh"));
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
     connect(_refresh, &QToolButton::clicked, this, &ChartOfAccountsPage::_initializeData);
-    top.row->addWidget(_refresh);
     layout->addWidget(top.bar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    QLabel *loadingText = plainLabel(translate(QStringLiteral("common.loading")), loading);
-    loadingText->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
-    loadingColumn->addWidget(loadingText, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    _body->addWidget(loading);
+    _body->addWidget(loadingView(_body, translate(QStringLiteral("common.loading"))));
     _scroll = new QScrollArea(_body);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);

@@ -37,7 +37,8 @@ QString unitOf(const invoicing::InvoiceLine &line, const QString &fallback)
 }
 } // namespace
 
-InvoiceLineRow::InvoiceLineRow(quint64 key, QWidget *parent) : QFrame(parent), m_key(key)
+InvoiceLineRow::InvoiceLineRow(quint64 key, QWidget *parent, inventory::DecimalRule priceRule)
+    : QFrame(parent), m_key(key)
 {
     setObjectName(QStringLiteral("lineRow"));
     m_divider = divider(this);
@@ -76,9 +77,12 @@ InvoiceLineRow::InvoiceLineRow(quint64 key, QWidget *parent) : QFrame(parent), m
         m_fields[i]->setObjectName(QLatin1String(names[i]));
         m_captions[i]->setBuddy(m_fields[i]);
         const Field field = Field(i);
-        connect(m_fields[i], &QLineEdit::textEdited, this, [this, field](const QString &text) {
+        // The rule's own handler runs first: the edit reported is the text it left.
+        if (field == Field::Price && priceRule)
+            inventory::attachDecimalFormatter(m_fields[i], priceRule);
+        connect(m_fields[i], &QLineEdit::textEdited, this, [this, field] {
             m_touched[int(field)] = true;
-            emit edited(this, field, text);
+            emit edited(this, field, m_fields[int(field)]->text());
         });
     }
     m_fields[int(Field::Description)]->setPlaceholderText(tr("Add item details..."));

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include "core/Json.h"
 #include "core/invoicing/InvoiceLine.h"
+#include "screens/partials/DecimalField.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,9 @@ public:
     enum class Field { Description, Quantity, Price, Discount };
     static constexpr int wideFrom = 701;
 
-    InvoiceLineRow(quint64 key, QWidget *parent = nullptr);
+    // With a price rule the price field is rewritten by it as the user types, before the edit is
+    // reported, so the value sent is the value shown.
+    InvoiceLineRow(quint64 key, QWidget *parent = nullptr, inventory::DecimalRule priceRule = nullptr);
 
     quint64 key() const { return m_key; }
     bool isWide() const { return m_wide; }

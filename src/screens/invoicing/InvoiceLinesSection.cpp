@@ -6,7 +6,6 @@
 #include "core/Http.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "screens/invoicing/InvoiceSections.h"
-#include "screens/invoicing/NewInvoicePage.h"
 #include "screens/invoicing/ProductSelector.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -44,7 +43,8 @@ invoicing::LineEdit editFor(InvoiceLineRow::Field field, const QString &text, bo
         edit.description = text;
         break;
     case InvoiceLineRow::Field::Quantity:
-        edit.quantity = json::parseWholeNumber(text).value_or(1);
+        // Decimals count as typed (2.5 kg); a text without a digit changes nothing.
+        edit.quantity = invoicing::parseTypedQuantity(text);
         break;
     case InvoiceLineRow::Field::Price:
         edit.price = invoicing::parseUserAmount(text);
@@ -85,8 +85,8 @@ ProductSheet::ProductSheet(const Translations &texts, const QString &currency, c
     present(m_selector);
 }
 
-InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translations &texts)
-    : QFrame(nullptr), m_page(page), m_texts(texts)
+InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translations &texts)
+    : QFrame(nullptr), m_host(host), m_page(host->linePage()), m_texts(texts)
 {
     setObjectName(QStringLiteral("linesCard"));
     setFrameShape(QFrame::StyledPanel);
@@ -107,7 +107,7 @@ InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translation
     m_add->setToolTip(texts.translateValue(QStringLiteral("invoicing.add_line_item")));
     m_add->setAccessibleName(m_add->toolTip());
     m_add->setAutoRaise(true);
-    connect(m_add, &QToolButton::clicked, this, [this] { m_page->_addLineItem(); });
+    connect(m_add, &QToolButton::clicked, this, [this] { m_host->_addLineItem(); });
     header->addWidget(m_add);
     layout->addLayout(header);
     m_rowsLayout = new QVBoxLayout;
@@ -115,7 +115,7 @@ InvoiceLinesSection::InvoiceLinesSection(NewInvoicePage *page, const Translation
     layout->addLayout(m_rowsLayout);
 }
 
-std::vector<invoicing::InvoiceLine> InvoiceLinesSection::items() const { return m_page->header().items; }
+std::vector<invoicing::InvoiceLine> InvoiceLinesSection::items() const { return m_host->lines(); }
 
 QList<InvoiceLineRow *> InvoiceLinesSection::rows() const
 {
@@ -150,7 +150,7 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
     for (size_t i = 0; i < keys.size(); ++i) {
         InvoiceLineRow *&row = m_rows[keys[i]];
         if (!row) {
-            row = new InvoiceLineRow(keys[i], this);
+            row = new InvoiceLineRow(keys[i], this, m_host->linePriceRule());
             connect(row, &InvoiceLineRow::edited, this, &InvoiceLinesSection::onEdited);
             connect(row, &InvoiceLineRow::resendRequested, this, [this](InvoiceLineRow *r) {
                 if (const auto at = m_keys.positionOf(r->key()))
@@ -176,15 +176,19 @@ void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field fi
     const bool wide = row->isWide();
     const quint64 key = row->key();
     using Field = InvoiceLineRow::Field;
+    const invoicing::LineEdit edit = editFor(field, text, wide);
+    // A quantity without a digit yet ("", ".") is not a value: the line keeps its own.
+    if (edit.empty())
+        return;
     if (wide && field != Field::Description) {
         // An emptied field of the wide row schedules nothing.
         if (text.isEmpty())
             return;
-        m_pending.add(key, editFor(field, text, wide));
-        schedule(key, wideDelay);
+        m_pending.add(key, edit);
+        schedule(key, m_host->wideLineDelay());
         return;
     }
-    m_pending.add(key, editFor(field, text, wide));
+    m_pending.add(key, edit);
     if (!wide && field == Field::Quantity)
         schedule(key, narrowQuantityDelay);
     else
@@ -226,7 +230,7 @@ void InvoiceLinesSection::dispatchSoon()
 void InvoiceLinesSection::dispatch()
 {
     // One line request at a time, and none while the page holds the lines for something else.
-    if (m_running || m_page->isUpdatingLines())
+    if (m_running || m_host->isUpdatingLines())
         return;
     if (!m_jobs.empty()) {
         Job job = std::move(m_jobs.front());
@@ -249,21 +253,21 @@ void InvoiceLinesSection::dispatch()
 void InvoiceLinesSection::begin()
 {
     m_running = true;
-    m_page->setUpdatingLines(true);
+    m_host->setUpdatingLines(true);
 }
 
 void InvoiceLinesSection::end()
 {
     m_running = false;
     // The page's refresh that follows starts whatever waits.
-    m_page->setUpdatingLines(false);
+    m_host->setUpdatingLines(false);
     dispatchSoon();
 }
 
 void InvoiceLinesSection::_addLineItem()
 {
     auto *sheet = new ProductSheet(
-        m_texts, m_currency, m_page->taxes(), m_page->header().type,
+        m_texts, m_currency, m_host->taxes(), m_host->pickerType(),
         [this](const Product &product, const Json &line) { _handleProductSelection(product, line); }, m_page);
     // A fresh sheet opens above this one, which stays open underneath.
     connect(sheet, &ProductSheet::refreshRequested, this, &InvoiceLinesSection::_addLineItem);
@@ -316,9 +320,10 @@ QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
     std::optional<api::invoicing::AddedLine> added;
     QString failure;
     try {
-        const Json body = api::invoicing::addLineBody(api::Session::current(), m_page->header().invoiceId,
-                                                      Id::fromText(job.product.id), job.line);
-        added = co_await api::invoicing::addLine(body);
+        const api::invoicing::LineTarget target = m_host->lineTarget();
+        const Json body =
+            api::invoicing::addLineBody(api::Session::current(), target, Id::fromText(job.product.id), job.line);
+        added = co_await api::invoicing::addLine(body, target.kind);
     } catch (const std::exception &e) {
         failure = lineFailureText(e);
     }
@@ -332,7 +337,7 @@ QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
     MessageBar::showSuccess(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
     std::vector<invoicing::InvoiceLine> lines = items();
     lines.push_back(invoicing::addedLine(added->id, Id::fromText(job.product.id), job.product.productname, job.line));
-    m_page->setItems(std::move(lines));
+    m_host->setLines(std::move(lines));
     end();
 }
 
@@ -355,8 +360,9 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
     begin();
     std::exception_ptr failure;
     try {
-        co_await api::invoicing::changeLine(
-            api::invoicing::changeLineBody(api::Session::current(), m_page->header().invoiceId, line, *change));
+        const api::invoicing::LineTarget target = m_host->lineTarget();
+        co_await api::invoicing::changeLine(api::invoicing::changeLineBody(api::Session::current(), target, line, *change),
+                                            target.kind);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -377,7 +383,7 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
     std::vector<invoicing::InvoiceLine> lines = items();
     if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
         lines[size_t(*now)] = invoicing::changedLine(line, *change);
-        m_page->setItems(std::move(lines));
+        m_host->setLines(std::move(lines));
     }
     end();
 }
@@ -395,8 +401,9 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
     std::optional<QString> message;
     std::exception_ptr failure;
     try {
+        const api::invoicing::LineTarget target = m_host->lineTarget();
         message = co_await api::invoicing::removeLine(
-            api::invoicing::removeLineBody(api::Session::current(), m_page->header().invoiceId, before[size_t(*position)]));
+            api::invoicing::removeLineBody(api::Session::current(), target, before[size_t(*position)]), target.kind);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -421,7 +428,7 @@ QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
     std::vector<invoicing::InvoiceLine> lines = items();
     if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
         lines.erase(lines.begin() + *now);
-        m_page->setItems(std::move(lines));
+        m_host->setLines(std::move(lines));
     }
     end();
     MessageBar::showSuccess(m_page, message->isEmpty() ? tr("Line Item Updated") : *message);

@@ -21,8 +21,8 @@
 #include "core/invoicing/LineEdits.h"
 #include "models/Product.h"
 #include "screens/invoicing/InvoiceLineRow.h"
+#include "screens/invoicing/LineEditorHost.h"
 
-class NewInvoicePage;
 class ProductSelector;
 class QPushButton;
 class QToolButton;
@@ -43,14 +43,15 @@ private:
     ProductSelector *m_selector;
 };
 
+// The card of an editor's lines (invoice or quotation), talking to its editor through
+// LineEditorHost.
 class InvoiceLinesSection : public QFrame {
     Q_OBJECT
 public:
-    // The waits before a typed value is sent: the wide row's fields, the narrow row's quantity.
-    static constexpr std::chrono::milliseconds wideDelay{5000};
+    // The wait before the narrow row's quantity is sent; the wide row's comes from the editor.
     static constexpr std::chrono::milliseconds narrowQuantityDelay{500};
 
-    InvoiceLinesSection(NewInvoicePage *page, const Translations &texts);
+    InvoiceLinesSection(LineEditorHost *host, const Translations &texts);
 
     // Follows the page's lines; rows of lines still shown keep their fields.
     void sync(const std::vector<invoicing::InvoiceLine> &items, bool editable, const QString &currency);
@@ -83,7 +84,8 @@ private:
     void end();
     std::vector<invoicing::InvoiceLine> items() const;
 
-    NewInvoicePage *m_page;
+    LineEditorHost *m_host;
+    QWidget *m_page;
     const Translations &m_texts;
     QToolButton *m_add;
     QVBoxLayout *m_rowsLayout;

@@ -37,21 +37,42 @@ QString templateName(const ActionScreen &screen)
 
 QString numberOf(const Json &document) { return json::str(document, "invoicenumber"); }
 
-// The PDF written into a private temporary folder (the user's alone, removed with it), under a
-// name that cannot leave that folder.
+// Writes the PDF as `fileName` in `folder`, replacing a file of that name, and gives its path.
+// A name that would leave the folder is refused. The old entry is removed and the new file
+// created afresh (never opened through an entry already there), so a link planted under that
+// name in a shared folder is not written through.
+QString writePdfIn(const QDir &folder, const QString &fileName, const QByteArray &bytes)
+{
+    const QString path = folder.absoluteFilePath(fileName);
+    if (QFileInfo(path).absolutePath() != folder.absolutePath())
+        throw AppError(QStringLiteral("The file name is not allowed"));
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
+        throw PlatformError(QStringLiteral("The PDF could not be written: ") + file.errorString());
+    return path;
+}
+
+// The PDF written into a private temporary folder (the user's alone, removed with it).
 QString writeTemporaryPdf(const QTemporaryDir &private_, const QString &number, const QByteArray &bytes)
 {
     if (!private_.isValid())
         throw PlatformError(QStringLiteral("The PDF could not be written: ") + private_.errorString());
-    const QDir folder(private_.path());
-    const QString path = folder.absoluteFilePath(pdfFileName(number));
-    if (QFileInfo(path).absolutePath() != folder.absolutePath())
-        throw AppError(QStringLiteral("The file name is not allowed"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
-        throw PlatformError(QStringLiteral("The PDF could not be written: ") + file.errorString());
-    return path;
+    return writePdfIn(QDir(private_.path()), pdfFileName(number), bytes);
+}
+
+// The document's PDF: its address from the document link, and its bytes fetched from there.
+struct FetchedPdf {
+    QUrl address;
+    QByteArray bytes;
+};
+QCoro::Task<FetchedPdf> fetchPdf(Json document, QString invoiceTemplate, QString refusedText, DocumentKind kind)
+{
+    FetchedPdf pdf;
+    pdf.address = co_await api::invoicing::pdfLink(std::move(document), std::move(invoiceTemplate), std::move(refusedText), kind);
+    pdf.bytes = co_await api::invoicing::downloadDocument(pdf.address);
+    co_return pdf;
 }
 
 QUrl messagingLink(const QString &digits, const QString &text)
@@ -117,7 +138,8 @@ QCoro::Task<void> openPdf(ActionScreen screen, Json document)
         const QUrl address = co_await api::invoicing::pdfLink(
             document, templateName(screen), screenText(screen, "invoices.pdf_error", "Failed to download PDF"), screen.kind);
         if (screen.page) {
-            Urls::instance().launch(address);
+            if (!Urls::instance().launch(address))
+                throw PlatformError(QStringLiteral("No program opened the document"));
             tellScreen(screen, screenText(screen, "invoices.pdf_opened", "PDF opened successfully"));
         }
     } catch (...) {
@@ -150,13 +172,14 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
             const QString text = listShareText(document, screen.organisation, signature, dates::organisationPattern());
             shared = co_await shareThroughDialog(screen.page, subject, text);
         } else {
-            const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), listText("invoices.pdf_error"));
-            const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+            const QString invoiceTemplate = templateName(screen);
+            const QString refused = listText("invoices.pdf_error");
+            const FetchedPdf pdf = co_await fetchPdf(document, invoiceTemplate, refused, DocumentKind::Invoice);
             if (!screen.page)
                 co_return;
             // The folder and the PDF in it go once the share dialog has closed.
             const QTemporaryDir folder(QDir::temp().absoluteFilePath(QStringLiteral("tarvel-share-XXXXXX")));
-            const QString path = writeTemporaryPdf(folder, number, bytes);
+            const QString path = writeTemporaryPdf(folder, number, pdf.bytes);
             shared = co_await shareThroughDialog(screen.page, subject, subject, path);
         }
     } catch (...) {
@@ -183,11 +206,13 @@ QCoro::Task<void> printDocument(ActionScreen screen, Json document)
     std::exception_ptr failure;
     bool printed = false;
     try {
-        const QUrl address = co_await api::invoicing::pdfLink(document, templateName(screen), QStringLiteral("Failed to get PDF URL"));
-        const QByteArray bytes = co_await api::invoicing::downloadDocument(address);
+        const QString invoiceTemplate = templateName(screen);
+        const QString refused = QStringLiteral("Failed to get PDF URL");
+        const FetchedPdf pdf = co_await fetchPdf(document, invoiceTemplate, refused, DocumentKind::Invoice);
         if (!screen.page)
             co_return;
-        printed = co_await DocumentPrinters::instance().printPdf(screen.page, bytes, QStringLiteral("Invoice ") + numberOf(document));
+        const QString title = QStringLiteral("Invoice ") + numberOf(document);
+        printed = co_await DocumentPrinters::instance().printPdf(screen.page, pdf.bytes, title);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -201,6 +226,69 @@ QCoro::Task<void> printDocument(ActionScreen screen, Json document)
         tellScreen(screen, printed ? QStringLiteral("Print job sent successfully") : QStringLiteral("Nothing was printed"));
     }
     setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation)
+{
+    if (!screen.page)
+        co_return;
+    setScreenBusy(screen, true);
+    const QString refused = QStringLiteral("Failed to get PDF URL");
+    const QString fileName = pdfFileName(json::str(quotation, "quotenumber"), DocumentKind::Quotation);
+    std::exception_ptr failure;
+    try {
+        const QString noTemplate;
+        const FetchedPdf pdf = co_await fetchPdf(quotation, noTemplate, refused, DocumentKind::Quotation);
+        writePdfIn(QDir::temp(), fileName, pdf.bytes);
+        if (!screen.page)
+            co_return;
+        // The user prints from the program that shows the document: when none opens it, no
+        // job was sent.
+        if (!Urls::instance().launch(pdf.address))
+            throw PlatformError(QStringLiteral("No program opened the document"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!screen.page)
+        co_return;
+    if (failure) {
+        qDebug().noquote() << "Error printing quotation:" << detail::failureText(failure);
+        tellScreen(screen, QStringLiteral("Error printing quotation"));
+    } else {
+        tellScreen(screen, QStringLiteral("Print job sent successfully"));
+    }
+    setScreenBusy(screen, false);
+}
+
+QCoro::Task<void> sendQuotationMessage(ActionScreen screen, Json quotation)
+{
+    if (!screen.page)
+        co_return;
+    const QString link = json::str(quotation, "share_link");
+    if (link.isEmpty()) {
+        tellScreen(screen, QStringLiteral("No share link available for this quotation"));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const Json &partner = json::at(quotation, "partner");
+        const QString number = partnerNumber(partner);
+        if (number.isEmpty())
+            throw AppError(QStringLiteral("No phone number available for this partner"));
+        const QString digits = dialDigits(number);
+        if (digits.isEmpty())
+            throw AppError(QStringLiteral("Invalid phone number format"));
+        const QUrl chat = quotationChatLink(digits, quotationMessageText(quotation, screen.organisation, QDate::currentDate()));
+        if (!Urls::instance().canLaunch(chat) || !Urls::instance().launch(chat))
+            throw AppError(QStringLiteral("Could not launch WhatsApp"));
+        tellScreen(screen, QStringLiteral("Opening WhatsApp..."));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Error sharing via WhatsApp:" << detail::failureText(failure);
+        tellScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
+    }
 }
 
 QCoro::Task<void> sendMessage(ActionScreen screen, Json document, MessageFacts facts)

@@ -75,9 +75,45 @@ SectionCard::SectionCard(char32_t glyph, const QString &title, const char *name,
     layout->addLayout(m_body);
 }
 
+CustomerCardWords CustomerCardWords::invoice(const Translations &texts)
+{
+    auto t = [&texts](const char *key) { return texts.translateValue(QLatin1String(key)); };
+    CustomerCardWords w;
+    w.title = t("invoices.partner");
+    w.select = t("invoices.select_partner");
+    w.change = t("invoices.change_partner");
+    w.edit = t("invoices.edit_partner");
+    w.newPartner = t("invoices.new_partner");
+    w.maps = t("invoices.open_in_maps");
+    w.whatsapp = t("invoices.whatsapp");
+    w.call = t("invoices.call");
+    w.email = t("invoices.email");
+    return w;
+}
+
+CustomerCardWords CustomerCardWords::quotation()
+{
+    CustomerCardWords w;
+    w.title = QStringLiteral("Customer");
+    w.select = QStringLiteral("Select Customer");
+    w.change = QStringLiteral("Change Customer");
+    w.edit = QStringLiteral("Edit Partner");
+    w.newPartner = QStringLiteral("New Customer");
+    w.maps = QStringLiteral("Open in Maps");
+    w.whatsapp = QStringLiteral("WhatsApp");
+    w.call = QStringLiteral("Call");
+    w.email = QStringLiteral("Email");
+    w.emptyIsPartner = true;
+    return w;
+}
+
 InvoiceCustomerSection::InvoiceCustomerSection(const Translations &texts, QWidget *parent)
-    : SectionCard(Icons::User, texts.translateValue(QStringLiteral("invoices.partner")), "customerSection", parent),
-      m_texts(texts)
+    : InvoiceCustomerSection(CustomerCardWords::invoice(texts), parent)
+{
+}
+
+InvoiceCustomerSection::InvoiceCustomerSection(CustomerCardWords words, QWidget *parent)
+    : SectionCard(Icons::User, words.title, "customerSection", parent), m_words(std::move(words))
 {
     m_name = plainLabel(QString(), this);
     m_name->setObjectName(QStringLiteral("partnerName"));
@@ -89,7 +125,7 @@ InvoiceCustomerSection::InvoiceCustomerSection(const Translations &texts, QWidge
     body()->addLayout(m_lines);
     m_contacts = new QHBoxLayout;
     body()->addLayout(m_contacts);
-    m_edit = new QPushButton(Icons::icon(Icons::Pen), texts.translateValue(QStringLiteral("invoices.edit_partner")), this);
+    m_edit = new QPushButton(Icons::icon(Icons::Pen), m_words.edit, this);
     m_edit->setObjectName(QStringLiteral("editPartnerButton"));
     m_edit->setFlat(true);
     connect(m_edit, &QPushButton::clicked, this, &InvoiceCustomerSection::editRequested);
@@ -103,7 +139,7 @@ InvoiceCustomerSection::InvoiceCustomerSection(const Translations &texts, QWidge
 
 void InvoiceCustomerSection::fill(const Json &partner, bool editable)
 {
-    const bool hasPartner = partner.is_object() && !partner.empty();
+    const bool hasPartner = partner.is_object() && (m_words.emptyIsPartner || !partner.empty());
     QString name;
     for (const char *key : {"partnername", "display_name"})
         if (name.isEmpty())
@@ -116,12 +152,11 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
         for (const char *key : {"email", "phone", "mobile"})
             if (const QString value = json::str(partner, key); !value.isEmpty())
                 m_lines->addWidget(plainLabel(value, this));
-        auto contact = [this](const char *key, char32_t glyph, Icons::Style style, const char *tip, const char *name,
+        auto contact = [this](const char *key, char32_t glyph, Icons::Style style, const QString &text, const char *name,
                               const QUrl &url) {
             auto *button = new QToolButton(this);
             button->setObjectName(QLatin1String(name));
             button->setIcon(Icons::icon(glyph, style, Theme::color(Theme::Role::Primary)));
-            const QString text = m_texts.translateValue(QLatin1String(tip));
             button->setToolTip(text);
             button->setAccessibleName(text);
             button->setAutoRaise(true);
@@ -130,21 +165,20 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
             Q_UNUSED(key);
         };
         if (const QString v = json::str(partner, "address"); !v.isEmpty())
-            contact("address", kMapGlyph, Icons::Style::Solid, "invoices.open_in_maps", "mapsButton", crm::links::mapSearch(v));
+            contact("address", kMapGlyph, Icons::Style::Solid, m_words.maps, "mapsButton", crm::links::mapSearch(v));
         // The click-to-chat web link, which opens wherever the messaging service is installed or not.
         if (const QString v = json::str(partner, "mobile"); !v.isEmpty())
-            contact("mobile", kWhatsAppGlyph, Icons::Style::Brands, "invoices.whatsapp", "whatsappButton",
+            contact("mobile", kWhatsAppGlyph, Icons::Style::Brands, m_words.whatsapp, "whatsappButton",
                     crm::links::messagingWeb(invoicing::dialDigits(v)));
         if (const QString v = json::str(partner, "phone"); !v.isEmpty())
-            contact("phone", kPhoneGlyph, Icons::Style::Solid, "invoices.call", "callButton", crm::links::phoneCall(v));
+            contact("phone", kPhoneGlyph, Icons::Style::Solid, m_words.call, "callButton", crm::links::phoneCall(v));
         if (const QString v = json::str(partner, "email"); !v.isEmpty())
-            contact("email", Icons::Envelope, Icons::Style::Solid, "invoices.email", "emailButton", crm::links::mail(v));
+            contact("email", Icons::Envelope, Icons::Style::Solid, m_words.email, "emailButton", crm::links::mail(v));
         m_contacts->addStretch();
     }
     m_edit->setVisible(!editable && hasPartner);
     m_pick->setVisible(editable);
-    m_pick->setText(m_texts.translateValue(hasPartner ? QStringLiteral("invoices.change_partner")
-                                                      : QStringLiteral("invoices.select_partner")));
+    m_pick->setText(hasPartner ? m_words.change : m_words.select);
 }
 
 InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *parent) : QWidget(parent)
@@ -293,9 +327,15 @@ void InvoiceAdvancedSection::fill(const invoicing::AdvancedLists &lists, const i
 
 PartnerSheet::PartnerSheet(const Translations &texts, const QString &type, std::function<void(const Json &)> picked,
                            QWidget *page)
-    : BottomSheet(QStringLiteral("partnerSheet"), texts.translateValue(QStringLiteral("invoices.select_partner")), page)
+    : PartnerSheet(CustomerCardWords::invoice(texts), type, std::move(picked), page)
 {
-    m_newPartner = new QPushButton(Icons::icon(Icons::UserPlus), texts.translateValue(QStringLiteral("invoices.new_partner")), panel());
+}
+
+PartnerSheet::PartnerSheet(const CustomerCardWords &words, const QString &type, std::function<void(const Json &)> picked,
+                           QWidget *page)
+    : BottomSheet(QStringLiteral("partnerSheet"), words.select, page)
+{
+    m_newPartner = new QPushButton(Icons::icon(Icons::UserPlus), words.newPartner, panel());
     m_newPartner->setObjectName(QStringLiteral("newPartnerButton"));
     m_newPartner->setFlat(true);
     connect(m_newPartner, &QPushButton::clicked, this, &PartnerSheet::newPartnerRequested);

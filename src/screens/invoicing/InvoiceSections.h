@@ -31,10 +31,21 @@ private:
     QVBoxLayout *m_body;
 };
 
+// What the customer card and the partner sheet say: the invoice editor's translated words, or
+// the quotation editor's fixed ones.
+struct CustomerCardWords {
+    QString title, select, change, edit, newPartner, maps, whatsapp, call, email;
+    // An empty partner map still counts as the document's partner (its name is then empty).
+    bool emptyIsPartner = false;
+    static CustomerCardWords invoice(const Translations &texts);
+    static CustomerCardWords quotation();
+};
+
 class InvoiceCustomerSection : public SectionCard {
     Q_OBJECT
 public:
     InvoiceCustomerSection(const Translations &texts, QWidget *parent = nullptr);
+    InvoiceCustomerSection(CustomerCardWords words, QWidget *parent = nullptr);
     // The partner map (null or an empty map for none) and whether it may be changed here.
     void fill(const Json &partner, bool editable);
 
@@ -43,7 +54,7 @@ signals:
     void editRequested();
 
 private:
-    const Translations &m_texts;
+    CustomerCardWords m_words;
     QLabel *m_name;
     QVBoxLayout *m_lines;
     QHBoxLayout *m_contacts;
@@ -95,6 +106,8 @@ class PartnerSheet : public BottomSheet {
     Q_OBJECT
 public:
     PartnerSheet(const Translations &texts, const QString &type, std::function<void(const Json &)> picked,
+                 QWidget *page);
+    PartnerSheet(const CustomerCardWords &words, const QString &type, std::function<void(const Json &)> picked,
                  QWidget *page);
     PartnerSelector *selector() const { return m_selector; }
     QPushButton *newPartnerButton() const { return m_newPartner; }

@@ -16,6 +16,8 @@
 #include "screens/partials/MessageBar.h"
 
 #include <QDebug>
+#include <QLabel>
+#include <QToolButton>
 
 namespace invoicing {
 
@@ -367,6 +369,47 @@ Theme::Role statusChipRole(const QString &status)
     if (s == u"rejected")
         return Theme::Role::StatusRed;
     return Theme::Role::StatusBlueGrey;
+}
+
+void styleStatusChip(QLabel *chip, const QString &status)
+{
+    const Theme::Role role = statusChipRole(status);
+    chip->setText(status.toUpper());
+    QFont chipFont = chip->font();
+    chipFont.setWeight(QFont::Medium);
+    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    chip->setFont(chipFont);
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 16px; padding: 4px 12px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %3, stop:1 %4); }")
+            .arg(Theme::css(role), Theme::css(Theme::withAlpha(role, 0.3)), Theme::css(Theme::withAlpha(role, 0.1)),
+                 Theme::css(Theme::withAlpha(role, 0.2))));
+}
+
+QToolButton *statusBarButton(char32_t glyph, const QString &label, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    button->setIconSize(QSize(20, 20));
+    // A two-word label goes on two lines, so a narrow window shows whole words (the row scrolls
+    // sideways rather than cut a label short).
+    QString shown = label;
+    if (const qsizetype space = shown.indexOf(u' '); space > 0)
+        shown[space] = u'\n';
+    button->setText(shown);
+    button->setAccessibleName(label);
+    button->setToolTip(label);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    QFont small = button->font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
+    button->setFont(small);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 4px; }")
+                              .arg(Theme::css(Theme::Role::Primary)));
+    button->setMinimumWidth(std::max(56, button->sizeHint().width()));
+    return button;
 }
 
 } // namespace invoicing

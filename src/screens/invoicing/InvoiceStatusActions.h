@@ -20,6 +20,9 @@
 #include "core/invoicing/StatusActions.h"
 #include "screens/partials/Theme.h"
 
+class QLabel;
+class QToolButton;
+
 namespace invoicing {
 
 struct ActionScreen {
@@ -49,6 +52,13 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document);
 QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document);
 // The editor's print: the PDF through the system print dialog.
 QCoro::Task<void> printDocument(ActionScreen screen, Json document);
+// The quotation editor's print: the PDF fetched from the document link and written to
+// "quotation_<number>.pdf" in the temporary folder (replacing an older one), then the link
+// opened in the program that shows and prints it.
+QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation);
+// The quotation editor's message: the organisation's template filled from the quotation and its
+// "share_link", opened as a chat with the partner's mobile (else phone).
+QCoro::Task<void> sendQuotationMessage(ActionScreen screen, Json quotation);
 // The editor's message to the partner's mobile (else phone) with the document's link.
 struct MessageFacts {
     Json partner;
@@ -63,6 +73,11 @@ void copyShareLink(QWidget *page, const QString &link);
 // statuses ("sent" blue, "confirmed" green, "invoiced" purple, "rejected" red); any other
 // status blue grey.
 Theme::Role statusChipRole(const QString &status);
+
+// The editors' status chip: the status in capitals on a tint of its colour.
+void styleStatusChip(QLabel *chip, const QString &status);
+// One button of an editor's status bar: the icon above its label, in the primary colour.
+QToolButton *statusBarButton(char32_t glyph, const QString &label, const QString &objectName, QWidget *parent);
 
 // The icon of an action, in the list's menu and on the editor's buttons alike.
 char32_t statusActionGlyph(StatusAction action);

@@ -19,28 +19,9 @@ namespace {
 QToolButton *statusActionButton(invoicing::StatusAction action, QWidget *parent)
 {
     const QString label = QString::fromUtf8(invoicing::statusActionEntry(action).editorLabel);
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("statusAction_") + QLatin1String(invoicing::statusActionEntry(action).value));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(Icons::icon(invoicing::statusActionGlyph(action), Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
-    button->setIconSize(QSize(20, 20));
-    // A two-word label goes on two lines, so a narrow window shows whole words (the row scrolls
-    // sideways rather than cut a label short).
-    QString shown = label;
-    if (const qsizetype space = shown.indexOf(u' '); space > 0)
-        shown[space] = u'\n';
-    button->setText(shown);
-    button->setAccessibleName(label);
-    button->setToolTip(label);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    QFont small = button->font();
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
-    button->setFont(small);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 8px; padding: 4px; }")
-                              .arg(Theme::css(Theme::Role::Primary)));
-    button->setMinimumWidth(std::max(56, button->sizeHint().width()));
-    return button;
+    return invoicing::statusBarButton(invoicing::statusActionGlyph(action), label,
+                                      QStringLiteral("statusAction_") + QLatin1String(invoicing::statusActionEntry(action).value),
+                                      parent);
 }
 } // namespace
 
@@ -106,18 +87,8 @@ invoicing::MessageFacts NewInvoicePage::messageFacts() const
 void NewInvoicePage::fillStatusCard()
 {
     const QString status = m_header.status.toLower();
-    const Theme::Role role = invoicing::statusChipRole(status);
-    m_statusChip->setText(status.toUpper());
+    invoicing::styleStatusChip(m_statusChip, status);
     m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
-    QFont chipFont = m_statusChip->font();
-    chipFont.setWeight(QFont::Medium);
-    chipFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-    m_statusChip->setFont(chipFont);
-    m_statusChip->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 16px; padding: 4px 12px;"
-                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %3, stop:1 %4); }")
-            .arg(Theme::css(role), Theme::css(Theme::withAlpha(role, 0.3)), Theme::css(Theme::withAlpha(role, 0.1)),
-                 Theme::css(Theme::withAlpha(role, 0.2))));
 
     QString type = json::str(m_myinvoice, "invoicetype");
     if (type.isEmpty())

@@ -121,6 +121,11 @@ void NewInvoicePage::setUpdatingLines(bool updating)
         runPendingSilentSave();
 }
 
+api::invoicing::LineTarget NewInvoicePage::lineTarget() const
+{
+    return {api::invoicing::LineTarget::Kind::Invoice, m_header.invoiceId};
+}
+
 void NewInvoicePage::setItems(std::vector<invoicing::InvoiceLine> items)
 {
     m_header.items = std::move(items);

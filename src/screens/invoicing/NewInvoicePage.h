@@ -14,6 +14,7 @@
 #include "core/Translations.h"
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
+#include "screens/invoicing/LineEditorHost.h"
 
 namespace invoicing {
 struct ActionScreen;
@@ -32,7 +33,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-class NewInvoicePage : public QWidget {
+class NewInvoicePage : public QWidget, public LineEditorHost {
     Q_OBJECT
 public:
     // The route's values: the document type and the optional invoice, partner and product maps.
@@ -79,19 +80,28 @@ public:
     void setActionBusy(bool busy);
 
     // Line requests switch this on while they run: saving waits and the page is covered.
-    void setUpdatingLines(bool updating);
-    bool isUpdatingLines() const { return m_isUpdatingLines; }
+    void setUpdatingLines(bool updating) override;
+    bool isUpdatingLines() const override { return m_isUpdatingLines; }
     // The lines after a line request changed them.
     void setItems(std::vector<invoicing::InvoiceLine> items);
     // The organisation's taxes as the accounts read gave them.
-    const Json &taxes() const { return m_taxes; }
+    const Json &taxes() const override { return m_taxes; }
+
+    // What the line items card asks of the editor.
+    QWidget *linePage() override { return this; }
+    std::vector<invoicing::InvoiceLine> lines() const override { return m_header.items; }
+    void setLines(std::vector<invoicing::InvoiceLine> lines) override { setItems(std::move(lines)); }
+    api::invoicing::LineTarget lineTarget() const override;
+    QString pickerType() const override { return m_header.type; }
+    // Typed values wait five seconds, so a price is rarely sent half typed.
+    std::chrono::milliseconds wideLineDelay() const override { return std::chrono::milliseconds(5000); }
 
     QCoro::Task<void> _initializeData();
     void _saveinvoice();
     void _saveinvoice_silent();
     QCoro::Task<void> _editPartner(Json partner);
     void _selectCustomer();
-    void _addLineItem();
+    void _addLineItem() override;
     void setEditing(bool editing);
 
 protected:

@@ -4,8 +4,8 @@
 
 namespace inventory {
 
-DecimalFieldFormatter::DecimalFieldFormatter(QLineEdit *field)
-    : QObject(field), m_field(field), m_settled(field->text())
+DecimalFieldFormatter::DecimalFieldFormatter(QLineEdit *field, DecimalRule rule)
+    : QObject(field), m_field(field), m_rule(rule), m_settled(field->text())
 {
     field->setInputMethodHints(field->inputMethodHints() | Qt::ImhFormattedNumbersOnly);
     // For a user's edit Qt emits textEdited before textChanged, and that late textChanged still
@@ -18,12 +18,15 @@ void DecimalFieldFormatter::onEdited(const QString &text)
 {
     const EditValue typed = DecimalTextInputFormatter::keepPriceCharacters({text, m_field->cursorPosition()});
     // The rule never reads the cursor of the text before the edit.
-    const EditValue result = DecimalTextInputFormatter::formatEditUpdate({m_settled, 0}, typed);
+    const EditValue result = m_rule({m_settled, 0}, typed);
     if (result.text != text)
         m_field->setText(result.text);
     m_field->setCursorPosition(result.cursor);
 }
 
-DecimalFieldFormatter *attachDecimalFormatter(QLineEdit *field) { return new DecimalFieldFormatter(field); }
+DecimalFieldFormatter *attachDecimalFormatter(QLineEdit *field, DecimalRule rule)
+{
+    return new DecimalFieldFormatter(field, rule);
+}
 
 } // namespace inventory

@@ -1,6 +1,11 @@
 #include "screens/partials/LoadingIndicator.h"
 
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 LoadingIndicator::LoadingIndicator(const QColor &colour, int size, QWidget *parent)
     : QWidget(parent), m_colour(colour), m_size(size)
@@ -45,4 +50,19 @@ void LoadingIndicator::hideEvent(QHideEvent *event)
 {
     m_bounce.stop();
     QWidget::hideEvent(event);
+}
+
+QWidget *loadingView(QWidget *parent, const QString &caption)
+{
+    auto *view = new QWidget(parent);
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, view), 0, Qt::AlignCenter);
+    if (!caption.isEmpty()) {
+        QLabel *text = plainLabel(caption, view);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Primary)));
+        column->addWidget(text, 0, Qt::AlignCenter);
+    }
+    column->addStretch(1);
+    return view;
 }

@@ -4,6 +4,10 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+// What a page shows in place of its body while it waits: the indicator centred, in the primary
+// colour, with a caption under it when one is given.
+QWidget *loadingView(QWidget *parent, const QString &caption = {});
+
 class LoadingIndicator : public QWidget {
     Q_OBJECT
 public:

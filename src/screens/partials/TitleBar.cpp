@@ -36,3 +36,14 @@ void setTitleFont(QLabel *title)
     font.setPointSize(font.pointSize() + 3);
     title->setFont(font);
 }
+
+QToolButton *addTitleAction(const TitleBar &bar, char32_t glyph, const QString &name)
+{
+    auto *button = new QToolButton(bar.bar);
+    button->setIcon(Icons::icon(glyph));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    bar.row->addWidget(button);
+    return button;
+}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,7 +57,18 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     headerLayout->addWidget(m_hint, 1, 0, 1, 2);
     layout->addWidget(header);
 
-    m_body = new QStackedWidget(this);
+    // The lines and the keypad scroll together when the window is short; the totals and
+    // Checkout stay below them, always in sight and in reach.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cartScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(content);
+    m_body->setMinimumHeight(140);
     auto *empty = new QLabel(QStringLiteral("Cart is empty\n\nScan or select products"), m_body);
     empty->setObjectName(QStringLiteral("emptyCart"));
     empty->setAlignment(Qt::AlignCenter);
@@ -73,7 +85,7 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_body->addWidget(m_table);
-    layout->addWidget(m_body, 1);
+    contentLayout->addWidget(m_body, 1);
     // A press on the selected line opens its quantity; on another line, selects it.
     connect(m_table, &QTableView::pressed, this, [this](const QModelIndex &index) {
         if (m_cart->selected() == index.row())
@@ -83,8 +95,20 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     });
 
     m_keypad = buildKeypad();
-    layout->addWidget(m_keypad);
+    m_keypad->setParent(content);
+    contentLayout->addWidget(m_keypad);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buildTotals());
+
+    m_checkout = button(QStringLiteral("Checkout (F2 / F10)"), QStringLiteral("checkout"), this);
+    m_checkout->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
+                                  .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
+    connect(m_checkout, &QPushButton::clicked, this, &PosCartPanel::checkoutRequested);
+    auto *foot = new QVBoxLayout;
+    foot->setContentsMargins(9, 0, 9, 9);
+    foot->addWidget(m_checkout);
+    layout->addLayout(foot);
 
     connect(cart, &pos::Cart::changed, this, &PosCartPanel::refresh);
     connect(cart, &pos::Cart::selectionChanged, this, &PosCartPanel::refresh);
@@ -236,12 +260,6 @@ QWidget *PosCartPanel::buildTotals()
     for (QPushButton *b : {minus, plus, remove, qty, price, disc})
         lineRow->addWidget(b);
     grid->addWidget(m_lineButtons, row++, 0, 1, 4);
-
-    m_checkout = button(QStringLiteral("Checkout (F2 / F10)"), QStringLiteral("checkout"), section);
-    m_checkout->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
-                                  .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
-    connect(m_checkout, &QPushButton::clicked, this, &PosCartPanel::checkoutRequested);
-    grid->addWidget(m_checkout, row++, 0, 1, 4);
     return section;
 }
 

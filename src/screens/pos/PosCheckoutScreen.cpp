@@ -252,7 +252,8 @@ void PosCheckoutScreen::booked(const api::pos::PlacedOrder &placed)
     m_completed = true;
     m_cancel->hide();
     const QString receiptNumber = placed.receiptText(QDateTime::currentMSecsSinceEpoch());
-    m_completion->showSale(pos::saleReceipt(m_config, receiptNumber, m_sale.items, *m_payments), m_payments->finalTotal(),
+    m_completion->showSale(pos::saleReceipt(m_config, receiptNumber, m_sale.items, *m_payments, placed.orderId,
+                                            m_sale.subtotal, m_sale.taxTotal), m_payments->finalTotal(),
                        m_payments->totalPaid(), m_payments->cashChange());
     m_states->setCurrentIndex(Completed);
     if (placed.foundAfterDrop)

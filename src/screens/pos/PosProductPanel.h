@@ -28,8 +28,12 @@ public:
     void setCatalogue(const pos::PosData &data);
     // A tile as the cashier pressed it: chosen unless the product is out of stock.
     void pressTile(int row);
-    // Cards per row for the window's width.
-    static int columnsFor(int windowWidth) { return windowWidth > 1200 ? 5 : 4; }
+    // Cards per row for the window's width. Below 760 px the catalogue has the window to itself
+    // (the cart is switched to), and fewer, wider cards keep their names readable.
+    static int columnsFor(int windowWidth)
+    {
+        return windowWidth > 1200 ? 5 : windowWidth >= 760 ? 4 : windowWidth >= 560 ? 3 : 2;
+    }
     void layoutGrid();
 
 signals:

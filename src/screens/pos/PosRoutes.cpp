@@ -1,13 +1,17 @@
 #include "app/Navigator.h"
 #include "app/RouteRegistration.h"
+#include "screens/pos/DenominationCalculatorDialog.h"
 #include "screens/pos/LoyaltyManagerScreen.h"
+#include "screens/pos/PosCashupScreen.h"
 #include "screens/pos/PosConfigEntries.h"
 #include "screens/pos/PosConfigScreen.h"
 #include "screens/pos/PosDashboardScreen.h"
 #include "screens/pos/PosOrdersScreen.h"
 #include "screens/pos/PosReportsScreen.h"
 #include "screens/pos/PosSalesScreen.h"
+#include "screens/pos/PosScreens.h"
 #include "screens/pos/PosSessionScreen.h"
+#include "screens/pos/ReceiptOutput.h"
 #include "screens/pos/VoucherManagerScreen.h"
 
 // The till's routes, registered here once: the route table keeps only the last entry of a name.
@@ -27,4 +31,15 @@ void registerPosRoutes(RouteTable &table)
     // configuration opens them.
     PosConfigEntries::loyaltyManagerFactory() = [] { return new LoyaltyManagerScreen; };
     PosConfigEntries::voucherManagerFactory() = [] { return new VoucherManagerScreen; };
+    // What the till opens besides its pages: the cash-up of a session, the drawer count for a
+    // float, and the receipt of a booked sale.
+    PosScreens::cashUpFactory() = [](qint64 sessionId, const Json &session) -> QWidget * {
+        return new PosCashupScreen(sessionId, session);
+    };
+    PosScreens::floatCalculator() = [](QWidget *parent, QList<Money> denominations) {
+        return countDenominations(parent, std::move(denominations));
+    };
+    PosScreens::receiptOutputFactory() = [](const Json &receipt, QWidget *parent) -> QWidget * {
+        return new ReceiptOutput(receipt, parent);
+    };
 }

@@ -25,7 +25,10 @@
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosTabStrip.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -35,6 +38,8 @@
 
 namespace {
 constexpr char32_t kExit = 0xF2F5;
+// Below this width the catalogue and the cart no longer fit side by side.
+constexpr int kSideBySideWidth = 760;
 
 QToolButton *barButton(char32_t glyph, const QString &tip, QWidget *parent)
 {
@@ -67,6 +72,9 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     layout->setSpacing(0);
 
     TitleBar bar = makeTitleBar(this, titleOf(sessionId, m_tableId, m_tableName));
+    // A narrow window cuts the title rather than the till's own controls.
+    bar.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar.title->setToolTip(bar.title->text());
     m_salesperson = new PosSalespersonSelector(bar.bar);
     connect(m_salesperson, &PosSalespersonSelector::chosen, this,
             [this](const std::optional<pos::PosUser> &user) { m_tabs->cart().setSalesperson(user); });
@@ -116,15 +124,36 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     readyLayout->setContentsMargins(0, 0, 0, 0);
     m_strip = new PosTabStrip(m_tabs, ready);
     readyLayout->addWidget(m_strip);
-    auto *body = new QSplitter(ready);
-    body->setChildrenCollapsible(false);
-    m_products = new PosProductPanel(body);
-    body->addWidget(m_products);
-    m_cart = new PosCartPanel(&m_tabs->cart(), body);
-    body->addWidget(m_cart);
-    body->setStretchFactor(0, 2);
-    body->setStretchFactor(1, 1);
-    readyLayout->addWidget(body, 1);
+    m_panelSwitch = new QWidget(ready);
+    auto *switchRow = new QHBoxLayout(m_panelSwitch);
+    switchRow->setContentsMargins(6, 4, 6, 4);
+    auto *switchGroup = new QButtonGroup(m_panelSwitch);
+    for (QPushButton **b : {&m_showProducts, &m_showCart}) {
+        *b = new QPushButton(m_panelSwitch);
+        (*b)->setCheckable(true);
+        switchGroup->addButton(*b);
+        switchRow->addWidget(*b);
+    }
+    m_showProducts->setObjectName(QStringLiteral("showProducts"));
+    m_showProducts->setText(QStringLiteral("Products"));
+    m_showProducts->setAccessibleName(m_showProducts->text());
+    m_showProducts->setChecked(true);
+    m_showCart->setObjectName(QStringLiteral("showCart"));
+    m_showCart->setText(QStringLiteral("Cart (0)"));
+    m_showCart->setAccessibleName(m_showCart->text());
+    m_panelSwitch->hide();
+    readyLayout->addWidget(m_panelSwitch);
+    m_body = new QSplitter(ready);
+    m_body->setChildrenCollapsible(false);
+    m_products = new PosProductPanel(m_body);
+    m_body->addWidget(m_products);
+    m_cart = new PosCartPanel(&m_tabs->cart(), m_body);
+    m_body->addWidget(m_cart);
+    m_body->setStretchFactor(0, 2);
+    m_body->setStretchFactor(1, 1);
+    readyLayout->addWidget(m_body, 1);
+    for (QPushButton *b : {m_showProducts, m_showCart})
+        connect(b, &QPushButton::toggled, this, &PosSalesScreen::showPanels);
     m_states->addWidget(ready);
     layout->addWidget(m_states, 1);
 
@@ -192,9 +221,30 @@ void PosSalesScreen::loaded(pos::PosData data)
     m_products->layoutGrid();
 }
 
+void PosSalesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool narrow = event->size().width() < kSideBySideWidth;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        m_panelSwitch->setVisible(narrow);
+        showPanels();
+    }
+}
+
+void PosSalesScreen::showPanels()
+{
+    m_products->setVisible(!m_narrow || m_showProducts->isChecked());
+    m_cart->setVisible(!m_narrow || m_showCart->isChecked());
+    if (m_products->isVisible())
+        m_products->layoutGrid();
+}
+
 void PosSalesScreen::showSale()
 {
     const pos::Cart &cart = m_tabs->cart();
+    m_showCart->setText(QStringLiteral("Cart (%1)").arg(cart.count()));
+    m_showCart->setAccessibleName(m_showCart->text());
     m_salesperson->setCurrent(cart.salesperson());
     m_customer->setVisible(cart.customer().has_value());
     if (cart.customer()) {

@@ -17,6 +17,8 @@ class PosSalespersonSelector;
 class PosTabStrip;
 class QLabel;
 class QStackedWidget;
+class QPushButton;
+class QSplitter;
 class QToolButton;
 namespace pos {
 class SaleTabs;
@@ -48,8 +50,12 @@ public:
     // "Back to Floor": the restaurant floor of the session takes this screen's place.
     void backToFloor();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void loaded(pos::PosData data);
+    void showPanels();
     void showSale();
     void applyEdit();
     void openCashUp();
@@ -75,4 +81,10 @@ private:
     QToolButton *m_backToFloor = nullptr;
     PosProductPanel *m_products = nullptr;
     PosCartPanel *m_cart = nullptr;
+    QSplitter *m_body = nullptr;
+    // Narrow windows show the catalogue or the cart, switched by these two.
+    QWidget *m_panelSwitch = nullptr;
+    QPushButton *m_showProducts = nullptr;
+    QPushButton *m_showCart = nullptr;
+    bool m_narrow = false;
 };

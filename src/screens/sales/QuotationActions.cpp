@@ -7,6 +7,7 @@
 #include "core/invoicing/DocumentTexts.h"
 #include "core/sales/QuotationListRules.h"
 #include "screens/inventory/StockMoveDialog.h"
+#include "screens/partials/Icons.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/ShareDialog.h"
@@ -65,7 +66,9 @@ std::optional<ConfirmTexts> deleteQuestion(const QString &number)
 }
 
 // True only for the affirmative answer while the page is still there.
-QCoro::Task<bool> askFirst(ActionScreen screen, ConfirmTexts texts)
+// The texts are read before the first wait only, so they are borrowed: a copy made for the call
+// was destroyed twice by GCC 12 when the question was declined.
+QCoro::Task<bool> askFirst(ActionScreen screen, const ConfirmTexts &texts)
 {
     if (!screen.page)
         co_return false;
@@ -256,6 +259,26 @@ QCoro::Task<void> openInvoiceEditor(ActionScreen screen, Json invoice)
 }
 } // namespace
 
+char32_t actionGlyph(ActionIcon icon)
+{
+    using I = ActionIcon;
+    switch (icon) {
+    case I::PencilNote: return 0xF044;  // pen-to-square
+    case I::Eye: return 0xF06E;
+    case I::Check: return Icons::Check;
+    case I::CheckCircle: return 0xF058;
+    case I::Receipt: return Icons::Receipt;
+    case I::Copy: return 0xF0C5;
+    case I::Mail: return Icons::Envelope;
+    case I::Share: return 0xF1E0;       // share-nodes
+    case I::Download: return 0xF019;
+    case I::Cancel: return 0xF057;      // circle-xmark
+    case I::Delete: return Icons::TrashCan;
+    case I::WhatsApp: break;
+    }
+    return Icons::Circle;
+}
+
 ActionScreen quotationListScreen(QWidget *page, std::function<void(bool)> setLoading, std::function<bool()> isLoading,
                                  std::function<void()> refresh, std::function<void()> reloadList,
                                  std::function<void(Json)> openQuotation, std::optional<Json> organisation)
@@ -316,12 +339,15 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
     switch (action) {
     case QuotationAction::Confirm: {
         std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
-        co_await askThenChange(screen, confirmQuestion(), std::move(body), kConfirmWords, screen.afterChange);
+        // The question is a named local: GCC 12 destroys a temporary handed into co_await twice.
+        std::optional<ConfirmTexts> question = confirmQuestion();
+        co_await askThenChange(screen, std::move(question), std::move(body), kConfirmWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Reject: {
         std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
-        co_await askThenChange(screen, rejectQuestion(), std::move(body), kRejectWords, screen.afterChange);
+        std::optional<ConfirmTexts> question = rejectQuestion();
+        co_await askThenChange(screen, std::move(question), std::move(body), kRejectWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Duplicate:
@@ -330,8 +356,10 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
     case QuotationAction::Delete: {
         // A bulk run has asked once for all its quotations.
         std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
-        co_await askThenChange(screen, askedForAll ? std::nullopt : deleteQuestion(numberOf(quotation)), std::move(body),
-                               kDeleteWords, screen.reloadList);
+        std::optional<ConfirmTexts> question;
+        if (!askedForAll)
+            question = deleteQuestion(numberOf(quotation));
+        co_await askThenChange(screen, std::move(question), std::move(body), kDeleteWords, screen.reloadList);
         co_return;
     }
     case QuotationAction::Invoice:

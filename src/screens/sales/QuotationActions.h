@@ -25,6 +25,9 @@ invoicing::ActionScreen quotationListScreen(QWidget *page, std::function<void(bo
                                             std::function<void()> reloadList, std::function<void(Json)> openQuotation,
                                             std::optional<Json> organisation);
 
+// The glyph of an action's icon (solid style); the messaging icon is the brand's, drawn apart.
+char32_t actionGlyph(ActionIcon icon);
+
 // Runs one action on a quotation summary record; "edit" is the page's own. A delete asks first
 // unless a bulk run has asked once for all (`askedForAll`).
 QCoro::Task<void> runQuotationAction(invoicing::ActionScreen screen, QuotationAction action, Json quotation,

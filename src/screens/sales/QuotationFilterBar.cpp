@@ -221,22 +221,9 @@ void QuotationFilterBar::pickDateRange()
 {
     // The first day, then the last (not before the first); cancelling either changes nothing.
     const QDate today = QDate::currentDate();
-    auto *first = new DatePickerDialog(today, QDate(2020, 1, 1), today, this);
-    first->setObjectName(QStringLiteral("rangeStartPicker"));
-    first->setWindowTitle(QStringLiteral("First day"));
-    first->setAttribute(Qt::WA_DeleteOnClose);
-    connect(first, &QDialog::accepted, this, [this, first, today] {
-        const QDate start = first->date();
-        auto *last = new DatePickerDialog(today, start, today, this);
-        last->setObjectName(QStringLiteral("rangeEndPicker"));
-        last->setWindowTitle(QStringLiteral("Last day"));
-        last->setAttribute(Qt::WA_DeleteOnClose);
-        connect(last, &QDialog::accepted, this, [this, last, start] {
-            const sales::DateRange range{start, last->date()};
-            setDateRange(range);
-            emit dateRangeChosen(range);
-        });
-        last->open();
+    ::pickDateRange(this, today, today, QDate(2020, 1, 1), today, [this](QDate start, QDate last) {
+        const sales::DateRange range{start, last};
+        setDateRange(range);
+        emit dateRangeChosen(range);
     });
-    first->open();
 }

@@ -36,26 +36,6 @@ void nameButton(QToolButton *button, const QString &text)
     button->setAccessibleName(text);
 }
 
-char32_t actionGlyph(sales::ActionIcon icon)
-{
-    using I = sales::ActionIcon;
-    switch (icon) {
-    case I::PencilNote: return 0xF044;  // pen-to-square
-    case I::Eye: return 0xF06E;
-    case I::Check: return Icons::Check;
-    case I::CheckCircle: return 0xF058;
-    case I::Receipt: return Icons::Receipt;
-    case I::Copy: return 0xF0C5;
-    case I::Mail: return Icons::Envelope;
-    case I::Share: return 0xF1E0;       // share-nodes
-    case I::Download: return 0xF019;
-    case I::Cancel: return 0xF057;      // circle-xmark
-    case I::Delete: return Icons::TrashCan;
-    case I::WhatsApp: break;
-    }
-    return Icons::Circle;
-}
-
 QString capitalizedWord(const QString &word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
 
 sales::QuotationAction bulkAction(const QString &word)
@@ -188,7 +168,7 @@ QMenu *QuotationsPage::buildRowMenu(const Json &row, QWidget *parent)
     menu->setObjectName(QStringLiteral("rowMenu"));
     for (const sales::QuotationMenuEntry &entry : sales::listMenu(sales::QuotationRecord::statusOf(row))) {
         const QColor ink = entry.destructive ? Theme::color(Theme::Role::Error) : QColor();
-        QAction *a = menu->addAction(Icons::icon(actionGlyph(entry.icon), Icons::Style::Solid, ink), entry.label);
+        QAction *a = menu->addAction(Icons::icon(sales::actionGlyph(entry.icon), Icons::Style::Solid, ink), entry.label);
         a->setData(sales::actionValue(entry.action));
     }
     connect(menu, &QMenu::triggered, this, [this, row](QAction *a) { handleMenuAction(a->data().toString(), row); });

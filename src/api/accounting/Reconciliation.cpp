@@ -1,0 +1,139 @@
+#include "api/accounting/Reconciliation.h"
+#include "api/ObjectList.h"
+#include "core/AppError.h"
+
+#include <QDebug>
+
+namespace api::accounting {
+
+namespace {
+Json orgAndUserBody(const Session &session)
+{
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["userid"] = session.userId;
+    return body;
+}
+
+QList<Json> objectsOrNone(const std::optional<Json> &body, const char *key)
+{
+    try {
+        return body ? objectList(*body, key) : QList<Json>{};
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// A list that must be there: missing counts as the wrong shape too.
+QList<Json> requiredList(const Json &body, const char *key)
+{
+    if (!json::at(body, key).is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return objectList(body, key);
+}
+} // namespace
+
+Json transactionDetailBody(const Session &session, const Json &transactionId)
+{
+    Json body = orgAndUserBody(session);
+    body["action"] = "detailed_transaction";
+    body["transaction_id"] = transactionId;
+    return body;
+}
+
+QCoro::Task<std::optional<Json>> loadTransactionDetail(Json transactionId)
+{
+    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/banking/"),
+                                             transactionDetailBody(Session::current(), transactionId), Repeatable);
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load the transaction");
+    rules.objectRequired = true;
+    const Json body = readReply(reply, rules);
+    const Json &data = json::at(body, "data");
+    co_return data.is_object() ? std::optional<Json>(data) : std::nullopt;
+}
+
+Json invoiceSearchBody(const Session &session, const std::optional<Json> &partner, const QString &query)
+{
+    Json body = orgAndUserBody(session);
+    if (partner)
+        body["partner"] = json::str(*partner, "id").toStdString();
+    body["search_key"] = query.toStdString();
+    return body;
+}
+
+QCoro::Task<QList<Json>> searchInvoices(std::optional<Json> partner, QString query)
+{
+    QList<Json> found;
+    try {
+        const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
+                                                 invoiceSearchBody(Session::current(), partner, query), Repeatable);
+        if (reply.status != 200)
+            co_return found;
+        for (const Json &invoice : objectsOrNone(reply.json(), "invoices"))
+            if (const QString status = json::str(invoice, "invoicestatus"); status == u"open" || status == u"paid")
+                found << invoice;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error fetching invoices:" << errorText(e);
+    }
+    co_return found;
+}
+
+Json partnerSearchBody(const Session &session, const QString &query)
+{
+    Json body = orgAndUserBody(session);
+    body["search_key"] = query.toStdString();
+    return body;
+}
+
+QCoro::Task<QList<Json>> searchPartners(QString query)
+{
+    try {
+        const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), partnerSearchBody(Session::current(), query), Repeatable);
+        if (reply.status == 200)
+            co_return objectsOrNone(reply.json(), "partners");
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Error fetching partners:" << errorText(e);
+    }
+    co_return QList<Json>{};
+}
+
+QCoro::Task<void> validateTransaction(::accounting::Reconciliation match, Json transactionId, QString refused)
+{
+    const Session session = Session::current();
+    const HttpReply reply = co_await postOnce(QStringLiteral("/accounting/banking/"),
+                                              match.validationBody(session.orgId, session.userId, transactionId));
+    if (reply.status != 200) {
+        const std::optional<Json> answer = reply.json();
+        throw ApiError(Failure::Refused, messageOr(answer.value_or(Json::object()), refused));
+    }
+}
+
+Json journalEntriesBody(const Session &session, const Json &details, const QString &from, const QString &to)
+{
+    const auto argument = [&](const char *key) { return details.contains(key) ? details[key] : Json(""); };
+    Json body = Json::object();
+    body["org_id"] = session.orgId;
+    body["journal_id"] = argument("id");
+    body["date_from"] = from.toStdString();
+    body["date_to"] = to.toStdString();
+    body["coa_id"] = argument("coa_id");
+    body["taxid"] = argument("taxid");
+    body["partner_id"] = "";
+    body["payment_type"] = "";
+    body["filtered"] = true;
+    return body;
+}
+
+QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to)
+{
+    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/journals/entries"),
+                                             journalEntriesBody(Session::current(), details, from, to), Repeatable);
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load journal entries");
+    rules.decodeFirst = false;
+    const Json body = readReply(reply, rules);
+    co_return JournalLists{requiredList(body, "entries"), requiredList(body, "items")};
+}
+
+} // namespace api::accounting

@@ -1,0 +1,43 @@
+#pragma once
+// The requests of a bank transaction's reconciliation: its detail (the transaction, the partners
+// and invoices the host suggests), the invoice and partner searches, and the validation, which
+// books the match and is sent once.
+#include <QList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/accounting/Reconciliation.h"
+
+namespace api::accounting {
+
+// "org_id", "userid", "action" "detailed_transaction", "transaction_id" (as the transaction has it).
+Json transactionDetailBody(const Session &session, const Json &transactionId);
+// The reply's "data" (nothing when it has none). A status other than 200 fails as Refused.
+QCoro::Task<std::optional<Json>> loadTransactionDetail(Json transactionId);
+
+// "org_id", "userid", then "partner" (the partner's id as text, only with a partner) and "search_key".
+Json invoiceSearchBody(const Session &session, const std::optional<Json> &partner, const QString &query);
+// The invoices the host finds whose status is "open" or "paid"; none on any failure.
+QCoro::Task<QList<Json>> searchInvoices(std::optional<Json> partner, QString query);
+
+// "org_id", "userid", "search_key".
+Json partnerSearchBody(const Session &session, const QString &query);
+// The host's partners for the text; none on any failure.
+QCoro::Task<QList<Json>> searchPartners(QString query);
+
+// Posts the match once ("validate_transaction"). A status other than 200 fails as Refused with
+// the reply's "message", or `refused` when it has none.
+QCoro::Task<void> validateTransaction(::accounting::Reconciliation match, Json transactionId, QString refused);
+
+// "org_id", "journal_id", "date_from", "date_to", "coa_id", "taxid", "partner_id", "payment_type",
+// "filtered" true. `details` are the journal browser's arguments ("id", "coa_id" or "taxid").
+Json journalEntriesBody(const Session &session, const Json &details, const QString &from, const QString &to);
+struct JournalLists {
+    QList<Json> entries;
+    QList<Json> items;
+};
+// The entries and items of one journal, account or tax. A status other than 200 fails as
+// Refused; "entries" or "items" that is not a list of records (or missing) as WrongShape.
+QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to);
+
+} // namespace api::accounting

@@ -1,0 +1,52 @@
+#pragma once
+// The cash-up of a till session, "/pointofsale/cashup" ("initiate", "complete", "force_restart"),
+// with the user's level ("/pointofsale/manager", "check_level") and the recalculation of the
+// session's totals ("/pointofsale/session", "recalculate"). Every cash-up request is sent once:
+// when a start or a completion goes unanswered, the session is read again to learn whether the
+// host took it before anything is offered again.
+#include <qcoro/qcorotask.h>
+#include "api/ApiCall.h"
+#include "core/pos/CashUp.h"
+#include "core/pos/PosOrder.h"
+
+namespace api::pos {
+
+Json managerLevelBody(const Session &session);
+// {"action": "cashup", "type", "org_id", "session_id"}: the start and the restart.
+Json cashUpBody(const Session &session, std::string_view type, qint64 sessionId);
+// The completion, keys in this order: "action", "type" ("complete"), "org_id", "session_id",
+// "expected_cash", "counted_cash", "money_in", "money_out" (positive), "money_in_memo",
+// "money_out_memo", "variance" (signed), "force_close", "denominations" (every configured one,
+// counts of 0 included), "use_manual_amount".
+Json cashUpCompleteBody(const Session &session, qint64 sessionId, const ::pos::CashUp &cashUp, bool forceClose);
+Json sessionRecalculateBody(const Session &session, qint64 sessionId);
+
+// What the cash-up screen opens with, read in this order: the user's level, the session, the
+// configured denominations, the session's orders. Each step stands alone: a failed one leaves
+// its part as the screen had it and the next still runs.
+struct CashUpLoad {
+    bool manager = false;
+    std::optional<Json> session;  // nothing: keep the record the screen was opened with
+    // Highest first. A refused configuration read gives none; one that failed to arrive gives
+    // the ten standard denominations.
+    QList<::pos::DenominationCount> denominations;
+    QList<::pos::PosOrder> orders;
+};
+QCoro::Task<CashUpLoad> loadCashUp(qint64 sessionId);
+
+// The reply's "is_manager"; false when it is absent, not a flag, or the host refused.
+QCoro::Task<bool> isManager();
+
+// The host's "message" of a started cash-up ("" when none). A refusal fails with its "message",
+// else "Failed to initiate cash up". Unanswered: when the session then reads as in progress the
+// start counts as done (its message ""), otherwise NoAnswer.
+QCoro::Task<QString> initiateCashUp(qint64 sessionId);
+// A refusal fails with its "message", else "Failed to complete cash up". Unanswered: when the
+// session then reads as completed the completion counts as done, otherwise NoAnswer.
+QCoro::Task<void> completeCashUp(qint64 sessionId, ::pos::CashUp cashUp, bool forceClose);
+// A refusal fails with its "message", else "Failed to restart cash up"; unanswered as NoAnswer.
+QCoro::Task<void> restartCashUp(qint64 sessionId);
+// A refusal fails with its "message", else "Failed to recalculate totals".
+QCoro::Task<void> recalculateSession(qint64 sessionId);
+
+} // namespace api::pos

@@ -1,0 +1,62 @@
+#pragma once
+// A restaurant bill split among customers, one group each: equally, by percentages, or by the
+// cart lines each customer takes. It divides the balance still due when the split is made, in
+// cents: equal shares add up to the balance (the first shares carry the odd cents), a line taken
+// by several customers is divided between them, and a group is paid at most once, never past
+// what is due.
+#include <QList>
+#include <QString>
+#include <optional>
+#include "core/Decimal.h"
+#include "core/Money.h"
+
+namespace pos {
+
+struct SplitGroup {
+    QList<int> lines;  // the cart lines this customer takes, by position (a custom split)
+    Money total;       // what this customer pays
+    bool paid = false;
+};
+
+class BillSplit {
+public:
+    // `due` is the balance still due; `lineAmounts` what each cart line costs the table (its net
+    // amount with its tax), by position.
+    BillSplit(Money due, QList<Money> lineAmounts);
+
+    Money due() const { return m_due; }
+    const QList<SplitGroup> &groups() const { return m_groups; }
+    // "Customer 1", "Customer 2", ...
+    static QString groupName(int group) { return QStringLiteral("Customer %1").arg(group + 1); }
+
+    // Two empty customers for a custom split; paid groups are kept in front of them.
+    void startCustom();
+    // Equal shares of the balance among n customers (1 to 10); false and nothing changed otherwise.
+    bool splitEqually(int n);
+    // One share per percentage, of the balance; refused (with the reason) when a percentage is
+    // below 0 or they add up to more than 100. What they leave stays on the balance.
+    std::optional<QString> splitByPercentages(const QList<Decimal> &percentages);
+    void addGroup();
+    // A cart line taken (or given back) by a customer; the custom totals follow.
+    void assign(int line, int group, bool taken);
+    bool isAssigned(int line, int group) const;
+
+    // Why the group cannot be paid now; nothing when it can.
+    std::optional<QString> refusalToPay(int group) const;
+    // What the group still pays: its total, but never more than the unpaid balance.
+    Money payable(int group) const;
+    // Records the group's payment of payable(group); false when refused.
+    bool markPaid(int group);
+    Money paidTotal() const;
+    Money balance() const { return m_due - paidTotal(); }
+    // Leaving split mode drops the unpaid groups; paid ones stay with their payments.
+    void leaveSplitMode();
+
+private:
+    void recomputeCustomTotals();
+    Money m_due;
+    QList<Money> m_lineAmounts;
+    QList<SplitGroup> m_groups;
+};
+
+} // namespace pos

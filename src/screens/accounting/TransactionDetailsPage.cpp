@@ -1,0 +1,443 @@
+#include "screens/accounting/TransactionDetailsPage.h"
+#include "screens/accounting/CounterpartDialog.h"
+
+#include "api/accounting/Reconciliation.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using accounting::CounterpartMatch;
+using accounting::InvoiceMatch;
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+QTableView *linesTable(QAbstractItemModel *model, const QString &name, QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    table->setModel(model);
+    table->setAccessibleName(name);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setMinimumHeight(90);
+    table->setMaximumHeight(180);
+    return table;
+}
+
+QListView *resultList(QStandardItemModel *model, const QString &name, QWidget *parent)
+{
+    auto *view = new QListView(parent);
+    view->setModel(model);
+    view->setAccessibleName(name);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setUniformItemSizes(true);
+    view->setMaximumHeight(150);
+    view->hide();
+    return view;
+}
+
+QPushButton *removeButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)), text, parent);
+    b->setAccessibleName(text);
+    return b;
+}
+} // namespace
+
+TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> accounts, QList<Json> taxes, QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _transaction(std::move(transaction)), _accounts(std::move(accounts)),
+      _taxes(std::move(taxes))
+{
+    setObjectName(QStringLiteral("TransactionDetailsPage"));
+    _translations.loadCurrent();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleBar(this, translate(QStringLiteral("banking.transaction_details"))).bar);
+
+    _body = new QStackedWidget(this);
+    _body->addWidget(loadingView(_body));
+    auto *scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    _summary = plainLabel(QString(), content);
+    _summary->setObjectName(QStringLiteral("transactionSummary"));
+    _summary->setWordWrap(true);
+    _summary->setTextFormat(Qt::PlainText);
+    column->addWidget(_summary);
+    _form = buildForm();
+    column->addWidget(_form);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    _body->addWidget(scroll);
+    layout->addWidget(_body, 1);
+
+    layout->addWidget(divider(this));
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(12, 8, 12, 8);
+    auto *cancel = new QPushButton(translate(QStringLiteral("common.cancel")), this);
+    cancel->setAccessibleName(cancel->text());
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this);
+    });
+    actions->addWidget(cancel);
+    actions->addStretch(1);
+    _reconcile = new QPushButton(Icons::icon(Icons::Check, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
+                                 translate(QStringLiteral("banking.reconcile")), this);
+    _reconcile->setAccessibleName(_reconcile->text());
+    _reconcile->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 6px 16px; font-weight: bold; }")
+                                  .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
+    connect(_reconcile, &QPushButton::clicked, this, &TransactionDetailsPage::_submitReconciliation);
+    actions->addWidget(_reconcile);
+    layout->addLayout(actions);
+
+    _body->setCurrentIndex(0);
+    _tasks->latest<std::optional<Json>>(
+        Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")), [this](std::optional<Json> d) { loaded(std::move(d)); },
+        [this](const std::exception &e) {
+            qDebug().noquote() << "Error loading transaction details:" << errorText(e);
+            MessageBar::showError(this, translate(QStringLiteral("banking.error_loading_transaction_details")));
+            loaded(std::nullopt);
+        });
+}
+
+QWidget *TransactionDetailsPage::buildForm()
+{
+    auto *form = new QWidget(this);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    QFrame *remainingCard = card(form);
+    auto *remainingRow = new QHBoxLayout(remainingCard);
+    remainingRow->addWidget(plainLabel(translate(QStringLiteral("banking.balance_remaining")), remainingCard), 1);
+    _remaining = plainLabel(QString(), remainingCard);
+    _remaining->setObjectName(QStringLiteral("remaining"));
+    remainingRow->addWidget(_remaining);
+    column->addWidget(remainingCard);
+
+    const QString invoiceWord = translate(QStringLiteral("banking.invoice"));
+    _invoiceModel = new LineModel<InvoiceMatch>(
+        {{invoiceWord, [invoiceWord](const InvoiceMatch &l) { return invoiceWord + QStringLiteral(" #") + json::str(l.invoice, "invoicenumber"); }},
+         {translate(QStringLiteral("banking.date")), [this](const InvoiceMatch &l) { return formatDate(json::at(l.invoice, "invoicedatetime")); }},
+         {translate(QStringLiteral("banking.tax")), [](const InvoiceMatch &l) { return money::formatCurrency(l.tax); }, Qt::AlignRight | Qt::AlignVCenter},
+         {translate(QStringLiteral("banking.amount")), [](const InvoiceMatch &l) { return money::formatCurrency(l.amount); },
+          Qt::AlignRight | Qt::AlignVCenter}},
+        form);
+    _noLines = plainLabel(translate(QStringLiteral("banking.no_items_selected")), form);
+    _noLines->setAlignment(Qt::AlignCenter);
+    column->addWidget(_noLines);
+    _invoiceBox = new QWidget(form);
+    auto *invoiceColumn = new QVBoxLayout(_invoiceBox);
+    invoiceColumn->setContentsMargins(0, 0, 0, 0);
+    _invoiceTable = linesTable(_invoiceModel, invoiceWord, _invoiceBox);
+    invoiceColumn->addWidget(_invoiceTable);
+    QPushButton *removeInvoiceButton = removeButton(QStringLiteral("Remove invoice"), _invoiceBox);
+    connect(removeInvoiceButton, &QPushButton::clicked, this, [this] { removeInvoice(_invoiceTable->currentIndex().row()); });
+    invoiceColumn->addWidget(removeInvoiceButton, 0, Qt::AlignRight);
+    column->addWidget(_invoiceBox);
+
+    _counterpartBox = new QWidget(form);
+    auto *counterpartColumn = new QVBoxLayout(_counterpartBox);
+    counterpartColumn->setContentsMargins(0, 0, 0, 0);
+    QLabel *counterpartTitle = plainLabel(translate(QStringLiteral("banking.counterpart_entries")), _counterpartBox);
+    counterpartTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    counterpartColumn->addWidget(counterpartTitle);
+    _counterpartModel = new LineModel<CounterpartMatch>(
+        {{translate(QStringLiteral("accounting.table.account")), [](const CounterpartMatch &l) { return l.journalName; }},
+         {translate(QStringLiteral("banking.memo")), [](const CounterpartMatch &l) { return l.memo; }},
+         {translate(QStringLiteral("banking.tax")), [](const CounterpartMatch &l) { return money::formatCurrency(l.tax); }, Qt::AlignRight | Qt::AlignVCenter},
+         {translate(QStringLiteral("banking.amount")), [](const CounterpartMatch &l) { return money::formatCurrency(l.signedAmount()); },
+          Qt::AlignRight | Qt::AlignVCenter}},
+        form);
+    _counterpartTable = linesTable(_counterpartModel, translate(QStringLiteral("banking.counterpart_entries")), _counterpartBox);
+    counterpartColumn->addWidget(_counterpartTable);
+    QPushButton *removeCounterpartButton = removeButton(QStringLiteral("Remove counterpart"), _counterpartBox);
+    connect(removeCounterpartButton, &QPushButton::clicked, this, [this] { removeCounterpart(_counterpartTable->currentIndex().row()); });
+    counterpartColumn->addWidget(removeCounterpartButton, 0, Qt::AlignRight);
+    column->addWidget(_counterpartBox);
+    _totals = plainLabel(QString(), form);
+    _totals->setObjectName(QStringLiteral("totals"));
+    _totals->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    column->addWidget(_totals);
+
+    _invoiceSearch = new QLineEdit(form);
+    _invoiceSearch->setPlaceholderText(translate(QStringLiteral("banking.search_invoices")));
+    _invoiceSearch->setAccessibleName(_invoiceSearch->placeholderText());
+    _invoiceSearch->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    column->addWidget(_invoiceSearch);
+    _invoiceFound = new QStandardItemModel(this);
+    _invoiceResults = resultList(_invoiceFound, translate(QStringLiteral("banking.search_invoices")), form);
+    column->addWidget(_invoiceResults);
+    connect(_invoiceSearch, &QLineEdit::textEdited, this, &TransactionDetailsPage::searchInvoices);
+    connect(_invoiceResults, &QListView::activated, this,
+            [this](const QModelIndex &index) { _addInvoice(index.data(kRecordRole).value<Json>()); });
+
+    _partnerSearch = new QLineEdit(form);
+    _partnerSearch->setPlaceholderText(translate(QStringLiteral("banking.search_partners")));
+    _partnerSearch->setAccessibleName(translate(QStringLiteral("banking.search_partners")));
+    _partnerSearch->addAction(Icons::icon(Icons::Users), QLineEdit::LeadingPosition);
+    column->addWidget(_partnerSearch);
+    _partnerFound = new QStandardItemModel(this);
+    _partnerResults = resultList(_partnerFound, translate(QStringLiteral("banking.search_partners")), form);
+    column->addWidget(_partnerResults);
+    connect(_partnerSearch, &QLineEdit::textEdited, this, &TransactionDetailsPage::searchPartners);
+    connect(_partnerResults, &QListView::activated, this,
+            [this](const QModelIndex &index) { _updatePartnerSelection(index.data(kRecordRole).value<Json>()); });
+    auto *chipRow = new QHBoxLayout;
+    _partnerChip = plainLabel(QString(), form);
+    _partnerChip->setObjectName(QStringLiteral("partnerChip"));
+    _partnerChip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: bold; }")
+                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Text)));
+    chipRow->addWidget(_partnerChip);
+    _removePartner = new QPushButton(Icons::icon(Icons::Xmark), QStringLiteral("Remove partner"), form);
+    _removePartner->setAccessibleName(_removePartner->text());
+    connect(_removePartner, &QPushButton::clicked, this, [this] { _updatePartnerSelection(std::nullopt); });
+    chipRow->addWidget(_removePartner);
+    chipRow->addStretch(1);
+    column->addLayout(chipRow);
+
+    _counterpart = new QPushButton(Icons::icon(Icons::BuildingColumns), translate(QStringLiteral("banking.choose_counterpart")), form);
+    _counterpart->setAccessibleName(_counterpart->text());
+    _counterpart->setMinimumHeight(48);
+    connect(_counterpart, &QPushButton::clicked, this, &TransactionDetailsPage::_showCounterpartDialog);
+    column->addWidget(_counterpart);
+    outlineFields(form);
+    return form;
+}
+
+QString TransactionDetailsPage::formatDate(const Json &value) const
+{
+    const QString text = json::textOrEmpty(value);
+    return text.isEmpty() ? QString() : dates::formatIsoText(text, dates::organisationPattern());
+}
+
+void TransactionDetailsPage::loaded(std::optional<Json> detail)
+{
+    _detail = std::move(detail);
+    const Json transaction = _detail ? json::at(*_detail, "transaction") : Json();
+    _match = accounting::Reconciliation(Money::fromJson(json::at(transaction, "amount")));
+    const Json &partners = _detail ? json::at(*_detail, "partners") : Json();
+    if (partners.is_array() && partners.size() == 1 && partners[0].is_object())
+        _match.setPartner(partners[0]);
+    if (transaction.is_object()) {
+        _summary->setText(QStringLiteral("ID: %1 • Memo: %2 • Amount: %3 • Status: %4 • Ref: %5")
+                              .arg(json::str(transaction, "id"), json::str(transaction, "description"),
+                                   money::formatCurrency(json::at(transaction, "amount")), json::str(transaction, "trans_status"),
+                                   json::str(transaction, "reference")));
+    }
+    _summary->setVisible(transaction.is_object());
+    const bool reconciled = json::str(transaction, "trans_status") == u"reconciled";
+    _form->setVisible(!reconciled);
+    _reconcile->setEnabled(!reconciled);
+    _loading = false;
+    _body->setCurrentIndex(1);
+    showLines();
+}
+
+void TransactionDetailsPage::showLines()
+{
+    _invoiceModel->setLines(std::vector<InvoiceMatch>(_match.invoices().begin(), _match.invoices().end()));
+    _counterpartModel->setLines(std::vector<CounterpartMatch>(_match.counterparts().begin(), _match.counterparts().end()));
+    const Money remaining = _match.remaining();
+    _remaining->setText(money::formatCurrency(remaining));
+    _remaining->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                                  .arg(Theme::css(remaining.isZero() ? Theme::Role::Success : Theme::Role::Error)));
+    _totals->setText(translate(QStringLiteral("banking.total_amount")) + QStringLiteral(": ") + money::formatCurrency(_match.allocated())
+                     + QStringLiteral("   ") + translate(QStringLiteral("banking.total_tax")) + QStringLiteral(": ")
+                     + money::formatCurrency(_match.taxTotal()));
+    _totals->setVisible(!_match.invoices().isEmpty());
+    _noLines->setVisible(_match.invoices().isEmpty());
+    _invoiceBox->setVisible(!_match.invoices().isEmpty());
+    _counterpartBox->setVisible(!_match.counterparts().isEmpty());
+    _counterpart->setEnabled(!remaining.isZero());
+    const std::optional<Json> &partner = _match.partner();
+    _partnerChip->setText(partner ? json::str(*partner, "partnername") : QString());
+    _partnerChip->setVisible(partner.has_value());
+    _removePartner->setVisible(partner.has_value());
+    _partnerSearch->setPlaceholderText(partner ? json::str(*partner, "partnername") : translate(QStringLiteral("banking.search_partners")));
+}
+
+void TransactionDetailsPage::showResults(QStandardItemModel *model, const QList<Json> &rows, bool invoices)
+{
+    model->clear();
+    for (const Json &row : rows) {
+        QString text;
+        if (invoices) {
+            const Json &partner = json::at(row, "partner");
+            QString name = partner.is_object() ? json::str(partner, "partnername")
+                                               : (_match.partner() ? json::str(*_match.partner(), "partnername") : QString());
+            text = translate(QStringLiteral("banking.invoice")) + QStringLiteral(" #") + json::str(row, "invoicenumber") + QStringLiteral(" - ")
+                   + name + u'\n' + money::formatCurrency(json::at(row, "invoicetotal")) + QStringLiteral(" • ")
+                   + translate(QStringLiteral("banking.due")) + QStringLiteral(": ") + formatDate(json::at(row, "invoicedue"))
+                   + QStringLiteral(" • ") + json::str(row, "invoicestatus");
+        } else {
+            text = json::str(row, "partnername") + u'\n' + json::str(row, "partner_type");
+        }
+        auto *item = new QStandardItem(text);
+        item->setData(QVariant::fromValue(row), kRecordRole);
+        model->appendRow(item);
+    }
+    QListView *view = invoices ? _invoiceResults : _partnerResults;
+    view->setVisible(!rows.isEmpty());
+}
+
+void TransactionDetailsPage::searchInvoices(const QString &text)
+{
+    const QString query = text.toLower();
+    QList<Json> local;
+    const Json &invoices = _detail ? json::at(*_detail, "invoices") : Json();
+    if (invoices.is_array())
+        for (const Json &invoice : invoices)
+            if (json::str(invoice, "invoicenumber").toLower().contains(query) || json::str(invoice, "invoicetotal").contains(query))
+                local << invoice;
+    if (!local.isEmpty() || query.isEmpty()) {
+        showResults(_invoiceFound, local, true);
+        return;
+    }
+    _tasks->latest<QList<Json>>(InvoiceSearch, api::accounting::searchInvoices(_match.partner(), query),
+                                [this](QList<Json> found) { showResults(_invoiceFound, found, true); });
+}
+
+void TransactionDetailsPage::searchPartners(const QString &text)
+{
+    const QString query = text.toLower();
+    QList<Json> local;
+    const Json &partners = _detail ? json::at(*_detail, "partners") : Json();
+    if (partners.is_array())
+        for (const Json &partner : partners)
+            if (json::str(partner, "partnername").toLower().contains(query))
+                local << partner;
+    if (!local.isEmpty() || query.isEmpty()) {
+        showResults(_partnerFound, local, false);
+        return;
+    }
+    _tasks->latest<QList<Json>>(PartnerSearch, api::accounting::searchPartners(query),
+                                [this](QList<Json> found) { showResults(_partnerFound, found, false); });
+}
+
+void TransactionDetailsPage::_addInvoice(const Json &invoice)
+{
+    if (!_match.addInvoice(invoice))
+        MessageBar::show(this, translate(QStringLiteral("banking.invoice")) + QStringLiteral(" #") + json::str(invoice, "invoicenumber")
+                                   + u' ' + translate(QStringLiteral("banking.already_selected")));
+    _invoiceSearch->clear();
+    _invoiceResults->hide();
+    showLines();
+}
+
+void TransactionDetailsPage::_addCounterpartTransaction(const QString &accountId, const QString &taxId, Money amount, const QString &memo)
+{
+    if (accountId.isEmpty()) {
+        MessageBar::showError(this, translate(QStringLiteral("banking.select_journal")));
+        return;
+    }
+    _match.addCounterpart(accountId, taxId, amount, memo, _accounts, _taxes);
+    showLines();
+}
+
+void TransactionDetailsPage::_updatePartnerSelection(std::optional<Json> partner)
+{
+    _match.setPartner(std::move(partner));
+    // Later invoice searches ask the host, for the new partner.
+    if (_detail)
+        (*_detail)["invoices"] = Json::array();
+    _partnerSearch->clear();
+    _partnerResults->hide();
+    showLines();
+}
+
+void TransactionDetailsPage::removeInvoice(int row)
+{
+    _match.removeInvoice(row);
+    showLines();
+}
+
+void TransactionDetailsPage::removeCounterpart(int row)
+{
+    _match.removeCounterpart(row);
+    showLines();
+}
+
+void TransactionDetailsPage::_showCounterpartDialog()
+{
+    const QString memo = _detail ? json::str(json::at(*_detail, "transaction"), "description") : QString();
+    auto *dialog = new CounterpartDialog(_match.remaining(), memo, _accounts, _taxes, [this](const QString &k) { return translate(k); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CounterpartDialog::attached, this, [this, dialog] {
+        _addCounterpartTransaction(dialog->accountId(), dialog->taxId(), dialog->amount(), dialog->memo());
+    });
+    dialog->open();
+}
+
+void TransactionDetailsPage::_submitReconciliation()
+{
+    if (const std::optional<QString> refusal = _match.refusal()) {
+        if (*refusal == u"banking.transaction_must_be_balanced")
+            qDebug().noquote() << "Transaction is not balanced:" << _match.remaining().toText();
+        MessageBar::showError(this, translate(*refusal));
+        return;
+    }
+    const accounting::Reconciliation match = _match;
+    const Json id = json::at(_transaction, "id");
+    const QString refused = translate(QStringLiteral("banking.failed_to_reconcile_transaction"));
+    const bool started = _tasks->exclusive(
+        Validate, [match, id, refused] { return api::accounting::validateTransaction(match, id, refused); },
+        [this] {
+            MessageBar::showSuccess(this, translate(QStringLiteral("banking.transaction_reconciled_successfully")));
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->popPage(this, true);
+        },
+        [this](const std::exception &e) {
+            qDebug().noquote() << "Error reconciling transaction:" << errorText(e);
+            MessageBar::showError(this, translate(QStringLiteral("banking.error_reconciling_transaction")) + QStringLiteral(": ") + errorText(e));
+            // The host may have booked it before the connection dropped: read the transaction
+            // again, so a reconciled one shows as such instead of inviting a second validation.
+            const auto *failure = dynamic_cast<const api::ApiError *>(&e);
+            if (!failure || failure->kind() != api::Failure::NoAnswer) {
+                _body->setCurrentIndex(1);
+                return;
+            }
+            _tasks->latest<std::optional<Json>>(Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")),
+                                                [this](std::optional<Json> d) { reread(std::move(d)); },
+                                                [this](const std::exception &) { _body->setCurrentIndex(1); });
+        });
+    if (started)
+        _body->setCurrentIndex(0);
+}
+
+void TransactionDetailsPage::reread(std::optional<Json> detail)
+{
+    if (detail && json::str(json::at(*detail, "transaction"), "trans_status") == u"reconciled") {
+        loaded(std::move(detail));
+        return;
+    }
+    _body->setCurrentIndex(1);  // not booked: the lines are still here for another try
+}

@@ -1,0 +1,235 @@
+#include "screens/accounting/journals/JournalDetailsPage.h"
+#include "screens/accounting/journals/JournalEntrySheet.h"
+
+#include "api/accounting/Reconciliation.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "screens/accounting/journals/JournalRows.h"
+#include "core/StandardOrg.h"
+#include "core/accounting/JournalBrowsing.h"
+#include "screens/partials/DateTimePickers.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace j = accounting::journals;
+
+// One load: the session refresh, then the entries. Nothing is asked when the refresh fails.
+struct JournalLoad {
+    std::optional<api::accounting::JournalLists> lists;
+    int refused = 0;  // a status other than 200
+    QString failure;
+};
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QString from, QString to)
+{
+    JournalLoad load;
+    try {
+        const std::optional<Json> user = co_await StandardOrg(origin).loadUserData();
+        if (!origin)
+            co_return load;
+        if (!user) {
+            load.failure = QStringLiteral("The session could not be refreshed");
+            co_return load;
+        }
+        load.lists = co_await api::accounting::loadJournalEntries(details, from, to);
+    } catch (const api::ApiError &e) {
+        if (e.kind() == api::Failure::Refused)
+            load.refused = 1;
+        else
+            load.failure = errorText(e);
+    } catch (const std::exception &e) {
+        load.failure = errorText(e);
+    }
+    co_return load;
+}
+
+QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent)
+{
+    model->setColumnCount(2);  // the text, and the amount at the end
+    auto *view = new QTreeView(parent);
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAccessibleName(name);
+    view->setIconSize(QSize(18, 18));
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    return view;
+}
+
+QStackedWidget *withEmptyText(QWidget *list, const QString &empty, QWidget *parent)
+{
+    auto *state = new QStackedWidget(parent);
+    QLabel *label = plainLabel(empty, state);
+    label->setAlignment(Qt::AlignCenter);
+    state->addWidget(label);
+    state->addWidget(list);
+    return state;
+}
+
+} // namespace
+
+JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _details(std::move(details))
+{
+    setObjectName(QStringLiteral("JournalDetailsPage"));
+    _translations.loadCurrent();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const TitleBar top = makeTitleBar(this, json::str(_details, "name"));
+    _dateButton = addTitleAction(top, Icons::CalendarDays, translate(QStringLiteral("accounting.filter.date")));
+    connect(_dateButton, &QToolButton::clicked, this, &JournalDetailsPage::_showDateFilter);
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
+    connect(_refresh, &QToolButton::clicked, this, &JournalDetailsPage::_loadEntries);
+    layout->addWidget(top.bar);
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setExpanding(true);
+    _tabBar->setFocusPolicy(Qt::StrongFocus);
+    _tabBar->setAccessibleName(json::str(_details, "name"));
+    _tabBar->addTab(translate(QStringLiteral("accounting.tabs.entries")));
+    _tabBar->addTab(translate(QStringLiteral("accounting.tabs.items")));
+    layout->addWidget(_tabBar);
+
+    _body = new QStackedWidget(this);
+    _body->addWidget(loadingView(_body));
+    auto *tabs = new QStackedWidget(_body);
+    _entryModel = new QStandardItemModel(this);
+    _entryList = cardList(_entryModel, _tabBar->tabText(0), tabs);
+    _entryState = withEmptyText(_entryList, translate(QStringLiteral("accounting.error.no_entries")), tabs);
+    tabs->addWidget(_entryState);
+    _itemModel = new QStandardItemModel(this);
+    _itemList = cardList(_itemModel, _tabBar->tabText(1), tabs);
+    _itemState = withEmptyText(_itemList, translate(QStringLiteral("accounting.error.no_items")), tabs);
+    tabs->addWidget(_itemState);
+    _body->addWidget(tabs);
+    layout->addWidget(_body, 1);
+    connect(_tabBar, &QTabBar::currentChanged, tabs, &QStackedWidget::setCurrentIndex);
+    connect(_entryList, &QTreeView::activated, this,
+            [this](const QModelIndex &index) { _showEntryDetails(_entryModel->item(index.row(), 0)->data(kRecordRole).value<Json>()); });
+    _loadEntries();
+}
+
+void JournalDetailsPage::_loadEntries()
+{
+    _loading = true;
+    _body->setCurrentIndex(0);
+    const QString from = _range ? j::requestDate(_range->first) : QString();
+    const QString to = _range ? j::requestDate(_range->second) : QString();
+    _tasks->latest<JournalLoad>(Load, journalLoad(QPointer<QObject>(this), _details, from, to),
+                                [this](JournalLoad load) { loaded(load); });
+}
+
+void JournalDetailsPage::loaded(const JournalLoad &load)
+{
+    _loading = false;
+    if (load.lists) {
+        _entries = load.lists->entries;
+        _items = load.lists->items;
+    } else if (load.refused) {
+        MessageBar::showError(this, translate(QStringLiteral("accounting.error.load_failed")));
+    } else {
+        qDebug().noquote() << "Journal entries not loaded:" << load.failure;
+        MessageBar::showError(this, translate(QStringLiteral("accounting.error.network")));
+    }
+    render();
+}
+
+void JournalDetailsPage::render()
+{
+    _entryModel->removeRows(0, _entryModel->rowCount());
+    for (const Json &entry : _entries) {
+        auto *text = new QStandardItem(json::str(entry, "journalreference") + u'\n' + json::str(entry, "journalnarration"));
+        text->setData(QVariant::fromValue(entry), kRecordRole);
+        auto *amount = new QStandardItem(j::entryAmountText(entry) + u'\n' + journalrows::shownDate(json::at(entry, "journaldate")));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        _entryModel->appendRow({text, amount});
+    }
+    _itemModel->removeRows(0, _itemModel->rowCount());
+    for (const Json &item : _items) {
+        const j::Posting posting = j::itemPosting(item);
+        QString title = json::str(item, "journalaccountname");
+        if (json::at(item, "journalaccountname").is_null())
+            title = json::str(item, "journallabel");
+        QStringList lines{title};
+        if (const QString partner = json::str(item, "journalpatnername"); !partner.isEmpty())
+            lines << partner;
+        lines << journalrows::shownDate(json::at(item, "journaldate"));
+        if (const QString tax = json::str(item, "journaltaxname"); !tax.isEmpty())
+            lines << tax;
+        const Theme::Role role = posting.debit ? Theme::Role::Error : Theme::Role::Success;
+        auto *text = new QStandardItem(Icons::icon(posting.debit ? 0xF062 : 0xF063, Icons::Style::Solid, Theme::color(role)), lines.join(u'\n'));
+        auto *amount = new QStandardItem(money::formatCurrency(posting.amount) + u'\n' + json::str(item, "journalstatus"));
+        amount->setForeground(Theme::color(role));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setAccessibleText((posting.debit ? QStringLiteral("Debit ") : QStringLiteral("Credit ")) + money::formatCurrency(posting.amount));
+        _itemModel->appendRow({text, amount});
+    }
+    _entryState->setCurrentIndex(_entries.isEmpty() ? 0 : 1);
+    _itemState->setCurrentIndex(_items.isEmpty() ? 0 : 1);
+    _body->setCurrentIndex(1);
+}
+
+void JournalDetailsPage::_showDateFilter()
+{
+    const QDate today = QDate::currentDate();
+    const QDate from = _range ? _range->first : today.addDays(-30);
+    const QDate to = _range ? _range->second : today;
+    pickDateRange(this, from, to, QDate(2000, 1, 1), today, [this](QDate first, QDate last) { setDateRange(first, last); });
+}
+
+void JournalDetailsPage::setDateRange(QDate from, QDate to)
+{
+    _range = std::make_pair(from, to);
+    _loadEntries();
+}
+
+void JournalDetailsPage::_showEntryDetails(const Json &entry)
+{
+    _sheet = new JournalEntrySheet(entry, [this](const QString &k) { return translate(k); }, this);
+    _sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The invoice opens in the invoice list, so the sheet steps aside rather than cover it.
+    connect(static_cast<JournalEntrySheet *>(_sheet), &JournalEntrySheet::invoiceChosen, this, [this](const Json &invoice) {
+        _sheet->close();
+        _viewInvoice(invoice);
+    });
+    _sheet->open();
+}
+
+void JournalDetailsPage::_viewInvoice(const Json &invoice)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    Json args = Json::object();
+    const Json &id = json::at(invoice, "id");
+    if (!id.is_null())
+        args["invoiceid"] = json::text(id).toStdString();
+    args["invoicetype"] = json::str(invoice, "invoicetype").toStdString();
+    // The page reloads once the invoice list is closed (paying an invoice changes its entries).
+    QCoro::connect(navigator->pushNamedForResult(QStringLiteral("/invoicing/invoices"), QVariant::fromValue(args)), this,
+                   [this](const QVariant &) { _loadEntries(); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What was posted to one journal, account or tax: its entries and its items in two tabs, for a
+// date range the user may pick. An entry opens a sheet with its lines and attached invoices; an
+// invoice opens in the invoice list and the page reloads when it comes back.
+#include <QDate>
+#include <QWidget>
+#include <optional>
+#include "core/Json.h"
+#include "core/Translations.h"
+
+class PageTasks;
+class QDialog;
+class QStackedWidget;
+class QStandardItemModel;
+class QTabBar;
+class QToolButton;
+class QTreeView;
+struct JournalLoad;
+
+class JournalDetailsPage : public QWidget {
+    Q_OBJECT
+public:
+    // "name" and one of "id", "coa_id", "taxid".
+    explicit JournalDetailsPage(Json details, QWidget *parent = nullptr);
+
+    QString translate(const QString &key) const { return _translations.translateValue(key); }
+    void _loadEntries();
+    void _showDateFilter();
+    void setDateRange(QDate from, QDate to);
+    void _showEntryDetails(const Json &entry);
+    void _viewInvoice(const Json &invoice);
+
+    bool isLoading() const { return _loading; }
+    const QList<Json> &entries() const { return _entries; }
+    const QList<Json> &items() const { return _items; }
+    QTabBar *tabBar() const { return _tabBar; }
+    QTreeView *entryList() const { return _entryList; }
+    QTreeView *itemList() const { return _itemList; }
+    QToolButton *dateButton() const { return _dateButton; }
+    QToolButton *refreshButton() const { return _refresh; }
+    QDialog *entrySheet() const { return _sheet; }
+
+private:
+    enum Task { Load };
+    void loaded(const JournalLoad &load);
+    void render();
+
+    PageTasks *_tasks;
+    Translations _translations;
+    Json _details;
+    bool _loading = true;
+    QList<Json> _entries, _items;
+    std::optional<std::pair<QDate, QDate>> _range;
+    QToolButton *_dateButton, *_refresh;
+    QTabBar *_tabBar;
+    QStackedWidget *_body;
+    QStackedWidget *_entryState, *_itemState;
+    QTreeView *_entryList, *_itemList;
+    QStandardItemModel *_entryModel, *_itemModel;
+    QDialog *_sheet = nullptr;
+};

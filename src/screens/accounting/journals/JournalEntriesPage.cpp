@@ -1,0 +1,139 @@
+#include "screens/accounting/journals/JournalEntriesPage.h"
+#include "screens/accounting/journals/AccountingSearchPage.h"
+#include "screens/accounting/journals/JournalDetailsPage.h"
+#include "screens/accounting/journals/JournalRows.h"
+
+#include "api/accounting/ChartOfAccounts.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/accounting/JournalBrowsing.h"
+#include "screens/home/BottomMenuBar.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace j = accounting::journals;
+
+JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
+{
+    setObjectName(QStringLiteral("JournalEntriesPage"));
+    _translations.loadCurrent();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const TitleBar top = makeTitleBar(this, translate(QStringLiteral("accounting.title")));
+    _refresh = addTitleAction(top, Icons::RotateRight, QStringLiteral("Refresh"));
+    _search = addTitleAction(top, Icons::MagnifyingGlass, QStringLiteral("Search"));
+    connect(_refresh, &QToolButton::clicked, this, &JournalEntriesPage::_loadAccountingData);
+    connect(_search, &QToolButton::clicked, this, &JournalEntriesPage::_showSearch);
+    layout->addWidget(top.bar);
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setExpanding(true);
+    _tabBar->setAccessibleName(translate(QStringLiteral("accounting.title")));
+    _tabBar->setFocusPolicy(Qt::StrongFocus);
+    for (const char *tab : {"accounting.tabs.chart_of_accounts", "accounting.tabs.journals", "accounting.tabs.tax_accounts"})
+        _tabBar->addTab(translate(QString::fromLatin1(tab)));
+    layout->addWidget(_tabBar);
+
+    _body = new QStackedWidget(this);
+    _body->addWidget(loadingView(_body));
+    _tabs = new QStackedWidget(_body);
+    for (int tab = 0; tab < 3; ++tab) {
+        _states[tab] = new QStackedWidget(_tabs);
+        QLabel *none = plainLabel(translate(QStringLiteral("accounting.error.no_data")), _states[tab]);
+        none->setAlignment(Qt::AlignCenter);
+        _states[tab]->addWidget(none);
+        _models[tab] = new QStandardItemModel(this);
+        _lists[tab] = new QListView(_states[tab]);
+        _lists[tab]->setModel(_models[tab]);
+        _lists[tab]->setUniformItemSizes(true);
+        _lists[tab]->setAccessibleName(_tabBar->tabText(tab));
+        _lists[tab]->setIconSize(QSize(20, 20));
+        const char *key = j::listKey(tab);
+        connect(_lists[tab], &QListView::activated, this,
+                [this, key](const QModelIndex &index) { _openJournalDetails(key, index.data(journalrows::RowRole).value<Json>()); });
+        _states[tab]->addWidget(_lists[tab]);
+        _tabs->addWidget(_states[tab]);
+    }
+    _body->addWidget(_tabs);
+    layout->addWidget(_body, 1);
+    connect(_tabBar, &QTabBar::currentChanged, _tabs, &QStackedWidget::setCurrentIndex);
+
+    _menu = new BottomMenuBar(4, this);
+    connect(_menu, &BottomMenuBar::tapped, _menu, &BottomMenuBar::setSelectedIndex);
+    layout->addWidget(_menu);
+    _loadAccountingData();
+}
+
+bool JournalEntriesPage::showsRows(int tab) const { return _states[tab]->currentIndex() == 1; }
+
+void JournalEntriesPage::_loadAccountingData()
+{
+    _loading = true;
+    _body->setCurrentIndex(0);
+    _tasks->latest<api::accounting::ChartOfAccounts>(
+        Load, api::accounting::loadChart(),
+        [this](api::accounting::ChartOfAccounts chart) {
+            _data = Json::object();
+            _data["coa"] = chart.coa;
+            _data["journals"] = chart.journals;
+            _data["taxes"] = chart.taxes;
+            _loading = false;
+            render();
+        },
+        [this](const std::exception &e) {
+            // The lists shown before stay.
+            MessageBar::showError(this, _translations.translate(QStringLiteral("accounting.error.loading"), {{QStringLiteral("error"), errorText(e)}}));
+            _loading = false;
+            _body->setCurrentIndex(1);
+        });
+}
+
+void JournalEntriesPage::render()
+{
+    for (int tab = 0; tab < 3; ++tab) {
+        const char *key = j::listKey(tab);
+        const std::optional<QList<Json>> rows = j::tabRows(_data, key);
+        _models[tab]->clear();
+        if (rows)
+            for (const Json &row : *rows)
+                _models[tab]->appendRow(journalrows::item(key, row, false));
+        _states[tab]->setCurrentIndex(rows ? 1 : 0);
+    }
+    _body->setCurrentIndex(1);
+}
+
+void JournalEntriesPage::_showSearch()
+{
+    const char *key = j::listKey(_tabBar->currentIndex());
+    qDebug().noquote() << "Opening search for type:" << key;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    auto *search = new AccountingSearchPage(_data, key, [this, key](const Json &row) { _openJournalDetails(key, row); });
+    navigator->push(search);
+}
+
+void JournalEntriesPage::_openJournalDetails(const char *key, const Json &row)
+{
+    const Json args = j::detailsArguments(key, row);
+    if (Navigator *navigator = Navigator::of(this)) {
+        navigator->push(new JournalDetailsPage(args));
+        return;
+    }
+    MessageBar::showError(this, QStringLiteral("Error opening details"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The organisation's chart of accounts, journals and taxes in three tabs, each searchable by name
+// or code; a row opens the entries and items posted to it. A failed reload keeps what was shown.
+#include <QWidget>
+#include "core/Json.h"
+#include "core/Translations.h"
+
+class BottomMenuBar;
+class PageTasks;
+class QListView;
+class QStackedWidget;
+class QStandardItemModel;
+class QTabBar;
+class QToolButton;
+
+class JournalEntriesPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit JournalEntriesPage(QWidget *parent = nullptr);
+
+    QString translate(const QString &key) const { return _translations.translateValue(key); }
+    void _loadAccountingData();
+    void _showSearch();
+    // `key` is "coa", "journals" or "taxes".
+    void _openJournalDetails(const char *key, const Json &row);
+
+    bool isLoading() const { return _loading; }
+    const Json &accountingData() const { return _data; }
+    QTabBar *tabBar() const { return _tabBar; }
+    QListView *list(int tab) const { return _lists[tab]; }
+    // The tab shows its rows (true) or that it has no data.
+    bool showsRows(int tab) const;
+    QToolButton *refreshButton() const { return _refresh; }
+    QToolButton *searchButton() const { return _search; }
+
+private:
+    enum Task { Load };
+    void render();
+
+    PageTasks *_tasks;
+    Translations _translations;
+    bool _loading = true;
+    Json _data = Json::object();
+    QToolButton *_refresh, *_search;
+    QTabBar *_tabBar;
+    QStackedWidget *_body;
+    QStackedWidget *_tabs;
+    QStackedWidget *_states[3];
+    QListView *_lists[3];
+    QStandardItemModel *_models[3];
+    BottomMenuBar *_menu;
+};

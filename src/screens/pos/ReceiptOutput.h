@@ -1,0 +1,31 @@
+#pragma once
+// What the checkout offers for a booked sale's receipt: "Print Receipt" (the selected network
+// receipt printer, else, or when it did not print, the receipt PDF through the print dialog),
+// "Email Receipt" and "SMS Receipt" (sent by the host). Each press is its own attempt; nothing is
+// reported printed or sent that was not.
+#include <QWidget>
+#include "core/Json.h"
+
+class PageTasks;
+class QPushButton;
+
+class ReceiptOutput : public QWidget {
+    Q_OBJECT
+public:
+    ReceiptOutput(Json receipt, QWidget *parent = nullptr);
+
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *emailButton() const { return m_email; }
+    QPushButton *smsButton() const { return m_sms; }
+
+    void print();
+    void send(bool sms);
+
+private:
+    enum Request { Print, Ask, Send };
+    Json m_receipt;
+    PageTasks *m_tasks;
+    QPushButton *m_print;
+    QPushButton *m_email;
+    QPushButton *m_sms;
+};

@@ -1,0 +1,141 @@
+// The quotation editor's status bar and app-bar output actions. They run the quotation actions
+// the list runs, on the editor's current record, and follow up in the editor: a change reloads
+// the editor, a delete reloads the quotation, a duplicate opens in a further editor.
+#include "screens/sales/NewQuotationPage.h"
+
+#include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
+
+#include "app/Navigator.h"
+#include "core/invoicing/InvoiceTotals.h"
+#include "core/sales/QuotationStatusActions.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+#include "screens/sales/QuotationActions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+constexpr char32_t kWhatsAppBrand = 0xF232;
+// The app bar's view-mode buttons, in their order.
+enum QuotationOutputButton { PrintButton, ShareButton, DownloadButton, EditButton };
+} // namespace
+
+Json NewQuotationPage::actionRecord() const
+{
+    return sales::actionRecord(m_argQuotation.value_or(Json::object()), m_header, invoicing::documentTotals(m_header.items));
+}
+
+namespace {
+invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation)
+{
+    QPointer<NewQuotationPage> self(page);
+    return sales::quotationListScreen(
+        page, [self](bool busy) { if (self) self->setActionBusy(busy); },
+        [self] { return self && self->isLoading(); },
+        [self] { if (self) self->_initializeData(); },
+        [self] { if (self) self->_loadOrder(); },
+        [self](Json quotation) {
+            if (!self)
+                return;
+            Json argument = Json::object();
+            argument["quotation"] = std::move(quotation);
+            if (Navigator *navigator = Navigator::of(self))
+                navigator->pushNamed(QStringLiteral("/sales/quotations/new"), QVariant::fromValue(argument));
+        },
+        organisation);
+}
+} // namespace
+
+void NewQuotationPage::fillStatusCard()
+{
+    const QString status = m_header.status.toLower();
+    invoicing::styleStatusChip(m_statusChip, status);
+    m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
+    if (status == m_statusButtonsFor)
+        return;
+    m_statusButtonsFor = status;
+    auto *row = static_cast<QHBoxLayout *>(m_statusButtons->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    const sales::EditorBar bar = sales::editorBar(status);
+    if (bar.leadingGap)
+        row->addSpacing(16);
+    const bool open = status == u"draft" || status == u"sent";
+    for (const sales::QuotationMenuEntry &entry : bar.buttons) {
+        // A confirmed quotation's invoice exists already: it is never converted a second time.
+        if (entry.action == sales::QuotationAction::Invoice && !open)
+            continue;
+        const bool brand = entry.icon == sales::ActionIcon::WhatsApp;
+        QToolButton *button = invoicing::statusBarButton(brand ? kWhatsAppBrand : sales::actionGlyph(entry.icon),
+                                                         entry.label,
+                                                         QStringLiteral("statusAction_") + sales::actionValue(entry.action),
+                                                         m_statusButtons);
+        if (brand)
+            button->setIcon(Icons::icon(kWhatsAppBrand, Icons::Style::Brands, Theme::color(Theme::Role::Primary)));
+        connect(button, &QToolButton::clicked, this, [this, action = int(entry.action)] { runBarAction(action); });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    // A narrow card scrolls the buttons sideways: the bar keeps room for their whole labels.
+    if (auto *scroll = m_statusCard->findChild<QScrollArea *>(QStringLiteral("statusActions")))
+        scroll->setMinimumHeight(m_statusButtons->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+}
+
+void NewQuotationPage::runBarAction(int which)
+{
+    // A quotation made in this editor and not yet known to the host has nothing to act on.
+    if (m_header.quotationId.isEmpty())
+        return;
+    const auto action = sales::QuotationAction(which);
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation);
+    Json record = actionRecord();
+    switch (action) {
+    case sales::QuotationAction::Email:
+        invoicing::showEmailDialog(screen, std::move(record));
+        return;
+    case sales::QuotationAction::WhatsApp:
+        invoicing::sendQuotationMessage(screen, std::move(record));
+        return;
+    case sales::QuotationAction::Invoice:
+        // "Confirm Sale": the host confirms the quotation and makes its invoice.
+        sales::runQuotationAction(screen, sales::QuotationAction::Confirm, std::move(record));
+        return;
+    default:
+        sales::runQuotationAction(screen, action, std::move(record));
+        return;
+    }
+}
+
+void NewQuotationPage::runOutput(int which)
+{
+    if (which == EditButton) {
+        setEditing(true);
+        return;
+    }
+    if (m_header.quotationId.isEmpty())
+        return;
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation);
+    switch (which) {
+    case PrintButton:
+        invoicing::printQuotation(screen, actionRecord());
+        return;
+    case ShareButton:
+        sales::runQuotationAction(screen, sales::QuotationAction::Share, actionRecord());
+        return;
+    case DownloadButton:
+        invoicing::openPdf(screen, actionRecord());
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,150 @@
+// The journal browser and one journal's entries against the fake host: the tabs' no-data and
+// empty-list rules, the search that follows the tab and opens a row's details, a failed reload
+// that keeps what was shown, the entries request with and without a date range, an entry's sheet
+// with its amount on the side it was posted, and a reply without items.
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/Preferences.h"
+#include "screens/accounting/journals/AccountingSearchPage.h"
+#include "screens/accounting/journals/JournalDetailsPage.h"
+#include "screens/accounting/journals/JournalEntriesPage.h"
+#include "screens/accounting/journals/JournalEntrySheet.h"
+#include "screens/partials/DateTimePickers.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using testkit::js;
+using testkit::ScriptedReply;
+
+void registerAccountingRoutes(RouteTable &table);
+
+class JournalPagesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    ScriptedReply m_chart, m_entries;
+    testkit::FakeApiHost &api() { return m_harness->api(); }
+    QList<Json> entryBodies()
+    {
+        QList<Json> bodies;
+        for (const testkit::RecordedRequest &r : api().requests(QStringLiteral("/accounting/journals/entries")))
+            bodies << r.json.value_or(Json());
+        return bodies;
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerAccountingRoutes};
+        options.language = QStringLiteral("en");
+        options.size = QSize(1000, 800);
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        MessageBar::clearHistory();
+        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [{'id': 4, 'name': 'FNB Cheque', 'code': 'BNK1', 'type': 'Bank'},"
+                                              " {'id': 1, 'name': 'Customer invoices', 'code': 'INV', 'type': 'Sale'}]}],"
+                                              " 'taxes': [{'tree': [{'id': 'v15', 'name': 'VAT', 'code': 'S15', 'description': 'Standard', 'amount': 15}]}]}"));
+        m_entries = ScriptedReply::json(200, js("{'entries': [{'journalreference': 'BNK1/0031', 'journalnarration': 'Rent', 'debit': 0,"
+                                                " 'credit': 150.0, 'journaldate': '2026-12-01T08:00:00', 'journalstatus': 'posted',"
+                                                " 'journalitems': [{'journalaccountname': '', 'taxaccountname': 'VAT output', 'journaldebit': 0,"
+                                                " 'journalcredit': 150.0}], 'invoices': []}],"
+                                                " 'items': [{'journalaccountname': 'Rent', 'journaldebit': 25, 'journalstatus': 'posted'}]}"));
+        api().handle(QStringLiteral("/accounting/coa"), [this](const testkit::RecordedRequest &) { return m_chart; });
+        api().handle(QStringLiteral("/accounting/journals/entries"), [this](const testkit::RecordedRequest &) { return m_entries; });
+        api().handle(QStringLiteral("/users/link/"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'organisation': {'name': 'Harbour Cafe'}}"));
+        });
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void theBrowserSearchesTheTabItShows()
+    {
+        auto *page = qobject_cast<JournalEntriesPage *>(m_harness->open(QStringLiteral("/accounting/journals")));
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        QVERIFY(!page->showsRows(0));  // an empty "coa": no data
+        QVERIFY(page->showsRows(1));
+        QCOMPARE(page->list(1)->model()->rowCount(), 2);
+        QCOMPARE(page->list(2)->model()->rowCount(), 1);
+        QVERIFY(page->list(2)->model()->index(0, 0).data().toString().contains(QStringLiteral("Standard")));  // the tab shows the description
+
+        page->tabBar()->setCurrentIndex(2);
+        page->searchButton()->click();
+        auto *search = qobject_cast<AccountingSearchPage *>(m_harness->currentPage());
+        QVERIFY(search);
+        QTest::keyClicks(search->field(), QStringLiteral("s15"));  // the tax's code, not its description
+        QCOMPARE(search->resultCount(), 1);
+        emit search->results()->activated(search->results()->model()->index(0, 0));
+        auto *details = qobject_cast<JournalDetailsPage *>(m_harness->currentPage());
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitFor([this] { return !entryBodies().isEmpty(); }, 5000));
+        QCOMPARE(entryBodies().last()["taxid"], Json("v15"));
+
+        // A failed reload keeps the lists.
+        m_harness->navigator().pop();
+        m_harness->navigator().pop();
+        m_chart = ScriptedReply::json(500, js("{}"));
+        page->refreshButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().startsWith(QStringLiteral("The accounts could not be loaded: ")); }, 5000));
+        QCOMPARE(page->list(1)->model()->rowCount(), 2);
+    }
+
+    void entriesForARangeAndAnEntrysSheet()
+    {
+        auto *page = new JournalDetailsPage(js("{'id': 4, 'name': 'FNB Cheque'}"));
+        m_harness->push(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        QCOMPARE(json::dump(entryBodies().first()),
+                 QByteArray(R"({"org_id":"9","journal_id":4,"date_from":"","date_to":"","coa_id":"","taxid":"","partner_id":"",)"
+                            R"("payment_type":"","filtered":true})"));
+        QCOMPARE(page->entries().size(), 1);
+        QVERIFY(page->entryList()->model()->index(0, 1).data().toString().startsWith(QStringLiteral("150.0")));
+        QCOMPARE(page->itemList()->model()->index(0, 1).data().toString().section(u'\n', 0, 0).trimmed(), QStringLiteral("25.00"));
+
+        page->dateButton()->click();
+        auto *first = testkit::openDialog<DatePickerDialog>();
+        QCOMPARE(first->calendar()->selectedDate(), QDate::currentDate().addDays(-30));  // the last 30 days are proposed
+        first->calendar()->setSelectedDate(QDate(2024, 3, 5));
+        first->buttons()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget() != first);
+        auto *last = qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget());
+        QVERIFY(last);
+        last->calendar()->setSelectedDate(QDate(2024, 4, 9));
+        last->buttons()->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(QTest::qWaitFor([this] { return entryBodies().size() == 2; }, 5000));
+        QCOMPARE(entryBodies().last()["date_from"], Json("2024-03-05"));
+        QCOMPARE(entryBodies().last()["date_to"], Json("2024-04-09"));
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+
+        page->_showEntryDetails(page->entries().first());
+        auto *sheet = testkit::openDialog<JournalEntrySheet>();
+        QCOMPARE(sheet->amountText(), QStringLiteral("150.00 Credit"));  // the side it was posted
+        QCOMPARE(sheet->lines()->model()->index(0, 0).data().toString(), QStringLiteral("VAT output"));
+        sheet->close();
+
+        // A reply without items: the network error, and the earlier lists stay.
+        m_entries = ScriptedReply::json(200, js("{'entries': []}"));
+        page->refreshButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QStringLiteral("The entries could not be loaded: check the connection"); }, 5000));
+        QCOMPARE(page->entries().size(), 1);
+    }
+};
+
+TARVEL_TEST(JournalPagesTest)
+#include "tst_journal_pages.moc"

@@ -1,0 +1,206 @@
+// A bank transaction's reconciliation driven as a user would, against the fake host: the partner
+// a detail names alone is chosen, invoices are found and added once, a counterpart is attached
+// through its dialog, the checks before sending, a new partner, a reconciled transaction, and a
+// validation whose connection drops, which reaches the host once.
+#include "BankingHost.h"
+#include "testkit/OpenDialog.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestRegistry.h"
+
+#include "core/Preferences.h"
+#include "screens/accounting/CounterpartDialog.h"
+#include "screens/accounting/TransactionDetailsPage.h"
+#include "screens/partials/MessageBar.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+using testkit::js;
+using testkit::ScriptedReply;
+
+void registerAccountingRoutes(RouteTable &table);
+
+namespace {
+const char *kDetail = "{'data': {'transaction': {'id': 102, 'description': 'Card payment', 'amount': 1150.0, 'trans_status': 'new',"
+                      " 'reference': 'FNB-1'},"
+                      " 'partners': [{'id': 12, 'partnername': 'Harbour Cafe', 'partner_type': 'customer'}],"
+                      " 'invoices': [{'id': 57, 'invoicenumber': 'INV-0057', 'invoicetotal': 1150.0, 'tax_amount': 150.0,"
+                      "   'invoicetype': 'invoiceout', 'invoicestatus': 'open', 'invoicedue': '2026-12-28'},"
+                      "  {'id': 58, 'invoicenumber': 'INV-0058', 'invoicetotal': 460.0, 'tax_amount': 60.0,"
+                      "   'invoicetype': 'invoiceout', 'invoicestatus': 'open'}]}}";
+} // namespace
+
+class TransactionDetailsPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    bankingtest::BankingHost m_host;
+
+    testkit::FakeApiHost &api() { return m_harness->api(); }
+    QList<Json> sent(const char *action) { return bankingtest::sent(api(), QString::fromLatin1(action)); }
+
+    TransactionDetailsPage *open(const char *detail = kDetail)
+    {
+        m_host.actions[QStringLiteral("detailed_transaction")] = ScriptedReply::json(200, js(detail));
+        auto *page = new TransactionDetailsPage(js("{'id': 102}"), {js("{'id': 10, 'name': 'Bank charges'}"), js("{'id': 11, 'name': 'Sales'}")},
+                                                {js("{'id': 1, 'name': 'VAT', 'amount': 15}")});
+        m_harness->push(new QWidget);  // the page it was opened from
+        m_harness->push(page);
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        return page;
+    }
+    static void typeSearch(QLineEdit *field, const QString &text)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+private slots:
+    void init()
+    {
+        testkit::HarnessOptions options;
+        options.routes = {registerAccountingRoutes};
+        options.language = QStringLiteral("en");
+        options.size = QSize(1000, 900);
+        m_harness = std::make_unique<testkit::PageHarness>(options);
+        QVERIFY(m_harness->started());
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
+        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("4"));
+        MessageBar::clearHistory();
+        m_host = {};
+        m_host.install(api());
+        m_host.actions[QStringLiteral("validate_transaction")] = ScriptedReply::json(200, js("{'message': 'ok'}"));
+    }
+    void cleanup() { m_harness.reset(); }
+
+    void anInvoiceOfTheOnlyPartnerSettlesTheTransaction()
+    {
+        TransactionDetailsPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->partnerChip()->text(), QStringLiteral("Harbour Cafe"));  // the only partner is chosen
+        QVERIFY(page->summary()->text().contains(QStringLiteral("Amount: 1,150.00")));
+        typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
+        QCOMPARE(page->invoiceResults()->model()->rowCount(), 1);
+        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QCOMPARE(page->reconciliation().invoices().size(), 1);
+        QCOMPARE(page->remainingLabel()->text(), QStringLiteral("0.00"));
+        QVERIFY(!page->counterpartButton()->isEnabled());
+        QVERIFY(page->invoiceSearch()->text().isEmpty());
+
+        typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
+        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Invoice #INV-0057 is already selected"));
+        QCOMPARE(page->reconciliation().invoices().size(), 1);
+
+        page->reconcileButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return sent("validate_transaction").size() == 1; }, 5000));
+        const Json body = sent("validate_transaction").first();
+        QCOMPARE(body["partner"], Json(12));
+        QCOMPARE(json::dump(body["transactions"]),
+                 QByteArray(R"([{"type":"invoice","id":57,"amount":1150.0,"tax_amount":150.0,"transaction_column":"Debit"}])"));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QStringLiteral("Transaction reconciled"); }, 5000));
+        QVERIFY(QTest::qWaitFor([this, page] { return m_harness->currentPage() != page; }, 5000));
+    }
+
+    void aCounterpartIsAttachedThroughItsDialog()
+    {
+        TransactionDetailsPage *page = open();
+        page->counterpartButton()->click();
+        auto *dialog = testkit::openDialog<CounterpartDialog>();
+        QCOMPARE(dialog->memoField()->text(), QStringLiteral("Card payment"));
+        QCOMPARE(dialog->amountField()->text(), QStringLiteral("1150.00"));
+        dialog->attachButton()->click();  // no account yet
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Choose an account first"));
+        QVERIFY(dialog->isVisible());
+        dialog->accountBox()->setCurrentIndex(dialog->accountBox()->findText(QStringLiteral("Bank charges")));
+        dialog->taxBox()->setCurrentIndex(1);
+        dialog->amountField()->setText(QStringLiteral("-20"));
+        dialog->attachButton()->click();
+        QTRY_COMPARE(page->reconciliation().counterparts().size(), 1);
+        const accounting::CounterpartMatch &fee = page->reconciliation().counterparts().first();
+        QCOMPARE(fee.column, QStringLiteral("Credit"));
+        QCOMPARE(fee.tax.cents(), -300);
+        QCOMPARE(page->remainingLabel()->text(), QStringLiteral("1,170.00"));
+
+        // Unreadable amount text: what was left to allocate.
+        page->counterpartButton()->click();
+        dialog = testkit::openDialog<CounterpartDialog>();
+        dialog->accountBox()->setCurrentIndex(2);
+        dialog->amountField()->setText(QStringLiteral("abc"));
+        QCOMPARE(dialog->amount().cents(), 117000);
+        dialog->reject();
+    }
+
+    void invoicesNeedAPartnerAndANewPartnerAsksTheHost()
+    {
+        TransactionDetailsPage *page = open();
+        typeSearch(page->invoiceSearch(), QStringLiteral("0058"));
+        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        page->counterpartButton()->click();
+        auto *dialog = testkit::openDialog<CounterpartDialog>();
+        dialog->accountBox()->setCurrentIndex(1);
+        dialog->amountField()->setText(QStringLiteral("20"));
+        dialog->attachButton()->click();
+        QTRY_COMPARE(page->reconciliation().counterparts().size(), 1);
+
+        // Removing the partner drops the invoices and keeps the counterparts.
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->text() == u"Remove partner")
+                b->click();
+        QCOMPARE(page->reconciliation().invoices().size(), 0);  // a partner change drops the invoices
+        QCOMPARE(page->reconciliation().counterparts().size(), 1);
+        QCOMPARE(page->remainingLabel()->text(), QStringLiteral("1,130.00"));
+        m_host.actions[QStringLiteral("detailed_transaction")] = ScriptedReply::json(200, js(kDetail));
+        api().handle(QStringLiteral("/invoicing/listinvoices/"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'invoices': [{'id': 70, 'invoicenumber': 'INV-0070', 'invoicetotal': 50,"
+                                               " 'invoicetype': 'invoiceout', 'invoicestatus': 'open'}]}"));
+        });
+        typeSearch(page->invoiceSearch(), QStringLiteral("0070"));
+        const auto askedFor = [this] {
+            for (const testkit::RecordedRequest &r : api().requests(QStringLiteral("/invoicing/listinvoices/")))
+                if (r.body == R"({"org_id":"9","userid":"4","search_key":"0070"})")
+                    return true;
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(askedFor, 5000));  // no local match left: the host is asked, without a partner
+        QVERIFY(QTest::qWaitFor([page] { return page->invoiceResults()->model()->rowCount() == 1; }, 5000));
+        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        page->reconcileButton()->click();
+        QVERIFY(MessageBar::lastText() == QStringLiteral("The transaction must be fully allocated, or a partner chosen")
+                || MessageBar::lastText() == QStringLiteral("Choose the partner of these invoices"));
+        QVERIFY(sent("validate_transaction").isEmpty());
+    }
+
+    void aReconciledTransactionShowsItsSummaryOnly()
+    {
+        TransactionDetailsPage *page = open("{'data': {'transaction': {'id': 102, 'amount': 5, 'trans_status': 'reconciled'}}}");
+        QVERIFY(page->summary()->isVisible());
+        QVERIFY(!page->form()->isVisible());
+        QVERIFY(!page->reconcileButton()->isEnabled());
+    }
+
+    void aDroppedValidationIsCheckedNotSentAgain()
+    {
+        TransactionDetailsPage *page = open();
+        typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
+        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        api().setKeepAlive(true);
+        m_host.actions[QStringLiteral("validate_transaction")] = ScriptedReply::dropped();
+        page->reconcileButton()->click();
+        page->reconcileButton()->click();  // a second press while it runs sends nothing
+        // The host booked it before the connection dropped: the re-read shows it reconciled.
+        m_host.actions[QStringLiteral("detailed_transaction")] =
+            ScriptedReply::json(200, js("{'data': {'transaction': {'id': 102, 'amount': 1150, 'trans_status': 'reconciled'}}}"));
+        QVERIFY(QTest::qWaitFor([page] { return page->form()->isHidden(); }, 10000));
+        QCOMPARE(sent("validate_transaction").size(), 1);
+        QCOMPARE(sent("detailed_transaction").size(), 2);
+    }
+};
+
+TARVEL_TEST(TransactionDetailsPageTest)
+#include "tst_transaction_details_page.moc"
