@@ -118,15 +118,12 @@ private slots:
         QCOMPARE(page->itemList()->model()->index(0, 1).data().toString().section(u'\n', 0, 0).trimmed(), QStringLiteral("25.00"));
 
         page->dateButton()->click();
-        auto *first = testkit::openDialog<DatePickerDialog>();
-        QCOMPARE(first->calendar()->selectedDate(), QDate::currentDate().addDays(-30));  // the last 30 days are proposed
-        first->calendar()->setSelectedDate(QDate(2024, 3, 5));
-        first->buttons()->button(QDialogButtonBox::Ok)->click();
-        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget() != first);
-        auto *last = qobject_cast<DatePickerDialog *>(QApplication::activeModalWidget());
-        QVERIFY(last);
-        last->calendar()->setSelectedDate(QDate(2024, 4, 9));
-        last->buttons()->button(QDialogButtonBox::Ok)->click();
+        auto *picker = testkit::openDialog<DateRangePickerDialog>();
+        QCOMPARE(picker->startCalendar()->selectedDate(), QDate::currentDate().addDays(-30));  // the last 30 days are proposed
+        QCOMPARE(picker->endCalendar()->selectedDate(), QDate::currentDate());
+        picker->startCalendar()->setSelectedDate(QDate(2024, 3, 5));
+        picker->endCalendar()->setSelectedDate(QDate(2024, 4, 9));
+        picker->buttons()->button(QDialogButtonBox::Ok)->click();
         QVERIFY(QTest::qWaitFor([this] { return entryBodies().size() == 2; }, 5000));
         QCOMPARE(entryBodies().last()["date_from"], Json("2024-03-05"));
         QCOMPARE(entryBodies().last()["date_to"], Json("2024-04-09"));

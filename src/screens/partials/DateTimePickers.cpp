@@ -130,21 +130,10 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial)
     co_return co_await ask(new TimePickerDialog(initial, parent), [](TimePickerDialog &d) { return d.time(); });
 }
 
-void pickDateRange(QWidget *parent, QDate first, QDate last, QDate earliest, QDate latest,
-                   std::function<void(QDate first, QDate last)> chosen)
+void pickDateRange(QWidget *parent, DayRange initial, QDate first, QDate last, std::function<void(DayRange)> chosen)
 {
-    auto *start = new DatePickerDialog(first, earliest, latest, parent);
-    start->setObjectName(QStringLiteral("rangeStartPicker"));
-    start->setWindowTitle(QStringLiteral("First day"));
-    start->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(start, &QDialog::accepted, parent, [parent, start, last, latest, chosen] {
-        const QDate from = start->date();
-        auto *end = new DatePickerDialog(qMax(last, from), from, latest, parent);
-        end->setObjectName(QStringLiteral("rangeEndPicker"));
-        end->setWindowTitle(QStringLiteral("Last day"));
-        end->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(end, &QDialog::accepted, parent, [end, from, chosen] { chosen(from, end->date()); });
-        end->open();
-    });
-    start->open();
+    auto *dialog = new DateRangePickerDialog(initial, first, last, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, parent, [dialog, chosen] { chosen(dialog->range()); });
+    dialog->open();
 }

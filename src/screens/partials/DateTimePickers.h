@@ -14,11 +14,6 @@ class QTimeEdit;
 // Dates outside [first, last] cannot be chosen; an invalid bound leaves that side open.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate first = {}, QDate last = {});
 QCoro::Task<std::optional<QTime>> pickTime(QWidget *parent, QTime initial);
-// Asks for the first day, then the last (not before the first), both within [earliest, latest];
-// `chosen` runs with the two only when both were picked. The dialogs are named
-// "rangeStartPicker" and "rangeEndPicker".
-void pickDateRange(QWidget *parent, QDate first, QDate last, QDate earliest, QDate latest,
-                   std::function<void(QDate first, QDate last)> chosen);
 
 // A range of days: the first and the last (never before the first), both within [first, last].
 struct DayRange {
@@ -26,6 +21,8 @@ struct DayRange {
     QDate end;
 };
 QCoro::Task<std::optional<DayRange>> pickDateRange(QWidget *parent, DayRange initial, QDate first = {}, QDate last = {});
+// The same dialog for a widget that does not await: `chosen` runs only when a range was picked.
+void pickDateRange(QWidget *parent, DayRange initial, QDate first, QDate last, std::function<void(DayRange)> chosen);
 
 class DatePickerDialog : public QDialog {
     Q_OBJECT

@@ -219,10 +219,10 @@ void QuotationFilterBar::setDateRange(const sales::DateRange &range)
 
 void QuotationFilterBar::pickDateRange()
 {
-    // The first day, then the last (not before the first); cancelling either changes nothing.
+    // Cancelling changes nothing.
     const QDate today = QDate::currentDate();
-    ::pickDateRange(this, today, today, QDate(2020, 1, 1), today, [this](QDate start, QDate last) {
-        const sales::DateRange range{start, last};
+    ::pickDateRange(this, DayRange{today, today}, QDate(2020, 1, 1), today, [this](DayRange picked) {
+        const sales::DateRange range{picked.start, picked.end};
         setDateRange(range);
         emit dateRangeChosen(range);
     });

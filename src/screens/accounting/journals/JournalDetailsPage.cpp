@@ -198,7 +198,7 @@ void JournalDetailsPage::_showDateFilter()
     const QDate today = QDate::currentDate();
     const QDate from = _range ? _range->first : today.addDays(-30);
     const QDate to = _range ? _range->second : today;
-    pickDateRange(this, from, to, QDate(2000, 1, 1), today, [this](QDate first, QDate last) { setDateRange(first, last); });
+    pickDateRange(this, DayRange{from, to}, QDate(2000, 1, 1), today, [this](DayRange picked) { setDateRange(picked.start, picked.end); });
 }
 
 void JournalDetailsPage::setDateRange(QDate from, QDate to)
