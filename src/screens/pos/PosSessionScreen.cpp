@@ -4,6 +4,7 @@
 #include "api/pos/Sessions.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "core/pos/CashUp.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -89,14 +90,6 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
         showList();
     });
     loadSessions();
-}
-
-QList<Money> PosSessionScreen::floatDenominations()
-{
-    QList<Money> denominations;
-    for (qint64 cents : {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
-        denominations << Money::fromCents(cents);
-    return denominations;
 }
 
 QWidget *PosSessionScreen::buildCreateForm()
@@ -255,7 +248,7 @@ void PosSessionScreen::openCalculator()
     if (!calculate)
         return;
     m_tasks->exclusive<std::optional<Money>>(
-        Calculate, [&] { return calculate(this, floatDenominations()); },
+        Calculate, [&] { return calculate(this, pos::calculatorDenominations()); },
         [this](std::optional<Money> total) {
             if (total)
                 m_cashFloat->setText(money::fixed2(*total));

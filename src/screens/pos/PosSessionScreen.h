@@ -24,8 +24,6 @@ public:
     // Asks first; a confirmed close reloads the list.
     void closeSession(qint64 sessionId);
 
-    // The float denominations the drawer calculator counts in.
-    static QList<Money> floatDenominations();
     const QList<pos::PosSession> &sessions() const { return m_sessions; }
 
 private:
