@@ -27,6 +27,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
+#include <QStandardItemModel>
+#include <QListView>
+#include <QPointer>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -275,10 +279,64 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("This group has already been paid"));
         QCOMPARE(m_harness->currentPage(), screen);
 
-        screen->removePayment(0);
+        // The bin on the payment's card takes it back.
+        RestaurantPaymentsList *list = screen->paymentsList();
+        screen->tabs()->setCurrentIndex(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(0).center());
+        QVERIFY(screen->payments().lines().empty());
         QVERIFY(!split->split().groups()[0].paid);
         QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 100.00"));
         QCOMPARE(json::dump((*keptOrder())["splitGroups"][0]["paid"]), QByteArray("false"));
+    }
+
+    // Each customer takes lines of the cart; a line taken by two is divided between them. Paid
+    // customers stay when split mode is left and taken up again.
+    void customSplitByItems()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosRestaurantCheckout *screen = openCheckout(10000, 0);
+        screen->tabs()->setCurrentIndex(2);
+        RestaurantSplitTab *split = screen->splitTab();
+        press(split, "Custom Split");
+        QCOMPARE(split->split().groups().size(), 2);
+        auto tick = [](int line) {
+            QPointer<AssignItemsDialog> dialog = testkit::openDialog<AssignItemsDialog>();
+            const QModelIndex index = dialog->model()->index(line, 0);
+            dialog->lines()->setCurrentIndex(index);
+            QTest::keyClick(dialog->lines(), Qt::Key_Space);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
+            QTRY_VERIFY(!dialog);  // its question is over: the next press opens another
+        };
+        press(split, "addItem");  // Customer 1: the bobotie and the pudding
+        QCOMPARE(testkit::openDialog<AssignItemsDialog>()->windowTitle(), QStringLiteral("Assign Items to Customer 1"));
+        tick(0);
+        press(split, "addItem");
+        tick(1);
+        split->findChild<QTableView *>(QStringLiteral("groups"))->selectRow(1);
+        press(split, "addItem");  // Customer 2 shares the pudding
+        tick(1);
+        QList<qint64> shares;
+        for (const pos::SplitGroup &g : split->split().groups())
+            shares << g.total.cents();
+        QCOMPARE(shares, (QList<qint64>{8500, 1500}));
+
+        press(split, "payGroup");
+        auto *page = qobject_cast<GroupPaymentPage *>(m_harness->currentPage());
+        QVERIFY(page);
+        press(page, "method_card");
+        press(page, "addPayment");
+        press(page, "completeOrder");
+        QTRY_COMPARE(m_harness->currentPage(), screen);
+        QTRY_COMPARE(screen->payments().lines().size(), size_t(1));
+        QCOMPARE(json::dump(screen->payments().lines()[0].toJson()),
+                 qb("{'method':'card','method_name':'Card','amount':15.0,'tendered':15.0,'journal_field_id':2}"));
+
+        press(split, "splitMode");  // off: the paid customer stays
+        press(split, "splitMode");  // on again: two new customers after it
+        QCOMPARE(split->split().groups().size(), 3);
+        QVERIFY(split->split().groups()[0].paid);
+        QCOMPARE(split->split().groups()[0].total, Money::fromCents(1500));
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 85.00"));
     }
 
     // The cashier chooses how many customers share by percentage; over 100 % is refused in the
