@@ -146,6 +146,9 @@ private slots:
         QCOMPARE(shown(screen, "total"), QStringLiteral("R 80.00"));
         QCOMPARE(shown(screen, "tableLine"), QStringLiteral("Table: Patio 7"));
         QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("method_cash"))->isChecked());
+        screen->completeOrder();
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Payment incomplete. Remaining: R 80.00"));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("payLater"))->isVisible());
 
         typeAmount(screen, QStringLiteral("1234"));
         QCOMPARE(shown(screen, "typedAmount"), QStringLiteral("R 12.34"));

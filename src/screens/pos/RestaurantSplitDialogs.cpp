@@ -1,6 +1,7 @@
 #include "screens/pos/RestaurantSplitDialogs.h"
 
 #include "core/pos/BillSplit.h"
+#include "screens/partials/DialogResult.h"
 #include "screens/partials/Theme.h"
 
 #include <QFormLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -166,4 +168,38 @@ AssignItemsDialog::AssignItemsDialog(int group, const QList<Line> &lines, std::f
     close->setDefault(true);
     layout->addLayout(row);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+namespace {
+// The dialog's answer, read by `answer` while it still exists; the dialog is then let go.
+template <typename Dialog, typename T, typename Read>
+QCoro::Task<T> answerOf(QPointer<Dialog> dialog, T cancelled, Read answer)
+{
+    dialog->open();
+    const int result = co_await dialogResult(dialog.data());
+    if (!dialog)
+        co_return cancelled;
+    const T value = result == QDialog::Accepted ? answer(dialog.data()) : cancelled;
+    dialog->deleteLater();
+    co_return value;
+}
+} // namespace
+
+QCoro::Task<int> askEqualSplit(QWidget *parent)
+{
+    return answerOf<EqualSplitDialog, int>(new EqualSplitDialog(parent->window()), 0,
+                                           [](EqualSplitDialog *d) { return d->people()->value(); });
+}
+
+QCoro::Task<bool> askPercentageSplit(QWidget *parent, PercentageSplitDialog::Apply apply)
+{
+    return answerOf<PercentageSplitDialog, bool>(new PercentageSplitDialog(std::move(apply), parent->window()), false,
+                                                 [](PercentageSplitDialog *) { return true; });
+}
+
+QCoro::Task<void> askItemsFor(QWidget *parent, int group, QList<AssignItemsDialog::Line> lines,
+                              std::function<void(int line, bool taken)> toggled)
+{
+    co_await answerOf<AssignItemsDialog, bool>(new AssignItemsDialog(group, lines, std::move(toggled), parent->window()),
+                                               false, [](AssignItemsDialog *) { return true; });
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include "core/Decimal.h"
 
 class QLabel;
@@ -73,3 +74,11 @@ private:
     QListView *m_lines;
     QStandardItemModel *m_model;
 };
+
+// Each dialog opened on the parent's window and waited for; the dialog is gone when they answer.
+// The number of people, or 0 when cancelled.
+QCoro::Task<int> askEqualSplit(QWidget *parent);
+// True when the percentages were applied.
+QCoro::Task<bool> askPercentageSplit(QWidget *parent, PercentageSplitDialog::Apply apply);
+QCoro::Task<void> askItemsFor(QWidget *parent, int group, QList<AssignItemsDialog::Line> lines,
+                              std::function<void(int line, bool taken)> toggled);

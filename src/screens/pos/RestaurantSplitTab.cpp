@@ -4,7 +4,6 @@
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/Payments.h"
 #include "core/pos/RestaurantOrder.h"
-#include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
@@ -17,9 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,15 +53,6 @@ QPushButton *action(const QString &text, const QString &name, QWidget *parent)
     return b;
 }
 
-// Waits for a dialog opened here; true when it was accepted.
-QCoro::Task<bool> accepted(QPointer<QDialog> dialog)
-{
-    dialog->open();
-    const int result = co_await dialogResult(dialog.data());
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
-}
 } // namespace
 
 RestaurantSplitTab::RestaurantSplitTab(std::vector<pos::CartLine> items, pos::Payments *payments, QWidget *page,
@@ -239,12 +227,9 @@ void RestaurantSplitTab::customSplit() { setSplitMode(true); }
 
 void RestaurantSplitTab::splitEqually()
 {
-    QPointer<EqualSplitDialog> dialog = new EqualSplitDialog(window());
-    m_tasks->exclusive<bool>(Ask, [dialog] { return accepted(dialog.data()); }, [this, dialog](bool ok) {
-        if (!ok || !dialog)
-            return;
+    m_tasks->exclusive<int>(Ask, [this] { return askEqualSplit(this); }, [this](int people) {
         syncDue();
-        if (m_split.splitEqually(dialog->people()->value())) {
+        if (people > 0 && m_split.splitEqually(people)) {
             m_splitMode = true;
             showGroups();
         }
@@ -253,14 +238,12 @@ void RestaurantSplitTab::splitEqually()
 
 void RestaurantSplitTab::splitByPercentage()
 {
-    QPointer<PercentageSplitDialog> dialog = new PercentageSplitDialog(
-        [this](const QList<Decimal> &percentages) {
-            syncDue();
-            return m_split.splitByPercentages(percentages);
-        },
-        window());
-    m_tasks->exclusive<bool>(Ask, [dialog] { return accepted(dialog.data()); }, [this](bool ok) {
-        if (ok)
+    const PercentageSplitDialog::Apply apply = [this](const QList<Decimal> &percentages) {
+        syncDue();
+        return m_split.splitByPercentages(percentages);
+    };
+    m_tasks->exclusive<bool>(Ask, [this, apply] { return askPercentageSplit(this, apply); }, [this](bool applied) {
+        if (applied)
             m_splitMode = true;
         showGroups();
     });
@@ -283,14 +266,11 @@ void RestaurantSplitTab::assignItems(int group)
                                          QStringLiteral("%1x %2 = %3").arg(item.quantity).arg(money::formatRand(item.price), money::formatRand(item.gross())),
                                          m_split.isAssigned(i, group)};
     }
-    QPointer<AssignItemsDialog> dialog = new AssignItemsDialog(
-        group, lines,
-        [this, group](int line, bool taken) {
-            m_split.assign(line, group, taken);
-            showGroups();
-        },
-        window());
-    m_tasks->exclusive<bool>(Ask, [dialog] { return accepted(dialog.data()); }, [](bool) {});
+    const auto toggled = [this, group](int line, bool taken) {
+        m_split.assign(line, group, taken);
+        showGroups();
+    };
+    m_tasks->exclusive(Ask, [this, group, lines, toggled] { return askItemsFor(this, group, lines, toggled); }, [] {});
 }
 
 void RestaurantSplitTab::payGroup(int group)
@@ -304,8 +284,12 @@ void RestaurantSplitTab::payGroup(int group)
     if (!navigator)
         return;
     const quint64 key = m_split.groups()[group].key;
-    auto *page = new GroupPaymentPage(group, m_split.payable(group), groupItems(group), m_methods);
-    m_tasks->exclusive<QVariant>(Pay, [navigator, page] { return navigator->pushForResult(page); }, [this, key](QVariant answer) {
+    const Money owed = m_split.payable(group);
+    const QStringList items = groupItems(group);
+    const auto make = [navigator, group, owed, items, methods = m_methods] {
+        return navigator->pushForResult(new GroupPaymentPage(group, owed, items, methods));
+    };
+    m_tasks->exclusive<QVariant>(Pay, make, [this, key](QVariant answer) {
         const Json paid = answer.value<Json>();
         int group = -1;
         for (int g = 0; g < m_split.groups().size(); ++g)
