@@ -93,6 +93,25 @@ private slots:
         QCOMPARE(split.groups()[1].total, r(2000));
         QCOMPARE(split.balance(), Money());
     }
+
+    // A group's payment taken back: the group owes again, and what is due follows payments made
+    // outside the split.
+    void aGroupWhosePaymentIsRemovedOwesAgain()
+    {
+        BillSplit split(r(9000), {});
+        QVERIFY(split.splitEqually(2));
+        QVERIFY(split.markPaid(0));
+        const quint64 key = split.groups()[0].key;
+        QVERIFY(key != split.groups()[1].key);
+        split.paymentRemoved(key);
+        QVERIFY(!split.groups()[0].paid);
+        QCOMPARE(split.balance(), r(9000));
+        QVERIFY(!split.refusalToPay(0));
+        split.setDue(r(3000));                   // 60.00 was paid at the checkout meanwhile
+        QCOMPARE(split.payable(0), r(3000));
+        QVERIFY(split.splitEqually(3));
+        QCOMPARE(totals(split), (QList<qint64>{1000, 1000, 1000}));
+    }
 };
 
 TARVEL_TEST(BillSplitTest)

@@ -11,6 +11,7 @@
 #include "screens/pos/PosCashupScreen.h"
 #include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
+#include "screens/pos/PosRestaurantCheckout.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 namespace testkit {
@@ -40,6 +41,24 @@ Json samplePaymentInvoice()
     invoice["partner"] = partner;
     return invoice;
 }
+// The four defaults of the till, each the record of id 1.
+pos::PosDefaults sampleDefaults()
+{
+    Json id = Json::object();
+    id["id"] = 1;
+    return {id, id, id, id};
+}
+// A card payment taken before the cashier went back to the sale.
+Json sampleCardPayment(double amount)
+{
+    Json payment = Json::object();
+    payment["method"] = "card";
+    payment["method_name"] = "Card";
+    payment["amount"] = amount;
+    payment["tendered"] = amount;
+    payment["journal_field_id"] = 2;
+    return payment;
+}
 // A sale of three lines as the sales screen hands it to the checkout, with a card payment and
 // a voucher taken before the cashier went back to the cart.
 PosCheckoutSale sampleCheckoutSale()
@@ -58,15 +77,8 @@ PosCheckoutSale sampleCheckoutSale()
     sale.taxTotal = Money::fromCents(16787);
     sale.total = Money::fromCents(128700);
     sale.sessionId = 12;
-    Json id = Json::object();
-    id["id"] = 1;
-    sale.defaults = {id, id, id, id};
-    Json payment = Json::object();
-    payment["method"] = "card";
-    payment["method_name"] = "Card";
-    payment["amount"] = 500.0;
-    payment["tendered"] = 500.0;
-    payment["journal_field_id"] = 2;
+    sale.defaults = sampleDefaults();
+    const Json payment = sampleCardPayment(500.0);
     Json voucher = Json::object();
     voucher["code"] = "SAVE10";
     voucher["type"] = "percentage";
@@ -78,6 +90,39 @@ PosCheckoutSale sampleCheckoutSale()
     state["applied_voucher"] = voucher;
     sale.resumeState = state;
     return sale;
+}
+
+// A table's order as the sales screen hands it to the restaurant checkout, with a tip and a card
+// payment taken before the waiter went back to the table.
+PosRestaurantCheckout *sampleRestaurantCheckout()
+{
+    pos::RestaurantSale sale;
+    const char *lines[][3] = {{"Bobotie with yellow rice", "2", "145.0"}, {"Cape Malay chicken curry", "1", "165.0"},
+                              {"Malva pudding", "2", "62.0"}, {"Rooibos iced tea", "3", "38.0"}};
+    for (const auto &[name, quantity, price] : lines) {
+        Json line = Json::object();
+        line["product_id"] = 1;
+        line["product_name"] = name;
+        line["quantity"] = std::stoi(quantity);
+        line["price"] = std::stod(price);
+        line["tax_rate"] = 0.15;
+        line["tax_included"] = true;
+        sale.items.push_back(pos::CartLine::fromJson(line));
+    }
+    const pos::CartTotals totals = pos::cartTotals(sale.items);
+    sale.subtotal = totals.subtotal;
+    sale.taxTotal = totals.tax;
+    sale.total = totals.total();
+    sale.tip = Money::fromCents(6500);
+    sale.sessionId = 12;
+    sale.tableId = 7;
+    sale.tableName = QStringLiteral("Patio 7");
+    sale.defaults = sampleDefaults();
+    Json state = Json::object();
+    state["payments"] = Json::array({sampleCardPayment(350.0)});
+    state["amount_cents"] = 0;
+    state["total_paid"] = 350.0;
+    return new PosRestaurantCheckout(std::move(sale), state);
 }
 
 Json sampleReceipt()
@@ -160,6 +205,8 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
          }},
         // As the sales screen opens it for a sale that was paid in part and left.
         {QStringLiteral("pos-checkout"), [] { return static_cast<QWidget *>(new PosCheckoutScreen(sampleCheckoutSale())); }},
+        // As the sales screen opens it in restaurant mode for a table paid in part.
+        {QStringLiteral("restaurant-checkout"), [] { return static_cast<QWidget *>(sampleRestaurantCheckout()); }},
         // As the sessions screen opens it for the open session whose cash-up has begun, with its
         // record as listed.
         {QStringLiteral("pos-cashup"), [] {

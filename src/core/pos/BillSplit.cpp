@@ -29,7 +29,22 @@ void BillSplit::leaveSplitMode()
 void BillSplit::startCustom()
 {
     leaveSplitMode();
-    m_groups << SplitGroup{} << SplitGroup{};
+    m_groups << newGroup() << newGroup();
+}
+
+SplitGroup BillSplit::newGroup(Money total)
+{
+    SplitGroup group;
+    group.total = total;
+    group.key = m_nextKey++;
+    return group;
+}
+
+void BillSplit::paymentRemoved(quint64 key)
+{
+    for (SplitGroup &g : m_groups)
+        if (g.key == key)
+            g.paid = false;
 }
 
 bool BillSplit::splitEqually(int n)
@@ -38,7 +53,7 @@ bool BillSplit::splitEqually(int n)
         return false;
     leaveSplitMode();
     for (const Money &share : balance().split(n))
-        m_groups << SplitGroup{{}, share, false};
+        m_groups << newGroup(share);
     return true;
 }
 
@@ -57,11 +72,11 @@ std::optional<QString> BillSplit::splitByPercentages(const QList<Decimal> &perce
     leaveSplitMode();
     const Money open = balance();
     for (const Decimal &p : percentages)
-        m_groups << SplitGroup{{}, open.percentage(p), false};
+        m_groups << newGroup(open.percentage(p));
     return std::nullopt;
 }
 
-void BillSplit::addGroup() { m_groups << SplitGroup{}; }
+void BillSplit::addGroup() { m_groups << newGroup(); }
 
 bool BillSplit::isAssigned(int line, int group) const
 {

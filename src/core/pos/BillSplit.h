@@ -16,6 +16,7 @@ struct SplitGroup {
     QList<int> lines;  // the cart lines this customer takes, by position (a custom split)
     Money total;       // what this customer pays
     bool paid = false;
+    quint64 key = 0;   // stays with the group while others come and go; its payment lines carry it
 };
 
 class BillSplit {
@@ -25,6 +26,8 @@ public:
     BillSplit(Money due, QList<Money> lineAmounts);
 
     Money due() const { return m_due; }
+    // What is due besides the paid groups changed (payments taken outside the split).
+    void setDue(Money due) { m_due = due; }
     const QList<SplitGroup> &groups() const { return m_groups; }
     // "Customer 1", "Customer 2", ...
     static QString groupName(int group) { return QStringLiteral("Customer %1").arg(group + 1); }
@@ -47,6 +50,8 @@ public:
     Money payable(int group) const;
     // Records the group's payment of payable(group); false when refused.
     bool markPaid(int group);
+    // The payment of the group with this key was taken back: it is no longer paid.
+    void paymentRemoved(quint64 key);
     Money paidTotal() const;
     Money balance() const { return m_due - paidTotal(); }
     // Leaving split mode drops the unpaid groups; paid ones stay with their payments.
@@ -54,7 +59,9 @@ public:
 
 private:
     void recomputeCustomTotals();
+    SplitGroup newGroup(Money total = {});
     Money m_due;
+    quint64 m_nextKey = 1;
     QList<Money> m_lineAmounts;
     QList<SplitGroup> m_groups;
 };

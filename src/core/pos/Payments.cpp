@@ -181,6 +181,12 @@ void Payments::removePayment(int row)
         m_lines.remove(row);
 }
 
+void Payments::addLines(const std::vector<PaymentLine> &lines)
+{
+    for (const PaymentLine &line : lines)
+        m_lines.append(line);
+}
+
 Money Payments::totalPaid() const
 {
     Money paid;

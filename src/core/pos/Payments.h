@@ -35,6 +35,7 @@ struct PaymentLine {
     Money tendered;       // what the customer handed over
     Id journalFieldId;    // the method's id, as it came
     bool cash = false;    // the method was cash (its change is tendered − amount)
+    quint64 splitGroup = 0;  // the split bill's group this pays (BillSplit key), 0 for none
 
     Json toJson() const;
     // A payment kept in a resumable state; nothing when it is not an object.
@@ -85,6 +86,8 @@ public:
     // "Overpayment only allowed for cash" otherwise.
     std::optional<Notice> addPayment();
     void removePayment(int row);
+    // Payments taken elsewhere (a split bill's group), appended as they are.
+    void addLines(const std::vector<PaymentLine> &lines);
 
     Money cartTotal() const { return m_cartTotal; }
     Money voucherDiscount() const { return m_voucherDiscount; }

@@ -1,14 +1,17 @@
 #include "screens/pos/CheckoutPaymentPanel.h"
 
+#include "core/pos/Balance.h"
 #include "core/pos/Payments.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
 #include "screens/pos/CheckoutRewards.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,8 +71,8 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
 } // namespace
 
 CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtotal, Money tax, PageTasks *tasks,
-                                           QWidget *page, QWidget *parent)
-    : QWidget(parent), m_payments(payments), m_page(page)
+                                           QWidget *page, QWidget *parent, PaymentPanelOptions options)
+    : QWidget(parent), m_payments(payments), m_page(page), m_options(std::move(options))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +85,12 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     layout->addWidget(buildSummary());
     m_subtotal->setText(money::formatRand(subtotal));
     m_tax->setText(money::formatRand(tax));
-    m_rewards = new CheckoutRewards(payments, tasks, page, content);
-    layout->addWidget(m_rewards);
+    if (m_options.tip)
+        m_tip->setText(money::formatRand(*m_options.tip));
+    if (m_options.rewards) {
+        m_rewards = new CheckoutRewards(payments, tasks, page, content);
+        layout->addWidget(m_rewards);
+    }
 
     m_methodsBox = new QWidget(content);
     m_methodRow = new QHBoxLayout(m_methodsBox);
@@ -101,7 +108,7 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     // The fixed part: always in reach, however far the rest is scrolled.
     auto *fixed = new QVBoxLayout;
     fixed->setContentsMargins(9, 0, 9, 9);
-    auto *hint = new QLabel(QStringLiteral("Enter: Pay | Esc: Clear | Ctrl+E: Exact | F1-F5: Quick"), this);
+    auto *hint = new QLabel(m_options.keysHint, this);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     hint->setWordWrap(true);
     fixed->addWidget(hint);
@@ -113,8 +120,8 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_orderError->hide();
     fixed->addWidget(m_orderError);
     m_add = panelButton(QStringLiteral("Add Payment"), QStringLiteral("addPayment"), QStringLiteral("Add Payment"), this);
-    m_complete = panelButton(QStringLiteral("Complete Order (Enter)"), QStringLiteral("completeOrder"),
-                             QStringLiteral("Complete Order"), this);
+    m_complete = panelButton(m_options.completeText, QStringLiteral("completeOrder"),
+                             m_options.completeText.section(QStringLiteral(" ("), 0, 0), this);
     m_payLater = panelButton(QStringLiteral("Pay Later"), QStringLiteral("payLater"), QStringLiteral("Pay Later"), this);
     for (QPushButton *b : {m_add, m_complete, m_payLater})
         fixed->addWidget(b);
@@ -132,8 +139,21 @@ QWidget *CheckoutPaymentPanel::buildSummary()
     auto *box = new QFrame(this);
     box->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(box);
-    layout->addWidget(summaryRow(QStringLiteral("Subtotal"), QStringLiteral("subtotal"), m_subtotal, box, Theme::Role::Text));
-    layout->addWidget(summaryRow(QStringLiteral("Tax"), QStringLiteral("tax"), m_tax, box, Theme::Role::Text));
+    if (!m_options.tableLine.isEmpty()) {
+        auto *table = new QLabel(m_options.tableLine, box);
+        table->setObjectName(QStringLiteral("tableLine"));
+        table->setTextFormat(Qt::PlainText);
+        setTitleFont(table);
+        layout->addWidget(table);
+    }
+    QWidget *subtotalRow = summaryRow(QStringLiteral("Subtotal"), QStringLiteral("subtotal"), m_subtotal, box, Theme::Role::Text);
+    QWidget *taxRow = summaryRow(QStringLiteral("Tax"), QStringLiteral("tax"), m_tax, box, Theme::Role::Text);
+    QWidget *tipRow = summaryRow(QStringLiteral("Tip"), QStringLiteral("tip"), m_tip, box, Theme::Role::Text);
+    subtotalRow->setVisible(m_options.saleFigures);
+    taxRow->setVisible(m_options.saleFigures);
+    tipRow->setVisible(m_options.tip.has_value());
+    for (QWidget *row : {subtotalRow, taxRow, tipRow})
+        layout->addWidget(row);
     m_voucherRow = summaryRow(QStringLiteral("Voucher Discount"), QStringLiteral("voucherDiscount"), m_voucher, box,
                               Theme::Role::Success);
     m_loyaltyRow = summaryRow(QStringLiteral("Loyalty Discount"), QStringLiteral("loyaltyDiscount"), m_loyalty, box,
@@ -193,6 +213,8 @@ QWidget *CheckoutPaymentPanel::buildAmount()
                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Info)));
     layout->addWidget(m_changeBox);
 
+    if (!m_options.quickAmounts)
+        return box;
     layout->addWidget(new QLabel(QStringLiteral("Quick Amounts:"), box));
     auto *quick = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
@@ -266,6 +288,36 @@ void CheckoutPaymentPanel::addPayment()
         MessageBar::showError(m_page, refused->text, kPanelErrorMs);
 }
 
+bool CheckoutPaymentPanel::handleKey(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    const QString text = event->text();
+    const int key = event->key();
+    if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        m_payments->digit(text.at(0).digitValue());
+    } else if (key == Qt::Key_Backspace) {
+        m_payments->backspace();
+    } else if (key == Qt::Key_Escape) {
+        m_payments->clearTyped();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_processing)
+            return true;
+        if (m_payments->remaining() > pos::paidTolerance)
+            addPayment();
+        else
+            emit completeRequested(false);
+    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5 && m_options.quickAmounts) {
+        m_payments->addQuick(Money::fromCents(pos::quickAmountCents[key - Qt::Key_F1]));
+    } else if (key == Qt::Key_E && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        m_payments->exact();
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
 void CheckoutPaymentPanel::setProcessing(bool processing)
 {
     m_processing = processing;
@@ -310,7 +362,7 @@ void CheckoutPaymentPanel::refresh()
 
     m_add->setEnabled(p.typed().cents() >= 1);
     m_complete->setEnabled(p.canComplete() && !m_processing);
-    m_complete->setText(m_processing ? QStringLiteral("Processing...") : QStringLiteral("Complete Order (Enter)"));
+    m_complete->setText(m_processing ? QStringLiteral("Processing...") : m_options.completeText);
     m_payLater->setVisible(m_payLaterAllowed && !p.canComplete());
     m_payLater->setEnabled(!m_processing);
 }

@@ -4,29 +4,48 @@
 // and complete the order. It shows the payment model and sends the cashier's presses to it;
 // completing is the screen's.
 #include <QWidget>
+#include <optional>
 #include "core/Money.h"
 
 class CheckoutRewards;
 class PageTasks;
 class QButtonGroup;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 namespace pos {
 class Payments;
 }
 
+// What a checkout shows besides the payments: the till's checkout takes vouchers and points and
+// offers quick amounts; the restaurant's shows the table and the tip it collects, and a split
+// bill's group pays only what it owes.
+struct PaymentPanelOptions {
+    bool rewards = true;
+    bool quickAmounts = true;
+    bool saleFigures = true;   // the "Subtotal" and "Tax" rows
+    std::optional<Money> tip;  // a "Tip" row; the total then includes it
+    QString tableLine;         // "Table: ..." above the figures
+    QString completeText = QStringLiteral("Complete Order (Enter)");
+    QString keysHint = QStringLiteral("Enter: Pay | Esc: Clear | Ctrl+E: Exact | F1-F5: Quick");
+};
+
 class CheckoutPaymentPanel : public QWidget {
     Q_OBJECT
 public:
     // The subtotal and tax are the cart's as handed over; the rest comes from the payments.
     CheckoutPaymentPanel(pos::Payments *payments, Money subtotal, Money tax, PageTasks *tasks, QWidget *page,
-                         QWidget *parent = nullptr);
+                         QWidget *parent = nullptr, PaymentPanelOptions options = {});
 
     // The method chips, after the methods are known.
     void showMethods();
     // "Add Payment": a refusal goes to the red bar.
     void addPayment();
+    // The till's keys: a digit, Backspace, Escape (clear), Ctrl+E (exact), F1 to F5 (the quick
+    // amounts, when offered), and Enter, which adds a payment while anything remains and
+    // otherwise asks to complete (not while completing). True when the key was one of them.
+    bool handleKey(QKeyEvent *event);
     // While the order is out: "Processing..." and no second press.
     void setProcessing(bool processing);
     // The last order failure, kept in red above the buttons until the next attempt.
@@ -47,10 +66,11 @@ private:
 
     pos::Payments *m_payments;
     QWidget *m_page;
+    PaymentPanelOptions m_options;
     bool m_payLaterAllowed = false;
     bool m_processing = false;
     CheckoutRewards *m_rewards = nullptr;
-    QLabel *m_subtotal = nullptr, *m_tax = nullptr, *m_voucher = nullptr, *m_loyalty = nullptr;
+    QLabel *m_subtotal = nullptr, *m_tax = nullptr, *m_tip = nullptr, *m_voucher = nullptr, *m_loyalty = nullptr;
     QLabel *m_total = nullptr, *m_paid = nullptr, *m_remaining = nullptr, *m_change = nullptr, *m_points = nullptr;
     QWidget *m_voucherRow = nullptr, *m_loyaltyRow = nullptr, *m_changeRow = nullptr, *m_pointsRow = nullptr;
     QWidget *m_methodsBox = nullptr;

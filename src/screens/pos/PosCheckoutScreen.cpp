@@ -9,6 +9,7 @@
 #include "core/Preferences.h"
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/Balance.h"
+#include "core/pos/CheckoutResult.h"
 #include "core/pos/Payments.h"
 #include "core/pos/SaleReceipt.h"
 #include "screens/partials/Icons.h"
@@ -34,21 +35,6 @@
 namespace {
 constexpr int kCheckoutErrorMs = 2000;
 enum Page { Loading, ConfigurationRequired, Paying, Completed };
-
-Json leftResult(const Json &state)
-{
-    Json result = Json::object();
-    result["order_complete"] = false;
-    result["state"] = state;
-    return result;
-}
-
-Json completeResult()
-{
-    Json result = Json::object();
-    result["order_complete"] = true;
-    return result;
-}
 
 QLabel *boxLabel(const QString &text, QWidget *parent, Theme::Role role)
 {
@@ -293,10 +279,10 @@ void PosCheckoutScreen::cancel()
 {
     if (m_tasks->isBusy(Complete))
         return;  // the order is out: its answer decides
-    leave(leftResult(m_payments->snapshot()));
+    leave(pos::leftCheckout(m_payments->snapshot()));
 }
 
-void PosCheckoutScreen::finish() { leave(completeResult()); }
+void PosCheckoutScreen::finish() { leave(pos::completedCheckout()); }
 
 void PosCheckoutScreen::leave(const Json &result)
 {
@@ -332,30 +318,6 @@ bool PosCheckoutScreen::eventFilter(QObject *watched, QEvent *event)
 
 void PosCheckoutScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (m_states->currentIndex() != Paying || event->isAutoRepeat()) {
+    if (m_states->currentIndex() != Paying || !m_panel->handleKey(event))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    const QString text = event->text();
-    const int key = event->key();
-    if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
-        m_payments->digit(text.at(0).digitValue());
-    } else if (key == Qt::Key_Backspace) {
-        m_payments->backspace();
-    } else if (key == Qt::Key_Escape) {
-        m_payments->clearTyped();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (m_payments->remaining() > pos::paidTolerance)
-            m_panel->addPayment();
-        else
-            completeOrder(false);
-    } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
-        m_payments->addQuick(Money::fromCents(pos::quickAmountCents[key - Qt::Key_F1]));
-    } else if (key == Qt::Key_E && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-        m_payments->exact();
-    } else {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }

@@ -8,6 +8,7 @@
 #include "screens/pos/PosDashboardScreen.h"
 #include "screens/pos/PosOrdersScreen.h"
 #include "screens/pos/PosReportsScreen.h"
+#include "screens/pos/PosRestaurantCheckout.h"
 #include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosSessionScreen.h"
@@ -32,7 +33,7 @@ void registerPosRoutes(RouteTable &table)
     PosConfigEntries::loyaltyManagerFactory() = [] { return new LoyaltyManagerScreen; };
     PosConfigEntries::voucherManagerFactory() = [] { return new VoucherManagerScreen; };
     // What the till opens besides its pages: the cash-up of a session, the drawer count for a
-    // float, and the receipt of a booked sale.
+    // float, the receipt of a booked sale and the restaurant's checkout.
     PosScreens::cashUpFactory() = [](qint64 sessionId, const Json &session) -> QWidget * {
         return new PosCashupScreen(sessionId, session);
     };
@@ -41,5 +42,9 @@ void registerPosRoutes(RouteTable &table)
     };
     PosScreens::receiptOutputFactory() = [](const Json &receipt, QWidget *parent) -> QWidget * {
         return new ReceiptOutput(receipt, parent);
+    };
+    // The restaurant mode's checkout, with the tab's cart and the state a cancelled one left.
+    PosScreens::restaurantCheckoutFactory() = [](const PosScreens::RestaurantCheckout &opened) -> QWidget * {
+        return new PosRestaurantCheckout(restaurantSaleOf(opened), opened.state);
     };
 }

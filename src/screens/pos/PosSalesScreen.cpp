@@ -280,25 +280,39 @@ void PosSalesScreen::checkout()
     if (!navigator)
         return;
     const pos::Cart &cart = m_tabs->cart();
-    PosCheckoutSale sale;
-    sale.items = cart.lines();
-    sale.subtotal = cart.totals().subtotal;
-    sale.taxTotal = cart.totals().tax;
-    sale.total = cart.totals().total();  // the tip is not charged at this checkout
-    sale.customer = cart.customer();
-    sale.sessionId = m_sessionId;
-    sale.defaults = m_data.defaults();
-    sale.resumeState = m_tabs->checkoutState();
+    QWidget *page = nullptr;
+    if (m_data.config.restaurantMode) {
+        const PosScreens::RestaurantCheckoutFactory &make = PosScreens::restaurantCheckoutFactory();
+        if (!make)
+            return;
+        // The tab's table is the one the order is booked for.
+        const std::optional<qint64> tableId = m_tabs->tab(m_tabs->current()).tableId;
+        page = make({&cart, m_sessionId, tableId ? tableId : m_tableId, m_tableName, m_data.defaults(),
+                     m_tabs->checkoutState()});
+    } else {
+        PosCheckoutSale sale;
+        sale.items = cart.lines();
+        sale.subtotal = cart.totals().subtotal;
+        sale.taxTotal = cart.totals().tax;
+        sale.total = cart.totals().total();  // the tip is charged only at the restaurant's checkout
+        sale.customer = cart.customer();
+        sale.sessionId = m_sessionId;
+        sale.defaults = m_data.defaults();
+        sale.resumeState = m_tabs->checkoutState();
+        page = new PosCheckoutScreen(std::move(sale));
+    }
+    if (!page)
+        return;
     // The checkout answers for the tab that opened it: the sales screen is hidden meanwhile, so
-    // that tab is still the current one when the answer comes.
-    m_tasks->latest<QVariant>(
-        Checkout, navigator->pushForResult(new PosCheckoutScreen(std::move(sale))), [this](QVariant answer) {
-            const Json result = answer.value<Json>();
-            if (json::at(result, "order_complete") == Json(true))
-                m_tabs->completeSale();
-            else if (const Json &state = json::at(result, "state"); state.is_object())
-                m_tabs->setCheckoutState(state);
-        });
+    // that tab is still the current one when the answer comes. Nothing comes back when it was
+    // left before anything was entered.
+    m_tasks->latest<QVariant>(Checkout, navigator->pushForResult(page), [this](QVariant answer) {
+        const Json result = answer.value<Json>();
+        if (json::at(result, "order_complete") == Json(true) || (answer.typeId() == QMetaType::Bool && answer.toBool()))
+            m_tabs->completeSale();
+        else if (const Json &state = json::at(result, "state"); state.is_object())
+            m_tabs->setCheckoutState(state);
+    });
 }
 
 void PosSalesScreen::goToCashUp()

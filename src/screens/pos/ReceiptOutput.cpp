@@ -135,23 +135,28 @@ void ReceiptOutput::print()
 void ReceiptOutput::send(bool sms)
 {
     const qint64 orderId = json::at(m_receipt, "order_id").is_number_integer() ? json::at(m_receipt, "order_id").get<qint64>() : 0;
-    m_tasks->exclusive<std::optional<QString>>(
-        Ask, [this, sms] { return askReceiptAddress(this, sms); },
-        [this, sms, orderId](std::optional<QString> address) {
+    sendReceiptFrom(this, m_tasks, Ask, Send, sms, orderId);
+}
+
+void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId)
+{
+    tasks->exclusive<std::optional<QString>>(
+        askKind, [owner, sms] { return askReceiptAddress(owner, sms); },
+        [owner, tasks, sendKind, sms, orderId](std::optional<QString> address) {
             if (!address || address->isEmpty())
                 return;
             const QString to = *address;
             const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
-            m_tasks->latest<bool>(
-                Send, api::pos::sendReceipt(channel, orderId, to),
-                [this, sms, to](bool sent) {
+            tasks->latest<bool>(
+                sendKind, api::pos::sendReceipt(channel, orderId, to),
+                [owner, sms, to](bool sent) {
                     if (sent)
-                        MessageBar::showSuccess(window(), QStringLiteral("Receipt sent to ") + to);
+                        MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
                     else
-                        MessageBar::showError(window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+                        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
                 },
-                [this, sms](const std::exception &e) {
-                    MessageBar::showError(window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e), 2000);
+                [owner, sms](const std::exception &e) {
+                    MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e), 2000);
                 });
         });
 }

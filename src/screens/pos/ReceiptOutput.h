@@ -9,6 +9,11 @@
 class PageTasks;
 class QPushButton;
 
+// "SMS Receipt" or "Email Receipt": asks for the address (as typed) and has the host send the
+// receipt of the order (0 when the sale has none); the owner's bars say how it went. Nothing is
+// sent for an empty address or a cancelled dialog.
+void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId);
+
 class ReceiptOutput : public QWidget {
     Q_OBJECT
 public:
