@@ -5,6 +5,7 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/EscPosDecoder.h"
 #include "testkit/JsonText.h"
+#include "testkit/RestaurantSamples.h"
 
 #include "core/pos/RestaurantDocuments.h"
 #include "core/printing/ChannelReceipt.h"
@@ -20,30 +21,8 @@ using testkit::js;
 namespace {
 const QDateTime kAt(QDate(2024, 6, 1), QTime(19, 45, 12));
 
-// Two burgers at R 85.50 and a soda without "product_name"; a R 20 tip rides on the order but
-// never in its total of R 196.00.
-pos::RestaurantTicket dinner()
-{
-    pos::RestaurantTicket t;
-    t.lines = {js("{'product_name': 'Burger', 'quantity': 2, 'price': 85.5, 'tax_rate': 0.15}"),
-               js("{'name': 'Soda', 'quantity': 1, 'price': 25.0}")};
-    t.subtotal = Money::fromCents(17043);
-    t.tax = Money::fromCents(2557);
-    t.total = Money::fromCents(19600);
-    t.tableId = 7;
-    t.tableName = QStringLiteral("Patio 2");
-    t.organisation = js("{'name': 'Harbour Grill', 'street1': '1 Dock Road', 'phone': '021 555 0101', 'logo_url': ''}");
-    return t;
-}
-
-pos::RestaurantTicket paid()
-{
-    pos::RestaurantTicket t = dinner();
-    t.payments = {js("{'method': 1, 'method_name': 'Card', 'amount': 100.0, 'tendered': 100.0, 'journal_field_id': 3}"),
-                  js("{'method': 2, 'method_name': 'Cash', 'amount': 96.0, 'tendered': 150.0, 'journal_field_id': 4}")};
-    t.receiptNumber = QStringLiteral("POS-0042");
-    return t;
-}
+pos::RestaurantTicket dinner() { return testkit::restaurantDinner(); }
+pos::RestaurantTicket paid() { return testkit::restaurantPaidDinner(); }
 
 QStringList channelLines(RestaurantDocument type, const pos::RestaurantTicket &ticket)
 {

@@ -219,7 +219,11 @@ QByteArray PdfDocumentBuilder::toPdf(const QString &documentTitle) const
             const double boxWidth = textWidth + 4 * boxPadding * k;
             const double boxHeight = surface.height(b.second, boxFont, contentWidth, Qt::AlignRight) + 2 * boxPadding * k;
             const QRectF frame(contentWidth - boxWidth, y, boxWidth, boxHeight);
-            drawText(painter, box.adjusted(0, 0, -(boxWidth + columnGap * k), 0), b.first, fontOf(b.style.size, true),
+            // The name sits level with the middle of the box when it fits on one line.
+            const QRectF nameBox = box.adjusted(0, 0, -(boxWidth + columnGap * k), 0);
+            const QFont nameFont = fontOf(b.style.size, true);
+            const double nameHeight = surface.height(b.first, nameFont, nameBox.width(), Qt::AlignLeft);
+            drawText(painter, nameBox.adjusted(0, std::max(0.0, (boxHeight - nameHeight) / 2), 0, 0), b.first, nameFont,
                      Qt::AlignLeft);
             painter.drawRoundedRect(frame, boxRadius * k, boxRadius * k);
             drawText(painter, frame.adjusted(0, boxPadding * k, 0, 0), b.second, boxFont, Qt::AlignHCenter);

@@ -347,8 +347,7 @@ RestaurantKitchenTab::RestaurantKitchenTab(RestaurantTicketSource ticket, QWidge
     view->setUniformItemSizes(true);
     view->setFrameShape(QFrame::NoFrame);
     const int lineHeight = fontMetrics().height();
-    view->setItemDelegate(new CardDelegate(paintKitchenItem, 2 * lineHeight + 2 * CardDelegate::padding + CardDelegate::margin,
-                                           view));
+    view->setItemDelegate(new CardDelegate(paintKitchenItem, 2 * lineHeight, view));
     m_list = view;
     items.body->addWidget(view, 1);
     column->addWidget(items.frame, 1);
