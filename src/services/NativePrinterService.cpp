@@ -86,6 +86,16 @@ void NativePrinterService::removePrinter(const QString &id)
 
 QCoro::Task<bool> NativePrinterService::printReceipt(Json receipt)
 {
+    return printRecord(std::move(receipt), &printing::buildReceiptData);
+}
+
+QCoro::Task<bool> NativePrinterService::printKitchenTicket(Json ticket)
+{
+    return printRecord(std::move(ticket), &printing::buildKitchenTicketData);
+}
+
+QCoro::Task<bool> NativePrinterService::printRecord(Json record, RecordBytes build)
+{
     const std::optional<NativePrinterDevice> printer = m_store.selected;
     const Json config = m_store.config;
     if (!printer) {
@@ -93,7 +103,7 @@ QCoro::Task<bool> NativePrinterService::printReceipt(Json receipt)
         co_return false;
     }
     QString error;
-    const auto bytes = printing::buildReceiptData(receipt, config, QDateTime::currentDateTime(), &error);
+    const auto bytes = build(record, config, QDateTime::currentDateTime(), &error);
     if (!bytes) {
         logLine("Print error: ", error);
         co_return false;

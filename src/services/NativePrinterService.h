@@ -52,6 +52,8 @@ public:
     // when none is selected, the record cannot be printed, the printer is not a network printer,
     // or the bytes did not reach it within the configured "timeout" (10 s when absent).
     QCoro::Task<bool> printReceipt(Json receipt);
+    // The same record as the kitchen's ticket (names and quantities only), on the same terms.
+    QCoro::Task<bool> printKitchenTicket(Json ticket);
     // Sends the drawer pulse to the given printer, else the selected one. False without a
     // connection when there is no printer, "cash_drawer_kick" is not on, or the printer is not a
     // network printer; false when it cannot be reached within 5 s.
@@ -73,6 +75,9 @@ public:
     void setDiscoveryNetwork(printing::DiscoveryNetwork network) { m_network = std::move(network); }
 
 private:
+    using RecordBytes = std::optional<QByteArray> (*)(const Json &, const Json &, const QDateTime &, QString *);
+    QCoro::Task<bool> printRecord(Json record, RecordBytes build);
+
     PrinterConfigStore m_store;
     PrinterWaits m_waits;
     printing::DiscoveryNetwork m_network = printing::defaultDiscoveryNetwork();

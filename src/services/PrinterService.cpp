@@ -59,9 +59,25 @@ QCoro::Task<bool> PrinterService::sendBytes(QString printerId, QByteArray bytes)
 QCoro::Task<bool> PrinterService::printReceipt(Json config, QString footer, QString header, QList<Json> items,
                                                QString printerId, Json totals)
 {
+    return printBuilt(std::move(printerId), [=](QString *error) {
+        return buildReceipt(config, footer, header, items, totals, error);
+    });
+}
+
+QCoro::Task<bool> PrinterService::printKitchenTicket(Json config, QString footer, QString header, QList<Json> items,
+                                                     QString printerId, Json totals)
+{
+    return printBuilt(std::move(printerId), [=](QString *error) {
+        return printing::buildChannelKitchenTicket(config, footer, header, items, totals, QDateTime::currentDateTime(),
+                                                   error);
+    });
+}
+
+QCoro::Task<bool> PrinterService::printBuilt(QString printerId, Build build)
+{
     try {
         QString error;
-        const std::optional<QByteArray> bytes = buildReceipt(config, footer, header, items, totals, &error);
+        const std::optional<QByteArray> bytes = build(&error);
         if (!bytes)
             throw PlatformError(error);
         co_return co_await sendBytes(printerId, *bytes);

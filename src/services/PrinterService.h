@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
@@ -24,6 +25,9 @@ public:
     // that cannot be built is never sent.
     QCoro::Task<bool> printReceipt(Json config, QString footer, QString header, QList<Json> items, QString printerId,
                                    Json totals);
+    // The kitchen's ticket of the same values (core/printing/ChannelReceipt.h), on the same terms.
+    QCoro::Task<bool> printKitchenTicket(Json config, QString footer, QString header, QList<Json> items,
+                                         QString printerId, Json totals);
     // ESC p 0 25 250, whatever any configuration says about the drawer.
     QCoro::Task<bool> openCashDrawer(QString printerId);
     QCoro::Task<bool> testPrint(QString printerId);
@@ -40,6 +44,9 @@ private:
     PrinterChannel &channel() const;
     // "printRawData" with the bytes; true only for an answer that is exactly true.
     QCoro::Task<bool> sendBytes(QString printerId, QByteArray bytes);
+    // Sends what the build makes; a build that fails (nothing, with its reason) is logged, never sent.
+    using Build = std::function<std::optional<QByteArray>(QString *error)>;
+    QCoro::Task<bool> printBuilt(QString printerId, Build build);
 
     PrinterChannel *m_channel = nullptr;
 };

@@ -25,17 +25,7 @@ class ReceiptPrinterTest : public QObject {
     std::unique_ptr<NativePrinterService> m_native;
     std::unique_ptr<ReceiptPrinter> m_facade;
 
-    void selectPrinterAt(quint16 port)
-    {
-        NativePrinterDevice p;
-        p.id = QStringLiteral("127.0.0.1_%1").arg(port);
-        p.name = QStringLiteral("Counter");
-        p.address = QStringLiteral("127.0.0.1");
-        p.port = port;
-        p.status = NativePrinterStatus::available;
-        p.lastSeen = QDateTime::currentDateTime();
-        m_native->setSelectedPrinter(p);
-    }
+    void selectPrinterAt(quint16 port) { m_native->setSelectedPrinter(testkit::loopbackPrinter(port)); }
 
 private slots:
     void init()

@@ -68,4 +68,16 @@ SilentPort::~SilentPort()
     ::close(m_listener);
 }
 
+NativePrinterDevice loopbackPrinter(quint16 port)
+{
+    NativePrinterDevice p;
+    p.id = QStringLiteral("127.0.0.1_%1").arg(port);
+    p.name = QStringLiteral("Counter");
+    p.address = QStringLiteral("127.0.0.1");
+    p.port = port;
+    p.status = NativePrinterStatus::available;
+    p.lastSeen = QDateTime::currentDateTime();
+    return p;
+}
+
 } // namespace testkit

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
+#include "core/printing/NativePrinterDevice.h"
 
 namespace testkit {
 class TcpSink {
@@ -25,6 +26,9 @@ private:
 
 // A port on 127.0.0.1 where nothing listens: connections to it are refused at once.
 quint16 refusingPort();
+
+// An available network receipt printer at 127.0.0.1 and the port, named "Counter".
+NativePrinterDevice loopbackPrinter(quint16 port);
 } // namespace testkit
 
 namespace testkit {

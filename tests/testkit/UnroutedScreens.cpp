@@ -12,7 +12,11 @@
 #include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
 #include "screens/pos/PosRestaurantCheckout.h"
+#include "screens/pos/RestaurantPrinting.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace testkit {
 
@@ -135,6 +139,37 @@ Json sampleReceipt()
         "total": 1990.42, "payments": [{"method_name": "Card", "amount": 1000.0}, {"method_name": "Cash", "amount": 990.42}],
         "change": 9.58, "order_id": 812, "subtotal": 1730.8, "tax": 259.62})");
 }
+// A table's order as the restaurant checkout hands it to its printing tabs.
+pos::RestaurantTicket sampleTableTicket()
+{
+    pos::RestaurantTicket ticket;
+    for (const char *line : {R"({"product_name": "Grilled kingklip", "quantity": 2, "price": 145.0})",
+                             R"({"product_name": "Malva pudding with custard", "quantity": 1, "price": 55.0})",
+                             R"({"product_name": "Rooibos iced tea", "quantity": 3, "price": 28.5})"})
+        ticket.lines << Json::parse(line);
+    ticket.subtotal = Money::fromCents(37883);
+    ticket.tax = Money::fromCents(5682);
+    ticket.total = Money::fromCents(43565);
+    ticket.tableId = 12;
+    ticket.tableName = QStringLiteral("Window 4");
+    ticket.organisation = Json::parse(R"({"name": "Harbour Grill", "street1": "1 Dock Road", "phone": "021 555 0101"})");
+    return ticket;
+}
+
+// The two tabs as the checkout page holds them, that one shown.
+QWidget *restaurantPrintingTabs(int current)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("restaurantPrinting"));
+    auto *tabs = new QTabWidget(page);
+    tabs->addTab(new RestaurantBillTab(sampleTableTicket), QStringLiteral("Print Bill"));
+    tabs->addTab(new RestaurantKitchenTab(sampleTableTicket), QStringLiteral("Kitchen"));
+    tabs->setCurrentIndex(current);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs);
+    return page;
+}
 } // namespace
 
 QList<QPair<QString, ScreenMaker>> unroutedScreens()
@@ -223,6 +258,9 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
              view->showSale(sampleReceipt(), Money::fromCents(199042), Money::fromCents(200000), Money::fromCents(958));
              return static_cast<QWidget *>(view);
          }},
+        // The restaurant checkout's "Print Bill" and "Kitchen" tabs for a table's order.
+        {QStringLiteral("restaurant-printing"), [] { return restaurantPrintingTabs(0); }},
+        {QStringLiteral("restaurant-kitchen"), [] { return restaurantPrintingTabs(1); }},
     };
 }
 

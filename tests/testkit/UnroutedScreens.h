@@ -3,8 +3,9 @@
 // "more" (the more menu), "printer-manager", "loyalty-manager", "voucher-manager",
 // "native-printer-setup", "user-editor", "bank-account", "register-payment" (for an invoice),
 // "register-payment-partner" (for a supplier),
-// the point of sale's PIN dialog laid out as a page, "pin-dialog", its checkout "pos-checkout" and
-// the restaurant's "restaurant-checkout".
+// the point of sale's PIN dialog laid out as a page, "pin-dialog", its checkout "pos-checkout",
+// the restaurant's "restaurant-checkout" and the checkout's printing tabs, "restaurant-printing"
+// and "restaurant-kitchen".
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -13,4 +13,8 @@ inline const PreferenceKey<qint64> posTabsNextId{"pos_multi_tabs_next_id", 1};
 inline const PreferenceKey<QString> posFloorsCache{"pos_floors_cache", QString()};
 inline const PreferenceFamily<QString> posTablesCache{"pos_tables_cache_", QString()};
 inline const PreferenceFamily<QString> posTableOrder{"pos_table_order_", QString()};
+// The printer of the host's printer channel that the restaurant's documents go to when no
+// network printer takes them; nothing in the program chooses one yet, so while it is empty that
+// road is skipped.
+inline const PreferenceKey<QString> selectedPrinterId{"selected_printer_id", QString()};
 } // namespace prefs

@@ -22,6 +22,44 @@ QByteArray paddedLine(const QString &left, const QString &right, int width)
     return channelLine(left + QString(spaces, QLatin1Char(' ')) + right);
 }
 
+// The header (its first line in double size, then the whole header in normal size, first line
+// included), an optional title, the moment, the number and the cashier, then a rule.
+QByteArray opening(StrictReader &read, const QString &header, const Json &totals, const QDateTime &now, int width,
+                   const QString &title = {})
+{
+    QByteArray out = escpos::initialise();
+    out += escpos::centre() + escpos::bold(true) + escpos::characterSize(kDoubleSize);
+    out += channelLine(header.section(QLatin1Char('\n'), 0, 0));
+    out += escpos::characterSize(kNormalSize) + escpos::bold(false);
+    out += channelLine(header);
+    if (!title.isEmpty())
+        out += escpos::bold(true) + channelLine(title) + escpos::bold(false);
+    out += escpos::left();
+
+    out += channelLine(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    out += channelLine(QStringLiteral("Receipt: ") + read.text(totals, "receipt_no").value_or(QStringLiteral("N/A")));
+    if (const Json &cashier = json::at(totals, "cashier"); !cashier.is_null())
+        out += channelLine(QStringLiteral("Cashier: ") + json::text(cashier));
+    out += channelLine(QString(width, QLatin1Char('=')));
+    return out;
+}
+
+// A blank line, the footer and the configured cut; nothing when a value was of the wrong kind.
+std::optional<QByteArray> closing(StrictReader &read, QByteArray out, const Json &config, const QString &footer,
+                                  QString *error)
+{
+    out += escpos::lineFeed();
+    out += escpos::centre() + footer.toUtf8() + escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
+    if (isExactlyTrue(json::at(config, "auto_cut")))
+        out += escpos::cut(isExactlyTrue(json::at(config, "partial_cut")));
+    if (!read.error.isEmpty()) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 Json defaultChannelConfig()
@@ -56,21 +94,7 @@ std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString 
 {
     StrictReader read;
     const int width = read.width(config, "paper_width", 48);
-
-    QByteArray out = escpos::initialise();
-    // The first line of the header stands out in double size, then the whole header follows
-    // in normal size, first line included.
-    out += escpos::centre() + escpos::bold(true) + escpos::characterSize(kDoubleSize);
-    out += channelLine(header.section(QLatin1Char('\n'), 0, 0));
-    out += escpos::characterSize(kNormalSize) + escpos::bold(false);
-    out += channelLine(header);
-    out += escpos::left();
-
-    out += channelLine(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    out += channelLine(QStringLiteral("Receipt: ") + read.text(totals, "receipt_no").value_or(QStringLiteral("N/A")));
-    if (const Json &cashier = json::at(totals, "cashier"); !cashier.is_null())
-        out += channelLine(QStringLiteral("Cashier: ") + json::text(cashier));
-    out += channelLine(QString(width, QLatin1Char('=')));
+    QByteArray out = opening(read, header, totals, now, width);
 
     for (const Json &item : items) {
         if (!item.is_object()) {
@@ -100,26 +124,58 @@ std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString 
     out += escpos::bold(true) + totalLine(QStringLiteral("TOTAL:"), total, width) + escpos::bold(false)
         + escpos::lineFeed();
 
-    const QString method = read.text(totals, "payment_method").value_or(QStringLiteral("Cash"));
-    out += channelLine(QStringLiteral("Payment: ") + method);
-    if (method.toLower() == QLatin1String("cash")) {
-        const double tendered = read.number(totals, "tendered", total);
-        if (tendered - total > 0) {
-            out += totalLine(QStringLiteral("Tendered:"), tendered, width);
-            out += totalLine(QStringLiteral("Change:"), tendered - total, width);
+    if (const Json *payments = read.list(totals, "payments")) {
+        // Every payment of the sale, each with what was tendered beyond it; the change is what
+        // was tendered beyond the payments in all.
+        double change = 0;
+        for (const Json &payment : *payments) {
+            if (!payment.is_object()) {
+                read.fail("payments", "a list of maps");
+                break;
+            }
+            const double amount = read.number(payment, "amount");
+            const double tendered = read.number(payment, "tendered", amount);
+            out += paddedLine(QStringLiteral("Payment: ") + read.text(payment, "method_name").value_or(QStringLiteral("Payment")),
+                              receiptMoney(amount), width);
+            if (tendered - amount > 0) {
+                out += totalLine(QStringLiteral("Tendered:"), tendered, width);
+                change += tendered - amount;
+            }
+        }
+        if (change > 0)
+            out += totalLine(QStringLiteral("Change:"), change, width);
+    } else {
+        const QString method = read.text(totals, "payment_method").value_or(QStringLiteral("Cash"));
+        out += channelLine(QStringLiteral("Payment: ") + method);
+        if (method.toLower() == QLatin1String("cash")) {
+            const double tendered = read.number(totals, "tendered", total);
+            if (tendered - total > 0) {
+                out += totalLine(QStringLiteral("Tendered:"), tendered, width);
+                out += totalLine(QStringLiteral("Change:"), tendered - total, width);
+            }
         }
     }
-    out += escpos::lineFeed();
-    out += escpos::centre() + footer.toUtf8() + escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
-    if (isExactlyTrue(json::at(config, "auto_cut")))
-        out += escpos::cut(isExactlyTrue(json::at(config, "partial_cut")));
+    return closing(read, std::move(out), config, footer, error);
+}
 
-    if (!read.error.isEmpty()) {
-        if (error)
-            *error = read.error;
-        return std::nullopt;
+std::optional<QByteArray> buildChannelKitchenTicket(const Json &config, const QString &footer, const QString &header,
+                                                    const QList<Json> &items, const Json &totals, const QDateTime &now,
+                                                    QString *error)
+{
+    StrictReader read;
+    const int width = read.width(config, "paper_width", 48);
+    QByteArray out = opening(read, header, totals, now, width, QStringLiteral("KITCHEN ORDER"));
+    for (const Json &item : items) {
+        if (!item.is_object()) {
+            read.fail("items", "a list of maps");
+            break;
+        }
+        const QString name = read.text(item, "name").value_or(QString());
+        out += escpos::bold(true) + channelLine(channelQuantity(read.number(item, "qty")) + QStringLiteral(" x ") + name)
+            + escpos::bold(false);
     }
-    return out;
+    out += channelLine(QString(width, QLatin1Char('-')));
+    return closing(read, std::move(out), config, footer, error);
 }
 
 QByteArray buildChannelTestPage(const QString &printerId, const QDateTime &now)

@@ -10,7 +10,9 @@
 // Items: maps of "name" (text), "qty" and "price" (numbers; unit price).
 // Totals: "receipt_no" (text, "N/A"), "cashier" (any value; no line when absent or null),
 //   "subtotal", "tax", "discount", "total" (numbers, 0), "payment_method" (text, "Cash"),
-//   "tendered" (number, the total).
+//   "tendered" (number, the total); or, in place of the last two, "payments": every payment as
+//   a map of "method_name" (text), "amount" and "tendered" (numbers), one line each (none for an
+//   empty list), then the change when cash was tendered beyond its payment.
 // A value of the wrong kind (a number where text belongs, text where a number belongs, a width
 // that is not a whole number) makes the receipt unprintable: nothing is built.
 #include <QByteArray>
@@ -38,6 +40,13 @@ QByteArray totalLine(const QString &label, double amount, int width);
 std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString &footer, const QString &header,
                                               const QList<Json> &items, const Json &totals, const QDateTime &now,
                                               QString *error = nullptr);
+
+// The kitchen's copy of an order: the receipt's header, moment, number and cashier, the title
+// "KITCHEN ORDER" and each item as its quantity and name, then the footer. No prices, totals or
+// payments, whatever the items and totals hold.
+std::optional<QByteArray> buildChannelKitchenTicket(const Json &config, const QString &footer, const QString &header,
+                                                    const QList<Json> &items, const Json &totals, const QDateTime &now,
+                                                    QString *error = nullptr);
 
 // The channel's test page for one printer id, ending with a full cut.
 QByteArray buildChannelTestPage(const QString &printerId, const QDateTime &now);

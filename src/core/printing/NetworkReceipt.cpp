@@ -19,6 +19,45 @@ QByteArray cutFor(const Json &config)
     return escpos::cut(json::isTrue(json::at(config, "partial_cut")));
 }
 
+// The header, an optional title, the moment and the number, then a rule.
+QByteArray opening(Reader &read, const Json &receipt, const Json &config, const QDateTime &now, int width,
+                   const QString &title = {})
+{
+    if (!receipt.is_object())
+        read.error = QStringLiteral("the receipt is not a map");
+    QByteArray out = escpos::initialise();
+    const auto header = read.text(receipt, "header");
+    if (header && json::isTrue(json::at(config, "print_header")))
+        out += escpos::centre() + escpos::bold(true) + utf8(*header) + escpos::lineFeed() + escpos::bold(false)
+            + escpos::left();
+    if (!title.isEmpty())
+        out += escpos::centre() + escpos::bold(true) + utf8(title) + escpos::lineFeed() + escpos::bold(false)
+            + escpos::left();
+    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + escpos::lineFeed();
+    const Json &number = json::at(receipt, "receipt_number");
+    out += utf8(QStringLiteral("Receipt: ") + (number.is_null() ? QStringLiteral("N/A") : json::text(number)))
+        + escpos::lineFeed();
+    out += rule('=', width);
+    return out;
+}
+
+// The footer, the feed and the cut; nothing when a value was of the wrong kind.
+std::optional<QByteArray> closing(Reader &read, QByteArray out, const Json &receipt, const Json &config,
+                                  QString *error)
+{
+    const auto footer = read.text(receipt, "footer");
+    if (footer && json::isTrue(json::at(config, "print_footer")))
+        out += escpos::lineFeed() + escpos::centre() + utf8(*footer) + escpos::lineFeed() + escpos::left();
+    out += escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
+    out += cutFor(config);
+    if (!read.error.isEmpty()) {
+        if (error)
+            *error = read.error;
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 QString receiptMoney(double amount)
@@ -35,20 +74,8 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
                                            QString *error)
 {
     Reader read;
-    if (!receipt.is_object())
-        read.error = QStringLiteral("the receipt is not a map");
     const int width = read.width(config, "paper_width", 48);
-
-    QByteArray out = escpos::initialise();
-    const auto header = read.text(receipt, "header");
-    if (header && json::isTrue(json::at(config, "print_header")))
-        out += escpos::centre() + escpos::bold(true) + utf8(*header) + escpos::lineFeed() + escpos::bold(false)
-            + escpos::left();
-    out += utf8(QStringLiteral("Date: ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + escpos::lineFeed();
-    const Json &number = json::at(receipt, "receipt_number");
-    out += utf8(QStringLiteral("Receipt: ") + (number.is_null() ? QStringLiteral("N/A") : json::text(number)))
-        + escpos::lineFeed();
-    out += rule('=', width);
+    QByteArray out = opening(read, receipt, config, now, width);
 
     if (const Json *items = read.list(receipt, "items")) {
         for (const Json &item : *items) {
@@ -83,18 +110,29 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
                 + escpos::lineFeed();
         }
     }
-    const auto footer = read.text(receipt, "footer");
-    if (footer && json::isTrue(json::at(config, "print_footer")))
-        out += escpos::lineFeed() + escpos::centre() + utf8(*footer) + escpos::lineFeed() + escpos::left();
-    out += escpos::lineFeed() + escpos::lineFeed() + escpos::lineFeed();
-    out += cutFor(config);
+    return closing(read, std::move(out), receipt, config, error);
+}
 
-    if (!read.error.isEmpty()) {
-        if (error)
-            *error = read.error;
-        return std::nullopt;
+std::optional<QByteArray> buildKitchenTicketData(const Json &ticket, const Json &config, const QDateTime &now,
+                                                 QString *error)
+{
+    Reader read;
+    const int width = read.width(config, "paper_width", 48);
+    QByteArray out = opening(read, ticket, config, now, width, QStringLiteral("KITCHEN ORDER"));
+    if (const Json *items = read.list(ticket, "items")) {
+        for (const Json &item : *items) {
+            if (!item.is_object()) {
+                read.fail("items", "a list of maps");
+                break;
+            }
+            const QString name = read.text(item, "name").value_or(QString());
+            read.number(item, "quantity");  // refuses a quantity that is not a number
+            out += escpos::bold(true) + utf8(receiptQuantity(json::at(item, "quantity")) + QStringLiteral(" x ") + name)
+                + escpos::lineFeed() + escpos::bold(false);
+        }
     }
-    return out;
+    out += rule('-', width);
+    return closing(read, std::move(out), ticket, config, error);
 }
 
 QByteArray buildTestReceipt(const Json &config, const QDateTime &now)

@@ -30,6 +30,12 @@ QString receiptQuantity(const Json &quantity);
 std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &config, const QDateTime &now,
                                            QString *error = nullptr);
 
+// The kitchen's copy of an order: the receipt record's header, footer, number and items, with
+// the title "KITCHEN ORDER" and each item as its quantity and name. Prices, totals and payments
+// are never printed on it, whatever the record holds.
+std::optional<QByteArray> buildKitchenTicketData(const Json &ticket, const Json &config, const QDateTime &now,
+                                                 QString *error = nullptr);
+
 // The test page: a bold centred title, the moment with milliseconds, two status lines and the
 // configured cut.
 QByteArray buildTestReceipt(const Json &config, const QDateTime &now);

@@ -30,10 +30,17 @@ void NetworkImage::fail()
     emit finished(false);
 }
 
+QCoro::Task<QImage> fetchImage(QString address)
+{
+    if (!api::isPictureAddress(address))
+        co_return QImage();
+    co_return QImage::fromData(co_await api::fetchPicture(address));
+}
+
 QCoro::Task<void> NetworkImage::fetch(QString address, int generation)
 {
     QPointer<NetworkImage> self(this);
-    const QImage image = QImage::fromData(co_await api::fetchPicture(address));
+    const QImage image = co_await fetchImage(address);
     if (!self || generation != m_generation)
         co_return;
     if (image.isNull()) {

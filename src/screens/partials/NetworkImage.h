@@ -7,6 +7,10 @@
 #include <QPixmap>
 #include <qcoro/qcorotask.h>
 
+// The picture at a web address, decoded; a null image when the address is not http or https,
+// the fetch fails or passes the size cap, or the bytes are not a picture.
+QCoro::Task<QImage> fetchImage(QString address);
+
 class NetworkImage : public QLabel {
     Q_OBJECT
 public:

@@ -11,6 +11,8 @@ namespace {
 constexpr double pointsPerMillimetre = 72.0 / 25.4;
 constexpr double dividerSpace = 4;  // points above and below a divider
 constexpr double columnGap = 6;     // points between a label and its value
+constexpr double boxPadding = 4;    // points between a boxed value and its frame
+constexpr double boxRadius = 4;     // points of a box's rounded corners
 
 QFont fontOf(double size, bool bold)
 {
@@ -96,6 +98,13 @@ PdfDocumentBuilder &PdfDocumentBuilder::item(const QString &name, const QString 
     return *this;
 }
 
+PdfDocumentBuilder &PdfDocumentBuilder::boxedItem(const QString &name, double nameSize, const QString &boxed,
+                                                  double boxedSize)
+{
+    m_blocks.push_back({Kind::Boxed, name, boxed, {}, {nameSize, true, Align::Left}, boxedSize});
+    return *this;
+}
+
 PdfDocumentBuilder &PdfDocumentBuilder::divider()
 {
     m_blocks.push_back({Kind::Divider});
@@ -147,6 +156,13 @@ QByteArray PdfDocumentBuilder::toPdf(const QString &documentTitle) const
             return std::max(surface.height(b.first, font, nameWidth, Qt::AlignLeft) + detail,
                             surface.height(b.third, font, contentWidth, Qt::AlignRight));
         }
+        case Kind::Boxed: {
+            const QFont boxFont = fontOf(b.points, true);
+            const double boxWidth = surface.advance(b.second, boxFont) + 4 * boxPadding * k;
+            return std::max(surface.height(b.first, fontOf(b.style.size, true), contentWidth - boxWidth - columnGap * k,
+                                           Qt::AlignLeft),
+                            surface.height(b.second, boxFont, contentWidth, Qt::AlignRight) + 2 * boxPadding * k);
+        }
         case Kind::Divider: return 2 * dividerSpace * k;
         case Kind::Gap:
         case Kind::Image: return b.points * k;
@@ -195,6 +211,22 @@ QByteArray PdfDocumentBuilder::toPdf(const QString &documentTitle) const
             drawText(painter, nameBox.adjusted(0, nameHeight, 0, 0), b.second, fontOf(b.style.size - 1, false),
                      Qt::AlignLeft);
             drawText(painter, box, b.third, font, Qt::AlignRight);
+            break;
+        }
+        case Kind::Boxed: {
+            const QFont boxFont = fontOf(b.points, true);
+            const double textWidth = surface.advance(b.second, boxFont);
+            const double boxWidth = textWidth + 4 * boxPadding * k;
+            const double boxHeight = surface.height(b.second, boxFont, contentWidth, Qt::AlignRight) + 2 * boxPadding * k;
+            const QRectF frame(contentWidth - boxWidth, y, boxWidth, boxHeight);
+            // The name sits level with the middle of the box when it fits on one line.
+            const QRectF nameBox = box.adjusted(0, 0, -(boxWidth + columnGap * k), 0);
+            const QFont nameFont = fontOf(b.style.size, true);
+            const double nameHeight = surface.height(b.first, nameFont, nameBox.width(), Qt::AlignLeft);
+            drawText(painter, nameBox.adjusted(0, std::max(0.0, (boxHeight - nameHeight) / 2), 0, 0), b.first, nameFont,
+                     Qt::AlignLeft);
+            painter.drawRoundedRect(frame, boxRadius * k, boxRadius * k);
+            drawText(painter, frame.adjusted(0, boxPadding * k, 0, 0), b.second, boxFont, Qt::AlignHCenter);
             break;
         }
         case Kind::Divider:

@@ -50,6 +50,9 @@ public:
     // An item: its name in bold at the left and its amount in bold at the right, with the detail
     // (quantity and price) under the name one point smaller.
     PdfDocumentBuilder &item(const QString &name, const QString &detail, const QString &amount, double size = 10);
+    // A name in bold at the left and, at the right, a value in bold inside a thin box with rounded
+    // corners (a kitchen ticket's "QTY: 2").
+    PdfDocumentBuilder &boxedItem(const QString &name, double nameSize, const QString &boxed, double boxedSize);
     // A thin full-width rule with a little space above and below.
     PdfDocumentBuilder &divider();
     PdfDocumentBuilder &gap(double points);
@@ -60,12 +63,12 @@ public:
     QByteArray toPdf(const QString &documentTitle = {}) const;
 
 private:
-    enum class Kind { Text, Row, Item, Divider, Gap, Image };
+    enum class Kind { Text, Row, Item, Boxed, Divider, Gap, Image };
     struct Block {
         Kind kind;
         QString first, second, third;
         Style style;
-        double points = 0;  // the gap or picture height
+        double points = 0;  // the gap or picture height; the boxed value's size
         QImage picture;
     };
     PageFormat m_format;

@@ -1,5 +1,6 @@
 #include "screens/partials/PictureCache.h"
 #include "api/Pictures.h"
+#include "screens/partials/NetworkImage.h"
 
 #include <QImage>
 #include <QPointer>
@@ -42,7 +43,7 @@ void PictureCache::startNext()
 QCoro::Task<void> PictureCache::fetch(QString address)
 {
     QPointer<PictureCache> self(this);
-    const QImage image = QImage::fromData(co_await api::fetchPicture(address));
+    const QImage image = co_await fetchImage(address);
     if (!self)
         co_return;
     --m_running;
