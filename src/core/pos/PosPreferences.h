@@ -13,4 +13,6 @@ inline const PreferenceKey<qint64> posTabsNextId{"pos_multi_tabs_next_id", 1};
 inline const PreferenceKey<QString> posFloorsCache{"pos_floors_cache", QString()};
 inline const PreferenceFamily<QString> posTablesCache{"pos_tables_cache_", QString()};
 inline const PreferenceFamily<QString> posTableOrder{"pos_table_order_", QString()};
+// When the cached floors were saved, plus a day, in milliseconds since the epoch.
+inline const PreferenceKey<qint64> posCacheExpiry{"pos_cache_expiry", 0};
 } // namespace prefs
