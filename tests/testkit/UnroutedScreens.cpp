@@ -11,6 +11,8 @@
 #include "screens/pos/PosCashupScreen.h"
 #include "screens/pos/PosCheckoutScreen.h"
 #include "screens/pos/PosPinAuthDialog.h"
+#include "screens/pos/PosRestaurantFloor.h"
+#include "screens/pos/PosTableManagement.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 namespace testkit {
@@ -175,6 +177,20 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
              auto *view = new CheckoutCompletion;
              view->showSale(sampleReceipt(), Money::fromCents(199042), Money::fromCents(200000), Money::fromCents(958));
              return static_cast<QWidget *>(view);
+         }},
+        // As the sales screen opens it in restaurant mode, for its session.
+        {QStringLiteral("restaurant-floor"), [] { return static_cast<QWidget *>(new PosRestaurantFloor(12)); }},
+        // As the floor opens it for a table tapped in design mode.
+        {QStringLiteral("table-editor"), [] {
+             Json table = Json::object();
+             table["id"] = 12;
+             table["table_name"] = "Table 12";
+             table["floor_id"] = 1;
+             table["capacity"] = 4;
+             table["pos_status"] = "reserved";
+             table["x_position"] = 450;
+             table["y_position"] = 150;
+             return static_cast<QWidget *>(new PosTableManagement(table));
          }},
     };
 }

@@ -3,7 +3,8 @@
 // "more" (the more menu), "printer-manager", "loyalty-manager", "voucher-manager",
 // "native-printer-setup", "user-editor", "bank-account", "register-payment" (for an invoice),
 // "register-payment-partner" (for a supplier),
-// the point of sale's PIN dialog laid out as a page, "pin-dialog", and its checkout "pos-checkout".
+// the point of sale's PIN dialog laid out as a page, "pin-dialog", its checkout "pos-checkout",
+// the restaurant floor "restaurant-floor" and its table editor "table-editor".
 #include <QList>
 #include <QPair>
 #include <QString>

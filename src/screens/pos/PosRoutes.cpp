@@ -8,6 +8,7 @@
 #include "screens/pos/PosDashboardScreen.h"
 #include "screens/pos/PosOrdersScreen.h"
 #include "screens/pos/PosReportsScreen.h"
+#include "screens/pos/PosRestaurantFloor.h"
 #include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosSessionScreen.h"
@@ -42,4 +43,6 @@ void registerPosRoutes(RouteTable &table)
     PosScreens::receiptOutputFactory() = [](const Json &receipt, QWidget *parent) -> QWidget * {
         return new ReceiptOutput(receipt, parent);
     };
+    // In restaurant mode the floor plan is where selling starts.
+    PosScreens::restaurantFloorFactory() = [](qint64 sessionId) -> QWidget * { return new PosRestaurantFloor(sessionId); };
 }
