@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,9 +229,16 @@ void PosRestaurantFloor::showFloors()
         chip->setAccessibleName(chip->text());
         chip->setCheckable(true);
         chip->setChecked(i == m_plan.selectedIndex());
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 14px; border-radius: 14px; border: 1px solid %1; }"
+                                           "QPushButton:checked { background: %2; color: %3; border-color: %2; }")
+                                .arg(Theme::css(Theme::Role::Outline), Theme::css(Theme::Role::Primary),
+                                     Theme::css(Theme::Role::OnPrimary)));
         m_chips->addButton(chip, i);
         m_chipRow->insertWidget(i, chip);
     }
+    // As tall as its chips: the floor area takes the rest.
+    m_chipStrip->setFixedHeight(m_chipStrip->widget()->sizeHint().height()
+                                + m_chipStrip->horizontalScrollBar()->sizeHint().height());
 }
 
 void PosRestaurantFloor::showTables()
