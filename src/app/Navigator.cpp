@@ -216,6 +216,31 @@ bool Navigator::popPage(QWidget *page, const QVariant &result)
     return false;
 }
 
+bool Navigator::popUntil(QWidget *page)
+{
+    int index = -1;
+    for (int i = 0; i < m_stack.size(); ++i)
+        if (page && m_stack.at(i).page == page)
+            index = i;
+    if (index < 0)
+        return false;
+    for (int i = index + 1; i < m_stack.size(); ++i)
+        if (!mayLeave(m_stack.at(i).page))
+            return false;
+    while (m_stack.size() > index + 1)
+        removeEntry(m_stack.size() - 1, QVariant());
+    showTop();
+    return true;
+}
+
+QList<QWidget *> Navigator::pages() const
+{
+    QList<QWidget *> found;
+    for (const auto &e : m_stack)
+        found << e.page.data();
+    return found;
+}
+
 QStringList Navigator::routeNames() const
 {
     QStringList names;

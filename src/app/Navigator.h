@@ -74,6 +74,11 @@ public:
     bool pop(const QVariant &result = {});
     // Pops the page holding this widget (a page closing itself).
     bool popPage(QWidget *page, const QVariant &result = {});
+    // Closes every page above this one, without results, so that it shows again. Refuses (false)
+    // when the page is not on the stack or a page above may not be left now.
+    bool popUntil(QWidget *page);
+
+    QList<QWidget *> pages() const;  // bottom to top
 
     QStringList routeNames() const;  // bottom to top
     QWidget *currentPage() const;

@@ -23,6 +23,7 @@
 #include "api/pos/Configuration.h"
 #include "api/pos/Orders.h"
 #include "api/pos/Requests.h"
+#include "api/pos/Restaurant.h"
 #include "api/sales/Quotations.h"
 #include "core/Preferences.h"
 
@@ -187,6 +188,13 @@ private slots:
         QTest::newRow("voucher used") << QStringLiteral("/pointofsale") << posWrite("voucher", "redeem");
         QTest::newRow("configuration") << QStringLiteral("/pointofsale/config")
                                        << Write([] { return ignoring(api::pos::saveConfig(pos::PosConfig())); });
+        const api::pos::TableDraft table{QStringLiteral("Table 3"), Json(1), 4, QStringLiteral("available")};
+        QTest::newRow("floor layout") << QStringLiteral("/pointofsale/table")
+                                      << Write([] { return api::pos::saveLayout(Json(1), Json::array()); });
+        QTest::newRow("table create") << QStringLiteral("/pointofsale/table") << Write([table] { return api::pos::createTable(table); });
+        QTest::newRow("table update") << QStringLiteral("/pointofsale/table")
+                                      << Write([table] { return api::pos::updateTable(table, Json(7)); });
+        QTest::newRow("table delete") << QStringLiteral("/pointofsale/table") << Write([] { return api::pos::deleteTable(Json(7)); });
     }
 
     void aPointOfSaleWriteArrivesOnce()

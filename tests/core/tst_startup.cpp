@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/Await.h"
 #include "app/AppRoot.h"
+#include "app/LeaveGuard.h"
 #include "app/Startup.h"
 #include "platform/LaunchAddress.h"
 #include "core/AppConfig.h"
@@ -11,6 +12,13 @@
 #include <QTest>
 
 namespace {
+class StayGuard : public LeaveGuard {
+public:
+    using LeaveGuard::LeaveGuard;
+    bool mayLeave() override { return !stay; }
+    bool stay = true;
+};
+
 QWidget *standIn(const RouteSettings &s)
 {
     auto *page = new QLabel(s.name);
@@ -123,6 +131,36 @@ private slots:
         QVERIFY(!testkit::await(nav->pushNamedForResult(QStringLiteral("/missing"))).isValid());
         QVERIFY(nav->pushNamedAndRemoveUntil(QStringLiteral("/login")));
         QCOMPARE(nav->routeNames(), QStringList{QStringLiteral("/login")});
+    }
+
+    // "Back to Floor": the page below shows again, the pages above close without results, and
+    // nothing moves for a page that is not on the stack or one above that may not be left.
+    void popUntilShowsAPageBelowAgain()
+    {
+        AppRoot root;
+        root.start();
+        Navigator *nav = root.navigator();
+        auto *floor = new QLabel(QStringLiteral("floor"));
+        nav->push(floor, QStringLiteral("floor"));
+        auto sale = nav->pushForResult(new QLabel(QStringLiteral("sale")), QStringLiteral("sale"));
+        nav->push(new QLabel(QStringLiteral("checkout")), QStringLiteral("checkout"));
+        QLabel stranger;
+        QVERIFY(!nav->popUntil(&stranger));
+        QVERIFY(!nav->popUntil(nullptr));
+        QCOMPARE(nav->routeNames(), (QStringList{"/", "floor", "sale", "checkout"}));
+
+        auto *guard = new StayGuard(nav->currentPage());
+        QVERIFY(!nav->popUntil(floor));
+        QCOMPARE(nav->routeNames().size(), 4);
+        guard->stay = false;
+
+        QVERIFY(nav->popUntil(floor));
+        QCOMPARE(nav->routeNames(), (QStringList{"/", "floor"}));
+        QCOMPARE(nav->currentPage(), floor);
+        QCOMPARE(nav->pages().size(), 2);
+        QVERIFY(!testkit::await(std::move(sale)).isValid());
+        QVERIFY(nav->popUntil(floor));  // already on top: nothing to close
+        QCOMPARE(nav->currentPage(), floor);
     }
 
     void plainTransportOnlyOnLoopback()

@@ -324,7 +324,8 @@ private slots:
     void cashUpAndFloorDisabledUntilInstalled()
     {
         serveLoad(shelf(true));
-        PosScreens::cashUpFactory() = {};  // the routes install it: taken away again here
+        PosScreens::cashUpFactory() = {};  // the routes install them: taken away again here
+        PosScreens::restaurantFloorFactory() = {};
         PosSalesScreen *screen = new PosSalesScreen(12, 5, QStringLiteral("Patio"));
         m_harness->push(screen);
         m_harness->settle();
@@ -342,6 +343,7 @@ private slots:
     {
         serveLoad(shelf(true));
         // Without the floor installed the screen says so and makes no tab.
+        PosScreens::restaurantFloorFactory() = {};
         QPointer<PosSalesScreen> screen = open();
         QVERIFY(screen);
         const auto labels = screen->findChildren<QLabel *>();

@@ -13,6 +13,8 @@
 #include "screens/pos/PosPinAuthDialog.h"
 #include "screens/pos/PosRestaurantCheckout.h"
 #include "screens/pos/RestaurantPrinting.h"
+#include "screens/pos/PosRestaurantFloor.h"
+#include "screens/pos/PosTableManagement.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 
 #include <QTabWidget>
@@ -261,6 +263,20 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         // The restaurant checkout's "Print Bill" and "Kitchen" tabs for a table's order.
         {QStringLiteral("restaurant-printing"), [] { return restaurantPrintingTabs(0); }},
         {QStringLiteral("restaurant-kitchen"), [] { return restaurantPrintingTabs(1); }},
+        // As the sales screen opens it in restaurant mode, for its session.
+        {QStringLiteral("restaurant-floor"), [] { return static_cast<QWidget *>(new PosRestaurantFloor(12)); }},
+        // As the floor opens it for a table tapped in design mode.
+        {QStringLiteral("table-editor"), [] {
+             Json table = Json::object();
+             table["id"] = 12;
+             table["table_name"] = "Table 12";
+             table["floor_id"] = 1;
+             table["capacity"] = 4;
+             table["pos_status"] = "reserved";
+             table["x_position"] = 450;
+             table["y_position"] = 150;
+             return static_cast<QWidget *>(new PosTableManagement(table));
+         }},
     };
 }
 

@@ -4,8 +4,8 @@
 // "native-printer-setup", "user-editor", "bank-account", "register-payment" (for an invoice),
 // "register-payment-partner" (for a supplier),
 // the point of sale's PIN dialog laid out as a page, "pin-dialog", its checkout "pos-checkout",
-// the restaurant's "restaurant-checkout" and the checkout's printing tabs, "restaurant-printing"
-// and "restaurant-kitchen".
+// the restaurant's "restaurant-checkout", the checkout's printing tabs "restaurant-printing" and
+// "restaurant-kitchen", the restaurant floor "restaurant-floor" and its table editor "table-editor".
 #include <QList>
 #include <QPair>
 #include <QString>

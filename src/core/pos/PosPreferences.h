@@ -17,4 +17,6 @@ inline const PreferenceFamily<QString> posTableOrder{"pos_table_order_", QString
 // network printer takes them; nothing in the program chooses one yet, so while it is empty that
 // road is skipped.
 inline const PreferenceKey<QString> selectedPrinterId{"selected_printer_id", QString()};
+// When the cached floors were saved, plus a day, in milliseconds since the epoch.
+inline const PreferenceKey<qint64> posCacheExpiry{"pos_cache_expiry", 0};
 } // namespace prefs

@@ -9,6 +9,7 @@
 #include "screens/pos/PosOrdersScreen.h"
 #include "screens/pos/PosReportsScreen.h"
 #include "screens/pos/PosRestaurantCheckout.h"
+#include "screens/pos/PosRestaurantFloor.h"
 #include "screens/pos/PosSalesScreen.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/PosSessionScreen.h"
@@ -47,4 +48,6 @@ void registerPosRoutes(RouteTable &table)
     PosScreens::restaurantCheckoutFactory() = [](const PosScreens::RestaurantCheckout &opened) -> QWidget * {
         return new PosRestaurantCheckout(restaurantSaleOf(opened), opened.state);
     };
+    // In restaurant mode the floor plan is where selling starts.
+    PosScreens::restaurantFloorFactory() = [](qint64 sessionId) -> QWidget * { return new PosRestaurantFloor(sessionId); };
 }

@@ -391,9 +391,20 @@ void PosSalesScreen::leave()
 
 void PosSalesScreen::backToFloor()
 {
-    const PosScreens::RestaurantFloorFactory &make = PosScreens::restaurantFloorFactory();
     Navigator *navigator = Navigator::of(this);
-    if (!make || !navigator)
+    if (!navigator)
+        return;
+    // The floor this table was opened from shows again, rather than a second floor on top; the
+    // floor is found by its class name, so that selling does not depend on it.
+    const QList<QWidget *> pages = navigator->pages();
+    for (qsizetype i = pages.indexOf(this) - 1; i >= 0; --i)
+        if (pages.at(i) && pages.at(i)->inherits("PosRestaurantFloor")) {
+            m_tabs->flush();
+            navigator->popUntil(pages.at(i));
+            return;
+        }
+    const PosScreens::RestaurantFloorFactory &make = PosScreens::restaurantFloorFactory();
+    if (!make)
         return;
     if (QWidget *floor = make(m_sessionId))
         navigator->replace(floor);
