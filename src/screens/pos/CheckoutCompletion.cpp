@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
 QLabel *completionLine(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(parent);
@@ -19,23 +18,30 @@ QLabel *completionLine(QWidget *parent, const QString &name)
     label->setWordWrap(true);
     return label;
 }
-} // namespace
 
-CheckoutCompletion::CheckoutCompletion(QWidget *parent) : QWidget(parent)
+QLabel *addCompletionHeading(QVBoxLayout *layout, QWidget *view, int iconSize, const QColor &titleColour)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icons::CircleCheck, Icons::Style::Solid, 64, Theme::color(Theme::Role::Success)));
+    auto *icon = new QLabel(view);
+    icon->setPixmap(Icons::pixmap(Icons::CircleCheck, Icons::Style::Solid, iconSize, Theme::color(Theme::Role::Success)));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    QLabel *title = completionLine(this, QStringLiteral("completeTitle"));
+    QLabel *title = completionLine(view, QStringLiteral("completeTitle"));
     title->setText(QStringLiteral("Order Complete!"));
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
     title->setFont(big);
+    if (titleColour.isValid())
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(titleColour.name()));
     layout->addWidget(title);
+    return title;
+}
+
+CheckoutCompletion::CheckoutCompletion(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    addCompletionHeading(layout, this, 64);
     m_receipt = completionLine(this, QStringLiteral("receiptNumber"));
     m_total = completionLine(this, QStringLiteral("completedTotal"));
     m_paid = completionLine(this, QStringLiteral("completedPaid"));

@@ -2,6 +2,7 @@
 // The checkout once the host has booked the order: the receipt number, what was paid and the
 // change to hand back, the receipt output when one is installed, and "New Order". A voucher or
 // points the host then refused are listed in red: the order stands, but they were not booked.
+#include <QColor>
 #include <QWidget>
 #include "core/Json.h"
 #include "core/Money.h"
@@ -9,6 +10,12 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+
+// A centred line of plain text of a completion view.
+QLabel *completionLine(QWidget *parent, const QString &name);
+// What a completion view opens with: the large green check and "Order Complete!" (the title named
+// "completeTitle", in the given colour when one is given).
+QLabel *addCompletionHeading(QVBoxLayout *layout, QWidget *view, int iconSize, const QColor &titleColour = {});
 
 class CheckoutCompletion : public QWidget {
     Q_OBJECT

@@ -160,7 +160,7 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     layout->addWidget(makeTitleBar(this, QStringLiteral("Payment Acquirers")).bar);
 
     m_states = new QStackedWidget(this);
-    m_states->addWidget(posadmin::busyPage(m_states));
+    m_states->addWidget(loadingView(m_states));
     auto *body = new QWidget(m_states);
     auto *column = new QVBoxLayout(body);
     QFrame *info = card(body);

@@ -110,13 +110,6 @@ void drawBadge(QPainter *painter, const QRect &badge, Theme::Role fill, char32_t
                         Icons::pixmap(glyph, Icons::Style::Solid, size, Theme::color(Theme::Role::OnPrimary)));
 }
 
-QWidget *busyPage(QWidget *parent)
-{
-    auto *busy = new QWidget(parent);
-    (new QVBoxLayout(busy))->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
-    return busy;
-}
-
 QToolButton *barButton(char32_t glyph, const QString &name, const char *objectName, QWidget *bar)
 {
     auto *button = new QToolButton(bar);

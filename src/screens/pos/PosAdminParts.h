@@ -33,8 +33,6 @@ QPushButton *filledButton(char32_t glyph, const QString &text, Theme::Role fill,
 ClickableFrame *entry(char32_t glyph, const QString &title, const QString &subtitle, Theme::Role colour, QWidget *parent);
 // A round badge in a fill colour with a glyph in the middle, as the cards of a list draw it.
 void drawBadge(QPainter *painter, const QRect &badge, Theme::Role fill, char32_t glyph);
-// The page that stands in while a page loads: a spinner in the middle.
-QWidget *busyPage(QWidget *parent);
 // An icon button of a title bar, named by its tool tip.
 QToolButton *barButton(char32_t glyph, const QString &name, const char *objectName, QWidget *bar);
 // A question with "Cancel" and a confirming button in the error colour; open it and read

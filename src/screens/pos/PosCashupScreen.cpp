@@ -96,9 +96,7 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
     m_views = new QStackedWidget(this);
     layout->addWidget(m_views);
 
-    auto *busy = new QWidget(m_views);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    auto *busy = loadingView(m_views);
     m_views->addWidget(busy);
 
     auto *main = new QWidget(m_views);

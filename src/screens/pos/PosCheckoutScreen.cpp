@@ -76,9 +76,7 @@ PosCheckoutScreen::PosCheckoutScreen(PosCheckoutSale sale, QWidget *parent)
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    auto *busy = loadingView(m_states);
     m_states->addWidget(busy);
     m_states->addWidget(buildConfigurationRequired(m_sale.defaults.missing()));
     m_states->addWidget(buildCheckout());

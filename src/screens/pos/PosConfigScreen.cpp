@@ -73,7 +73,7 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
 
     // While loading, the tab bar stays usable above a spinner that stands in for the pages.
     m_states = new QStackedWidget(this);
-    m_states->addWidget(posadmin::busyPage(m_states));
+    m_states->addWidget(loadingView(m_states));
     m_states->addWidget(m_tabs);
     layout->addWidget(m_states, 1);
 

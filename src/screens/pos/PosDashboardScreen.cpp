@@ -105,7 +105,7 @@ PosDashboardScreen::PosDashboardScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    m_states->addWidget(posadmin::busyPage(m_states));
+    m_states->addWidget(loadingView(m_states));
     auto *scroll = new QScrollArea(m_states);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -106,7 +106,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    m_states->addWidget(posadmin::busyPage(m_states));
+    m_states->addWidget(loadingView(m_states));
     QLabel *none = plainLabel(QStringLiteral("No orders found"), m_states);
     none->setObjectName(QStringLiteral("noOrders"));
     none->setAlignment(Qt::AlignCenter);

@@ -97,9 +97,7 @@ PosRestaurantCheckout::PosRestaurantCheckout(pos::RestaurantSale sale, std::opti
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    auto *busy = loadingView(m_states);
     m_states->addWidget(busy);
     m_tabs = new QTabWidget(m_states);
     m_tabs->setObjectName(QStringLiteral("checkoutTabs"));

@@ -63,9 +63,7 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(bar.bar);
 
     m_states = new QStackedWidget(this);
-    auto *busy = new QWidget(m_states);
-    auto *busyLayout = new QVBoxLayout(busy);
-    busyLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, busy), 0, Qt::AlignCenter);
+    auto *busy = loadingView(m_states);
     m_states->addWidget(busy);
 
     auto *body = new QWidget(m_states);

@@ -1,5 +1,6 @@
 #include "screens/pos/RestaurantCompletion.h"
 
+#include "screens/pos/CheckoutCompletion.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
@@ -9,16 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *centredLine(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 QPushButton *outputButton(char32_t glyph, const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(Icons::icon(glyph), text, parent);
@@ -32,20 +23,9 @@ RestaurantCompletion::RestaurantCompletion(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(Icons::CircleCheck, Icons::Style::Solid, 72, Theme::color(Theme::Role::Success)));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    QLabel *title = centredLine(this, QStringLiteral("completeTitle"));
-    title->setText(QStringLiteral("Order Complete!"));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.8);
-    title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Success)));
-    layout->addWidget(title);
-    m_table = centredLine(this, QStringLiteral("completedTable"));
-    m_receipt = centredLine(this, QStringLiteral("receiptNumber"));
+    addCompletionHeading(layout, this, 72, Theme::color(Theme::Role::Success));
+    m_table = completionLine(this, QStringLiteral("completedTable"));
+    m_receipt = completionLine(this, QStringLiteral("receiptNumber"));
     layout->addWidget(m_table);
     layout->addWidget(m_receipt);
 

@@ -14,9 +14,7 @@ namespace rewards {
 
 LoadingBody::LoadingBody(QWidget *content, QWidget *parent) : QStackedWidget(parent)
 {
-    auto *loading = new QWidget(this);
-    auto *layout = new QVBoxLayout(loading);
-    layout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, loading), 0, Qt::AlignCenter);
+    auto *loading = loadingView(this);
     addWidget(loading);
     addWidget(content);
 }

@@ -90,9 +90,7 @@ PrinterManagerScreen::PrinterManagerScreen(NativePrinterService &native, Printer
     layout->addWidget(bar.bar);
 
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, loading), 0, Qt::AlignCenter);
+    auto *loading = loadingView(_body);
     _body->addWidget(loading);
     auto *scroll = new QScrollArea(_body);
     scroll->setWidgetResizable(true);

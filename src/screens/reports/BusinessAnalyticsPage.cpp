@@ -83,9 +83,7 @@ BusinessAnalyticsPage::BusinessAnalyticsPage(QWidget *parent) : QWidget(parent),
     layout->addWidget(_tabBar);
 
     _body = new QStackedWidget(this);
-    _loading = new QWidget(_body);
-    auto *loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, _loading), 0, Qt::AlignCenter);
+    _loading = loadingView(_body);
     _body->addWidget(_loading);
     layout->addWidget(_body, 1);
     _stale.fill(true);

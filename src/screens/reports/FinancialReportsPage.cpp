@@ -69,9 +69,7 @@ FinancialReportsPage::FinancialReportsPage(const std::optional<QString> &reportT
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeTitleBar(this, QStringLiteral("Financial Reports")).bar);
     _body = new QStackedWidget(this);
-    auto *loading = new QWidget(_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 48, loading), 0, Qt::AlignCenter);
+    auto *loading = loadingView(_body);
     _body->addWidget(loading);
     _body->addWidget(_buildForm());
     layout->addWidget(_body, 1);
