@@ -52,7 +52,7 @@ private slots:
         const std::optional<Json> member = testkit::await(client::getLoyaltyMember(QStringLiteral("lee@x.test"), QStringLiteral("17")));
         QVERIFY(member);
         QCOMPARE(json::str(*member, "name"), QStringLiteral("Lee"));
-        const testkit::RecordedRequest &sent = m_host.requests().last();
+        const testkit::RecordedRequest sent = m_host.requests().last();
         QCOMPARE(sent.path, QStringLiteral("/pointofsale"));
         QCOMPARE(sent.body, qb("{'action':'loyalty','type':'get_member','org_id':17,'identifier':'lee@x.test'}"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-till"));

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -292,7 +293,9 @@ private slots:
         invoicing::ActionScreen actionScreen = invoicing::listScreen(page, [](bool) {}, [&reloads] { ++reloads; });
         actionScreen.isEditor = true;
         QCoro::Task<void> running = invoicing::runStatusAction(actionScreen, invoicing::StatusAction::Payment, invoice());
-        auto *dialog = testkit::openDialog<QDialog>();
+        // The dialog deletes itself once the payment is registered.
+        QPointer<QDialog> dialog(testkit::openDialog<QDialog>());
+        QVERIFY(dialog);
         auto *screen = dialog->findChild<RegisterPaymentScreen *>();
         QVERIFY(screen);
         QVERIFY(QTest::qWaitFor([screen] { return !screen->isLoading(); }, 10000));

@@ -14,6 +14,7 @@
 #include "screens/pos/RewardDialogs.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -164,7 +165,9 @@ private slots:
         LoyaltyManagerScreen *page = open();
         QTest::keyClicks(page->searchField(), QStringLiteral("pieter"));
         page->addMemberButton()->click();
-        auto *dialog = testkit::openDialog<AddMemberDialog>();
+        // The dialog deletes itself once the member is added.
+        QPointer<AddMemberDialog> dialog(testkit::openDialog<AddMemberDialog>());
+        QVERIFY(dialog);
         QVERIFY(!dialog->addButton()->isEnabled());
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi Nkosi"));
         QVERIFY(!dialog->addButton()->isEnabled());  // the e-mail is needed too; the phone is not
@@ -185,7 +188,7 @@ private slots:
         QCOMPARE(sent("create_member").last(),
                  js("{'action': 'loyalty', 'type': 'create_member', 'org_id': 9, 'name': 'Thandi Nkosi',"
                     " 'email': 'thandi@example.com', 'phone': ''}"));
-        QVERIFY(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }));
         // Every member shows again, the new one last.
         QCOMPARE(page->shownMembers().size(), 3);
         QCOMPARE(json::str(page->shownMembers().last(), "name"), QStringLiteral("Thandi Nkosi"));

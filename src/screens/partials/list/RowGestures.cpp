@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-RowGestures::RowGestures(QListView *view) : QObject(view), m_view(view), m_pressTimer(new QTimer(this))
+RowGestures::RowGestures(QListView *view) : QObject(view), m_view(view), m_viewport(view->viewport()), m_pressTimer(new QTimer(this))
 {
     m_pressTimer->setSingleShot(true);
     m_pressTimer->setInterval(500);
@@ -22,7 +22,7 @@ RowGestures::RowGestures(QListView *view) : QObject(view), m_view(view), m_press
 
 bool RowGestures::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             m_pressed = m_view->indexAt(mouse->position().toPoint());

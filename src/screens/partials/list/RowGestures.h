@@ -27,6 +27,9 @@ protected:
 
 private:
     QListView *m_view;
+    // Compared by address: the filter also sees events while the view is being destroyed, when
+    // its own functions can no longer be called.
+    QObject *m_viewport;
     QTimer *m_pressTimer;
     QPersistentModelIndex m_pressed;
     bool m_longPressed = false;
