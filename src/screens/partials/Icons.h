@@ -118,6 +118,13 @@ inline constexpr char32_t Tools = 0xF7D9;  // screwdriver and wrench
 inline constexpr char32_t Star = 0xF005;
 inline constexpr char32_t ChevronRight = 0xF054;
 inline constexpr char32_t NoteSticky = 0xF249;
+inline constexpr char32_t RightFromBracket = 0xF2F5;  // leaving the till
+// The restaurant's tables and their states.
+inline constexpr char32_t Chair = 0xF6C0;     // a free table
+inline constexpr char32_t Utensils = 0xF2E7;  // a table with an order being served
+inline constexpr char32_t Broom = 0xF51A;     // being cleaned
+inline constexpr char32_t Wrench = 0xF0AD;    // under maintenance
+inline constexpr char32_t ObjectGroup = 0xF247;
 // Brands style.
 inline constexpr char32_t Usb = 0xF287;
 inline constexpr char32_t Bluetooth = 0xF293;

@@ -17,22 +17,16 @@ namespace {
 constexpr int kTileLongPressMs = 500;
 constexpr int kFloorMargin = 20;  // room beyond the farthest tile
 
-constexpr char32_t kTileChair = 0xF6C0;      // a free table
-constexpr char32_t kTileUtensils = 0xF2E7;   // a table with an order being served
-constexpr char32_t kTilePeople = 0xF0C0;
-constexpr char32_t kTileSchedule = 0xF017;
-constexpr char32_t kTileBroom = 0xF51A;
-
 char32_t glyphOf(pos::TileIcon icon)
 {
     switch (icon) {
-    case pos::TileIcon::Menu: return kTileUtensils;
-    case pos::TileIcon::People: return kTilePeople;
-    case pos::TileIcon::Schedule: return kTileSchedule;
-    case pos::TileIcon::Cleaning: return kTileBroom;
+    case pos::TileIcon::Menu: return Icons::Utensils;
+    case pos::TileIcon::People: return Icons::Users;
+    case pos::TileIcon::Schedule: return Icons::Clock;
+    case pos::TileIcon::Cleaning: return Icons::Broom;
     case pos::TileIcon::Table: break;
     }
-    return kTileChair;
+    return Icons::Chair;
 }
 
 QColor toneColour(pos::TileTone tone)

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kLeaveGlyph = 0xF2F5;
 constexpr int kFloorFabSize = 56;
 
 QPushButton *rowButton(char32_t glyph, const QString &text, const char *name, QWidget *parent)
@@ -59,7 +58,7 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     m_designSwitch = posadmin::barButton(Icons::Pen, QStringLiteral("Design Mode"), "designMode", bar.bar);
     connect(m_designSwitch, &QToolButton::clicked, this, [this] { setDesignMode(!m_design); });
     bar.row->addWidget(m_designSwitch);
-    QToolButton *exit = posadmin::barButton(kLeaveGlyph, QStringLiteral("Exit POS"), "exitPos", bar.bar);
+    QToolButton *exit = posadmin::barButton(Icons::RightFromBracket, QStringLiteral("Exit POS"), "exitPos", bar.bar);
     connect(exit, &QToolButton::clicked, this, &PosRestaurantFloor::exitPos);
     bar.row->addWidget(exit);
     QToolButton *more = posadmin::barButton(Icons::EllipsisVertical, QStringLiteral("Menu"), "floorMenu", bar.bar);

@@ -37,7 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kExit = 0xF2F5;
 // Below this width the catalogue and the cart no longer fit side by side.
 constexpr int kSideBySideWidth = 760;
 
@@ -103,7 +102,7 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     cashUp->setEnabled(bool(PosScreens::cashUpFactory()));
     connect(cashUp, &QToolButton::clicked, this, &PosSalesScreen::goToCashUp);
     bar.row->addWidget(cashUp);
-    QToolButton *exit = barButton(kExit, QStringLiteral("Exit POS"), bar.bar);
+    QToolButton *exit = barButton(Icons::RightFromBracket, QStringLiteral("Exit POS"), bar.bar);
     exit->setObjectName(QStringLiteral("exitPos"));
     connect(exit, &QToolButton::clicked, this, &PosSalesScreen::exitPos);
     bar.row->addWidget(exit);

@@ -31,13 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kStatusChair = 0xF6C0;
-constexpr char32_t kStatusPeople = 0xF0C0;
-constexpr char32_t kStatusSchedule = 0xF017;
-constexpr char32_t kStatusBroom = 0xF51A;
-constexpr char32_t kStatusWrench = 0xF0AD;
-constexpr char32_t kMergeGlyph = 0xF247;
-
 struct TableStatusLook {
     char32_t glyph;
     Theme::Role colour;
@@ -46,14 +39,14 @@ struct TableStatusLook {
 TableStatusLook tableStatusLook(const QString &status)
 {
     if (status == QLatin1String("occupied"))
-        return {kStatusPeople, Theme::Role::StatusRed};
+        return {Icons::Users, Theme::Role::StatusRed};
     if (status == QLatin1String("reserved"))
-        return {kStatusSchedule, Theme::Role::StatusOrange};
+        return {Icons::Clock, Theme::Role::StatusOrange};
     if (status == QLatin1String("cleaning"))
-        return {kStatusBroom, Theme::Role::StatusBlue};
+        return {Icons::Broom, Theme::Role::StatusBlue};
     if (status == QLatin1String("maintenance"))
-        return {kStatusWrench, Theme::Role::StatusPurple};
-    return {kStatusChair, Theme::Role::StatusGreen};
+        return {Icons::Wrench, Theme::Role::StatusPurple};
+    return {Icons::Chair, Theme::Role::StatusGreen};
 }
 
 // The editor's own default floor, without a creation time.
@@ -163,7 +156,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
                                          true, settings.frame));
     settings.body->addWidget(storedNothingSwitch(QStringLiteral("VIP Table"), QStringLiteral("Mark as VIP or premium table"), false,
                                          settings.frame));
-    auto *merge = new QPushButton(Icons::icon(kMergeGlyph), QStringLiteral("Merge Tables — Combine with adjacent tables"),
+    auto *merge = new QPushButton(Icons::icon(Icons::ObjectGroup), QStringLiteral("Merge Tables — Combine with adjacent tables"),
                                   settings.frame);
     merge->setObjectName(QStringLiteral("mergeTables"));
     merge->setAccessibleName(QStringLiteral("Merge Tables"));
