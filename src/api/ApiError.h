@@ -17,7 +17,7 @@ enum class Failure {
     Refused,     // a status other than success: the reply's "message" or the endpoint's own text
     NotJson,     // the body is not JSON
     WrongShape,  // JSON, but not what the endpoint answers
-    NoAnswer,    // a write went out and its connection dropped before the answer: it may have been
+    NoAnswer,    // a write went out and its connection dropped (or its time ran out) before the answer: it may have been
                  // booked, so it is not retried blindly
 };
 

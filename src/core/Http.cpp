@@ -12,11 +12,34 @@
 #include <QPointer>
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
+#include <functional>
 #include <vector>
 
 namespace {
 int g_divisor = 1;
 int g_inFlight = 0;
+
+// A request in flight whose overall limit a test may end at a moment of its choosing, rather
+// than race a short timer against a busy machine.
+struct OverallLimit {
+    const bool *sent;
+    std::function<void()> cut;
+};
+
+std::vector<OverallLimit *> &overallLimits()
+{
+    static std::vector<OverallLimit *> limits;
+    return limits;
+}
+
+// Keeps a request's limit listed while its coroutine waits.
+struct ListedLimit {
+    OverallLimit limit;
+    explicit ListedLimit(OverallLimit l) : limit(std::move(l)) { overallLimits().push_back(&limit); }
+    ~ListedLimit() { std::erase(overallLimits(), &limit); }
+    ListedLimit(const ListedLimit &) = delete;
+    ListedLimit &operator=(const ListedLimit &) = delete;
+};
 
 // Counts a request from its start until its coroutine ends, whichever way it ends.
 struct InFlight {
@@ -121,6 +144,17 @@ HttpRequest Http::jsonPost(const QUrl &url, const Json &body, const Headers &ext
 
 int Http::requestsInFlight() { return g_inFlight; }
 
+int Http::expireSentRequestsForTests()
+{
+    std::vector<std::function<void()>> cuts;
+    for (const OverallLimit *limit : overallLimits())
+        if (*limit->sent)
+            cuts.push_back(limit->cut);
+    for (const auto &cut : cuts)
+        cut();
+    return int(cuts.size());
+}
+
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
 {
     const InFlight counted;
@@ -177,10 +211,14 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
 
     QTimer overallTimer;
     overallTimer.setSingleShot(true);
-    QObject::connect(&overallTimer, &QTimer::timeout, reply, [&cut, reply] {
+    const auto cutOverall = [&cut, reply] {
+        if (cut != Cut::None)
+            return;
         cut = Cut::Overall;
         reply->abort();
-    });
+    };
+    QObject::connect(&overallTimer, &QTimer::timeout, reply, cutOverall);
+    const ListedLimit listed(OverallLimit{&sent, cutOverall});
     const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
     overallTimer.start(Timeouts::scale(overall));
 
@@ -199,8 +237,13 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         }
     } deleter{reply, manager};
 
-    if (cut == Cut::Overall)
+    if (cut == Cut::Overall) {
+        // A write that went out and ran out of time may have been acted on, exactly as one whose
+        // connection dropped: the user checks before sending it again.
+        if (once && sent)
+            throw NoAnswerError();
         throw AppError(QStringLiteral("Request timed out"));
+    }
     if (cut == Cut::Connect)
         throw AppError(QStringLiteral("Connection timed out"));
     if (cut == Cut::TooLarge)

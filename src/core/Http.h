@@ -52,7 +52,9 @@ struct HttpRequest {
 
 namespace Http {
 // Sends the request and waits for the complete reply. Any status is a reply.
-// Failures: AppError "Request timed out" when the overall limit passes, AppError
+// Failures: AppError "Request timed out" when the overall limit passes before the request went
+// out (or for a repeatable one), NoAnswerError when it passes after a request that is not
+// repeatable went out (the host may have acted on it), AppError
 // "Connection timed out" when no connection is made in time, AppError "The reply is too large"
 // when the body passes the request's maximumBytes, NoAnswerError when a request that is not
 // repeatable went out and its connection dropped before the answer, PlatformError with the
@@ -64,6 +66,9 @@ HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHead
 
 // Requests sent and not yet finished or failed; tests wait for it to reach 0 before looking.
 int requestsInFlight();
+// Ends, as if their overall limit had passed, the requests in flight that are already on the
+// wire; answers how many. Tests call it to time a request out once the host holds it.
+int expireSentRequestsForTests();
 
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};

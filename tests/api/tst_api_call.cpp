@@ -89,12 +89,13 @@ private slots:
         }
         QCOMPARE(m_host.requests().size(), 0);
 
-        // Silence past the limit.
+        // Silence past the limit. A read: a write that went out is an unknown outcome instead
+        // (tst_writes_once).
         testkit::freshSignedInSession();
         Timeouts::setDivisorForTests(1000);
         m_host.reply(QStringLiteral("/slow"), ScriptedReply::json(200, Json::object()).after(2000));
         try {
-            testkit::await(api::post(QStringLiteral("/slow"), Json::object(), {}));
+            testkit::await(api::post(QStringLiteral("/slow"), Json::object(), {}, api::Repeatable));
             QFAIL("silence must fail");
         } catch (const ApiError &e) {
             QVERIFY(e.kind() == Failure::TimedOut);

@@ -1,7 +1,8 @@
 // Writes reach the host once. The host keeps its connections alive, as a real one does, and drops
 // the connection after reading a write's body: Qt would resend a request that may be repeated on
 // the reused connection, and the host would book it twice. Every write must arrive once and fail
-// with the "no answer" text; reads may still be resent.
+// with the "no answer" text; reads may still be resent. A write whose answer does not come in
+// time once it went out is the same unknown outcome: never a time-out that invites a retry.
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -43,9 +44,20 @@ QCoro::Task<void> ignoring(QCoro::Task<T> task)
 }
 
 const QString kNoAnswer = QStringLiteral("The connection dropped before the server answered; check before trying again");
+
+// How the answer fails to come back.
+enum class Unanswered { Dropped, TimedOut };
+
+// Every write is tried both ways.
+void addWrite(const char *name, const QString &path, const Write &write)
+{
+    QTest::addRow("%s / dropped", name) << path << write << Unanswered::Dropped;
+    QTest::addRow("%s / timed out", name) << path << write << Unanswered::TimedOut;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Write)
+Q_DECLARE_METATYPE(Unanswered)
 
 class WritesOnceTest : public QObject {
     Q_OBJECT
@@ -58,17 +70,25 @@ class WritesOnceTest : public QObject {
         testkit::await(api::postRaw(QStringLiteral("/warm"), Json::object(), api::Repeatable));
     }
 
-    // The write's connection drops after the host read it: it must arrive once and fail as
-    // "no answer", even though a second copy would be answered.
-    void arrivesOnce(const QString &path, const Write &write)
+    // The write's connection drops after the host read it, or the host holds it until its time
+    // runs out: it must arrive once and fail as "no answer", even though a second copy would be
+    // answered.
+    void arrivesOnce(const QString &path, const Write &write, Unanswered how)
     {
         // The e-mail first reads the document's public link.
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
         warmConnection();
-        m_host.reply(path, ScriptedReply::dropped());
+        m_host.reply(path, how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held());
         // Should a second copy go out, it would be answered: the caller would see a success.
         m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
-        QCOMPARE(testkit::failureText(write()), kNoAnswer);
+        if (how == Unanswered::Dropped) {
+            QCOMPARE(testkit::failureText(write()), kNoAnswer);
+        } else {
+            // The limit runs out once the host holds the write, however slow the machine is.
+            auto pending = write();
+            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            QCOMPARE(testkit::failureText(std::move(pending)), kNoAnswer);
+        }
         QCOMPARE(m_host.requests(path).size(), 1);
     }
 
@@ -89,81 +109,75 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<Write>("write");
+        QTest::addColumn<Unanswered>("how");
         namespace inv = api::invoicing;
         const Json document = js("{'id':12,'invoicetype':'invoiceout','invoicenumber':'INV-12','partner':{'id':4}}");
-        QTest::newRow("invoice save") << QStringLiteral("/invoicing/getinvoice/")
-                                      << Write([] { return ignoring(inv::saveInvoice(js("{'invoicetype':'invoiceout'}"))); });
-        QTest::newRow("status action") << QStringLiteral("/invoicing/getinvoice") << Write([document] {
+        addWrite("invoice save", QStringLiteral("/invoicing/getinvoice/"), Write([] { return ignoring(inv::saveInvoice(js("{'invoicetype':'invoiceout'}"))); }));
+        addWrite("status action", QStringLiteral("/invoicing/getinvoice"), Write([document] {
             return ignoring(inv::postAction(inv::refundBody(api::Session::current(), document, QStringLiteral("x")),
                                             QStringLiteral("Failed")));
-        });
-        QTest::newRow("line add") << QStringLiteral("/invoicing/addline")
-                                  << Write([] { return ignoring(inv::addLine(js("{'product_id':4}"))); });
-        QTest::newRow("line change") << QStringLiteral("/invoicing/addline")
-                                     << Write([] { return inv::changeLine(js("{'line_id':4}")); });
-        QTest::newRow("line remove") << QStringLiteral("/invoicing/addline")
-                                     << Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); });
-        QTest::newRow("stock adjustment") << QStringLiteral("/inventory/ops/getdata") << Write([] {
+        }));
+        addWrite("line add", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::addLine(js("{'product_id':4}"))); }));
+        addWrite("line change", QStringLiteral("/invoicing/addline"), Write([] { return inv::changeLine(js("{'line_id':4}")); }));
+        addWrite("line remove", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); }));
+        addWrite("stock adjustment", QStringLiteral("/inventory/ops/getdata"), Write([] {
             return api::inventory::adjustStock(QStringLiteral("4"), Id::fromJson(Json(1)), {{QStringLiteral("7"), 2}});
-        });
-        QTest::newRow("stock movement") << QStringLiteral("/inventory/ops/getdata")
-                                        << Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); });
-        QTest::newRow("organisation create") << QStringLiteral("/organisation/create") << Write([] {
+        }));
+        addWrite("stock movement", QStringLiteral("/inventory/ops/getdata"), Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); }));
+        addWrite("organisation create", QStringLiteral("/organisation/create"), Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
-        });
-        QTest::newRow("payment registration") << QStringLiteral("/accounting/registerpayment") << Write([] {
+        }));
+        addWrite("payment registration", QStringLiteral("/accounting/registerpayment"), Write([] {
             api::accounting::NewPayment payment;
             payment.invoiceId = Id::fromJson(Json(12));
             payment.amount = Money::fromCents(15050);
             return ignoring(api::accounting::registerPayment(payment));
-        });
-        QTest::newRow("payment allocation") << QStringLiteral("/accounting/registerpayment") << Write([] {
+        }));
+        addWrite("payment allocation", QStringLiteral("/accounting/registerpayment"), Write([] {
             return api::accounting::allocatePayment(Id::fromJson(Json(12)), Id(), Id::fromJson(Json(30)), QStringLiteral("inbound"));
-        });
-        QTest::newRow("payment unreconcile") << QStringLiteral("/accounting/registerpayment")
-                                             << Write([] { return ignoring(api::accounting::unreconcilePayment(55)); });
-        QTest::newRow("statement import") << QStringLiteral("/accounting/banking/") << Write([] {
+        }));
+        addWrite("payment unreconcile", QStringLiteral("/accounting/registerpayment"), Write([] { return ignoring(api::accounting::unreconcilePayment(55)); }));
+        addWrite("statement import", QStringLiteral("/accounting/banking/"), Write([] {
             return ignoring(api::accounting::importStatement(Id::fromJson(Json(3)), js("{'meta':{},'transactions':[{'TRNAMT':'5'}]}")));
-        });
-        QTest::newRow("bank transaction") << QStringLiteral("/accounting/banking/") << Write([] {
+        }));
+        addWrite("bank transaction", QStringLiteral("/accounting/banking/"), Write([] {
             return ignoring(api::accounting::createTransaction(Id::fromJson(Json(3)), {QStringLiteral("Fee"), Money::fromCents(500),
                                                                                        QDate(2024, 1, 2), QStringLiteral("debit"), Id()}));
-        });
-        QTest::newRow("bank account") << QStringLiteral("/accounting/banking")
-                                      << Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); });
-        QTest::newRow("chart applied") << QStringLiteral("/accounting/submit-coa/") << Write([] {
+        }));
+        addWrite("bank account", QStringLiteral("/accounting/banking"), Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); }));
+        addWrite("chart applied", QStringLiteral("/accounting/submit-coa/"), Write([] {
             return ignoring(api::accounting::submitChart(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt));
-        });
-        QTest::newRow("bank transaction reconciled") << QStringLiteral("/accounting/banking/") << Write([] {
+        }));
+        addWrite("bank transaction reconciled", QStringLiteral("/accounting/banking/"), Write([] {
             accounting::Reconciliation match;
             match.setPartner(js("{'id':12}"));
             return api::accounting::validateTransaction(match, Json(102), QStringLiteral("Not reconciled"));
-        });
-        QTest::newRow("accounting defaults") << QStringLiteral("/organisation/update/info") << Write([] {
+        }));
+        addWrite("accounting defaults", QStringLiteral("/organisation/update/info"), Write([] {
             return ignoring(api::accounting::updateOrganisationInfo(js("{'currency':'ZAR'}")));
-        });
+        }));
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
-        QTest::newRow("quotation status") << QStringLiteral("/sales/orderdetail/") << Write([quotation] {
+        addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
             return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));
-        });
-        QTest::newRow("quotation to invoice") << QStringLiteral("/invoicing/getinvoice") << Write([quotation] {
+        }));
+        addWrite("quotation to invoice", QStringLiteral("/invoicing/getinvoice"), Write([quotation] {
             return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));
-        });
-        QTest::newRow("pos refund") << QStringLiteral("/pointofsale/refund")
-                                    << Write([] { return api::pos::refundOrder(Id::fromJson(Json(812))); });
-        QTest::newRow("acquirer settings") << QStringLiteral("/pointofsale") << Write([] {
+        }));
+        addWrite("pos refund", QStringLiteral("/pointofsale/refund"), Write([] { return api::pos::refundOrder(Id::fromJson(Json(812))); }));
+        addWrite("acquirer settings", QStringLiteral("/pointofsale"), Write([] {
             return api::pos::configureAcquirer(QStringLiteral("yoco"), js("{'api_key':'k'}"));
-        });
-        QTest::newRow("document e-mail") << QStringLiteral("/crm/sendemail/") << Write([document] {
+        }));
+        addWrite("document e-mail", QStringLiteral("/crm/sendemail/"), Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
-        });
+        }));
     }
 
     void aWriteWhoseConnectionDropsArrivesOnce()
     {
         QFETCH(QString, path);
         QFETCH(Write, write);
-        arrivesOnce(path, write);
+        QFETCH(Unanswered, how);
+        arrivesOnce(path, write, how);
     }
 
     // Every point-of-sale operation that books or changes something: an order, a session, a
@@ -172,36 +186,35 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<Write>("write");
+        QTest::addColumn<Unanswered>("how");
         const auto posWrite = [](const char *action, const char *type) {
             return Write([action, type] {
                 return ignoring(api::pos::post(api::pos::envelope(api::Session::current(), action, type), {}));
             });
         };
-        QTest::newRow("order") << QStringLiteral("/pointofsale/order") << posWrite("order", "create");
-        QTest::newRow("session open") << QStringLiteral("/pointofsale/session") << posWrite("session", "create");
-        QTest::newRow("session close") << QStringLiteral("/pointofsale/session") << posWrite("session", "close");
-        QTest::newRow("session totals") << QStringLiteral("/pointofsale/session") << posWrite("session", "recalculate");
-        QTest::newRow("refund") << QStringLiteral("/pointofsale/refund") << posWrite("refund", "");
-        QTest::newRow("cash-up") << QStringLiteral("/pointofsale/cashup") << posWrite("cashup", "complete");
-        QTest::newRow("receipt sent") << QStringLiteral("/pointofsale/printer") << posWrite("printer", "send_receipt");
-        QTest::newRow("acquirer") << QStringLiteral("/pointofsale") << posWrite("payment", "configure_acquirer");
-        QTest::newRow("voucher used") << QStringLiteral("/pointofsale") << posWrite("voucher", "redeem");
-        QTest::newRow("configuration") << QStringLiteral("/pointofsale/config")
-                                       << Write([] { return ignoring(api::pos::saveConfig(pos::PosConfig())); });
+        addWrite("order", QStringLiteral("/pointofsale/order"), posWrite("order", "create"));
+        addWrite("session open", QStringLiteral("/pointofsale/session"), posWrite("session", "create"));
+        addWrite("session close", QStringLiteral("/pointofsale/session"), posWrite("session", "close"));
+        addWrite("session totals", QStringLiteral("/pointofsale/session"), posWrite("session", "recalculate"));
+        addWrite("refund", QStringLiteral("/pointofsale/refund"), posWrite("refund", ""));
+        addWrite("cash-up", QStringLiteral("/pointofsale/cashup"), posWrite("cashup", "complete"));
+        addWrite("receipt sent", QStringLiteral("/pointofsale/printer"), posWrite("printer", "send_receipt"));
+        addWrite("acquirer", QStringLiteral("/pointofsale"), posWrite("payment", "configure_acquirer"));
+        addWrite("voucher used", QStringLiteral("/pointofsale"), posWrite("voucher", "redeem"));
+        addWrite("configuration", QStringLiteral("/pointofsale/config"), Write([] { return ignoring(api::pos::saveConfig(pos::PosConfig())); }));
         const api::pos::TableDraft table{QStringLiteral("Table 3"), Json(1), 4, QStringLiteral("available")};
-        QTest::newRow("floor layout") << QStringLiteral("/pointofsale/table")
-                                      << Write([] { return api::pos::saveLayout(Json(1), Json::array()); });
-        QTest::newRow("table create") << QStringLiteral("/pointofsale/table") << Write([table] { return api::pos::createTable(table); });
-        QTest::newRow("table update") << QStringLiteral("/pointofsale/table")
-                                      << Write([table] { return api::pos::updateTable(table, Json(7)); });
-        QTest::newRow("table delete") << QStringLiteral("/pointofsale/table") << Write([] { return api::pos::deleteTable(Json(7)); });
+        addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return api::pos::saveLayout(Json(1), Json::array()); }));
+        addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return api::pos::createTable(table); }));
+        addWrite("table update", QStringLiteral("/pointofsale/table"), Write([table] { return api::pos::updateTable(table, Json(7)); }));
+        addWrite("table delete", QStringLiteral("/pointofsale/table"), Write([] { return api::pos::deleteTable(Json(7)); }));
     }
 
     void aPointOfSaleWriteArrivesOnce()
     {
         QFETCH(QString, path);
         QFETCH(Write, write);
-        arrivesOnce(path, write);
+        QFETCH(Unanswered, how);
+        arrivesOnce(path, write, how);
     }
 
     void aReadIsResentOnADroppedConnection()

@@ -264,8 +264,8 @@ private slots:
         QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>oops</html>") << "Error: Exception: Failed to accept invitation";
         QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << "Error: Exception: The reply is not JSON";
         QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17)) << "Error: Exception: 17";
-        QTest::newRow("time-out") << ScriptedReply::held()
-                                  << "Error: Exception: Request timed out";
+        // The request went out and its answer never came: it may have been acted on.
+        QTest::newRow("time-out") << ScriptedReply::held() << "Error: " + NoAnswerError::text();
         QTest::newRow("dropped") << ScriptedReply::dropped() << "Error: ";
     }
 
@@ -278,13 +278,13 @@ private slots:
         h.host.reply(kJoin, reply);
         HomePage *page = h.openDashboard();
         QVERIFY(page);
-        if (QByteArray(QTest::currentDataTag()) == "time-out")
-            Timeouts::setDivisorForTests(45);  // 45 s become 1 s
         auto *field = Harness::find<QLineEdit>(page, "orgIdField");
         field->setText(QStringLiteral(" 42 "));
         Harness::find<QPushButton>(page, "requestAccess")->click();
+        // The time-out row's limit runs out once the host holds the request.
+        if (QByteArray(QTest::currentDataTag()) == "time-out")
+            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText().startsWith(message), 10000);
-        Timeouts::setDivisorForTests(1);
         QCOMPARE(h.host.requests(kJoin).first().json->value("org_id", ""), std::string("42"));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(field->text(), QStringLiteral(" 42 "));

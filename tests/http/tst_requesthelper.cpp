@@ -1,4 +1,5 @@
 #include "testkit/Await.h"
+#include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
@@ -97,18 +98,24 @@ private slots:
         QCOMPARE(reply.header("content-type"), QByteArray("application/json"));
     }
 
+    // No answer ever comes, so only the overall limit can end the request, and it runs out once
+    // the host holds the request, however slow the machine is. A read that ran out of time is a
+    // time-out worth a retry; a write that went out may have been acted on.
+    void overallLimitEndsTheRequest_data()
+    {
+        QTest::addColumn<bool>("repeatable");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("read") << true << QStringLiteral("Exception: Request timed out");
+        QTest::newRow("write") << false << NoAnswerError::text();
+    }
     void overallLimitEndsTheRequest()
     {
-        // 45 s become 450 ms; no answer ever comes, so only the limit can end the request.
-        Timeouts::setDivisorForTests(100);
-        auto restore = qScopeGuard([] { Timeouts::setDivisorForTests(1); });
+        QFETCH(bool, repeatable);
+        QFETCH(QString, failure);
         m_host.reply("/slow", ScriptedReply::held());
-        try {
-            call("/slow");
-            QFAIL("no failure");
-        } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Request timed out"));
-        }
+        auto pending = RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/slow")), Json::object(), repeatable);
+        QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+        QCOMPARE(testkit::failureText(std::move(pending)), failure);
         QCOMPARE(m_host.requests("/slow").size(), 1);
     }
 

@@ -227,8 +227,9 @@ private slots:
         QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
-        QTest::newRow("time-out") << ScriptedReply::held()
-                                  << "Exception: Request timed out";
+        // The change went out and its answer never came: as with a dropped connection (sending the
+        // same settings again does no harm).
+        QTest::newRow("time-out") << ScriptedReply::held() << "Your settings could not be sent. Please try again.";
         QTest::newRow("dropped") << ScriptedReply::dropped() << "*";
     }
     void failedRequestShowsWhyAndWritesNothing()
@@ -240,10 +241,10 @@ private slots:
         // The editor has stored the defaults while the page was built; only the request may write it now.
         Preferences::instance().remove(QStringLiteral("quick_actions"));
         host->reply(kUserEdit, reply);
-        // Only the time-out row shortens the limits: every other row must fail by its reply.
-        if (QByteArray(QTest::currentDataTag()) == "time-out")
-            Timeouts::setDivisorForTests(45);  // 45 s become 1 s
         chooseLanguage(page, 1);
+        // The time-out row's limit runs out once the host holds the request.
+        if (QByteArray(QTest::currentDataTag()) == "time-out")
+            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
         QTRY_VERIFY(!MessageBar::history().isEmpty());
         if (message != QLatin1String("*"))
             QCOMPARE(MessageBar::lastText(), message);
