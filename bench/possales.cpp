@@ -5,8 +5,8 @@
 // the cashier sees) and filtered at once (the work alone). Prints medians of several runs and the
 // peak memory. See bench/README.md.
 #include "core/pos/ProductSearch.h"
-#include "screens/pos/PosProductPanel.h"
-#include "screens/pos/PosSalesScreen.h"
+#include "screens/pos/till/PosProductPanel.h"
+#include "screens/pos/till/PosSalesScreen.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestEnvironment.h"
 

@@ -9,9 +9,9 @@
 #include "core/Preferences.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/LoyaltyManagerScreen.h"
-#include "screens/pos/RewardCardPainting.h"
-#include "screens/pos/RewardDialogs.h"
+#include "screens/pos/rewards/LoyaltyManagerScreen.h"
+#include "screens/pos/rewards/RewardCardPainting.h"
+#include "screens/pos/rewards/RewardDialogs.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -10,10 +10,10 @@
 #include "core/Preferences.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/RewardCardPainting.h"
-#include "screens/pos/RewardDialogs.h"
-#include "screens/pos/VoucherCreateForm.h"
-#include "screens/pos/VoucherManagerScreen.h"
+#include "screens/pos/rewards/RewardCardPainting.h"
+#include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/VoucherCreateForm.h"
+#include "screens/pos/rewards/VoucherManagerScreen.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

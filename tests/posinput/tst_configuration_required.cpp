@@ -4,7 +4,7 @@
 #include "testkit/OpenDialog.h"
 #include "testkit/TestRegistry.h"
 #include "app/Navigator.h"
-#include "screens/pos/ConfigurationRequiredDialog.h"
+#include "screens/pos/till/ConfigurationRequiredDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

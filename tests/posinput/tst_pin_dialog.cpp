@@ -8,8 +8,8 @@
 #include "core/Http.h"
 #include "core/pos/Authorisation.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/LineAuthorisation.h"
-#include "screens/pos/PosPinAuthDialog.h"
+#include "screens/pos/till/LineAuthorisation.h"
+#include "screens/pos/till/PosPinAuthDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -10,10 +10,10 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PaymentAcquirersScreen.h"
-#include "screens/pos/PosDashboardScreen.h"
-#include "screens/pos/PosOrdersScreen.h"
-#include "screens/pos/PosReportsScreen.h"
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/admin/PosDashboardScreen.h"
+#include "screens/pos/admin/PosOrdersScreen.h"
+#include "screens/pos/admin/PosReportsScreen.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

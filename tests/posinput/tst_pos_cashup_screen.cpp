@@ -14,10 +14,10 @@
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
-#include "screens/pos/CashUpCounting.h"
-#include "screens/pos/CashUpDialogs.h"
-#include "screens/pos/DenominationCalculatorDialog.h"
-#include "screens/pos/PosCashupScreen.h"
+#include "screens/pos/cashup/CashUpCounting.h"
+#include "screens/pos/cashup/CashUpDialogs.h"
+#include "screens/pos/cashup/DenominationCalculatorDialog.h"
+#include "screens/pos/cashup/PosCashupScreen.h"
 #include "screens/pos/PosScreens.h"
 
 #include <QBuffer>

@@ -14,10 +14,10 @@
 #include "core/pos/Payments.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/CheckoutPaymentPanel.h"
-#include "screens/pos/CheckoutRewards.h"
-#include "screens/pos/PosCheckoutScreen.h"
-#include "screens/pos/PosSalesScreen.h"
+#include "screens/pos/checkout/CheckoutPaymentPanel.h"
+#include "screens/pos/checkout/CheckoutRewards.h"
+#include "screens/pos/checkout/PosCheckoutScreen.h"
+#include "screens/pos/till/PosSalesScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -11,9 +11,9 @@
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PaymentAcquirersScreen.h"
-#include "screens/pos/PosConfigScreen.h"
-#include "screens/pos/PosConfigTabs.h"
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/admin/PosConfigScreen.h"
+#include "screens/pos/admin/PosConfigTabs.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PosKeyboard.h"
+#include "screens/pos/till/PosKeyboard.h"
 
 #include <QApplication>
 #include <QDialog>

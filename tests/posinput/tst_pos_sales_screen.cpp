@@ -11,13 +11,13 @@
 #include "core/Preferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PosCartPanel.h"
-#include "screens/pos/PosProductPanel.h"
-#include "screens/pos/PosSalesScreen.h"
-#include "screens/pos/PosSalespersonSelector.h"
+#include "screens/pos/till/PosCartPanel.h"
+#include "screens/pos/till/PosProductPanel.h"
+#include "screens/pos/till/PosSalesScreen.h"
+#include "screens/pos/till/PosSalespersonSelector.h"
 #include "testkit/DemoData.h"
 #include "screens/pos/PosScreens.h"
-#include "screens/pos/PosTabStrip.h"
+#include "screens/pos/till/PosTabStrip.h"
 #include "testkit/OpenDialog.h"
 
 #include <QInputDialog>

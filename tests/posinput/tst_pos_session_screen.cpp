@@ -7,8 +7,8 @@
 #include "app/Navigator.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PosSessionList.h"
-#include "screens/pos/PosSessionScreen.h"
+#include "screens/pos/till/PosSessionList.h"
+#include "screens/pos/till/PosSessionScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>

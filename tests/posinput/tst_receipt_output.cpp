@@ -11,7 +11,7 @@
 
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/CheckoutCompletion.h"
+#include "screens/pos/checkout/CheckoutCompletion.h"
 #include "screens/pos/PosScreens.h"
 #include "services/NativePrinterService.h"
 

@@ -13,7 +13,7 @@
 #include "core/printing/ReceiptTemplate.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/PosConfigEntries.h"
+#include "screens/pos/admin/PosConfigEntries.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 #include "screens/printing/PrinterManagerDialogs.h"
 #include "screens/printing/PrinterManagerScreen.h"

@@ -4,7 +4,9 @@
 // with a street and a phone. The order total is R 196.00; a R 20 tip was left beside it and is in
 // no figure here. The paid form adds a card payment and a cash payment with R 54.00 change and
 // the booked receipt number.
-#include "core/pos/RestaurantTicket.h"
+#include "core/Preferences.h"
+#include "core/pos/PosPreferences.h"
+#include "core/restaurant/RestaurantTicket.h"
 #include "testkit/JsonText.h"
 
 namespace testkit {
@@ -30,6 +32,12 @@ inline pos::RestaurantTicket restaurantPaidDinner()
                   js("{'method': 2, 'method_name': 'Cash', 'amount': 96.0, 'tendered': 150.0, 'journal_field_id': 4}")};
     t.receiptNumber = QStringLiteral("POS-0042");
     return t;
+}
+
+// An order in progress kept on this machine for the table (an empty cart is enough to mark it).
+inline void storeTableOrder(qint64 table)
+{
+    prefs::posTableOrder.set(QString::number(table), QStringLiteral(R"({"cartItems":[]})"));
 }
 
 } // namespace testkit

@@ -1,0 +1,337 @@
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
+
+#include "api/ApiError.h"
+#include "api/pos/Acquirers.h"
+#include "core/AppError.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/partials/list/CardDelegate.h"
+#include "screens/pos/admin/PosAdminParts.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace acquirersScreen {
+
+// The card's rows carry whether the acquirer is configured, so painting needs no other list.
+Json cardRow(const pos::AcquirerTemplate &t, bool configured)
+{
+    Json row = Json::object();
+    row["name"] = t.name.toStdString();
+    row["title"] = t.displayName.toStdString();
+    row["description"] = t.description.toStdString();
+    row["configured"] = configured;
+    return row;
+}
+
+void paintAcquirer(const CardDelegate::Card &c)
+{
+    const bool configured = json::isTrue(json::at(c.row, "configured"));
+    const QFontMetrics fm(c.font);
+    const int line = fm.height();
+    const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
+    posadmin::drawBadge(c.painter, badge, configured ? Theme::Role::SuccessFill : Theme::Role::NeutralFill, configured ? Icons::Check : Icons::CreditCard);
+    const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 12, line);
+    QFont bold = c.font;
+    bold.setBold(true);
+    c.painter->setFont(bold);
+    c.painter->setPen(c.text);
+    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(bold).elidedText(json::str(c.row, "title"), Qt::ElideRight, text.width()));
+    c.painter->setFont(c.font);
+    c.painter->setPen(c.secondaryText);
+    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(json::str(c.row, "description"), Qt::ElideRight, text.width()));
+    if (configured) {
+        c.painter->setFont(bold);
+        c.painter->setPen(c.selected ? c.text : Theme::color(Theme::Role::Success));
+        c.painter->drawText(text.translated(0, 2 * line), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Configured"));
+    }
+}
+
+} // namespace acquirersScreen
+
+AcquirerConfigDialog::AcquirerConfigDialog(const pos::AcquirerTemplate &acquirer, const Json &values, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("acquirerDialog"));
+    setWindowTitle(QStringLiteral("Configure ") + acquirer.displayName);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(posadmin::heading(QStringLiteral("Configure ") + acquirer.displayName, this));
+    QLabel *description = plainLabel(acquirer.description, this);
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
+    layout->addWidget(description);
+    outlineFields(this);
+    for (const pos::AcquirerField &field : acquirer.fields) {
+        Input input{field};
+        const Json &value = json::at(values, field.key.toStdString().c_str());
+        if (field.isFlag()) {
+            input.flag = new QCheckBox(field.label, this);
+            input.flag->setAccessibleName(field.label);
+            input.flag->setChecked(json::isTrue(value));
+            layout->addWidget(input.flag);
+        } else {
+            QLabel *label = plainLabel(field.label, this);
+            layout->addWidget(label);
+            input.text = new QLineEdit(json::textOrEmpty(value), this);
+            input.text->setAccessibleName(field.label);
+            // Secrets are never shown on screen.
+            if (field.isSecret())
+                input.text->setEchoMode(QLineEdit::Password);
+            label->setBuddy(input.text);
+            layout->addWidget(input.text);
+            input.problem = errorLabel(this);
+            layout->addWidget(input.problem);
+        }
+        m_inputs << input;
+    }
+    auto *buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_save->setAccessibleName(m_save->text());
+    m_save->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (validate())
+            emit saveRequested(this->values());
+    });
+    layout->addWidget(buttons);
+}
+
+Json AcquirerConfigDialog::values() const
+{
+    Json values = Json::object();
+    for (const Input &input : m_inputs) {
+        const std::string key = input.field.key.toStdString();
+        if (input.flag)
+            values[key] = input.flag->isChecked();
+        else
+            values[key] = input.text->text().toStdString();
+    }
+    return values;
+}
+
+bool AcquirerConfigDialog::validate()
+{
+    bool fine = true;
+    for (const Input &input : m_inputs) {
+        if (!input.text)
+            continue;
+        const QString problem = input.field.problem(Json(input.text->text().toStdString()));
+        input.problem->setText(problem);
+        input.problem->setVisible(!problem.isEmpty());
+        fine = fine && problem.isEmpty();
+    }
+    return fine;
+}
+
+void AcquirerConfigDialog::setSaving(bool saving)
+{
+    m_cancel->setEnabled(!saving);
+    m_save->setEnabled(!saving);
+    m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+}
+
+PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent)
+{
+    using namespace acquirersScreen;
+    setObjectName(QStringLiteral("PaymentAcquirersScreen"));
+    m_tasks = new PageTasks(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeTitleBar(this, QStringLiteral("Payment Acquirers")).bar);
+
+    m_states = new QStackedWidget(this);
+    m_states->addWidget(loadingView(m_states));
+    auto *body = new QWidget(m_states);
+    auto *column = new QVBoxLayout(body);
+    QFrame *info = card(body);
+    auto *infoLayout = new QVBoxLayout(info);
+    auto *infoTitle = new QHBoxLayout;
+    auto *infoIcon = new QLabel(info);
+    infoIcon->setPixmap(Icons::pixmap(Icons::CircleInfo, Icons::Style::Solid, 20, Theme::color(Theme::Role::Info)));
+    infoTitle->addWidget(infoIcon);
+    infoTitle->addWidget(posadmin::heading(QStringLiteral("Payment Acquirers"), info, 1.1), 1);
+    infoLayout->addLayout(infoTitle);
+    QLabel *infoText = plainLabel(QStringLiteral("Configure payment processors for card payments. Each acquirer requires specific "
+                                                 "credentials and configuration."),
+                                  info);
+    infoText->setWordWrap(true);
+    infoLayout->addWidget(infoText);
+    column->addWidget(info);
+
+    m_model = new RecordTableModel({list::Column{QStringLiteral("Acquirer"), "title"}}, this);
+    m_model->setPageSize(0);
+    m_model->setAccessibleText([](const list::RecordSet &records, int record) {
+        const Json &row = records.rows()[size_t(record)];
+        QStringList parts{json::str(row, "title"), json::str(row, "description")};
+        if (json::isTrue(json::at(row, "configured")))
+            parts << QStringLiteral("Configured");
+        return parts.join(QStringLiteral(", "));
+    });
+    m_view = new QListView(body);
+    m_view->setObjectName(QStringLiteral("acquirerCards"));
+    m_view->setAccessibleName(QStringLiteral("Payment Acquirers"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new CardDelegate(paintAcquirer, 3 * QFontMetrics(font()).height(), m_view));
+    column->addWidget(m_view, 1);
+
+    m_actions = new QWidget(body);
+    auto *actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_configure = posadmin::filledButton(Icons::Plus, QStringLiteral("Configure"), Theme::Role::SuccessFill, m_actions);
+    m_configure->setObjectName(QStringLiteral("configureAcquirer"));
+    m_delete = posadmin::filledButton(Icons::TrashCan, QStringLiteral("Delete"), Theme::Role::ErrorFill, m_actions);
+    m_delete->setObjectName(QStringLiteral("deleteAcquirer"));
+    actions->addWidget(m_configure);
+    actions->addWidget(m_delete);
+    column->addWidget(m_actions);
+    m_states->addWidget(body);
+    layout->addWidget(m_states, 1);
+
+    connect(m_configure, &QPushButton::clicked, this, [this] {
+        if (const auto t = current())
+            configure(*t);
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (const auto t = current())
+            deleteAcquirer(t->name);
+    });
+    connect(m_view, &QListView::activated, this, [this] {
+        if (const auto t = current())
+            configure(*t);
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PaymentAcquirersScreen::showActions);
+    connect(m_tasks, &PageTasks::busyChanged, this, &PaymentAcquirersScreen::showState);
+    loadAcquirers();
+}
+
+std::optional<pos::AcquirerTemplate> PaymentAcquirersScreen::current() const
+{
+    const QModelIndex index = m_view->currentIndex();
+    if (!index.isValid() || index.row() >= m_templates.size())
+        return std::nullopt;
+    return m_templates[index.row()];
+}
+
+void PaymentAcquirersScreen::showState()
+{
+    // The spinner shows only at the first opening; later reloads keep the list on screen.
+    m_states->setCurrentIndex(!m_loaded && m_tasks->isBusy(Load) ? 0 : 1);
+}
+
+void PaymentAcquirersScreen::showActions()
+{
+    const std::optional<pos::AcquirerTemplate> t = current();
+    const bool configured = t && t->configuredIn(m_configured);
+    m_actions->setVisible(t.has_value());
+    m_configure->setText(configured ? QStringLiteral("Edit") : QStringLiteral("Configure"));
+    m_configure->setAccessibleName(m_configure->text());
+    m_configure->setIcon(Icons::icon(configured ? Icons::Pen : Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    m_delete->setVisible(configured);
+}
+
+void PaymentAcquirersScreen::loadAcquirers()
+{
+    m_tasks->latest<api::pos::AcquirerLists>(
+        Load, api::pos::loadAcquirers(),
+        [this](api::pos::AcquirerLists lists) {
+            m_loaded = true;
+            if (lists.templates)
+                m_templates = std::move(*lists.templates);
+            if (lists.configured)
+                m_configured = std::move(*lists.configured);
+            const int kept = m_view->currentIndex().row();
+            std::vector<Json> rows;
+            for (const pos::AcquirerTemplate &t : m_templates)
+                rows.push_back(acquirersScreen::cardRow(t, t.configuredIn(m_configured)));
+            m_model->setRows(std::move(rows));
+            m_view->setVisible(!m_templates.isEmpty());
+            if (!m_templates.isEmpty())
+                m_view->setCurrentIndex(m_model->index(kept >= 0 && kept < m_templates.size() ? kept : 0, 0));
+            showActions();
+            showState();
+        },
+        [this](const std::exception &e) {
+            // Nothing is shown to the user: the list stays as it was.
+            m_loaded = true;
+            qDebug().noquote() << "Error loading acquirers:" << errorText(e);
+            showState();
+        });
+    showState();
+}
+
+void PaymentAcquirersScreen::configure(const pos::AcquirerTemplate &acquirer)
+{
+    auto *dialog = new AcquirerConfigDialog(acquirer, acquirer.initialValues(acquirer.storedValues(m_configured)), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString name = acquirer.name;
+    connect(dialog, &AcquirerConfigDialog::saveRequested, this,
+            [this, dialog, name](const Json &values) { save(dialog, name, values); });
+    dialog->open();
+}
+
+void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &name, const Json &values)
+{
+    dialog->setSaving(true);
+    const QPointer<AcquirerConfigDialog> form(dialog);
+    m_tasks->exclusive(
+        Save, [&] { return api::pos::configureAcquirer(name, values); },
+        [this, form, name] {
+            if (form)
+                form->accept();
+            MessageBar::show(this, name + QStringLiteral(" configuration saved"));
+            loadAcquirers();
+        },
+        [this, form](const std::exception &e) {
+            // The form stays open with what was typed.
+            if (form)
+                form->setSaving(false);
+            const auto *failure = dynamic_cast<const api::ApiError *>(&e);
+            MessageBar::showError(this, QStringLiteral("Failed to save configuration: ")
+                                            + (failure && api::isRefusal(e) ? failure->message() : errorText(e)));
+        });
+}
+
+void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
+{
+    const auto [box, confirm] = posadmin::confirmation(
+        QStringLiteral("Delete Configuration"), QStringLiteral("Are you sure you want to delete the configuration for ") + name + QLatin1Char('?'),
+        QStringLiteral("Delete"), "deleteAcquirerDialog", this);
+    box->open();
+    const bool asked = m_tasks->exclusive<int>(
+        Confirm, [box] { return dialogResult(box); },
+        [this, box, confirm, name](int) {
+            const bool yes = box->clickedButton() == confirm;
+            box->deleteLater();
+            if (!yes)
+                return;
+            m_tasks->exclusive(
+                Delete, [name] { return api::pos::deleteAcquirer(name); },
+                [this, name] {
+                    MessageBar::show(this, name + QStringLiteral(" configuration deleted"));
+                    loadAcquirers();
+                },
+                [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Failed to delete configuration")); });
+        });
+    if (!asked)
+        box->deleteLater();
+}

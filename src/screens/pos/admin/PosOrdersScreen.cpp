@@ -1,0 +1,292 @@
+#include "screens/pos/admin/PosOrdersScreen.h"
+
+#include "api/ApiError.h"
+#include "api/pos/Orders.h"
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/partials/list/CardDelegate.h"
+#include "screens/pos/admin/PosAdminParts.h"
+
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ordersScreen {
+
+QString orderDate(const QString &text)
+{
+    return dates::formatIsoText(text, QStringLiteral("MMM d, yyyy HH:mm"), QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+QString title(const pos::PosOrder &o) { return QStringLiteral("Order #") + o.id.text(); }
+QString statusLine(const pos::PosOrder &o) { return QStringLiteral("Status: ") + o.status.toUpper(); }
+
+void paintOrder(const CardDelegate::Card &c)
+{
+    const pos::PosOrder o = pos::PosOrder::fromJson(c.row);
+    const QFontMetrics fm(c.font);
+    const int line = fm.height();
+    const QRect badge(c.content.left(), c.content.top() + line / 2, 2 * line, 2 * line);
+    posadmin::drawBadge(c.painter, badge, o.isCompleted() ? Theme::Role::SuccessFill : Theme::Role::WarningFill, Icons::Receipt);
+
+    QFont bold = c.font;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QString total = money::formatCurrency(o.total);
+    const int totalWidth = boldMetrics.horizontalAdvance(total);
+    c.painter->setFont(bold);
+    c.painter->setPen(c.text);
+    c.painter->drawText(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 3 * line),
+                        Qt::AlignRight | Qt::AlignVCenter, total);
+    const QRect text(badge.right() + 12, c.content.top(), c.content.right() - badge.right() - 24 - totalWidth, line);
+    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, boldMetrics.elidedText(title(o), Qt::ElideRight, text.width()));
+    c.painter->setFont(c.font);
+    c.painter->setPen(c.secondaryText);
+    c.painter->drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(statusLine(o), Qt::ElideRight, text.width()));
+    c.painter->drawText(text.translated(0, 2 * line), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(orderDate(o.createdAt), Qt::ElideRight, text.width()));
+}
+
+QString lineSubtitle(const Json &line)
+{
+    return QStringLiteral("Qty: ") + json::textOrEmpty(json::at(line, "quantity")) + QStringLiteral(" | Price: ")
+           + money::formatCurrency(Money::fromJson(json::at(line, "price")));
+}
+
+QString lineTitle(const Json &line)
+{
+    const QString description = json::str(line, "description");
+    return description.isEmpty() ? QStringLiteral("Unknown") : description;
+}
+
+void paintLine(const CardDelegate::Card &c)
+{
+    const QFontMetrics fm(c.font);
+    const QString total = money::formatCurrency(Money::fromJson(json::at(c.row, "total")));
+    const int totalWidth = fm.horizontalAdvance(total);
+    const QRect text(c.content.left(), c.content.top(), c.content.width() - totalWidth - 12, fm.height());
+    c.painter->setPen(c.text);
+    c.painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(lineTitle(c.row), Qt::ElideRight, text.width()));
+    c.painter->drawText(QRect(c.content.right() - totalWidth, c.content.top(), totalWidth, 2 * fm.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, total);
+    c.painter->setPen(c.secondaryText);
+    c.painter->drawText(text.translated(0, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(lineSubtitle(c.row), Qt::ElideRight, text.width()));
+}
+
+} // namespace ordersScreen
+
+PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
+{
+    using namespace ordersScreen;
+    setObjectName(QStringLiteral("PosOrdersScreen"));
+    m_tasks = new PageTasks(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    TitleBar bar = makeTitleBar(this, QStringLiteral("POS Orders"));
+    QToolButton *reload = posadmin::barButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshOrders", bar.bar);
+    connect(reload, &QToolButton::clicked, this, &PosOrdersScreen::loadOrders);
+    bar.row->addWidget(reload);
+    layout->addWidget(bar.bar);
+
+    m_states = new QStackedWidget(this);
+    m_states->addWidget(loadingView(m_states));
+    QLabel *none = plainLabel(QStringLiteral("No orders found"), m_states);
+    none->setObjectName(QStringLiteral("noOrders"));
+    none->setAlignment(Qt::AlignCenter);
+    m_states->addWidget(none);
+
+    auto *body = new QWidget(m_states);
+    auto *column = new QVBoxLayout(body);
+    m_model = new RecordTableModel({list::Column{QStringLiteral("Order"), "id"}}, this);
+    m_model->setPageSize(0);
+    m_model->setAccessibleText([](const list::RecordSet &records, int record) {
+        const pos::PosOrder o = pos::PosOrder::fromJson(records.rows()[size_t(record)]);
+        return QStringList{title(o), statusLine(o), orderDate(o.createdAt), money::formatCurrency(o.total)}.join(QStringLiteral(", "));
+    });
+    m_view = new QListView(body);
+    m_view->setObjectName(QStringLiteral("orderCards"));
+    m_view->setAccessibleName(QStringLiteral("POS Orders"));
+    m_view->setModel(m_model);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *delegate = new CardDelegate(paintOrder, 0, m_view);
+    delegate->setHeightForWidth([this](int) { return 3 * QFontMetrics(m_view->font()).height(); });
+    m_view->setItemDelegate(delegate);
+    column->addWidget(m_view, 1);
+    column->addWidget(buildDetails());
+    m_states->addWidget(body);
+    layout->addWidget(m_states, 1);
+
+    // A click or Enter on a card opens or closes it; moving to another card keeps it open.
+    connect(m_view, &QListView::clicked, this, [this] { setExpanded(!m_expanded); });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        connect(new QShortcut(QKeySequence(key), m_view, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                [this] { setExpanded(!m_expanded); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PosOrdersScreen::showDetails);
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool on) {
+        if (kind == Refund)
+            m_refund->setEnabled(!on);
+        showState();
+    });
+    loadOrders();
+}
+
+QWidget *PosOrdersScreen::buildDetails()
+{
+    using namespace ordersScreen;
+    m_details = card(this);
+    m_details->setObjectName(QStringLiteral("orderDetails"));
+    auto *layout = new QVBoxLayout(m_details);
+    m_items = plainLabel(QString(), m_details);
+    m_items->setObjectName(QStringLiteral("orderItems"));
+    layout->addWidget(m_items);
+    m_lineModel = new RecordTableModel({list::Column{QStringLiteral("Item"), "description"}}, this);
+    m_lineModel->setPageSize(0);
+    m_lineModel->setAccessibleText([](const list::RecordSet &records, int record) {
+        const Json &line = records.rows()[size_t(record)];
+        return QStringList{lineTitle(line), lineSubtitle(line), money::formatCurrency(Money::fromJson(json::at(line, "total")))}
+            .join(QStringLiteral(", "));
+    });
+    m_lines = new QListView(m_details);
+    m_lines->setObjectName(QStringLiteral("orderLines"));
+    m_lines->setAccessibleName(QStringLiteral("Items"));
+    m_lines->setModel(m_lineModel);
+    m_lines->setItemDelegate(new CardDelegate(paintLine, 2 * QFontMetrics(font()).height(), m_lines));
+    layout->addWidget(m_lines);
+    m_totals = plainLabel(QString(), m_details);
+    m_totals->setObjectName(QStringLiteral("orderTotals"));
+    m_totals->setWordWrap(true);
+    layout->addWidget(m_totals);
+    m_refund = posadmin::filledButton(Icons::RotateRight, QStringLiteral("Refund"), Theme::Role::ErrorFill, m_details);
+    m_refund->setObjectName(QStringLiteral("refundOrder"));
+    connect(m_refund, &QPushButton::clicked, this, [this] {
+        if (const auto o = current(); o && o->isDraft())
+            refund(o->id);
+    });
+    layout->addWidget(m_refund);
+    m_details->hide();
+    return m_details;
+}
+
+std::optional<pos::PosOrder> PosOrdersScreen::current() const
+{
+    const QModelIndex index = m_view->currentIndex();
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return pos::PosOrder::fromJson(m_model->rowAt(index.row()));
+}
+
+void PosOrdersScreen::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    showDetails();
+}
+
+void PosOrdersScreen::showDetails()
+{
+    const std::optional<pos::PosOrder> o = current();
+    m_details->setVisible(m_expanded && o);
+    if (!o)
+        return;
+    m_items->setText(QStringLiteral("Items: %1").arg(o->lines.size()));
+    std::vector<Json> lines;
+    if (const Json &items = json::at(o->raw, "line_items"); items.is_array())
+        for (const Json &line : items)
+            if (line.is_object())
+                lines.push_back(line);
+    // As tall as its lines, up to four; more scroll inside.
+    const int card = 2 * QFontMetrics(font()).height() + 2 * (CardDelegate::margin + CardDelegate::padding);
+    m_lines->setFixedHeight(int(std::min<size_t>(lines.size(), 4)) * card + 2 * m_lines->frameWidth());
+    m_lineModel->setRows(std::move(lines));
+    m_lines->setVisible(!o->lines.isEmpty());
+    m_totals->setText(QStringLiteral("Subtotal: %1\nTax: %2\nDiscount: %3")
+                          .arg(money::formatCurrency(o->subtotal), money::formatCurrency(o->taxTotal),
+                               money::formatCurrency(o->discountTotal)));
+    m_refund->setVisible(o->isDraft());
+}
+
+void PosOrdersScreen::showState()
+{
+    // The spinner stands in for the page only while nothing is listed yet.
+    if (m_orders.isEmpty())
+        m_states->setCurrentIndex(m_tasks->isBusy(Load) ? 0 : 1);
+    else
+        m_states->setCurrentIndex(2);
+}
+
+void PosOrdersScreen::loadOrders()
+{
+    m_tasks->latest<QList<pos::PosOrder>>(
+        Load, api::pos::listOrders(),
+        [this](QList<pos::PosOrder> orders) {
+            const QString kept = current() ? current()->id.text() : QString();
+            m_orders = std::move(orders);
+            std::vector<Json> rows;
+            int again = -1;
+            for (const pos::PosOrder &o : m_orders) {
+                if (o.id.text() == kept)
+                    again = int(rows.size());
+                rows.push_back(o.raw);
+            }
+            m_model->setRows(std::move(rows));
+            if (!m_orders.isEmpty())
+                m_view->setCurrentIndex(m_model->index(again < 0 ? 0 : again, 0));
+            showDetails();
+            showState();
+        },
+        [this](const std::exception &e) {
+            showState();
+            if (!api::isRefusal(e))
+                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        });
+    showState();
+}
+
+void PosOrdersScreen::refund(const Id &orderId)
+{
+    const auto [box, confirm] = posadmin::confirmation(QStringLiteral("Refund Order"), QStringLiteral("Refund order #%1?").arg(orderId.text()),
+                                                       QStringLiteral("Refund"), "refundDialog", this);
+    box->open();
+    const bool asked = m_tasks->exclusive<int>(
+        Confirm, [box] { return dialogResult(box); },
+        [this, box, confirm, orderId](int) {
+            const bool yes = box->clickedButton() == confirm;
+            box->deleteLater();
+            if (yes)
+                sendRefund(orderId);
+        });
+    if (!asked)
+        box->deleteLater();
+}
+
+void PosOrdersScreen::sendRefund(const Id &orderId)
+{
+    m_tasks->exclusive(
+        Refund, [orderId] { return api::pos::refundOrder(orderId); },
+        [this] {
+            MessageBar::showSuccess(this, QStringLiteral("Refund processed successfully"));
+            loadOrders();
+        },
+        [this](const std::exception &e) {
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // Unanswered, the refund was checked against the order: show the order as it stands.
+            if (const auto *failure = dynamic_cast<const api::ApiError *>(&e); failure && failure->kind() == api::Failure::NoAnswer)
+                loadOrders();
+        });
+}

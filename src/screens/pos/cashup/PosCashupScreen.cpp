@@ -1,0 +1,444 @@
+#include "screens/pos/cashup/PosCashupScreen.h"
+
+#include "api/ApiError.h"
+#include "api/pos/CashUp.h"
+#include "api/pos/Sessions.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "platform/DocumentPrinter.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/pos/cashup/CashUpCounting.h"
+#include "screens/pos/cashup/CashUpDialogs.h"
+#include "screens/pos/cashup/CashUpSummaryPdf.h"
+#include "screens/pos/cashup/DenominationCalculatorDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kHomeIcon = 0xF015;
+
+// The host's refusal says why in its own words; anything else is named by what was being done.
+QString cashUpFailureText(const std::exception &e, const QString &doing)
+{
+    if (api::isRefusal(e))
+        if (const auto *refusal = dynamic_cast<const api::ApiError *>(&e))
+            return refusal->message();
+    return doing + errorText(e);
+}
+
+QLabel *cashUpText(const QString &text, QWidget *parent, double scale = 1.0, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setBold(bold);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *cashUpIcon(char32_t glyph, Theme::Role role, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(Icons::pixmap(glyph, Icons::Style::Solid, 120, Theme::color(role)));
+    icon->setAlignment(Qt::AlignCenter);
+    return icon;
+}
+
+QPushButton *cashUpButton(char32_t glyph, const QString &text, const QString &name, Theme::Role fill, QWidget *parent)
+{
+    auto *b = new QPushButton(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
+                         .arg(Theme::css(fill), Theme::css(Theme::Role::OnPrimary)));
+    return b;
+}
+
+// A column at most 500 px wide in the middle of a scrolling page.
+QVBoxLayout *cashUpColumn(QWidget *page, QWidget **scrollOut)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *outer = new QHBoxLayout(content);
+    auto *column = new QWidget(content);
+    column->setMaximumWidth(500);
+    outer->addWidget(column);
+    auto *layout = new QVBoxLayout(column);
+    scroll->setWidget(content);
+    *scrollOut = scroll;
+    return layout;
+}
+} // namespace
+
+PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent)
+    : QWidget(parent), m_sessionId(sessionId), m_record(std::move(session))
+{
+    setObjectName(QStringLiteral("PosCashupScreen"));
+    m_tasks = new PageTasks(this);
+    m_session = pos::CashUpSession::fromJson(sessionId, m_record);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    layout->addWidget(m_views);
+
+    auto *busy = loadingView(m_views);
+    m_views->addWidget(busy);
+
+    auto *main = new QWidget(m_views);
+    auto *mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    TitleBar bar = makeTitleBar(main, QStringLiteral("Cash Up"));
+    m_restartAction = new QToolButton(bar.bar);
+    m_restartAction->setObjectName(QStringLiteral("restartCashUp"));
+    m_restartAction->setText(QStringLiteral("Restart Cash Up"));
+    m_restartAction->setAccessibleName(m_restartAction->text());
+    m_restartAction->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    connect(m_restartAction, &QToolButton::clicked, this, &PosCashupScreen::restart);
+    bar.row->addWidget(m_restartAction);
+    m_startAction = new QToolButton(bar.bar);
+    m_startAction->setObjectName(QStringLiteral("startCashUpAction"));
+    m_startAction->setText(QStringLiteral("Start Cash Up"));
+    m_startAction->setAccessibleName(m_startAction->text());
+    connect(m_startAction, &QToolButton::clicked, this, &PosCashupScreen::start);
+    bar.row->addWidget(m_startAction);
+    mainLayout->addWidget(bar.bar);
+    m_body = new QStackedWidget(main);
+    m_body->addWidget(buildPreCashUp());
+    auto *countingScroll = new QScrollArea(m_body);
+    countingScroll->setWidgetResizable(true);
+    countingScroll->setFrameShape(QFrame::NoFrame);
+    m_counting = new CashUpCounting(&m_cashUp, countingScroll);
+    countingScroll->setWidget(m_counting);
+    m_body->addWidget(countingScroll);
+    connect(m_counting, &CashUpCounting::completeRequested, this, &PosCashupScreen::verify);
+    connect(m_counting, &CashUpCounting::adjustmentRequested, this, &PosCashupScreen::addAdjustment);
+    connect(m_counting, &CashUpCounting::calculatorRequested, this, &PosCashupScreen::openCalculator);
+    mainLayout->addWidget(m_body, 1);
+    m_views->addWidget(main);
+    m_views->addWidget(buildCompleted());
+    connect(m_tasks, &PageTasks::busyChanged, this, &PosCashupScreen::showProcessing);
+
+    m_tasks->latest<api::pos::CashUpLoad>(Load, api::pos::loadCashUp(sessionId),
+                                          [this](api::pos::CashUpLoad load) { loaded(load); });
+}
+
+PosCashupScreen::~PosCashupScreen() = default;
+
+QWidget *PosCashupScreen::buildPreCashUp()
+{
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = cashUpColumn(this, &scroll);
+    column->addStretch(1);
+    column->addWidget(cashUpIcon(Icons::CashRegister, Theme::Role::StatusBlue, scroll));
+    column->addWidget(cashUpText(QStringLiteral("Ready for Cash Up"), scroll, 1.6, true));
+    QVBoxLayout *card = nullptr;
+    column->addWidget(cashUpCard(QString(), scroll, &card));
+    const QString labels[] = {QStringLiteral("Session ID"), QStringLiteral("POS ID"), QStringLiteral("Total Sales"),
+                              QStringLiteral("Order Count"), QStringLiteral("Expected Cash")};
+    for (int i = 0; i < 5; ++i)
+        m_preRows[i] = cashUpRow(card, labels[i]);
+
+    m_managerActions = new QWidget(scroll);
+    auto *actions = new QVBoxLayout(m_managerActions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_recalculate = new QPushButton(Icons::icon(Icons::RotateRight, Icons::Style::Solid, Theme::color(Theme::Role::Warning)),
+                                    QStringLiteral("Recalculate Session Totals"), m_managerActions);
+    m_recalculate->setObjectName(QStringLiteral("recalculateTotals"));
+    m_recalculate->setAccessibleName(m_recalculate->text());
+    m_recalculate->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px; padding: 8px; }")
+                                     .arg(Theme::css(Theme::Role::Warning)));
+    connect(m_recalculate, &QPushButton::clicked, this, &PosCashupScreen::recalculate);
+    m_start = cashUpButton(Icons::Play, QStringLiteral("Start Cash Up"), QStringLiteral("startCashUp"), Theme::Role::SuccessFill,
+                           m_managerActions);
+    connect(m_start, &QPushButton::clicked, this, &PosCashupScreen::start);
+    actions->addWidget(m_recalculate);
+    actions->addWidget(m_start);
+    column->addWidget(m_managerActions);
+
+    auto *notice = new QLabel(QStringLiteral("Only managers can initiate cash up. Please contact a manager."), scroll);
+    notice->setObjectName(QStringLiteral("managerNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border-radius: 8px; padding: 12px;")
+                              .arg(Theme::css(Theme::Role::WarningFill), Theme::css(Theme::Role::OnWarningFill)));
+    m_managerNotice = notice;
+    column->addWidget(notice);
+    column->addStretch(1);
+    return scroll;
+}
+
+QWidget *PosCashupScreen::buildCompleted()
+{
+    auto *page = new QWidget(m_views);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // No way back once the drawer is closed: the bar has no back arrow.
+    auto *bar = new QFrame(page);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    auto *barRow = new QHBoxLayout(bar);
+    QLabel *title = cashUpText(QStringLiteral("Cash Up Complete"), bar);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTitleFont(title);
+    barRow->addWidget(title);
+    layout->addWidget(bar);
+    QWidget *scroll = nullptr;
+    QVBoxLayout *column = cashUpColumn(page, &scroll);
+    layout->addWidget(scroll, 1);
+    column->addStretch(1);
+    column->addWidget(cashUpIcon(Icons::CircleCheck, Theme::Role::Success, scroll));
+    column->addWidget(cashUpText(QStringLiteral("Cash Up Complete!"), scroll, 1.6, true));
+    QVBoxLayout *card = nullptr;
+    column->addWidget(cashUpCard(QString(), scroll, &card));
+    const QString labels[] = {QStringLiteral("Session"), QStringLiteral("Total Sales"), QStringLiteral("Expected Cash"),
+                              QStringLiteral("Counted Cash"), QStringLiteral("Variance")};
+    for (int i = 0; i < 5; ++i)
+        m_doneRows[i] = cashUpRow(card, labels[i]);
+    QPushButton *print = cashUpButton(Icons::Print, QStringLiteral("Print Summary"), QStringLiteral("printSummary"),
+                                      Theme::Role::InfoFill, scroll);
+    connect(print, &QPushButton::clicked, this, &PosCashupScreen::printSummary);
+    column->addWidget(print, 0, Qt::AlignCenter);
+    QPushButton *home = cashUpButton(kHomeIcon, QStringLiteral("Return to Main Menu"), QStringLiteral("returnToMainMenu"),
+                                     Theme::Role::SuccessFill, scroll);
+    connect(home, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            while (navigator->pop()) {
+            }
+    });
+    column->addWidget(home);
+    column->addStretch(1);
+    return page;
+}
+
+void PosCashupScreen::loaded(const api::pos::CashUpLoad &load)
+{
+    m_manager = load.manager;
+    m_cashUp.denominations = load.denominations;
+    m_orders = load.orders;
+    showSession(load.session.value_or(m_record));
+}
+
+void PosCashupScreen::showSession(const Json &record)
+{
+    m_record = record;
+    m_session = pos::CashUpSession::fromJson(m_sessionId, record);
+    m_cashUp.expectedCash = m_session.expectedCash;
+    const QString pre[] = {QString::number(m_sessionId), m_session.posId, cashUpMoney(m_session.totalSales), m_session.orderCount,
+                           cashUpMoney(m_cashUp.expectedCash)};
+    for (int i = 0; i < 5; ++i)
+        m_preRows[i]->setText(pre[i]);
+    m_counting->setSession(m_session, m_manager);
+    showStage();
+}
+
+void PosCashupScreen::showStage()
+{
+    if (m_session.stage == pos::CashUpStage::Completed) {
+        // Figures counted elsewhere are not known here: they show as nothing counted.
+        const Money counted = m_completedHere ? m_cashUp.countedCash() : Money();
+        const Money variance = m_completedHere ? m_cashUp.variance() : Money();
+        const QString done[] = {QString::number(m_sessionId), cashUpMoney(m_session.totalSales), cashUpMoney(m_cashUp.expectedCash),
+                                cashUpMoney(counted), cashUpMoney(variance)};
+        for (int i = 0; i < 5; ++i)
+            m_doneRows[i]->setText(done[i]);
+        const bool significant = m_completedHere && m_cashUp.isSignificant();
+        m_doneRows[4]->setStyleSheet(
+            QStringLiteral("color: %1;").arg(Theme::css(significant ? Theme::Role::Error : Theme::Role::Success)));
+        m_views->setCurrentIndex(2);
+        return;
+    }
+    const bool inProgress = m_session.stage == pos::CashUpStage::InProgress;
+    m_body->setCurrentIndex(inProgress ? 1 : 0);
+    m_startAction->setVisible(!inProgress && m_manager);
+    m_restartAction->setVisible(inProgress && m_manager);
+    m_managerActions->setVisible(m_manager);
+    m_managerNotice->setVisible(!m_manager);
+    m_views->setCurrentIndex(1);
+    showProcessing();
+}
+
+void PosCashupScreen::showProcessing()
+{
+    const bool processing = m_tasks->isBusy(Recalculate) || m_tasks->isBusy(Start) || m_tasks->isBusy(Complete)
+                            || m_tasks->isBusy(Restart);
+    m_recalculate->setEnabled(!processing);
+    m_start->setEnabled(!processing);
+    m_start->setText(processing ? QStringLiteral("Processing...") : QStringLiteral("Start Cash Up"));
+    m_start->setAccessibleName(m_start->text());
+    m_counting->setProcessing(processing);
+}
+
+void PosCashupScreen::recalculate()
+{
+    askManager(QStringLiteral("Only managers can recalculate session totals"), QStringLiteral("Recalculate Totals"),
+               QStringLiteral("This will recalculate session totals from actual orders. This may fix discrepancies. Continue?"),
+               [this] {
+                   const qint64 id = m_sessionId;
+                   m_tasks->exclusive(
+                       Recalculate, [id] { return api::pos::recalculateSession(id); },
+                       [this] {
+                           MessageBar::showSuccess(this, QStringLiteral("Session totals recalculated successfully"));
+                           reloadSession();
+                       },
+                       [this](const std::exception &e) {
+                           MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error recalculating totals: ")));
+                       });
+               });
+}
+
+void PosCashupScreen::askManager(const QString &refusal, const QString &title, const QString &message,
+                                 std::function<void()> confirmed)
+{
+    if (!m_manager) {
+        MessageBar::showError(this, refusal);
+        return;
+    }
+    m_tasks->exclusive<bool>(
+        Confirm, [&] { return confirmCashUp(this, title, message); },
+        [confirmed = std::move(confirmed)](bool yes) {
+            if (yes)
+                confirmed();
+        });
+}
+
+void PosCashupScreen::reloadSession()
+{
+    m_tasks->latest<std::optional<Json>>(Load, api::pos::getSession(m_sessionId), [this](std::optional<Json> session) {
+        if (session)
+            showSession(*session);
+    }, [](const std::exception &) {});
+}
+
+void PosCashupScreen::start()
+{
+    askManager(QStringLiteral("Only managers can initiate cash up"), QStringLiteral("Start Cash Up"),
+               QStringLiteral("This will partially close the session and start the cash up process. Continue?"), [this] {
+                   const qint64 id = m_sessionId;
+                   m_tasks->exclusive<QString>(
+                       Start, [id] { return api::pos::initiateCashUp(id); },
+                       [this](QString message) {
+                           m_session.stage = pos::CashUpStage::InProgress;
+                           MessageBar::showSuccess(this, message.contains(QLatin1String("already in progress"))
+                                                             ? QStringLiteral("Continuing existing cash up")
+                                                             : QStringLiteral("Cash up initiated successfully"));
+                           showStage();
+                       },
+                       [this](const std::exception &e) {
+                           MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error initiating cash up: ")));
+                       });
+               });
+}
+
+void PosCashupScreen::verify()
+{
+    if (m_session.stage != pos::CashUpStage::InProgress) {
+        MessageBar::showError(this, QStringLiteral("Cash up not initiated"));
+        return;
+    }
+    if (!m_cashUp.canComplete(m_manager)) {
+        MessageBar::showError(this, QStringLiteral("Cash variance detected. Manager approval required to complete cash up."));
+        return;
+    }
+    if (!m_cashUp.isSignificant()) {
+        complete(false);
+        return;
+    }
+    const Money variance = m_cashUp.variance();
+    m_tasks->exclusive<bool>(
+        Ask, [&] { return askForceClose(this, variance); },
+        [this](bool force) {
+            if (force)
+                complete(true);
+        });
+}
+
+void PosCashupScreen::complete(bool forceClose)
+{
+    const qint64 id = m_sessionId;
+    const pos::CashUp counted = m_cashUp;
+    m_tasks->exclusive(
+        Complete, [id, counted, forceClose] { return api::pos::completeCashUp(id, counted, forceClose); },
+        [this] {
+            m_completedHere = true;
+            m_session.stage = pos::CashUpStage::Completed;
+            MessageBar::showSuccess(this, QStringLiteral("Cash up completed successfully"));
+            showStage();
+        },
+        [this](const std::exception &e) {
+            // Every counted figure stays for another try.
+            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error completing cash up: ")));
+        });
+}
+
+void PosCashupScreen::restart()
+{
+    askManager(QStringLiteral("Only managers can restart cash up"), QStringLiteral("Force Restart Cash Up"),
+               QStringLiteral("This will restart the cash up process from the beginning, discarding any previous progress. "
+                              "Continue?"),
+               [this] {
+                   const qint64 id = m_sessionId;
+                   m_tasks->exclusive(
+                       Restart, [id] { return api::pos::restartCashUp(id); },
+                       [this] {
+                           m_cashUp.restart();
+                           MessageBar::showSuccess(this, QStringLiteral("Cash up restarted successfully"));
+                           m_counting->setSession(m_session, m_manager);
+                           showStage();
+                       },
+                       [this](const std::exception &e) {
+                           MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error restarting cash up: ")));
+                           reloadSession();  // an unanswered restart may have been taken: show what the host holds
+                       });
+               });
+}
+
+void PosCashupScreen::addAdjustment(bool moneyIn)
+{
+    if (!m_manager) {
+        MessageBar::showError(this, QStringLiteral("Only managers can add money adjustments"));
+        return;
+    }
+    m_tasks->exclusive<std::optional<MoneyAdjustment>>(
+        Ask, [&] { return askMoneyAdjustment(this, moneyIn); },
+        [this, moneyIn](std::optional<MoneyAdjustment> adjustment) {
+            if (!adjustment)
+                return;
+            if (moneyIn)
+                m_cashUp.addMoneyIn(adjustment->amount, adjustment->memo);
+            else
+                m_cashUp.addMoneyOut(adjustment->amount, adjustment->memo);
+            m_counting->refresh();
+        });
+}
+
+void PosCashupScreen::openCalculator()
+{
+    m_tasks->exclusive<std::optional<Money>>(
+        Ask, [&] { return countDenominations(this, pos::calculatorDenominations()); },
+        [this](std::optional<Money> total) {
+            if (total)
+                m_counting->setManualAmount(*total);
+        });
+}
+
+void PosCashupScreen::printSummary()
+{
+    const QByteArray pdf = cashUpSummaryPdf(m_session, m_cashUp, m_orders);
+    m_tasks->exclusive<bool>(
+        Print, [&] { return DocumentPrinters::instance().printPdf(this, pdf, QStringLiteral("Cash Up Summary")); }, [](bool) {},
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error printing cashup summary: ") + errorText(e)); });
+}

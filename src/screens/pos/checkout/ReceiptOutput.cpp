@@ -1,0 +1,162 @@
+#include "screens/pos/checkout/ReceiptOutput.h"
+
+#include "api/pos/Receipts.h"
+#include "core/AppError.h"
+#include "platform/DocumentPrinter.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/Theme.h"
+#include "screens/pos/checkout/ReceiptPdf.h"
+#include "services/NativePrinterService.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+enum class ReceiptPrinted { OnPrinter, ThroughDialog, Cancelled };
+struct ReceiptPrintOutcome {
+    ReceiptPrinted how = ReceiptPrinted::Cancelled;
+    QString missedPrinter;  // the network printer that did not take it, if one was tried
+};
+
+// The selected network printer first; whatever it does not print goes to the print dialog.
+QCoro::Task<ReceiptPrintOutcome> printReceiptWithFallback(QPointer<QWidget> parent, Json receipt)
+{
+    ReceiptPrintOutcome outcome;
+    NativePrinterService &printers = NativePrinterService::instance();
+    printers.initialize();
+    if (const std::optional<NativePrinterDevice> printer = printers.selectedPrinter()) {
+        if (co_await printers.printReceipt(receipt)) {
+            outcome.how = ReceiptPrinted::OnPrinter;
+            co_return outcome;
+        }
+        outcome.missedPrinter = printer->name;
+    }
+    if (!parent)
+        co_return outcome;
+    const QByteArray pdf = receiptPdf(receipt);
+    const bool sent = co_await DocumentPrinters::instance().printPdf(parent, pdf, QString());
+    outcome.how = sent ? ReceiptPrinted::ThroughDialog : ReceiptPrinted::Cancelled;
+    co_return outcome;
+}
+
+// "SMS Receipt" / "Email Receipt": the address exactly as typed, nothing when cancelled.
+QCoro::Task<std::optional<QString>> askReceiptAddress(QWidget *parent, bool sms)
+{
+    QPointer<QDialog> dialog = new QDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("receiptAddress"));
+    dialog->setWindowTitle(sms ? QStringLiteral("SMS Receipt") : QStringLiteral("Email Receipt"));
+    auto *layout = new QVBoxLayout(dialog);
+    auto *form = new QFormLayout;
+    auto *field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("address"));
+    const QString label = sms ? QStringLiteral("Phone Number") : QStringLiteral("Email Address");
+    field->setAccessibleName(label);
+    field->setPlaceholderText(sms ? QStringLiteral("+27 82 123 4567") : QStringLiteral("customer@example.com"));
+    field->setInputMethodHints(sms ? Qt::ImhDialableCharactersOnly : Qt::ImhEmailCharactersOnly);
+    form->addRow(label, field);
+    layout->addLayout(form);
+    auto *actions = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto *send = new QPushButton(QStringLiteral("Send"), dialog);
+    send->setObjectName(QStringLiteral("send"));
+    send->setDefault(true);
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(send);
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
+    field->setFocus();
+    dialog->open();
+    const int result = co_await dialogResult(dialog.data());
+    if (!dialog)
+        co_return std::nullopt;
+    const QString typed = field->text();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return typed;
+}
+
+QPushButton *receiptOutputButton(char32_t glyph, const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(Icons::icon(glyph), text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    return b;
+}
+} // namespace
+
+ReceiptOutput::ReceiptOutput(Json receipt, QWidget *parent) : QWidget(parent), m_receipt(std::move(receipt))
+{
+    setObjectName(QStringLiteral("receiptOutput"));
+    m_tasks = new PageTasks(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_print = receiptOutputButton(Icons::Print, QStringLiteral("Print Receipt"), QStringLiteral("printReceipt"), this);
+    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px 12px; }")
+                               .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
+    m_print->setIcon(Icons::icon(Icons::Print, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    m_email = receiptOutputButton(Icons::Envelope, QStringLiteral("Email Receipt"), QStringLiteral("emailReceipt"), this);
+    m_sms = receiptOutputButton(Icons::MobileScreen, QStringLiteral("SMS Receipt"), QStringLiteral("smsReceipt"), this);
+    row->addStretch(1);
+    for (QPushButton *b : {m_print, m_email, m_sms})
+        row->addWidget(b);
+    row->addStretch(1);
+    connect(m_print, &QPushButton::clicked, this, &ReceiptOutput::print);
+    connect(m_email, &QPushButton::clicked, this, [this] { send(false); });
+    connect(m_sms, &QPushButton::clicked, this, [this] { send(true); });
+}
+
+void ReceiptOutput::print()
+{
+    const Json receipt = m_receipt;
+    m_tasks->exclusive<ReceiptPrintOutcome>(
+        Print, [this, receipt] { return printReceiptWithFallback(QPointer<QWidget>(this), receipt); },
+        [this](ReceiptPrintOutcome outcome) {
+            if (outcome.how == ReceiptPrinted::OnPrinter)
+                MessageBar::showSuccess(window(), QStringLiteral("Receipt printed successfully"));
+            else if (!outcome.missedPrinter.isEmpty())
+                // The PDF was offered in its place; the cashier still learns the printer missed it.
+                MessageBar::showError(window(), QStringLiteral("The receipt did not print on ") + outcome.missedPrinter, 2000);
+        },
+        [this](const std::exception &e) { MessageBar::showError(window(), QStringLiteral("Error printing receipt: ") + errorText(e), 2000); });
+}
+
+void ReceiptOutput::send(bool sms)
+{
+    const qint64 orderId = json::at(m_receipt, "order_id").is_number_integer() ? json::at(m_receipt, "order_id").get<qint64>() : 0;
+    sendReceiptFrom(this, m_tasks, Ask, Send, sms, orderId);
+}
+
+void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId)
+{
+    tasks->exclusive<std::optional<QString>>(
+        askKind, [owner, sms] { return askReceiptAddress(owner, sms); },
+        [owner, tasks, sendKind, sms, orderId](std::optional<QString> address) {
+            if (!address || address->isEmpty())
+                return;
+            const QString to = *address;
+            const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
+            tasks->latest<bool>(
+                sendKind, api::pos::sendReceipt(channel, orderId, to),
+                [owner, sms, to](bool sent) {
+                    if (sent)
+                        MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
+                    else
+                        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+                },
+                [owner, sms](const std::exception &e) {
+                    MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e), 2000);
+                });
+        });
+}

@@ -1,0 +1,276 @@
+#include "screens/pos/rewards/LoyaltyManagerScreen.h"
+
+#include "core/AppError.h"
+#include "core/PreferenceKeys.h"
+#include "core/list/RecordTableModel.h"
+#include "core/pos/RewardCards.h"
+#include "screens/accounting/BankingCards.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowGestures.h"
+#include "screens/pos/rewards/RewardCardPainting.h"
+#include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/RewardPageParts.h"
+#include "services/RewardServices.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+enum LoyaltyTask { Load, AddMember, AdjustFirst };
+constexpr char32_t kUserPlus = Icons::UserPlus;
+} // namespace
+
+LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _rules(LoyaltyService::instance().getLoyaltyConfig())
+{
+    setObjectName(QStringLiteral("LoyaltyManagerScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeTitleBar(this, QStringLiteral("Loyalty Management")).bar);
+
+    _tabs = new QTabWidget(this);
+    _tabs->setDocumentMode(true);
+    _tabs->addTab(buildMembersTab(), Icons::icon(Icons::Users), QStringLiteral("Members"));
+    _tabs->addTab(buildSettingsTab(), Icons::icon(Icons::Gear), QStringLiteral("Settings"));
+    _body = new rewards::LoadingBody(_tabs, this);
+    layout->addWidget(_body, 1);
+
+    // The floating add button belongs to the Members tab.
+    _addMember = new QToolButton(this);
+    _addMember->setIcon(Icons::icon(kUserPlus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    _addMember->setIconSize(QSize(22, 22));
+    _addMember->setFixedSize(56, 56);
+    _addMember->setObjectName(QStringLiteral("addMember"));
+    _addMember->setToolTip(QStringLiteral("Add Member"));
+    _addMember->setAccessibleName(QStringLiteral("Add Member"));
+    _addMember->setFocusPolicy(Qt::StrongFocus);
+    _addMember->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }"
+                                             "QToolButton:focus { border: 2px solid %2; }")
+                                  .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::Text)));
+    connect(_addMember, &QToolButton::clicked, this, &LoyaltyManagerScreen::_showAddMemberDialog);
+    connect(_tabs, &QTabWidget::currentChanged, this, [this](int tab) { _addMember->setVisible(tab == 0 && !isLoading()); });
+    _addMember->hide();
+
+    _loadData();
+}
+
+bool LoyaltyManagerScreen::isLoading() const { return _body->isLoading(); }
+
+QString LoyaltyManagerScreen::emptyText() const { return _listStack->emptyText(); }
+
+QWidget *LoyaltyManagerScreen::buildMembersTab()
+{
+    auto *tab = new QWidget(this);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(12, 12, 12, 12);
+    _search = rewards::searchField(QStringLiteral("Search members"), QStringLiteral("Name, email, or phone"), tab);
+    connect(_search, &QLineEdit::textChanged, this, &LoyaltyManagerScreen::_filterMembers);
+    column->addWidget(_search);
+
+    _model = rewards::memberModel(this);
+    _list = banking::cardList(_model, rewards::memberCards(this), QStringLiteral("Loyalty members"), tab);
+    auto *gestures = new RowGestures(_list);
+    connect(gestures, &RowGestures::tapped, this, [this](const QModelIndex &index, const QPoint &at) {
+        const Json member = _model->rowAt(index.row());
+        switch (rewards::memberPartAt(_list->visualRect(index), at)) {
+        case rewards::MemberPart::AddPoints: _showAdjustPointsDialog(member, true); break;
+        case rewards::MemberPart::RemovePoints: _showAdjustPointsDialog(member, false); break;
+        case rewards::MemberPart::Card: _showMemberDetails(member); break;
+        }
+    });
+    connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { _showMemberDetails(_model->rowAt(index.row())); });
+    connect(gestures, &RowGestures::menuRequested, this,
+            [this](const QModelIndex &index, const QPoint &at) { showRowMenu(index.row(), at); });
+    _listStack = new rewards::CardListStack(
+        _list, Icons::Users, {QStringLiteral("No loyalty members yet"), QStringLiteral("Add your first loyalty member to get started")},
+        {QStringLiteral("No members found"), QStringLiteral("Try adjusting your search criteria")}, tab);
+    column->addWidget(_listStack, 1);
+    return tab;
+}
+
+QWidget *LoyaltyManagerScreen::buildSettingsTab()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    QLabel *heading = plainLabel(QStringLiteral("Loyalty Program Configuration"), content);
+    setTitleFont(heading);
+    column->addWidget(heading);
+
+    QString group;
+    QFormLayout *rows = nullptr;
+    for (const pos::SettingsRow &row : pos::loyaltySettingsRows(_rules)) {
+        if (row.group != group) {
+            group = row.group;
+            QFrame *box = card(content);
+            auto *boxLayout = new QVBoxLayout(box);
+            QLabel *title = plainLabel(group, box);
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+            boxLayout->addWidget(title);
+            rows = new QFormLayout;
+            rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+            boxLayout->addLayout(rows);
+            column->addWidget(box);
+        }
+        QLabel *value = plainLabel(row.value, content);
+        value->setObjectName(row.label);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAccessibleName(row.label);
+        rows->addRow(plainLabel(row.label, content), value);
+    }
+    auto *edit = new QPushButton(QStringLiteral("Edit Configuration"), content);
+    edit->setObjectName(QStringLiteral("editConfiguration"));
+    connect(edit, &QPushButton::clicked, this,
+            [this] { MessageBar::show(this, QStringLiteral("Loyalty configuration editor coming soon")); });
+    column->addWidget(edit);
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void LoyaltyManagerScreen::_loadData()
+{
+    _tasks->latest<QList<Json>>(
+        Load, api::pos::listLoyaltyMembers(prefs::orgId.get()),
+        [this](QList<Json> members) {
+            _members = std::move(members);
+            _filterMembers(_search->text());
+            _body->showContent();
+            _addMember->setVisible(_tabs->currentIndex() == 0);
+            placeAddButton();
+        },
+        [this](const std::exception &) { _body->showContent(); });
+}
+
+void LoyaltyManagerScreen::_filterMembers(const QString &text)
+{
+    _shown = pos::filterMembers(_members, text);
+    showMembers();
+}
+
+void LoyaltyManagerScreen::showMembers()
+{
+    banking::showRows(_model, _shown);
+    _listStack->showState(int(_shown.size()), int(_members.size()));
+}
+
+void LoyaltyManagerScreen::_showAddMemberDialog()
+{
+    auto *dialog = new AddMemberDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &AddMemberDialog::submitted, this, [this, dialog] {
+        const bool started = _tasks->exclusive<std::optional<Json>>(
+            AddMember,
+            [&] { return LoyaltyService::instance().createLoyaltyMember(dialog->email(), dialog->name(), prefs::orgId.get(), dialog->phone()); },
+            [this, dialog = QPointer<AddMemberDialog>(dialog)](std::optional<Json> member) {
+                if (dialog)
+                    dialog->setBusy(false);
+                if (!member) {
+                    // What was typed stays in the open dialog for another try.
+                    MessageBar::showError(this, QStringLiteral("Failed to add loyalty member"));
+                    return;
+                }
+                if (dialog)
+                    dialog->accept();
+                _members << *member;
+                _search->clear();
+                _filterMembers({});
+                MessageBar::showSuccess(this, QStringLiteral("Loyalty member added successfully"));
+            },
+            [this, dialog = QPointer<AddMemberDialog>(dialog)](const std::exception &e) {
+                if (dialog)
+                    dialog->setBusy(false);
+                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            });
+        if (started)
+            dialog->setBusy(true);
+    });
+    dialog->open();
+}
+
+void LoyaltyManagerScreen::_showAdjustPointsDialog(const Json &member, bool add)
+{
+    auto *dialog = new AdjustPointsDialog(member, add, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog, id = json::at(member, "id"), add] { adjustPoints(id, dialog->points(), add); });
+    dialog->open();
+}
+
+void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
+{
+    // The dialog has closed; the next adjustment may start before this one has its answer.
+    _tasks->exclusive<bool>(
+        AdjustFirst + _adjustments++,
+        [&] {
+            const LoyaltyService &service = LoyaltyService::instance();
+            return add ? service.addLoyaltyPoints(prefs::orgId.get(), memberId, points)
+                       : service.redeemLoyaltyPoints(prefs::orgId.get(), memberId, points);
+        },
+        [this, memberId, points, add](bool accepted) {
+            if (!accepted) {
+                MessageBar::showError(this, add ? QStringLiteral("Failed to add points") : QStringLiteral("Failed to remove points"));
+                return;
+            }
+            pos::applyPoints(_members, memberId, points, add);
+            _filterMembers(_search->text());
+            MessageBar::showSuccess(this, add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully"));
+        });
+}
+
+void LoyaltyManagerScreen::_showMemberDetails(const Json &member)
+{
+    const pos::MemberCard card = pos::memberCard(member);
+    auto *dialog = new RewardDetailsDialog(card.name,
+                                           {QStringLiteral("Email: ") + card.email, QStringLiteral("Phone: ") + card.phone,
+                                            QStringLiteral("Points: ") + json::textOrEmpty(json::at(member, "points")),
+                                            QStringLiteral("Total Spent: ") + card.totalSpent,
+                                            QStringLiteral("Member Since: ") + card.memberSince},
+                                           false, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void LoyaltyManagerScreen::showRowMenu(int row, QPoint globalPos)
+{
+    const Json member = _model->rowAt(row);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Add Points"), this, [this, member] { _showAdjustPointsDialog(member, true); });
+    menu->addAction(QStringLiteral("Remove Points"), this, [this, member] { _showAdjustPointsDialog(member, false); });
+    menu->addAction(QStringLiteral("Details"), this, [this, member] { _showMemberDetails(member); });
+    menu->popup(globalPos);
+}
+
+void LoyaltyManagerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void LoyaltyManagerScreen::placeAddButton()
+{
+    _addMember->move(width() - _addMember->width() - 20, height() - _addMember->height() - 20);
+    _addMember->raise();
+}

@@ -1,0 +1,264 @@
+#include "screens/pos/till/PosSessionScreen.h"
+
+#include "api/ApiError.h"
+#include "api/pos/Sessions.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/pos/CashUp.h"
+#include "screens/partials/DialogResult.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/PlainWidgets.h"
+#include "screens/partials/Theme.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/pos/admin/PosAdminParts.h"
+#include "screens/pos/PosScreens.h"
+#include "screens/pos/till/PosSessionList.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kMoney = 0xF3D1;
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    label->setFont(f);
+    return label;
+}
+
+QLineEdit *field(const QString &label, const QString &hint, char32_t glyph, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setPlaceholderText(hint);
+    edit->setAccessibleName(label);
+    edit->addAction(Icons::icon(glyph), QLineEdit::LeadingPosition);
+    return edit;
+}
+} // namespace
+
+PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PosSessionScreen"));
+    m_tasks = new PageTasks(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    TitleBar bar = makeTitleBar(this, QStringLiteral("POS Sessions"));
+    QToolButton *refresh = posadmin::barButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshSessions", bar.bar);
+    connect(refresh, &QToolButton::clicked, this, &PosSessionScreen::loadSessions);
+    bar.row->addWidget(refresh);
+    layout->addWidget(bar.bar);
+
+    m_states = new QStackedWidget(this);
+    auto *busy = loadingView(m_states);
+    m_states->addWidget(busy);
+
+    auto *body = new QWidget(m_states);
+    auto *column = new QVBoxLayout(body);
+    column->addWidget(buildCreateForm());
+    column->addWidget(heading(QStringLiteral("All Sessions"), body));
+    m_list = new PosSessionList(body);
+    m_list->setObjectName(QStringLiteral("sessionList"));
+    connect(m_list, &PosSessionList::goToSales, this, [this](qint64 id) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pushNamed(QStringLiteral("/pos/session"), QVariant::fromValue(id));
+    });
+    connect(m_list, &PosSessionList::cashUp, this, &PosSessionScreen::openCashUp);
+    connect(m_list, &PosSessionList::closeSession, this, &PosSessionScreen::closeSession);
+    column->addWidget(m_list, 1);
+    m_states->addWidget(body);
+    layout->addWidget(m_states, 1);
+
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool on) {
+        if (kind == Create)
+            showCreateBusy(on);
+        showList();
+    });
+    loadSessions();
+}
+
+QWidget *PosSessionScreen::buildCreateForm()
+{
+    QFrame *frame = card(this);
+    frame->setObjectName(QStringLiteral("createSessionCard"));
+    outlineFields(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(heading(QStringLiteral("Create New Session"), frame));
+
+    QLabel *posIdLabel = plainLabel(QStringLiteral("POS ID"), frame);
+    layout->addWidget(posIdLabel);
+    m_posId = field(posIdLabel->text(), QStringLiteral("e.g., POS-1, Teller 1"), Icons::CashRegister, frame);
+    m_posId->setObjectName(QStringLiteral("posId"));
+    m_posId->setText(QStringLiteral("POS-1"));
+    posIdLabel->setBuddy(m_posId);
+    layout->addWidget(m_posId);
+    m_posIdError = errorLabel(frame);
+    m_posIdError->setObjectName(QStringLiteral("posIdError"));
+    layout->addWidget(m_posIdError);
+
+    QLabel *floatLabel = plainLabel(QStringLiteral("Cash Float"), frame);
+    layout->addWidget(floatLabel);
+    auto *floatRow = new QHBoxLayout;
+    m_cashFloat = field(floatLabel->text(), QStringLiteral("Starting cash amount"), kMoney, frame);
+    m_cashFloat->setObjectName(QStringLiteral("cashFloat"));
+    m_cashFloat->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    floatLabel->setBuddy(m_cashFloat);
+    floatRow->addWidget(m_cashFloat, 1);
+    auto *calc = new QPushButton(Icons::icon(Icons::Calculator, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)),
+                                 QStringLiteral("Calc"), frame);
+    calc->setObjectName(QStringLiteral("calc"));
+    calc->setAccessibleName(calc->text());
+    calc->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 6px 12px; }")
+                            .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
+    calc->setEnabled(bool(PosScreens::floatCalculator()));
+    connect(calc, &QPushButton::clicked, this, &PosSessionScreen::openCalculator);
+    floatRow->addWidget(calc);
+    layout->addLayout(floatRow);
+    m_cashFloatError = errorLabel(frame);
+    m_cashFloatError->setObjectName(QStringLiteral("cashFloatError"));
+    layout->addWidget(m_cashFloatError);
+
+    m_start = new QPushButton(QStringLiteral("Start Session"), frame);
+    m_start->setObjectName(QStringLiteral("startSession"));
+    m_start->setAccessibleName(m_start->text());
+    m_start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px; }")
+                               .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
+    connect(m_start, &QPushButton::clicked, this, &PosSessionScreen::createSession);
+    connect(m_posId, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
+    connect(m_cashFloat, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
+    layout->addWidget(m_start);
+    showCreateBusy(false);
+    return frame;
+}
+
+void PosSessionScreen::showCreateBusy(bool busy)
+{
+    m_start->setEnabled(!busy);
+    m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
+                          : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+}
+
+void PosSessionScreen::showList()
+{
+    // The spinner stands in for the page only while nothing is listed yet.
+    const bool busy = m_tasks->isBusy(Load) || m_tasks->isBusy(Create) || m_tasks->isBusy(Close);
+    const bool waiting = m_sessions.isEmpty() && busy;
+    m_states->setCurrentIndex(waiting ? 0 : 1);
+}
+
+void PosSessionScreen::loadSessions()
+{
+    m_tasks->latest<QList<pos::PosSession>>(
+        Load, api::pos::listSessions(),
+        [this](QList<pos::PosSession> sessions) {
+            m_sessions = std::move(sessions);
+            m_list->setSessions(m_sessions);
+            showList();
+        },
+        [this](const std::exception &e) {
+            showList();
+            if (!api::isRefusal(e))
+                MessageBar::showError(this, QStringLiteral("Error loading sessions: ") + errorText(e));
+        });
+    showList();
+}
+
+void PosSessionScreen::createSession()
+{
+    const QString posId = m_posId->text();
+    const QString typed = m_cashFloat->text();
+    const std::optional<Money> cashFloat = Money::parse(typed);
+    // Spaces alone are a till name; the float only has to read as a number, negative included.
+    const QString posIdProblem = posId.isEmpty() ? QStringLiteral("Please enter POS ID") : QString();
+    const QString floatProblem = typed.isEmpty() ? QStringLiteral("Please enter cash float")
+                                 : !cashFloat  ? QStringLiteral("Please enter a valid number")
+                                               : QString();
+    m_posIdError->setText(posIdProblem);
+    m_posIdError->setVisible(!posIdProblem.isEmpty());
+    m_cashFloatError->setText(floatProblem);
+    m_cashFloatError->setVisible(!floatProblem.isEmpty());
+    if (!posIdProblem.isEmpty() || !floatProblem.isEmpty())
+        return;
+
+    m_tasks->exclusive<std::optional<pos::PosSession>>(
+        Create, [&] { return api::pos::createSession(posId, *cashFloat); },
+        [this](std::optional<pos::PosSession> session) {
+            MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
+            if (!session)
+                return;
+            // Selling takes this screen's place: going back from it does not come here.
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
+        },
+        [this](const std::exception &e) {
+            MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
+                                                     : QStringLiteral("Error creating session: ") + errorText(e));
+        });
+}
+
+void PosSessionScreen::closeSession(qint64 sessionId)
+{
+    const auto [box, confirm] = posadmin::confirmation(QStringLiteral("Close Session"), QStringLiteral("Are you sure you want to close this session?"),
+                                                       QStringLiteral("Close Session"), "closeSessionDialog", this);
+    box->open();
+    const bool asked = m_tasks->exclusive<int>(
+        Confirm, [box] { return dialogResult(box); },
+        [this, box, confirm, sessionId](int) {
+            const bool yes = box->clickedButton() == confirm;
+            box->deleteLater();
+            if (yes)
+                sendClose(sessionId);
+        });
+    if (!asked)
+        box->deleteLater();
+}
+
+void PosSessionScreen::sendClose(qint64 sessionId)
+{
+    m_tasks->exclusive(
+        Close, [sessionId] { return api::pos::closeSession(sessionId); },
+        [this] {
+            MessageBar::showSuccess(this, QStringLiteral("Session closed successfully"));
+            loadSessions();
+        },
+        [this](const std::exception &e) {
+            if (!api::isRefusal(e))
+                MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
+        });
+}
+
+void PosSessionScreen::openCalculator()
+{
+    const PosScreens::FloatCalculator &calculate = PosScreens::floatCalculator();
+    if (!calculate)
+        return;
+    m_tasks->exclusive<std::optional<Money>>(
+        Calculate, [&] { return calculate(this, pos::calculatorDenominations()); },
+        [this](std::optional<Money> total) {
+            if (total)
+                m_cashFloat->setText(money::fixed2(*total));
+        });
+}
+
+void PosSessionScreen::openCashUp(const pos::PosSession &session)
+{
+    const PosScreens::CashUpFactory &make = PosScreens::cashUpFactory();
+    Navigator *navigator = Navigator::of(this);
+    if (!make || !navigator)
+        return;
+    if (QWidget *screen = make(session.id, session.raw))
+        navigator->push(screen);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The till's start screen in restaurant mode: the organisation's floors as chips, the tables of
+// the floor shown with their open orders, and the sales screen of a table a tap away. In design
+// mode tables are added, dragged, edited and deleted, and "Save Layout" sends them. The floors
+// and tables last received are kept on this machine and shown when the host cannot be reached.
+// The floor has no route: the sales screen opens it in its own place.
+#include <QWidget>
+#include "core/restaurant/FloorPlan.h"
+
+class FloorPlanView;
+class PageTasks;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+class PosRestaurantFloor : public QWidget {
+    Q_OBJECT
+public:
+    explicit PosRestaurantFloor(qint64 sessionId, QWidget *parent = nullptr);
+
+    qint64 sessionId() const { return m_sessionId; }
+    const pos::FloorPlan &plan() const { return m_plan; }
+    FloorPlanView *view() const { return m_view; }
+    bool isLoading() const;
+    bool designMode() const { return m_design; }
+
+    void setDesignMode(bool on);
+    // Outside design mode: the table's sales screen, with its open order.
+    void openTable(int index);
+    // Design mode.
+    void addTable();
+    void editTable(int index);
+    void showTableOptions(int index);
+    void askToDelete(int index);
+    void saveLayout();
+    // "Exit POS": asks what to do with the open orders first, when there are any.
+    void exitPos();
+
+private:
+    void loadFloors();
+    void loadTables(qint64 floorId);
+    void tableClosed(std::optional<qint64> tableId, const QVariant &result);
+    void showFloors();
+    void showTables();
+    void leave();
+
+    enum Request { Floors, Tables, Open, Edit, Ask, Save };
+    qint64 m_sessionId;
+    pos::FloorPlan m_plan;
+    PageTasks *m_tasks = nullptr;
+    bool m_design = false;
+
+    QLabel *m_title = nullptr;
+    QToolButton *m_designSwitch = nullptr;
+    QStackedWidget *m_states = nullptr;
+    QScrollArea *m_chipStrip = nullptr;
+    QHBoxLayout *m_chipRow = nullptr;
+    QButtonGroup *m_chips = nullptr;
+    QScrollArea *m_area = nullptr;
+    FloorPlanView *m_view = nullptr;
+    QWidget *m_designRow = nullptr;
+    QToolButton *m_addButton = nullptr;  // the floating one
+};

@@ -1,0 +1,129 @@
+#include "screens/restaurant/RestaurantPaymentsList.h"
+
+#include "core/pos/Payments.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kBinSize = 32;
+constexpr int kMargin = 8;
+
+char32_t iconOf(const pos::PaymentLine &line)
+{
+    switch (pos::paymentIcon(QString(), line.method)) {
+    case pos::PaymentIcon::Cash: return Icons::MoneyBill;
+    case pos::PaymentIcon::Card: return Icons::CreditCard;
+    case pos::PaymentIcon::Mobile: return Icons::MobileScreen;
+    case pos::PaymentIcon::Generic: break;
+    }
+    return Icons::Wallet;
+}
+
+QString tenderedText(const pos::PaymentLine &line)
+{
+    return line.tendered != line.amount ? QStringLiteral("Tendered: ") + money::formatRand(line.tendered) : QString();
+}
+
+class PaymentCardDelegate : public QStyledItemDelegate {
+public:
+    PaymentCardDelegate(pos::Payments *payments, QObject *parent) : QStyledItemDelegate(parent), m_payments(payments) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), option.fontMetrics.height() * 3 + 2 * kMargin};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_payments->model().count())
+            return;
+        const pos::PaymentLine &line = m_payments->model().at(index.row());
+        painter->save();
+        const QRect card = option.rect.adjusted(2, 2, -2, -2);
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->setPen(Theme::color(selected ? Theme::Role::Primary : Theme::Role::Border));
+        painter->setBrush(Theme::color(Theme::Role::Card));
+        painter->drawRoundedRect(card, 6, 6);
+        const int h = option.fontMetrics.height();
+        const QRect icon(card.left() + kMargin, card.center().y() - 12, 24, 24);
+        painter->drawPixmap(icon, Icons::pixmap(iconOf(line), Icons::Style::Solid, 24, Theme::color(Theme::Role::Info)));
+        const QRect text(icon.right() + kMargin, card.top() + kMargin / 2, card.width() - 3 * kMargin - 24 - kBinSize, card.height());
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(Theme::color(Theme::Role::Text));
+        painter->drawText(QRect(text.left(), text.top(), text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(line.methodName, Qt::ElideRight, text.width()));
+        painter->setFont(option.font);
+        painter->drawText(QRect(text.left(), text.top() + h, text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                          money::formatRand(line.amount));
+        painter->setPen(Theme::color(Theme::Role::MutedText));
+        painter->drawText(QRect(text.left(), text.top() + 2 * h, text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                          tenderedText(line));
+        const QRect bin(card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize);
+        painter->drawPixmap(bin.adjusted(6, 6, -6, -6),
+                            Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kBinSize - 12, Theme::color(Theme::Role::Error)));
+        painter->restore();
+    }
+
+private:
+    pos::Payments *m_payments;
+};
+} // namespace
+
+RestaurantPaymentsList::RestaurantPaymentsList(pos::Payments *payments, QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("payments"));
+    setAccessibleName(QStringLiteral("Payments"));
+    setModel(&payments->model());
+    setItemDelegate(new PaymentCardDelegate(payments, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QRect RestaurantPaymentsList::removeRect(int row) const
+{
+    const QRect card = visualRect(model()->index(row, 0)).adjusted(2, 2, -2, -2);
+    return {card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize};
+}
+
+void RestaurantPaymentsList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && removeRect(index.row()).contains(event->position().toPoint())) {
+        emit removeRequested(index.row());
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void RestaurantPaymentsList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        if (currentIndex().isValid())
+            emit removeRequested(currentIndex().row());
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        QListView::keyPressEvent(event);
+        return;
+    default:
+        // Digits, Enter and the rest are the checkout's keys, never a search in the list.
+        event->ignore();
+    }
+}
