@@ -1,6 +1,7 @@
-// The host printer channel on a real CUPS scheduler: a private cupsd that the CTest fixture
-// starts (tests/cups/start-cupsd.sh) with a raw queue "receipts", whose device the test points
-// at its own listener on 127.0.0.1. Run through ctest, which starts the fixture first.
+// The host printer channel on a real CUPS scheduler: a private cupsd of this run's own
+// (tests/cups/start-cupsd.sh, in a new folder under the system temporary folder, on a port of its
+// own) with a raw queue "receipts", whose device the test points at its own listener on
+// 127.0.0.1. Runs beside any other run of the suite; the machine's own scheduler is never used.
 #include "testkit/TestRegistry.h"
 #include "testkit/Await.h"
 #include "testkit/JsonText.h"
@@ -10,6 +11,8 @@
 #include "platform/PrinterChannel.h"
 #include "services/PrinterService.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -20,6 +23,40 @@ class CupsChannelTest : public QObject {
     Q_OBJECT
 
     CupsPrinterChannel m_channel;
+    QString m_folder;  // the scheduler's, while it runs
+
+    static QString script(const char *name)
+    {
+        return qEnvironmentVariable("TARVEL_FIXTURES") + QLatin1Char('/') + QLatin1String(name);
+    }
+
+    // What the scheduler logged as errors ("E [date] ..."), such as a job its backend could not
+    // send.
+    QString schedulerErrors() const
+    {
+        QFile log(m_folder + QStringLiteral("/log/error_log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList errors;
+        for (const QByteArray &line : log.readAll().split('\n'))
+            if (line.startsWith("E "))
+                errors << QString::fromUtf8(line);
+        return errors.join(QLatin1Char('\n'));
+    }
+
+    // Waits until the printer has taken n jobs; a job the scheduler failed ends the wait at once
+    // with its error. The minute is only a bound for a scheduler that neither prints nor fails.
+    QString waitForJobs(testkit::TcpSink &printer, int n)
+    {
+        const QDeadlineTimer bound(60000);
+        while (!bound.hasExpired()) {
+            if (printer.waitForClosed(n, 100))
+                return {};
+            if (const QString errors = schedulerErrors(); !errors.isEmpty())
+                return QStringLiteral("the scheduler failed the job:\n") + errors;
+        }
+        return QStringLiteral("the job never reached the listener");
+    }
 
     // Points the fixture's raw queue at a device address.
     bool setDevice(const QString &uri)
@@ -36,11 +73,24 @@ class CupsChannelTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString server = qEnvironmentVariable("CUPS_SERVER");
-        // Never the machine's own scheduler: only the fixture's socket.
-        QVERIFY2(!server.isEmpty() && server.endsWith(QLatin1String("/cups.sock")),
-                 "CUPS_SERVER must name the fixture's socket; run this test through ctest (ctest -R cups)");
-        QVERIFY2(QFileInfo(server).exists(), qPrintable(QStringLiteral("the fixture's scheduler is not running: no %1").arg(server)));
+        QProcess start;
+        start.start(QStringLiteral("bash"), {script("start-cupsd.sh")});
+        QVERIFY2(start.waitForFinished(60000) && start.exitCode() == 0,
+                 qPrintable(QStringLiteral("the private scheduler did not start:\n") + QString::fromUtf8(start.readAllStandardError())));
+        m_folder = QString::fromUtf8(start.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1);
+        const QString server = m_folder + QStringLiteral("/cups.sock");
+        QVERIFY2(QFileInfo(server).exists(), qPrintable(QStringLiteral("no scheduler socket at %1").arg(server)));
+        // libcups and lpadmin read the scheduler from here: never the machine's own.
+        qputenv("CUPS_SERVER", server.toLocal8Bit());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_folder.isEmpty())
+            return;
+        QProcess stop;
+        stop.start(QStringLiteral("bash"), {script("stop-cupsd.sh"), m_folder});
+        stop.waitForFinished(30000);
     }
 
     void scanListsTheFixtureQueue()
@@ -78,13 +128,15 @@ private slots:
         argument["data"] = data;
         const Json answer = testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument));
         QCOMPARE(answer, Json(true));
-        QVERIFY2(printer.waitForClosed(1, 60000), "the job never reached the listener");
+        if (const QString failure = waitForJobs(printer, 1); !failure.isEmpty())
+            QFAIL(qPrintable(failure));
         QCOMPARE(printer.received().size(), 1);
         QCOMPARE(printer.received().first().toHex(), expected.toHex());
 
         // The drawer pulse through the service goes the same way.
         QVERIFY(testkit::await(PrinterService(m_channel).openCashDrawer(QStringLiteral("receipts"))));
-        QVERIFY(printer.waitForClosed(2, 60000));
+        if (const QString failure = waitForJobs(printer, 2); !failure.isEmpty())
+            QFAIL(qPrintable(failure));
         QCOMPARE(printer.received().at(1).toHex(), QByteArray("1b700019fa"));
     }
 
