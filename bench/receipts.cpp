@@ -1,7 +1,8 @@
 // Receipt benchmark: building the bytes of one 30-line receipt, and sending a receipt to a
 // printer on the loopback address (connect, write, close, with the printer's fixed wait set to
-// zero), timed apart. Also the same receipt as an 80 mm PDF. Prints medians and the slowest run.
-// See bench/README.md.
+// zero), timed apart. Also the same receipt as an 80 mm PDF, and the longest pause of the event
+// loop while a receipt goes to a printer that refuses the connection or never answers. Prints
+// medians and the slowest run. See bench/README.md.
 #include "core/Preferences.h"
 #include "core/printing/NetworkReceipt.h"
 #include "core/printing/PrinterConfigStore.h"
@@ -10,12 +11,14 @@
 #include "core/Money.h"
 
 #include "PeakMemory.h"
+#include "testkit/TcpSink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
@@ -61,6 +64,52 @@ Figures summary(std::vector<double> samples)
     return {samples[samples.size() / 2], samples.back()};
 }
 
+// The longest gap between two ticks of a 5 ms timer: how long the window would stand still.
+class LoopProbe {
+public:
+    LoopProbe()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(5);
+    }
+    qint64 longestPause() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+NativePrinterDevice loopbackAt(quint16 port)
+{
+    NativePrinterDevice printer;
+    printer.id = QStringLiteral("loopback");
+    printer.name = QStringLiteral("Loopback");
+    printer.address = QStringLiteral("127.0.0.1");
+    printer.port = port;
+    printer.lastSeen = QDateTime::currentDateTime();
+    return printer;
+}
+
+// The event loop's longest pause while a receipt goes to the printer, in ms.
+qint64 longestPauseWhileSending(NativePrinterService &service, const NativePrinterDevice &printer, const Json &receipt)
+{
+    service.setSelectedPrinter(printer);
+    LoopProbe probe;
+    QCoro::waitFor(service.printReceipt(receipt));
+    QElapsedTimer tail;
+    tail.start();
+    while (tail.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return probe.longestPause();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,13 +142,7 @@ int main(int argc, char **argv)
     NativePrinterService service;
     service.initialize();
     service.setWaits({std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    NativePrinterDevice printer;
-    printer.id = QStringLiteral("loopback");
-    printer.name = QStringLiteral("Loopback");
-    printer.address = QStringLiteral("127.0.0.1");
-    printer.port = sink.serverPort();
-    printer.lastSeen = QDateTime::currentDateTime();
-    service.setSelectedPrinter(printer);
+    service.setSelectedPrinter(loopbackAt(sink.serverPort()));
 
     std::vector<double> send;
     int failures = 0;
@@ -126,6 +169,12 @@ int main(int argc, char **argv)
         pdf.push_back(clock.nsecsElapsed() / 1e6);
     }
 
+    // The window keeps running while a printer refuses or stays silent (goal: no pause over 50 ms).
+    const qint64 refusedPause = longestPauseWhileSending(service, loopbackAt(testkit::refusingPort()), receipt);
+    service.updateConfig(Json::parse(R"({"timeout": 300})"));
+    testkit::SilentPort silent;
+    const qint64 silentPause = longestPauseWhileSending(service, loopbackAt(silent.port()), receipt);
+
     // Every byte reached the printer before the last connection closed.
     QElapsedTimer settle;
     settle.start();
@@ -139,6 +188,8 @@ int main(int argc, char **argv)
     std::printf("bytes received by the printer: %lld of %lld\n", static_cast<long long>(receivedBytes),
                 static_cast<long long>(bytes.size()) * sendRuns);
     std::printf("80 mm PDF:            median %8.2f ms   slowest %8.2f ms   (20 runs)\n", p.median, p.slowest);
+    std::printf("longest pause of the event loop: %lld ms to a refusing printer, %lld ms to a silent one (300 ms limit)\n",
+                static_cast<long long>(refusedPause), static_cast<long long>(silentPause));
     std::printf("peak memory: %ld KiB\n", peakKiB());
     return failures == 0 ? 0 : 1;
 }

@@ -232,12 +232,13 @@ private slots:
         launch.scope = QStringLiteral("sales");
         launch.text = QStringLiteral("Anyone?");
         AiRequests *page = openPage(launch);
-        page->conversation()->setTimings({10s, 100ms, 300ms, 1s});
         QVERIFY(socket->waitForQuestions(1));
         QVERIFY(page->conversation()->isWaiting());
+        const QPointer<assistant::AssistantConversation> conversation = page->conversation();
         QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("exitButton")), Qt::LeftButton);
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/home"));
-        QTest::qWait(700);
+        // The conversation goes with its page, and its answer limit with it: nothing can come late.
+        QTRY_VERIFY(conversation.isNull());
         QVERIFY(!MessageBar::history().contains(QStringLiteral("No response received from server")));
     }
 
