@@ -23,7 +23,8 @@ QString messageOr(const Json &reply, const QString &fallback)
 
 Json readReply(const HttpReply &reply, const ReplyRules &rules)
 {
-    const std::optional<Json> decoded = reply.json();
+    // Not const: the decoded body is handed on, not copied (a list's body can be tens of MB).
+    std::optional<Json> decoded = reply.json();
     if (rules.decodeFirst && !decoded)
         throw ApiError(Failure::NotJson, rules.notJson);
     if (reply.status != 200)
@@ -32,7 +33,7 @@ Json readReply(const HttpReply &reply, const ReplyRules &rules)
         throw ApiError(Failure::NotJson, rules.notJson);
     if (rules.objectRequired && !decoded->is_object())
         throw ApiError(Failure::WrongShape, rules.wrongShape);
-    return *decoded;
+    return std::move(*decoded);
 }
 
 void rethrowAsApiError(std::exception_ptr failure)
@@ -82,6 +83,7 @@ QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, A
         request.body = json::dump(body);
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
+        request.maximumBytes = limits.maximumBytes;
         request.repeatable = attempts == Attempts::Repeatable;
         co_return co_await Http::send(std::move(request));
     } catch (...) {

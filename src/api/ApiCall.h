@@ -52,11 +52,19 @@ QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attem
 // only transport failures are mapped.
 QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts = Attempts::Once);
 
-// Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s.
+// Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s,
+// and the size its reply may have (0: Http::defaultMaximumBytes; lists: Http::listMaximumBytes).
 struct Limits {
     std::chrono::milliseconds connect{45000};
     std::chrono::milliseconds overall{45000};
+    qint64 maximumBytes = 0;
 };
+// The limits of a list read: the routine's times, and room for a large business's list.
+inline Limits listLimits(Limits times = Limits{})
+{
+    times.maximumBytes = Http::listMaximumBytes;
+    return times;
+}
 // postRaw with the session's headers and the given limits.
 QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts = Attempts::Once);
 

@@ -23,6 +23,7 @@ int g_inFlight = 0;
 // than race a short timer against a busy machine.
 struct OverallLimit {
     const bool *sent;
+    bool once;  // a write, sent a single time
     std::function<void()> cut;
 };
 
@@ -144,11 +145,11 @@ HttpRequest Http::jsonPost(const QUrl &url, const Json &body, const Headers &ext
 
 int Http::requestsInFlight() { return g_inFlight; }
 
-int Http::expireSentRequestsForTests()
+int Http::expireSentRequestsForTests(SentRequests which)
 {
     std::vector<std::function<void()>> cuts;
     for (const OverallLimit *limit : overallLimits())
-        if (*limit->sent)
+        if (*limit->sent && (which == SentRequests::All || limit->once))
             cuts.push_back(limit->cut);
     for (const auto &cut : cuts)
         cut();
@@ -208,6 +209,18 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
                      });
     if (request.connectTimeout.count() > 0)
         connectTimer.start(Timeouts::scale(request.connectTimeout));
+    // The body is taken as it arrives into one buffer sized by the announced length, so a large
+    // reply is never held twice (Qt's buffer and ours) nor copied as it grows.
+    QByteArray received;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&received, reply, limit] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > 0 && announced <= limit && announced > received.capacity())
+            received.reserve(announced);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&received, &cut, reply] {
+        if (cut == Cut::None)
+            received.append(reply->readAll());
+    });
 
     QTimer overallTimer;
     overallTimer.setSingleShot(true);
@@ -218,7 +231,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         reply->abort();
     };
     QObject::connect(&overallTimer, &QTimer::timeout, reply, cutOverall);
-    const ListedLimit listed(OverallLimit{&sent, cutOverall});
+    const ListedLimit listed(OverallLimit{&sent, once, cutOverall});
     const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
     overallTimer.start(Timeouts::scale(overall));
 
@@ -259,7 +272,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers << pair;
-    result.body = reply->readAll();
+    received.append(reply->readAll());
+    result.body = std::move(received);
     co_return result;
 }
 

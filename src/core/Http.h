@@ -67,13 +67,19 @@ HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHead
 // Requests sent and not yet finished or failed; tests wait for it to reach 0 before looking.
 int requestsInFlight();
 // Ends, as if their overall limit had passed, the requests in flight that are already on the
-// wire; answers how many. Tests call it to time a request out once the host holds it.
-int expireSentRequestsForTests();
+// wire (all, or only the writes); answers how many. Tests call it to time a request out once the
+// host holds it.
+enum class SentRequests { All, Writes };
+int expireSentRequestsForTests(SentRequests which = SentRequests::All);
 
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};
 // Replies are outside input: a body longer than this is refused when the caller gives no limit.
 inline constexpr qint64 defaultMaximumBytes = 16 * 1024 * 1024;
+// A list a business has grown (100,000 payments come to about 47 MB) is not a hostile reply: list
+// reads take this limit, well above what a million rows need, so the cap still stops a host that
+// never ends its body.
+inline constexpr qint64 listMaximumBytes = qint64(1024) * 1024 * 1024;
 }
 
 // Injectable durations so tests never wait for real time-outs.

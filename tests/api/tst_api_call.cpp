@@ -124,6 +124,25 @@ private slots:
         }
     }
 
+    // A business's long list is not a hostile reply: list reads take replies past the 16 MiB that
+    // any other reply is held to, and the body arrives whole.
+    void listReadsTakeLargeReplies()
+    {
+        const QByteArray rows = "{\"rows\":[" + QByteArray("{\"id\":1234567,\"name\":\"A long enough row\"},").repeated(420000)
+            + "{\"id\":0}]}";
+        QVERIFY(rows.size() > Http::defaultMaximumBytes);
+        m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, rows, "application/json"));
+        const HttpReply list = testkit::await(api::postRaw(QStringLiteral("/list"), Json::object(), api::listLimits(), api::Repeatable));
+        QCOMPARE(list.body.size(), rows.size());
+        QCOMPARE(list.body.right(12), rows.right(12));
+        try {
+            testkit::await(api::postRaw(QStringLiteral("/list"), Json::object(), api::Repeatable));
+            QFAIL("a reply past the limit of an ordinary read must fail");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), Failure::TooLarge);
+        }
+    }
+
     void sessionKeysComeFromThePreferences()
     {
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));

@@ -86,7 +86,8 @@ class WritesOnceTest : public QObject {
         } else {
             // The limit runs out once the host holds the write, however slow the machine is.
             auto pending = write();
-            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            // Writes only: some writes first read what they send (the e-mail its document's link).
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
             QCOMPARE(testkit::failureText(std::move(pending)), kNoAnswer);
         }
         QCOMPARE(m_host.requests(path).size(), 1);

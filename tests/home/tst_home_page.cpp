@@ -283,7 +283,7 @@ private slots:
         Harness::find<QPushButton>(page, "requestAccess")->click();
         // The time-out row's limit runs out once the host holds the request.
         if (QByteArray(QTest::currentDataTag()) == "time-out")
-            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText().startsWith(message), 10000);
         QCOMPARE(h.host.requests(kJoin).first().json->value("org_id", ""), std::string("42"));
         QTRY_VERIFY(!page->isLoading());

@@ -244,7 +244,7 @@ private slots:
         chooseLanguage(page, 1);
         // The time-out row's limit runs out once the host holds the request.
         if (QByteArray(QTest::currentDataTag()) == "time-out")
-            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
         QTRY_VERIFY(!MessageBar::history().isEmpty());
         if (message != QLatin1String("*"))
             QCOMPARE(MessageBar::lastText(), message);

@@ -24,11 +24,12 @@ nodes = [0]
 
 
 def read_node(acc):
+    """Reads what a reader reads of a node; true when it is on screen."""
     nodes[0] += 1
     acc.name
     acc.description
     acc.getRoleName()
-    acc.getState().getStates()
+    showing = acc.getState().contains(pyatspi.STATE_SHOWING)
     for query in (lambda: acc.queryText().getText(0, -1),
                   lambda: acc.queryValue().currentValue,
                   lambda: [acc.queryAction().getName(i) for i in range(acc.queryAction().nActions)],
@@ -36,18 +37,23 @@ def read_node(acc):
                   lambda: (acc.queryTable().nRows, acc.queryTable().nColumns),
                   lambda: acc.queryTable().getAccessibleAt(0, 0),
                   lambda: acc.getIndexInParent(),
-                  lambda: acc.parent):
+                  lambda: acc.parent,
+                  lambda: acc.getRelationSet()):
         try:
             query()
         except Exception:
             pass
+    return showing
 
 
 def walk(acc, depth=0):
     if acc is None or depth > MAX_DEPTH:
         return
     try:
-        read_node(acc)
+        # What is not on screen (the pages under the current one) is read but not entered, as a
+        # reader reads the screen.
+        if not read_node(acc) and depth > 1:
+            return
         count = acc.childCount
     except Exception:
         return

@@ -114,7 +114,7 @@ Json statementDetailsBody(const Session &session, const Id &statementId)
 
 QCoro::Task<std::optional<StatementDetails>> statementDetails(Id statementId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, statementDetailsBody(Session::current(), statementId), Repeatable);
+    const HttpReply reply = co_await postRaw(kBankingSlash, statementDetailsBody(Session::current(), statementId), listLimits(), Repeatable);
     if (reply.status != 200)
         co_return std::nullopt;
     const Json body = readReply(reply, ReplyRules{});
@@ -138,7 +138,7 @@ Json accountDetailsBody(const Session &session, const Id &accountId)
 
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, accountDetailsBody(Session::current(), accountId), Repeatable);
+    const HttpReply reply = co_await postRaw(kBankingSlash, accountDetailsBody(Session::current(), accountId), listLimits(), Repeatable);
     const Answer answer = answerOf(reply);
     if (!answer.body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));

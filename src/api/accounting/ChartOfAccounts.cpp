@@ -38,7 +38,9 @@ Json chartBody(const Session &session)
 
 QCoro::Task<ChartOfAccounts> loadChart(Limits limits)
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/coa"), chartBody(Session::current()), limits, Repeatable);
+    // The chart brings every journal's entries: a list that grows with the business.
+    const HttpReply reply =
+        co_await postRaw(QStringLiteral("/accounting/coa"), chartBody(Session::current()), listLimits(limits), Repeatable);
     co_return readChart(reply);
 }
 

@@ -144,7 +144,7 @@ QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
     const QString userId = co_await api::crm::userIdOrUsername();
     const Json body = paymentListBody(Session::current(), userId, searchText, paymentType);
     const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/journals/entries"), body,
-                                             Limits{49000ms, Http::defaultOverallTimeout}, Repeatable);
+                                             listLimits({49000ms, Http::defaultOverallTimeout}), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;

@@ -26,7 +26,7 @@ QCoro::Task<Session> listingSession()
     co_return session;
 }
 
-Limits productListLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
+Limits productListLimits() { return listLimits({49000ms, Http::defaultOverallTimeout}); }
 Limits pickerLimits() { return Limits{0ms, Http::defaultOverallTimeout}; }
 
 Json productListBody(const Session &session, const ProductFilters &filters)

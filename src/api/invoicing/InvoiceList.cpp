@@ -6,7 +6,7 @@ using namespace std::chrono_literals;
 
 namespace api::invoicing {
 
-Limits listLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
+Limits invoiceListLimits() { return listLimits({49000ms, Http::defaultOverallTimeout}); }
 
 Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,
               const QString &invoiceId)
@@ -25,7 +25,7 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     const QString userId = co_await api::crm::userIdOrUsername();
     const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
                                              listBody(Session::current(), userId, searchText, type, invoiceId),
-                                             listLimits(), Repeatable);
+                                             invoiceListLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;

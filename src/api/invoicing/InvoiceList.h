@@ -12,7 +12,7 @@ namespace api::invoicing {
 
 // The list connects within 49 s (its host can be slow to start answering); it ends at the
 // program's overall limit.
-Limits listLimits();
+Limits invoiceListLimits();
 
 // List body, keys in order: org_id, search_key (trimmed), userid, invoicetype, id (null without one).
 Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,

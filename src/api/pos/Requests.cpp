@@ -34,9 +34,11 @@ bool isRead(const Json &body)
 
 QCoro::Task<HttpReply> postRaw(Json body)
 {
-    const Attempts attempts = isRead(body) ? Attempts::Repeatable : Attempts::Once;
     const QString path = pathFor(body);
-    return api::postRaw(path, std::move(body), attempts);
+    // Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
+    if (isRead(body))
+        return api::postRaw(path, std::move(body), listLimits(), Attempts::Repeatable);
+    return api::postRaw(path, std::move(body), Attempts::Once);
 }
 
 QCoro::Task<Json> post(Json body, ReplyRules rules)

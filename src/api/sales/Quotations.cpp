@@ -56,7 +56,7 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), quotationLimits(), Repeatable);
+    const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), listLimits(quotationLimits()), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
