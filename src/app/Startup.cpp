@@ -3,6 +3,7 @@
 #include "app/LifecycleHook.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
+#include "core/Dates.h"
 #include "platform/LaunchAddress.h"
 #include "platform/SingleInstance.h"
 #include "services/NotificationProvider.h"
@@ -15,6 +16,7 @@
 
 int runApplication(int argc, char **argv)
 {
+    dates::settleLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvel-accounting"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));

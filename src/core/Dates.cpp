@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 
 #include <QTimeZone>
+#include <ctime>
 
 #include <memory>
 #include <string>
@@ -235,11 +236,15 @@ private:
     qsizetype m_pos = 0;
 };
 
-// Local time as written; the reference moment is built once, as its zone lookup is not cheap.
+// Local time as written: one zone lookup for the date and time together (each setter of a
+// QDateTime does its own); a time that the clocks skip comes out as wallClock makes it.
 std::optional<QDateTime> localMoment(QDate date, QTime time)
 {
-    thread_local const QDateTime like(QDate(2000, 1, 1), QTime(12, 0), Qt::LocalTime);
-    const QDateTime local = wallClock(date, time, like);
+    QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid()) {
+        thread_local const QDateTime like(QDate(2000, 1, 1), QTime(12, 0), Qt::LocalTime);
+        local = wallClock(date, time, like);
+    }
     if (!local.isValid())
         return std::nullopt;
     return local;
@@ -341,6 +346,17 @@ std::optional<QDateTime> parseIso(const QString &text)
     if (!zoned)
         return localMoment(date, time);
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+void settleLocalZone()
+{
+    // Without TZ the C library looks at /etc/localtime again on every conversion of a local
+    // time (a file check per date read: four per row of a journal list). Naming that zone once
+    // makes it read once; the program follows the zone it started in.
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 QDate addCalendarDays(const QDate &date, int days)

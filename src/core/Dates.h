@@ -29,6 +29,10 @@ QString formatSkeleton(const QDateTime &moment, const QString &skeleton, const Q
 // such as "2024-02-30" or "25:00", gives nothing.
 std::optional<QDateTime> parseIso(const QString &text);
 
+// Reads the machine's time zone once for the whole run (see Dates.cpp); the program calls it at
+// start, before any date is read.
+void settleLocalZone();
+
 // Adds whole calendar days: the date moves by n days and the wall-clock time stays, even
 // when a daylight-saving change lies in between (adding 24 hours would not).
 QDate addCalendarDays(const QDate &date, int days);

@@ -11,9 +11,13 @@ const QLocale enUS(QLocale::English, QLocale::UnitedStates);
 // Runs the test in a zone with daylight saving, whatever the machine's own zone is.
 class ZoneScope {
 public:
+    // No zone: the machine's own, as the program starts.
     explicit ZoneScope(const char *zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
     {
-        qputenv("TZ", zone);
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
         tzset();
     }
     ~ZoneScope()
@@ -150,6 +154,22 @@ private slots:
         QCOMPARE(dates::formatIsoText(QStringLiteral("2024-03-05T10:00:00Z"), pattern, enUS), QStringLiteral("Mar 5, 2024"));
         QCOMPARE(dates::formatIsoText(QStringLiteral("soon"), pattern, enUS), QStringLiteral("soon"));
         QCOMPARE(dates::formatIsoText(QString(), pattern, enUS), QString());
+    }
+
+    // The program reads the machine's zone once at start: local times read as they did before.
+    void theMachinesZoneSettledOnceReadsTheSame()
+    {
+        ZoneScope machine(nullptr);
+        const qint64 summer = dates::parseIso(QStringLiteral("2024-07-01T10:00"))->toMSecsSinceEpoch();
+        const qint64 winter = dates::parseIso(QStringLiteral("2024-01-15"))->toMSecsSinceEpoch();
+        dates::settleLocalZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(dates::parseIso(QStringLiteral("2024-07-01T10:00"))->toMSecsSinceEpoch(), summer);
+        QCOMPARE(dates::parseIso(QStringLiteral("2024-01-15"))->toMSecsSinceEpoch(), winter);
+        // A zone given to the program is kept.
+        ZoneScope given("Europe/Berlin");
+        dates::settleLocalZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Berlin"));
     }
 
     void calendarDaysAcrossDaylightSaving()
