@@ -137,11 +137,17 @@ QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind)
     co_return AddedLine{Id::fromJson(json::at(items, "id")), json::str(reply, "message")};
 }
 
-QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
+QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to update line item");
-    co_await post(linePath(kind), std::move(body), rules);
+    const Json reply = co_await post(linePath(kind), std::move(body), rules);
+    co_return json::str(reply, "message");
+}
+
+QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
+{
+    co_await changeLineAnswer(std::move(body), kind);
 }
 
 QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind)

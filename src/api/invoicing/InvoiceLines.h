@@ -47,6 +47,8 @@ struct AddedLine {
 QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 // A refusal fails as Refused with the reply's message or "Failed to update line item".
 QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
+// The same, answering the host's "message" ("" when none).
+QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 // The host's "message" ("" when none). A refusal fails as Refused with the reply's message or
 // "Failed to remove line item".
 QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
