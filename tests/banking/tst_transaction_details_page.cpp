@@ -34,6 +34,16 @@ const char *kDetail = "{'data': {'transaction': {'id': 102, 'description': 'Card
                       "   'invoicetype': 'invoiceout', 'invoicestatus': 'open', 'invoicedue': '2026-12-28'},"
                       "  {'id': 58, 'invoicenumber': 'INV-0058', 'invoicetotal': 460.0, 'tax_amount': 60.0,"
                       "   'invoicetype': 'invoiceout', 'invoicestatus': 'open'}]}}";
+// Counts the times a widget was shown.
+struct ShowCount : QObject {
+    explicit ShowCount(QWidget *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Show;
+        return false;
+    }
+    int count = 0;
+};
 } // namespace
 
 class TransactionDetailsPageTest : public QObject {
@@ -185,6 +195,25 @@ private slots:
         QCOMPARE(page->reconciliation().invoices().size(), 0);  // a partner change drops the invoices
         QCOMPARE(page->reconciliation().counterparts().size(), 1);
         QCOMPARE(page->remainingLabel()->text(), QStringLiteral("1,130.00"));
+
+        // A partner the host is asked for shows a progress row while it answers, and is chosen
+        // with a click on its row.
+        api().handle(QStringLiteral("/crm/partners"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'partners': [{'id': 31, 'partnername': 'Dune Traders'}]}"));
+        });
+        auto *searching = page->findChild<QWidget *>(QStringLiteral("partnerSearching"));
+        ShowCount shown(searching);
+        typeSearch(page->partnerSearch(), QStringLiteral("dune"));
+        QTRY_COMPARE(page->partnerResults()->model()->rowCount(), 1);
+        QTRY_VERIFY(!searching->isVisible());
+        QVERIFY(shown.count > 0);
+        typeSearch(page->partnerSearch(), QStringLiteral("harb"));  // the detail's own partner, found here
+        QTRY_COMPARE(page->partnerResults()->model()->rowCount(), 1);
+        QVERIFY(testkit::clickRow(page->partnerResults(), 0));
+        QCOMPARE(page->partnerChip()->text(), QStringLiteral("Harbour Cafe"));
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->text() == u"Remove partner")
+                b->click();
         m_host.actions[QStringLiteral("detailed_transaction")] = ScriptedReply::json(200, js(kDetail));
         api().handle(QStringLiteral("/invoicing/listinvoices/"), [](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, js("{'invoices': [{'id': 70, 'invoicenumber': 'INV-0070', 'invoicetotal': 50,"

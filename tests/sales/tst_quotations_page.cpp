@@ -345,6 +345,32 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("1 quotation(s) could not be read"));
     }
 
+    // A window made narrow while the editor covered the list: the list shows cards for the new
+    // width once it is back, as it would had it been resized in view.
+    void theListFollowsAWidthChangedWhileCovered()
+    {
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        QuotationsPage *p = openList();
+        QVERIFY(p);
+        const auto rowHeight = [p] { return p->view()->visualRect(p->view()->model()->index(0, 0)).height(); };
+        QTRY_VERIFY(rowHeight() > 0);
+        const int wide = rowHeight();
+        p->editQuotation(p->quotations().front());
+        QTRY_VERIFY(h().currentPage() != p);
+        h().resize(QSize(400, 800));
+        QVERIFY(h().settle());
+        h().navigator().pop();
+        QTRY_COMPARE(h().currentPage(), p);
+        QTRY_VERIFY(rowHeight() != wide);
+        const int narrow = rowHeight();
+        // The same as a list opened narrow.
+        h().navigator().pop();
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        QuotationsPage *fresh = openList();
+        QVERIFY(fresh);
+        QTRY_COMPARE(fresh->view()->visualRect(fresh->view()->model()->index(0, 0)).height(), narrow);
+    }
+
     void bulkDeleteTakesDraftsOneAfterTheOther()
     {
         h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotestatus':'draft'},{'id':2,'quotestatus':'sent'},"
