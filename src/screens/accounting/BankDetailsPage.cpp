@@ -280,7 +280,7 @@ void BankDetailsPage::showRefusal(const std::exception &e, const QString &fallba
 {
     const auto *apiError = dynamic_cast<const api::ApiError *>(&e);
     const bool told = apiError && apiError->kind() == api::Failure::Refused && !apiError->message().isEmpty();
-    MessageBar::show(this, told ? apiError->message() : translate(fallbackKey));
+    MessageBar::showError(this, told ? apiError->message() : translate(fallbackKey));
 }
 
 void BankDetailsPage::_loadAccountDetails()
@@ -381,9 +381,10 @@ void BankDetailsPage::_linkBankFeed()
     _tasks->exclusive<bool>(
         Link, [id = accountId()] { return api::accounting::linkBankFeed(id); },
         [this](bool linked) {
-            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"));
+            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"),
+                             linked ? MessageBar::Kind::Info : MessageBar::Kind::Error);
         },
-        [this](const std::exception &) { MessageBar::show(this, QStringLiteral("Error linking bank feed")); });
+        [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); });
 }
 
 void BankDetailsPage::_deleteAccount()

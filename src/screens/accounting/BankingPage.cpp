@@ -305,7 +305,7 @@ void BankingPage::_loadStatementDetails(const Id &statementId)
         },
         [this](const std::exception &e) {
             setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error loading statement details: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading statement details: ") + errorText(e));
         });
 }
 

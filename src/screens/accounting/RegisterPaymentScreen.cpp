@@ -305,7 +305,7 @@ void RegisterPaymentScreen::_initializeData()
             _journals = *load.journals;
             showJournals();
         } else {
-            MessageBar::show(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
+            MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
         }
         if (load.history) {
             _unattachedPayments = load.history->unattached;

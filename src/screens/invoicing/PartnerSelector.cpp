@@ -168,7 +168,7 @@ void PartnerSelector::_loadPartners(const QString &searchText)
             setLoading(false);
                 },
         [this](const std::exception &e) {
-            MessageBar::show(this, tr("Error loading partners: ") + errorText(e));
+            MessageBar::showError(this, tr("Error loading partners: ") + errorText(e));
             setLoading(false);
         });
 }

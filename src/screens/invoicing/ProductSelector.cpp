@@ -190,7 +190,7 @@ void ProductSelector::_loadProducts(const QString &searchText)
             invoicing::ProductCache::store(searchText, load.all);
         },
         [this, searchText](const std::exception &e) {
-            MessageBar::show(this, productFailureText(e));
+            MessageBar::showError(this, productFailureText(e));
             setLoading(false);
             _loadCachedProducts(searchText);
         });
