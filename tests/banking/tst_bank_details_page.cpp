@@ -384,6 +384,32 @@ private slots:
         QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
     }
 
+    // A large file is read away from the window, which says what it is doing meanwhile, and all
+    // of it goes out in one request.
+    void aLargeStatementIsReadWithItsProgress()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("year.qif"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("!Type:Bank\n");
+        for (int i = 0; i < 20000; ++i)
+            file.write(QStringLiteral("D%1/01/2024\nT-%2.25\nPCard purchase %2\n^\n").arg(1 + i % 28).arg(i).toLatin1());
+        file.close();
+        testkit::installFakeFilePicker().next = path;
+        BankDetailsPage *page = open();
+        page->importButton()->click();
+        QVERIFY(page->isLoading());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().startsWith(QStringLiteral("Reading the statement")));
+        // The fake host reads the large request slowly in a test build: a generous bound.
+        QVERIFY2(QTest::qWaitFor([] { return MessageBar::lastText() == u"Statement imported: 2 transactions"; }, 60000),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(sent("batch_statement_create").size(), 1);
+        QCOMPARE(sent("batch_statement_create").first()["transdata"]["transactions"].size(), size_t(20000));
+        settle();
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().isEmpty());
+    }
+
     void aFileThatCannotBeReadSendsNothing()
     {
         QTemporaryDir folder;
