@@ -55,38 +55,24 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 }
 
 namespace {
-QCoro::Task<QuotationList> fetchList(Json body)
+QCoro::Task<RecordRows> fetchList(Json body)
 {
     const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), quotationLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    QuotationList list;
-    const auto rows = decoded.find("quotes");
-    if (rows == decoded.end() || rows->is_null())
-        co_return list;
-    if (!rows->is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    // Moved out of the reply: an organisation can hold many thousands of quotations.
-    list.quotes.reserve(rows->size());
-    for (Json &row : *rows) {
-        if (row.is_object())
-            list.quotes.push_back(std::move(row));
-        else
-            ++list.unreadable;
-    }
-    co_return list;
+    co_return takeRecordRows(decoded, "quotes");
 }
 } // namespace
 
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 {
-    QuotationList list = co_await fetchList(std::move(body));
-    co_return std::move(list.quotes);
+    RecordRows list = co_await fetchList(std::move(body));
+    co_return std::move(list.rows);
 }
 
-QCoro::Task<QuotationList> loadQuotationList(QString searchText)
+QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     co_return co_await fetchList(listBody(Session::current(), userId, searchText));
@@ -94,8 +80,8 @@ QCoro::Task<QuotationList> loadQuotationList(QString searchText)
 
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)
 {
-    QuotationList list = co_await loadQuotationList(std::move(searchText));
-    co_return std::move(list.quotes);
+    RecordRows list = co_await loadQuotationList(std::move(searchText));
+    co_return std::move(list.rows);
 }
 
 namespace {

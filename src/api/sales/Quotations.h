@@ -8,6 +8,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "core/Id.h"
 
 namespace api::sales {
@@ -26,11 +27,7 @@ QCoro::Task<std::vector<Json>> fetchQuotations(Json body);
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText);
 // The same, with the number of entries of "quotes" that are not records (left out), for the list
 // to say so rather than let them vanish.
-struct QuotationList {
-    std::vector<Json> quotes;
-    int unreadable = 0;
-};
-QCoro::Task<QuotationList> loadQuotationList(QString searchText);
+QCoro::Task<RecordRows> loadQuotationList(QString searchText);
 
 // Action bodies. Every value of the quotation goes back as it came ("" when absent); "orderid"
 // and "id" are its "id". Confirming and duplicating send the id of its partner map: a quotation

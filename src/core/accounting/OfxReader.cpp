@@ -265,7 +265,7 @@ private:
                 tag.chop(1);
             const qsizetype blank = tag.indexOf(' ');
             m_tag = blank < 0 ? tag : tag.first(blank);
-            if (m_progress && (++m_tags & 0xFFFF) == 0)
+            if (m_progress && ++m_tags % 65536 == 0)
                 m_progress(int(m_at * 100 / std::max<qsizetype>(1, m_text.size())));
             return true;
         }

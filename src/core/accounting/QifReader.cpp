@@ -259,7 +259,7 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
     QByteArrayView line;
     int number = 0;
     while (lines.next(line, number)) {
-        if (progress && (number & 0x3FFF) == 0)
+        if (progress && number % 16384 == 0)
             progress(int(lines.position() * 100 / std::max<qsizetype>(1, text.size())));
         if (line.isEmpty())
             continue;

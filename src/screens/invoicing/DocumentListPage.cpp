@@ -270,13 +270,6 @@ void DocumentListPage::refresh()
                                          });
 }
 
-QCoro::Task<DocumentListPage::DocumentRows> DocumentListPage::allReadable(QCoro::Task<std::vector<Json>> load)
-{
-    DocumentRows loaded;
-    loaded.rows = co_await std::move(load);
-    co_return loaded;
-}
-
 void DocumentListPage::reload()
 {
     m_tasks->latest<DocumentRows>(

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "api/ObjectList.h"
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
@@ -59,10 +60,7 @@ public:
     };
     // A load's documents, and how many entries of the reply were not documents (left out, and
     // said so: a list never loses rows without a word).
-    struct DocumentRows {
-        std::vector<Json> rows;
-        int unreadable = 0;
-    };
+    using DocumentRows = api::RecordRows;
     struct Setup {
         invoicing::DocumentKind kind = invoicing::DocumentKind::Invoice;
         const char *objectName = "";
@@ -149,8 +147,6 @@ protected:
 
     // The documents, as the list's search text narrows them on the host.
     virtual QCoro::Task<DocumentRows> loadRows() = 0;
-    // A load that reads every entry as a document.
-    static QCoro::Task<DocumentRows> allReadable(QCoro::Task<std::vector<Json>> load);
     // The rows of a successful load, before the model takes them.
     virtual void rowsLoaded(const std::vector<Json> &rows) { Q_UNUSED(rows); }
     // A full load begins (the session refresh first).

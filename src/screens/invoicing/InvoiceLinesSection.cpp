@@ -138,20 +138,6 @@ void InvoiceLinesSection::sendWaitingNow()
     dispatch();
 }
 
-namespace {
-// Posts changes one after the other, each answered before the next; nothing of a page in it.
-QCoro::Task<void> postChangesInTurn(std::vector<Json> bodies, api::invoicing::LineTarget::Kind kind)
-{
-    for (Json &body : bodies) {
-        try {
-            co_await api::invoicing::changeLine(std::move(body), kind);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Error updating line item:" << errorText(e);
-        }
-    }
-}
-} // namespace
-
 void InvoiceLinesSection::sendWaitingOnLeave()
 {
     const api::invoicing::LineTarget target = m_host->lineTarget();
@@ -169,7 +155,7 @@ void InvoiceLinesSection::sendWaitingOnLeave()
             bodies.push_back(api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change));
     }
     if (!bodies.empty())
-        QCoro::connect(postChangesInTurn(std::move(bodies), target.kind), qApp, [] {});
+        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target.kind), qApp, [] {});
 }
 
 void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)

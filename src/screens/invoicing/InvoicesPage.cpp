@@ -120,7 +120,7 @@ InvoicesPage::~InvoicesPage() = default;
 
 QCoro::Task<DocumentListPage::DocumentRows> InvoicesPage::loadRows()
 {
-    return allReadable(api::invoicing::loadInvoiceList(m_search->text(), _invoiceType, m_invoiceId));
+    return api::invoicing::loadInvoiceRows(m_search->text(), _invoiceType, m_invoiceId);
 }
 
 void InvoicesPage::applyQuery()

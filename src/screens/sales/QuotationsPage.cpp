@@ -92,20 +92,9 @@ QuotationsPage::QuotationsPage(QWidget *parent) : DocumentListPage(quotationList
 
 QuotationsPage::~QuotationsPage() = default;
 
-namespace {
-QCoro::Task<DocumentListPage::DocumentRows> quotationRows(QString search)
-{
-    api::sales::QuotationList list = co_await api::sales::loadQuotationList(std::move(search));
-    DocumentListPage::DocumentRows loaded;
-    loaded.rows = std::move(list.quotes);
-    loaded.unreadable = list.unreadable;
-    co_return loaded;
-}
-} // namespace
-
 QCoro::Task<DocumentListPage::DocumentRows> QuotationsPage::loadRows()
 {
-    return quotationRows(m_filters->searchField()->text());
+    return api::sales::loadQuotationList(m_filters->searchField()->text());
 }
 
 void QuotationsPage::rowsLoaded(const std::vector<Json> &rows)
