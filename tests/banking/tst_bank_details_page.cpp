@@ -53,6 +53,17 @@ class BankDetailsPageTest : public QObject {
         QTest::qWait(50);
         QVERIFY(QTest::qWaitFor([this] { return !m_page || !m_page->isLoading(); }, 10000));
     }
+    // A statement file of that name and content in the folder, picked by the next import.
+    static testkit::FakeFilePicker &pickedFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("the statement file could not be written");
+        testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
+        picker.next = path;
+        return picker;
+    }
     void waitForMessage(const QString &text)
     {
         QVERIFY2(QTest::qWaitFor([&text] { return MessageBar::lastText() == text; }, 5000), qPrintable(MessageBar::lastText()));
@@ -360,13 +371,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, rereads);
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("March.QIF"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
-        file.close();
-        testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
-        picker.next = path;
+        testkit::FakeFilePicker &picker =
+            pickedFile(folder, QStringLiteral("March.QIF"), "!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
         BankDetailsPage *page = open();
         api().setKeepAlive(true);
         m_host.actions[QStringLiteral("batch_statement_create")] = reply;
@@ -389,14 +395,10 @@ private slots:
     void aLargeStatementIsReadWithItsProgress()
     {
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("year.qif"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("!Type:Bank\n");
+        QByteArray year = "!Type:Bank\n";
         for (int i = 0; i < 20000; ++i)
-            file.write(QStringLiteral("D%1/01/2024\nT-%2.25\nPCard purchase %2\n^\n").arg(1 + i % 28).arg(i).toLatin1());
-        file.close();
-        testkit::installFakeFilePicker().next = path;
+            year += QStringLiteral("D%1/01/2024\nT-%2.25\nPCard purchase %2\n^\n").arg(1 + i % 28).arg(i).toLatin1();
+        pickedFile(folder, QStringLiteral("year.qif"), year);
         BankDetailsPage *page = open();
         page->importButton()->click();
         QVERIFY(page->isLoading());
@@ -413,12 +415,7 @@ private slots:
     void aFileThatCannotBeReadSendsNothing()
     {
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("march.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Date,Amount\n");
-        file.close();
-        testkit::installFakeFilePicker().next = path;
+        pickedFile(folder, QStringLiteral("march.csv"), "Date,Amount\n");
         BankDetailsPage *page = open();
         page->importButton()->click();
         waitForMessage(QStringLiteral("Error importing statement: Exception: CSV statements cannot be imported yet: export the statement "

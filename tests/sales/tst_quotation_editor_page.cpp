@@ -61,12 +61,17 @@ class QuotationEditorPageTest : public QObject {
         m_harness->settle();
         return page;
     }
-    NewQuotationPage *openWithLine(const char *status = "draft")
+    // The reply of quotation 42 of the status, with its one line.
+    static ScriptedReply quotationWithLine(const char *status)
     {
         Json record = js("{'id':42,'quotenumber':'Q-42','partner':{'id':5,'partnername':'Acme'}}");
         record["quotestatus"] = status;
         record["items"] = Json::array({js(kEditorLine)});
-        api().reply(kEditorOrder, ScriptedReply::json(200, Json{{"quotation", record}}));
+        return ScriptedReply::json(200, Json{{"quotation", record}});
+    }
+    NewQuotationPage *openWithLine(const char *status = "draft")
+    {
+        api().reply(kEditorOrder, quotationWithLine(status));
         Json argument = Json::object();
         argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
         NewQuotationPage *page = open(QVariant::fromValue(argument));
@@ -78,6 +83,17 @@ class QuotationEditorPageTest : public QObject {
     {
         auto *section = page->findChild<InvoiceLinesSection *>();
         return section ? section->rows().value(0) : nullptr;
+    }
+    // The first line's price, typed over in its wide row; null when the row is not there.
+    QLineEdit *typePrice(NewQuotationPage *page, const QString &text)
+    {
+        InvoiceLineRow *row = firstRow(page);
+        if (!row || !QTest::qWaitFor([row] { return row->isWide(); }))
+            return nullptr;
+        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
+        price->selectAll();
+        QTest::keyClicks(price, text);
+        return price;
     }
     QList<Json> lineItems()
     {
@@ -181,12 +197,8 @@ private slots:
         NewQuotationPage *page = openWithLine();
         QVERIFY(page);
         api().handle(kEditorLines, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'ok'}")); });
-        InvoiceLineRow *row = firstRow(page);
-        QVERIFY(row);
-        QTRY_VERIFY(row->isWide());
-        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
-        price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("99,5"));
+        QLineEdit *price = typePrice(page, QStringLiteral("99,5"));
+        QVERIFY(price);
         QCOMPARE(price->text(), QStringLiteral("99.5"));
         QTest::qWait(40);
         QCOMPARE(api().requests(kEditorLines).size(), 0);  // still within its 800 ms (80 here)
@@ -241,9 +253,7 @@ private slots:
         api().handle(kEditorOrder, [](const testkit::RecordedRequest &r) {
             if (r.json && r.json->contains("quotestatus"))
                 return ScriptedReply::json(200, js("{}"));
-            Json record = js("{'id':42,'quotenumber':'Q-42','quotestatus':'invoiced','partner':{'id':5,'partnername':'Acme'}}");
-            record["items"] = Json::array({js(kEditorLine)});
-            return ScriptedReply::json(200, Json{{"quotation", record}});
+            return quotationWithLine("invoiced");
         });
         const qsizetype orders = api().requests(kEditorOrder).size();
         m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice"))->click();
@@ -312,17 +322,8 @@ private slots:
         NewQuotationPage *page = openWithLine();
         QVERIFY(page);
         api().handle(kEditorLines, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'Line updated'}")); });
-        api().handle(kEditorOrder, [](const testkit::RecordedRequest &) {
-            Json record = js("{'id':42,'quotenumber':'Q-42','quotestatus':'draft'}");
-            record["items"] = Json::array({js(kEditorLine)});
-            return ScriptedReply::json(200, Json{{"quotation", record}});
-        });
-        InvoiceLineRow *row = firstRow(page);
-        QVERIFY(row);
-        QTRY_VERIFY(row->isWide());
-        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
-        price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("100"));
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &) { return quotationWithLine("draft"); });
+        QVERIFY(typePrice(page, QStringLiteral("100")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(!page->isEditing());
         QStringList order;
@@ -337,9 +338,9 @@ private slots:
 
         // Typed, then the editor closed at once: the value still reaches the host.
         page->setEditing(true);
-        row = firstRow(page);
+        InvoiceLineRow *row = firstRow(page);
         QVERIFY(row);
-        price = row->field(InvoiceLineRow::Field::Price);
+        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
         QTRY_VERIFY(price->isEnabled());
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("50"));
