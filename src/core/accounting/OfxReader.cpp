@@ -17,7 +17,6 @@ constexpr std::array<const char *, 6> kTransactionKeys = {"TRNTYPE", "DTPOSTED",
 enum TransactionKey { TrnType, DtPosted, TrnAmt, FitId, Name, Memo };
 enum StatementKey { BankId, AcctId };
 
-bool ofxBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool ofxDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool sameTag(QByteArrayView tag, const char *key)
@@ -33,16 +32,6 @@ int keyIndex(const std::array<const char *, N> &keys, QByteArrayView tag)
         if (sameTag(tag, keys[i]))
             return int(i);
     return -1;
-}
-
-QByteArrayView ofxTrimmed(QByteArrayView v)
-{
-    qsizetype from = 0, to = v.size();
-    while (from < to && ofxBlank(v[from]))
-        ++from;
-    while (to > from && ofxBlank(v[to - 1]))
-        --to;
-    return v.sliced(from, to - from);
 }
 
 void appendUtf8(std::string &out, char32_t code)
@@ -257,7 +246,7 @@ private:
             if (first == '?' || first == '!')
                 continue;
             m_tagLine = lineAt(open);
-            QByteArrayView tag = ofxTrimmed(m_text.sliced(open + 1, close - open - 1));
+            QByteArrayView tag = m_text.sliced(open + 1, close - open - 1).trimmed();
             m_closing = tag.startsWith('/');
             if (m_closing)
                 tag = tag.sliced(1);
@@ -284,7 +273,7 @@ private:
             m_at = end;
             if (raw.isEmpty())
                 return std::nullopt;
-            return decodeEntities(ofxTrimmed(raw));
+            return decodeEntities(raw.trimmed());
         }
         std::string raw;
         for (;;) {
@@ -304,7 +293,7 @@ private:
         }
         if (raw.empty())
             return std::nullopt;
-        return decodeEntities(ofxTrimmed(QByteArrayView(raw.data(), qsizetype(raw.size()))));
+        return decodeEntities(QByteArrayView(raw.data(), qsizetype(raw.size())).trimmed());
     }
 
     void readValue()

@@ -18,16 +18,6 @@ namespace {
 bool qifBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool qifDigit(char c) { return c >= '0' && c <= '9'; }
 
-QByteArrayView qifTrimmed(QByteArrayView v)
-{
-    qsizetype from = 0, to = v.size();
-    while (from < to && qifBlank(v[from]))
-        ++from;
-    while (to > from && qifBlank(v[to - 1]))
-        --to;
-    return v.sliced(from, to - from);
-}
-
 int qifNumber(QByteArrayView digits)
 {
     int n = 0;
@@ -59,7 +49,7 @@ std::optional<DateParts> splitDate(QByteArrayView value)
             apostrophe = true;
         if (count == 3)
             return std::nullopt;
-        parts[count++] = qifTrimmed(value.sliced(start, i - start));
+        parts[count++] = value.sliced(start, i - start).trimmed();
         start = i + 1;
     }
     if (count != 3)
@@ -174,7 +164,7 @@ DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
             ++records;
         if (section != Section::Transactions || !line.startsWith('D'))
             continue;
-        const std::optional<DateParts> d = splitDate(qifTrimmed(line.sliced(1)));
+        const std::optional<DateParts> d = splitDate(line.sliced(1).trimmed());
         if (!d || d->yearFirst)
             continue;
         apostrophes = apostrophes || d->apostrophe;
@@ -187,7 +177,7 @@ DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
             continue;
         if (found && *found != *says)
             throw StatementError(number, QStringLiteral("the date \"%1\" puts day and month the other way round from line %2")
-                                             .arg(QString::fromUtf8(qifTrimmed(line.sliced(1))))
+                                             .arg(QString::fromUtf8(line.sliced(1).trimmed()))
                                              .arg(foundLine));
         if (!found) {
             found = says;
@@ -279,7 +269,7 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
             finish();
             continue;
         }
-        const QByteArrayView value = qifTrimmed(line.sliced(1));
+        const QByteArrayView value = line.sliced(1).trimmed();
         if (record.firstLine == 0)
             record.firstLine = number;
         Json &f = record.fields;
