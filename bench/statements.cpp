@@ -1,25 +1,25 @@
-// The statement readers on large files: a generated OFX statement of 100,000 transactions and a
-// QIF file of the same size, each decoded and read five times; prints the median and the slowest
-// run of each and the peak memory. Target: under 1 s for each file.
+// The statement readers on large files: a generated OFX statement and a QIF file of the same
+// transactions, at 1,000, 10,000 and 100,000 transactions (or the counts given), each read as the
+// import does (kind, decoding, reading into the transfer record) beside the reference: a bare
+// parse with nlohmann::ordered_json of the record's own JSON bytes, in the same run. Prints the
+// medians, their ratio and the peak memory. Goal: at most 0.5 s at 100,000, and linear.
+#include "ParseReference.h"
 #include "PeakMemory.h"
+#include "core/Json.h"
 #include "core/accounting/StatementImport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
-#include <algorithm>
-#include <vector>
+#include <cstdio>
 
 namespace {
-constexpr int kTransactions = 100000;
-
-QByteArray ofxFile()
+QByteArray ofxFile(int transactions)
 {
     QByteArray out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>\n"
                      "<BANKACCTFROM><BANKID>250655<ACCTID>62845519023<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
                      "<BANKTRANLIST><DTSTART>20200101<DTEND>20241231\n";
-    out.reserve(kTransactions * 190);
-    for (int i = 0; i < kTransactions; ++i) {
+    out.reserve(qsizetype(transactions) * 190);
+    for (int i = 0; i < transactions; ++i) {
         const int day = 1 + i % 28, month = 1 + (i / 28) % 12, year = 2020 + i % 5;
         out += QStringLiteral("<STMTTRN>\n<TRNTYPE>%1\n<DTPOSTED>%2%3%4\n<TRNAMT>%5%6.%7\n<FITID>%8\n<NAME>Payee number %9\n"
                               "<MEMO>Card purchase %8\n</STMTTRN>\n")
@@ -38,11 +38,11 @@ QByteArray ofxFile()
     return out;
 }
 
-QByteArray qifFile()
+QByteArray qifFile(int transactions)
 {
     QByteArray out = "!Type:Bank\n";
-    out.reserve(kTransactions * 80);
-    for (int i = 0; i < kTransactions; ++i) {
+    out.reserve(qsizetype(transactions) * 80);
+    for (int i = 0; i < transactions; ++i) {
         const int day = 1 + i % 28, month = 1 + (i / 28) % 12, year = 2020 + i % 5;
         out += QStringLiteral("D%1/%2/%3\nT%4%5.%6\nPPayee number %7\nMCard purchase %8\nLGroceries\n^\n")
                    .arg(day, 2, 10, QChar(u'0'))
@@ -59,29 +59,44 @@ QByteArray qifFile()
     return out;
 }
 
-void measure(QTextStream &out, const char *name, const QString &fileName, const QByteArray &bytes)
+// The median reading of the file into its transfer record; `record` keeps the last one.
+double readingMs(const QString &fileName, const QByteArray &bytes, int runs, Json &record)
 {
-    std::vector<qint64> runs;
-    size_t count = 0;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const Json transfer = accounting::statementTransfer(fileName, bytes);
-        runs.push_back(timer.elapsed());
-        count = transfer["transactions"].size();
+    QList<double> times;
+    for (int run = 0; run < runs; ++run) {
+        // One record at a time, as an import holds: the last run's is let go before the clock starts.
+        record = Json();
+        QElapsedTimer clock;
+        clock.start();
+        record = accounting::statementTransfer(fileName, bytes);
+        times << elapsedMs(clock);
     }
-    std::sort(runs.begin(), runs.end());
-    out << name << ": " << count << " transactions, " << bytes.size() / (1024 * 1024) << " MiB; median " << runs[2]
-        << " ms, slowest " << runs.back() << " ms" << Qt::endl;
+    return median(times);
+}
+
+void measure(const char *kind, const QString &fileName, const QByteArray &bytes, int transactions)
+{
+    const int runs = runsFor(transactions);
+    Json record;
+    const double read = readingMs(fileName, bytes, runs, record);
+    if (record["transactions"].size() != size_t(transactions))
+        std::fprintf(stderr, "%s: %zu of %d transactions read\n", kind, record["transactions"].size(), transactions);
+    const QByteArray asJson = json::dump(record);
+    const double parse = bareParseMs(asJson, runs);
+    std::printf("%4s  %12d  %9.1f  %10.1f  %16.1f  %5.2fx\n", kind, transactions, bytes.size() / 1048576.0, read, parse,
+                parse > 0 ? read / parse : 0.0);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    measure(out, "OFX", QStringLiteral("statement.ofx"), ofxFile());
-    measure(out, "QIF", QStringLiteral("statement.qif"), qifFile());
-    out << "peak memory " << peakKiB() / 1024 << " MiB" << Qt::endl;
+    std::printf("statement files read into the transfer record, beside a bare parse of the record's JSON (medians)\n");
+    std::printf("%4s  %12s  %9s  %10s  %16s  %6s\n", "kind", "transactions", "file MiB", "reading ms", "JSON parse ms", "ratio");
+    for (int transactions : benchmarkRowCounts(argc, argv)) {
+        measure("OFX", QStringLiteral("statement.ofx"), ofxFile(transactions), transactions);
+        measure("QIF", QStringLiteral("statement.qif"), qifFile(transactions), transactions);
+    }
+    std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;
 }

@@ -81,6 +81,8 @@ QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, A
         request.url = AppConfig::buildApiUrl(path);
         request.headers = co_await RequestHelper::sessionHeaders();
         request.body = json::dump(body);
+        // Only the bytes go out: a large body (a statement file) is not held twice while it does.
+        body = Json();
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;

@@ -25,4 +25,10 @@ bool isRefusal(const std::exception &error)
     return apiError && apiError->kind() == Failure::Refused;
 }
 
+bool isNoAnswer(const std::exception &error)
+{
+    const auto *apiError = dynamic_cast<const ApiError *>(&error);
+    return apiError && apiError->kind() == Failure::NoAnswer;
+}
+
 } // namespace api

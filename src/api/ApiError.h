@@ -40,5 +40,7 @@ private:
 
 // True when the failure is the host's refusal (a status other than success).
 bool isRefusal(const std::exception &error);
+// True when a write went out and its answer never came (NoAnswer): it may have been booked.
+bool isNoAnswer(const std::exception &error);
 
 } // namespace api

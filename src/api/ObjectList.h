@@ -2,6 +2,7 @@
 // Reads a reply's list of records: a missing or null list is empty; anything but a list of
 // objects fails as WrongShape. Also its maps, and its lists read into records.
 #include <QList>
+#include <vector>
 #include "api/ApiError.h"
 #include "core/Json.h"
 
@@ -43,6 +44,31 @@ inline Json objectOrEmpty(const Json &reply, const char *key)
     if (!value.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     return value;
+}
+
+// A list page's records moved out of a reply (a list can hold many thousands: nothing is copied),
+// with the number of its entries that are not records, which the page names rather than let
+// them vanish. A missing or null list is empty; anything but a list fails as WrongShape.
+struct RecordRows {
+    std::vector<Json> rows;
+    int unreadable = 0;
+};
+inline RecordRows takeRecordRows(Json &reply, const char *key)
+{
+    RecordRows taken;
+    const auto list = reply.find(key);
+    if (list == reply.end() || list->is_null())
+        return taken;
+    if (!list->is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    taken.rows.reserve(list->size());
+    for (Json &row : *list) {
+        if (row.is_object())
+            taken.rows.push_back(std::move(row));
+        else
+            ++taken.unreadable;
+    }
+    return taken;
 }
 
 } // namespace api

@@ -293,6 +293,8 @@ QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body, bool repe
     request.url = uri;
     request.headers = co_await sessionHeaders();
     request.body = json::dump(body);
+    // Only the bytes go out: a large body (a statement file) is not held twice while it does.
+    body = Json();
     request.connectTimeout = std::chrono::seconds(45);
     request.overallTimeout = std::chrono::seconds(45);
     request.repeatable = repeatable;

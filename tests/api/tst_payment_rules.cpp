@@ -30,7 +30,9 @@ private slots:
         QTest::newRow("zero") << js("{'due_amount':0}") << true << "0";
         QTest::newRow("negative") << js("{'due_amount':'-5'}") << true << "-5";
         QTest::newRow("missing") << js("{}") << true << "0.00";
-        QTest::newRow("unreadable") << js("{'due_amount':'abc'}") << true << "abc";
+        // A due amount that is not a number says nothing of what is owed: the invoice stays open.
+        QTest::newRow("not a number") << js("{'due_amount':'abc'}") << false << "abc";
+        QTest::newRow("NaN") << js("{'due_amount':'NaN'}") << false << "NaN";
     }
     void settled()
     {

@@ -146,6 +146,16 @@ private slots:
                                                                                        QDate(2024, 1, 2), QStringLiteral("debit"), Id()}));
         }));
         addWrite("bank account", QStringLiteral("/accounting/banking"), Write([] { return api::accounting::createAccount({QStringLiteral("Main")}); }));
+        addWrite("bank statement", QStringLiteral("/accounting/banking/"), Write([] {
+            return api::accounting::createStatement(Id::fromJson(Json(3)), {QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("0"),
+                                                                            QStringLiteral("10")});
+        }));
+        addWrite("journal template", QStringLiteral("/accounting/submit-journal/"), Write([] {
+            return ignoring(api::accounting::submitTemplate(api::accounting::TemplateKind::Journals, js("{'id':2}")));
+        }));
+        addWrite("tax template", QStringLiteral("/accounting/submit-taxes/"), Write([] {
+            return ignoring(api::accounting::submitTemplate(api::accounting::TemplateKind::Taxes, js("{'id':3}")));
+        }));
         addWrite("chart applied", QStringLiteral("/accounting/submit-coa/"), Write([] {
             return ignoring(api::accounting::submitChart(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt));
         }));
@@ -160,6 +170,9 @@ private slots:
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
             return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));
+        }));
+        addWrite("quotation invoiced in its editor", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
+            return ignoring(api::sales::postAction(api::sales::invoicedBody(api::Session::current(), quotation), QStringLiteral("Failed")));
         }));
         addWrite("quotation to invoice", QStringLiteral("/invoicing/getinvoice"), Write([quotation] {
             return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));

@@ -5,6 +5,7 @@
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/RowClick.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
@@ -13,6 +14,7 @@
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/partials/ChoiceBox.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QCheckBox>
@@ -50,6 +52,17 @@ class BankDetailsPageTest : public QObject {
     {
         QTest::qWait(50);
         QVERIFY(QTest::qWaitFor([this] { return !m_page || !m_page->isLoading(); }, 10000));
+    }
+    // A statement file of that name and content in the folder, picked by the next import.
+    static testkit::FakeFilePicker &pickedFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("the statement file could not be written");
+        testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
+        picker.next = path;
+        return picker;
     }
     void waitForMessage(const QString &text)
     {
@@ -258,6 +271,87 @@ private slots:
         QCOMPARE(body["closing_balance"], Json("120"));
     }
 
+    // A statement or transaction whose answer never came is not sent again: the account is read
+    // again, its lists show what the host booked, and only then is a new one offered.
+    void anUnansweredCreationIsReadAgainNotSentTwice_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("statement") << "create_statement";
+        QTest::newRow("transaction") << "create_transaction";
+    }
+    void anUnansweredCreationIsReadAgainNotSentTwice()
+    {
+        QFETCH(QString, action);
+        BankDetailsPage *page = open();
+        api().setKeepAlive(true);
+        m_host.actions[action] = ScriptedReply::dropped();
+        // The host had booked it: the account read again holds it.
+        Json booked = js("{'data': {'account': {'id': 1, 'account_name': 'FNB Cheque'},"
+                         " 'transactions': [{'id': 101, 'description': 'Fee', 'amount': -85}, {'id': 300, 'description': 'Bank charges', 'amount': 20}],"
+                         " 'statements': [{'id': 12, 'name': 'March'}, {'id': 13, 'name': 'April'}]}}");
+        m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, booked);
+        if (action == u"create_statement") {
+            page->tabBar()->setCurrentIndex(1);
+            page->createStatementButton()->click();
+            auto *dialog = testkit::openDialog<NewStatementDialog>();
+            dialog->startDate()->setDate(QDate(2024, 4, 1));
+            dialog->endDate()->setDate(QDate(2024, 4, 30));
+            QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
+            QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
+            dialog->createButton()->click();
+        } else {
+            page->createTransactionButton()->click();
+            auto *dialog = testkit::openDialog<NewTransactionDialog>();
+            QTest::keyClicks(dialog->description(), QStringLiteral("Bank charges"));
+            QTest::keyClicks(dialog->amount(), QStringLiteral("20"));
+            dialog->createButton()->click();
+        }
+        waitForMessage(QStringLiteral("The connection dropped before the server answered; check before trying again"));
+        QVERIFY(QTest::qWaitFor([this] { return sent("detailed_bank").size() == 2; }, 5000));
+        settle();
+        api().setKeepAlive(false);
+        QCOMPARE(sent(action.toLatin1().constData()).size(), 1);
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        // What the read found is shown, and new ones are offered again.
+        QCOMPARE(page->statements().size(), 2);
+        QCOMPARE(json::str(page->statements().last(), "name"), QStringLiteral("April"));
+        QCOMPARE(page->transactions().size(), 2);
+        QVERIFY(page->createStatementButton()->isEnabled());
+        QVERIFY(page->createTransactionButton()->isEnabled());
+        QVERIFY(page->importButton()->isEnabled());
+    }
+
+    // A first load that fails shows why in the lists, with a way to try again, never "No
+    // statements yet"; an account whose lists hold something other than records is unreadable.
+    void aFailedFirstLoadShowsWhyAndTriesAgain_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}"));
+        QTest::newRow("a list for a statement") << ScriptedReply::json(200, js("{'data': {'account': {'id': 1}, 'statements': [[11, 'Feb']]}}"));
+    }
+    void aFailedFirstLoadShowsWhyAndTriesAgain()
+    {
+        QFETCH(ScriptedReply, reply);
+        const ScriptedReply good = m_host.actions[QStringLiteral("detailed_bank")];
+        m_host.actions[QStringLiteral("detailed_bank")] = reply;
+        BankDetailsPage *page = open();
+        page->tabBar()->setCurrentIndex(1);
+        auto *failed = page->findChild<LoadFailedView *>();
+        QVERIFY(failed);
+        QTRY_VERIFY(page->findChildren<LoadFailedView *>().first()->isVisible() || page->findChildren<LoadFailedView *>().last()->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("Could not load banking data"));
+        QVERIFY(!page->statementList()->isVisible());
+        m_host.actions[QStringLiteral("detailed_bank")] = good;
+        for (LoadFailedView *view : page->findChildren<LoadFailedView *>())
+            if (view->isVisible()) {
+                view->retryButton()->click();
+                break;
+            }
+        settle();
+        QTRY_VERIFY(page->statementList()->isVisible());
+        QCOMPARE(page->statements().size(), 2);
+    }
+
     void importingPostsTheStatementOnce_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
@@ -277,13 +371,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, rereads);
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("March.QIF"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
-        file.close();
-        testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
-        picker.next = path;
+        testkit::FakeFilePicker &picker =
+            pickedFile(folder, QStringLiteral("March.QIF"), "!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
         BankDetailsPage *page = open();
         api().setKeepAlive(true);
         m_host.actions[QStringLiteral("batch_statement_create")] = reply;
@@ -301,15 +390,32 @@ private slots:
         QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
     }
 
+    // A large file is read away from the window, which says what it is doing meanwhile, and all
+    // of it goes out in one request.
+    void aLargeStatementIsReadWithItsProgress()
+    {
+        QTemporaryDir folder;
+        QByteArray year = "!Type:Bank\n";
+        for (int i = 0; i < 20000; ++i)
+            year += QStringLiteral("D%1/01/2024\nT-%2.25\nPCard purchase %2\n^\n").arg(1 + i % 28).arg(i).toLatin1();
+        pickedFile(folder, QStringLiteral("year.qif"), year);
+        BankDetailsPage *page = open();
+        page->importButton()->click();
+        QVERIFY(page->isLoading());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().startsWith(QStringLiteral("Reading the statement")));
+        // The fake host reads the large request slowly in a test build: a generous bound.
+        QVERIFY2(QTest::qWaitFor([] { return MessageBar::lastText() == u"Statement imported: 2 transactions"; }, 60000),
+                 qPrintable(MessageBar::lastText()));
+        QCOMPARE(sent("batch_statement_create").size(), 1);
+        QCOMPARE(sent("batch_statement_create").first()["transdata"]["transactions"].size(), size_t(20000));
+        settle();
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().isEmpty());
+    }
+
     void aFileThatCannotBeReadSendsNothing()
     {
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("march.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Date,Amount\n");
-        file.close();
-        testkit::installFakeFilePicker().next = path;
+        pickedFile(folder, QStringLiteral("march.csv"), "Date,Amount\n");
         BankDetailsPage *page = open();
         page->importButton()->click();
         waitForMessage(QStringLiteral("Error importing statement: Exception: CSV statements cannot be imported yet: export the statement "
@@ -325,8 +431,8 @@ private slots:
     void aStatementShowsItsTransactionsInTheList()
     {
         BankDetailsPage *page = open();
-        auto *model = qobject_cast<RecordTableModel *>(page->statementList()->model());
-        emit page->statementList()->activated(model->index(1, 0));
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(testkit::clickRow(page->statementList(), 1));
         auto *dialog = testkit::openDialog<StatementDetailsDialog>();
         QCOMPARE(sent("detailed_statement").last()["statement_id"], Json("12"));
         dialog->reject();

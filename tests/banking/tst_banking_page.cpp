@@ -4,6 +4,7 @@
 #include "BankingHost.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/RowClick.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
@@ -16,6 +17,7 @@
 #include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/ChoiceBox.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QCompleter>
@@ -43,7 +45,7 @@ class BankingPageTest : public QObject {
     {
         auto *page = qobject_cast<BankingPage *>(m_harness->open(QStringLiteral("/accounting/banking")));
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            (void)QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
         return page;
     }
     static RecordTableModel *model(QListView *view) { return qobject_cast<RecordTableModel *>(view->model()); }
@@ -110,12 +112,24 @@ private slots:
     {
         BankingPage *page = open();
         page->tabBar()->setCurrentIndex(2);
-        emit page->statementList()->activated(model(page->statementList())->index(0, 0));
+        QVERIFY(testkit::clickRow(page->statementList(), 0));
         auto *dialog = testkit::openDialog<StatementDetailsDialog>();
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_statement")).last()["statement_id"], Json("12"));
         QCOMPARE(dialog->model()->rowCount(), 1);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("statementPeriod"))->text(), QStringLiteral("Mar 1, 2024 - Mar 31, 2024"));
         QVERIFY(page->isLoading());
+
+        // A transaction clicked in the dialog opens its reconciliation where the user can see it:
+        // the dialog steps aside, and comes back when that page closes.
+        QVERIFY(testkit::clickRow(dialog->transactionList(), 0));
+        auto *reconciliation = qobject_cast<TransactionDetailsPage *>(m_harness->currentPage());
+        QVERIFY(reconciliation);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("detailed_transaction")).isEmpty(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_transaction")).last()["transaction_id"], Json(201));
+        m_harness->navigator().pop();
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(m_harness->currentPage(), page);
         dialog->reject();
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
     }
@@ -205,7 +219,7 @@ private slots:
     {
         BankingPage *page = open();
         page->tabBar()->setCurrentIndex(1);
-        emit page->transactionList()->activated(model(page->transactionList())->index(0, 0));
+        QVERIFY(testkit::clickRow(page->transactionList(), 0));
         auto *reconciliation = qobject_cast<TransactionDetailsPage *>(m_harness->currentPage());
         QVERIFY(reconciliation);
         QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("detailed_transaction")).isEmpty(); }, 5000));
@@ -214,18 +228,81 @@ private slots:
         // Without the reconciliation installed, a transaction opens nothing.
         m_harness->navigator().pop();
         banking::transactionPageFactory() = nullptr;
-        emit page->transactionList()->activated(model(page->transactionList())->index(0, 0));
+        QVERIFY(testkit::clickRow(page->transactionList(), 0));
         QCOMPARE(m_harness->currentPage(), page);
     }
 
     void anAccountOpensItsPage()
     {
         BankingPage *page = open();
-        emit page->accountList()->activated(model(page->accountList())->index(1, 0));
+        QVERIFY(testkit::pressEnterOnRow(page->accountList(), 1));  // the keyboard's way in
         auto *details = qobject_cast<BankDetailsPage *>(m_harness->currentPage());
         QVERIFY(details);
         QVERIFY(QTest::qWaitFor([this] { return !bankingtest::sent(api(), QStringLiteral("detailed_bank")).isEmpty(); }, 5000));
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("detailed_bank")).last()["account_id"], Json(2));
+    }
+
+    // A first load that fails, or whose lists cannot be read, shows why and a way to try again,
+    // never the empty lists and their "add" invitation.
+    void aFirstLoadThatFailsShowsWhyAndTriesAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("refused") << 500 << QByteArray("{'message': 'down'}");
+        QTest::newRow("a list for the data") << 200 << QByteArray("{'data': [{'id': 1}]}");
+        QTest::newRow("a list for an account") << 200 << QByteArray("{'data': {'accounts': [[1, 'FNB']]}}");
+    }
+    void aFirstLoadThatFailsShowsWhyAndTriesAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        const testkit::ScriptedReply good = m_host.actions[QStringLiteral("list_accounts")];
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(status, js(reply.constData()));
+        BankingPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(page->bodyState(), QStringLiteral("failed"));
+        QVERIFY(page->loadFailedView()->isVisible());
+        QVERIFY(page->loadFailedView()->errorText().startsWith(QStringLiteral("Could not load banking data: ")));
+        QVERIFY(!page->emptyAddButton()->isVisible());
+        QVERIFY(!page->addButton()->isVisible());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+
+        m_host.actions[QStringLiteral("list_accounts")] = good;
+        page->loadFailedView()->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([page] { return page->bodyState() == QLatin1String("tabs"); }, 10000));
+        QCOMPARE(model(page->accountList())->rowCount(), 2);
+    }
+
+    // A new account whose creation went unanswered is not sent again: the lists are read, and an
+    // account they show closes the dialog; one they do not show may be saved again.
+    void anUnansweredAccountIsCheckedNotCreatedTwice()
+    {
+        BankingPage *page = open();
+        page->addButton()->click();
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QTest::keyClicks(dialog->accountName(), QStringLiteral("Main"));
+        QTest::keyClicks(dialog->accountNumber(), QStringLiteral("628"));
+
+        // Not created: the dialog is offered again, with what was typed.
+        m_host.actions[QStringLiteral("create_account")] = ScriptedReply::dropped();
+        dialog->saveButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return bankingtest::sent(api(), QStringLiteral("list_accounts")).size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QVERIFY(MessageBar::history().contains(
+            QStringLiteral("The connection dropped before the server answered; check before trying again")));
+        QCOMPARE(dialog->accountName()->text(), QStringLiteral("Main"));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
+
+        // Created after all: the read shows it, the dialog closes, and nothing is sent twice.
+        Json lists = js("{'data': {'accounts': [{'id': 3, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}]}}");
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, lists);
+        dialog->saveButton()->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->addAccountDialog(); }, 5000));
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 2);
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("list_accounts")).size(), 3);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("The account was created"));
+        QCOMPARE(model(page->accountList())->rowCount(), 1);
     }
 };
 

@@ -157,6 +157,29 @@ private slots:
         QVERIFY(!page->section(RowKind::Account));
     }
 
+    // A chart whose application went unanswered is not sent again: the page reads the
+    // organisation's chart, and one the host applied shows as applied, its templates no longer
+    // offered.
+    void anUnansweredSubmissionIsReadAgainNotSentTwice()
+    {
+        ChartOfAccountsPage *page = open();
+        api().setKeepAlive(true);
+        api().handle(QStringLiteral("/accounting/submit-coa/"), [](const testkit::RecordedRequest &) { return ScriptedReply::dropped(); });
+        TemplateSection *charts = page->section(RowKind::Account);
+        charts->view()->setCurrentIndex(charts->view()->model()->index(0, 0));
+        charts->selectButton()->click();
+        m_own["coa"].push_back(js(kOwnChart));
+        answer(testkit::openDialog<ActionConfirmDialog>(), true);
+        QVERIFY(QTest::qWaitFor([this] { return sent("/accounting/coa").size() == 2; }, 5000));
+        QVERIFY(settled(page));
+        api().setKeepAlive(false);
+        QVERIFY(MessageBar::history().contains(QStringLiteral(
+            "Error submitting chart: The connection dropped before the server answered; check before trying again")));
+        QCOMPARE(sent("/accounting/submit-coa/").size(), 1);
+        QVERIFY(page->section(RowKind::Journal));
+        QVERIFY(!page->section(RowKind::Account));
+    }
+
     void aJournalRowChangedInItsEditorTravelsWithTheTemplate()
     {
         m_own["coa"].push_back(js(kOwnChart));
@@ -214,8 +237,10 @@ private slots:
         journals->setCurrentTemplate(1);
         journals->advancedButton()->click();
         table = testkit::openDialog<chartsetup::RowsTableDialog>();
-        table->table()->setCurrentIndex(table->model()->index(0, 0));
-        table->deleteButton()->click();
+        // The first row's own delete button, clicked as a user does.
+        QTableView *rowsView = table->table();
+        const QRect remove = rowsView->visualRect(table->model()->index(0, table->actionsColumn()));
+        QTest::mouseClick(rowsView->viewport(), Qt::LeftButton, {}, remove.center());
         table->addButton()->click();
         table->model()->item(1, 1)->setText(QStringLiteral("Petty cash"));
         table->submitButton()->click();

@@ -5,6 +5,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/RowClick.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
@@ -13,6 +14,7 @@
 #include "screens/accounting/journals/JournalEntriesPage.h"
 #include "screens/accounting/journals/JournalEntrySheet.h"
 #include "screens/partials/DateTimePickers.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QApplication>
@@ -90,7 +92,7 @@ private slots:
         QVERIFY(search);
         QTest::keyClicks(search->field(), QStringLiteral("s15"));  // the tax's code, not its description
         QCOMPARE(search->resultCount(), 1);
-        emit search->results()->activated(search->results()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(search->results(), 0));
         auto *details = qobject_cast<JournalDetailsPage *>(m_harness->currentPage());
         QVERIFY(details);
         QVERIFY(QTest::qWaitFor([this] { return !entryBodies().isEmpty(); }, 5000));
@@ -103,6 +105,45 @@ private slots:
         page->refreshButton()->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().startsWith(QStringLiteral("The accounts could not be loaded: ")); }, 5000));
         QCOMPARE(page->list(1)->model()->rowCount(), 2);
+
+        // A journal opens with a click on its row.
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(testkit::clickRow(page->list(1), 0));
+        QVERIFY(qobject_cast<JournalDetailsPage *>(m_harness->currentPage()));
+        QVERIFY(QTest::qWaitFor([this] { return entryBodies().size() == 2; }, 5000));
+        QCOMPARE(entryBodies().last()["journal_id"], Json(4));
+    }
+
+    // Before anything came, a failed load shows why and a button to try again, never "no data";
+    // entries that are not records are named, not dropped without a word.
+    void aFailedFirstLoadShowsWhyAndTriesAgain()
+    {
+        m_chart = ScriptedReply::json(500, js("{}"));
+        auto *page = qobject_cast<JournalEntriesPage *>(m_harness->open(QStringLiteral("/accounting/journals")));
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        QVERIFY(page->loadFailedView()->isVisible());
+        QVERIFY(page->loadFailedView()->errorText().startsWith(QStringLiteral("The accounts could not be loaded: ")));
+        QVERIFY(!page->list(1)->isVisible());
+
+        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [[4, 'FNB Cheque'], {'id': 1, 'name': 'Sales'}]}]}"));
+        page->tabBar()->setCurrentIndex(1);
+        page->loadFailedView()->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([page] { return page->list(1)->isVisible(); }, 5000));
+        QCOMPARE(page->list(1)->model()->rowCount(), 1);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("1 entries could not be read"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+
+        // One journal's entries: the same, and its lists once they come.
+        m_entries = ScriptedReply::json(200, js("{'entries': [['BNK1/0031', 150]], 'items': []}"));
+        auto *details = new JournalDetailsPage(js("{'id': 4, 'name': 'FNB Cheque'}"));
+        m_harness->push(details);
+        QVERIFY(QTest::qWaitFor([details] { return !details->isLoading(); }, 5000));
+        QVERIFY(details->loadFailedView()->isVisible());
+        QVERIFY(!details->entryList()->isVisible());
+        m_entries = ScriptedReply::json(200, js("{'entries': [], 'items': []}"));
+        details->loadFailedView()->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([details] { return !details->isLoading() && !details->loadFailedView()->isVisible(); }, 5000));
     }
 
     void entriesForARangeAndAnEntrysSheet()
@@ -129,7 +170,7 @@ private slots:
         QCOMPARE(entryBodies().last()["date_to"], Json("2024-04-09"));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
 
-        page->_showEntryDetails(page->entries().first());
+        QVERIFY(testkit::clickRow(page->entryList(), 0));
         auto *sheet = testkit::openDialog<JournalEntrySheet>();
         QCOMPARE(sheet->amountText(), QStringLiteral("150.00 Credit"));  // the side it was posted
         QCOMPARE(sheet->lines()->model()->index(0, 0).data().toString(), QStringLiteral("VAT output"));

@@ -5,6 +5,7 @@
 #include "BankingHost.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/RowClick.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
@@ -12,6 +13,7 @@
 #include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,16 @@ const char *kDetail = "{'data': {'transaction': {'id': 102, 'description': 'Card
                       "   'invoicetype': 'invoiceout', 'invoicestatus': 'open', 'invoicedue': '2026-12-28'},"
                       "  {'id': 58, 'invoicenumber': 'INV-0058', 'invoicetotal': 460.0, 'tax_amount': 60.0,"
                       "   'invoicetype': 'invoiceout', 'invoicestatus': 'open'}]}}";
+// Counts the times a widget was shown.
+struct ShowCount : QObject {
+    explicit ShowCount(QWidget *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Show;
+        return false;
+    }
+    int count = 0;
+};
 } // namespace
 
 class TransactionDetailsPageTest : public QObject {
@@ -46,7 +58,11 @@ class TransactionDetailsPageTest : public QObject {
     TransactionDetailsPage *open(const char *detail = kDetail)
     {
         m_host.actions[QStringLiteral("detailed_transaction")] = ScriptedReply::json(200, js(detail));
-        auto *page = new TransactionDetailsPage(js("{'id': 102}"), {js("{'id': 10, 'name': 'Bank charges'}"), js("{'id': 11, 'name': 'Sales'}")},
+        // Two accounts of one name, told apart by their codes only.
+        auto *page = new TransactionDetailsPage(js("{'id': 102}"),
+                                                {js("{'id': 10, 'code': '6100', 'name': 'Bank charges'}"),
+                                                 js("{'id': 11, 'code': '6110', 'name': 'Bank charges'}"),
+                                                 js("{'id': 12, 'name': 'Sales'}")},
                                                 {js("{'id': 1, 'name': 'VAT', 'amount': 15}")});
         m_harness->push(new QWidget);  // the page it was opened from
         m_harness->push(page);
@@ -83,17 +99,17 @@ private slots:
         TransactionDetailsPage *page = open();
         QVERIFY(page);
         QCOMPARE(page->partnerChip()->text(), QStringLiteral("Harbour Cafe"));  // the only partner is chosen
-        QVERIFY(page->summary()->text().contains(QStringLiteral("Amount: 1,150.00")));
+        QVERIFY(page->summary()->accessibleName().contains(QStringLiteral("Amount: 1,150.00")));
         typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
         QCOMPARE(page->invoiceResults()->model()->rowCount(), 1);
-        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         QCOMPARE(page->reconciliation().invoices().size(), 1);
         QCOMPARE(page->remainingLabel()->text(), QStringLiteral("0.00"));
         QVERIFY(!page->counterpartButton()->isEnabled());
         QVERIFY(page->invoiceSearch()->text().isEmpty());
 
         typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
-        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Invoice #INV-0057 is already selected"));
         QCOMPARE(page->reconciliation().invoices().size(), 1);
 
@@ -113,11 +129,11 @@ private slots:
         page->counterpartButton()->click();
         auto *dialog = testkit::openDialog<CounterpartDialog>();
         QCOMPARE(dialog->memoField()->text(), QStringLiteral("Card payment"));
-        QCOMPARE(dialog->amountField()->text(), QStringLiteral("1150.00"));
+        QCOMPARE(dialog->amountField()->text(), QStringLiteral("1150.0"));
         dialog->attachButton()->click();  // no account yet
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Choose an account first"));
         QVERIFY(dialog->isVisible());
-        dialog->accountBox()->setCurrentIndex(dialog->accountBox()->findText(QStringLiteral("Bank charges")));
+        dialog->accountBox()->setCurrentIndex(dialog->accountBox()->findText(QStringLiteral("6100 Bank charges")));
         dialog->taxBox()->setCurrentIndex(1);
         dialog->amountField()->setText(QStringLiteral("-20"));
         dialog->attachButton()->click();
@@ -130,17 +146,41 @@ private slots:
         // Unreadable amount text: what was left to allocate.
         page->counterpartButton()->click();
         dialog = testkit::openDialog<CounterpartDialog>();
-        dialog->accountBox()->setCurrentIndex(2);
+        dialog->accountBox()->setCurrentIndex(3);
         dialog->amountField()->setText(QStringLiteral("abc"));
         QCOMPARE(dialog->amount().cents(), 117000);
         dialog->reject();
+    }
+
+    // The second of two accounts named alike is the one posted to, chosen from the drop-down's
+    // list as a user picks it.
+    void theChosenAccountIsPostedNotTheFirstOfItsName()
+    {
+        TransactionDetailsPage *page = open();
+        page->counterpartButton()->click();
+        auto *dialog = testkit::openDialog<CounterpartDialog>();
+        QComboBox *accounts = dialog->accountBox();
+        QCOMPARE(accounts->itemText(1), QStringLiteral("6100 Bank charges"));
+        QCOMPARE(accounts->itemText(2), QStringLiteral("6110 Bank charges"));
+        accounts->showPopup();
+        QAbstractItemView *list = accounts->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect second = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(dialog->accountId(), QStringLiteral("11"));
+        dialog->attachButton()->click();
+        QTRY_COMPARE(page->reconciliation().counterparts().size(), 1);
+        page->reconcileButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return sent("validate_transaction").size() == 1; }, 5000));
+        QCOMPARE(json::str(sent("validate_transaction").first()["counterparts"][0], "journal_id"), QStringLiteral("11"));
     }
 
     void invoicesNeedAPartnerAndANewPartnerAsksTheHost()
     {
         TransactionDetailsPage *page = open();
         typeSearch(page->invoiceSearch(), QStringLiteral("0058"));
-        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         page->counterpartButton()->click();
         auto *dialog = testkit::openDialog<CounterpartDialog>();
         dialog->accountBox()->setCurrentIndex(1);
@@ -155,6 +195,25 @@ private slots:
         QCOMPARE(page->reconciliation().invoices().size(), 0);  // a partner change drops the invoices
         QCOMPARE(page->reconciliation().counterparts().size(), 1);
         QCOMPARE(page->remainingLabel()->text(), QStringLiteral("1,130.00"));
+
+        // A partner the host is asked for shows a progress row while it answers, and is chosen
+        // with a click on its row.
+        api().handle(QStringLiteral("/crm/partners"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'partners': [{'id': 31, 'partnername': 'Dune Traders'}]}"));
+        });
+        auto *searching = page->findChild<QWidget *>(QStringLiteral("partnerSearching"));
+        ShowCount shown(searching);
+        typeSearch(page->partnerSearch(), QStringLiteral("dune"));
+        QTRY_COMPARE(page->partnerResults()->model()->rowCount(), 1);
+        QTRY_VERIFY(!searching->isVisible());
+        QVERIFY(shown.count > 0);
+        typeSearch(page->partnerSearch(), QStringLiteral("harb"));  // the detail's own partner, found here
+        QTRY_COMPARE(page->partnerResults()->model()->rowCount(), 1);
+        QVERIFY(testkit::clickRow(page->partnerResults(), 0));
+        QCOMPARE(page->partnerChip()->text(), QStringLiteral("Harbour Cafe"));
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->text() == u"Remove partner")
+                b->click();
         m_host.actions[QStringLiteral("detailed_transaction")] = ScriptedReply::json(200, js(kDetail));
         api().handle(QStringLiteral("/invoicing/listinvoices/"), [](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, js("{'invoices': [{'id': 70, 'invoicenumber': 'INV-0070', 'invoicetotal': 50,"
@@ -169,7 +228,7 @@ private slots:
         };
         QVERIFY(QTest::qWaitFor(askedFor, 5000));  // no local match left: the host is asked, without a partner
         QVERIFY(QTest::qWaitFor([page] { return page->invoiceResults()->model()->rowCount() == 1; }, 5000));
-        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         page->reconcileButton()->click();
         QVERIFY(MessageBar::lastText() == QStringLiteral("The transaction must be fully allocated, or a partner chosen")
                 || MessageBar::lastText() == QStringLiteral("Choose the partner of these invoices"));
@@ -188,7 +247,7 @@ private slots:
     {
         TransactionDetailsPage *page = open();
         typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
-        emit page->invoiceResults()->activated(page->invoiceResults()->model()->index(0, 0));
+        QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         api().setKeepAlive(true);
         m_host.actions[QStringLiteral("validate_transaction")] = ScriptedReply::dropped();
         page->reconcileButton()->click();

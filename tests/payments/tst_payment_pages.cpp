@@ -270,6 +270,27 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == u"Payment unreconciled successfully"; }, 10000));
     }
 
+    // An allocation whose answer never came is not sent again: the history is read, and a
+    // payment it shows allocated is no longer offered.
+    void anUnansweredAllocationIsReadAgainNotSentTwice()
+    {
+        RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        PaymentHistoryPanel *panel = screen->historyPanel();
+        api().setKeepAlive(true);
+        m_host.register_[QStringLiteral("allocate_payment")] = ScriptedReply::dropped();
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
+            "{'unattachedpayments': [], 'attachedpayments': [{'id': 30, 'journalentry': 56, 'journalname': 'FNB Cheque',"
+            " 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}]}"));
+        panel->trigger(panel->unattachedList(), 0);
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().endsWith(u"check before trying again"); }, 10000));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 2 && !screen->isLoading(); }, 10000));
+        api().setKeepAlive(false);
+        QCOMPARE(registrations(api()).size(), 1);
+        QCOMPARE(panel->unattachedList()->model()->rowCount(), 0);
+        QCOMPARE(panel->historyList()->model()->rowCount(), 1);
+    }
+
     void aSessionRefreshThatGivesNothingOffersARetry()
     {
         m_host.link = ScriptedReply::json(500, js("{}"));

@@ -1,8 +1,9 @@
 // The quotation editor against the fake host: a new quotation's start and load, the save with its
 // totals and a refused save that keeps everything typed, an opened quotation in view mode with its
 // loaded customer, the delayed line updates (one line's quick edits merged, a grouped price kept,
-// a decimal comma read, a decimal quantity kept), the expiry chips, the customer card's
-// shortcuts and the print and chat output.
+// a decimal comma read, a decimal quantity kept, a waiting edit sent before a save and on
+// leaving), a save refused after a failed session refresh, the conversion and the status bar's
+// own words, the expiry chips, the customer card's shortcuts and the print and chat output.
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -58,12 +61,17 @@ class QuotationEditorPageTest : public QObject {
         m_harness->settle();
         return page;
     }
-    NewQuotationPage *openWithLine(const char *status = "draft")
+    // The reply of quotation 42 of the status, with its one line.
+    static ScriptedReply quotationWithLine(const char *status)
     {
         Json record = js("{'id':42,'quotenumber':'Q-42','partner':{'id':5,'partnername':'Acme'}}");
         record["quotestatus"] = status;
         record["items"] = Json::array({js(kEditorLine)});
-        api().reply(kEditorOrder, ScriptedReply::json(200, Json{{"quotation", record}}));
+        return ScriptedReply::json(200, Json{{"quotation", record}});
+    }
+    NewQuotationPage *openWithLine(const char *status = "draft")
+    {
+        api().reply(kEditorOrder, quotationWithLine(status));
         Json argument = Json::object();
         argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
         NewQuotationPage *page = open(QVariant::fromValue(argument));
@@ -75,6 +83,17 @@ class QuotationEditorPageTest : public QObject {
     {
         auto *section = page->findChild<InvoiceLinesSection *>();
         return section ? section->rows().value(0) : nullptr;
+    }
+    // The first line's price, typed over in its wide row; null when the row is not there.
+    QLineEdit *typePrice(NewQuotationPage *page, const QString &text)
+    {
+        InvoiceLineRow *row = firstRow(page);
+        if (!row || !QTest::qWaitFor([row] { return row->isWide(); }))
+            return nullptr;
+        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
+        price->selectAll();
+        QTest::keyClicks(price, text);
+        return price;
     }
     QList<Json> lineItems()
     {
@@ -178,12 +197,8 @@ private slots:
         NewQuotationPage *page = openWithLine();
         QVERIFY(page);
         api().handle(kEditorLines, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'ok'}")); });
-        InvoiceLineRow *row = firstRow(page);
-        QVERIFY(row);
-        QTRY_VERIFY(row->isWide());
-        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
-        price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("99,5"));
+        QLineEdit *price = typePrice(page, QStringLiteral("99,5"));
+        QVERIFY(price);
         QCOMPARE(price->text(), QStringLiteral("99.5"));
         QTest::qWait(40);
         QCOMPARE(api().requests(kEditorLines).size(), 0);  // still within its 800 ms (80 here)
@@ -228,33 +243,176 @@ private slots:
         QCOMPARE(json::str(last, "description"), QStringLiteral("S"));
     }
 
-    void statusBarActsOnWhatTheEditorShows()
+    // "Confirm Sale" converts: the host makes the invoice and marks the quotation invoiced, asked
+    // and told in the editor's own words; the quotation then offers no second conversion.
+    void confirmSaleConvertsWithTheTotalsShown()
     {
         NewQuotationPage *page = openWithLine();
         QVERIFY(page);
         page->setEditing(false);
-        const qsizetype links = api().requests(QStringLiteral("/users/link/")).size();
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("quotestatus"))
+                return ScriptedReply::json(200, js("{}"));
+            return quotationWithLine("invoiced");
+        });
         const qsizetype orders = api().requests(kEditorOrder).size();
         m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice"))->click();
         auto *ask = testkit::openDialog<ActionConfirmDialog>();
         QVERIFY(ask);
+        QCOMPARE(ask->windowTitle(), QStringLiteral("Convert to Invoice"));
+        QCOMPARE(ask->confirmButton()->text(), QStringLiteral("CREATE"));
+        QCOMPARE(ask->cancelButton()->text(), QStringLiteral("CANCEL"));
+        bool asked = false;
+        for (QLabel *label : ask->findChildren<QLabel *>())
+            asked = asked || label->text() == QLatin1String("Are you sure you want to create an invoice?");
+        QVERIFY(asked);
         ask->confirmButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/users/link/")).size() > links; }, 10000));
-        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Invoice created successfully")));
         // The totals sent are those of the lines shown: 2 × 1,234.50 with 15 % tax.
         const Json sent = *api().requests(kEditorOrder).value(orders).json;
+        QCOMPARE(json::str(sent, "quotestatus"), QStringLiteral("invoiced"));
         QCOMPARE(json::at(sent, "converttoinvoice"), Json(true));
         QCOMPARE(json::str(sent, "subtotal") + u'|' + json::str(sent, "tax_amount") + u'|' + json::str(sent, "quotetotal"),
                  QStringLiteral("2469.00|370.35|2839.35"));
-
-        // Delete asks first; declining sends nothing.
-        const qsizetype before = api().requests(kEditorOrder).size();
-        m_harness->find<QToolButton>(QStringLiteral("statusAction_delete"))->click();
-        auto *deleteAsk = testkit::openDialog<ActionConfirmDialog>();
-        QVERIFY(deleteAsk);
-        deleteAsk->reject();
+        // Read again, it is invoiced: nothing converts it a second time.
+        QTRY_COMPARE(m_harness->find<QLabel>(QStringLiteral("statusChip"))->text(), QStringLiteral("INVOICED"));
         QVERIFY(m_harness->settle());
-        QCOMPARE(api().requests(kEditorOrder).size(), before);
+        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_invoice")));
+    }
+
+    // The editor's failures say its own fixed words on the error bar; delete asks first, and
+    // declining sends nothing.
+    void theEditorsFailuresUseItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("convert") << "invoice" << "Error creating invoice";
+        QTest::newRow("delete") << "delete" << "Error deleting quotation";
+        QTest::newRow("duplicate") << "duplicate" << "Error duplicating quotation";
+    }
+    void theEditorsFailuresUseItsOwnWords()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        NewQuotationPage *page = openWithLine();
+        QVERIFY(page);
+        page->setEditing(false);
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{'message':'locked'}")); });
+        auto *button = m_harness->find<QToolButton>(QStringLiteral("statusAction_") + action);
+        const qsizetype before = api().requests(kEditorOrder).size();
+        if (action == u"delete") {
+            button->click();
+            testkit::openDialog<ActionConfirmDialog>()->reject();
+            QVERIFY(m_harness->settle());
+            QCOMPARE(api().requests(kEditorOrder).size(), before);
+        }
+        button->click();
+        if (action != u"duplicate")
+            testkit::openDialog<ActionConfirmDialog>()->confirmButton()->click();
+        QTRY_COMPARE(MessageBar::lastText(), shown);
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(api().requests(kEditorOrder).size(), before + 1);
+    }
+
+    // A value typed a moment ago is not lost: Save sends it first and saves the totals it makes,
+    // and leaving the editor within its wait sends it too.
+    void aWaitingLineEditGoesBeforeTheSaveAndOnLeaving()
+    {
+        Timeouts::setDivisorForTests(1);  // the full 800 ms wait, well beyond the clicks below
+        NewQuotationPage *page = openWithLine();
+        QVERIFY(page);
+        api().handle(kEditorLines, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'message':'Line updated'}")); });
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &) { return quotationWithLine("draft"); });
+        QVERIFY(typePrice(page, QStringLiteral("100")));
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(!page->isEditing());
+        QStringList order;
+        for (const testkit::RecordedRequest &r : api().requests())
+            if (r.path == kEditorLines || (r.path == kEditorOrder && r.json && r.json->contains("save")))
+                order << r.path;
+        QCOMPARE(order, (QStringList{kEditorLines, kEditorOrder}));
+        QCOMPARE(json::str(lineItems().first(), "price"), QStringLiteral("100.0"));
+        const Json saved = *api().requests(kEditorOrder).last().json;
+        QCOMPARE(json::str(saved, "quotetotal"), QStringLiteral("230.00"));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Line updated")));  // the accepted change is told
+
+        // Typed, then the editor closed at once: the value still reaches the host.
+        page->setEditing(true);
+        InvoiceLineRow *row = firstRow(page);
+        QVERIFY(row);
+        QLineEdit *price = row->field(InvoiceLineRow::Field::Price);
+        QTRY_VERIFY(price->isEnabled());
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("50"));
+        m_harness->navigator().pop();
+        QTRY_COMPARE(api().requests(kEditorLines).size(), 2);
+        QCOMPARE(json::str(lineItems().last(), "price"), QStringLiteral("50.0"));
+    }
+
+    // A session refresh that failed refuses the save, whether it failed before or after the
+    // quotation itself loaded.
+    void aFailedSessionRefreshRefusesTheSave_data()
+    {
+        QTest::addColumn<bool>("failsLast");
+        QTest::newRow("fails first") << false;
+        QTest::newRow("fails after the quotation loaded") << true;
+    }
+    void aFailedSessionRefreshRefusesTheSave()
+    {
+        QFETCH(bool, failsLast);
+        auto links = std::make_shared<int>(0);
+        api().handle(QStringLiteral("/users/link/"), [failsLast, links](const testkit::RecordedRequest &) {
+            if (failsLast && ++*links == 1)
+                return ScriptedReply::held();
+            return ScriptedReply::json(500, js("{'message':'down'}"));
+        });
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'quotation':{'id':42,'quotenumber':'Q-42','quotestatus':'draft','partner':{'id':5}}}"));
+        });
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
+        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kEditorRoute, QVariant::fromValue(argument)));
+        QVERIFY(page);
+        QTRY_COMPARE(page->title(), QStringLiteral("Edit Q-42"));
+        if (failsLast)
+            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Error initializing data")));
+        QTRY_VERIFY(!page->isLoading());
+        page->setEditing(true);
+        MessageBar::clearHistory();
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(!MessageBar::history().isEmpty());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("The quotation did not load, so it cannot be saved. Open it again."));
+        QVERIFY(m_harness->settle());
+        for (const testkit::RecordedRequest &r : api().requests(kEditorOrder))
+            QVERIFY(!r.json || !r.json->contains("save"));
+    }
+
+    // The quotation's own words: its comments card, and the quantity with its unit.
+    void theEditorSpeaksOfTheQuotation()
+    {
+        NewQuotationPage *page = openWithLine();
+        QVERIFY(page);
+        bool comments = false;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            comments = comments || label->text() == QLatin1String("Additional Comments");
+        QVERIFY(comments);
+        bool hint = false;
+        for (QPlainTextEdit *field : page->findChildren<QPlainTextEdit *>())
+            hint = hint || field->placeholderText() == QLatin1String("Enter any additional notes or comments");
+        QVERIFY(hint);
+        InvoiceLineRow *row = firstRow(page);
+        QTRY_VERIFY(row->isWide());
+        QCOMPARE(row->field(InvoiceLineRow::Field::Quantity)->accessibleName(), QStringLiteral("Qty Units"));
+
+        // The product sheet's refresh puts a fresh sheet in its place, never a second one on top.
+        m_harness->find<QAbstractButton>(QStringLiteral("addLineInCardButton"))->click();
+        QTRY_COMPARE(page->findChildren<ProductSheet *>().size(), 1);
+        ProductSheet *first = page->findChild<ProductSheet *>();
+        QPointer<ProductSheet> watched(first);
+        first->findChild<QToolButton *>(QStringLiteral("refreshSheetButton"))->click();
+        QTRY_VERIFY(!watched);
+        QTRY_COMPARE(page->findChildren<ProductSheet *>().size(), 1);
     }
 
     void aPickedCustomerIsSavedWithItsAddresses()
@@ -282,9 +440,10 @@ private slots:
                  QStringLiteral("8|11|12|NET30"));
     }
 
-    // Print writes the PDF directly in the temporary folder, whatever the number holds, opens
-    // the document link (not the file), and says a job was sent only when a program took it.
-    void printWritesInsideTheTemporaryFolder()
+    // Print writes the PDF in a folder of the user's own inside the temporary folder, whatever the
+    // number holds, removes it afterwards, and opens the document link (not the file). Another
+    // user's entry of the same name in the shared folder changes nothing.
+    void printWritesInAPrivateFolderAndRemovesIt()
     {
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
@@ -299,18 +458,14 @@ private slots:
         const QString link = api().baseUrl() + QStringLiteral("/files/q42.pdf");
         api().reply(QStringLiteral("/documents/sales/"), ScriptedReply::json(200, Json::object({{"url", link.toStdString()}})));
         api().reply(QStringLiteral("/files/q42.pdf"), ScriptedReply::raw(200, "%PDF-1.4 q42", "application/pdf"));
-        // An older print of the same number is replaced.
-        QFile older(QDir(temp.path()).filePath(QStringLiteral("quotation____x.pdf")));
-        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("old and longer than the new one") > 0);
-        older.close();
+        // What another user left under the predictable name: a folder, which no write can replace.
+        QVERIFY(QDir(temp.path()).mkdir(QStringLiteral("quotation____x.pdf")));
 
         m_harness->find<QToolButton>(QStringLiteral("printButton"))->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Print job sent successfully"); }, 10000));
+        // Nothing of this print is left behind.
         QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("quotation____x.pdf")});
-        QFile written(QDir(temp.path()).filePath(QStringLiteral("quotation____x.pdf")));
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("%PDF-1.4 q42"));
         QCOMPARE(urls.opened, QList<QUrl>{QUrl(link)});
         QVERIFY(api().requests(QStringLiteral("/documents/sales/")).first().query.contains(QLatin1String("quote_number=..%2Fx")));
 

@@ -122,6 +122,18 @@ private slots:
         model.setFilter(QStringLiteral("status"), [](const Json &row) { return json::str(row, "id") == u"2"; });
         QCOMPARE(model.pageIndex(), 0);
         QCOMPARE(model.rowCount(), 1);
+
+        // Customers sort character code by character code: capitals before small letters, and
+        // letters with accents after both.
+        model.removeFilter(QStringLiteral("status"));
+        model.setPageSize(10);
+        model.setRows({js("{'id':1,'partner':{'partnername':'acme'}}"), js("{'id':2,'partner':{'partnername':'Émile'}}"),
+                       js("{'id':3,'partner':{'partnername':'Zulu'}}"), js("{'id':4,'partner':{'partnername':'Bravo'}}")});
+        model.sort(sales::sortColumn(sales::QuotationSort::Customer), Qt::AscendingOrder);
+        QStringList customers;
+        for (int r = 0; r < model.rowCount(); ++r)
+            customers << sales::QuotationRecord::customerOf(model.rowAt(r));
+        QCOMPARE(customers, QStringList({"Bravo", "Zulu", "acme", QStringLiteral(u"Émile")}));
     }
 
     void amountWindowKeepsNewAndNegativeTotalsInSight()

@@ -13,6 +13,7 @@
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoiceInsightsDialog.h"
 #include "screens/invoicing/InvoicePaginationBar.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/sales/QuotationFilterBar.h"
 #include "screens/sales/QuotationsPage.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -257,6 +259,116 @@ private slots:
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error loading products: Exception: no lines"));
         QVERIFY(h().settle());
         QCOMPARE(h().api().requests(kInvoice).size(), 2);
+    }
+
+    // A confirmation or conversion whose answer never came is not sent again: the quotation offers
+    // nothing that changes it until the list has been read, and then only what the read shows.
+    void anUnansweredChangeIsReadAgainNotSentTwice_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("confirm") << "sent" << "confirm" << kOrder;
+        QTest::newRow("create invoice") << "confirmed" << "invoice" << kInvoice;
+    }
+    void anUnansweredChangeIsReadAgainNotSentTwice()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        const auto offered = [this](QuotationsPage *p) {
+            QStringList values;
+            std::unique_ptr<QMenu> menu(p->buildRowMenu(p->quotations().front(), p));
+            for (QAction *a : menu->actions())
+                values << a->data().toString();
+            return values;
+        };
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, qPrintable(status))));
+        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));  // the first read again fails
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, "invoiced")));  // the host had invoiced it
+        QuotationsPage *p = openList();
+        QVERIFY(p);
+        QVERIFY(offered(p).contains(action));
+        h().api().setKeepAlive(true);
+        h().api().reply(path, ScriptedReply::dropped());
+        p->handleMenuAction(action, p->quotations().front());
+        if (action == u"confirm")
+            testkit::openDialog<ActionConfirmDialog>()->confirmButton()->click();
+        else
+            QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("LATER")));
+        const auto toldUnanswered = [] {
+            const QStringList shown = MessageBar::history();
+            for (int i = 0; i < shown.size(); ++i)
+                if (shown[i].endsWith(u"check before trying again"))
+                    return MessageBar::kindHistory().value(i) == MessageBar::Kind::Error;
+            return false;
+        };
+        QTRY_VERIFY(toldUnanswered());
+        QTRY_COMPARE(h().api().requests(kList).size(), 2);
+        QVERIFY(h().settle());
+        // Still unknown: nothing that changes it is offered, and a press reads the list instead.
+        QVERIFY(!offered(p).contains(action));
+        QVERIFY(offered(p).contains(QStringLiteral("download")));
+        p->handleMenuAction(action, p->quotations().front());
+        QTRY_COMPARE(h().api().requests(kList).size(), 3);
+        QVERIFY(h().settle());
+        h().api().setKeepAlive(false);
+        QCOMPARE(h().api().requests(path).size(), 1);
+        QCOMPARE(json::str(p->quotations().front(), "quotestatus"), QStringLiteral("invoiced"));
+        QVERIFY(!offered(p).contains(QStringLiteral("invoice")));
+        QVERIFY(!offered(p).contains(QStringLiteral("confirm")));
+    }
+
+    // Before any quotation came, a failed or unreadable load shows why with a way to try again,
+    // never "no quotations" and its invitation to create one; entries that are not records are
+    // named, not dropped.
+    void aFailedFirstLoadShowsWhyAndTriesAgain()
+    {
+        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));
+        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1']]}")));
+        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1'],{'id':2,'quotenumber':'Q-2','quotestatus':'draft'}]}")));
+        QuotationsPage *p = openList();
+        QVERIFY(p);
+        QCOMPARE(p->bodyState(), QStringLiteral("failed"));
+        QVERIFY(p->loadFailedView()->isVisible());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        p->loadFailedView()->retryButton()->click();
+        QTRY_COMPARE(h().api().requests(kList).size(), 2);
+        QTRY_VERIFY(!p->isLoading());
+        QCOMPARE(p->bodyState(), QStringLiteral("failed"));  // nothing but an unreadable entry
+        QCOMPARE(p->loadFailedView()->errorText(), QStringLiteral("Error loading quotations: 1 quotation(s) could not be read"));
+        p->loadFailedView()->retryButton()->click();
+        QTRY_COMPARE(h().api().requests(kList).size(), 3);
+        QTRY_VERIFY(!p->isLoading());
+        QCOMPARE(p->quotations().size(), size_t(1));
+        QVERIFY(p->bodyState() != QLatin1String("failed"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("1 quotation(s) could not be read"));
+    }
+
+    // A window made narrow while the editor covered the list: the list shows cards for the new
+    // width once it is back, as it would had it been resized in view.
+    void theListFollowsAWidthChangedWhileCovered()
+    {
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        QuotationsPage *p = openList();
+        QVERIFY(p);
+        const auto rowHeight = [p] { return p->view()->visualRect(p->view()->model()->index(0, 0)).height(); };
+        QTRY_VERIFY(rowHeight() > 0);
+        const int wide = rowHeight();
+        p->editQuotation(p->quotations().front());
+        QTRY_VERIFY(h().currentPage() != p);
+        h().resize(QSize(400, 800));
+        QVERIFY(h().settle());
+        h().navigator().pop();
+        QTRY_COMPARE(h().currentPage(), p);
+        QTRY_VERIFY(rowHeight() != wide);
+        const int narrow = rowHeight();
+        // The same as a list opened narrow.
+        h().navigator().pop();
+        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        QuotationsPage *fresh = openList();
+        QVERIFY(fresh);
+        QTRY_COMPARE(fresh->view()->visualRect(fresh->view()->model()->index(0, 0)).height(), narrow);
     }
 
     void bulkDeleteTakesDraftsOneAfterTheOther()

@@ -1,6 +1,7 @@
 // The QIF and OFX readers on written cases and on the banks' sample statements: what each line
 // gives, the dates and amounts that are refused with their line, the text decoding, and the
 // kinds of file the import takes, refuses or does not know.
+#include "testkit/Await.h"
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 
@@ -12,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using testkit::js;
 
@@ -215,6 +218,55 @@ private slots:
         QTest::newRow("no OFX") << QByteArray("Date,Amount\n2024-01-01,5\n") << "Line 1: the file holds no OFX statement";
         QTest::newRow("no transactions") << QByteArray("<OFX><BALAMT>5</OFX>") << "The file holds no transactions";
         QTest::newRow("open tag") << QByteArray("<OFX>\n\n<STMTTRN") << "Line 3: a tag is not closed";
+        // Two accounts' statements are never merged into the first's.
+        QTest::newRow("two accounts") << QByteArray("<OFX><BANKMSGSRSV1>\n<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM>"
+                                                    "<BANKTRANLIST><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN></BANKTRANLIST>"
+                                                    "<LEDGERBAL><BALAMT>10</LEDGERBAL></STMTRS></STMTTRNRS>\n"
+                                                    "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM>"
+                                                    "<BANKTRANLIST><STMTTRN><DTPOSTED>20240102<TRNAMT>2</STMTTRN></BANKTRANLIST>"
+                                                    "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>")
+                                      << "Line 3: the file holds the statements of 2 accounts (111, 222): import each account's "
+                                         "statement on its own";
+        // The bank's own words rather than "no transactions".
+        QTest::newRow("bank error") << QByteArray("<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>2000<SEVERITY>ERROR"
+                                                  "<MESSAGE>General Server Error</STATUS></STMTTRNRS></BANKMSGSRSV1></OFX>")
+                                    << "The bank reported an error: General Server Error";
+        QTest::newRow("part of a cent") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1.005</STMTTRN>")
+                                        << "Line 2: \"1.005\" is not an amount";
+    }
+
+    // OFX amounts go on in the program's form: a decimal comma becomes a point; decimals beyond
+    // the cents are read only when they are zeros, as with QIF amounts.
+    void ofxAmounts_data()
+    {
+        QTest::addColumn<QByteArray>("amount");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("decimal comma") << QByteArray("-6,60") << "-6.60";
+        QTest::newRow("point") << QByteArray("1250.5") << "1250.5";
+        QTest::newRow("zeros after the cents") << QByteArray("12.500") << "12.500";
+        QTest::newRow("plus sign") << QByteArray("+3") << "+3";
+    }
+    void ofxAmounts()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(QString, sent);
+        const Json transfer = ofx("<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>" + amount + "</STMTTRN></OFX>");
+        QCOMPARE(json::str(transfer["transactions"][0], "TRNAMT"), sent);
+        // The same amount in a QIF file reads to the same cents, or both refuse it.
+        const std::optional<Money> qifRead = accounting::readAmount(QString::fromLatin1(amount).replace(u',', u'.'));
+        QVERIFY(qifRead);
+        QCOMPARE(qifRead->cents(), accounting::readAmount(sent.toLatin1())->cents());
+    }
+
+    // Line ends of any kind, and an amount with an exponent.
+    void qifLineEndsAndExponents()
+    {
+        const Json transfer = qif("!Type:Bank\rD01/02/2024\rT1e2\rPRent\r^\rD02/02/2024\rT-2.5E1\r^\r");
+        QCOMPARE(transfer["transactions"].size(), size_t(2));
+        QCOMPARE(transfer["transactions"][0]["TRNAMT"], Json(100.0));
+        QCOMPARE(transfer["transactions"][0]["NAME"], Json("Rent"));
+        QCOMPARE(transfer["transactions"][1]["TRNAMT"], Json(-25.0));
+        QCOMPARE(failureOf([] { qif("!Type:Bank\rD01/02/2024\rT1e-3\r^\r"); }), QStringLiteral("Line 3: \"1e-3\" is not an amount"));
     }
     void ofxRefusals()
     {
@@ -252,6 +304,40 @@ private slots:
         QCOMPARE(failureOf([&] { accounting::statementTransfer(name, "D01/01/2024\nT1\n^"); }), message);
         QCOMPARE(failureOf([&] { accounting::statementTransfer(QStringLiteral("x.ofx"), QByteArray()); }),
                  QStringLiteral("No file data received"));
+    }
+
+    // A large file is read on a thread of its own, telling how far it has come, and gives what
+    // the reading on the window's thread gives; its failures come back to the caller.
+    void aFileIsReadOffTheWindowsThread()
+    {
+        QTemporaryDir folder;
+        QByteArray content = "!Type:Bank\n";
+        for (int i = 0; i < 20000; ++i)
+            content += QStringLiteral("D%1/01/2024\nT-%2.50\nPShop %2\n^\n").arg(1 + i % 28).arg(i).toLatin1();
+        const QString path = folder.filePath(QStringLiteral("year.qif"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        std::vector<QThread *> threads;
+        const Json here = accounting::statementTransfer(QStringLiteral("year.qif"), content,
+                                                        [&threads](int) { threads.push_back(QThread::currentThread()); });
+        QVERIFY(!threads.empty());
+        QCOMPARE(threads.front(), QThread::currentThread());
+
+        auto percent = std::make_shared<std::atomic<int>>(0);
+        const Json read = testkit::await(accounting::readStatementInBackground(path, percent));
+        QCOMPARE(read["transactions"].size(), size_t(20000));
+        QCOMPARE(read, here);
+        QCOMPARE(percent->load(), 100);
+
+        const QString broken = folder.filePath(QStringLiteral("broken.qif"));
+        QFile bad(broken);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("!Type:Bank\nD31/02/2023\nT1\n^\n");
+        bad.close();
+        QCOMPARE(failureOf([&] { testkit::await(accounting::readStatementInBackground(broken, percent)); }),
+                 QStringLiteral("Line 2: \"31/02/2023\" is not a date"));
     }
 
     void fileSizeIsCheckedBeforeReading()

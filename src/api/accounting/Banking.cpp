@@ -47,7 +47,8 @@ QCoro::Task<BankingLists> listAccounts()
     rules.refused = QStringLiteral("Failed to load bank accounts");
     rules.objectRequired = true;
     const Json body = readReply(reply, rules);
-    const Json &data = json::at(body, "data");
+    // A "data" that is not a record (a list, a number) is an unreadable reply, never no accounts.
+    const Json data = objectOrEmpty(body, "data");
     BankingLists lists;
     lists.accounts = objectList(data, "accounts");
     lists.transactions = objectList(data, "transactions");

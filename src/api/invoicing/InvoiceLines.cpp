@@ -1,5 +1,7 @@
 #include "api/invoicing/InvoiceLines.h"
 
+#include <QDebug>
+
 #include "core/AppError.h"
 #include "core/Money.h"
 #include "core/PreferenceKeys.h"
@@ -137,11 +139,28 @@ QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind)
     co_return AddedLine{Id::fromJson(json::at(items, "id")), json::str(reply, "message")};
 }
 
-QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
+QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to update line item");
-    co_await post(linePath(kind), std::move(body), rules);
+    const Json reply = co_await post(linePath(kind), std::move(body), rules);
+    co_return json::str(reply, "message");
+}
+
+QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
+{
+    co_await changeLineAnswer(std::move(body), kind);
+}
+
+QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget::Kind kind)
+{
+    for (Json &body : bodies) {
+        try {
+            co_await changeLineAnswer(std::move(body), kind);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Error updating line item:" << errorText(e);
+        }
+    }
 }
 
 QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind)

@@ -5,6 +5,7 @@
 // and sending their amounts as numbers.
 #include <QString>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "core/invoicing/LineEdits.h"
@@ -47,6 +48,11 @@ struct AddedLine {
 QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
 // A refusal fails as Refused with the reply's message or "Failed to update line item".
 QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
+// The same, answering the host's "message" ("" when none).
+QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
+// Changes sent one after the other, each answered before the next, for an editor that has closed:
+// a failure is logged and the next change still goes.
+QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget::Kind kind);
 // The host's "message" ("" when none). A refusal fails as Refused with the reply's message or
 // "Failed to remove line item".
 QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);

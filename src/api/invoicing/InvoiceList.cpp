@@ -20,7 +20,7 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
     return body;
 }
 
-QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
+QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
@@ -30,18 +30,13 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    std::vector<Json> invoices;
-    const auto rows = decoded.find("invoices");
-    if (rows == decoded.end() || rows->is_null())
-        co_return invoices;
-    if (!rows->is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    // Moved out of the reply, not copied: a list can hold many thousands of rows.
-    invoices.reserve(rows->size());
-    for (Json &row : *rows)
-        if (row.is_object())
-            invoices.push_back(std::move(row));
-    co_return invoices;
+    co_return takeRecordRows(decoded, "invoices");
+}
+
+QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
+{
+    RecordRows list = co_await loadInvoiceRows(std::move(searchText), std::move(type), std::move(invoiceId));
+    co_return std::move(list.rows);
 }
 
 Json deleteBody(const Session &session, const Id &id)

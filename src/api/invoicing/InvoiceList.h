@@ -6,6 +6,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "core/Id.h"
 
 namespace api::invoicing {
@@ -21,6 +22,9 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 // A status other than 200 fails as Refused; a body that is not JSON as NotJson; an "invoices"
 // that is not a list as WrongShape.
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId);
+// The same, with the number of entries of "invoices" that are not records (left out, for the list
+// to say so).
+QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId);
 
 // Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it), delete.
 Json deleteBody(const Session &session, const Id &id);

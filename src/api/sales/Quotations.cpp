@@ -54,40 +54,55 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
     return body;
 }
 
-QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
+namespace {
+QCoro::Task<RecordRows> fetchList(Json body)
 {
     const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), listLimits(quotationLimits()), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    std::vector<Json> quotes;
-    const auto rows = decoded.find("quotes");
-    if (rows == decoded.end() || rows->is_null())
-        co_return quotes;
-    if (!rows->is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    // Moved out of the reply: an organisation can hold many thousands of quotations.
-    quotes.reserve(rows->size());
-    for (Json &row : *rows)
-        if (row.is_object())
-            quotes.push_back(std::move(row));
-    co_return quotes;
+    co_return takeRecordRows(decoded, "quotes");
+}
+} // namespace
+
+QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
+{
+    RecordRows list = co_await fetchList(std::move(body));
+    co_return std::move(list.rows);
+}
+
+QCoro::Task<RecordRows> loadQuotationList(QString searchText)
+{
+    const QString userId = co_await api::crm::userIdOrUsername();
+    co_return co_await fetchList(listBody(Session::current(), userId, searchText));
 }
 
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)
 {
-    const QString userId = co_await api::crm::userIdOrUsername();
-    co_return co_await fetchQuotations(listBody(Session::current(), userId, searchText));
+    RecordRows list = co_await loadQuotationList(std::move(searchText));
+    co_return std::move(list.rows);
 }
 
-Json confirmBody(const Session &session, const Json &quotation)
+namespace {
+Json conversionStatusBody(const Session &session, const Json &quotation, const char *status)
 {
-    Json body = statusBody(session, quotation, "confirmed");
+    Json body = statusBody(session, quotation, status);
     body["converttoinvoice"] = true;
     body["partner"] = partnerId(quotation);
     addHeader(body, quotation);
     return body;
+}
+} // namespace
+
+Json confirmBody(const Session &session, const Json &quotation)
+{
+    return conversionStatusBody(session, quotation, "confirmed");
+}
+
+Json invoicedBody(const Session &session, const Json &quotation)
+{
+    return conversionStatusBody(session, quotation, "invoiced");
 }
 
 Json rejectBody(const Session &session, const Json &quotation)

@@ -8,6 +8,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "core/Id.h"
 
 namespace api::sales {
@@ -24,11 +25,17 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body);
 // The list's load: the user id is the preference "userid", else the signed-in username.
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText);
+// The same, with the number of entries of "quotes" that are not records (left out), for the list
+// to say so rather than let them vanish.
+QCoro::Task<RecordRows> loadQuotationList(QString searchText);
 
 // Action bodies. Every value of the quotation goes back as it came ("" when absent); "orderid"
 // and "id" are its "id". Confirming and duplicating send the id of its partner map: a quotation
 // without one cannot be confirmed or duplicated (ApiError WrongShape, nothing sent).
 Json confirmBody(const Session &session, const Json &quotation);
+// The editor's conversion ("Confirm Sale"): the confirmation's keys with "quotestatus" "invoiced",
+// which has the host make the invoice and mark the quotation invoiced.
+Json invoicedBody(const Session &session, const Json &quotation);
 Json rejectBody(const Session &session, const Json &quotation);
 Json duplicateBody(const Session &session, const Json &quotation);
 // org_id, myuser (the preference "userid"), id, delete.

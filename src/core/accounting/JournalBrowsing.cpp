@@ -1,6 +1,7 @@
 #include "core/accounting/JournalBrowsing.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace accounting::journals {
 
@@ -22,6 +23,17 @@ std::optional<QList<Json>> tabRows(const Json &data, const char *key)
             if (row.is_object())
                 rows << row;
     return rows;
+}
+
+int unreadableRows(const Json &data, const char *key)
+{
+    const Json &list = json::at(data, key);
+    if (!list.is_array() || list.empty())
+        return 0;
+    const Json &tree = json::at(list[0], "tree");
+    if (!tree.is_array())
+        return 0;
+    return int(std::count_if(tree.begin(), tree.end(), [](const Json &row) { return !row.is_object(); }));
 }
 
 QList<Json> search(const QList<Json> &rows, const QString &text)

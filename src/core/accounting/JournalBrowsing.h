@@ -17,6 +17,8 @@ const char *listKey(int tab);
 // The rows of a tab: nothing when the list is missing, null or empty (the tab says it has no
 // data); else the first element's "tree" (an empty list when it has none).
 std::optional<QList<Json>> tabRows(const Json &data, const char *key);
+// The entries of that "tree" that are not records (left out of the rows, for the page to say so).
+int unreadableRows(const Json &data, const char *key);
 // The rows whose "name" or "code" holds the text, ignoring case; every row for no text.
 QList<Json> search(const QList<Json> &rows, const QString &text);
 

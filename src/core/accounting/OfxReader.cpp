@@ -1,8 +1,12 @@
 #include "core/accounting/StatementReaders.h"
 
 #include <QDate>
+#include <QStringList>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace accounting {
 
@@ -11,86 +15,133 @@ namespace {
 constexpr std::array<const char *, 7> kStatementKeys = {"BANKID", "ACCTID", "ACCTTYPE", "BALAMT", "DTASOF", "DTSTART", "DTEND"};
 constexpr std::array<const char *, 6> kTransactionKeys = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID", "NAME", "MEMO"};
 enum TransactionKey { TrnType, DtPosted, TrnAmt, FitId, Name, Memo };
+enum StatementKey { BankId, AcctId };
+
+bool ofxDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool sameTag(QByteArrayView tag, const char *key)
+{
+    const size_t length = std::strlen(key);
+    return size_t(tag.size()) == length && qstrnicmp(tag.data(), key, length) == 0;
+}
 
 template <size_t N>
-int keyIndex(const std::array<const char *, N> &keys, QStringView tag)
+int keyIndex(const std::array<const char *, N> &keys, QByteArrayView tag)
 {
     for (size_t i = 0; i < N; ++i)
-        if (tag.compare(QLatin1String(keys[i]), Qt::CaseInsensitive) == 0)
+        if (sameTag(tag, keys[i]))
             return int(i);
     return -1;
 }
 
-// The five entities of XML and SGML, and numeric references; anything else stays as written.
-QString decodeEntities(QStringView text)
+void appendUtf8(std::string &out, char32_t code)
 {
-    if (!text.contains(u'&'))
-        return text.toString();
-    QString out;
-    out.reserve(text.size());
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The five entities of XML and SGML, and numeric references; anything else stays as written.
+std::string decodeEntities(QByteArrayView text)
+{
+    if (!text.contains('&'))
+        return std::string(text.data(), size_t(text.size()));
+    std::string out;
+    out.reserve(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype semicolon = text[i] == u'&' ? text.indexOf(u';', i) : -1;
+        const qsizetype semicolon = text[i] == '&' ? text.indexOf(';', i) : -1;
         if (semicolon < 0 || semicolon - i > 10) {
             out += text[i];
             continue;
         }
-        const QStringView name = text.mid(i + 1, semicolon - i - 1);
-        QString replacement;
-        if (name == u"amp") replacement = QStringLiteral("&");
-        else if (name == u"lt") replacement = QStringLiteral("<");
-        else if (name == u"gt") replacement = QStringLiteral(">");
-        else if (name == u"quot") replacement = QStringLiteral("\"");
-        else if (name == u"apos") replacement = QStringLiteral("'");
-        else if (name.startsWith(u'#')) {
+        const QByteArrayView name = text.sliced(i + 1, semicolon - i - 1);
+        const char *replacement = nullptr;
+        char32_t code = 0;
+        if (name == "amp") replacement = "&";
+        else if (name == "lt") replacement = "<";
+        else if (name == "gt") replacement = ">";
+        else if (name == "quot") replacement = "\"";
+        else if (name == "apos") replacement = "'";
+        else if (name.startsWith('#')) {
             bool ok = false;
-            const uint code = name.startsWith(u"#x", Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
-            if (ok && code > 0 && code <= 0x10FFFF) {
-                const char32_t c = code;
-                replacement = QString::fromUcs4(&c, 1);
-            }
+            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            const uint value = hex ? name.sliced(2).toByteArray().toUInt(&ok, 16) : name.sliced(1).toByteArray().toUInt(&ok);
+            if (ok && value > 0 && value <= 0x10FFFF)
+                code = value;
         }
-        if (replacement.isNull()) {
+        if (!replacement && code == 0) {
             out += text[i];
             continue;
         }
-        out += replacement;
+        if (replacement)
+            out += replacement;
+        else
+            appendUtf8(out, code);
         i = semicolon;
     }
     return out;
 }
 
-// An OFX amount: a sign, digits and one decimal mark (a point, or the comma some banks use).
-bool isOfxAmount(QStringView text)
+// An OFX amount: a sign, digits and one decimal mark (a point, or the comma some banks use), of
+// whose decimals only two may be other than zero, as with QIF amounts (money is whole cents).
+// The amount goes on in the program's form: the comma becomes a point ("-6,60" is "-6.60").
+std::optional<std::string> ofxAmount(QByteArrayView text)
 {
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+    std::string amount(text.data(), size_t(text.size()));
+    size_t i = 0;
+    if (i < amount.size() && (amount[i] == '-' || amount[i] == '+'))
         ++i;
     int digits = 0;
-    bool mark = false;
-    for (; i < text.size(); ++i) {
-        if (text[i].isDigit())
+    int decimals = -1;  // none yet: no decimal mark
+    for (; i < amount.size(); ++i) {
+        const char c = amount[i];
+        if (ofxDigit(c)) {
             ++digits;
-        else if ((text[i] == u'.' || text[i] == u',') && !mark)
-            mark = true;
-        else
-            return false;
+            if (decimals >= 0 && ++decimals > 2 && c != '0')
+                return std::nullopt;
+        } else if ((c == '.' || c == ',') && decimals < 0) {
+            amount[i] = '.';
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
     }
-    return digits > 0;
+    if (digits == 0)
+        return std::nullopt;
+    return amount;
 }
 
 // An OFX date and time begins with the date as eight digits (20240105…).
-bool isOfxDate(QStringView text)
+bool isOfxDate(QByteArrayView text)
 {
     if (text.size() < 8)
         return false;
     for (int i = 0; i < 8; ++i)
-        if (!text[i].isDigit())
+        if (!ofxDigit(text[i]))
             return false;
-    return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt()).isValid();
+    auto number = [&text](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    return QDate(number(0, 4), number(4, 2), number(6, 2)).isValid();
 }
 
 struct Value {
-    QString text;
+    std::string text;
     int line = 0;
     bool found = false;
 };
@@ -100,17 +151,42 @@ struct Transaction {
     int line = 0;
 };
 
+// One statement's status as the bank wrote it (<STATUS><CODE><SEVERITY><MESSAGE>).
+struct BankStatus {
+    std::string code, severity, message;
+};
+
 class OfxScanner {
 public:
-    explicit OfxScanner(const QString &text) : m_text(text) {}
+    OfxScanner(QByteArrayView text, const ReadProgress &progress) : m_text(text), m_progress(progress)
+    {
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_at = m_countedTo = 3;
+        // The list of transactions is made once, at the size the file's tags give.
+        size_t expected = 0;
+        for (qsizetype at = m_text.indexOf("<STMTTRN>"); at >= 0; at = m_text.indexOf("<STMTTRN>", at + 9))
+            ++expected;
+        m_transactions.get_ptr<Json::array_t *>()->reserve(expected);
+    }
 
     Json read()
     {
         while (nextTag()) {
-            if (m_tag.compare(u"OFX", Qt::CaseInsensitive) == 0 && !m_closing)
+            if (sameTag(m_tag, "OFX") && !m_closing)
                 m_sawOfx = true;
-            if (m_tag.compare(u"STMTTRN", Qt::CaseInsensitive) == 0) {
+            if (sameTag(m_tag, "STMTTRN")) {
                 m_closing ? closeTransaction() : openTransaction();
+                continue;
+            }
+            if (sameTag(m_tag, "STMTRS") || sameTag(m_tag, "CCSTMTRS")) {
+                if (!m_closing)
+                    openStatement();
+                continue;
+            }
+            if (sameTag(m_tag, "STATUS")) {
+                m_inStatus = !m_closing;
+                if (m_inStatus)
+                    m_statuses.emplace_back();
                 continue;
             }
             if (m_closing)
@@ -121,25 +197,32 @@ public:
             throw StatementError(m_open->line, QStringLiteral("the transaction that starts here is not closed"));
         if (!m_sawOfx)
             throw StatementError(1, QStringLiteral("the file holds no OFX statement"));
+        refuseOtherAccounts();
+        refuseBankError();
         if (m_transactions.empty())
             throw StatementError(0, QStringLiteral("The file holds no transactions"));
         Json meta = Json::object();
         for (size_t i = 0; i < kStatementKeys.size(); ++i)
             if (m_statement[i].found)
-                meta[kStatementKeys[i]] = m_statement[i].text.toStdString();
+                meta[kStatementKeys[i]] = std::move(m_statement[i].text);
         Json transfer = Json::object();
         transfer["meta"] = std::move(meta);
         transfer["transactions"] = std::move(m_transactions);
+        if (m_progress)
+            m_progress(100);
         return transfer;
     }
 
 private:
-    // The line of a position, counted forward as the scan moves (so linear over the file).
+    // The line of a position, counted forward as the scan moves (so linear over the file). A
+    // carriage return alone ends a line too.
     int lineAt(qsizetype position)
     {
-        for (; m_countedTo < position; ++m_countedTo)
-            if (m_text[m_countedTo] == u'\n')
+        for (; m_countedTo < position; ++m_countedTo) {
+            const char c = m_text[m_countedTo];
+            if (c == '\n' || (c == '\r' && (m_countedTo + 1 >= m_text.size() || m_text[m_countedTo + 1] != '\n')))
                 ++m_line;
+        }
         return m_line;
     }
 
@@ -147,30 +230,32 @@ private:
     bool nextTag()
     {
         for (;;) {
-            const qsizetype open = m_text.indexOf(u'<', m_at);
+            const qsizetype open = m_text.indexOf('<', m_at);
             if (open < 0)
                 return false;
-            if (QStringView(m_text).mid(open).startsWith(u"<!--")) {
-                const qsizetype end = m_text.indexOf(u"-->", open);
+            if (m_text.sliced(open).startsWith("<!--")) {
+                const qsizetype end = m_text.indexOf("-->", open);
                 m_at = end < 0 ? m_text.size() : end + 3;
                 continue;
             }
-            const qsizetype close = m_text.indexOf(u'>', open);
+            const qsizetype close = m_text.indexOf('>', open);
             if (close < 0)
                 throw StatementError(lineAt(open), QStringLiteral("a tag is not closed"));
             m_at = close + 1;
-            const QChar first = open + 1 < m_text.size() ? m_text[open + 1] : QChar();
-            if (first == u'?' || first == u'!')
+            const char first = open + 1 < m_text.size() ? m_text[open + 1] : '\0';
+            if (first == '?' || first == '!')
                 continue;
             m_tagLine = lineAt(open);
-            QStringView tag = QStringView(m_text).mid(open + 1, close - open - 1).trimmed();
-            m_closing = tag.startsWith(u'/');
+            QByteArrayView tag = m_text.sliced(open + 1, close - open - 1).trimmed();
+            m_closing = tag.startsWith('/');
             if (m_closing)
-                tag = tag.mid(1);
-            if (tag.endsWith(u'/'))
+                tag = tag.sliced(1);
+            if (tag.endsWith('/'))
                 tag.chop(1);
-            const qsizetype blank = tag.indexOf(u' ');
-            m_tag = blank < 0 ? tag : tag.left(blank);
+            const qsizetype blank = tag.indexOf(' ');
+            m_tag = blank < 0 ? tag : tag.first(blank);
+            if (m_progress && ++m_tags % 65536 == 0)
+                m_progress(int(m_at * 100 / std::max<qsizetype>(1, m_text.size())));
             return true;
         }
     }
@@ -178,44 +263,104 @@ private:
     // The text after the tag up to the next tag, with a CDATA section's content taken as text.
     // Nothing when the tag is directly followed by another (an element that holds elements, or
     // an empty value).
-    std::optional<QString> valueText()
+    std::optional<std::string> valueText()
     {
-        QString raw;
-        for (;;) {
-            const qsizetype next = m_text.indexOf(u'<', m_at);
-            const qsizetype end = next < 0 ? m_text.size() : next;
-            raw += QStringView(m_text).mid(m_at, end - m_at);
+        const qsizetype next = m_text.indexOf('<', m_at);
+        const qsizetype end = next < 0 ? m_text.size() : next;
+        // The usual value: one run of text, read where it stands.
+        if (next < 0 || !m_text.sliced(next).startsWith("<![CDATA[")) {
+            const QByteArrayView raw = m_text.sliced(m_at, end - m_at);
             m_at = end;
-            if (next >= 0 && QStringView(m_text).mid(next).startsWith(u"<![CDATA[")) {
-                const qsizetype close = m_text.indexOf(u"]]>", next);
+            if (raw.isEmpty())
+                return std::nullopt;
+            return decodeEntities(raw.trimmed());
+        }
+        std::string raw;
+        for (;;) {
+            const qsizetype at = m_text.indexOf('<', m_at);
+            const qsizetype stop = at < 0 ? m_text.size() : at;
+            raw.append(m_text.data() + m_at, size_t(stop - m_at));
+            m_at = stop;
+            if (at >= 0 && m_text.sliced(at).startsWith("<![CDATA[")) {
+                const qsizetype close = m_text.indexOf("]]>", at);
                 if (close < 0)
-                    throw StatementError(lineAt(next), QStringLiteral("a CDATA section is not closed"));
-                raw += QStringView(m_text).mid(next + 9, close - next - 9);
+                    throw StatementError(lineAt(at), QStringLiteral("a CDATA section is not closed"));
+                raw.append(m_text.data() + at + 9, size_t(close - at - 9));
                 m_at = close + 3;
                 continue;
             }
             break;
         }
-        if (raw.isEmpty())
+        if (raw.empty())
             return std::nullopt;
-        return decodeEntities(QStringView(raw).trimmed());
+        return decodeEntities(QByteArrayView(raw.data(), qsizetype(raw.size())).trimmed());
     }
 
     void readValue()
     {
+        if (m_inStatus && (sameTag(m_tag, "CODE") || sameTag(m_tag, "SEVERITY") || sameTag(m_tag, "MESSAGE"))) {
+            const std::optional<std::string> text = valueText();
+            BankStatus &status = m_statuses.back();
+            std::string &into = sameTag(m_tag, "CODE") ? status.code : sameTag(m_tag, "SEVERITY") ? status.severity : status.message;
+            if (text && into.empty())
+                into = *text;
+            return;
+        }
         const int statementKey = keyIndex(kStatementKeys, m_tag);
         const int transactionKey = m_open ? keyIndex(kTransactionKeys, m_tag) : -1;
         if (statementKey < 0 && transactionKey < 0)
             return;
         const int line = m_tagLine;
-        const std::optional<QString> text = valueText();
+        std::optional<std::string> text = valueText();
         if (!text)
             return;
+        // Each statement block names its account: the file is refused when it holds more than one.
+        if (statementKey == AcctId && m_statements > 0 && m_accounts.size() < size_t(m_statements))
+            m_accounts.push_back(*text);
         // The first value of each key counts: the ledger balance comes before the available one.
+        if (transactionKey >= 0 && !m_open->values[size_t(transactionKey)].found) {
+            m_open->values[size_t(transactionKey)] = Value{std::move(*text), line, true};
+            return;
+        }
         if (statementKey >= 0 && !m_statement[size_t(statementKey)].found)
-            m_statement[size_t(statementKey)] = Value{*text, line, true};
-        if (transactionKey >= 0 && !m_open->values[size_t(transactionKey)].found)
-            m_open->values[size_t(transactionKey)] = Value{*text, line, true};
+            m_statement[size_t(statementKey)] = Value{std::move(*text), line, true};
+    }
+
+    void openStatement()
+    {
+        ++m_statements;
+        if (m_statements == 2)
+            m_secondStatementLine = m_tagLine;
+    }
+
+    void refuseOtherAccounts()
+    {
+        if (m_statements < 2)
+            return;
+        // The statements of several accounts are never merged into the first's: the user imports
+        // each account's own file.
+        QStringList named;
+        for (const std::string &account : m_accounts)
+            if (!named.contains(QString::fromStdString(account)))
+                named << QString::fromStdString(account);
+        throw StatementError(m_secondStatementLine,
+                             QStringLiteral("the file holds the statements of %1 accounts (%2): import each account's statement on "
+                                            "its own")
+                                 .arg(m_statements)
+                                 .arg(named.isEmpty() ? QStringLiteral("not named") : named.join(QStringLiteral(", "))));
+    }
+
+    void refuseBankError()
+    {
+        for (const BankStatus &status : m_statuses) {
+            const bool error = QByteArrayView(status.severity.data(), qsizetype(status.severity.size())).compare("ERROR", Qt::CaseInsensitive) == 0;
+            if (!error)
+                continue;
+            // The bank's own words, which tell the user more than "no transactions" would.
+            if (!status.message.empty())
+                throw StatementError(0, QStringLiteral("The bank reported an error: %1").arg(QString::fromStdString(status.message)));
+            throw StatementError(0, QStringLiteral("The bank reported error %1").arg(QString::fromStdString(status.code)));
+        }
     }
 
     void openTransaction()
@@ -234,31 +379,43 @@ private:
         m_open.reset();
         Value &date = t.values[DtPosted];
         Value &amount = t.values[TrnAmt];
-        if (!date.found || date.text.isEmpty())
+        const QByteArrayView dateText(date.text.data(), qsizetype(date.text.size()));
+        const QByteArrayView amountText(amount.text.data(), qsizetype(amount.text.size()));
+        if (!date.found || date.text.empty())
             throw StatementError(t.line, QStringLiteral("the transaction that starts here has no date"));
-        if (!isOfxDate(date.text))
-            throw StatementError(date.line, QStringLiteral("\"%1\" is not a date").arg(date.text));
-        if (!amount.found || amount.text.isEmpty())
+        if (!isOfxDate(dateText))
+            throw StatementError(date.line, QStringLiteral("\"%1\" is not a date").arg(QString::fromUtf8(dateText)));
+        if (!amount.found || amount.text.empty())
             throw StatementError(t.line, QStringLiteral("the transaction that starts here has no amount"));
-        if (!isOfxAmount(amount.text))
-            throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(amount.text));
+        std::optional<std::string> sent = ofxAmount(amountText);
+        if (!sent)
+            throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(amountText)));
+        amount.text = std::move(*sent);
         if (date.text.size() == 8)
-            date.text = date.text.left(4) + u'-' + date.text.mid(4, 2) + u'-' + date.text.mid(6, 2);
+            date.text = date.text.substr(0, 4) + '-' + date.text.substr(4, 2) + '-' + date.text.substr(6, 2);
         Json record = Json::object();
+        record.get_ptr<Json::object_t *>()->reserve(kTransactionKeys.size());
         for (size_t i = 0; i < kTransactionKeys.size(); ++i)
             if (t.values[i].found)
-                record[kTransactionKeys[i]] = t.values[i].text.toStdString();
+                record[kTransactionKeys[i]] = std::move(t.values[i].text);
         m_transactions.push_back(std::move(record));
     }
 
-    const QString &m_text;
+    QByteArrayView m_text;
+    const ReadProgress &m_progress;
     qsizetype m_at = 0;
     qsizetype m_countedTo = 0;
     int m_line = 1;
-    QStringView m_tag;
+    QByteArrayView m_tag;
     bool m_closing = false;
     int m_tagLine = 0;
+    quint64 m_tags = 0;
     bool m_sawOfx = false;
+    int m_statements = 0;
+    int m_secondStatementLine = 0;
+    std::vector<std::string> m_accounts;
+    std::vector<BankStatus> m_statuses;
+    bool m_inStatus = false;
     std::array<Value, kStatementKeys.size()> m_statement;
     std::optional<Transaction> m_open;
     Json m_transactions = Json::array();
@@ -266,6 +423,12 @@ private:
 
 } // namespace
 
-Json readOfx(const QString &text) { return OfxScanner(text).read(); }
+Json readOfxUtf8(QByteArrayView text, const ReadProgress &progress) { return OfxScanner(text, progress).read(); }
+
+Json readOfx(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return readOfxUtf8(utf8);
+}
 
 } // namespace accounting

@@ -1,6 +1,8 @@
 #include "core/accounting/PaymentRules.h"
 #include "core/Dates.h"
 
+#include <cmath>
+
 
 namespace accounting {
 
@@ -19,7 +21,18 @@ double dueAmountOf(const Json &invoice)
     return json::parseNumber(json::text(due)).value_or(0);
 }
 
-bool isSettled(const Json &invoice) { return dueAmountOf(invoice) <= 0; }
+bool isSettled(const Json &invoice)
+{
+    // A due amount that is there but is not a number ("NaN", "n/a") tells nothing of what is
+    // owed: the invoice stays open for a payment rather than be taken as paid.
+    const Json &due = json::at(invoice, "due_amount");
+    if (due.is_null())
+        return true;
+    const std::optional<double> amount = json::parseNumber(json::text(due));
+    if (!amount || std::isnan(*amount))
+        return false;
+    return *amount <= 0;
+}
 
 QString dueAmountText(const Json &invoice)
 {

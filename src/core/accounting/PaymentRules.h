@@ -18,7 +18,8 @@ QString paymentDirectionFor(const QString &invoiceType);
 
 // The invoice's "due_amount" read as a number; missing or unreadable counts as 0.
 double dueAmountOf(const Json &invoice);
-// An invoice with nothing left to pay: due 0 or less, missing or unreadable.
+// An invoice with nothing left to pay: due 0 or less, or missing. A due amount that is not a
+// number leaves the invoice open.
 bool isSettled(const Json &invoice);
 // The due amount as the field and the card start with: its text as sent, "0.00" when absent.
 QString dueAmountText(const Json &invoice);

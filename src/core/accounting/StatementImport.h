@@ -6,7 +6,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
+#include <qcoro/qcorotask.h>
 #include "core/Json.h"
+#include "core/accounting/StatementReaders.h"
 
 namespace accounting {
 
@@ -24,6 +28,11 @@ QByteArray readStatementFile(const QString &path, qint64 limit = maximumStatemen
 // The statement transfer record of a file's content. AppError with "No file data received" for
 // no content, "Unsupported file format: <kind>" for a kind it does not know, a refusal for the
 // kinds it cannot read yet, and the reader's StatementError for a malformed file.
-Json statementTransfer(const QString &fileName, const QByteArray &content);
+Json statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress = {});
+
+// Reads a picked file as the import does (its size checked, its bytes decoded and read into the
+// transfer record) on a thread of its own, so the window stays alive for a large statement;
+// `percent` follows the reading (0 to 100). Fails as readStatementFile and statementTransfer do.
+QCoro::Task<Json> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent);
 
 } // namespace accounting

@@ -16,9 +16,14 @@
 //
 // A statement moves money, so nothing in it is guessed: a date that is not a real date, an amount
 // that is not a number, or a transaction without its date or amount stops the reading with a
-// StatementError naming the line; a file without transactions is refused too. Both readers run
-// in one pass over the text (the QIF reader in two: dates first), linear in its size.
+// StatementError naming the line; a file without transactions is refused too, as is an OFX file
+// holding the statements of more than one account (never merged into one), and one whose bank
+// status is an error (with the bank's own message). Both readers run in one pass over the UTF-8
+// bytes (the QIF reader in two: dates first), linear in their size: no copy of the whole text,
+// and a field is copied once, into its record.
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include "core/AppError.h"
 #include "core/Json.h"
 
@@ -34,6 +39,11 @@ private:
     int m_line;
 };
 
+// How far the reading has come, 0 to 100; called now and then, from the reading's thread.
+using ReadProgress = std::function<void(int percent)>;
+
+Json readQifUtf8(QByteArrayView text, const ReadProgress &progress = {});
+Json readOfxUtf8(QByteArrayView text, const ReadProgress &progress = {});
 Json readQif(const QString &text);
 Json readOfx(const QString &text);
 

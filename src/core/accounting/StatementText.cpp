@@ -43,6 +43,14 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
+QByteArray statementUtf8(const QByteArray &bytes)
+{
+    // The readers step over a byte-order mark themselves: the file's bytes are not copied for it.
+    if (QByteArrayView(bytes).isValidUtf8())
+        return bytes;
+    return decodeStatementText(bytes).toUtf8();
+}
+
 QString decodeStatementText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

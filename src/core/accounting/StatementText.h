@@ -10,6 +10,11 @@ namespace accounting {
 
 QString decodeStatementText(const QByteArray &bytes);
 
+// The same rule, giving the text as UTF-8 bytes: a valid UTF-8 file is its own bytes (shared, not
+// copied, its byte-order mark left for the reader to step over), anything else is converted once
+// by its charset.
+QByteArray statementUtf8(const QByteArray &bytes);
+
 // Windows-1252 (Latin-1 with printable characters in 0x80–0x9F).
 QString fromWindows1252(const QByteArray &bytes);
 

@@ -193,4 +193,13 @@ void PendingLineEdits::drop(quint64 key)
     m_due.erase(std::remove(m_due.begin(), m_due.end(), key), m_due.end());
 }
 
+std::vector<quint64> PendingLineEdits::keys() const
+{
+    std::vector<quint64> waiting;
+    waiting.reserve(m_edits.size());
+    for (const auto &entry : m_edits)
+        waiting.push_back(entry.first);
+    return waiting;
+}
+
 } // namespace invoicing

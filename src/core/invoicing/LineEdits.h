@@ -91,6 +91,8 @@ public:
     std::optional<LineEdit> peek(quint64 key) const;
     void drop(quint64 key);
     bool hasDue() const { return !m_due.empty(); }
+    // The lines that have an edit waiting.
+    std::vector<quint64> keys() const;
     bool isEmpty() const { return m_edits.empty(); }
 
 private:

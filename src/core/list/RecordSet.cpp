@@ -151,8 +151,11 @@ const std::vector<QString> &RecordSet::textKeys(int column) const
     const Column &c = m_columns[size_t(column)];
     keys.resize(m_rows.size());
     const bool shown = !c.sortValue && c.sortKey.empty();
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        keys[r] = (shown ? text(int(r), column) : json::textOrEmpty(sortSource(m_rows[r], c))).toCaseFolded();
+    const bool fold = c.sort != SortKind::ExactText;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        QString key = shown ? text(int(r), column) : json::textOrEmpty(sortSource(m_rows[r], c));
+        keys[r] = fold ? key.toCaseFolded() : std::move(key);
+    }
     return keys;
 }
 
@@ -163,7 +166,7 @@ void RecordSet::sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder ord
     const bool descending = order == Qt::DescendingOrder;
     // Descending swaps the operands rather than reversing the result, so equal rows keep their
     // order both ways.
-    if (m_columns[size_t(column)].sort == SortKind::Text) {
+    if (m_columns[size_t(column)].sort == SortKind::Text || m_columns[size_t(column)].sort == SortKind::ExactText) {
         const std::vector<QString> &keys = textKeys(column);
         std::stable_sort(rowNumbers.begin(), rowNumbers.end(), [&](int a, int b) {
             return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];

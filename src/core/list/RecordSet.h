@@ -15,8 +15,9 @@ namespace list {
 
 // How a column's values compare when the list is sorted on it. Values are read leniently:
 // Number takes a number or numeric text (anything else counts as 0); Date takes ISO 8601 text
-// (anything unreadable sorts before every date); Text compares case-insensitively.
-enum class SortKind { None, Text, Number, Date };
+// (anything unreadable sorts before every date); Text compares case-insensitively; ExactText
+// compares character code by character code, case counting, without regard to the locale.
+enum class SortKind { None, Text, Number, Date, ExactText };
 
 struct Column {
     QString title;

@@ -120,8 +120,10 @@ std::vector<list::Column> quotationListColumns()
     date.searchable = false;
 
     list::Column number = list::Column::text(QStringLiteral("Number"), "quotenumber");
-    // Texts sort case-insensitively in the record set; the padding is what orders the numbers.
+    // Numbers and names sort character code by character code, case counting; the padding is
+    // what orders the numbers.
     number.sortValue = [](const Json &row) { return json::from(numberSortText(row)); };
+    number.sort = list::SortKind::ExactText;
 
     list::Column amount = list::Column::number(QStringLiteral("Total"), "quotetotal");
     amount.display = [](const Json &row) { return money::formatCurrency(json::at(row, "quotetotal")); };
@@ -130,6 +132,7 @@ std::vector<list::Column> quotationListColumns()
     list::Column customer = list::Column::text(QStringLiteral("Customer"), "partner");
     customer.display = [](const Json &row) { return QuotationRecord::customerOf(row); };
     customer.sortValue = [](const Json &row) { return json::from(QuotationRecord::customerOf(row)); };
+    customer.sort = list::SortKind::ExactText;
 
     list::Column cardDate = list::Column::text(QStringLiteral("Card date"), "quotedatetime");
     cardDate.display = [](const Json &row) { return cardDateText(row); };

@@ -93,4 +93,16 @@ bool statusAllows(QuotationAction action, const QString &status)
     }
 }
 
+bool changesQuotation(QuotationAction action)
+{
+    switch (action) {
+    case A::Confirm:
+    case A::Reject:
+    case A::Duplicate:
+    case A::Invoice:
+    case A::Delete: return true;
+    default: return false;
+    }
+}
+
 } // namespace sales

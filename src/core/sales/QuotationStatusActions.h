@@ -43,4 +43,8 @@ EditorBar editorBar(const QString &status);
 // Deleting needs a draft, rejecting a draft or sent quotation, invoicing a confirmed one.
 bool statusAllows(QuotationAction action, const QString &status);
 
+// Whether an action writes to the host (confirms, rejects, duplicates, converts or deletes):
+// after such a write went unanswered, none is offered until the quotation is read again.
+bool changesQuotation(QuotationAction action);
+
 } // namespace sales

@@ -1,5 +1,6 @@
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankAccountForm.h"
+#include "screens/accounting/BankDetailsParts.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/accounting/BankingCards.h"
 #include "screens/accounting/StatementDetailsDialog.h"
@@ -13,7 +14,9 @@
 #include "core/accounting/StatementImport.h"
 #include "core/list/RecordTableModel.h"
 #include "platform/FilePicker.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -31,81 +34,22 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <memory>
 #include <QVBoxLayout>
 
 using namespace api::accounting;
 
-namespace {
-// One load: the session refresh, the account with its lists, the chart of accounts. A failure
-// stops the load where it happened; what arrived before it is kept.
-struct AccountLoad {
-    std::optional<AccountDetails> details;
-    std::optional<ChartOfAccounts> chart;
-    bool failed = false;
-};
-
-QCoro::Task<AccountLoad> accountLoad(QPointer<QObject> origin, Id accountId)
-{
-    AccountLoad load;
-    try {
-        co_await StandardOrg(origin).loadUserData();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Bank account session refresh failed:" << errorText(e);
-    }
-    if (!origin)
-        co_return load;
-    bool stopped = false;
-    try {
-        load.details = co_await api::accounting::accountDetails(accountId);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Error loading bank account:" << errorText(e);
-        stopped = true;
-    }
-    if (stopped) {
-        load.failed = true;
-        co_return load;
-    }
-    try {
-        load.chart = co_await api::accounting::loadChart();
-    } catch (const std::exception &e) {
-        // A refused chart changes nothing; anything else ends the load as a failure.
-        const auto *refusal = dynamic_cast<const api::ApiError *>(&e);
-        load.failed = !refusal || refusal->kind() != api::Failure::Refused;
-        qDebug().noquote() << "Error loading chart of accounts:" << errorText(e);
-    }
-    co_return load;
-}
-
-QPushButton *filledButton(char32_t icon, const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(Icons::icon(icon, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)), text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(text);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 8px 12px; }"
-                                         " QPushButton:disabled { background: %3; }")
-                              .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary), Theme::css(Theme::Role::Border)));
-    return button;
-}
-
-QWidget *tabEmptyState(char32_t icon, const QColor &colour, const QString &text, QWidget *action, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    auto *picture = new QLabel(box);
-    picture->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 64, colour));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(text, box), 0, Qt::AlignHCenter);
-    if (action)
-        column->addWidget(action, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return box;
-}
-} // namespace
+using bankdetails::AccountLoad;
+using bankdetails::accountLoad;
+using bankdetails::filledButton;
+using bankdetails::tabEmptyState;
 
 BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _account(account.is_object() ? std::move(account) : Json::object())
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadAccountDetails(); })),
+      _account(account.is_object() ? std::move(account) : Json::object())
 {
     setObjectName(QStringLiteral("BankDetailsPage"));
     _translations.loadCurrent();
@@ -147,8 +91,16 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
     _body = new QStackedWidget(this);
     auto *loading = new QWidget(_body);
     auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch(1);
     loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
+    _loadingCaption = plainLabel(QString(), loading);
+    _loadingCaption->setObjectName(QStringLiteral("loadingCaption"));
+    _loadingCaption->setAlignment(Qt::AlignCenter);
+    loadingLayout->addWidget(_loadingCaption);
+    loadingLayout->addStretch(1);
     _body->addWidget(loading);
+    _readingProgress = new QTimer(this);
+    _readingProgress->setInterval(100);
     _tabs = new QStackedWidget(_body);
     _form = new BankAccountForm([this](const QString &k) { return translate(k); });
     auto *scroll = new QScrollArea(_tabs);
@@ -165,6 +117,7 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
     connect(_form, &BankAccountForm::linkRequested, this, &BankDetailsPage::_linkBankFeed);
     connect(_form, &BankAccountForm::saveRequested, this, &BankDetailsPage::saveAccount);
     connect(_form, &BankAccountForm::settingChosen, this, &BankDetailsPage::saveSetting);
+    connect(_writes, &CheckedWrites::unsettledChanged, this, &BankDetailsPage::offerWrites);
 
     render();
     setLoading(false);
@@ -193,6 +146,9 @@ QWidget *BankDetailsPage::_buildStatementsList()
     banking::onCardChosen(_statementList, _statementRows,
                           [this](const Json &s) { _loadStatementDetails(Id::fromText(json::text(json::at(s, "id")))); });
     _statementsState->addWidget(_statementList);
+    _statementsFailed = new LoadFailedView(tab);
+    connect(_statementsFailed, &LoadFailedView::retryRequested, this, &BankDetailsPage::_loadAccountDetails);
+    _statementsState->addWidget(_statementsFailed);
     column->addWidget(_statementsState, 1);
     return tab;
 }
@@ -218,6 +174,9 @@ QWidget *BankDetailsPage::_buildTransactions()
                           [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); });
     column->addWidget(_transactionList, 1);
     _transactionsState->addWidget(withRows);
+    _transactionsFailed = new LoadFailedView(this);
+    connect(_transactionsFailed, &LoadFailedView::retryRequested, this, &BankDetailsPage::_loadAccountDetails);
+    _transactionsState->addWidget(_transactionsFailed);
     return _transactionsState;
 }
 
@@ -229,21 +188,37 @@ void BankDetailsPage::render()
     _form->setFeedLinked(_feedLinked);
     banking::showRows(_statementRows, _statements);
     banking::showRows(_transactionRows, _transactions);
-    _statementsState->setCurrentIndex(_statements.isEmpty() ? 0 : 1);
-    _transactionsState->setCurrentIndex(_transactions.isEmpty() ? 0 : 1);
+    // Lists that never loaded show the failure, not "No statements yet".
+    const bool failed = !_listsLoaded && !_statementsFailed->errorText().isEmpty();
+    _statementsState->setCurrentIndex(failed ? 2 : _statements.isEmpty() ? 0 : 1);
+    _transactionsState->setCurrentIndex(failed ? 2 : _transactions.isEmpty() ? 0 : 1);
+    offerWrites();
+}
+
+void BankDetailsPage::offerWrites()
+{
+    // After a statement or transaction whose answer never came, nothing new is offered until the
+    // account's lists have been read again and show whether it was booked.
+    const bool offered = !_writes->anyUnsettled();
+    for (QPushButton *button : {_import, _createStatement, _createTransaction, _emptyCreateTransaction})
+        button->setEnabled(offered);
 }
 
 void BankDetailsPage::setLoading(bool loading)
 {
     _isLoading = loading;
     _body->setCurrentIndex(loading ? 0 : 1);
+    if (!loading) {
+        _readingProgress->stop();
+        _loadingCaption->clear();
+    }
 }
 
 void BankDetailsPage::showRefusal(const std::exception &e, const QString &fallbackKey)
 {
     const auto *apiError = dynamic_cast<const api::ApiError *>(&e);
     const bool told = apiError && apiError->kind() == api::Failure::Refused && !apiError->message().isEmpty();
-    MessageBar::show(this, told ? apiError->message() : translate(fallbackKey));
+    MessageBar::showError(this, told ? apiError->message() : translate(fallbackKey));
 }
 
 void BankDetailsPage::_loadAccountDetails()
@@ -254,6 +229,12 @@ void BankDetailsPage::_loadAccountDetails()
             _account = load.details->account;
             _transactions = load.details->transactions;
             _statements = load.details->statements;
+            _listsLoaded = true;
+            // The lists show what the host holds: writes whose answers never came are settled.
+            _writes->settle();
+        } else if (!_listsLoaded) {
+            for (LoadFailedView *view : {_statementsFailed, _transactionsFailed})
+                view->setError(translate(QStringLiteral("banking.error.loading")));
         }
         bool complete = true;
         if (load.chart) {
@@ -269,7 +250,7 @@ void BankDetailsPage::_loadAccountDetails()
             }
         }
         if (load.failed || !complete) {
-            MessageBar::show(this, translate(QStringLiteral("banking.error.loading")));
+            MessageBar::showError(this, translate(QStringLiteral("banking.error.loading")));
         } else if (const Json &linked = json::at(_account, "plaid_linked"); linked.is_boolean() || linked.is_null()) {
             _feedLinked = linked.is_boolean() && linked.get<bool>();
         }
@@ -338,9 +319,10 @@ void BankDetailsPage::_linkBankFeed()
     _tasks->exclusive<bool>(
         Link, [id = accountId()] { return api::accounting::linkBankFeed(id); },
         [this](bool linked) {
-            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"));
+            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"),
+                             linked ? MessageBar::Kind::Info : MessageBar::Kind::Error);
         },
-        [this](const std::exception &) { MessageBar::show(this, QStringLiteral("Error linking bank feed")); });
+        [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); });
 }
 
 void BankDetailsPage::_deleteAccount()
@@ -388,29 +370,47 @@ void BankDetailsPage::_importStatement()
 void BankDetailsPage::importFile(const QString &path)
 {
     const QString failurePrefix = QStringLiteral("Error importing statement: ");
-    Json transfer;
-    try {
-        transfer = accounting::statementTransfer(QFileInfo(path).fileName(), accounting::readStatementFile(path));
-    } catch (const std::exception &e) {
-        MessageBar::show(this, failurePrefix + errorText(e));
+    // A large statement is read on a thread of its own while the page says how far it has come.
+    auto percent = std::make_shared<std::atomic<int>>(0);
+    disconnect(_readingProgress, nullptr, this, nullptr);
+    connect(_readingProgress, &QTimer::timeout, this, [this, percent] {
+        _loadingCaption->setText(tr("Reading the statement… %1 %").arg(percent->load(std::memory_order_relaxed)));
+    });
+    const bool started = _tasks->exclusive<Json>(
+        ReadFile, [path, percent] { return accounting::readStatementInBackground(path, percent); },
+        [this](Json transfer) { sendStatement(std::move(transfer)); },
+        [this, failurePrefix](const std::exception &e) {
+            setLoading(false);
+            MessageBar::showError(this, failurePrefix + errorText(e));
+        });
+    if (!started)
         return;
-    }
-    const bool started = _tasks->exclusive<QString>(
-        Import, [id = accountId(), transfer] { return api::accounting::importStatement(id, transfer); },
+    setLoading(true);
+    _loadingCaption->setText(tr("Reading the statement…"));
+    _readingProgress->start();
+}
+
+void BankDetailsPage::sendStatement(Json transfer)
+{
+    const QString failurePrefix = QStringLiteral("Error importing statement: ");
+    _readingProgress->stop();
+    _loadingCaption->setText(tr("Sending the statement…"));
+    // The record goes to the request as it is, never copied: it can hold a hundred thousand lines.
+    auto moved = std::make_shared<Json>(std::move(transfer));
+    const bool sent = _writes->send<QString>(
+        Import, QString(), [id = accountId(), moved] { return api::accounting::importStatement(id, std::move(*moved)); },
         [this](QString message) {
-            MessageBar::show(this, message);
+            MessageBar::showSuccess(this, message);
             _loadAccountDetails();
         },
         [this, failurePrefix](const std::exception &e) {
+            // Unanswered, the host may have booked it: the lists are read again (CheckedWrites)
+            // and show whether it did before the file can be imported again.
             setLoading(false);
-            MessageBar::show(this, failurePrefix + errorText(e));
-            // The host may have booked the statement before the connection dropped: its list shows
-            // whether it did before the user imports the file again.
-            if (const auto *failure = dynamic_cast<const api::ApiError *>(&e); failure && failure->kind() == api::Failure::NoAnswer)
-                _loadAccountDetails();
+            MessageBar::showError(this, failurePrefix + errorText(e));
         });
-    if (started)
-        setLoading(true);
+    if (!sent)
+        setLoading(false);
 }
 
 void BankDetailsPage::_createNewStatement()
@@ -419,17 +419,18 @@ void BankDetailsPage::_createNewStatement()
     _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_statementDialog, &QDialog::accepted, this, [this, dialog = _statementDialog] {
         const NewStatement statement = dialog->statement();
-        const bool started = _tasks->exclusive(
-            CreateStatement, [id = accountId(), statement] { return api::accounting::createStatement(id, statement); },
+        const bool started = _writes->send(
+            CreateStatement, QString(), [id = accountId(), statement] { return api::accounting::createStatement(id, statement); },
             [this] {
                 setLoading(false);
                 _loadAccountDetails();
-                MessageBar::show(this, translate(QStringLiteral("banking.statement_created")));
+                MessageBar::showSuccess(this, translate(QStringLiteral("banking.statement_created")));
             },
             [this](const std::exception &e) {
                 qDebug().noquote() << "Error creating statement:" << errorText(e);
                 setLoading(false);
-                MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+                // Unanswered, it may exist: the lists are read again before another is offered.
+                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
             });
         if (started)
             setLoading(true);
@@ -443,8 +444,8 @@ void BankDetailsPage::_createNewTransaction()
     _transactionDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_transactionDialog, &QDialog::accepted, this, [this, dialog = _transactionDialog] {
         const NewTransaction transaction = dialog->transaction();
-        const bool started = _tasks->exclusive<Json>(
-            CreateTransaction, [id = accountId(), transaction] { return api::accounting::createTransaction(id, transaction); },
+        const bool started = _writes->send<Json>(
+            CreateTransaction, QString(), [id = accountId(), transaction] { return api::accounting::createTransaction(id, transaction); },
             [this](Json created) {
                 setLoading(false);
                 const auto finish = [this] {
@@ -457,7 +458,7 @@ void BankDetailsPage::_createNewTransaction()
             [this](const std::exception &e) {
                 qDebug().noquote() << "Error creating transaction:" << errorText(e);
                 setLoading(false);
-                MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
             });
         if (started)
             setLoading(true);
@@ -479,13 +480,17 @@ void BankDetailsPage::_loadStatementDetails(const Id &statementId)
             _transactions = details->transactions;
             render();
             _detailsDialog = new StatementDetailsDialog(
-                *details, [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); }, this);
+                *details,
+                [this](const Json &t, std::function<void()> closed) {
+                    return banking::openTransaction(this, t, _chartAccounts, _taxes, std::move(closed));
+                },
+                this);
             _detailsDialog->setAttribute(Qt::WA_DeleteOnClose);
             connect(_detailsDialog, &QDialog::finished, this, [this] { setLoading(false); });
             _detailsDialog->open();
         },
         [this](const std::exception &e) {
             setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error loading statement details: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading statement details: ") + errorText(e));
         });
 }

@@ -14,7 +14,10 @@
 #include "screens/accounting/StatementDetailsDialog.h"
 
 class BankAccountForm;
+class CheckedWrites;
+class LoadFailedView;
 class PageTasks;
+class QTimer;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -61,10 +64,16 @@ public:
     NewStatementDialog *statementDialog() const { return _statementDialog; }
     NewTransactionDialog *transactionDialog() const { return _transactionDialog; }
     StatementDetailsDialog *detailsDialog() const { return _detailsDialog; }
+    // What the loading view says while a statement file is read ("Reading the statement… 40 %").
+    QLabel *loadingCaption() const { return _loadingCaption; }
+    // The statements and transactions tabs show this, with a way to try again, while their lists
+    // never loaded.
+    LoadFailedView *statementsFailedView() const { return _statementsFailed; }
+    LoadFailedView *transactionsFailedView() const { return _transactionsFailed; }
 
 private:
     enum Task { Load, Save, StatusSetting, JournalSetting, InvoicesSetting, SalesSetting, Link, Delete, Import, CreateStatement,
-                CreateTransaction, OpenStatement };
+                CreateTransaction, OpenStatement, ReadFile };
 
     QWidget *_buildStatementsList();
     QWidget *_buildTransactions();
@@ -74,12 +83,16 @@ private:
     void saveAccount();
     void saveSetting(const QString &key, const Json &value);
     void importFile(const QString &path);
+    void sendStatement(Json transfer);
+    void offerWrites();
     void showRefusal(const std::exception &e, const QString &fallbackKey);
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     Translations _translations;
     Json _account;
     bool _isLoading = false;
+    bool _listsLoaded = false;  // the account's statements and transactions came at least once
     bool _feedLinked = false;
     std::optional<QString> _accountCountry;
     QList<Json> _statements, _transactions;
@@ -92,6 +105,9 @@ private:
     BankAccountForm *_form;
     QPushButton *_import, *_createStatement, *_createTransaction, *_emptyCreateTransaction;
     QStackedWidget *_statementsState, *_transactionsState;
+    LoadFailedView *_statementsFailed, *_transactionsFailed;
+    QLabel *_loadingCaption;
+    QTimer *_readingProgress;
     RecordTableModel *_statementRows, *_transactionRows;
     QListView *_statementList, *_transactionList;
     QPointer<NewStatementDialog> _statementDialog;

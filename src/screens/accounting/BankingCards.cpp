@@ -8,6 +8,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -247,13 +248,10 @@ QListView *cardList(RecordTableModel *model, CardDelegate *cards, const QString 
 
 void onCardChosen(QListView *view, RecordTableModel *model, std::function<void(const Json &row)> chosen)
 {
-    auto pick = [model, chosen](const QModelIndex &index) {
-        if (index.isValid() && index.row() < model->rowCount())
+    onRowActivated(view, [model, chosen = std::move(chosen)](const QModelIndex &index) {
+        if (index.row() < model->rowCount())
             chosen(model->rowAt(index.row()));
-    };
-    QObject::connect(view, &QListView::activated, view, pick);
-    if (!view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view))
-        QObject::connect(view, &QListView::clicked, view, pick);
+    });
 }
 
 void showRows(RecordTableModel *model, const QList<Json> &rows)

@@ -5,6 +5,7 @@
 #include "screens/accounting/StatementDetailsDialog.h"
 
 #include "api/accounting/Banking.h"
+#include "api/ApiError.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -13,7 +14,9 @@
 #include "core/accounting/ChartTrees.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/home/BottomMenuBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -22,6 +25,7 @@
 #include "screens/partials/TitleBar.h"
 
 #include <QDebug>
+#include <utility>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -42,6 +46,7 @@ struct OverviewLoad {
     std::optional<Json> organisation;
     std::optional<ChartOfAccounts> chart;
     std::optional<BankingLists> lists;
+    QString listsFailure;  // why the lists did not come
 };
 
 QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
@@ -65,6 +70,7 @@ QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
         load.lists = co_await api::accounting::listAccounts();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error loading banking data:" << errorText(e);
+        load.listsFailure = errorText(e);
     }
     co_return load;
 }
@@ -72,7 +78,8 @@ QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
 Json listOf(const QList<Json> &rows) { return Json(std::vector<Json>(rows.begin(), rows.end())); }
 } // namespace
 
-BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
+BankingPage::BankingPage(QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadBankingData(); }))
 {
     setObjectName(QStringLiteral("BankingPage"));
     _translations.loadCurrent();
@@ -103,6 +110,9 @@ BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTask
     _tabs->addWidget(_buildTransactions());
     _tabs->addWidget(_buildReconciliation());
     _body->addWidget(_tabs);
+    _failed = new LoadFailedView(_body);
+    connect(_failed, &LoadFailedView::retryRequested, this, &BankingPage::_loadBankingData);
+    _body->addWidget(_failed);
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         _tabs->setCurrentIndex(index);
@@ -213,13 +223,21 @@ void BankingPage::render()
 void BankingPage::setLoading(bool loading)
 {
     _isLoading = loading;
-    _body->setCurrentIndex(loading ? 0 : 1);
+    // Before the lists ever came, a failed load shows its error in place of the tabs.
+    _body->setCurrentWidget(loading ? _body->widget(0) : _loaded ? static_cast<QWidget *>(_tabs) : _failed);
     placeAddButton();
+}
+
+QString BankingPage::bodyState() const
+{
+    if (_isLoading)
+        return QStringLiteral("loading");
+    return _body->currentWidget() == _failed ? QStringLiteral("failed") : QStringLiteral("tabs");
 }
 
 void BankingPage::placeAddButton()
 {
-    _addButton->setVisible(_tabBar->currentIndex() == 0);
+    _addButton->setVisible(_tabBar->currentIndex() == 0 && _body->currentWidget() != _failed);
     _addButton->adjustSize();
     const QPoint corner = _body->geometry().bottomRight();
     _addButton->move(corner.x() - _addButton->width() - 16, corner.y() - _addButton->height() - 16);
@@ -245,11 +263,14 @@ void BankingPage::_loadBankingData()
             _journals = load.chart->journalEntries();
             _taxes = load.chart->taxEntries();
         }
-        setLoading(false);
         if (!load.lists) {
-            MessageBar::show(this, translate(QStringLiteral("banking.error.loading")));
+            _failed->setError(translate(QStringLiteral("banking.error.loading")) + QStringLiteral(": ") + load.listsFailure);
+            setLoading(false);
+            MessageBar::showError(this, translate(QStringLiteral("banking.error.loading")));
             return;
         }
+        _loaded = true;
+        setLoading(false);
         _bankingData = Json::object();
         _bankingData["accounts"] = listOf(load.lists->accounts);
         _bankingData["transactions"] = listOf(load.lists->transactions);
@@ -257,6 +278,8 @@ void BankingPage::_loadBankingData()
         render();
         if (!load.lists->message.isEmpty())
             MessageBar::show(this, load.lists->message);
+        _writes->settle();
+        recheckedAccount();
     });
 }
 
@@ -271,14 +294,18 @@ void BankingPage::_loadStatementDetails(const Id &statementId)
                 return;
             }
             _statementDialog = new StatementDetailsDialog(
-                *details, [this](const Json &t) { banking::openTransaction(this, t, _chartAccounts, _taxes); }, this);
+                *details,
+                [this](const Json &t, std::function<void()> closed) {
+                    return banking::openTransaction(this, t, _chartAccounts, _taxes, std::move(closed));
+                },
+                this);
             _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
             connect(_statementDialog, &QDialog::finished, this, [this] { setLoading(false); });
             _statementDialog->open();
         },
         [this](const std::exception &e) {
             setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error loading statement details: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading statement details: ") + errorText(e));
         });
 }
 
@@ -332,20 +359,42 @@ void BankingPage::saveAccount()
     if (!_addDialog)
         return;
     const NewBankAccount account = _addDialog->account();
-    _addDialog->setBusy(true);
-    _tasks->exclusive(
-        Create, [account] { return api::accounting::createAccount(account); },
+    const bool sent = _writes->send(
+        Create, QString(), [account] { return api::accounting::createAccount(account); },
         [this] {
             if (_addDialog)
                 _addDialog->accept();
             _loadBankingData();
         },
-        [this](const std::exception &e) {
+        [this, account](const std::exception &e) {
             qDebug().noquote() << "Error creating bank account:" << errorText(e);
+            // Unanswered, the account may exist: Save waits for the lists read again.
+            const bool unanswered = api::isNoAnswer(e);
+            if (unanswered)
+                _unansweredAccount = account;
             if (_addDialog)
-                _addDialog->setBusy(false);
-            MessageBar::show(this, translate(QStringLiteral("banking.error.create_failed")));
+                _addDialog->setBusy(unanswered);
+            MessageBar::showError(this, unanswered ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
         });
+    if (sent)
+        _addDialog->setBusy(true);
+}
+
+void BankingPage::recheckedAccount()
+{
+    if (!_unansweredAccount)
+        return;
+    const NewBankAccount account = *std::exchange(_unansweredAccount, std::nullopt);
+    for (const Json &row : json::at(_bankingData, "accounts"))
+        if (json::str(row, "account_name") == account.name && json::str(row, "account_number") == account.accountNumber) {
+            // The host had created it: it is listed, and not offered for saving a second time.
+            if (_addDialog)
+                _addDialog->accept();
+            MessageBar::show(this, translate(QStringLiteral("banking.success.account_created")));
+            return;
+        }
+    if (_addDialog)
+        _addDialog->setBusy(false);
 }
 
 void BankingPage::_openBankDetails(const Json &account)

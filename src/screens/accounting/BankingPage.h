@@ -15,6 +15,8 @@
 #include "screens/accounting/StatementDetailsDialog.h"
 
 class BottomMenuBar;
+class CheckedWrites;
+class LoadFailedView;
 class PageTasks;
 class QListView;
 class QPushButton;
@@ -49,6 +51,9 @@ public:
     QListView *transactionList() const { return _transactionList; }
     QListView *statementList() const { return _statementList; }
     AddBankAccountDialog *addAccountDialog() const { return _addDialog; }
+    LoadFailedView *loadFailedView() const { return _failed; }
+    // "loading", "failed" (nothing loaded: the error and its button) or "tabs".
+    QString bodyState() const;
     StatementDetailsDialog *statementDialog() const { return _statementDialog; }
     BottomMenuBar *menuBar() const { return _menu; }
 
@@ -67,10 +72,16 @@ private:
     void placeAddButton();
     void fetchBanks(const QString &countryCode);
     void saveAccount();
+    // The lists answered after a bank account's creation went unanswered: an account that now
+    // exists closes the dialog; otherwise it may be saved again.
+    void recheckedAccount();
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     Translations _translations;
     bool _isLoading = true;
+    bool _loaded = false;  // the lists came at least once
+    std::optional<api::accounting::NewBankAccount> _unansweredAccount;
     int _statementRequests = 0;
     Json _bankingData = Json::object();
     std::optional<Json> _organisation;
@@ -80,6 +91,7 @@ private:
     QTabBar *_tabBar;
     QStackedWidget *_body;
     QStackedWidget *_tabs;
+    LoadFailedView *_failed;
     QStackedWidget *_accountsState, *_transactionsState, *_statementsState;
     RecordTableModel *_accounts, *_transactions, *_statements;
     QListView *_accountList, *_transactionList, *_statementList;

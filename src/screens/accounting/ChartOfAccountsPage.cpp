@@ -12,6 +12,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -90,7 +91,8 @@ TemplateKind templateKind(RowKind kind)
 } // namespace
 
 ChartOfAccountsPage::ChartOfAccountsPage(Json organisation, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _organisationArg(std::move(organisation)), _form(setup::emptyForm())
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _initializeData(); })),
+      _organisationArg(std::move(organisation)), _form(setup::emptyForm())
 {
     setObjectName(QStringLiteral("ChartOfAccountsPage"));
     _translations.loadCurrent();
@@ -157,6 +159,8 @@ void ChartOfAccountsPage::loaded(const ChartSetupLoad &result)
         _own.charts = listOf(result.chart->coa);
         _own.journals = listOf(result.chart->journals);
         _own.taxes = listOf(result.chart->taxes);
+        // The set-up shows what the host applied: a submission whose answer never came is seen in it.
+        _writes->settle();
     } else {
         MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + result.chartError);
     }
@@ -345,7 +349,7 @@ void ChartOfAccountsPage::confirm(const QString &text, std::function<void()> go,
 void ChartOfAccountsPage::submitted(const QString &message, bool ok, const QString &fallback)
 {
     setBusy(false);
-    MessageBar::show(this, message.isEmpty() ? fallback : message, ok ? MessageBar::Kind::Success : MessageBar::Kind::Error);
+    MessageBar::show(this, message.isEmpty() ? fallback : message, ok ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
     if (ok)
         _initializeData();
 }
@@ -365,9 +369,8 @@ void ChartOfAccountsPage::_submitChartForm(int chart)
         const QString country = json::str(record, "country_code").toLower();
         const std::optional<Json> journal = setup::templateForCountry(_journalTemplates, country);
         const std::optional<Json> tax = setup::templateForCountry(_taxTemplates, country);
-        setBusy(true);
-        _tasks->exclusive<api::accounting::SetupReply>(
-            Submit, [&] { return api::accounting::submitChart(record, journal, tax); },
+        const bool sent = _writes->send<api::accounting::SetupReply>(
+            Submit, QString(), [&] { return api::accounting::submitChart(record, journal, tax); },
             [this, journal, tax](api::accounting::SetupReply reply) {
                 if (!reply.ok()) {
                     submitted(reply.message, false, QStringLiteral("Failed to apply chart"));
@@ -382,6 +385,8 @@ void ChartOfAccountsPage::_submitChartForm(int chart)
                           true, {});
             },
             [this](const std::exception &e) { submitFailed(e); });
+        if (sent)
+            setBusy(true);
     }, {});
 }
 
@@ -392,13 +397,14 @@ void ChartOfAccountsPage::_submitTemplate(RowKind kind, int index)
         return;
     const Json record = list[index];
     confirm(QString(), [this, kind, record] {
-        setBusy(true);
-        _tasks->exclusive<api::accounting::SetupReply>(
-            Submit, [&] { return api::accounting::submitTemplate(templateKind(kind), record); },
+        const bool sent = _writes->send<api::accounting::SetupReply>(
+            Submit, QString(), [&] { return api::accounting::submitTemplate(templateKind(kind), record); },
             [this](api::accounting::SetupReply reply) {
                 submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Template applied.") : QStringLiteral("Failed to apply template"));
             },
             [this](const std::exception &e) { submitFailed(e); });
+        if (sent)
+            setBusy(true);
     }, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
 }
 
@@ -408,13 +414,14 @@ void ChartOfAccountsPage::_submitOrgForm()
         return;
     const Json form = _form;
     confirm(QString(), [this, form] {
-        setBusy(true);
-        _tasks->exclusive<api::accounting::SetupReply>(
-            Submit, [&] { return api::accounting::updateOrganisationInfo(form); },
+        const bool sent = _writes->send<api::accounting::SetupReply>(
+            Submit, QString(), [&] { return api::accounting::updateOrganisationInfo(form); },
             [this](api::accounting::SetupReply reply) {
                 submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"));
             },
             [this](const std::exception &e) { submitFailed(e); });
+        if (sent)
+            setBusy(true);
     }, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
 }
 

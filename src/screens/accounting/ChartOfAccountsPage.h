@@ -11,6 +11,7 @@
 #include "core/Translations.h"
 #include "core/accounting/ChartSetup.h"
 
+class CheckedWrites;
 class PageTasks;
 struct ChartSetupLoad;
 class QLabel;
@@ -64,6 +65,7 @@ private:
     QList<Json> &templateList(accounting::setup::RowKind kind);
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     Translations _translations;
     Json _organisationArg;
     QString _country;

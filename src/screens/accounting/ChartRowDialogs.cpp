@@ -2,6 +2,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +209,8 @@ RowsTableDialog::RowsTableDialog(RowKind kind, const QString &title, const QList
         labels << QString::fromLatin1(c.label);
         perColumn << choicesOf(kind, c.cell, accountOptions);
     }
+    // Each row ends with its own delete button.
+    labels << QStringLiteral("Actions");
     m_model->setHorizontalHeaderLabels(labels);
     for (const Json &row : rows)
         appendRow(row);
@@ -222,18 +225,19 @@ RowsTableDialog::RowsTableDialog(RowKind kind, const QString &title, const QList
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
     column->addWidget(m_table, 1);
+    const int actions = int(columns.size());
+    onRowActivated(m_table, [this, actions](const QModelIndex &index) {
+        if (index.column() == actions)
+            deleteRow(index.row());
+    });
 
     auto *rowButtons = new QHBoxLayout;
     rowButtons->addStretch(1);
-    m_delete = new QPushButton(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)), QStringLiteral("Delete Row"), this);
-    m_delete->setAccessibleName(QStringLiteral("Delete Row"));
     m_add = new QPushButton(Icons::icon(Icons::Plus), QStringLiteral("Add Row"), this);
     m_add->setAccessibleName(QStringLiteral("Add Row"));
-    rowButtons->addWidget(m_delete);
     rowButtons->addWidget(m_add);
     column->addLayout(rowButtons);
     connect(m_add, &QPushButton::clicked, this, &RowsTableDialog::addRow);
-    connect(m_delete, &QPushButton::clicked, this, &RowsTableDialog::deleteCurrentRow);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -276,6 +280,12 @@ void RowsTableDialog::appendRow(const Json &row)
         }
         items << item;
     }
+    auto *remove = new QStandardItem(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)),
+                                     QStringLiteral("Delete"));
+    remove->setEditable(false);
+    remove->setToolTip(QStringLiteral("Delete this row"));
+    remove->setForeground(Theme::color(Theme::Role::Error));
+    items << remove;
     m_model->appendRow(items);
     m_rows << row;
 }
@@ -286,9 +296,10 @@ void RowsTableDialog::addRow()
     m_table->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
 }
 
-void RowsTableDialog::deleteCurrentRow()
+int RowsTableDialog::actionsColumn() const { return m_model->columnCount() - 1; }
+
+void RowsTableDialog::deleteRow(int r)
 {
-    const int r = m_table->currentIndex().row();
     if (r < 0 || r >= m_rows.size())
         return;
     m_model->removeRow(r);

@@ -49,10 +49,11 @@ public:
     QTableView *table() const { return m_table; }
     QStandardItemModel *model() const { return m_model; }
     QPushButton *addButton() const { return m_add; }
-    QPushButton *deleteButton() const { return m_delete; }
     QPushButton *submitButton() const { return m_submit; }
+    // The model column of each row's delete button (after the row's own columns).
+    int actionsColumn() const;
     void addRow();
-    void deleteCurrentRow();
+    void deleteRow(int row);
 
 private:
     void appendRow(const Json &row);
@@ -62,7 +63,7 @@ private:
     QList<Json> m_rows;  // the rows as they came, for the keys no column shows
     QStandardItemModel *m_model;
     QTableView *m_table;
-    QPushButton *m_add, *m_delete, *m_submit;
+    QPushButton *m_add, *m_submit;
 };
 
 } // namespace chartsetup

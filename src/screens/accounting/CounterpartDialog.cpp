@@ -21,7 +21,10 @@ QComboBox *entryBox(const QList<Json> &entries, const QString &emptyLabel, bool 
     box->setAccessibleName(name);
     box->addItem(emptyLabel, QString());
     for (const Json &entry : entries) {
-        QString label = json::str(entry, "name");
+        // The code tells apart entries of the same name ("Bank charges" twice, sales and
+        // purchase "VAT 15%").
+        const QString code = json::str(entry, "code");
+        QString label = code.isEmpty() ? json::str(entry, "name") : code + QStringLiteral(" ") + json::str(entry, "name");
         if (withRate)
             label += QStringLiteral(" (") + json::str(entry, "amount") + QStringLiteral("%)");
         box->addItem(label, json::str(entry, "id"));
@@ -57,7 +60,8 @@ CounterpartDialog::CounterpartDialog(Money toAllocate, const QString &memo, cons
     form->addRow(tr(QStringLiteral("banking.memo")), m_memo);
     m_tax = entryBox(taxes, QString(), true, tr(QStringLiteral("banking.select_tax")), this);
     form->addRow(tr(QStringLiteral("banking.select_tax")), m_tax);
-    m_amount = new QLineEdit(toAllocate.toText(), this);
+    // The amount as the host's number reads: 150.0, 12.5.
+    m_amount = new QLineEdit(json::text(toAllocate.toJson()), this);
     m_amount->setAccessibleName(tr(QStringLiteral("banking.amount")));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     form->addRow(tr(QStringLiteral("banking.amount")), m_amount);
@@ -84,11 +88,14 @@ CounterpartDialog::CounterpartDialog(Money toAllocate, const QString &memo, cons
 }
 
 namespace {
-// The id of the entry the box shows: the chosen row, or the row whose label was typed in full.
+// The id of the entry the box shows: the chosen row itself (never the first row of the same
+// label), or, when other text was typed, the row whose label was typed in full.
 QString chosenId(const QComboBox *box)
 {
-    const int typed = box->findText(box->currentText(), Qt::MatchFixedString);
-    const int row = typed >= 0 ? typed : box->currentIndex();
+    const int current = box->currentIndex();
+    const int row = current > 0 && box->itemText(current) == box->currentText()
+        ? current
+        : box->findText(box->currentText(), Qt::MatchFixedString);
     return row > 0 ? box->itemData(row).toString() : QString();
 }
 } // namespace

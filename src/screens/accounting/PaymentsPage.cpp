@@ -14,6 +14,8 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "api/ApiError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -114,7 +116,7 @@ QToolButton *barButton(QWidget *parent, char32_t icon, const QString &name)
 using namespace paymentslist;
 
 PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
-    : QWidget(parent), m_paymentType(paymentType), _tasks(new PageTasks(this))
+    : QWidget(parent), m_paymentType(paymentType), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadPayments(); }))
 {
     setObjectName(QStringLiteral("PaymentsPage"));
     auto *layout = new QVBoxLayout(this);
@@ -300,12 +302,13 @@ void PaymentsPage::_loadPayments()
         [this](acc::PaymentList list) {
             m_state.payments = std::move(list.entries);
             m_unreadable = list.unreadable;
+            _writes->settle();
             setLoading(false);
             render();
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error loading payments:" << errorText(e);
-            MessageBar::show(this, QStringLiteral("Error loading payments"));
+            MessageBar::showError(this, QStringLiteral("Error loading payments"));
             setLoading(false);
             render();
         });
@@ -458,17 +461,20 @@ void PaymentsPage::_showPaymentDetails(const JournalEntry &payment)
 void PaymentsPage::_unreconcilePayment(qint64 journalEntry)
 {
     askUnreconcile(this, [this, journalEntry] {
-        setLoading(true);
-        _tasks->exclusive<QString>(
-            PaymentsUnreconcile, [journalEntry] { return acc::unreconcilePayment(journalEntry); },
+        const bool sent = _writes->send<QString>(
+            PaymentsUnreconcile, QString(), [journalEntry] { return acc::unreconcilePayment(journalEntry); },
             [this](QString message) {
-                MessageBar::show(this, message, MessageBar::Kind::Plain, 5000);
+                MessageBar::showSuccess(this, message, 5000);
                 _loadPayments();
             },
             [this](const std::exception &e) {
-                MessageBar::show(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
-                _loadPayments();
+                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                // Unanswered, the reload is the check (CheckedWrites).
+                if (!api::isNoAnswer(e))
+                    _loadPayments();
             });
+        if (sent)
+            setLoading(true);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/accounting/PaymentList.h"
 
 class BottomMenuBar;
+class CheckedWrites;
 class PageTasks;
 class QHBoxLayout;
 class QLabel;
@@ -50,6 +51,7 @@ private:
     int m_unreadable = 0;
     bool _loading = true;
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     QStackedWidget *m_body;
     QLineEdit *m_search;
     QWidget *m_chipRow;

@@ -13,6 +13,8 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "api/ApiError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -96,7 +98,7 @@ using namespace registerscreen;
 RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::optional<Json> partner,
                                              std::optional<QString> paymentState, QWidget *parent)
     : QWidget(parent), invoice_(std::move(invoice)), partner_(std::move(partner)), paymentState_(std::move(paymentState)),
-      _tasks(new PageTasks(this))
+      _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _initializeData(); }))
 {
     setObjectName(QStringLiteral("RegisterPaymentScreen"));
     partnerType_ = partner_ ? accounting::partnerTypeOf(*partner_) : QStringLiteral("customer");
@@ -122,6 +124,7 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     _history = new PaymentHistoryPanel(content);
     connect(_history, &PaymentHistoryPanel::allocateRequested, this, &RegisterPaymentScreen::_allocatePayment);
     connect(_history, &PaymentHistoryPanel::unreconcileRequested, this, &RegisterPaymentScreen::_unreconcilePayment);
+    connect(_writes, &CheckedWrites::unsettledChanged, this, &RegisterPaymentScreen::showHistory);
     column->addWidget(_history);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -302,13 +305,16 @@ void RegisterPaymentScreen::_initializeData()
             _journals = *load.journals;
             showJournals();
         } else {
-            MessageBar::show(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
+            MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + load.journalsFailure);
         }
         if (load.history) {
             _unattachedPayments = load.history->unattached;
             _attachedPayments = load.history->attached;
+            // The history shows what the host booked: a payment whose answer never came is seen
+            // there, and the actions are offered again from it.
+            _writes->settle();
         } else if (!load.historyFailure.isEmpty()) {
-            MessageBar::show(this, QStringLiteral("Error loading payments: ") + load.historyFailure);
+            MessageBar::showError(this, QStringLiteral("Error loading payments: ") + load.historyFailure);
         }
         showHistory();
         setLoading(false);
@@ -336,7 +342,8 @@ void RegisterPaymentScreen::showJournals()
 void RegisterPaymentScreen::showHistory()
 {
     _form->setVisible(!isSettled());
-    _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value(), !isSettled());
+    // Until the history has been read again after an unanswered write, no card offers an action.
+    _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value() && !_writes->anyUnsettled(), !isSettled());
 }
 
 void RegisterPaymentScreen::_selectDate()
@@ -381,16 +388,19 @@ void RegisterPaymentScreen::_submitPayment()
             payment.partnerId = Id::fromJson(partnerId);
     payment.memo = _memo->text();
     payment.dateTime = _date->text();
-    setLoading(true);
-    _tasks->exclusive<QString>(
-        PaymentSubmit, [payment] { return acc::registerPayment(payment); }, [this](QString message) { closeRegistered(message); },
+    const bool sent = _writes->send<QString>(
+        PaymentSubmit, QString(), [payment] { return acc::registerPayment(payment); },
+        [this](QString message) { closeRegistered(message); },
         [this](const std::exception &e) {
-            // A dropped connection may have booked it: the reload shows the invoice's payments
-            // as the host has them before the user tries again. Everything typed stays.
-            MessageBar::show(this, QStringLiteral("Error registering payment: ") + errorText(e));
+            // The screen reloads; unanswered, that reload (CheckedWrites) shows the invoice's
+            // payments as the host has them before the user tries again. Everything typed stays.
+            MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
             setLoading(false);
-            _initializeData();
+            if (!api::isNoAnswer(e))
+                _initializeData();
         });
+    if (sent)
+        setLoading(true);
 }
 
 void RegisterPaymentScreen::closeRegistered(const QString &message)
@@ -414,14 +424,17 @@ void RegisterPaymentScreen::_allocatePayment(const Json &entry)
     const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
     const Id paymentEntry = Id::fromJson(json::at(entry, "id"));
     const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
-    setLoading(true);
-    _tasks->exclusive(
-        PaymentAllocate, [=] { return acc::allocatePayment(invoiceId, journal, paymentEntry, direction); },
+    const bool sent = _writes->send(
+        PaymentAllocate, QString(), [=] { return acc::allocatePayment(invoiceId, journal, paymentEntry, direction); },
         [this] { _initializeData(); },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error registering payment: ") + errorText(e));
+            // Unanswered, the payment may be allocated: the history is read again (CheckedWrites)
+            // and no longer offers it when it is.
+            MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
             setLoading(false);
         });
+    if (sent)
+        setLoading(true);
 }
 
 void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
@@ -429,16 +442,19 @@ void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
     if (_isLoading)
         return;
     askUnreconcile(this, [this, journalEntry] {
-        setLoading(true);
-        _tasks->exclusive<QString>(
-            PaymentUnreconcile, [journalEntry] { return acc::unreconcilePayment(journalEntry); },
+        const bool sent = _writes->send<QString>(
+            PaymentUnreconcile, QString(), [journalEntry] { return acc::unreconcilePayment(journalEntry); },
             [this](QString message) {
-                MessageBar::show(this, message, MessageBar::Kind::Plain, 5000);
+                MessageBar::showSuccess(this, message, 5000);
                 _initializeData();
             },
             [this](const std::exception &e) {
-                MessageBar::show(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
-                _initializeData();
+                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                // Unanswered, the reload is the check (CheckedWrites).
+                if (!api::isNoAnswer(e))
+                    _initializeData();
             });
+        if (sent)
+            setLoading(true);
     });
 }

@@ -10,6 +10,7 @@
 #include "core/Id.h"
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
 class PaymentHistoryPanel;
 class QButtonGroup;
@@ -76,6 +77,7 @@ private:
     const std::optional<QString> paymentState_;
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     bool _isLoading = false;
     bool _started = false;
     QString paymentDirection_ = QStringLiteral("inbound");

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ QWidget *detailRow(const QString &title, const QString &value, QWidget *parent)
 } // namespace
 
 StatementDetailsDialog::StatementDetailsDialog(const api::accounting::StatementDetails &details,
-                                               std::function<void(const Json &)> openTransaction, QWidget *parent)
+                                               OpenTransaction openTransaction, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("statementDetailsDialog"));
@@ -48,7 +49,15 @@ StatementDetailsDialog::StatementDetailsDialog(const api::accounting::StatementD
     m_list->setObjectName(QStringLiteral("statementTransactions"));
     layout->addWidget(m_list, 1);
     if (openTransaction)
-        banking::onCardChosen(m_list, m_model, openTransaction);
+        banking::onCardChosen(m_list, m_model, [this, openTransaction](const Json &row) {
+            QPointer<StatementDetailsDialog> self(this);
+            hide();
+            if (!openTransaction(row, [self] {
+                    if (self)
+                        self->show();
+                }))
+                show();
+        });
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     close->setAccessibleName(QStringLiteral("Close"));

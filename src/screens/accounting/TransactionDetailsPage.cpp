@@ -1,5 +1,6 @@
 #include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/accounting/CounterpartDialog.h"
+#include "screens/accounting/ReconciliationParts.h"
 
 #include "api/accounting/Reconciliation.h"
 #include "app/Navigator.h"
@@ -8,7 +9,10 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "api/ApiError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
+#include "screens/partials/list/RowActivation.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
@@ -19,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -31,44 +38,15 @@ using accounting::InvoiceMatch;
 
 namespace {
 constexpr int kRecordRole = Qt::UserRole + 1;
-
-QTableView *linesTable(QAbstractItemModel *model, const QString &name, QWidget *parent)
-{
-    auto *table = new QTableView(parent);
-    table->setModel(model);
-    table->setAccessibleName(name);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->setMinimumHeight(90);
-    table->setMaximumHeight(180);
-    return table;
-}
-
-QListView *resultList(QStandardItemModel *model, const QString &name, QWidget *parent)
-{
-    auto *view = new QListView(parent);
-    view->setModel(model);
-    view->setAccessibleName(name);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setUniformItemSizes(true);
-    view->setMaximumHeight(150);
-    view->hide();
-    return view;
-}
-
-QPushButton *removeButton(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)), text, parent);
-    b->setAccessibleName(text);
-    return b;
-}
 } // namespace
 
+using reconciliation::linesTable;
+using reconciliation::removeButton;
+using reconciliation::resultList;
+
 TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> accounts, QList<Json> taxes, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _transaction(std::move(transaction)), _accounts(std::move(accounts)),
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { rereadDetail(); })),
+      _transaction(std::move(transaction)), _accounts(std::move(accounts)),
       _taxes(std::move(taxes))
 {
     setObjectName(QStringLiteral("TransactionDetailsPage"));
@@ -89,7 +67,8 @@ TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> acc
     _summary = plainLabel(QString(), content);
     _summary->setObjectName(QStringLiteral("transactionSummary"));
     _summary->setWordWrap(true);
-    _summary->setTextFormat(Qt::PlainText);
+    // The labels are bold; the values from the host are escaped, never read as markup.
+    _summary->setTextFormat(Qt::RichText);
     column->addWidget(_summary);
     _form = buildForm();
     column->addWidget(_form);
@@ -197,20 +176,32 @@ QWidget *TransactionDetailsPage::buildForm()
     _invoiceResults = resultList(_invoiceFound, translate(QStringLiteral("banking.search_invoices")), form);
     column->addWidget(_invoiceResults);
     connect(_invoiceSearch, &QLineEdit::textEdited, this, &TransactionDetailsPage::searchInvoices);
-    connect(_invoiceResults, &QListView::activated, this,
-            [this](const QModelIndex &index) { _addInvoice(index.data(kRecordRole).value<Json>()); });
+    onRowActivated(_invoiceResults, [this](const QModelIndex &index) { _addInvoice(index.data(kRecordRole).value<Json>()); });
 
     _partnerSearch = new QLineEdit(form);
     _partnerSearch->setPlaceholderText(translate(QStringLiteral("banking.search_partners")));
     _partnerSearch->setAccessibleName(translate(QStringLiteral("banking.search_partners")));
     _partnerSearch->addAction(Icons::icon(Icons::Users), QLineEdit::LeadingPosition);
     column->addWidget(_partnerSearch);
+    // A thin bar runs while the host is asked for partners.
+    _partnerSearching = new QProgressBar(form);
+    _partnerSearching->setObjectName(QStringLiteral("partnerSearching"));
+    _partnerSearching->setRange(0, 0);
+    _partnerSearching->setMaximumHeight(4);
+    _partnerSearching->setTextVisible(false);
+    _partnerSearching->setAccessibleName(QStringLiteral("Searching partners"));
+    _partnerSearching->hide();
+    column->addWidget(_partnerSearching);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == PartnerSearch)
+            _partnerSearching->setVisible(busy);
+    });
     _partnerFound = new QStandardItemModel(this);
     _partnerResults = resultList(_partnerFound, translate(QStringLiteral("banking.search_partners")), form);
     column->addWidget(_partnerResults);
     connect(_partnerSearch, &QLineEdit::textEdited, this, &TransactionDetailsPage::searchPartners);
-    connect(_partnerResults, &QListView::activated, this,
-            [this](const QModelIndex &index) { _updatePartnerSelection(index.data(kRecordRole).value<Json>()); });
+    onRowActivated(_partnerResults,
+                   [this](const QModelIndex &index) { _updatePartnerSelection(index.data(kRecordRole).value<Json>()); });
     auto *chipRow = new QHBoxLayout;
     _partnerChip = plainLabel(QString(), form);
     _partnerChip->setObjectName(QStringLiteral("partnerChip"));
@@ -248,10 +239,18 @@ void TransactionDetailsPage::loaded(std::optional<Json> detail)
     if (partners.is_array() && partners.size() == 1 && partners[0].is_object())
         _match.setPartner(partners[0]);
     if (transaction.is_object()) {
-        _summary->setText(QStringLiteral("ID: %1 • Memo: %2 • Amount: %3 • Status: %4 • Ref: %5")
-                              .arg(json::str(transaction, "id"), json::str(transaction, "description"),
-                                   money::formatCurrency(json::at(transaction, "amount")), json::str(transaction, "trans_status"),
-                                   json::str(transaction, "reference")));
+        const std::pair<QString, QString> parts[] = {{QStringLiteral("ID: "), json::str(transaction, "id")},
+                                                     {QStringLiteral("Memo: "), json::str(transaction, "description")},
+                                                     {QStringLiteral("Amount: "), money::formatCurrency(json::at(transaction, "amount"))},
+                                                     {QStringLiteral("Status: "), json::str(transaction, "trans_status")},
+                                                     {QStringLiteral("Ref: "), json::str(transaction, "reference")}};
+        QStringList shown, spoken;
+        for (const auto &[label, value] : parts) {
+            shown << QStringLiteral("<b>%1</b>%2").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+            spoken << label + value;
+        }
+        _summary->setText(shown.join(QStringLiteral(" • ")));
+        _summary->setAccessibleName(spoken.join(QStringLiteral(" • ")));
     }
     _summary->setVisible(transaction.is_object());
     const bool reconciled = json::str(transaction, "trans_status") == u"reconciled";
@@ -408,29 +407,34 @@ void TransactionDetailsPage::_submitReconciliation()
     const accounting::Reconciliation match = _match;
     const Json id = json::at(_transaction, "id");
     const QString refused = translate(QStringLiteral("banking.failed_to_reconcile_transaction"));
-    const bool started = _tasks->exclusive(
-        Validate, [match, id, refused] { return api::accounting::validateTransaction(match, id, refused); },
+    const bool started = _writes->send(
+        Validate, QString(), [match, id, refused] { return api::accounting::validateTransaction(match, id, refused); },
         [this] {
-            MessageBar::showSuccess(this, translate(QStringLiteral("banking.transaction_reconciled_successfully")));
+            MessageBar::show(this, translate(QStringLiteral("banking.transaction_reconciled_successfully")));
             if (Navigator *navigator = Navigator::of(this))
                 navigator->popPage(this, true);
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error reconciling transaction:" << errorText(e);
             MessageBar::showError(this, translate(QStringLiteral("banking.error_reconciling_transaction")) + QStringLiteral(": ") + errorText(e));
-            // The host may have booked it before the connection dropped: read the transaction
-            // again, so a reconciled one shows as such instead of inviting a second validation.
-            const auto *failure = dynamic_cast<const api::ApiError *>(&e);
-            if (!failure || failure->kind() != api::Failure::NoAnswer) {
+            // Unanswered, the host may have booked it: the transaction is read again (CheckedWrites)
+            // and shows as reconciled, rather than inviting a second validation.
+            if (!api::isNoAnswer(e))
                 _body->setCurrentIndex(1);
-                return;
-            }
-            _tasks->latest<std::optional<Json>>(Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")),
-                                                [this](std::optional<Json> d) { reread(std::move(d)); },
-                                                [this](const std::exception &) { _body->setCurrentIndex(1); });
         });
     if (started)
         _body->setCurrentIndex(0);
+}
+
+void TransactionDetailsPage::rereadDetail()
+{
+    _tasks->latest<std::optional<Json>>(
+        Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")),
+        [this](std::optional<Json> d) {
+            _writes->settle();
+            reread(std::move(d));
+        },
+        [this](const std::exception &) { _body->setCurrentIndex(1); });
 }
 
 void TransactionDetailsPage::reread(std::optional<Json> detail)

@@ -11,6 +11,8 @@
 #include "core/accounting/Reconciliation.h"
 #include "core/list/LineModel.h"
 
+class CheckedWrites;
+class QProgressBar;
 class PageTasks;
 class QLabel;
 class QLineEdit;
@@ -55,6 +57,7 @@ private:
     enum Task { Load, InvoiceSearch, PartnerSearch, Validate };
     void loaded(std::optional<Json> detail);
     void reread(std::optional<Json> detail);
+    void rereadDetail();
     void showLines();
     void searchInvoices(const QString &text);
     void searchPartners(const QString &text);
@@ -63,6 +66,7 @@ private:
     QString formatDate(const Json &value) const;
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
     Translations _translations;
     Json _transaction;
     QList<Json> _accounts, _taxes;
@@ -87,6 +91,7 @@ private:
     QStandardItemModel *_invoiceFound = nullptr;
     QLineEdit *_partnerSearch = nullptr;
     QListView *_partnerResults = nullptr;
+    QProgressBar *_partnerSearching = nullptr;
     QStandardItemModel *_partnerFound = nullptr;
     QLabel *_partnerChip = nullptr;
     QPushButton *_removePartner = nullptr;

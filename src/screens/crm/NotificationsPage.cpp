@@ -15,6 +15,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/list/RowActivation.h"
 #include "services/NotificationProvider.h"
 
 #include <QDebug>
@@ -257,11 +258,7 @@ QWidget *NotificationsPage::_buildTab(bool messages)
     model->setPageSize(0);
     list->setModel(model);
     list->setItemDelegate(new InboxDelegate(messages, [this](const Json &item) { return _sender(item); }, list));
-    connect(list, &QListView::activated, this, [this, messages](const QModelIndex &index) { _openRow(messages, index); });
-    connect(list, &QListView::clicked, this, [this, messages](const QModelIndex &index) {
-        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
-            _openRow(messages, index);
-    });
+    onRowActivated(list, [this, messages](const QModelIndex &index) { _openRow(messages, index); });
     connect(list, &QListView::customContextMenuRequested, this, [this, messages](const QPoint &at) { _rowMenu(messages, at); });
     list->viewport()->installEventFilter(this);
     // Pulling to refresh is F5 here.

@@ -11,6 +11,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -148,12 +149,7 @@ DocumentHistoryTab::DocumentHistoryTab(Kind kind, QWidget *parent)
         },
         QFontMetrics(font()).height() * 2 + 4, m_view);
     m_view->setItemDelegate(delegate);
-    connect(m_view, &QListView::activated, this,
-            [this](const QModelIndex &index) { emit documentActivated(m_model->rowAt(index.row())); });
-    // Enter activates; a click opens too, once, whatever the style says about single clicks.
-    if (!m_view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
-        connect(m_view, &QListView::clicked, this,
-                [this](const QModelIndex &index) { emit documentActivated(m_model->rowAt(index.row())); });
+    onRowActivated(m_view, [this](const QModelIndex &index) { emit documentActivated(m_model->rowAt(index.row())); });
     showMessage(invoices ? QStringLiteral("No invoices found") : QStringLiteral("No sales history found"));
 }
 

@@ -3,6 +3,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -96,9 +97,7 @@ ScanItemTab::ScanItemTab(QWidget *parent) : QWidget(parent), m_model(new ScanTal
             refresh();
         }
     };
-    connect(m_view, &QTableView::activated, this, change);
-    if (!m_view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
-        connect(m_view, &QTableView::clicked, this, change);
+    onRowActivated(m_view, change);
     m_state->addWidget(m_view);
     l->addWidget(m_state, 1);
 

@@ -4,6 +4,7 @@
 #include "screens/crm/TitleBarButton.h"
 #include "screens/inventory/ProductGrid.h"
 #include "screens/partials/PictureCache.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -43,8 +44,7 @@ ProductSearchPage::ProductSearchPage(QList<Product> products, QWidget *parent)
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setItemDelegate(new ProductRowDelegate(ProductRowDelegate::Kind::Search, pictures, m_results));
     connect(pictures, &PictureCache::arrived, m_results->viewport(), qOverload<>(&QWidget::update));
-    connect(m_results, &QListView::clicked, this, [this](const QModelIndex &i) { close(m_model->productAt(i.row()).id); });
-    connect(m_results, &QListView::activated, this, [this](const QModelIndex &i) { close(m_model->productAt(i.row()).id); });
+    onRowActivated(m_results, [this](const QModelIndex &i) { close(m_model->productAt(i.row()).id); });
     layout->addWidget(m_results, 1);
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

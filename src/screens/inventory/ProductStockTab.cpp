@@ -2,6 +2,7 @@
 
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -129,16 +130,12 @@ ProductStockTab::ProductStockTab(QWidget *parent) : QWidget(parent)
     m_moveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_moveTable->horizontalHeader()->setStretchLastSection(true);
     m_moveTable->setMinimumHeight(220);
-    // The information button of a row, Enter or a double click opens the move.
-    connect(m_moveTable, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == Actions)
-            showMoveDetails(index.row());
-    });
-    connect(m_moveTable, &QTableView::activated, this, [this](const QModelIndex &index) { showMoveDetails(index.row()); });
+    // A row opens its move: a click anywhere on it (its information button included) or Enter.
+    onRowActivated(m_moveTable, [this](const QModelIndex &index) { showMoveDetails(index.row()); });
     m_moveTreeView = listView<QTreeView>(m_moveTree, tr("Stock Moves"), m_moveViews);
     m_moveTreeView->setHeaderHidden(true);
     m_moveTreeView->setMinimumHeight(220);
-    connect(m_moveTreeView, &QTreeView::activated, this, [this](const QModelIndex &index) {
+    onRowActivated(m_moveTreeView, [this](const QModelIndex &index) {
         const QVariant row = index.data(MoveRowRole);
         if (row.isValid())
             showMoveDetails(row.toInt());

@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -160,10 +161,7 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
     auto *delegate = new CardDelegate(paintMoveCard, 2 * lineHeight, m_list);
     delegate->setHeightFunction([lineHeight](const Json &row, int) { return moveCardHeight(row, lineHeight); });
     m_list->setItemDelegate(delegate);
-    auto open = [this](const QModelIndex &index) { emit moveActivated(m_model->rowAt(index.row())); };
-    connect(m_list, &QListView::activated, this, open);
-    if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
-        connect(m_list, &QListView::clicked, this, open);
+    onRowActivated(m_list, [this](const QModelIndex &index) { emit moveActivated(m_model->rowAt(index.row())); });
     m_state->addWidget(m_list);
     l->addWidget(m_state, 1);
 }
@@ -238,9 +236,7 @@ MoveDetailsDialog::MoveDetailsDialog(const Json &move, QWidget *parent) : QDialo
             if (column == 0 && row >= 0 && row < lines.size())
                 emit productChosen(inventory::editorProductMap(json::at(lines.at(row), "product")));
         };
-        connect(m_lines, &QTableWidget::cellActivated, this, openProduct);
-        if (!m_lines->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_lines))
-            connect(m_lines, &QTableWidget::cellClicked, this, openProduct);
+        onRowActivated(m_lines, [openProduct](const QModelIndex &index) { openProduct(index.row(), index.column()); });
         c->addWidget(m_lines);
     }
     c->addStretch(1);

@@ -14,6 +14,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -160,10 +161,7 @@ QWidget *StockManagementPage::buildStockList()
         return parts.join(QStringLiteral(", "));
     });
     m_list->setItemDelegate(cards);
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
-    // Enter opens; a click opens too, once, whatever the style says about single clicks.
-    if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
-        connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
+    onRowActivated(m_list, [this](const QModelIndex &index) { openRow(m_model->rowAt(index.row())); });
     listedLayout->addWidget(m_list, 1);
     auto *pager = new QHBoxLayout;
     m_previous = stockButton(tr("Previous page"), "previousPage", listed);

@@ -6,7 +6,9 @@
 #include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
+#include <QAction>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -132,11 +134,13 @@ void InvoiceLineRow::fill(const invoicing::InvoiceLine &line, bool editable, con
         if (!m_touched[i] && m_fields[i]->text() != texts[i])
             m_fields[i]->setText(texts[i]);
     m_captions[int(Field::Description)]->setText(tr("Description"));
-    m_captions[int(Field::Quantity)]->setText(tr("Qty") + QStringLiteral(" (") + unitOf(line, QStringLiteral("unit")) + u')');
+    m_unit = unitOf(line, QStringLiteral("unit"));
+    captionQuantity();
     m_captions[int(Field::Price)]->setText(currency.isEmpty() ? tr("Price") : tr("Price") + QStringLiteral(" (") + currency + u')');
     m_captions[int(Field::Discount)]->setText(tr("Disc %"));
     for (int i = 0; i < 4; ++i)
-        m_fields[i]->setAccessibleName(m_captions[i]->text());
+        if (i != int(Field::Quantity))
+            m_fields[i]->setAccessibleName(m_captions[i]->text());
 
     const bool changed = editable != m_editable;
     m_editable = editable;
@@ -146,6 +150,32 @@ void InvoiceLineRow::fill(const invoicing::InvoiceLine &line, bool editable, con
         m_discount->setVisible(showDiscount);
         m_tax->setVisible(m_tax->property("shown").toBool());
     }
+}
+
+void InvoiceLineRow::captionQuantity()
+{
+    QLineEdit *quantity = m_fields[int(Field::Quantity)];
+    if (!m_quotationWords) {
+        m_captions[int(Field::Quantity)]->setText(tr("Qty") + QStringLiteral(" (") + m_unit + u')');
+        quantity->setAccessibleName(m_captions[int(Field::Quantity)]->text());
+        return;
+    }
+    m_captions[int(Field::Quantity)]->setText(m_wide ? tr("Qty") : tr("Quantity"));
+    quantity->setAccessibleName(m_captions[int(Field::Quantity)]->text() + u' ' + m_unit);
+    // The unit stands after the value, inside the field.
+    const QFontMetrics metrics(quantity->font());
+    QPixmap suffix(QSize(metrics.horizontalAdvance(m_unit) + 4, metrics.height()) * devicePixelRatioF());
+    suffix.setDevicePixelRatio(devicePixelRatioF());
+    suffix.fill(Qt::transparent);
+    QPainter painter(&suffix);
+    painter.setFont(quantity->font());
+    painter.setPen(Theme::color(Theme::Role::MutedText));
+    painter.drawText(QRect(QPoint(0, 0), suffix.deviceIndependentSize().toSize()), Qt::AlignCenter, m_unit);
+    painter.end();
+    if (!m_unitSuffix)
+        m_unitSuffix = quantity->addAction(QIcon(suffix), QLineEdit::TrailingPosition);
+    else
+        m_unitSuffix->setIcon(QIcon(suffix));
 }
 
 void InvoiceLineRow::resizeEvent(QResizeEvent *event)
@@ -179,6 +209,7 @@ QWidget *InvoiceLineRow::captioned(QLabel *caption, QWidget *field)
 void InvoiceLineRow::relayout()
 {
     m_laidOut = true;
+    captionQuantity();
     QWidget *boxes[4];
     for (int i = 0; i < 4; ++i)
         boxes[i] = captioned(m_captions[i], m_fields[i]);

@@ -8,6 +8,7 @@
 #include "core/invoicing/InvoiceLine.h"
 #include "screens/partials/DecimalField.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -23,6 +24,9 @@ public:
     InvoiceLineRow(quint64 key, QWidget *parent = nullptr, inventory::DecimalRule priceRule = nullptr);
 
     quint64 key() const { return m_key; }
+    // The quotation editor's words: the quantity captioned "Qty" (wide) or "Quantity" (narrow),
+    // its unit written after the value.
+    void setQuotationWords(bool on) { m_quotationWords = on; }
     bool isWide() const { return m_wide; }
     // Shows the line's figures and texts; fields the user has not typed in follow the line.
     void fill(const invoicing::InvoiceLine &line, bool editable, const QString &currency, bool first);
@@ -44,6 +48,7 @@ protected:
 
 private:
     void relayout();
+    void captionQuantity();
     QWidget *captioned(QLabel *caption, QWidget *field);
 
     quint64 m_key;
@@ -51,6 +56,9 @@ private:
     bool m_laidOut = false;
     bool m_editable = false;
     bool m_expanded = false;
+    bool m_quotationWords = false;
+    QString m_unit;
+    QAction *m_unitSuffix = nullptr;
     bool m_touched[4] = {false, false, false, false};
     QFrame *m_divider;
     QLabel *m_name;

@@ -12,6 +12,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char32_t kCirclePlusGlyph = 0xF055;
 constexpr char32_t kRefreshGlyph = 0xF021;
 
 QString lineFailureText(const std::exception &e)
@@ -102,7 +102,7 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
     header->addWidget(title, 1);
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addLineInCardButton"));
-    m_add->setIcon(Icons::icon(kCirclePlusGlyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
+    m_add->setIcon(Icons::icon(Icons::CirclePlus, Icons::Style::Solid, Theme::color(Theme::Role::Primary)));
     m_add->setIconSize(QSize(22, 22));
     m_add->setToolTip(texts.translateValue(QStringLiteral("invoicing.add_line_item")));
     m_add->setAccessibleName(m_add->toolTip());
@@ -128,6 +128,36 @@ QList<InvoiceLineRow *> InvoiceLinesSection::rows() const
 
 bool InvoiceLinesSection::hasWaitingWork() const { return m_running || !m_jobs.empty() || !m_pending.isEmpty(); }
 
+void InvoiceLinesSection::sendWaitingNow()
+{
+    for (const quint64 key : m_pending.keys()) {
+        if (const auto it = m_waits.find(key); it != m_waits.end())
+            it->second->stop();
+        m_pending.markDue(key);
+    }
+    dispatch();
+}
+
+void InvoiceLinesSection::sendWaitingOnLeave()
+{
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    const std::vector<invoicing::InvoiceLine> lines = items();
+    std::vector<Json> bodies;
+    for (const quint64 key : m_pending.keys()) {
+        const std::optional<int> at = m_keys.positionOf(key);
+        const std::optional<invoicing::LineEdit> edit = m_pending.peek(key);
+        m_pending.drop(key);
+        if (const auto it = m_waits.find(key); it != m_waits.end())
+            it->second->stop();
+        if (!at || !edit || *at >= int(lines.size()))
+            continue;
+        if (const std::optional<invoicing::LineChange> change = invoicing::lineChange(lines[size_t(*at)], *edit))
+            bodies.push_back(api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change));
+    }
+    if (!bodies.empty())
+        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target.kind), qApp, [] {});
+}
+
 void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)
 {
     m_editable = editable;
@@ -151,6 +181,7 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
         InvoiceLineRow *&row = m_rows[keys[i]];
         if (!row) {
             row = new InvoiceLineRow(keys[i], this, m_host->linePriceRule());
+            row->setQuotationWords(m_host->documentKind() == invoicing::DocumentKind::Quotation);
             connect(row, &InvoiceLineRow::edited, this, &InvoiceLinesSection::onEdited);
             connect(row, &InvoiceLineRow::resendRequested, this, [this](InvoiceLineRow *r) {
                 if (const auto at = m_keys.positionOf(r->key()))
@@ -269,8 +300,11 @@ void InvoiceLinesSection::_addLineItem()
     auto *sheet = new ProductSheet(
         m_texts, m_currency, m_host->taxes(), m_host->pickerType(),
         [this](const Product &product, const Json &line) { _handleProductSelection(product, line); }, m_page);
-    // A fresh sheet opens above this one, which stays open underneath.
-    connect(sheet, &ProductSheet::refreshRequested, this, &InvoiceLinesSection::_addLineItem);
+    // Refresh closes the sheet and opens a fresh one in its place.
+    connect(sheet, &ProductSheet::refreshRequested, this, [this, sheet] {
+        sheet->dismiss();
+        _addLineItem();
+    });
 }
 
 void InvoiceLinesSection::_handleProductSelection(const Product &product, const Json &line)
@@ -359,10 +393,11 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
     }
     begin();
     std::exception_ptr failure;
+    QString message;
     try {
         const api::invoicing::LineTarget target = m_host->lineTarget();
-        co_await api::invoicing::changeLine(api::invoicing::changeLineBody(api::Session::current(), target, line, *change),
-                                            target.kind);
+        message = co_await api::invoicing::changeLineAnswer(
+            api::invoicing::changeLineBody(api::Session::current(), target, line, *change), target.kind);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -385,6 +420,9 @@ QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdi
         lines[size_t(*now)] = invoicing::changedLine(line, *change);
         m_host->setLines(std::move(lines));
     }
+    // The quotation editor tells of each accepted change.
+    if (m_host->documentKind() == invoicing::DocumentKind::Quotation)
+        MessageBar::showSuccess(m_page, message.isEmpty() ? tr("Line Item Updated") : message);
     end();
 }
 

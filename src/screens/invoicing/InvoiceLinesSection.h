@@ -65,6 +65,11 @@ public:
 
     QList<InvoiceLineRow *> rows() const;
     bool hasWaitingWork() const;
+    // Sends every value still waiting its delay now, in turn (a save waits for them).
+    void sendWaitingNow();
+    // The editor goes: the values still waiting go to the host on their own, one after the
+    // other, without the page (whose lines no longer matter).
+    void sendWaitingOnLeave();
 
 private:
     struct Job {

@@ -28,6 +28,7 @@ using detail::listText;
 using detail::screenText;
 using detail::setScreenBusy;
 using detail::tellScreen;
+using detail::warnScreen;
 
 namespace {
 QString templateName(const ActionScreen &screen)
@@ -54,13 +55,17 @@ QString writePdfIn(const QDir &folder, const QString &fileName, const QByteArray
     return path;
 }
 
-// The PDF written into a private temporary folder (the user's alone, removed with it).
-QString writeTemporaryPdf(const QTemporaryDir &private_, const QString &number, const QByteArray &bytes)
+// The PDF written into a private temporary folder (the user's alone, removed with it): no other
+// user can read it, or make the write fail by leaving a file of the same name.
+QString writeTemporaryPdf(const QTemporaryDir &private_, const QString &number, const QByteArray &bytes,
+                          DocumentKind kind = DocumentKind::Invoice)
 {
     if (!private_.isValid())
         throw PlatformError(QStringLiteral("The PDF could not be written: ") + private_.errorString());
-    return writePdfIn(QDir(private_.path()), pdfFileName(number), bytes);
+    return writePdfIn(QDir(private_.path()), pdfFileName(number, kind), bytes);
 }
+
+QString privateFolderTemplate() { return QDir::temp().absoluteFilePath(QStringLiteral("tarvel-pdf-XXXXXX")); }
 
 // The document's PDF: its address from the document link, and its bytes fetched from there.
 struct FetchedPdf {
@@ -121,7 +126,7 @@ QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString 
         qDebug().noquote() << "Error sending email:" << why;
         // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
         const QString shown = screenText(screen, "invoices.email_error", "Error sending email");
-        tellScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
+        warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
     }
     setScreenBusy(screen, false);
     co_return reply.has_value();
@@ -147,7 +152,7 @@ QCoro::Task<void> openPdf(ActionScreen screen, Json document)
     }
     if (failure) {
         qDebug().noquote() << "Error downloading PDF:" << detail::failureText(failure);
-        tellScreen(screen, screenText(screen, "invoices.pdf_error", "Error downloading PDF"));
+        warnScreen(screen, screenText(screen, "invoices.pdf_error", "Error downloading PDF"));
     }
     setScreenBusy(screen, false);
 }
@@ -178,7 +183,7 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
             if (!screen.page)
                 co_return;
             // The folder and the PDF in it go once the share dialog has closed.
-            const QTemporaryDir folder(QDir::temp().absoluteFilePath(QStringLiteral("tarvel-share-XXXXXX")));
+            const QTemporaryDir folder(privateFolderTemplate());
             const QString path = writeTemporaryPdf(folder, number, pdf.bytes);
             shared = co_await shareThroughDialog(screen.page, subject, subject, path);
         }
@@ -189,7 +194,7 @@ QCoro::Task<void> shareDocument(ActionScreen screen, Json document)
         co_return;
     if (failure) {
         qDebug().noquote() << "Error sharing invoice:" << detail::failureText(failure);
-        tellScreen(screen, listText("invoices.pdf_error"));
+        warnScreen(screen, listText("invoices.pdf_error"));
     } else if (!shared) {
         tellScreen(screen, QStringLiteral("Nothing was shared"));
     } else if (!screen.isEditor) {
@@ -221,7 +226,7 @@ QCoro::Task<void> printDocument(ActionScreen screen, Json document)
     if (failure) {
         const QString why = detail::failureText(failure);
         qDebug().noquote() << "Error printing invoice:" << why;
-        tellScreen(screen, QStringLiteral("Error printing invoice: ") + why);
+        warnScreen(screen, QStringLiteral("Error printing invoice: ") + why);
     } else {
         tellScreen(screen, printed ? QStringLiteral("Print job sent successfully") : QStringLiteral("Nothing was printed"));
     }
@@ -234,12 +239,14 @@ QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation)
         co_return;
     setScreenBusy(screen, true);
     const QString refused = QStringLiteral("Failed to get PDF URL");
-    const QString fileName = pdfFileName(json::str(quotation, "quotenumber"), DocumentKind::Quotation);
+    const QString number = json::str(quotation, "quotenumber");
     std::exception_ptr failure;
     try {
         const QString noTemplate;
         const FetchedPdf pdf = co_await fetchPdf(quotation, noTemplate, refused, DocumentKind::Quotation);
-        writePdfIn(QDir::temp(), fileName, pdf.bytes);
+        // As the invoice's: in a folder of the user's own, removed once the document is opened.
+        const QTemporaryDir folder(privateFolderTemplate());
+        writeTemporaryPdf(folder, number, pdf.bytes, DocumentKind::Quotation);
         if (!screen.page)
             co_return;
         // The user prints from the program that shows the document: when none opens it, no
@@ -253,7 +260,7 @@ QCoro::Task<void> printQuotation(ActionScreen screen, Json quotation)
         co_return;
     if (failure) {
         qDebug().noquote() << "Error printing quotation:" << detail::failureText(failure);
-        tellScreen(screen, QStringLiteral("Error printing quotation"));
+        warnScreen(screen, QStringLiteral("Error printing quotation"));
     } else {
         tellScreen(screen, QStringLiteral("Print job sent successfully"));
     }
@@ -266,7 +273,7 @@ QCoro::Task<void> sendQuotationMessage(ActionScreen screen, Json quotation)
         co_return;
     const QString link = json::str(quotation, "share_link");
     if (link.isEmpty()) {
-        tellScreen(screen, QStringLiteral("No share link available for this quotation"));
+        warnScreen(screen, QStringLiteral("No share link available for this quotation"));
         co_return;
     }
     std::exception_ptr failure;
@@ -287,7 +294,7 @@ QCoro::Task<void> sendQuotationMessage(ActionScreen screen, Json quotation)
     }
     if (failure) {
         qDebug().noquote() << "Error sharing via WhatsApp:" << detail::failureText(failure);
-        tellScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
+        warnScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
     }
 }
 
@@ -329,7 +336,7 @@ QCoro::Task<void> sendMessage(ActionScreen screen, Json document, MessageFacts f
     }
     if (failure) {
         qDebug().noquote() << "Error sharing via WhatsApp:" << detail::failureText(failure);
-        tellScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
+        warnScreen(screen, QStringLiteral("Error sharing via WhatsApp"));
     }
     setScreenBusy(screen, false);
 }

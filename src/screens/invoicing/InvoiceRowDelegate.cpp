@@ -38,7 +38,7 @@ Theme::Role statusRole(const QString &status)
 } // namespace
 
 InvoiceRowDelegate::InvoiceRowDelegate(Translate translate, QObject *parent)
-    : QStyledItemDelegate(parent), m_translate(std::move(translate))
+    : DocumentRowDelegate(parent), m_translate(std::move(translate))
 {
 }
 
@@ -50,11 +50,6 @@ QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 QRect InvoiceRowDelegate::cardRect(const QRect &item) const
 {
     return item.adjusted(0, kRowGap / 2, 0, -kRowGap / 2);
-}
-
-bool InvoiceRowDelegate::hasShareLink(const Json &row)
-{
-    return !json::str(row, "share_link").isEmpty();
 }
 
 QRect InvoiceRowDelegate::partRect(const QRect &item, Part part, bool link) const

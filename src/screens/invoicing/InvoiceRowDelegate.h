@@ -4,40 +4,25 @@
 // so painting never parses a row. The parts a tap can hit (selection box, share, PDF, copy link,
 // row menu)
 // are given by hitPart, so the page can tell a tap on them from a tap on the row.
-#include "core/Json.h"
+#include "screens/invoicing/DocumentRowDelegate.h"
 
-#include <QSet>
 #include <QString>
-#include <QStyledItemDelegate>
 #include <functional>
 
-class PictureCache;
 namespace list { class RecordSet; }
 
-class InvoiceRowDelegate : public QStyledItemDelegate {
+class InvoiceRowDelegate : public DocumentRowDelegate {
 public:
-    enum class Part { Row, SelectBox, Share, Pdf, CopyLink, Menu };
     using Translate = std::function<QString(const QString &key)>;
 
     InvoiceRowDelegate(Translate translate, QObject *parent = nullptr);
 
-    void setTiles(bool tiles) { m_tiles = tiles; }
-    bool tiles() const { return m_tiles; }
-    void setSelectionMode(bool on) { m_selectionMode = on; }
-    void setSelectedIds(const QStringList &ids) { m_selected = QSet<QString>(ids.begin(), ids.end()); }
-
-    // Partner pictures for the avatars ("imageUrl"); without them, or until one arrives, the
-    // avatar shows the partner's initial.
-    void setPictures(PictureCache *pictures) { m_pictures = pictures; }
     // What a screen reader says for a row: number, customer, status, total, amount due and date.
     QString spokenText(const list::RecordSet &records, int record) const;
 
-    // The part of a row's rectangle under a point. The copy-link button is there only when the
-    // row has a sharing link ("share_link").
-    Part hitPart(const QRect &item, const QPoint &point, const Json &row) const;
+    Part hitPart(const QRect &item, const QPoint &point, const Json &row) const override;
     // Where a part is drawn in a row's rectangle (empty when the row does not show it).
     QRect partRect(const QRect &item, Part part, bool link) const;
-    static bool hasShareLink(const Json &row);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -49,8 +34,4 @@ private:
     QRect cardRect(const QRect &item) const;
 
     Translate m_translate;
-    bool m_tiles = true;
-    bool m_selectionMode = false;
-    QSet<QString> m_selected;
-    PictureCache *m_pictures = nullptr;
 };

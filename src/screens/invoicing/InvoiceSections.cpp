@@ -181,7 +181,8 @@ void InvoiceCustomerSection::fill(const Json &partner, bool editable)
     m_pick->setText(hasPartner ? m_words.change : m_words.select);
 }
 
-InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *parent) : QWidget(parent)
+InvoiceTotalsSection::InvoiceTotalsSection(const QString &commentsTitle, const QString &commentsHint, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,12 +226,12 @@ InvoiceTotalsSection::InvoiceTotalsSection(const Translations &texts, QWidget *p
     commentsCard->setObjectName(QStringLiteral("commentsCard"));
     styleCard(commentsCard);
     auto *commentsLayout = new QVBoxLayout(commentsCard);
-    auto *label = new QLabel(texts.translateValue(QStringLiteral("invoices.additional_comments")), commentsCard);
+    auto *label = new QLabel(commentsTitle, commentsCard);
     label->setTextFormat(Qt::PlainText);
     commentsLayout->addWidget(label);
     m_comments = new QPlainTextEdit(commentsCard);
     m_comments->setObjectName(QStringLiteral("commentsField"));
-    m_comments->setPlaceholderText(texts.translateValue(QStringLiteral("invoices.enter_additional_notes")));
+    m_comments->setPlaceholderText(commentsHint);
     m_comments->setAccessibleName(label->text());
     m_comments->setTabChangesFocus(true);
     m_comments->setFixedHeight(m_comments->fontMetrics().lineSpacing() * 3 + 16);

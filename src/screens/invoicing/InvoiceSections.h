@@ -65,7 +65,8 @@ private:
 class InvoiceTotalsSection : public QWidget {
     Q_OBJECT
 public:
-    InvoiceTotalsSection(const Translations &texts, QWidget *parent = nullptr);
+    // The comments card's title and hint are the document's own words.
+    InvoiceTotalsSection(const QString &commentsTitle, const QString &commentsHint, QWidget *parent = nullptr);
     void fill(const invoicing::Totals &totals, const QString &currency);
     QPlainTextEdit *comments() const { return m_comments; }
 

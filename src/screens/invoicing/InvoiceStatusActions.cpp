@@ -154,6 +154,7 @@ QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json b
             screen.afterChange();
     }
     if (failure) {
+        detail::reportFailure(screen, failure, body);
         const QString why = detail::failureText(failure);
         if (action == StatusAction::Duplicate)
             qDebug().noquote() << "error duplicating invoice:" << why;
@@ -162,7 +163,7 @@ QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json b
         QString shown = texts.showsFailureText
             ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
             : screenText(screen, texts.listFailed, texts.editorFailed);
-        tellScreen(screen, shown);
+        detail::warnScreen(screen, shown);
     }
     setScreenBusy(screen, false);
 }
@@ -184,7 +185,7 @@ QCoro::Task<bool> moveStockFirst(ActionScreen screen, Json document)
     if (failure) {
         const QString why = detail::failureText(failure);
         qDebug().noquote() << "Error fetching invoice data:" << why;
-        tellScreen(screen, QStringLiteral("Error fetching invoice data: ") + why);
+        detail::warnScreen(screen, QStringLiteral("Error fetching invoice data: ") + why);
         co_return false;
     }
     Json moved = document;
@@ -232,6 +233,12 @@ void tellScreen(const ActionScreen &screen, const QString &text)
         MessageBar::show(screen.page, text);
 }
 
+void warnScreen(const ActionScreen &screen, const QString &text)
+{
+    if (screen.page)
+        MessageBar::showError(screen.page, text);
+}
+
 QString failureText(std::exception_ptr failure)
 {
     try {
@@ -240,6 +247,17 @@ QString failureText(std::exception_ptr failure)
         return errorText(e);
     }
     return {};
+}
+
+void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document)
+{
+    if (!failure || !screen.page || !screen.unanswered)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        screen.unanswered(e, document);
+    }
 }
 
 } // namespace detail

@@ -36,6 +36,9 @@ struct ActionScreen {
     std::optional<Json> organisation;            // templates of the PDF, the e-mail and messages
     DocumentKind kind = DocumentKind::Invoice;   // quotations speak fixed English, as the editor does
     std::function<void()> reloadList;            // quotation list: the records only, without the session
+    // A write of an action went unanswered (it may have been booked): the screen reads the
+    // document again before it offers the action anew (see CheckedWrites).
+    std::function<void(const std::exception &failure, const Json &document)> unanswered;
 };
 
 // The list's screen: translated texts, the row's own map, a reload after each change.
@@ -90,7 +93,11 @@ QString screenText(const ActionScreen &screen, const char *listKey, const char *
 // The screen's busy flag and message bar, each only while the page lives.
 void setScreenBusy(const ActionScreen &screen, bool busy);
 void tellScreen(const ActionScreen &screen, const QString &text);
+// The same for a failure: the error bar.
+void warnScreen(const ActionScreen &screen, const QString &text);
 QString failureText(std::exception_ptr failure);
+// Hands a write's failure to the screen's `unanswered`, for it to tell the unknown outcome apart.
+void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document);
 } // namespace detail
 
 } // namespace invoicing

@@ -6,35 +6,15 @@
 // status actions, whose effects come through statusActionHandler(). Selection mode takes rows
 // across pages for bulk cancel and delete; the insights dialog charts the loaded rows and hands
 // questions to the assistant.
-#include <QStringList>
-#include <QWidget>
-#include <chrono>
 #include <functional>
-#include <optional>
-#include <vector>
-#include <qcoro/qcorotask.h>
-#include "core/Id.h"
-#include "core/Json.h"
-#include "core/Translations.h"
-#include "screens/partials/list/BoundSelection.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/invoicing/StatusActions.h"
+#include "screens/invoicing/DocumentListPage.h"
 
-class BottomMenuBar;
-class InvoicePaginationBar;
 class InvoiceRowDelegate;
-class PageTasks;
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QListView;
-class QMenu;
-class QStackedWidget;
-class QTimer;
-class QToolButton;
-class RecordTableModel;
 
-class InvoicesPage : public QWidget {
+class InvoicesPage : public DocumentListPage {
     Q_OBJECT
 public:
     // What a row menu entry other than "edit" does; nothing happens while none is set. The task
@@ -48,99 +28,46 @@ public:
     InvoicesPage(const QString &invoiceType, const QString &invoiceId = {}, QWidget *parent = nullptr);
     ~InvoicesPage() override;
 
-    // The loading view replaces the body while set (actions hold it during their request).
-    void setLoading(bool loading);
-    bool isLoading() const { return _isLoading; }
-    // Loads the list again, keeping filters, sort, page and selection.
-    void reload();
-    // The full load: session refresh, then the list, under the loading view.
-    void refresh();
-
     QString invoiceType() const { return _invoiceType; }
     QString invoiceId() const { return m_invoiceId; }
     const std::vector<Json> &invoices() const;
-    // The organisation of the last session refresh (templates for output and messages).
-    const std::optional<Json> &organisation() const { return _organisation; }
-    QString translate(const QString &key) const { return m_t.translateValue(key); }
     // Dates in the organisation's pattern.
     static QString formatDate(const Json &value);
 
-    // Filters, sort and paging.
+    // Filters, sort and the search field.
     void setStatusFilter(const QString &status);
     QString statusFilter() const { return _statusFilter; }
     void chooseSort(invoicing::InvoiceSort key);
     const invoicing::SortChoice &sort() const { return m_sort; }
-    void setSearchShown(bool shown);
+    void setSearchShown(bool shown) { setSearchShownFlag(shown); }
     QLineEdit *searchField() const { return m_search; }
-    std::vector<Json> shownRows() const;
-    int filteredCount() const;
-    InvoicePaginationBar *pagination() const { return m_pagination; }
-    QListView *view() const { return m_view; }
-    // The body shown: "loading", "empty", "nomatch" or "rows".
-    QString bodyState() const;
-
-    // Selection (ids as text, in the order chosen).
-    bool isSelectionMode() const { return m_selection.isOn(); }
-    const QStringList &selectedIds() const { return m_selection.ids(); }
-    void setSelectionMode(bool on);
-    void setRowSelected(const Json &row, bool selected);
-    void longPressRow(const Json &row);
-    void tapRow(const Json &row);
-    bool allSelected() const;
-    void toggleSelectAll();
-    void exitSelection();
-    // Asks, then cancels or deletes every selected row ("cancel" or "delete").
-    void handleBulkAction(const QString &action);
 
     // The entries of a row's menu: "edit" first, then the status actions offered for the row.
-    QMenu *buildRowMenu(const Json &row, QWidget *parent);
+    QMenu *buildRowMenu(const Json &row, QWidget *parent) override;
     void handleMenuAction(const QString &value, const Json &row);
     void editInvoice(const Json &row);
     void showAnalyticsDialog();
     void launchAiQuery(const QString &question);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    QCoro::Task<DocumentRows> loadRows() override;
+    void openRow(const Json &row) override { editInvoice(row); }
+    void newDocument() override;
+    void rowButton(DocumentRowDelegate::Part part, const Json &row) override;
+    void searchShownChanged(bool shown) override;
+    void showFilterMenu() override;
+    void showSortMenu() override;
+    QCoro::Task<bool> runBulkItem(QString action, Json row) override;
+    void bulkEnded(const QString &action, int notDone) override;
 
 private:
-    void buildAppBar(QHBoxLayout *bar);
-    void updateAppBar();
-    void render();
     void applyQuery();
-    void updateSelectionView();
-    void showRowMenu(const Json &row, const QPoint &globalPos);
-    void onRowClicked(const QModelIndex &index, const QPoint &pos);
-    void connectGestures();
     void openEditor(const Json &argument);
-    QCoro::Task<void> runBulk(QString action, std::vector<Id> ids);
-    QCoro::Task<void> runFullLoad();
 
-    Translations m_t;
-    PageTasks *m_tasks;
-    bool _isLoading = true;
-    std::optional<Json> _organisation;
     QString _invoiceType;
     QString m_invoiceId;
     QString _statusFilter = QStringLiteral("all");
     invoicing::SortChoice m_sort;
-    bool _showSearch = false;
-    BoundSelection m_selection;
-    bool m_loadFailing = false;  // the last list load failed: the next failure says nothing new
-    bool m_firstShow = true;
-    bool m_bulkRunning = false;
-
-    QToolButton *m_selectAll, *m_deleteSelected, *m_cancelSelected, *m_exitSelection, *m_selectionMode;
-    QToolButton *m_refresh, *m_searchToggle, *m_filter, *m_sortButton, *m_add;
-    QLabel *m_title;
     QWidget *m_searchRow;
     QLineEdit *m_search;
-    QStackedWidget *m_body;
-    QStackedWidget *m_listArea;
-    QListView *m_view;
-    RecordTableModel *m_model;
-    InvoiceRowDelegate *m_delegate;
-    InvoicePaginationBar *m_pagination;
-    BottomMenuBar *m_menu;
-    QTimer *m_refreshTimer;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 #include "api/invoicing/InvoiceLines.h"
+#include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/InvoiceLine.h"
 #include "screens/partials/DecimalField.h"
 
@@ -33,4 +34,6 @@ public:
     virtual std::chrono::milliseconds wideLineDelay() const = 0;
     // The rule a line's price field applies as it is typed; none keeps the field's own filter.
     virtual inventory::DecimalRule linePriceRule() const { return nullptr; }
+    // The document the lines belong to: the quotation's lines speak the quotation editor's words.
+    virtual invoicing::DocumentKind documentKind() const { return invoicing::DocumentKind::Invoice; }
 };

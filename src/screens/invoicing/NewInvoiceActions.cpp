@@ -11,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -87,24 +85,12 @@ invoicing::MessageFacts NewInvoicePage::messageFacts() const
 void NewInvoicePage::fillStatusCard()
 {
     const QString status = m_header.status.toLower();
-    invoicing::styleStatusChip(m_statusChip, status);
-    m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
-
     QString type = json::str(m_myinvoice, "invoicetype");
     if (type.isEmpty())
         type = QStringLiteral("invoiceout");
-    const QString shownFor = status + u'|' + type.toLower();
-    if (shownFor == m_statusButtonsFor)
+    QHBoxLayout *row = beginStatusButtons(status, status + u'|' + type.toLower(), 0);
+    if (!row)
         return;
-    m_statusButtonsFor = shownFor;
-    auto *row = static_cast<QHBoxLayout *>(m_statusButtons->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     bool first = true;
     for (const invoicing::StatusAction action : invoicing::offeredStatusActions(status, type)) {
         // Duplicate and the button after it stand together; the others keep their distance.
@@ -116,11 +102,7 @@ void NewInvoicePage::fillStatusCard()
                 [this, action] { invoicing::runStatusAction(actionScreen(), action, actionDocument()); });
         row->addWidget(button);
     }
-    row->addStretch();
-    // The sideways-scrolling row is as tall as its buttons (two-line labels included) and its
-    // scroll bar, so no label is cut at the bottom.
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("statusActions")))
-        scroll->setFixedHeight(m_statusButtons->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+    endStatusButtons();
 }
 
 void NewInvoicePage::installOutputActions()

@@ -20,8 +20,6 @@
 #include <QPointer>
 
 namespace {
-constexpr int kGateMessageMs = 6000;
-
 QString failureText(std::exception_ptr failure)
 {
     try {
@@ -69,12 +67,9 @@ NewInvoicePage::Actions &NewInvoicePage::actions()
 
 NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
                                std::optional<Json> product, QWidget *parent)
-    : QWidget(parent), m_type(type), m_argInvoice(std::move(invoice)), m_argPartner(std::move(partner)),
-      m_argProduct(std::move(product))
+    : DocumentEditor(invoicing::DocumentKind::Invoice, parent), m_type(type), m_argInvoice(std::move(invoice)),
+      m_argPartner(std::move(partner)), m_argProduct(std::move(product))
 {
-    setObjectName(QStringLiteral("NewInvoicePage"));
-    // A missing language file leaves every text as its key.
-    m_texts.loadCurrent();
     m_header.type = m_type;
     m_header.date = todayText();
     buildScreen();
@@ -117,8 +112,10 @@ void NewInvoicePage::setUpdatingLines(bool updating)
 {
     m_isUpdatingLines = updating;
     render();
-    if (!updating)
+    if (!updating) {
         runPendingSilentSave();
+        linesSettled();
+    }
 }
 
 api::invoicing::LineTarget NewInvoicePage::lineTarget() const
@@ -148,7 +145,7 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
         // Nothing loaded: the document asked for is shown as it came, in view mode, and a save is
         // refused (it would post an empty new document).
         MessageBar::showError(this, tr("Error initializing data: ") + refresh.failure);
-        m_loadFailed = true;
+        setSessionFailed(true);
         if (m_argInvoice) {
             m_isEditing = false;
             invoicing::applyArgument(m_header, invoicing::InvoiceRecord::fromJson(*m_argInvoice));
@@ -159,6 +156,7 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
     }
     const Json &organisation = json::at(*refresh.reply, "organisation");
     m_organisation = organisation.is_object() ? organisation : Json::object();
+    setSessionFailed(false);
 
     if (!m_argInvoice) {
         if (m_argPartner)
@@ -221,21 +219,16 @@ QCoro::Task<void> NewInvoicePage::_loadAccounts()
     if (!self)
         co_return;
     if (failure) {
-        qDebug().noquote() << "Error loading accounts:" << failureText(failure);
-        MessageBar::showError(this, tr("Error loading organisations"));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            chartFailed(e);
+        }
         endLoad();
         co_return;
     }
-    m_coa = accounts->coa;
-    m_journals = accounts->journals;
-    m_taxes = accounts->taxes;
     endLoad();
-    if (!accounts->isComplete()) {
-        MessageBar::show(this, tr("Please set up your organization accounts and taxes first, in Chart of Accounts"),
-                         MessageBar::Kind::Plain, kGateMessageMs);
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->replaceNamed(QStringLiteral("/organisations"));
-    }
+    takeChart(*accounts);
 }
 
 QCoro::Task<void> NewInvoicePage::_loadOrder()
@@ -257,12 +250,12 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
         co_return;
     if (failure) {
         // The dates stay as they were: today's date must never replace a document's own.
-        m_loadFailed = true;
+        setDocumentFailed(true);
         MessageBar::showError(this, tr("Error loading invoice: ") + failureText(failure));
         endLoad();
         co_return;
     }
-    m_loadFailed = false;
+    setDocumentFailed(false);
     invoicing::applyLoaded(m_header, *invoice, QDate::currentDate());
     if (m_argInvoice)
         (*m_argInvoice)["partner"] = m_header.partner;
@@ -271,7 +264,9 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     endLoad();
 }
 
-void NewInvoicePage::_saveinvoice() { save(false); }
+void NewInvoicePage::_saveinvoice() { requestSave(); }
+
+bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading(); }
 
 void NewInvoicePage::_saveinvoice_silent() { save(true); }
 
@@ -294,10 +289,9 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     }
     if (!silent && isLoading())
         co_return;
-    if (m_loadFailed) {
-        MessageBar::showError(this, tr("The invoice did not load, so it cannot be saved. Open it again."));
+    // The button's save has said why already; a silent one stays silent.
+    if (loadFailed())
         co_return;
-    }
     QPointer<NewInvoicePage> self(this);
     collectFields();
     m_saving = true;
@@ -369,16 +363,9 @@ void NewInvoicePage::takePartner(const Json &partner)
 
 void NewInvoicePage::_selectCustomer()
 {
-    if (findChild<PartnerSheet *>())
+    PartnerSheet *sheet = openPartnerSheet(CustomerCardWords::invoice(m_texts), m_type);
+    if (!sheet)
         return;
-    auto *sheet = new PartnerSheet(
-        m_texts, m_type,
-        [this](const Json &row) {
-            takePartner(row);
-            if (auto *open = findChild<PartnerSheet *>())
-                open->dismiss();
-        },
-        this);
     connect(sheet, &PartnerSheet::newPartnerRequested, this, [this, sheet] { pickNewPartner(sheet); });
     connect(sheet, &PartnerSheet::closed, this, [this] {
         // However the sheet closed, a document the host knows gets its header saved.

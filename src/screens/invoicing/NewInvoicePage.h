@@ -4,36 +4,22 @@
 // document, the organisation's settings and payment terms and its accounts side by side, and
 // saves the header with the totals computed from its lines (the lines themselves travel one by
 // one, through the line requests).
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
-#include "core/DropdownEntries.h"
-#include "core/Json.h"
-#include "core/Translations.h"
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
-#include "screens/invoicing/LineEditorHost.h"
+#include "screens/invoicing/DocumentEditor.h"
 
 namespace invoicing {
 struct ActionScreen;
 struct MessageFacts;
 }
 class InvoiceAdvancedSection;
-class InvoiceCustomerSection;
-class InvoiceLinesSection;
-class InvoiceTotalsSection;
 class PartnerSheet;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
-class NewInvoicePage : public QWidget, public LineEditorHost {
+class NewInvoicePage : public DocumentEditor {
     Q_OBJECT
 public:
     // The route's values: the document type and the optional invoice, partner and product maps.
@@ -84,11 +70,8 @@ public:
     bool isUpdatingLines() const override { return m_isUpdatingLines; }
     // The lines after a line request changed them.
     void setItems(std::vector<invoicing::InvoiceLine> items);
-    // The organisation's taxes as the accounts read gave them.
-    const Json &taxes() const override { return m_taxes; }
 
     // What the line items card asks of the editor.
-    QWidget *linePage() override { return this; }
     std::vector<invoicing::InvoiceLine> lines() const override { return m_header.items; }
     void setLines(std::vector<invoicing::InvoiceLine> lines) override { setItems(std::move(lines)); }
     api::invoicing::LineTarget lineTarget() const override;
@@ -104,13 +87,24 @@ public:
     void _addLineItem() override;
     void setEditing(bool editing);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 signals:
     // The document was saved; the opener's map (openerInvoice) already holds the saved keys.
     void invoiceSaved(const Json &invoice);
-    void idle();
+
+protected:
+    bool saveOffered() const override;
+    void saveNow() override { save(false); }
+    void dateChosen(const QString &date) override;
+    void dateEdited(const QString &date) override;
+    void referenceEdited(const QString &reference) override { m_header.reference = reference; }
+    void commentsEdited(const QString &comments) override { m_header.comments = comments; }
+    void termChosen(const QString &code) override;
+    void sidePickRequested() override { pickDueDate(); }
+    void takePartner(const Json &partner) override;
+    void pickCustomer() override { _selectCustomer(); }
+    void editCustomer() override { _editPartner(m_header.partner); }
+    QString shareLink() const override { return json::str(m_myinvoice, "share_link"); }
+    bool canEditNow() const override { return canEdit(); }
 
 private:
     QCoro::Task<void> _loadOrder();
@@ -120,74 +114,40 @@ private:
     QCoro::Task<void> save(bool silent);
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
-    void takePartner(const Json &partner);
     void beginLoad();
     void endLoad();
 
-    // Building and refreshing the screen (NewInvoiceScreen.cpp).
+    // The invoice's own parts of the screen (NewInvoiceScreen.cpp).
     void buildScreen();
-    QWidget *buildAppBar();
-    QWidget *buildLoadingView();
-    QWidget *buildForm();
-    QWidget *buildDatesRow();
-    QWidget *buildTermsCard();
-    QWidget *buildLinesSection();
+    void addOutputButtons();
     void render();
     void fillStatusCard();
     void collectFields();
-    void placeFloating();
     void fillTerms();
     void _updateDueDate();
-    QCoro::Task<void> _selectDate();
     QCoro::Task<void> pickDueDate();
 
     QString m_type;
     std::optional<Json> m_argInvoice;
     std::optional<Json> m_argPartner;
     std::optional<Json> m_argProduct;
-    Translations m_texts;
 
     invoicing::InvoiceHeader m_header;
     Json m_myinvoice = Json::object();
     std::vector<Json> m_paymentTerms;
     std::optional<Json> m_orgSettings;
     std::optional<Json> m_organisation;
-    Json m_coa = Json::array();
-    Json m_journals = Json::array();
-    Json m_taxes = Json::array();
     bool m_isEditing = true;
     bool m_isUpdatingLines = false;
     bool m_actionBusy = false;
     bool m_saving = false;
     bool m_silentSavePending = false;
-    // The document could not be loaded: its header may be stale, so it is not saved.
-    bool m_loadFailed = false;
     int m_loads = 0;
     int m_generation = 0;
 
-    QLabel *m_title = nullptr;
-    QToolButton *m_save = nullptr;
     QList<QToolButton *> m_outputButtons;
     QToolButton *m_editButton = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QFrame *m_shareStrip = nullptr;
-    QLabel *m_statusChip = nullptr;
-    QFrame *m_statusCard = nullptr;
-    QWidget *m_statusButtons = nullptr;
-    QString m_statusButtonsFor;  // the status and type the buttons were made for
-    InvoiceCustomerSection *m_customer = nullptr;
-    QLineEdit *m_date = nullptr;
-    QLineEdit *m_reference = nullptr;
-    QComboBox *m_terms = nullptr;
-    QLineEdit *m_due = nullptr;
-    QToolButton *m_dueButton = nullptr;
-    QToolButton *m_dateButton = nullptr;
-    InvoiceLinesSection *m_linesSection = nullptr;
-    InvoiceTotalsSection *m_totals = nullptr;
     InvoiceAdvancedSection *m_advanced = nullptr;
-    QWidget *m_updatingLayer = nullptr;
-    QPushButton *m_addButton = nullptr;
     QString m_termsShownFor;  // the partner's term the drop-down last started on
     QString m_termShown;      // the term the drop-down shows: the partner's, or the user's choice
-    QList<DropdownEntry> m_termEntries;
 };

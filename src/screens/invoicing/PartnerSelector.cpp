@@ -11,6 +11,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -125,10 +126,7 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
     m_stack->addWidget(m_view);
     layout->addWidget(m_stack, 1);
 
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
-    // Enter activates; a click picks too, once, whatever the style says about single clicks.
-    if (!m_view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
-        connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+    onRowActivated(m_view, [this](const QModelIndex &index) { choose(index.row()); });
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDelay);
@@ -170,7 +168,7 @@ void PartnerSelector::_loadPartners(const QString &searchText)
             setLoading(false);
                 },
         [this](const std::exception &e) {
-            MessageBar::show(this, tr("Error loading partners: ") + errorText(e));
+            MessageBar::showError(this, tr("Error loading partners: ") + errorText(e));
             setLoading(false);
         });
 }

@@ -15,6 +15,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -139,9 +140,7 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
     m_stack->addWidget(m_view);
     layout->addWidget(m_stack, 1);
 
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
-    if (!m_view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
-        connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+    onRowActivated(m_view, [this](const QModelIndex &index) { choose(index.row()); });
 
     _debounce.setSingleShot(true);
     _debounce.setInterval(searchDelay);
@@ -191,7 +190,7 @@ void ProductSelector::_loadProducts(const QString &searchText)
             invoicing::ProductCache::store(searchText, load.all);
         },
         [this, searchText](const std::exception &e) {
-            MessageBar::show(this, productFailureText(e));
+            MessageBar::showError(this, productFailureText(e));
             setLoading(false);
             _loadCachedProducts(searchText);
         });

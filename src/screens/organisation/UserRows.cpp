@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/list/CardDelegate.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -56,12 +57,7 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
         },
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit editRequested(userAt(index.row())); });
-    connect(this, &QListView::activated, this, [this](const QModelIndex &index) {
-        // A single-click style activates on the click already answered above.
-        if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
-            emit editRequested(userAt(index.row()));
-    });
+    onRowActivated(this, [this](const QModelIndex &index) { emit editRequested(userAt(index.row())); });
 }
 
 void UserRows::setUsers(const QList<Json> &users)

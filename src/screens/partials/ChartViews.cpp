@@ -10,7 +10,7 @@
 
 namespace charts {
 
-QChartView *makeView(QAbstractSeries *series, QSize minimum, QWidget *parent)
+QChart *makeChart(QAbstractSeries *series)
 {
     auto *chart = new QChart;
     chart->addSeries(series);
@@ -19,11 +19,21 @@ QChartView *makeView(QAbstractSeries *series, QSize minimum, QWidget *parent)
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setTitleBrush(Theme::color(Theme::Role::Text));
     chart->legend()->setLabelColor(Theme::color(Theme::Role::Text));
-    auto *view = new QChartView(chart, parent);
+    return chart;
+}
+
+void styleView(QChartView *view, QSize minimum)
+{
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(minimum);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+QChartView *makeView(QAbstractSeries *series, QSize minimum, QWidget *parent)
+{
+    auto *view = new QChartView(makeChart(series), parent);
+    styleView(view, minimum);
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/partials/CurrencyPicker.h"
 #include "core/CountryData.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ CurrencyPicker::CurrencyPicker(const QString &searchHint, QWidget *parent)
                 return choose(row);
         choose(0);
     });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { choose(index.row()); });
+    onRowActivated(m_list, [this](const QModelIndex &index) { choose(index.row()); });
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_search);
     column->addWidget(m_list, 1);

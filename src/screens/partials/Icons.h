@@ -79,6 +79,7 @@ inline constexpr char32_t Paperclip = 0xF0C6;
 inline constexpr char32_t PaperPlane = 0xF1D8;
 inline constexpr char32_t Pen = 0xF304;
 inline constexpr char32_t Plus = 0x2B;
+inline constexpr char32_t CirclePlus = 0xF055;
 inline constexpr char32_t Receipt = 0xF543;
 inline constexpr char32_t RotateRight = 0xF2F9;
 inline constexpr char32_t ShieldHalved = 0xF3ED;

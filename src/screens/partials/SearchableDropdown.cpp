@@ -1,6 +1,7 @@
 #include "screens/partials/SearchableDropdown.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -88,10 +89,7 @@ void SearchableDropdown::buildPopup(const QString &searchHint)
     layout->addWidget(m_emptyHolder);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { m_filterTimer.start(); });
-    // A click and Enter both activate; the popup is closed after the first, which the guard in
-    // choose() relies on.
-    connect(m_list, &QListView::clicked, this, &SearchableDropdown::choose);
-    connect(m_list, &QListView::activated, this, &SearchableDropdown::choose);
+    onRowActivated(m_list, [this](const QModelIndex &index) { choose(index); });
 }
 
 void SearchableDropdown::setEntries(const QList<DropdownEntry> &entries)

@@ -25,7 +25,9 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace analyticsCharts {
 
@@ -221,55 +223,109 @@ QChartView *barChart(const reports::AxisSeries &data, const BarLook &look)
     return view;
 }
 
+namespace {
+// A pie whose titles and badges are drawn over it rather than by the chart: the chart cuts a
+// title that does not fit its slice ("of sales 5…") and hides it on thin slices, and a second,
+// see-through pie for the badges was drawn as a black disc. Titles stand halfway along the
+// slice, whole and on as many lines as they have; badges stand outside it.
+class PieView : public QChartView {
+public:
+    PieView(QPieSeries *pie, std::vector<reports::PieSlice> slices, const PieLook &look, std::optional<int> *touched)
+        : QChartView(charts::makeChart(pie)), m_pie(pie), m_slices(std::move(slices)), m_look(look), m_touched(touched)
+    {
+        // The titles move with the slices: the whole view is drawn again on each change.
+        setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    }
+
+protected:
+    void drawForeground(QPainter *painter, const QRectF &rect) override
+    {
+        QChartView::drawForeground(painter, rect);
+        const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+        const qreal radius = std::min(plot.width(), plot.height()) * m_pie->pieSize() / 2;
+        const qreal hole = std::min(plot.width(), plot.height()) * m_pie->holeSize() / 2;
+        const QPointF centre(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                             plot.top() + plot.height() * m_pie->verticalPosition());
+        const QList<QPieSlice *> all = m_pie->slices();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < all.size() && i < int(m_slices.size()); ++i) {
+            const QPieSlice *slice = all[i];
+            if (slice->angleSpan() <= 0)
+                continue;
+            const bool raised = m_touched && *m_touched && **m_touched == i;
+            const qreal middle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);
+            const QPointF direction(std::sin(middle), -std::cos(middle));
+            const qreal lift = raised ? radius * slice->explodeDistanceFactor() : 0;
+            // The title, in white, halfway across the slice's ring.
+            painter->setFont(sizedFont(raised ? m_look.touchedTitleSize : m_look.titleSize, true));
+            painter->setPen(Qt::white);
+            const QPointF at = centre + direction * ((hole + radius) / 2 + lift);
+            const QRectF titleBox(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius);
+            painter->drawText(titleBox, Qt::AlignCenter, m_slices[size_t(i)].title);
+            // The badge outside the slice, but not on the raised one.
+            const QString badge = m_slices[size_t(i)].badge;
+            if (badge.isEmpty() || raised)
+                continue;
+            const QFont font = sizedFont(m_look.badgeSize);
+            const QFontMetrics metrics(font);
+            const QPointF spot = centre + direction * (radius * m_look.badgeDistance);
+            QRectF box(0, 0, metrics.horizontalAdvance(badge) + 8, metrics.height() + 4);
+            box.moveCenter(spot);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::white);
+            painter->drawRoundedRect(box, 4, 4);
+            painter->setFont(font);
+            painter->setPen(QColor(0x21, 0x21, 0x21));
+            painter->drawText(box, Qt::AlignCenter, badge);
+        }
+        painter->restore();
+    }
+
+private:
+    QPieSeries *m_pie;
+    std::vector<reports::PieSlice> m_slices;
+    PieLook m_look;
+    std::optional<int> *m_touched;
+};
+} // namespace
+
 QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook &look, std::optional<int> *touched)
 {
-    // Room for the pie in the card's 300-pixel chart area.
+    // Room for the pie, and for the badges around it, in the card's 300-pixel chart area.
     constexpr qreal kPlotSide = 200;
-    const qreal pieSize = std::min(0.95, 2 * look.radius / kPlotSide);
-    // The badges: a second, see-through pie underneath with its labels outside.
-    auto *badges = new QPieSeries;
-    badges->setPieSize(std::min(0.95, pieSize * look.badgeDistance / 1.3));
+    qreal pieSize = std::min(0.95, 2 * look.radius / kPlotSide);
+    // Badges stand outside the pie: it is made small enough for them to stay in the view.
+    if (std::any_of(slices.begin(), slices.end(), [](const reports::PieSlice &s) { return !s.badge.isEmpty(); }))
+        pieSize = std::min(pieSize, 0.84 / look.badgeDistance);
     auto *pie = new QPieSeries;
     pie->setPieSize(pieSize);
     pie->setHoleSize(2 * look.hole / kPlotSide);
-    bool anyBadge = false;
-    double total = 0;
-    for (const reports::PieSlice &s : slices)
-        total += s.value;
+    QStringList spoken;
     for (const reports::PieSlice &s : slices) {
         QPieSlice *slice = pie->append(s.title, s.value);
-        const QColor colour = seriesColor(s.colorIndex);
-        slice->setColor(colour);
+        slice->setColor(seriesColor(s.colorIndex));
         slice->setBorderColor(Theme::color(Theme::Role::Card));
         slice->setBorderWidth(2);
-        slice->setLabelColor(Qt::white);
-        slice->setLabelFont(sizedFont(look.titleSize, true));
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        // A title does not fit a thin slice; the pointer shows it there.
-        slice->setLabelVisible(s.value > 0 && s.value >= total * 0.08);
+        slice->setLabelVisible(false);
         QObject::connect(slice, &QPieSlice::hovered, slice, [title = s.title](bool on) {
             if (on)
                 QToolTip::showText(QCursor::pos(), plainToolTip(title));
         });
-        QPieSlice *badge = badges->append(s.badge, s.value);
-        badge->setColor(Qt::transparent);
-        badge->setBorderColor(Qt::transparent);
-        badge->setLabelColor(Theme::color(Theme::Role::Text));
-        badge->setLabelFont(sizedFont(look.badgeSize));
-        badge->setLabelVisible(!s.badge.isEmpty() && s.value > 0);
-        anyBadge = anyBadge || !s.badge.isEmpty();
+        spoken << (s.badge.isEmpty() ? QString(s.title).replace(u'\n', u' ') : s.badge + QStringLiteral(": ") + QString(s.title).replace(u'\n', u' '));
     }
+    auto *view = new PieView(pie, slices, look, touched);
+    charts::styleView(view, QSize(200, 280));
+    // A screen reader reads each slice's figure with its name.
+    view->setAccessibleDescription(spoken.join(QStringLiteral("; ")));
     // The slice under the pointer stands out, with a larger title and without its badge.
-    auto raise = [pie, badges, look](int index, bool on) {
+    auto raise = [pie, look, view](int index, bool on) {
         const QList<QPieSlice *> all = pie->slices();
         if (index < 0 || index >= all.size())
             return;
         all[index]->setExploded(on);
         all[index]->setExplodeDistanceFactor((look.touchedRadius - look.radius) / look.radius);
-        all[index]->setLabelFont(sizedFont(on ? look.touchedTitleSize : look.titleSize, true));
-        QPieSlice *badge = badges->slices().value(index);
-        if (badge && !badge->label().isEmpty())
-            badge->setLabelVisible(!on && badge->value() > 0);
+        view->viewport()->update();
     };
     if (touched && *touched)
         raise(**touched, true);
@@ -280,11 +336,6 @@ QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook
             if (touched)
                 *touched = on ? std::optional<int>(i) : std::nullopt;
         });
-    QChartView *view = charts::makeView(anyBadge ? static_cast<QAbstractSeries *>(badges) : pie, QSize(200, 280), nullptr);
-    if (anyBadge)
-        view->chart()->addSeries(pie);
-    else
-        delete badges;
     view->chart()->setAnimationOptions(QChart::SeriesAnimations);
     view->chart()->setAnimationDuration(150);
     view->chart()->setAnimationEasingCurve(QEasingCurve::Linear);

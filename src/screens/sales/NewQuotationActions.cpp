@@ -1,6 +1,7 @@
 // The quotation editor's status bar and app-bar output actions. They run the quotation actions
-// the list runs, on the editor's current record, and follow up in the editor: a change reloads
-// the editor, a delete reloads the quotation, a duplicate opens in a further editor.
+// in the editor's own words, on the editor's current record, and follow up in the editor: a
+// conversion or rejection reloads the editor, a delete reloads the quotation, a duplicate opens
+// in a further editor. A change whose answer never came is read again before any is offered.
 #include "screens/sales/NewQuotationPage.h"
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
@@ -9,14 +10,13 @@
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/sales/QuotationStatusActions.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 #include "screens/sales/QuotationActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -31,10 +31,10 @@ Json NewQuotationPage::actionRecord() const
 }
 
 namespace {
-invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation)
+invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation, CheckedWrites *writes)
 {
     QPointer<NewQuotationPage> self(page);
-    return sales::quotationListScreen(
+    invoicing::ActionScreen screen = sales::quotationListScreen(
         page, [self](bool busy) { if (self) self->setActionBusy(busy); },
         [self] { return self && self->isLoading(); },
         [self] { if (self) self->_initializeData(); },
@@ -48,32 +48,33 @@ invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organis
                 navigator->pushNamed(QStringLiteral("/sales/quotations/new"), QVariant::fromValue(argument));
         },
         organisation);
+    screen.isEditor = true;
+    QPointer<CheckedWrites> checked(writes);
+    screen.unanswered = [checked](const std::exception &failure, const Json &) {
+        if (checked)
+            checked->unanswered(failure);
+    };
+    return screen;
 }
 } // namespace
 
 void NewQuotationPage::fillStatusCard()
 {
     const QString status = m_header.status.toLower();
-    invoicing::styleStatusChip(m_statusChip, status);
-    m_statusChip->setAccessibleName(tr("Status: %1").arg(status));
-    if (status == m_statusButtonsFor)
+    const bool unsettled = isUnsettled();
+    QHBoxLayout *row = beginStatusButtons(status, status + (unsettled ? QStringLiteral("|unsettled") : QString()), 16);
+    if (!row)
         return;
-    m_statusButtonsFor = status;
-    auto *row = static_cast<QHBoxLayout *>(m_statusButtons->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
     const sales::EditorBar bar = sales::editorBar(status);
     if (bar.leadingGap)
         row->addSpacing(16);
     const bool open = status == u"draft" || status == u"sent";
     for (const sales::QuotationMenuEntry &entry : bar.buttons) {
-        // A confirmed quotation's invoice exists already: it is never converted a second time.
+        // A confirmed or invoiced quotation's invoice exists already: it is never converted again.
         if (entry.action == sales::QuotationAction::Invoice && !open)
+            continue;
+        // Until the quotation has been read again after an unanswered change, nothing changes it.
+        if (unsettled && sales::changesQuotation(entry.action))
             continue;
         const bool brand = entry.icon == sales::ActionIcon::WhatsApp;
         QToolButton *button = invoicing::statusBarButton(brand ? kWhatsAppBrand : sales::actionGlyph(entry.icon),
@@ -85,10 +86,7 @@ void NewQuotationPage::fillStatusCard()
         connect(button, &QToolButton::clicked, this, [this, action = int(entry.action)] { runBarAction(action); });
         row->addWidget(button);
     }
-    row->addStretch();
-    // A narrow card scrolls the buttons sideways: the bar keeps room for their whole labels.
-    if (auto *scroll = m_statusCard->findChild<QScrollArea *>(QStringLiteral("statusActions")))
-        scroll->setMinimumHeight(m_statusButtons->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
+    endStatusButtons();
 }
 
 void NewQuotationPage::runBarAction(int which)
@@ -97,7 +95,7 @@ void NewQuotationPage::runBarAction(int which)
     if (m_header.quotationId.isEmpty())
         return;
     const auto action = sales::QuotationAction(which);
-    const invoicing::ActionScreen screen = editorScreen(this, m_organisation);
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes);
     Json record = actionRecord();
     switch (action) {
     case sales::QuotationAction::Email:
@@ -106,11 +104,8 @@ void NewQuotationPage::runBarAction(int which)
     case sales::QuotationAction::WhatsApp:
         invoicing::sendQuotationMessage(screen, std::move(record));
         return;
-    case sales::QuotationAction::Invoice:
-        // "Confirm Sale": the host confirms the quotation and makes its invoice.
-        sales::runQuotationAction(screen, sales::QuotationAction::Confirm, std::move(record));
-        return;
     default:
+        // "Confirm Sale" is the editor's conversion: the quotation saved as invoiced.
         sales::runQuotationAction(screen, action, std::move(record));
         return;
     }
@@ -124,7 +119,7 @@ void NewQuotationPage::runOutput(int which)
     }
     if (m_header.quotationId.isEmpty())
         return;
-    const invoicing::ActionScreen screen = editorScreen(this, m_organisation);
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes);
     switch (which) {
     case PrintButton:
         invoicing::printQuotation(screen, actionRecord());

@@ -15,6 +15,7 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 
 #include <QDebug>
@@ -22,8 +23,6 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kGateMessageMs = 6000;
-
 QString todayText() { return invoicing::dateText(QDate::currentDate()); }
 
 // The session refresh as one task: its reply, or a failure when there is none (a 403 has
@@ -40,14 +39,14 @@ QCoro::Task<Json> refreshSession(QPointer<QObject> origin)
 
 NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<Json> customer,
                                    std::optional<Json> product, QWidget *parent)
-    : QWidget(parent), m_argQuotation(std::move(quotation)), m_argCustomer(std::move(customer)),
-      m_argProduct(std::move(product)), m_tasks(new PageTasks(this))
+    : DocumentEditor(invoicing::DocumentKind::Quotation, parent), m_argQuotation(std::move(quotation)),
+      m_argCustomer(std::move(customer)), m_argProduct(std::move(product)), m_tasks(new PageTasks(this)),
+      m_writes(new CheckedWrites(m_tasks, [this] { _loadOrder(); }))
 {
-    setObjectName(QStringLiteral("NewQuotationPage"));
-    m_texts.loadCurrent();
     m_header.date = todayText();
     m_header.expiry = todayText();
     connect(m_tasks, &PageTasks::busyChanged, this, [this] { afterTask(); });
+    connect(m_writes, &CheckedWrites::unsettledChanged, this, [this] { fillStatusCard(); });
     buildScreen();
     _initializeData();
 }
@@ -94,9 +93,14 @@ void NewQuotationPage::setUpdatingLines(bool updating)
 {
     m_isUpdatingLines = updating;
     render();
-    if (!updating && !m_tasks->isBusy())
+    if (updating)
+        return;
+    linesSettled();
+    if (!m_tasks->isBusy() && !isWaitingToSave())
         emit idle();
 }
+
+bool NewQuotationPage::isUnsettled() const { return m_writes->anyUnsettled(); }
 
 inventory::DecimalRule NewQuotationPage::linePriceRule() const
 {
@@ -121,7 +125,7 @@ void NewQuotationPage::_initializeData()
         } catch (const std::exception &e) {
             qDebug().noquote() << "Error initializing data:" << errorText(e);
             m_starting = false;
-            m_loadFailed = true;
+            setDocumentFailed(true);
             render();
             MessageBar::showError(this, tr("Error initializing data"));
             return;
@@ -141,6 +145,7 @@ void NewQuotationPage::loadOrganisations()
     m_tasks->latest<Json>(
         Organisation, refreshSession(this),
         [this](Json reply) {
+            setSessionFailed(false);
             const Json &organisation = json::at(reply, "organisation");
             m_organisation = organisation.is_object() ? organisation : Json::object();
             m_paymentTerms.clear();
@@ -151,9 +156,10 @@ void NewQuotationPage::loadOrganisations()
             render();
         },
         [this](const std::exception &e) {
-            // Without the session nothing the editor shows can be trusted enough to save.
+            // Without the session nothing the editor shows can be trusted enough to save, whatever
+            // the other loads bring.
             qDebug().noquote() << "Error initializing data:" << errorText(e);
-            m_loadFailed = true;
+            setSessionFailed(true);
             render();
             MessageBar::showError(this, tr("Error initializing data"));
         });
@@ -164,21 +170,10 @@ void NewQuotationPage::loadAccounts()
     m_tasks->latest<api::accounting::ChartOfAccounts>(
         Accounts, api::accounting::loadChart(api::sales::quotationLimits()),
         [this](api::accounting::ChartOfAccounts chart) {
-            m_coa = chart.coa;
-            m_journals = chart.journals;
-            m_taxes = chart.taxes;
             render();
-            if (!chart.isComplete()) {
-                MessageBar::show(this, tr("Please set up your organization accounts and taxes first, in Chart of Accounts"),
-                                 MessageBar::Kind::Plain, kGateMessageMs);
-                if (Navigator *navigator = Navigator::of(this))
-                    navigator->replaceNamed(QStringLiteral("/organisations"));
-            }
+            takeChart(chart);
         },
-        [this](const std::exception &e) {
-            qDebug().noquote() << "Error loading organisations:" << errorText(e);
-            MessageBar::showError(this, tr("Error loading organisations"));
-        });
+        [this](const std::exception &e) { chartFailed(e); });
 }
 
 void NewQuotationPage::_loadOrder()
@@ -190,10 +185,12 @@ void NewQuotationPage::_loadOrder()
     m_tasks->latest<Json>(
         Order, api::sales::loadQuotation(body),
         [this](Json record) {
-            m_loadFailed = false;
+            setDocumentFailed(false);
             sales::applyLoaded(m_header, record);
             if (m_argQuotation)
                 (*m_argQuotation)["partner"] = m_header.partner;
+            // What the host holds now decides what the status bar offers.
+            m_writes->settle();
             render();
         },
         [this](const std::exception &e) {
@@ -201,18 +198,16 @@ void NewQuotationPage::_loadOrder()
             // load may be stale, so it is not saved over the stored one.
             qDebug().noquote() << "Error loading quotation:" << errorText(e);
             if (m_argQuotation)
-                m_loadFailed = true;
+                setDocumentFailed(true);
         });
 }
 
-void NewQuotationPage::_saveQuotation()
+bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit(); }
+
+void NewQuotationPage::saveNow()
 {
-    if (isLoading() || m_isUpdatingLines || !canEdit())
+    if (m_isUpdatingLines)
         return;
-    if (m_loadFailed) {
-        MessageBar::showError(this, tr("The quotation did not load, so it cannot be saved. Open it again."));
-        return;
-    }
     collectFields();
     const Json body = api::sales::editorSaveBody(api::Session::current(), m_header,
                                                  invoicing::documentTotals(m_header.items));
@@ -259,16 +254,11 @@ void NewQuotationPage::takePartner(const Json &partner)
 
 void NewQuotationPage::_selectCustomer()
 {
-    if (!canEdit() || findChild<PartnerSheet *>())
+    if (!canEdit())
         return;
-    auto *sheet = new PartnerSheet(
-        CustomerCardWords::quotation(), QString(),
-        [this](const Json &row) {
-            takePartner(row);
-            if (auto *open = findChild<PartnerSheet *>())
-                open->dismiss();
-        },
-        this);
+    PartnerSheet *sheet = openPartnerSheet(CustomerCardWords::quotation(), QString());
+    if (!sheet)
+        return;
     connect(sheet, &PartnerSheet::newPartnerRequested, this, [this] {
         Json argument = Json::object();
         argument["type"] = "customer";
@@ -298,7 +288,7 @@ void NewQuotationPage::collectFields()
         return;
     m_header.date = m_date->text();
     m_header.reference = m_reference->text();
-    m_header.expiry = m_expiry->text();
+    m_header.expiry = m_side->text();
     m_header.comments = m_totals->comments()->toPlainText();
     // The term shown is the term saved: the customer's until the user picks another.
     if (!m_header.terms)

@@ -23,20 +23,40 @@ using invoicing::ActionScreen;
 using invoicing::detail::failureText;
 using invoicing::detail::setScreenBusy;
 using invoicing::detail::tellScreen;
+using invoicing::detail::warnScreen;
 
 namespace {
-// What a changing action says: its fallback for a refusal without a message, its success and
-// the prefix of its error bar.
+// What a changing action says: its fallback for a refusal without a message, its success, and
+// its error bar. The list's bar adds the failure's text after its prefix; the editor's is fixed.
 struct ActionWords {
     const char *refused;
     const char *done;
-    const char *failedPrefix;
+    const char *failed;
+    bool addsWhy = true;
 };
 const ActionWords kConfirmWords{"Failed to confirm", "Converted successfully", "Error creating converting: "};
 const ActionWords kRejectWords{"Failed to cancel quotation", "Quotation cancelled successfully", "Error cancelling quotation: "};
 const ActionWords kDuplicateWords{"Failed to duplicate quotation", "Quotation duplicated successfully",
                                   "Error duplicating quotation: "};
 const ActionWords kDeleteWords{"Failed to delete quotation", "Quotation deleted successfully", "Error deleting quotation: "};
+// The editor's own words.
+const ActionWords kConvertInEditorWords{"Failed to create invoice", "Invoice created successfully", "Error creating invoice", false};
+const ActionWords kRejectInEditorWords{"Failed to cancel quotation", "Quotation cancelled successfully", "Error cancelling quotation",
+                                       false};
+const ActionWords kDuplicateInEditorWords{"Failed to duplicate quotation", "Quotation duplicated successfully",
+                                          "Error duplicating quotation", false};
+const ActionWords kDeleteInEditorWords{"Failed to delete quotation", "Quotation deleted successfully", "Error deleting quotation",
+                                       false};
+
+const ActionWords &wordsFor(const ActionScreen &screen, const ActionWords &list, const ActionWords &editor)
+{
+    return screen.isEditor ? editor : list;
+}
+
+QString failedText(const ActionWords &words, const QString &why)
+{
+    return words.addsWhy ? QString::fromUtf8(words.failed) + why : QString::fromUtf8(words.failed);
+}
 
 ConfirmTexts askTexts(const char *title, const QString &content, const char *cancel, const char *confirm, bool destructive)
 {
@@ -52,6 +72,12 @@ ConfirmTexts askTexts(const char *title, const QString &content, const char *can
 std::optional<ConfirmTexts> confirmQuestion()
 {
     return askTexts("Confirm this Quotation", QStringLiteral("Are you sure you want to confirm this order"), "CANCEL", "CREATE", false);
+}
+
+// The editor's conversion asks in its own words.
+std::optional<ConfirmTexts> convertQuestion()
+{
+    return askTexts("Convert to Invoice", QStringLiteral("Are you sure you want to create an invoice?"), "CANCEL", "CREATE", false);
 }
 
 std::optional<ConfirmTexts> rejectQuestion()
@@ -85,16 +111,17 @@ void follow(const std::function<void()> &reload)
         reload();
 }
 
-// Steps of every changing action: busy, the request, the bar; the reply when it succeeded.
+// Steps of every changing action: busy, the request, the bar; the reply when it succeeded. An
+// unanswered request is handed to the screen, which reads the quotation again.
 QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen screen, std::function<Json()> makeBody,
-                                                                ActionWords words)
+                                                                ActionWords words, Json quotation)
 {
     std::optional<Json> body;
     try {
         body = makeBody();
     } catch (const std::exception &e) {
         // Nothing is sent for a quotation that lacks what the body needs.
-        tellScreen(screen, QString::fromUtf8(words.failedPrefix) + errorText(e));
+        warnScreen(screen, failedText(words, errorText(e)));
         co_return std::nullopt;
     }
     setScreenBusy(screen, true);
@@ -110,8 +137,9 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
     setScreenBusy(screen, false);
     if (failure) {
         const QString why = failureText(failure);
-        qDebug().noquote() << words.failedPrefix << why;
-        tellScreen(screen, QString::fromUtf8(words.failedPrefix) + why);
+        qDebug().noquote() << words.failed << why;
+        warnScreen(screen, failedText(words, why));
+        invoicing::detail::reportFailure(screen, failure, quotation);
         co_return std::nullopt;
     }
     tellScreen(screen, reply->message.isEmpty() ? QString::fromUtf8(words.done) : reply->message);
@@ -120,9 +148,9 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
 
 QString numberOf(const Json &quotation) { return json::text(json::at(quotation, "quotenumber")); }
 
-// The changes that ask first (when there is a question), post, and reload the list after.
+// The changes that ask first (when there is a question), post, and follow up after.
 QCoro::Task<void> askThenChange(ActionScreen screen, std::optional<ConfirmTexts> question, std::function<Json()> makeBody,
-                                ActionWords words, std::function<void()> after)
+                                ActionWords words, Json quotation, std::function<void()> after)
 {
     // Each await stands in a statement of its own: GCC 12 mishandles one inside "&&".
     if (question) {
@@ -130,7 +158,7 @@ QCoro::Task<void> askThenChange(ActionScreen screen, std::optional<ConfirmTexts>
         if (!yes)
             co_return;
     }
-    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(makeBody), words);
+    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(makeBody), words, std::move(quotation));
     if (reply)
         follow(after);
 }
@@ -138,12 +166,13 @@ QCoro::Task<void> askThenChange(ActionScreen screen, std::optional<ConfirmTexts>
 QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
 {
     const api::Session session = api::Session::current();
+    const ActionWords &words = wordsFor(screen, kDuplicateWords, kDuplicateInEditorWords);
     std::function<Json()> body = [session, quotation] { return api::sales::duplicateBody(session, quotation); };
-    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(body), kDuplicateWords);
+    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(body), words, quotation);
     if (!reply)
         co_return;
     if (reply->quotation.is_null()) {
-        tellScreen(screen, QString::fromUtf8(kDuplicateWords.failedPrefix) + QStringLiteral("The reply has no new quotation"));
+        warnScreen(screen, failedText(words, QStringLiteral("The reply has no new quotation")));
         co_return;
     }
     if (screen.openEditor)
@@ -155,7 +184,7 @@ QCoro::Task<void> shareQuotation(ActionScreen screen, Json quotation)
     if (!screen.page)
         co_return;
     if (json::str(quotation, "share_link").isEmpty()) {
-        tellScreen(screen, QStringLiteral("No share link available for this quotation"));
+        warnScreen(screen, QStringLiteral("No share link available for this quotation"));
         co_return;
     }
     setScreenBusy(screen, true);
@@ -173,7 +202,7 @@ QCoro::Task<void> shareQuotation(ActionScreen screen, Json quotation)
     if (!screen.page)
         co_return;
     if (failure)
-        tellScreen(screen, QStringLiteral("Error sharing quotation: ") + failureText(failure));
+        warnScreen(screen, QStringLiteral("Error sharing quotation: ") + failureText(failure));
     else
         tellScreen(screen, shared ? QStringLiteral("Quotation shared successfully") : QStringLiteral("Nothing was shared"));
     setScreenBusy(screen, false);
@@ -234,7 +263,7 @@ QCoro::Task<std::optional<bool>> moveStockNow(ActionScreen screen, Json quotatio
         // Converting without the movement the user asked for would leave the stock wrong.
         const QString why = failureText(failure);
         qDebug().noquote() << "Error loading products:" << why;
-        tellScreen(screen, QStringLiteral("Error loading products: ") + why);
+        warnScreen(screen, QStringLiteral("Error loading products: ") + why);
         co_return std::nullopt;
     }
     const QList<Json> lines(fetched->lines.begin(), fetched->lines.end());
@@ -322,7 +351,10 @@ QCoro::Task<void> convertToInvoice(ActionScreen screen, Json quotation)
     if (failure) {
         const QString why = failureText(failure);
         qDebug().noquote() << "Error creating invoice:" << why;
-        tellScreen(screen, QStringLiteral("Error creating invoice: ") + why);
+        warnScreen(screen, QStringLiteral("Error creating invoice: ") + why);
+        // Unanswered, the invoice may exist: the list reads the quotation again before it offers
+        // "Create Invoice" a second time.
+        invoicing::detail::reportFailure(screen, failure, quotation);
         co_return;
     }
     tellScreen(screen, conversion->message.isEmpty() ? QStringLiteral("Invoice created successfully") : conversion->message);
@@ -341,30 +373,42 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
         std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
         // The question is a named local: GCC 12 destroys a temporary handed into co_await twice.
         std::optional<ConfirmTexts> question = confirmQuestion();
-        co_await askThenChange(screen, std::move(question), std::move(body), kConfirmWords, screen.afterChange);
+        co_await askThenChange(screen, std::move(question), std::move(body), kConfirmWords, quotation, screen.afterChange);
         co_return;
     }
     case QuotationAction::Reject: {
         std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
         std::optional<ConfirmTexts> question = rejectQuestion();
-        co_await askThenChange(screen, std::move(question), std::move(body), kRejectWords, screen.afterChange);
+        co_await askThenChange(screen, std::move(question), std::move(body), wordsFor(screen, kRejectWords, kRejectInEditorWords),
+                               quotation, screen.afterChange);
         co_return;
     }
     case QuotationAction::Duplicate:
         co_await duplicateQuotation(screen, quotation);
         co_return;
     case QuotationAction::Delete: {
-        // A bulk run has asked once for all its quotations.
+        // A bulk run has asked once for all its quotations. (The editor asks too, though its
+        // button is described as deleting at once: a deletion is not undone.)
         std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
         std::optional<ConfirmTexts> question;
         if (!askedForAll)
             question = deleteQuestion(numberOf(quotation));
-        co_await askThenChange(screen, std::move(question), std::move(body), kDeleteWords, screen.reloadList);
+        co_await askThenChange(screen, std::move(question), std::move(body), wordsFor(screen, kDeleteWords, kDeleteInEditorWords),
+                               quotation, screen.reloadList);
         co_return;
     }
-    case QuotationAction::Invoice:
-        co_await convertToInvoice(screen, quotation);
+    case QuotationAction::Invoice: {
+        if (!screen.isEditor) {
+            co_await convertToInvoice(screen, quotation);
+            co_return;
+        }
+        // The editor's conversion: the host makes the invoice and marks the quotation invoiced,
+        // and the editor reads it again (no page opens).
+        std::function<Json()> body = [session, quotation] { return api::sales::invoicedBody(session, quotation); };
+        std::optional<ConfirmTexts> question = convertQuestion();
+        co_await askThenChange(screen, std::move(question), std::move(body), kConvertInEditorWords, quotation, screen.afterChange);
         co_return;
+    }
     case QuotationAction::Share:
         co_await shareQuotation(screen, quotation);
         co_return;

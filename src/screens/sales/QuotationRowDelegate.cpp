@@ -32,7 +32,7 @@ QString initialsOf(const QString &name)
 }
 } // namespace
 
-QuotationRowDelegate::QuotationRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+QuotationRowDelegate::QuotationRowDelegate(QObject *parent) : DocumentRowDelegate(parent) {}
 
 QSize QuotationRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -55,7 +55,7 @@ QRect QuotationRowDelegate::partRect(const QRect &item, Part part) const
     case Part::SelectBox:
         return m_selectionMode ? QRect(card.right() - kQuoteButton + 1, card.top(), kQuoteButton, kQuoteButton) : QRect();
     case Part::Share: return QRect(card.left(), bottom, kQuoteButton, kQuoteButton);
-    case Part::Download: return QRect(card.left() + kQuoteButton + 8, bottom, kQuoteButton, kQuoteButton);
+    case Part::Pdf: return QRect(card.left() + kQuoteButton + 8, bottom, kQuoteButton, kQuoteButton);
     case Part::CopyLink: return QRect(card.left() + 2 * (kQuoteButton + 8), bottom, kQuoteButton, kQuoteButton);
     case Part::Menu: return QRect(card.right() - kQuoteButton + 1, bottom, kQuoteButton, kQuoteButton);
     case Part::Row: break;
@@ -63,10 +63,11 @@ QRect QuotationRowDelegate::partRect(const QRect &item, Part part) const
     return {};
 }
 
-QuotationRowDelegate::Part QuotationRowDelegate::hitPart(const QRect &item, const QPoint &point, bool hasShareLink) const
+QuotationRowDelegate::Part QuotationRowDelegate::hitPart(const QRect &item, const QPoint &point, const Json &row) const
 {
-    for (Part part : {Part::SelectBox, Part::Share, Part::Download, Part::CopyLink, Part::Menu}) {
-        if (part == Part::CopyLink && !hasShareLink)
+    const bool link = hasShareLink(row);
+    for (Part part : {Part::SelectBox, Part::Share, Part::Pdf, Part::CopyLink, Part::Menu}) {
+        if (part == Part::CopyLink && !link)
             continue;
         if (partRect(item, part).contains(point))
             return part;
@@ -133,7 +134,7 @@ void QuotationRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(inner.left(), dividerY, inner.right(), dividerY);
         rowpaint::icon(p, partRect(option.rect, Part::Share), kQuoteShare, muted);
-        rowpaint::icon(p, partRect(option.rect, Part::Download), kQuoteDownload, muted);
+        rowpaint::icon(p, partRect(option.rect, Part::Pdf), kQuoteDownload, muted);
         if (!json::str(row, "share_link").isEmpty())
             rowpaint::icon(p, partRect(option.rect, Part::CopyLink), kQuoteLink, muted);
     }

@@ -1,5 +1,5 @@
-// The quotation list's app bar, selection, quotation menu, bulk actions and the ways out of the
-// list (editor, actions, sales analytics, assistant).
+// The quotation list's filter and sort menus, quotation menu, bulk actions and the ways out of
+// the list (editor, actions, sales analytics, assistant).
 #include "screens/sales/QuotationsPage.h"
 
 #include "api/crm/Partners.h"
@@ -8,6 +8,7 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/invoicing/InvoiceInsightsDialog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -30,14 +31,6 @@
 namespace {
 enum QuotationPageTask { AssistantOpening = 2 };
 
-void nameButton(QToolButton *button, const QString &text)
-{
-    button->setToolTip(text);
-    button->setAccessibleName(text);
-}
-
-QString capitalizedWord(const QString &word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
-
 sales::QuotationAction bulkAction(const QString &word)
 {
     if (word == u"delete")
@@ -48,125 +41,61 @@ sales::QuotationAction bulkAction(const QString &word)
 }
 } // namespace
 
-void QuotationsPage::buildAppBar(QHBoxLayout *bar)
+void QuotationsPage::showFilterMenu()
 {
-    QLabel *title = plainLabel(QStringLiteral("Quotations"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 3);
-    title->setFont(font);
-    bar->addWidget(title, 1);
-
-    m_selectAll = titleBarButton(Icons::Check, QStringLiteral("Select all"), "selectAllButton", this);
-    connect(m_selectAll, &QToolButton::clicked, this, &QuotationsPage::toggleSelectAll);
-    m_deleteSelected = titleBarButton(Icons::TrashCan, QStringLiteral("Delete selected"), "deleteSelectedButton", this);
-    connect(m_deleteSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("delete")); });
-    m_rejectSelected = titleBarButton(0xF057, QStringLiteral("Cancel selected"), "cancelSelectedButton", this);
-    connect(m_rejectSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("reject")); });
-    m_invoiceSelected = titleBarButton(0xF0EC, QStringLiteral("Export Quotations"), "exportSelectedButton", this);  // arrow-right-arrow-left
-    connect(m_invoiceSelected, &QToolButton::clicked, this, [this] { handleBulkAction(QStringLiteral("invoice")); });
-    m_exitSelection = titleBarButton(Icons::Xmark, QStringLiteral("Exit selection"), "exitSelectionButton", this);
-    connect(m_exitSelection, &QToolButton::clicked, this, &QuotationsPage::exitSelection);
-    m_selectionMode = titleBarButton(0xF14A, QStringLiteral("Selection Mode"), "selectionModeButton", this);  // square-check
-    connect(m_selectionMode, &QToolButton::clicked, this, [this] { setSelectionMode(true); });
-    m_refresh = titleBarButton(Icons::RotateRight, QStringLiteral("Refresh"), "refreshButton", this);
-    connect(m_refresh, &QToolButton::clicked, this, &QuotationsPage::refresh);
-    m_searchToggle = titleBarButton(Icons::MagnifyingGlass, QStringLiteral("Show search"), "searchToggle", this);
-    connect(m_searchToggle, &QToolButton::clicked, this, [this] { setSearchShown(!_showSearch); });
-    m_filter = titleBarButton(Icons::Filter, QStringLiteral("Filter"), "filterButton", this);
-    connect(m_filter, &QToolButton::clicked, this, [this] {
-        static const char *const labels[] = {"All Quotations", "Draft", "Sent", "Confirmed", "Invoiced"};
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("filterMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const std::vector<QString> &statuses = sales::chipStatuses();
-        for (size_t i = 0; i < statuses.size(); ++i) {
-            const QString value = statuses[i];
-            QAction *a = menu->addAction(QString::fromLatin1(labels[i]));
-            a->setCheckable(true);
-            a->setChecked(value == _selectedStatus);
-            a->setData(value);
-            connect(a, &QAction::triggered, this, [this, value] { setStatusFilter(value); });
-        }
-        menu->popup(m_filter->mapToGlobal(QPoint(0, m_filter->height())));
-    });
-    m_sortButton = titleBarButton(Icons::Sort, QStringLiteral("Sort"), "sortButton", this);
-    connect(m_sortButton, &QToolButton::clicked, this, [this] {
-        struct SortLook {
-            const char *value, *label;
-            char32_t glyph;
-        };
-        static const SortLook looks[] = {{"datetime", "Date", Icons::Clock},
-                                         {"number", "Quote Number", 0x23},  // hashtag
-                                         {"amount", "Amount", 0xF0D6},      // money-bill
-                                         {"customer", "Customer", Icons::User}};
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("sortMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (size_t i = 0; i < sales::quotationSorts().size(); ++i) {
-            const sales::QuotationSort key = sales::quotationSorts()[i];
-            const bool current = key == m_sort.key;
-            QString label = QString::fromLatin1(looks[i].label) + u' ';
-            if (current)
-                label += m_sort.ascending ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
-            QAction *a = menu->addAction(
-                Icons::icon(looks[i].glyph, Icons::Style::Solid, current ? Theme::color(Theme::Role::Primary) : QColor()), label);
-            a->setData(QLatin1String(looks[i].value));
-            connect(a, &QAction::triggered, this, [this, key] { chooseSort(key); });
-        }
-        menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
-    });
-    for (QToolButton *b : {m_selectAll, m_deleteSelected, m_rejectSelected, m_invoiceSelected, m_exitSelection, m_selectionMode,
-                           m_refresh, m_searchToggle, m_filter, m_sortButton})
-        bar->addWidget(b);
+    static const char *const labels[] = {"All Quotations", "Draft", "Sent", "Confirmed", "Invoiced"};
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("filterMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::vector<QString> &statuses = sales::chipStatuses();
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        const QString value = statuses[i];
+        QAction *a = menu->addAction(QString::fromLatin1(labels[i]));
+        a->setCheckable(true);
+        a->setChecked(value == _selectedStatus);
+        a->setData(value);
+        connect(a, &QAction::triggered, this, [this, value] { setStatusFilter(value); });
+    }
+    menu->popup(filterButton()->mapToGlobal(QPoint(0, filterButton()->height())));
 }
 
-void QuotationsPage::updateAppBar()
+void QuotationsPage::showSortMenu()
 {
-    m_selectAll->setVisible(m_selection.isOn());
-    nameButton(m_selectAll, allSelected() ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
-    const bool any = !m_selection.ids().isEmpty();
-    m_deleteSelected->setVisible(any);
-    m_rejectSelected->setVisible(any);
-    m_invoiceSelected->setVisible(any);
-    m_selectionMode->setVisible(!m_selection.isOn());
-    m_searchToggle->setIcon(Icons::icon(_showSearch ? Icons::Ban : Icons::MagnifyingGlass));
-    nameButton(m_searchToggle, _showSearch ? QStringLiteral("Hide search") : QStringLiteral("Show search"));
+    struct SortLook {
+        const char *value, *label;
+        char32_t glyph;
+    };
+    static const SortLook looks[] = {{"datetime", "Date", Icons::Clock},
+                                     {"number", "Quote Number", 0x23},  // hashtag
+                                     {"amount", "Amount", 0xF0D6},      // money-bill
+                                     {"customer", "Customer", Icons::User}};
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("sortMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (size_t i = 0; i < sales::quotationSorts().size(); ++i) {
+        const sales::QuotationSort key = sales::quotationSorts()[i];
+        const bool current = key == m_sort.key;
+        QString label = QString::fromLatin1(looks[i].label) + u' ';
+        if (current)
+            label += m_sort.ascending ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
+        QAction *a = menu->addAction(
+            Icons::icon(looks[i].glyph, Icons::Style::Solid, current ? Theme::color(Theme::Role::Primary) : QColor()), label);
+        a->setData(QLatin1String(looks[i].value));
+        connect(a, &QAction::triggered, this, [this, key] { chooseSort(key); });
+    }
+    menu->popup(sortButton()->mapToGlobal(QPoint(0, sortButton()->height())));
 }
-
-void QuotationsPage::updateSelectionView()
-{
-    m_delegate->setSelectionMode(m_selection.isOn());
-    m_delegate->setSelectedIds(m_selection.ids());
-    m_view->viewport()->update();
-    updateAppBar();
-}
-
-void QuotationsPage::setSelectionMode(bool on) { m_selection.setOn(on); }
-
-void QuotationsPage::setRowSelected(const Json &row, bool selected) { m_selection.setSelected(row, selected); }
-
-void QuotationsPage::longPressRow(const Json &row) { m_selection.longPress(row); }
-
-void QuotationsPage::tapRow(const Json &row)
-{
-    // Cards in selection mode toggle; tiles always open the editor.
-    if (!m_selection.tapToggles(row, !m_delegate->tiles()))
-        editQuotation(row);
-}
-
-bool QuotationsPage::allSelected() const { return m_selection.allSelected(); }
-
-void QuotationsPage::toggleSelectAll() { m_selection.toggleAll(); }
-
-void QuotationsPage::exitSelection() { m_selection.exit(); }
 
 QMenu *QuotationsPage::buildRowMenu(const Json &row, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("rowMenu"));
+    // Until the list has been read again after a change that went unanswered, the quotation may
+    // already be confirmed or invoiced: nothing that changes it is offered.
+    const bool unsettled = writes()->isUnsettled(sales::QuotationRecord::idOf(row).text());
     for (const sales::QuotationMenuEntry &entry : sales::listMenu(sales::QuotationRecord::statusOf(row))) {
+        if (unsettled && sales::changesQuotation(entry.action))
+            continue;
         const QColor ink = entry.destructive ? Theme::color(Theme::Role::Error) : QColor();
         QAction *a = menu->addAction(Icons::icon(sales::actionGlyph(entry.icon), Icons::Style::Solid, ink), entry.label);
         a->setData(sales::actionValue(entry.action));
@@ -184,6 +113,11 @@ void QuotationsPage::handleMenuAction(const QString &value, const Json &row)
         editQuotation(row);
         return;
     }
+    // Its last change went unanswered: the list is read again rather than the change sent twice.
+    if (sales::changesQuotation(*action) && writes()->isUnsettled(sales::QuotationRecord::idOf(row).text())) {
+        reload();
+        return;
+    }
     runAction(*action, row);
 }
 
@@ -195,9 +129,17 @@ invoicing::ActionScreen QuotationsPage::actionScreen(bool inBulk)
         refreshAfter = [this] { refresh(); };
         reloadAfter = [this] { reload(); };
     }
-    return sales::quotationListScreen(
-        this, [this](bool busy) { setLoading(busy); }, [this] { return _isLoading; }, std::move(refreshAfter),
+    invoicing::ActionScreen screen = sales::quotationListScreen(
+        this, [this](bool busy) { setLoading(busy); }, [this] { return isLoading(); }, std::move(refreshAfter),
         std::move(reloadAfter), [this](Json quotation) { editQuotation(quotation); }, _organisation);
+    // A change whose answer never came: the list is read again, and the quotation offers nothing
+    // that changes it until then.
+    QPointer<QuotationsPage> self(this);
+    screen.unanswered = [self](const std::exception &failure, const Json &quotation) {
+        if (self)
+            self->writes()->unanswered(failure, sales::QuotationRecord::idOf(quotation).text());
+    };
+    return screen;
 }
 
 void QuotationsPage::runAction(sales::QuotationAction action, const Json &row)
@@ -219,114 +161,30 @@ void QuotationsPage::openEditor(const Json &argument)
         navigator->pushNamed(QStringLiteral("/sales/quotations/new"), argument.is_null() ? QVariant() : QVariant::fromValue(argument));
 }
 
-void QuotationsPage::showRowMenu(const Json &row, const QPoint &globalPos)
+void QuotationsPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
 {
-    QMenu *menu = buildRowMenu(row, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
+    runAction(part == DocumentRowDelegate::Part::Share ? sales::QuotationAction::Share : sales::QuotationAction::Download, row);
 }
 
-void QuotationsPage::onRowClicked(const QModelIndex &index, const QPoint &pos)
-{
-    const Json row = m_model->rowAt(index.row());
-    const QString link = json::str(row, "share_link");
-    switch (m_delegate->hitPart(m_view->visualRect(index), pos, !link.isEmpty())) {
-    case QuotationRowDelegate::Part::SelectBox:
-        m_selection.flip(row);
-        break;
-    case QuotationRowDelegate::Part::Menu:
-        showRowMenu(row, m_view->viewport()->mapToGlobal(pos));
-        break;
-    case QuotationRowDelegate::Part::Share:
-        runAction(sales::QuotationAction::Share, row);
-        break;
-    case QuotationRowDelegate::Part::Download:
-        runAction(sales::QuotationAction::Download, row);
-        break;
-    case QuotationRowDelegate::Part::CopyLink:
-        invoicing::copyShareLink(this, link);
-        break;
-    case QuotationRowDelegate::Part::Row:
-        tapRow(row);
-        break;
-    }
-}
-
-void QuotationsPage::connectGestures()
-{
-    auto *gestures = new RowGestures(m_view);
-    connect(gestures, &RowGestures::tapped, this, &QuotationsPage::onRowClicked);
-    connect(gestures, &RowGestures::longPressed, this, [this](const QModelIndex &index) { longPressRow(m_model->rowAt(index.row())); });
-    connect(gestures, &RowGestures::menuRequested, this,
-            [this](const QModelIndex &index, const QPoint &at) { showRowMenu(m_model->rowAt(index.row()), at); });
-    connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { editQuotation(m_model->rowAt(index.row())); });
-    // Space selects as a long press does, or toggles in selection mode.
-    connect(gestures, &RowGestures::spacePressed, this, [this](const QModelIndex &index) {
-        const Json row = m_model->rowAt(index.row());
-        if (m_selection.isOn())
-            m_selection.flip(row);
-        else
-            longPressRow(row);
-    });
-}
-
-void QuotationsPage::handleBulkAction(const QString &action)
-{
-    if (m_selection.ids().isEmpty() || m_bulkRunning)
-        return;
-    auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm ") + capitalizedWord(action),
-                                QStringLiteral("Are you sure you want to ") + action + QStringLiteral(" the selected quotations?"),
-                                QMessageBox::NoButton, this);
-    ask->setObjectName(QStringLiteral("bulkActionQuestion"));
-    ask->setTextFormat(Qt::PlainText);
-    ask->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *no = ask->addButton(QStringLiteral("CANCEL"), QMessageBox::RejectRole);
-    no->setObjectName(QStringLiteral("bulkNoButton"));
-    QPushButton *yes = ask->addButton(action.toUpper(), QMessageBox::AcceptRole);
-    yes->setObjectName(QStringLiteral("bulkYesButton"));
-    if (action == u"delete")
-        yes->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-    ask->setDefaultButton(no);
-    ask->setEscapeButton(no);
-    connect(yes, &QPushButton::clicked, this, [this, action] {
-        // The ids of the moment the user said yes: later ticks do not change what is processed.
-        std::vector<Id> ids;
-        for (const QString &id : m_selection.ids())
-            ids.push_back(Id::fromText(id));
-        QCoro::connect(runBulk(action, std::move(ids)), this, [] {});
-    });
-    ask->open();
-}
-
-QCoro::Task<void> QuotationsPage::runBulk(QString action, std::vector<Id> ids)
+QCoro::Task<bool> QuotationsPage::runBulkItem(QString action, Json row)
 {
     const sales::QuotationAction what = bulkAction(action);
-    const invoicing::ActionScreen screen = actionScreen(true);
-    m_bulkRunning = true;
-    int passedOver = 0;
-    for (const Id &id : ids) {
-        const std::vector<Json> &rows = quotations();
-        const auto found = std::find_if(rows.begin(), rows.end(),
-                                        [&](const Json &row) { return sales::QuotationRecord::idOf(row) == id; });
-        // Gone from the list, or a status the action cannot change: nothing is sent for it.
-        if (found == rows.end() || !sales::statusAllows(what, sales::QuotationRecord::statusOf(*found))) {
-            ++passedOver;
-            continue;
-        }
-        // One after the other, each ended before the next begins.
-        co_await sales::runQuotationAction(screen, what, *found, true);
-        if (!screen.page)
-            co_return;
-    }
-    m_bulkRunning = false;
-    exitSelection();
-    if (passedOver > 0)
-        MessageBar::show(this, QStringLiteral("%1 selected quotation(s) could not be %2")
-                                   .arg(passedOver)
-                                   .arg(what == sales::QuotationAction::Delete   ? QStringLiteral("deleted")
-                                        : what == sales::QuotationAction::Reject ? QStringLiteral("rejected")
-                                                                                  : QStringLiteral("invoiced")));
-    reload();
+    // A status the action cannot change, or a change that went unanswered: nothing is sent for it.
+    if (!sales::statusAllows(what, sales::QuotationRecord::statusOf(row)) || writes()->isUnsettled(sales::QuotationRecord::idOf(row).text()))
+        co_return false;
+    co_await sales::runQuotationAction(actionScreen(true), what, row, true);
+    co_return true;
+}
+
+void QuotationsPage::bulkEnded(const QString &action, int notDone)
+{
+    const sales::QuotationAction what = bulkAction(action);
+    if (notDone > 0)
+        MessageBar::showError(this, QStringLiteral("%1 selected quotation(s) could not be %2")
+                                        .arg(notDone)
+                                        .arg(what == sales::QuotationAction::Delete   ? QStringLiteral("deleted")
+                                             : what == sales::QuotationAction::Reject ? QStringLiteral("rejected")
+                                                                                       : QStringLiteral("invoiced")));
 }
 
 void QuotationsPage::showSalesAnalyticsDialog()
@@ -353,7 +211,7 @@ void QuotationsPage::showSalesAnalyticsDialog()
 
 void QuotationsPage::launchAiQuery(const QString &question)
 {
-    const QString search = m_filters->searchField()->text().trimmed();
+    const QString search = filters()->searchField()->text().trimmed();
     m_tasks->latest<QString>(AssistantOpening, api::crm::userIdOrUsername(), [this, question, search](QString userId) {
         Json scope = Json::object();
         scope["search_key"] = search.toStdString();

@@ -3,6 +3,7 @@
 #include "core/accounting/JournalBrowsing.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ AccountingSearchPage::AccountingSearchPage(Json data, const char *key, std::func
     m_results->setAccessibleName(QStringLiteral("Results"));
     column->addWidget(m_results, 1);
     connect(m_field, &QLineEdit::textChanged, this, &AccountingSearchPage::showMatches);
-    connect(m_results, &QListView::activated, this, [this](const QModelIndex &index) {
+    onRowActivated(m_results, [this](const QModelIndex &index) {
         if (m_chosen)
             m_chosen(index.data(journalrows::RowRole).value<Json>());
     });

@@ -10,12 +10,14 @@
 #include "core/accounting/JournalBrowsing.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -126,10 +128,14 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _itemState = withEmptyText(_itemList, translate(QStringLiteral("accounting.error.no_items")), tabs);
     tabs->addWidget(_itemState);
     _body->addWidget(tabs);
+    _failed = new LoadFailedView(_body);
+    connect(_failed, &LoadFailedView::retryRequested, this, &JournalDetailsPage::_loadEntries);
+    _body->addWidget(_failed);
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, tabs, &QStackedWidget::setCurrentIndex);
-    connect(_entryList, &QTreeView::activated, this,
-            [this](const QModelIndex &index) { _showEntryDetails(_entryModel->item(index.row(), 0)->data(kRecordRole).value<Json>()); });
+    onRowActivated(_entryList, [this](const QModelIndex &index) {
+        _showEntryDetails(_entryModel->item(index.row(), 0)->data(kRecordRole).value<Json>());
+    });
     _loadEntries();
 }
 
@@ -146,16 +152,25 @@ void JournalDetailsPage::_loadEntries()
 void JournalDetailsPage::loaded(const JournalLoad &load)
 {
     _loading = false;
+    QString failure;
     if (load.lists) {
         _entries = load.lists->entries;
         _items = load.lists->items;
+        _loaded = true;
     } else if (load.refused) {
-        MessageBar::showError(this, translate(QStringLiteral("accounting.error.load_failed")));
+        failure = translate(QStringLiteral("accounting.error.load_failed"));
     } else {
         qDebug().noquote() << "Journal entries not loaded:" << load.failure;
-        MessageBar::showError(this, translate(QStringLiteral("accounting.error.network")));
+        failure = translate(QStringLiteral("accounting.error.network"));
     }
+    if (!failure.isEmpty())
+        MessageBar::showError(this, failure);
     render();
+    // Nothing loaded yet: the failure and a way to try again, not "No entries".
+    if (!_loaded) {
+        _failed->setError(failure);
+        _body->setCurrentWidget(_failed);
+    }
 }
 
 void JournalDetailsPage::render()

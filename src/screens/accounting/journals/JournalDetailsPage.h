@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Translations.h"
 
+class LoadFailedView;
 class PageTasks;
 class QDialog;
 class QStackedWidget;
@@ -39,6 +40,7 @@ public:
     QToolButton *dateButton() const { return _dateButton; }
     QToolButton *refreshButton() const { return _refresh; }
     QDialog *entrySheet() const { return _sheet; }
+    LoadFailedView *loadFailedView() const { return _failed; }
 
 private:
     enum Task { Load };
@@ -49,6 +51,7 @@ private:
     Translations _translations;
     Json _details;
     bool _loading = true;
+    bool _loaded = false;  // the entries came at least once
     QList<Json> _entries, _items;
     std::optional<std::pair<QDate, QDate>> _range;
     QToolButton *_dateButton, *_refresh;
@@ -58,4 +61,5 @@ private:
     QTreeView *_entryList, *_itemList;
     QStandardItemModel *_entryModel, *_itemModel;
     QDialog *_sheet = nullptr;
+    LoadFailedView *_failed;
 };

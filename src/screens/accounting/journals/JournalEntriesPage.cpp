@@ -9,12 +9,14 @@
 #include "core/accounting/JournalBrowsing.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -64,12 +66,16 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
         _lists[tab]->setAccessibleName(_tabBar->tabText(tab));
         _lists[tab]->setIconSize(QSize(20, 20));
         const char *key = j::listKey(tab);
-        connect(_lists[tab], &QListView::activated, this,
-                [this, key](const QModelIndex &index) { _openJournalDetails(key, index.data(journalrows::RowRole).value<Json>()); });
+        onRowActivated(_lists[tab], [this, key](const QModelIndex &index) {
+            _openJournalDetails(key, index.data(journalrows::RowRole).value<Json>());
+        });
         _states[tab]->addWidget(_lists[tab]);
         _tabs->addWidget(_states[tab]);
     }
     _body->addWidget(_tabs);
+    _failed = new LoadFailedView(_body);
+    connect(_failed, &LoadFailedView::retryRequested, this, &JournalEntriesPage::_loadAccountingData);
+    _body->addWidget(_failed);
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, _tabs, &QStackedWidget::setCurrentIndex);
 
@@ -93,18 +99,24 @@ void JournalEntriesPage::_loadAccountingData()
             _data["journals"] = chart.journals;
             _data["taxes"] = chart.taxes;
             _loading = false;
+            _loaded = true;
             render();
         },
         [this](const std::exception &e) {
-            // The lists shown before stay.
-            MessageBar::showError(this, _translations.translate(QStringLiteral("accounting.error.loading"), {{QStringLiteral("error"), errorText(e)}}));
+            // The lists shown before stay; before any came, the failure shows with a way to try
+            // again, never "No data".
+            const QString failure =
+                _translations.translate(QStringLiteral("accounting.error.loading"), {{QStringLiteral("error"), errorText(e)}});
+            MessageBar::showError(this, failure);
             _loading = false;
-            _body->setCurrentIndex(1);
+            _failed->setError(failure);
+            _body->setCurrentWidget(_loaded ? static_cast<QWidget *>(_tabs) : _failed);
         });
 }
 
 void JournalEntriesPage::render()
 {
+    int unreadable = 0;
     for (int tab = 0; tab < 3; ++tab) {
         const char *key = j::listKey(tab);
         const std::optional<QList<Json>> rows = j::tabRows(_data, key);
@@ -113,8 +125,13 @@ void JournalEntriesPage::render()
             for (const Json &row : *rows)
                 _models[tab]->appendRow(journalrows::item(key, row, false));
         _states[tab]->setCurrentIndex(rows ? 1 : 0);
+        unreadable += j::unreadableRows(_data, key);
     }
     _body->setCurrentIndex(1);
+    // Entries that are not records are left out, never without a word.
+    if (unreadable > 0)
+        MessageBar::showError(this, _translations.translate(QStringLiteral("accounting.error.unreadable"),
+                                                            {{QStringLiteral("count"), QString::number(unreadable)}}));
 }
 
 void JournalEntriesPage::_showSearch()

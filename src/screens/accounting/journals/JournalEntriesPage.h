@@ -6,6 +6,7 @@
 #include "core/Translations.h"
 
 class BottomMenuBar;
+class LoadFailedView;
 class PageTasks;
 class QListView;
 class QStackedWidget;
@@ -32,6 +33,7 @@ public:
     bool showsRows(int tab) const;
     QToolButton *refreshButton() const { return _refresh; }
     QToolButton *searchButton() const { return _search; }
+    LoadFailedView *loadFailedView() const { return _failed; }
 
 private:
     enum Task { Load };
@@ -40,6 +42,7 @@ private:
     PageTasks *_tasks;
     Translations _translations;
     bool _loading = true;
+    bool _loaded = false;  // the chart came at least once
     Json _data = Json::object();
     QToolButton *_refresh, *_search;
     QTabBar *_tabBar;
@@ -49,4 +52,5 @@ private:
     QListView *_lists[3];
     QStandardItemModel *_models[3];
     BottomMenuBar *_menu;
+    LoadFailedView *_failed;
 };

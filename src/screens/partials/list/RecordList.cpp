@@ -4,6 +4,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/ListPager.h"
+#include "screens/partials/list/RowActivation.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -134,10 +135,7 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     connect(m_pager, &ListPager::pageRequested, m_model, &RecordTableModel::setPageIndex);
     connect(m_pager, &ListPager::pageSizeChosen, m_model, &RecordTableModel::setPageSize);
     connect(m_model, &RecordTableModel::pageChanged, this, &RecordList::onPageChanged);
-    connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit rowActivated(m_model->rowAt(index.row()));
-    });
+    onRowActivated(m_view, [this](const QModelIndex &index) { emit rowActivated(m_model->rowAt(index.row())); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordList::selectionChanged);
     setState(State::Idle);
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The pieces a bank transaction's reconciliation page is built of.
+#include <QString>
+
+class QAbstractItemModel;
+class QListView;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QWidget;
+
+namespace reconciliation {
+
+// The table of the invoices or counterparts taken, a row chosen whole.
+QTableView *linesTable(QAbstractItemModel *model, const QString &name, QWidget *parent);
+// The suggestions found for a search, each with its add button; hidden until there are some.
+QListView *resultList(QStandardItemModel *model, const QString &name, QWidget *parent);
+// A button that removes what the row holds, in the error colour.
+QPushButton *removeButton(const QString &text, QWidget *parent);
+
+} // namespace reconciliation

@@ -1,0 +1,30 @@
+#pragma once
+// What a page shows where its content goes when a load failed (or its reply could not be read)
+// and nothing was loaded before: the load's error and a button to try again. Never the page's
+// empty state, which would invite the user to create again what may well exist.
+//
+//     m_failed = new LoadFailedView(stack);
+//     connect(m_failed, &LoadFailedView::retryRequested, this, &Page::load);
+//     ...
+//     m_failed->setError(errorText(e));   // then show it in place of the rows
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class LoadFailedView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadFailedView(QWidget *parent = nullptr);
+
+    void setError(const QString &text);
+    QString errorText() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+signals:
+    void retryRequested();
+
+private:
+    QLabel *m_error;
+    QPushButton *m_retry;
+};
