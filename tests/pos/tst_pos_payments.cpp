@@ -42,14 +42,15 @@ private slots:
         pay.setMethods(methods(kCashAndCard));
         QCOMPARE(pay.method(), std::optional<int>(1));  // cash is chosen at start
         type(pay, "10000");
-        QCOMPARE(pay.change(), cents(500));
+        QCOMPARE(pay.changeWithTyped(), cents(500));
+        QCOMPARE(pay.change(), Money());
         QVERIFY(!pay.addPayment());
         QCOMPARE(pay.lines().size(), size_t(1));
         QCOMPARE(pay.lines()[0].amount, cents(9500));
         QCOMPARE(pay.lines()[0].tendered, cents(10000));
         QCOMPARE(pay.remaining(), Money());
-        QCOMPARE(pay.change(), Money());
-        QCOMPARE(pay.cashChange(), cents(500));
+        QCOMPARE(pay.change(), cents(500));
+        QCOMPARE(pay.changeWithTyped(), cents(500));
         QCOMPARE(pay.typed(), Money());
         QVERIFY(pay.canComplete());
         QCOMPARE(testkit::qb("{'method':'CASH','method_name':'Cash','amount':95.0,'tendered':100.0,'journal_field_id':'2'}"),
@@ -102,14 +103,16 @@ private slots:
         QCOMPARE(pay.typed(), cents(1234));
         pay.setTypedText(QStringLiteral("12x"));
         QCOMPARE(pay.typed(), Money());
-        // Paid in cash, then a 5.00 voucher: overpaid by 5.00, exact gives -5.00, which adds nothing.
+        // Paid in cash, then a 5.00 voucher: the cash owes 90.00 and 5.00 goes back as change;
+        // nothing remains, so exact types nothing and adds nothing.
         type(pay, "9500");
         pay.addPayment();
         QVERIFY(!pay.applyVoucher(js("{'value':5}")));
         pay.exact();
-        QCOMPARE(pay.typed(), cents(-500));
+        QCOMPARE(pay.typed(), Money());
         QVERIFY(!pay.addPayment());
         QCOMPARE(pay.lines().size(), size_t(1));
+        QCOMPARE(pay.change(), cents(500));
     }
 
     void voucherDiscounts_data()
@@ -290,7 +293,8 @@ private slots:
         type(cash, "9500");
         cash.addPayment();
         QVERIFY(!cash.applyVoucher(js("{'type':'fixed','value':10}")));
-        QCOMPARE(cash.remaining(), cents(-1000));
+        QCOMPARE(cash.remaining(), Money());
+        QCOMPARE(cash.change(), cents(1000));
         QVERIFY(cash.canComplete());
     }
 

@@ -6,6 +6,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MoneyText.h"
 #include "testkit/OpenDialog.h"
+#include "testkit/PdfText.h"
 #include "testkit/PageHarness.h"
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
@@ -36,15 +37,7 @@ using testkit::js;
 namespace {
 const QString kCashUpPath = QStringLiteral("/pointofsale/cashup");
 
-QString summaryText(const QByteArray &pdf)
-{
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    return document.getAllText(0).text().simplified();
-}
+QString summaryText(const QByteArray &pdf) { return testkit::pdfPageText(pdf); }
 
 void cashUpPress(QWidget *page, const char *name)
 {

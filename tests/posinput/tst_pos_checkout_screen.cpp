@@ -15,6 +15,7 @@
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
+#include "screens/pos/checkout/CheckoutPaymentsList.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
@@ -175,8 +176,10 @@ private slots:
         screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(shown(screen, "paid"), QStringLiteral("R 100.00"));
-        QTRY_VERIFY(screen->findChild<QPushButton *>(QStringLiteral("removePayment"))->isEnabled());
-        press(screen, "removePayment");
+        // The bin on the payment's card takes it back.
+        CheckoutPaymentsList *list = screen->paymentsList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(0).center());
+        QVERIFY(screen->payments().lines().empty());
         applyVoucher(screen);
         paySplit(screen);
         press(screen, "completeOrder");
@@ -191,7 +194,7 @@ private slots:
         QCOMPARE(json::dump(order["total"]), QByteArray("90.0"));
         QCOMPARE(json::dump(order["voucher_discount"]), QByteArray("10.0"));
         QCOMPARE(json::dump(order["total_paid"]), QByteArray("90.0"));
-        QCOMPARE(json::dump(order["change"]), QByteArray("0.0"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("10.0"));
         QCOMPARE(json::dump(order["payments"]),
                  qb("[{'method':'card','method_name':'Card','amount':50.0,'tendered':50.0,'journal_field_id':2},"
                     "{'method':'cash','method_name':'Cash','amount':40.0,'tendered':50.0,'journal_field_id':1}]"));
@@ -253,7 +256,7 @@ private slots:
         createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
         QCOMPARE(creates, 1);
         QVERIFY(!screen->isCompleted());
-        QCOMPARE(shown(screen, "orderError"), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(shown(screen, "orderError"), QStringLiteral("Session is closed"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(screen->payments().lines().size(), size_t(2));
         QVERIFY(screen->payments().voucher().has_value());

@@ -54,6 +54,7 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
     amount->setTextFormat(Qt::PlainText);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setAccessibleName(text);
+    amount->setProperty("caption", text);
     QString css = QStringLiteral("color: %1;").arg(Theme::css(role));
     if (large) {
         QFont f = label->font();
@@ -67,6 +68,13 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
     layout->addWidget(label);
     layout->addWidget(amount, 1);
     return row;
+}
+// A figure and, for a screen reader, its caption with it: "Total: R 95.00".
+void showFigure(QLabel *figure, const QString &text)
+{
+    figure->setText(text);
+    const QString caption = figure->property("caption").toString();
+    figure->setAccessibleName(caption + (caption.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) + text);
 }
 } // namespace
 
@@ -83,10 +91,10 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildSummary());
-    m_subtotal->setText(money::formatRand(subtotal));
-    m_tax->setText(money::formatRand(tax));
+    showFigure(m_subtotal, money::formatRand(subtotal));
+    showFigure(m_tax, money::formatRand(tax));
     if (m_options.tip)
-        m_tip->setText(money::formatRand(*m_options.tip));
+        showFigure(m_tip, money::formatRand(*m_options.tip));
     if (m_options.rewards) {
         m_rewards = new CheckoutRewards(payments, tasks, page, content);
         layout->addWidget(m_rewards);
@@ -119,6 +127,14 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_orderError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     m_orderError->hide();
     fixed->addWidget(m_orderError);
+    // What keeps the order from completing although it is paid (non-cash payments above the total).
+    m_blocked = new QLabel(this);
+    m_blocked->setObjectName(QStringLiteral("paymentsBlocked"));
+    m_blocked->setTextFormat(Qt::PlainText);
+    m_blocked->setWordWrap(true);
+    m_blocked->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    m_blocked->hide();
+    fixed->addWidget(m_blocked);
     m_add = panelButton(QStringLiteral("Add Payment"), QStringLiteral("addPayment"), QStringLiteral("Add Payment"), this);
     m_complete = panelButton(m_options.completeText, QStringLiteral("completeOrder"),
                              m_options.completeText.section(QStringLiteral(" ("), 0, 0), this);
@@ -185,6 +201,7 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     m_typed = new QLabel(box);
     m_typed->setObjectName(QStringLiteral("typedAmount"));
     m_typed->setAccessibleName(QStringLiteral("Amount"));
+    m_typed->setProperty("caption", QStringLiteral("Amount"));
     QFont big = m_typed->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -209,6 +226,7 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     m_changeBox = new QLabel(box);
     m_changeBox->setObjectName(QStringLiteral("changeBox"));
     m_changeBox->setTextFormat(Qt::PlainText);
+    m_changeBox->setProperty("caption", QStringLiteral("Change"));
     m_changeBox->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px; font-weight: bold;")
                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Info)));
     layout->addWidget(m_changeBox);
@@ -276,7 +294,14 @@ void CheckoutPaymentPanel::showMethods()
         m_methodRow->addWidget(chip);
     }
     m_methodRow->addStretch(1);
+    // A chip chosen by a click and one ticked through its accessible action (which toggles it
+    // without a click) take the same road; the chip refresh ticks for the method already chosen
+    // changes nothing.
     connect(m_methodGroup, &QButtonGroup::idClicked, m_payments, &pos::Payments::chooseMethod);
+    connect(m_methodGroup, &QButtonGroup::idToggled, m_payments, [this](int id, bool checked) {
+        if (checked && m_payments->method() != id)
+            m_payments->chooseMethod(id);
+    });
     m_methodsBox->setVisible(!methods.isEmpty());
     m_noMethods->setVisible(methods.isEmpty());
     refresh();
@@ -305,6 +330,8 @@ bool CheckoutPaymentPanel::handleKey(QKeyEvent *event)
             return true;
         if (m_payments->remaining() > pos::paidTolerance)
             addPayment();
+        else if (auto blocked = m_payments->nonCashExcess())
+            MessageBar::showError(m_page, blocked->text, kPanelErrorMs);
         else
             emit completeRequested(false);
     } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5 && m_options.quickAmounts) {
@@ -339,23 +366,27 @@ void CheckoutPaymentPanel::setPayLaterAllowed(bool allowed)
 void CheckoutPaymentPanel::refresh()
 {
     const pos::Payments &p = *m_payments;
-    m_voucher->setText(money::formatRand(-p.voucherDiscount()));
+    showFigure(m_voucher, money::formatRand(-p.voucherDiscount()));
     m_voucherRow->setVisible(p.voucherDiscount().isPositive());
-    m_loyalty->setText(money::formatRand(-p.loyaltyDiscount()));
+    showFigure(m_loyalty, money::formatRand(-p.loyaltyDiscount()));
     m_loyaltyRow->setVisible(p.loyaltyDiscount().isPositive());
-    m_total->setText(money::formatRand(p.finalTotal()));
-    m_paid->setText(money::formatRand(p.totalPaid()));
+    showFigure(m_total, money::formatRand(p.finalTotal()));
+    showFigure(m_paid, money::formatRand(p.totalPaid()));
     const Money remaining = p.remaining();
-    m_remaining->setText(money::formatRand(remaining));
+    showFigure(m_remaining, money::formatRand(remaining));
     m_remaining->setStyleSheet(QStringLiteral("color: %1;")
                                    .arg(Theme::css(remaining.isPositive() ? Theme::Role::Error : Theme::Role::Success)));
-    m_change->setText(money::formatRand(p.change()));
-    m_changeRow->setVisible(p.change().isPositive());
-    m_changeBox->setText(QStringLiteral("CHANGE: ") + money::formatRand(p.change()));
-    m_changeBox->setVisible(p.change().isPositive());
-    m_points->setText(QStringLiteral("%1 pts").arg(p.pointsToEarn()));
+    const Money change = p.changeWithTyped();
+    showFigure(m_change, money::formatRand(change));
+    m_changeRow->setVisible(change.isPositive());
+    showFigure(m_changeBox, QStringLiteral("CHANGE: ") + money::formatRand(change));
+    m_changeBox->setVisible(change.isPositive());
+    showFigure(m_points, QStringLiteral("%1 pts").arg(p.pointsToEarn()));
     m_pointsRow->setVisible(p.member().has_value());
-    m_typed->setText(money::formatRand(p.typed()));
+    showFigure(m_typed, money::formatRand(p.typed()));
+    const std::optional<pos::Notice> blocked = p.nonCashExcess();
+    m_blocked->setText(blocked ? blocked->text : QString());
+    m_blocked->setVisible(blocked.has_value());
     if (m_methodGroup)
         for (QAbstractButton *chip : m_methodGroup->buttons())
             chip->setChecked(p.method() == m_methodGroup->id(chip));

@@ -287,7 +287,7 @@ void PosSalesScreen::checkout()
         // The tab's table is the one the order is booked for.
         const std::optional<qint64> tableId = m_tabs->tab(m_tabs->current()).tableId;
         page = make({&cart, m_sessionId, tableId ? tableId : m_tableId, m_tableName, m_data.defaults(),
-                     m_tabs->checkoutState()});
+                     m_tabs->checkoutState(), {m_tabs, m_tabs->currentId()}});
     } else {
         PosCheckoutSale sale;
         sale.items = cart.lines();
@@ -298,6 +298,7 @@ void PosSalesScreen::checkout()
         sale.sessionId = m_sessionId;
         sale.defaults = m_data.defaults();
         sale.resumeState = m_tabs->checkoutState();
+        sale.tab = {m_tabs, m_tabs->currentId()};
         page = new PosCheckoutScreen(std::move(sale));
     }
     if (!page)
