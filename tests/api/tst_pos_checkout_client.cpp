@@ -85,8 +85,9 @@ private slots:
                  qb("{'action':'voucher','type':'list','org_id':17,'status':null}"));
     }
 
-    // Refusals and failures never raise: nothing, false or an empty list. The bookings read the
-    // status alone, so a 200 with a body of no use still counts as booked.
+    // The checkout's requests never raise on a refusal or failure: nothing or false. The bookings
+    // read the status alone, so a 200 with a body of no use still counts as booked. The managers'
+    // voucher list raises instead, so that it is never shown empty when it was not read.
     void serviceFailuresGiveNothing_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
@@ -103,19 +104,48 @@ private slots:
         QFETCH(bool, booked);
         answer(QStringLiteral("/pointofsale"), reply);
         QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
-        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))));
+        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))).voucher);
         QCOMPARE(testkit::await(client::useVoucher(QStringLiteral("x"), 1, QStringLiteral("17"))), booked);
         QCOMPARE(testkit::await(client::addLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
         QCOMPARE(testkit::await(client::redeemLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
-        QVERIFY(testkit::await(client::getVouchers(QStringLiteral("17"))).isEmpty());
+        QVERIFY(!testkit::failureText(client::getVouchers(QStringLiteral("17"))).isEmpty());
+        QVERIFY(!testkit::failureText(client::listLoyaltyMembers(QStringLiteral("17"))).isEmpty());
     }
 
-    void validateReadsTheVoucherWhateverItsFlag()
+    // The managers' lists fail on what cannot be read, with the host's text when it gives one;
+    // entries that are not records fail the list rather than vanish from it.
+    void managerListsFailLoudly_data()
     {
-        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':false,'voucher':{'code':'SAVE10'}}")));
-        QVERIFY(testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))));
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused with a message") << ScriptedReply::json(500, js("{'message':'Maintenance'}"))
+                                                << QStringLiteral("Exception: Maintenance");
+        QTest::newRow("refused, a message of the wrong kind") << ScriptedReply::json(500, js("{'message':5}"))
+                                                              << QStringLiteral("Exception: Failed to load vouchers");
+        QTest::newRow("lists in place of records") << ScriptedReply::json(200, js("{'vouchers':[[1],[2]]}"))
+                                                   << QStringLiteral("Exception: Unexpected reply from the server");
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << QStringLiteral("Exception: Unexpected reply from the server");
+    }
+    void managerListsFailLoudly()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, failure);
+        answer(QStringLiteral("/pointofsale"), reply);
+        QCOMPARE(testkit::failureText(client::getVouchers(QStringLiteral("17"))), failure);
+    }
+
+    // A voucher the host says is not valid is never applied, and its reason comes with it.
+    void validateHonoursTheValidFlag()
+    {
+        answer(QStringLiteral("/pointofsale"),
+               ScriptedReply::json(200, js("{'valid':false,'message':'Voucher expired','voucher':{'code':'SAVE10'}}")));
+        client::VoucherCheck check = testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100)));
+        QVERIFY(!check.voucher);
+        QCOMPARE(check.message, QStringLiteral("Voucher expired"));
+        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'SAVE10'}}")));
+        QVERIFY(testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true}")));
-        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))));
+        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'vouchers':[{'code':'A'},{'code':'B'}]}")));
         QCOMPARE(testkit::await(client::getVouchers(QStringLiteral("17"))).size(), 2);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
