@@ -110,6 +110,26 @@ private slots:
         m_harness.reset();
     }
 
+    // "Refresh Data" that fails keeps what the last load brought: the catalogue, the users and
+    // the configuration stay, and the cashier is told.
+    void aFailedRefreshKeepsWhatWasLoaded()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::raw(200, "<html>busy</html>");
+        });
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("refreshData")), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Cache load failed: ")));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(screen->data().products.size(), 3);
+        QCOMPARE(screen->data().users.size(), 1);
+        QVERIFY(screen->findChild<PosSalespersonSelector *>()->isVisible());
+    }
+
     void opensForTheSessionAndSells()
     {
         PosSalesScreen *screen = open();

@@ -2,6 +2,7 @@
 
 #include "core/pos/Balance.h"
 #include "core/pos/Payments.h"
+#include "screens/partials/AccessibleCaption.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
@@ -53,8 +54,7 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
     amount->setObjectName(name);
     amount->setTextFormat(Qt::PlainText);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setAccessibleName(text);
-    amount->setProperty("caption", text);
+    readWithCaption(amount, label);
     QString css = QStringLiteral("color: %1;").arg(Theme::css(role));
     if (large) {
         QFont f = label->font();
@@ -68,13 +68,6 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
     layout->addWidget(label);
     layout->addWidget(amount, 1);
     return row;
-}
-// A figure and, for a screen reader, its caption with it: "Total: R 95.00".
-void showFigure(QLabel *figure, const QString &text)
-{
-    figure->setText(text);
-    const QString caption = figure->property("caption").toString();
-    figure->setAccessibleName(caption + (caption.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) + text);
 }
 } // namespace
 
@@ -91,10 +84,10 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     layout->addWidget(buildSummary());
-    showFigure(m_subtotal, money::formatRand(subtotal));
-    showFigure(m_tax, money::formatRand(tax));
+    m_subtotal->setText(money::formatRand(subtotal));
+    m_tax->setText(money::formatRand(tax));
     if (m_options.tip)
-        showFigure(m_tip, money::formatRand(*m_options.tip));
+        m_tip->setText(money::formatRand(*m_options.tip));
     if (m_options.rewards) {
         m_rewards = new CheckoutRewards(payments, tasks, page, content);
         layout->addWidget(m_rewards);
@@ -200,8 +193,10 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     row->addWidget(icon);
     m_typed = new QLabel(box);
     m_typed->setObjectName(QStringLiteral("typedAmount"));
-    m_typed->setAccessibleName(QStringLiteral("Amount"));
-    m_typed->setProperty("caption", QStringLiteral("Amount"));
+    // Read as "Amount" and the figure; the caption is for screen readers only.
+    auto *typedCaption = new QLabel(QStringLiteral("Amount"), box);
+    typedCaption->hide();
+    readWithCaption(m_typed, typedCaption);
     QFont big = m_typed->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -226,7 +221,6 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     m_changeBox = new QLabel(box);
     m_changeBox->setObjectName(QStringLiteral("changeBox"));
     m_changeBox->setTextFormat(Qt::PlainText);
-    m_changeBox->setProperty("caption", QStringLiteral("Change"));
     m_changeBox->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px; font-weight: bold;")
                                    .arg(Theme::css(Theme::Role::InfoSurface), Theme::css(Theme::Role::Info)));
     layout->addWidget(m_changeBox);
@@ -366,24 +360,24 @@ void CheckoutPaymentPanel::setPayLaterAllowed(bool allowed)
 void CheckoutPaymentPanel::refresh()
 {
     const pos::Payments &p = *m_payments;
-    showFigure(m_voucher, money::formatRand(-p.voucherDiscount()));
+    m_voucher->setText(money::formatRand(-p.voucherDiscount()));
     m_voucherRow->setVisible(p.voucherDiscount().isPositive());
-    showFigure(m_loyalty, money::formatRand(-p.loyaltyDiscount()));
+    m_loyalty->setText(money::formatRand(-p.loyaltyDiscount()));
     m_loyaltyRow->setVisible(p.loyaltyDiscount().isPositive());
-    showFigure(m_total, money::formatRand(p.finalTotal()));
-    showFigure(m_paid, money::formatRand(p.totalPaid()));
+    m_total->setText(money::formatRand(p.finalTotal()));
+    m_paid->setText(money::formatRand(p.totalPaid()));
     const Money remaining = p.remaining();
-    showFigure(m_remaining, money::formatRand(remaining));
+    m_remaining->setText(money::formatRand(remaining));
     m_remaining->setStyleSheet(QStringLiteral("color: %1;")
                                    .arg(Theme::css(remaining.isPositive() ? Theme::Role::Error : Theme::Role::Success)));
     const Money change = p.changeWithTyped();
-    showFigure(m_change, money::formatRand(change));
+    m_change->setText(money::formatRand(change));
     m_changeRow->setVisible(change.isPositive());
-    showFigure(m_changeBox, QStringLiteral("CHANGE: ") + money::formatRand(change));
+    m_changeBox->setText(QStringLiteral("CHANGE: ") + money::formatRand(change));
     m_changeBox->setVisible(change.isPositive());
-    showFigure(m_points, QStringLiteral("%1 pts").arg(p.pointsToEarn()));
+    m_points->setText(QStringLiteral("%1 pts").arg(p.pointsToEarn()));
     m_pointsRow->setVisible(p.member().has_value());
-    showFigure(m_typed, money::formatRand(p.typed()));
+    m_typed->setText(money::formatRand(p.typed()));
     const std::optional<pos::Notice> blocked = p.nonCashExcess();
     m_blocked->setText(blocked ? blocked->text : QString());
     m_blocked->setVisible(blocked.has_value());

@@ -179,9 +179,11 @@ void PosSalesScreen::refreshData()
     m_tasks->latest<pos::PosData>(
         Load, api::pos::load(), [this](pos::PosData data) { loaded(std::move(data)); },
         [this](const std::exception &e) {
-            // A failed load sells from empty lists; checkout then asks for the configuration.
-            showPosNotice(this, pos::Notice::failure(QStringLiteral("Error loading POS data: ") + errorText(e)));
-            loaded(pos::PosData());
+            showPosNotice(this, pos::Notice::failure(QStringLiteral("Cache load failed: ") + errorText(e)));
+            // What a load brought stays until another load works; a first load that failed sells
+            // from empty lists, and checkout then asks for the configuration.
+            if (!m_started)
+                loaded(pos::PosData());
         });
 }
 
