@@ -16,11 +16,13 @@
 #include "screens/pos/till/PosSalesScreen.h"
 #include "screens/pos/till/PosSalespersonSelector.h"
 #include "testkit/DemoData.h"
+#include "testkit/FakeBarcodeScanner.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/till/PosTabStrip.h"
 #include "testkit/OpenDialog.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -128,6 +130,77 @@ private slots:
         QCOMPARE(screen->data().products.size(), 3);
         QCOMPARE(screen->data().users.size(), 1);
         QVERIFY(screen->findChild<PosSalespersonSelector *>()->isVisible());
+    }
+
+    // A scanner typing into the search field: each code adds its product and empties the field,
+    // so the next code is read on its own; a code no product has is said so. A tile pressed
+    // after a search empties it too.
+    void codesTypedIntoTheSearchFieldAddOneByOne()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *field = screen->findChild<QLineEdit *>(QStringLiteral("productSearch"));
+        field->setFocus();
+        for (const char *code : {"6001", "BLB"}) {
+            QTest::keyClicks(field, QLatin1String(code));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(field->text(), QString());
+        }
+        QCOMPARE(screen->tabs().cart().count(), 2);
+        QCOMPARE(screen->tabs().cart().lines().back().productName, QStringLiteral("Bulb"));
+        QTest::keyClicks(field, QStringLiteral("9999"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Product not found for barcode: 9999"));
+        QCOMPARE(screen->tabs().cart().count(), 2);
+
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("lamp"));
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 2);
+        QCOMPARE(field->text(), QString());
+    }
+
+    // "Scan barcode" asks the platform's scanner once; a cancelled scan changes nothing and a
+    // failing scanner is named.
+    void scanButtonUsesThePlatformScanner()
+    {
+        testkit::FakeBarcodeScanner &scanner = testkit::installFakeBarcodeScanner();
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *scan = screen->findChild<QToolButton *>(QStringLiteral("scanBarcode"));
+        QVERIFY(scan && scan->isVisible());
+        scanner.answers = {QStringLiteral(" 6001 "), ScanCancelled};
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(screen->tabs().cart().count(), 1);
+        QCOMPARE(scanner.asked, QStringList{QStringLiteral("Cancel")});
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(scanner.asked.size(), 2);
+        QCOMPARE(screen->tabs().cart().count(), 1);
+        scanner.failure = QStringLiteral("No camera on this machine");
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Scanner error: No camera on this machine"));
+        BarcodeScanners::install(nullptr);
+    }
+
+    // The till's own tiles: the price with its currency, the category under its parent, the
+    // stock as it is; an out-of-stock tile refuses a press and says why.
+    void tilesAreTheTills()
+    {
+        Json reply = catalogue();
+        reply["products"][2]["stockQuantity"] = 2.5;
+        serveLoad(reply);
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        const auto tile = [grid](int row) { return grid->model()->index(row, 0).data(Qt::AccessibleTextRole).toString(); };
+        QCOMPARE(tile(0), QStringLiteral("Lamp, R 100.00, Lighting, Stock: 5"));
+        QCOMPARE(tile(1), QStringLiteral("Shade, R 25.50, Lighting, Out of stock"));
+        QCOMPARE(tile(2), QStringLiteral("Bulb, R 10.00, Lighting / Bulbs, Stock: 2.5"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Shade is out of stock"));
+        QVERIFY(screen->tabs().cart().isEmpty());
     }
 
     void opensForTheSessionAndSells()
