@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/pos/till/PosCartLines.h"
 #include "screens/pos/till/PosCartPanel.h"
 #include "screens/pos/till/PosProductPanel.h"
 #include "screens/pos/till/PosSalesScreen.h"
@@ -200,6 +201,42 @@ private slots:
         QCOMPARE(tile(2), QStringLiteral("Bulb, R 10.00, Lighting / Bulbs, Stock: 2.5"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Shade is out of stock"));
+        QVERIFY(screen->tabs().cart().isEmpty());
+    }
+
+    // Each cart line carries its own minus, plus and bin; a discounted line shows the price it
+    // came at and the percent off.
+    void cartLinesCarryTheirOwnButtons()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        for (int row : {0, 2})
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        auto *lines = screen->findChild<PosCartLines *>(QStringLiteral("cartLines"));
+        QVERIFY(lines);
+        const auto click = [lines](int row, PosCartLines::Part part) {
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->partRect(row, part).center());
+        };
+        click(0, PosCartLines::Part::Plus);
+        click(0, PosCartLines::Part::Plus);
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 3);
+        click(0, PosCartLines::Part::Minus);
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 2);
+        click(1, PosCartLines::Part::Remove);
+        QCOMPARE(screen->tabs().cart().count(), 1);
+
+        // 10 % off the lamp, through the keypad edit as the cashier does it.
+        click(0, PosCartLines::Part::Line);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editDiscount")), Qt::LeftButton);
+        for (const char *key : {"key1", "key0", "key0", "key0"})
+            QTest::mouseClick(screen->findChild<QPushButton *>(QLatin1String(key)), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("applyEdit")), Qt::LeftButton);
+        QTRY_COMPARE(screen->tabs().cart().lines().front().discount, Decimal::whole(10));
+        QCOMPARE(lines->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Product: Lamp, Qty: 2, Price: R 100.00, Discount: R 100.00 (-10%), Amount: R 180.00"));
+        click(0, PosCartLines::Part::Minus);
+        click(0, PosCartLines::Part::Minus);
         QVERIFY(screen->tabs().cart().isEmpty());
     }
 
