@@ -71,6 +71,9 @@ private:
     QList<pos::AcquirerTemplate> m_templates;
     QList<Json> m_configured;
     bool m_loaded = false;
+    bool m_hasLists = false;  // a load has answered: its lists stay through a reload that fails
+    QWidget *m_loadFailed = nullptr;
+    QLabel *m_loadError = nullptr;
 
     QStackedWidget *m_states = nullptr;
     RecordTableModel *m_model = nullptr;
