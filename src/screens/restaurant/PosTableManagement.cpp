@@ -9,6 +9,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -89,6 +90,9 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     }
     layout->addWidget(bar.bar);
 
+    m_offline = new OfflineNote(this);
+    connect(m_offline, &OfflineNote::retryRequested, this, &PosTableManagement::loadFloors);
+    layout->addWidget(m_offline);
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states));
     auto *scroll = new QScrollArea(m_states);
@@ -198,16 +202,26 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     m_states->addWidget(scroll);
     layout->addWidget(m_states, 1);
 
+    loadFloors();
+}
+
+void PosTableManagement::loadFloors()
+{
     m_tasks->latest<QList<Json>>(
         Floors, api::pos::listFloors(),
         [this](QList<Json> floors) {
+            m_offline->hide();
             m_floors = floors.isEmpty() ? QList<Json>{editorDefaultFloor()} : std::move(floors);
             loaded();
         },
         [this](const std::exception &e) {
             // A refusal leaves no floor to choose; a host out of reach leaves the default one.
-            if (!api::isRefusal(e))
+            const bool refused = api::isRefusal(e);
+            if (!refused)
                 m_floors = {editorDefaultFloor()};
+            m_offline->showText(QStringLiteral("Offline: the floors could not be read (") + errorText(e)
+                                + (refused ? QStringLiteral("); no floor can be chosen")
+                                           : QStringLiteral("); only the default floor is offered")));
             loaded();
         });
 }
