@@ -193,14 +193,14 @@ private slots:
         auto *view = screen->findChild<QListView *>(QStringLiteral("orderCards"));
         QCOMPARE(cardText(view, 0), QStringLiteral("Order #812, Status: DRAFT, Mar 5, 2024 14:07, R 12.50"));
         QCOMPARE(cardText(view, 1), QStringLiteral("Order #813, Status: COMPLETED, , R 0.00"));
-        QCOMPARE(cardText(view, 2), QStringLiteral("Order #814, Status: UNKNOWN, , R 0.00"));
+        QCOMPARE(cardText(view, 2), QStringLiteral("Order #814, Status: UNKNOWN, , 0.00"));  // no total at all
         auto *details = screen->findChild<QWidget *>(QStringLiteral("orderDetails"));
         QVERIFY(!details->isVisibleTo(screen));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         QVERIFY(details->isVisibleTo(screen));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("orderItems"))->text(), QStringLiteral("Items: 1"));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("orderTotals"))->text(),
-                 QStringLiteral("Subtotal: R 0.00\nTax: R 0.00\nDiscount: R 0.00"));
+                 QStringLiteral("Subtotal: 0.00\nTax: 0.00\nDiscount: 0.00"));  // none sent
         auto *refund = screen->findChild<QPushButton *>(QStringLiteral("refundOrder"));
         QVERIFY(refund->isVisibleTo(screen));
         view->setCurrentIndex(view->model()->index(1, 0));
