@@ -309,6 +309,9 @@ private slots:
         counting->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
         cashUpPress(counting, "calc");
         auto *dialog = testkit::openDialog<DenominationCalculatorDialog>();
+        // Its content keeps its size, 400 by 500; the rows scroll inside it.
+        QCOMPARE(dialog->useButton()->parentWidget()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)->size(),
+                 QSize(400, 500));
         QVERIFY(!dialog->useButton()->isEnabled());
         QVERIFY(!dialog->lessButton(0)->isEnabled());
         for (int i = 0; i < 3; ++i)

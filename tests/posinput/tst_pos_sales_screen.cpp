@@ -283,6 +283,19 @@ private slots:
         screen->tabs().switchTo(0);
         QCOMPARE(screen->tabs().cart().count(), 2);
         QCOMPARE(tabs->currentIndex(), 0);
+        // However the highlight moves (here the arrow keys), the sale on show moves with it.
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(screen->tabs().current(), 1);
+        QVERIFY(screen->tabs().cart().isEmpty());
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(screen->tabs().current(), 0);
+        // The first tab's two lines show as a badge beside its name.
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Order 1"));
+        auto *badge = tabs->tabButton(0, QTabBar::RightSide)->findChild<QLabel *>(QStringLiteral("lineCount"));
+        QVERIFY(badge && badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("2"));
     }
 
     void emptyCartRefusesCheckout()
