@@ -7,6 +7,7 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -189,19 +190,8 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     });
     // A load that failed stands in for the list, with a way to try again: never the bare
     // information card, as if nothing were configured.
-    m_loadFailed = new QWidget(body);
-    auto *failed = new QVBoxLayout(m_loadFailed);
-    m_loadError = plainLabel(QString(), m_loadFailed);
-    m_loadError->setObjectName(QStringLiteral("loadError"));
-    m_loadError->setWordWrap(true);
-    m_loadError->setAlignment(Qt::AlignCenter);
-    m_loadError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-    failed->addWidget(m_loadError);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), m_loadFailed);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &PaymentAcquirersScreen::loadAcquirers);
-    failed->addWidget(retry, 0, Qt::AlignCenter);
+    m_loadFailed = new LoadFailedView(body);
+    connect(m_loadFailed, &LoadFailedView::retryRequested, this, &PaymentAcquirersScreen::loadAcquirers);
     m_loadFailed->hide();
     column->addWidget(m_loadFailed);
 
@@ -296,7 +286,7 @@ void PaymentAcquirersScreen::loadAcquirers()
                 // The lists shown stay; the bar says they could not be read again.
                 MessageBar::show(this, text);
             } else {
-                m_loadError->setText(text);
+                m_loadFailed->setText(text);
                 m_loadFailed->show();
                 m_view->hide();
                 m_actions->hide();

@@ -10,6 +10,7 @@
 #include <optional>
 #include "core/pos/Acquirers.h"
 
+class LoadFailedView;
 class PageTasks;
 class QCheckBox;
 class QLabel;
@@ -72,8 +73,7 @@ private:
     QList<Json> m_configured;
     bool m_loaded = false;
     bool m_hasLists = false;  // a load has answered: its lists stay through a reload that fails
-    QWidget *m_loadFailed = nullptr;
-    QLabel *m_loadError = nullptr;
+    LoadFailedView *m_loadFailed = nullptr;
 
     QStackedWidget *m_states = nullptr;
     RecordTableModel *m_model = nullptr;

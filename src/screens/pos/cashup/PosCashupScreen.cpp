@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -149,17 +150,9 @@ QWidget *PosCashupScreen::buildLoadFailed()
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeTitleBar(page, QStringLiteral("Cash Up")).bar);
-    layout->addStretch(1);
-    m_loadError = cashUpText(QString(), page);
-    m_loadError->setObjectName(QStringLiteral("loadError"));
-    m_loadError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-    layout->addWidget(m_loadError);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), page);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAccessibleName(retry->text());
-    connect(retry, &QPushButton::clicked, this, &PosCashupScreen::load);
-    layout->addWidget(retry, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    m_loadError = new LoadFailedView(page);
+    connect(m_loadError, &LoadFailedView::retryRequested, this, &PosCashupScreen::load);
+    layout->addWidget(m_loadError, 1);
     return page;
 }
 

@@ -11,6 +11,7 @@
 #include "core/pos/PosOrder.h"
 
 class CashUpCounting;
+class LoadFailedView;
 class PageTasks;
 class QLabel;
 class QPushButton;
@@ -79,5 +80,5 @@ private:
     QPushButton *m_start = nullptr;
     CashUpCounting *m_counting = nullptr;
     QLabel *m_doneRows[5] = {};
-    QLabel *m_loadError = nullptr;
+    LoadFailedView *m_loadError = nullptr;
 };

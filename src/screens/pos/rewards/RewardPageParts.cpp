@@ -3,6 +3,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/accounting/BankingCards.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/EmptyListView.h"
@@ -46,25 +47,10 @@ RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDeleg
     m_states->addWidget(m_view);
     m_states->addWidget(emptyListView(m_texts.glyph, 64, m_texts.noneYet, "noneYet", m_states));
     m_states->addWidget(emptyListView(m_texts.glyph, 64, m_texts.noneFound, "noneFound", m_states));
-    auto *failed = new QWidget(m_states);
-    failed->setObjectName(QStringLiteral("loadFailed"));
-    auto *failedLayout = new QVBoxLayout(failed);
-    failedLayout->addStretch(1);
-    m_error = new QLabel(failed);
-    m_error->setObjectName(QStringLiteral("loadError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-    failedLayout->addWidget(m_error);
-    m_retry = new QPushButton(QStringLiteral("Retry"), failed);
-    m_retry->setObjectName(QStringLiteral("retryButton"));
-    m_retry->setAccessibleName(m_retry->text());
-    failedLayout->addWidget(m_retry, 0, Qt::AlignCenter);
-    failedLayout->addStretch(1);
-    m_states->addWidget(failed);
+    m_failed = new LoadFailedView(m_states);
+    m_states->addWidget(m_failed);
     column->addWidget(m_states, 1);
-    connect(m_retry, &QPushButton::clicked, this, &RewardList::retryRequested);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &RewardList::retryRequested);
 }
 
 void RewardList::setRecords(QList<Json> records)
@@ -88,7 +74,7 @@ void RewardList::showShown()
 
 void RewardList::showFailure(const QString &text)
 {
-    m_error->setText(text);
+    m_failed->setText(text);
     m_states->setCurrentIndex(Failed);
 }
 
@@ -97,7 +83,7 @@ QString RewardList::emptyText() const
     switch (m_states->currentIndex()) {
     case NoneYet: return m_texts.noneYet.join(u'\n');
     case NoneFound: return m_texts.noneFound.join(u'\n');
-    case Failed: return m_error->text();
+    case Failed: return m_failed->text();
     default: return {};
     }
 }

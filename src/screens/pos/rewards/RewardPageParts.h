@@ -11,6 +11,7 @@
 #include "core/Json.h"
 
 class CardDelegate;
+class LoadFailedView;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -47,7 +48,6 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QListView *view() const { return m_view; }
-    QPushButton *retryButton() const { return m_retry; }
     const QList<Json> &records() const { return m_records; }
     const QList<Json> &shown() const { return m_shown; }
     // The text standing in for the rows: an empty state or the load's error.
@@ -74,8 +74,7 @@ private:
     RecordTableModel *m_model;
     QListView *m_view;
     QStackedWidget *m_states;
-    QLabel *m_error;
-    QPushButton *m_retry;
+    LoadFailedView *m_failed;
 };
 
 } // namespace rewards
