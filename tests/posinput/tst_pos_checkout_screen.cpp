@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using testkit::ScriptedReply;
 using testkit::js;
@@ -195,6 +196,9 @@ private slots:
         QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 10.00"));
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
         QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("printReceipt"))->isEnabled());
+        // "Order Complete", with no way back but "New Order".
+        QCOMPARE(shown(screen, "pageTitle"), QStringLiteral("Order Complete"));
+        QVERIFY(!screen->findChild<QToolButton *>(QStringLiteral("backButton"))->isVisible());
 
         int creates = 0;
         const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
