@@ -61,13 +61,22 @@ Json editorDefaultFloor()
     return floor;
 }
 
-// A switch the host keeps nothing for: shown as it stands, not to be changed.
+// A control for something the host keeps nothing for: disabled, and drawn faded in either theme.
+// The light theme draws a disabled value nearly as dark as an enabled one (a locked form's
+// values must stay readable), which would make these look like working switches.
+void notOffered(QWidget *control, const char *type)
+{
+    control->setEnabled(false);
+    control->setStyleSheet(QStringLiteral("%1:disabled { color: %2; }")
+                               .arg(QLatin1String(type), Theme::css(Theme::withAlpha(Theme::Role::Text, 0.45))));
+}
+
 QCheckBox *storedNothingSwitch(const QString &title, const QString &subtitle, bool on, QWidget *parent)
 {
     auto *box = new QCheckBox(title + QStringLiteral("\n") + subtitle, parent);
     box->setAccessibleName(title);
     box->setChecked(on);
-    box->setEnabled(false);
+    notOffered(box, "QCheckBox");
     return box;
 }
 } // namespace
@@ -164,7 +173,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
                                   settings.frame);
     merge->setObjectName(QStringLiteral("mergeTables"));
     merge->setAccessibleName(QStringLiteral("Merge Tables"));
-    merge->setEnabled(false);
+    notOffered(merge, "QPushButton");
     settings.body->addWidget(merge);
     column->addWidget(settings.frame);
 
