@@ -224,6 +224,27 @@ private slots:
         QVERIFY(!sales->tabs().checkoutState());
     }
 
+    // A sale whose default location is not configured takes no payment: the page says what is
+    // missing and "Back to Sales" returns to the till with the sale as it was.
+    void aMissingDefaultAsksForConfiguration()
+    {
+        PosCheckoutSale sale;
+        sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Lamp','quantity':1,'price':100.0}"))};
+        sale.subtotal = sale.total = Money::fromCents(10000);
+        sale.sessionId = 12;
+        sale.defaults = {js("{'id':1}"), std::nullopt, js("{'id':4}"), js("{'id':10}")};
+        QWidget *till = m_harness->push(new QWidget);
+        auto *screen = new PosCheckoutScreen(std::move(sale));
+        m_harness->push(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(shown(screen, "pageTitle"), QStringLiteral("Configuration Required"));
+        QCOMPARE(shown(screen, "missingConfigurations"), QStringLiteral("Missing Configurations:\n• Default Location"));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("addPayment"))->isVisible());
+        press(screen, "backToSales");
+        QTRY_COMPARE(m_harness->currentPage(), till);
+        QVERIFY(m_harness->api().requests(QStringLiteral("/pointofsale/order")).isEmpty());
+    }
+
     // The connection drops while the order is out: the host booked it, so the checkout completes
     // from the session's orders without sending it again.
     void droppedOrderIsBookedOnce()
