@@ -60,6 +60,18 @@ public:
     {
         model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
     }
+
+protected:
+    // An uncounted cell shows the same faint "0" as its editor, so each row reads as a field to
+    // fill before it is touched.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty()) {
+            option->text = QStringLiteral("0");
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+        }
+    }
 };
 
 // A tinted box with a coloured edge: the adjustments held and a significant variance.
