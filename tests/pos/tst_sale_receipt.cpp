@@ -135,6 +135,12 @@ private slots:
         const QString bare = testkit::pdfPageText(receiptPdf(discountedCashSale(js("{'zip':'8001'}")), {}, kPrintedAt));
         QVERIFY2(bare.startsWith(QLatin1String("POS RECEIPT")), qPrintable(bare));
         QVERIFY(!bare.contains(QLatin1String("8001")));
+
+        // The organisation's logo heads the PDF when it could be fetched, and only then.
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        QVERIFY(receiptPdf(full, logo, kPrintedAt).contains("/Subtype /Image"));
+        QVERIFY(!receiptPdf(full, {}, kPrintedAt).contains("/Subtype /Image"));
     }
 };
 
