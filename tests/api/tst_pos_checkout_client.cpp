@@ -9,6 +9,7 @@
 #include "api/pos/Orders.h"
 #include "api/pos/Rewards.h"
 #include "api/pos/Sessions.h"
+#include "core/Http.h"
 #include "core/Preferences.h"
 #include "core/list/RecordTableModel.h"  // Json as a test data type
 #include "core/pos/Cart.h"
@@ -256,6 +257,11 @@ private slots:
                                                               << 1 << false;
         QTest::newRow("dropped, not booked") << ScriptedReply::dropped() << false << client::orderNotBookedText() << 1
                                              << true;
+        // Held until its time runs out: as unknown as a dropped one, so looked for before anything more.
+        QTest::newRow("timed out, then found among the orders") << ScriptedReply::held() << true << QStringLiteral("R-812")
+                                                                << 1 << false;
+        QTest::newRow("timed out, not booked") << ScriptedReply::held() << false << client::orderNotBookedText() << 1
+                                               << true;
         QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Session closed'}")) << false
                                  << QStringLiteral("Exception: Session closed") << 0 << false;
     }
@@ -276,7 +282,10 @@ private slots:
         };
         QString result;
         try {
-            result = testkit::await(client::placeOrder(orderBody(), 12, std::nullopt, keep)).receiptText(0);
+            auto placing = client::placeOrder(orderBody(), 12, std::nullopt, keep);
+            if (createReply.delayMs < 0)  // the limit runs out once the host holds the order
+                QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            result = testkit::await(std::move(placing)).receiptText(0);
         } catch (const std::exception &e) {
             result = errorText(e);
         }
