@@ -1,7 +1,9 @@
 #include "platform/PrinterChannel.h"
 #include "core/AppError.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cups/cups.h>
 #include <memory>
@@ -19,6 +21,10 @@ struct CupsAnswer {
 // Seconds a request to the scheduler may take before it is given up.
 constexpr double kRequestLimit = 30.0;
 constexpr int kConnectLimitMs = 30000;
+// How long a queued job may take to reach its printer before it counts as not printed: a receipt
+// printer that answers takes a second or two.
+constexpr int kDeliveryLimitMs = 30000;
+constexpr int kDeliveryPollMs = 250;
 
 using SchedulerConnection = std::unique_ptr<http_t, decltype(&httpClose)>;
 
@@ -42,6 +48,12 @@ struct Destinations {
 QString destOption(const cups_dest_t &dest, const char *name)
 {
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
+}
+
+bool queueTakesJobs(const cups_dest_t &dest)
+{
+    return destOption(dest, "printer-state") != QLatin1String("5")
+        && destOption(dest, "printer-is-accepting-jobs") != QLatin1String("false");
 }
 
 // The connection kind and address of a device such as socket://10.0.0.5:9100 or usb://EPSON/TM-T20.
@@ -76,8 +88,7 @@ Json printerMap(const cups_dest_t &dest)
     const QString info = destOption(dest, "printer-info");
     const auto [kind, address] = kindAndAddress(destOption(dest, "device-uri"));
     // A queue that is stopped (state 5) or refuses jobs cannot print now.
-    const bool taking = destOption(dest, "printer-state") != QLatin1String("5")
-        && destOption(dest, "printer-is-accepting-jobs") != QLatin1String("false");
+    const bool taking = queueTakesJobs(dest);
     Json printer = Json::object();
     printer["id"] = json::from(id);
     printer["name"] = json::from(info.isEmpty() ? id : info);
@@ -103,6 +114,49 @@ CupsAnswer listQueues()
     return {printers, {}};
 }
 
+// The state of a job of the queue, as the scheduler holds it; pending when it cannot say.
+ipp_jstate_t jobState(http_t *http, const QByteArray &queue, int id)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == id)
+            state = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    return state;
+}
+
+// Whether the queued job reached its printer: a job the print system holds because the queue
+// stopped or the device cannot be reached was not printed, whatever the queue took. A job still
+// waiting at the limit is cancelled, so it does not print long after its receipt was given up.
+bool jobDelivered(http_t *http, const QByteArray &queue, int id)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kDeliveryLimitMs) {
+        switch (jobState(http, queue, id)) {
+        case IPP_JSTATE_COMPLETED:
+            return true;
+        case IPP_JSTATE_ABORTED:
+        case IPP_JSTATE_CANCELED:
+        case IPP_JSTATE_STOPPED:
+            return false;
+        default:
+            break;
+        }
+        Destinations dests;
+        dests.count = cupsGetDests2(http, &dests.list);
+        if (const cups_dest_t *dest = cupsGetDest(queue.constData(), nullptr, dests.count, dests.list); dest && !queueTakesJobs(*dest)) {
+            cupsCancelJob2(http, queue.constData(), id, 0);
+            return false;
+        }
+        QThread::msleep(kDeliveryPollMs);
+    }
+    cupsCancelJob2(http, queue.constData(), id, 0);
+    return false;
+}
+
 CupsAnswer sendRawJob(const QString &printerId, const QByteArray &bytes)
 {
     SchedulerConnection http = connectToScheduler();
@@ -120,16 +174,22 @@ CupsAnswer sendRawJob(const QString &printerId, const QByteArray &bytes)
     if (!dest)
         return {false, {}};
 
-    const int job = cupsCreateJob(http.get(), dest->name, "Receipt", 0, nullptr);
+    // A stopped queue, or one that refuses jobs, would only hold the receipt.
+    if (!queueTakesJobs(*dest))
+        return {false, {}};
+    const QByteArray queue(dest->name);
+    const int job = cupsCreateJob(http.get(), queue.constData(), "Receipt", 0, nullptr);
     if (job == 0)
         return {false, {}};
-    if (cupsStartDocument(http.get(), dest->name, job, "receipt", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http.get(), queue.constData(), job, "receipt", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
         return {false, {}};
     if (cupsWriteRequestData(http.get(), bytes.constData(), size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(http.get(), dest->name);
+        cupsFinishDocument(http.get(), queue.constData());
         return {false, {}};
     }
-    return {cupsFinishDocument(http.get(), dest->name) == IPP_STATUS_OK, {}};
+    if (cupsFinishDocument(http.get(), queue.constData()) != IPP_STATUS_OK)
+        return {false, {}};
+    return {jobDelivered(http.get(), queue, job), {}};
 }
 
 // The bytes of a "printRawData" argument: whole numbers 0 to 255, one per byte.

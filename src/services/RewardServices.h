@@ -43,7 +43,7 @@ public:
         return service;
     }
 
-    QCoro::Task<std::optional<Json>> validateVoucher(QString code, QString orgId, Money orderTotal) const
+    QCoro::Task<api::pos::VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal) const
     { return api::pos::validateVoucher(std::move(code), std::move(orgId), orderTotal); }
     Money calculateDiscount(const Json &voucher, Money orderTotal) const { return pos::voucherDiscount(voucher, orderTotal); }
     QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId) const

@@ -148,11 +148,11 @@ private slots:
                 return ScriptedReply::json(200, js("{'templates':[{'name':'yoco','displayName':'Yoco'},{'name':'payfast'}]}"));
             return ScriptedReply::json(500, js("{}"));
         });
-        const client::AcquirerLists lists = testkit::await(client::loadAcquirers());
+        // The configured list refused: the whole load fails, rather than show every acquirer
+        // as unconfigured.
+        QCOMPARE(testkit::failureText(client::loadAcquirers()), QStringLiteral("Exception: Failed to load payment acquirers"));
         QCOMPARE(m_host.requests().at(0).body, qb("{'action':'payment','type':'get_acquirer_templates','orgid':9}"));
         QCOMPARE(m_host.requests().at(1).body, qb("{'action':'payment','type':'get_acquirers','orgid':9}"));
-        QCOMPARE(lists.templates->size(), 2);
-        QVERIFY(!lists.configured);  // refused: what was shown stays
         // The session's token, never a preference's.
         QCOMPARE(m_host.requests().at(0).header("Authorization"), QByteArray("Bearer tok-pos"));
 
@@ -160,7 +160,7 @@ private slots:
         m_host.handle(kRoot, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{}")); });
         const client::AcquirerLists empty = testkit::await(client::loadAcquirers());
         QCOMPARE(m_host.requests().last().body, qb("{'action':'payment','type':'get_acquirers','orgid':null}"));
-        QVERIFY(empty.templates->isEmpty() && empty.configured->isEmpty());
+        QVERIFY(empty.templates.isEmpty() && empty.configured.isEmpty());
     }
 
     void acquirerWrites()
@@ -198,8 +198,8 @@ private slots:
         QCOMPARE(testkit::await(client::loadDashboard()).size(), 3);
         QVERIFY(testkit::await(client::loadSalesReport(pos::ReportRange::days(QDate(2024, 3, 1), QDate(2024, 3, 1)))).average());
         const client::AcquirerLists lists = testkit::await(client::loadAcquirers());
-        QCOMPARE(lists.templates->size(), 3);
-        QCOMPARE(lists.configured->size(), 1);
+        QCOMPARE(lists.templates.size(), 3);
+        QCOMPARE(lists.configured.size(), 1);
         testkit::await(client::refundOrder(Id::fromJson(Json(1004))));
     }
 };

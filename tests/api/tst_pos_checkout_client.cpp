@@ -9,9 +9,11 @@
 #include "api/pos/Orders.h"
 #include "api/pos/Rewards.h"
 #include "api/pos/Sessions.h"
+#include "core/Http.h"
 #include "core/Preferences.h"
 #include "core/list/RecordTableModel.h"  // Json as a test data type
 #include "core/pos/Cart.h"
+#include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
 
@@ -84,8 +86,9 @@ private slots:
                  qb("{'action':'voucher','type':'list','org_id':17,'status':null}"));
     }
 
-    // Refusals and failures never raise: nothing, false or an empty list. The bookings read the
-    // status alone, so a 200 with a body of no use still counts as booked.
+    // The checkout's requests never raise on a refusal or failure: nothing or false. The bookings
+    // read the status alone, so a 200 with a body of no use still counts as booked. The managers'
+    // voucher list raises instead, so that it is never shown empty when it was not read.
     void serviceFailuresGiveNothing_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
@@ -102,19 +105,48 @@ private slots:
         QFETCH(bool, booked);
         answer(QStringLiteral("/pointofsale"), reply);
         QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
-        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))));
+        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))).voucher);
         QCOMPARE(testkit::await(client::useVoucher(QStringLiteral("x"), 1, QStringLiteral("17"))), booked);
         QCOMPARE(testkit::await(client::addLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
         QCOMPARE(testkit::await(client::redeemLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
-        QVERIFY(testkit::await(client::getVouchers(QStringLiteral("17"))).isEmpty());
+        QVERIFY(!testkit::failureText(client::getVouchers(QStringLiteral("17"))).isEmpty());
+        QVERIFY(!testkit::failureText(client::listLoyaltyMembers(QStringLiteral("17"))).isEmpty());
     }
 
-    void validateReadsTheVoucherWhateverItsFlag()
+    // The managers' lists fail on what cannot be read, with the host's text when it gives one;
+    // entries that are not records fail the list rather than vanish from it.
+    void managerListsFailLoudly_data()
     {
-        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':false,'voucher':{'code':'SAVE10'}}")));
-        QVERIFY(testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))));
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused with a message") << ScriptedReply::json(500, js("{'message':'Maintenance'}"))
+                                                << QStringLiteral("Exception: Maintenance");
+        QTest::newRow("refused, a message of the wrong kind") << ScriptedReply::json(500, js("{'message':5}"))
+                                                              << QStringLiteral("Exception: Failed to load vouchers");
+        QTest::newRow("lists in place of records") << ScriptedReply::json(200, js("{'vouchers':[[1],[2]]}"))
+                                                   << QStringLiteral("Exception: Unexpected reply from the server");
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << QStringLiteral("Exception: Unexpected reply from the server");
+    }
+    void managerListsFailLoudly()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, failure);
+        answer(QStringLiteral("/pointofsale"), reply);
+        QCOMPARE(testkit::failureText(client::getVouchers(QStringLiteral("17"))), failure);
+    }
+
+    // A voucher the host says is not valid is never applied, and its reason comes with it.
+    void validateHonoursTheValidFlag()
+    {
+        answer(QStringLiteral("/pointofsale"),
+               ScriptedReply::json(200, js("{'valid':false,'message':'Voucher expired','voucher':{'code':'SAVE10'}}")));
+        client::VoucherCheck check = testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100)));
+        QVERIFY(!check.voucher);
+        QCOMPARE(check.message, QStringLiteral("Voucher expired"));
+        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'SAVE10'}}")));
+        QVERIFY(testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true}")));
-        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))));
+        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'vouchers':[{'code':'A'},{'code':'B'}]}")));
         QCOMPARE(testkit::await(client::getVouchers(QStringLiteral("17"))).size(), 2);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
@@ -147,7 +179,7 @@ private slots:
         QCOMPARE(json::dump(body["org_id"]), QByteArray("\"17\""));
         QCOMPARE(json::dump(body["total"]), QByteArray("85.0"));
         QCOMPARE(json::dump(body["total_paid"]), QByteArray("85.0"));
-        QCOMPARE(json::dump(body["change"]), QByteArray("0.0"));
+        QCOMPARE(json::dump(body["change"]), QByteArray("15.0"));  // 100.00 handed over for 85.00
         QCOMPARE(json::dump(body["loyalty_points_earned"]), QByteArray("85"));
         QCOMPARE(json::dump(body["payments"][0]["tendered"]), QByteArray("100.0"));
         QCOMPARE(json::dump(body["location_id"]), QByteArray("\"5\""));
@@ -193,9 +225,11 @@ private slots:
             }
             if (lists - 1 < listStatus.size() && listStatus[lists - 1] != 200)
                 return ScriptedReply::json(listStatus[lists - 1], js("{}"));
+            // An older sale of the same total is not this order: it was made well before it went out.
             return ScriptedReply::json(200, booked && created
-                ? js("{'orders':[{'id':800,'total':20.0},{'id':812,'total':85.0,'receipt_number':'R-812'}]}")
-                : js("{'orders':[{'id':800,'total':20.0}]}"));
+                ? js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},{'id':800,'total':20.0},"
+                     "{'id':812,'total':85.0,'receipt_number':'R-812'}]}")
+                : js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},{'id':800,'total':20.0}]}"));
         });
     }
     int creates() const
@@ -207,58 +241,98 @@ private slots:
     }
     static Json orderBody() { return js("{'action':'order','type':'create','session_id':12,'total':85.0}"); }
 
-    // An order is booked at most once, whatever happens to the connection.
+    // An order is booked at most once, whatever happens to the connection; the session's orders
+    // are read only after an answer that did not come, and the attempt is kept with the sale
+    // until it is known booked or refused.
     void placeOrderBooksOnce_data()
     {
         QTest::addColumn<ScriptedReply>("createReply");
         QTest::addColumn<bool>("booked");
         QTest::addColumn<QString>("outcome");  // the receipt, or the failure text
-        QTest::newRow("answered") << ScriptedReply::json(200, js("{'order_id':812}")) << true << QStringLiteral("POS-812");
-        QTest::newRow("dropped, then found among the orders") << ScriptedReply::dropped() << true << QStringLiteral("R-812");
-        QTest::newRow("dropped, not booked") << ScriptedReply::dropped() << false
-                                              << client::orderNotBookedText();
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<bool>("attemptKept");
+        QTest::newRow("answered") << ScriptedReply::json(200, js("{'order_id':812}")) << true << QStringLiteral("POS-812") << 0
+                                  << false;
+        QTest::newRow("dropped, then found among the orders") << ScriptedReply::dropped() << true << QStringLiteral("R-812")
+                                                              << 1 << false;
+        QTest::newRow("dropped, not booked") << ScriptedReply::dropped() << false << client::orderNotBookedText() << 1
+                                             << true;
+        // Held until its time runs out: as unknown as a dropped one, so looked for before anything more.
+        QTest::newRow("timed out, then found among the orders") << ScriptedReply::held() << true << QStringLiteral("R-812")
+                                                                << 1 << false;
+        QTest::newRow("timed out, not booked") << ScriptedReply::held() << false << client::orderNotBookedText() << 1
+                                               << true;
         QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Session closed'}")) << false
-                                 << QStringLiteral("Exception: Session closed");
+                                 << QStringLiteral("Exception: Session closed") << 0 << false;
     }
     void placeOrderBooksOnce()
     {
         QFETCH(ScriptedReply, createReply);
         QFETCH(bool, booked);
         QFETCH(QString, outcome);
+        QFETCH(int, lists);
+        QFETCH(bool, attemptKept);
         m_host.setKeepAlive(true);
         serveOrders(createReply, booked);
-        auto attempt = std::make_shared<client::OrderAttempt>();
-        attempt->sessionId = 12;
+        std::optional<pos::OrderAttempt> kept;
+        int keeps = 0;
+        const client::KeepAttempt keep = [&](const std::optional<pos::OrderAttempt> &attempt) {
+            kept = attempt;
+            ++keeps;
+        };
         QString result;
         try {
-            result = testkit::await(client::placeOrder(orderBody(), attempt)).receiptText(0);
+            auto placing = client::placeOrder(orderBody(), 12, std::nullopt, keep);
+            if (createReply.delayMs < 0)  // the limit runs out once the host holds the order
+                QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            result = testkit::await(std::move(placing)).receiptText(0);
         } catch (const std::exception &e) {
             result = errorText(e);
         }
         m_host.setKeepAlive(false);
         QCOMPARE(result, outcome);
         QCOMPARE(creates(), 1);
-        QVERIFY(!attempt->unanswered);
-        // The list was read before the order went out, under the session's id.
-        QCOMPARE(*m_host.requests().first().json, js("{'action':'order','type':'list','org_id':'17','session_id':12}"));
+        QCOMPARE(m_host.requests(QStringLiteral("/pointofsale/order")).size() - 1, lists);
+        QVERIFY(keeps >= 2);  // kept before the order went out, and then settled
+        QCOMPARE(kept.has_value(), attemptKept);
+        if (lists > 0)
+            QCOMPARE(*m_host.requests().last().json, js("{'action':'order','type':'list','org_id':'17','session_id':12}"));
     }
 
-    // A drop whose check could not be made: nothing is sent again until the orders are read, and
-    // then the order booked the first time is taken.
-    void uncheckedDropLooksBeforeSendingAgain()
+    // An attempt kept with the sale (a checkout left, or the program restarted): the next press
+    // reads the session's orders before anything is sent. While they cannot be read nothing is
+    // sent and the cashier is told the order may be booked; once they are, the order booked
+    // the first time is taken, or, when it is not there, the order is sent.
+    void keptAttemptLooksBeforeSending()
     {
-        m_host.setKeepAlive(true);
-        serveOrders(ScriptedReply::dropped(), true, {200, 500});
-        auto attempt = std::make_shared<client::OrderAttempt>();
-        attempt->sessionId = 12;
-        QCOMPARE(testkit::failureText(client::placeOrder(orderBody(), attempt)), QStringLiteral("Exception: Failed to load orders"));
-        QVERIFY(attempt->unanswered);
-        const client::PlacedOrder placed = testkit::await(client::placeOrder(orderBody(), attempt));
-        m_host.setKeepAlive(false);
-        QCOMPARE(creates(), 1);
+        const pos::OrderAttempt pending = pos::OrderAttempt::sending(centsOf(8500), {}, QDateTime::currentDateTime());
+        std::optional<pos::OrderAttempt> kept = pending;
+        const client::KeepAttempt keep = [&](const std::optional<pos::OrderAttempt> &attempt) { kept = attempt; };
+
+        serveOrders(ScriptedReply::json(200, js("{'order_id':813}")), true, {500});
+        QCOMPARE(testkit::failureText(client::placeOrder(orderBody(), 12, kept, keep)), pos::orderMayBeBookedText());
+        QCOMPARE(creates(), 0);
+        QVERIFY(kept);
+
+        // The first post did book it (its answer was lost): found, nothing sent.
+        m_host.reset();
+        m_host.handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},"
+                                               "{'id':812,'total':85.0,'receipt_number':'R-812'}]}"));
+        });
+        const client::PlacedOrder placed = testkit::await(client::placeOrder(orderBody(), 12, kept, keep));
         QVERIFY(placed.foundAfterDrop);
         QCOMPARE(placed.orderId, std::optional<qint64>(812));
-        QVERIFY(!attempt->unanswered);
+        QCOMPARE(creates(), 0);
+        QVERIFY(!kept);
+
+        // It did not: the orders read are known not to be it, and the order goes out once.
+        m_host.reset();
+        kept = pending;
+        serveOrders(ScriptedReply::json(200, js("{'order_id':813}")), false);
+        QCOMPARE(testkit::await(client::placeOrder(orderBody(), 12, kept, keep)).orderId, std::optional<qint64>(813));
+        QCOMPARE(creates(), 1);
+        QVERIFY(!kept);
     }
 
     // After a booked order: the voucher, then the redeemed points, then the earned points, each

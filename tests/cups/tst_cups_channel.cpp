@@ -70,6 +70,17 @@ class CupsChannelTest : public QObject {
         return true;
     }
 
+    bool runCups(const QString &tool, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+            qWarning().noquote() << tool << process.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -138,6 +149,25 @@ private slots:
         if (const QString failure = waitForJobs(printer, 2); !failure.isEmpty())
             QFAIL(qPrintable(failure));
         QCOMPARE(printer.received().at(1).toHex(), QByteArray("1b700019fa"));
+    }
+
+    // A job the print system took but cannot deliver is not printed: a stopped queue holds it,
+    // and a device nobody answers at never receives it.
+    void undeliverableJobsAreNotPrinted()
+    {
+        Json argument = Json::object();
+        argument["printerId"] = "receipts";
+        argument["data"] = Json::array({27, 64, 65, 10});
+        QVERIFY(setDevice(QStringLiteral("socket://127.0.0.1:%1").arg(testkit::refusingPort())));
+        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(false));
+
+        testkit::TcpSink printer;
+        QVERIFY(setDevice(QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+        QVERIFY(runCups(QStringLiteral("cupsdisable"), {QStringLiteral("receipts")}));
+        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(false));
+        QVERIFY(runCups(QStringLiteral("cupsenable"), {QStringLiteral("receipts")}));
+        // Once the queue runs again the next receipt prints.
+        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(true));
     }
 
     void unknownQueueAnswersFalse()

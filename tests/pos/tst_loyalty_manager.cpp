@@ -110,10 +110,39 @@ private slots:
 
     void anEmptyProgrammeSaysSo()
     {
-        m_host.set("list", ScriptedReply::json(500, js("{'message': 'down'}")));
+        m_host.set("list", "{'members': []}");
         m_host.install(api());
         LoyaltyManagerScreen *page = open();
         QCOMPARE(page->emptyText(), QStringLiteral("No loyalty members yet\nAdd your first loyalty member to get started"));
+    }
+
+    // A list that failed or could not be read (records that are lists) says so and offers to try
+    // again, never "No loyalty members yet" beside the add button; Retry reads it again.
+    void aFailedLoadSaysSoAndTriesAgain_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'down'}"))
+                                 << QStringLiteral("Error loading loyalty members: Exception: down");
+        QTest::newRow("lists for members") << ScriptedReply::json(200, js("{'members': [[41, 'Lerato'], [42, 'Pieter']]}"))
+                                           << QStringLiteral("Error loading loyalty members: Exception: Unexpected reply from the server");
+    }
+    void aFailedLoadSaysSoAndTriesAgain()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        const ScriptedReply good = m_host.replies->value(QStringLiteral("list"));
+        m_host.set("list", reply);
+        LoyaltyManagerScreen *page = open();
+        QCOMPARE(page->emptyText(), shown);
+        QVERIFY(!page->addMemberButton()->isVisible());
+        auto *retry = page->findChild<QPushButton *>(QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible());
+        m_host.set("list", good);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(page->shownMembers().size(), 2);
+        QCOMPARE(page->emptyText(), QString());
+        QVERIFY(page->addMemberButton()->isVisible());
     }
 
     void adjustsPointsFromTheCardAndTheRowMenu()

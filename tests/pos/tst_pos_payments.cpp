@@ -42,18 +42,92 @@ private slots:
         pay.setMethods(methods(kCashAndCard));
         QCOMPARE(pay.method(), std::optional<int>(1));  // cash is chosen at start
         type(pay, "10000");
-        QCOMPARE(pay.change(), cents(500));
+        QCOMPARE(pay.changeWithTyped(), cents(500));
+        QCOMPARE(pay.change(), Money());
         QVERIFY(!pay.addPayment());
         QCOMPARE(pay.lines().size(), size_t(1));
         QCOMPARE(pay.lines()[0].amount, cents(9500));
         QCOMPARE(pay.lines()[0].tendered, cents(10000));
         QCOMPARE(pay.remaining(), Money());
-        QCOMPARE(pay.change(), Money());
-        QCOMPARE(pay.cashChange(), cents(500));
+        QCOMPARE(pay.change(), cents(500));
+        QCOMPARE(pay.changeWithTyped(), cents(500));
         QCOMPARE(pay.typed(), Money());
         QVERIFY(pay.canComplete());
         QCOMPARE(testkit::qb("{'method':'CASH','method_name':'Cash','amount':95.0,'tendered':100.0,'journal_field_id':'2'}"),
                  json::dump(pay.lines()[0].toJson()));
+    }
+
+    // The change is what the cash tendered comes to beyond what it owes once every discount and
+    // the other payments are taken, in whatever order they came: one figure for the panel, the
+    // completion, the receipt and the order. A 95.00 sale; events in order.
+    void changeOverOrdersOfEvents_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<qint64>("change");
+        QTest::addColumn<qint64>("paid");
+        QTest::newRow("cash over the total") << "cash 10000" << qint64(500) << qint64(9500);
+        QTest::newRow("cash, then a voucher") << "cash 10000|voucher 1000" << qint64(1500) << qint64(8500);
+        QTest::newRow("a voucher, then cash") << "voucher 1000|cash 10000" << qint64(1500) << qint64(8500);
+        QTest::newRow("card, cash, then a voucher") << "card 5000|cash 10000|voucher 1000" << qint64(6500) << qint64(8500);
+        QTest::newRow("cash, then points") << "cash 10000|points 100" << qint64(1500) << qint64(8500);
+        QTest::newRow("cash twice") << "cash 5000|cash 10000" << qint64(5500) << qint64(9500);
+        QTest::newRow("cash twice, the first taken back") << "cash 5000|cash 10000|remove 0" << qint64(500) << qint64(9500);
+        QTest::newRow("a voucher taken off again") << "cash 10000|voucher 1000|unvoucher" << qint64(500) << qint64(9500);
+        QTest::newRow("exact cash, then a voucher") << "cash 9500|voucher 1000" << qint64(1000) << qint64(8500);
+    }
+    void changeOverOrdersOfEvents()
+    {
+        QFETCH(QString, events);
+        QFETCH(qint64, change);
+        QFETCH(qint64, paid);
+        pos::Payments pay(cents(9500));
+        pay.setMethods(methods(kCashAndCard));
+        for (const QString &event : events.split(u'|')) {
+            const QStringList word = event.split(u' ');
+            if (word[0] == QLatin1String("cash") || word[0] == QLatin1String("card")) {
+                pay.chooseMethod(word[0] == QLatin1String("cash") ? 1 : 0);
+                pay.clearTyped();
+                pay.addQuick(cents(word[1].toLongLong()));
+                QVERIFY(!pay.addPayment());
+            } else if (word[0] == QLatin1String("voucher")) {
+                Json voucher = js("{'code':'TEN','type':'fixed'}");
+                voucher["value"] = word[1].toDouble() / 100;
+                QVERIFY(!pay.applyVoucher(voucher));
+            } else if (word[0] == QLatin1String("unvoucher")) {
+                pay.removeVoucher();
+            } else if (word[0] == QLatin1String("points")) {
+                pay.setMember(js("{'id':41,'points':500}"));
+                QVERIFY(!pay.redeemPoints(word[1].toLongLong()));
+            } else if (word[0] == QLatin1String("remove")) {
+                pay.removePayment(word[1].toInt());
+            }
+        }
+        QCOMPARE(pay.change(), cents(change));
+        QCOMPARE(pay.totalPaid(), cents(paid));
+        QCOMPARE(pay.remaining(), Money());
+        QVERIFY(pay.canComplete());
+        // The cash handed over less the change is what the cash payments are credited with.
+        Money tendered;
+        Money credited;
+        for (const pos::PaymentLine &line : pay.lines())
+            if (line.cash) {
+                tendered += line.tendered;
+                credited += line.amount;
+            }
+        QCOMPARE(tendered - credited, pay.change());
+    }
+
+    // A payment taken back from a resumed checkout knows its method's code only; the method's
+    // type says it is cash (a code such as "till"), and its change comes back with it.
+    void aResumedCashPaymentKeepsItsChange()
+    {
+        pos::Payments pay(cents(9500));
+        pay.restore(js("{'payments':[{'method':'till','method_name':'Till','amount':95.0,'tendered':100.0,"
+                       "'journal_field_id':5}],'amount_cents':0}"));
+        pay.setMethods(methods("[{'id':5,'code':'till','name':'Till','type':'cash'},{'id':1,'code':'card','name':'Card'}]"));
+        QVERIFY(pay.lines()[0].cash);
+        QCOMPARE(pay.change(), cents(500));
+        QVERIFY(pay.canComplete());
     }
 
     void cardOverpaymentIsRefused()
@@ -102,14 +176,16 @@ private slots:
         QCOMPARE(pay.typed(), cents(1234));
         pay.setTypedText(QStringLiteral("12x"));
         QCOMPARE(pay.typed(), Money());
-        // Paid in cash, then a 5.00 voucher: overpaid by 5.00, exact gives -5.00, which adds nothing.
+        // Paid in cash, then a 5.00 voucher: the cash owes 90.00 and 5.00 goes back as change;
+        // nothing remains, so exact types nothing and adds nothing.
         type(pay, "9500");
         pay.addPayment();
         QVERIFY(!pay.applyVoucher(js("{'value':5}")));
         pay.exact();
-        QCOMPARE(pay.typed(), cents(-500));
+        QCOMPARE(pay.typed(), Money());
         QVERIFY(!pay.addPayment());
         QCOMPARE(pay.lines().size(), size_t(1));
+        QCOMPARE(pay.change(), cents(500));
     }
 
     void voucherDiscounts_data()
@@ -290,7 +366,8 @@ private slots:
         type(cash, "9500");
         cash.addPayment();
         QVERIFY(!cash.applyVoucher(js("{'type':'fixed','value':10}")));
-        QCOMPARE(cash.remaining(), cents(-1000));
+        QCOMPARE(cash.remaining(), Money());
+        QCOMPARE(cash.change(), cents(1000));
         QVERIFY(cash.canComplete());
     }
 

@@ -100,9 +100,26 @@ private slots:
 
     void noVouchersYet()
     {
-        m_host.set("list", ScriptedReply::json(500, js("{}")));
-        m_host.install(api());
+        m_host.set("list", "{'vouchers': []}");
         QCOMPARE(open()->emptyText(), QStringLiteral("No vouchers yet\nCreate your first voucher to get started"));
+    }
+
+    // A list that failed or could not be read says so and offers to try again, never "No
+    // vouchers yet"; Retry reads it again.
+    void aFailedLoadSaysSoAndTriesAgain()
+    {
+        const ScriptedReply good = m_host.replies->value(QStringLiteral("list"));
+        m_host.set("list", ScriptedReply::json(200, js("{'vouchers': [['SAVE10', 10]]}")));
+        VoucherManagerScreen *page = open();
+        QCOMPARE(page->emptyText(), QStringLiteral("Error loading vouchers: Exception: Unexpected reply from the server"));
+        m_host.set("list", ScriptedReply::json(500, js("{}")));
+        auto *retry = page->findChild<QPushButton *>(QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(page->emptyText(), QStringLiteral("Error loading vouchers: Exception: Failed to load vouchers"));
+        m_host.set("list", good);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(page->shownVouchers().size(), 2);
     }
 
     void deactivatesFromTheCardMenu()

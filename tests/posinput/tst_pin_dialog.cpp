@@ -109,6 +109,10 @@ private slots:
         auto task = showPinAuthDialog(m_page, QStringLiteral("T"), QStringLiteral("S"), cashiers());
         auto *dialog = openDialog<PosPinAuthDialog>();
         press(dialog, QStringLiteral("1234"));
+        // Esc does not close it: only Cancel does.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->digitsEntered(), 4);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QVERIFY(!testkit::await(std::move(task)));
     }

@@ -59,6 +59,7 @@ class PosAdminPagesTest : public QObject {
     Json m_orders;
     ScriptedReply m_configure = ScriptedReply::json(200, js("{}"));
     Json m_configured;
+    bool m_acquirersRefused = false;
 
     template <typename T>
     T *openPage(const QString &route)
@@ -104,8 +105,11 @@ private slots:
         m_harness->api().handle(kRefund, [this](const testkit::RecordedRequest &) { return m_refund; });
         m_configure = ScriptedReply::json(200, js("{}"));
         m_configured = js("{'acquirers':[{'name':'yoco','config':{'terminal_id':'T-1'}}]}");
+        m_acquirersRefused = false;
         m_harness->api().handle(kRoot, [this](const testkit::RecordedRequest &r) {
             const std::string type = typeOf(r);
+            if (m_acquirersRefused && type == "get_acquirers")
+                return ScriptedReply::json(503, js("{'message':'Payments are being updated'}"));
             if (type == "get_acquirer_templates")
                 return ScriptedReply::json(200, js(
                     "{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
@@ -189,14 +193,14 @@ private slots:
         auto *view = screen->findChild<QListView *>(QStringLiteral("orderCards"));
         QCOMPARE(cardText(view, 0), QStringLiteral("Order #812, Status: DRAFT, Mar 5, 2024 14:07, R 12.50"));
         QCOMPARE(cardText(view, 1), QStringLiteral("Order #813, Status: COMPLETED, , R 0.00"));
-        QCOMPARE(cardText(view, 2), QStringLiteral("Order #814, Status: UNKNOWN, , R 0.00"));
+        QCOMPARE(cardText(view, 2), QStringLiteral("Order #814, Status: UNKNOWN, , 0.00"));  // no total at all
         auto *details = screen->findChild<QWidget *>(QStringLiteral("orderDetails"));
         QVERIFY(!details->isVisibleTo(screen));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         QVERIFY(details->isVisibleTo(screen));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("orderItems"))->text(), QStringLiteral("Items: 1"));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("orderTotals"))->text(),
-                 QStringLiteral("Subtotal: R 0.00\nTax: R 0.00\nDiscount: R 0.00"));
+                 QStringLiteral("Subtotal: 0.00\nTax: 0.00\nDiscount: 0.00"));  // none sent
         auto *refund = screen->findChild<QPushButton *>(QStringLiteral("refundOrder"));
         QVERIFY(refund->isVisibleTo(screen));
         view->setCurrentIndex(view->model()->index(1, 0));
@@ -348,7 +352,9 @@ private slots:
         m_harness->settle();
         QVERIFY(form->isVisible());
         QCOMPARE(fields[0]->text(), QStringLiteral("sk_live_1"));
-        QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Failed to save configuration: ")), qPrintable(MessageBar::lastText()));
+        // Its reason once, on the plain bar.
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to save configuration"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Plain);
 
         m_configure = ScriptedReply::json(200, js("{}"));
         dialogButton(form, QStringLiteral("Save"))->click();
@@ -359,6 +365,27 @@ private slots:
                             R"("config":{"api_key":"sk_live_1","terminal_id":"T-1"}})"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("yoco configuration saved"));
         QCOMPARE(sent("get_acquirers").size(), 2);
+    }
+
+    // A configured list that could not be read never shows every acquirer as unconfigured: the
+    // load's error and "Retry"; once read, a reload that fails keeps the cards and says so.
+    void acquirersThatCouldNotBeReadSaySo()
+    {
+        m_acquirersRefused = true;
+        auto *screen = new PaymentAcquirersScreen;
+        m_harness->push(screen);
+        m_harness->settle();
+        auto *error = screen->findChild<QLabel *>(QStringLiteral("loadError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Error loading payment acquirers: Exception: Payments are being updated"));
+        QVERIFY(!screen->findChild<QListView *>(QStringLiteral("acquirerCards"))->isVisible());
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("configureAcquirer"))->isVisible());
+        m_acquirersRefused = false;
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+        m_harness->settle();
+        auto *view = screen->findChild<QListView *>(QStringLiteral("acquirerCards"));
+        QVERIFY(view->isVisible() && !error->isVisible());
+        QCOMPARE(cardText(view, 0), QStringLiteral("Yoco, Card machines, Configured"));
     }
 
     void acquirerDeletionAsksFirst()

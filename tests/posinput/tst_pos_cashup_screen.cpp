@@ -6,6 +6,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MoneyText.h"
 #include "testkit/OpenDialog.h"
+#include "testkit/PdfText.h"
 #include "testkit/PageHarness.h"
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
@@ -36,15 +37,7 @@ using testkit::js;
 namespace {
 const QString kCashUpPath = QStringLiteral("/pointofsale/cashup");
 
-QString summaryText(const QByteArray &pdf)
-{
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    return document.getAllText(0).text().simplified();
-}
+QString summaryText(const QByteArray &pdf) { return testkit::pdfPageText(pdf); }
 
 void cashUpPress(QWidget *page, const char *name)
 {
@@ -61,6 +54,7 @@ class PosCashupScreenTest : public QObject {
     bool m_manager = true;
     QString m_status = QStringLiteral("in_progress");
     ScriptedReply m_cashUpReply = ScriptedReply::json(200, js("{}"));
+    std::optional<ScriptedReply> m_sessionReply;  // set: the session read answers this
 
     void serve()
     {
@@ -69,6 +63,8 @@ class PosCashupScreenTest : public QObject {
             return ScriptedReply::json(200, m_manager ? js("{'is_manager':true}") : js("{}"));
         });
         api.handle(QStringLiteral("/pointofsale/session"), [this](const testkit::RecordedRequest &) {
+            if (m_sessionReply)
+                return *m_sessionReply;
             Json session = js("{'session':{'id':12,'pos_id':'Till 1','cash_float':'150','total_sales':'1250.5',"
                               "'order_count':3,'total_cash':'200.00'}}");
             session["session"]["cashup_pos_status"] = m_status.toStdString();
@@ -118,10 +114,89 @@ private slots:
         m_manager = true;
         m_status = QStringLiteral("in_progress");
         m_cashUpReply = ScriptedReply::json(200, js("{}"));
+        m_sessionReply.reset();
         serve();
         MessageBar::clearHistory();
     }
     void cleanup() { m_harness.reset(); }
+
+    // A count typed in its cell moves the counted cash, the variance and "Complete Cash Up" with
+    // each key, before the cell is left; only digits go in.
+    void countsFollowEachKeystroke()
+    {
+        m_manager = false;
+        PosCashupScreen *screen = open();
+        CashUpCounting *counting = screen->counting();
+        QTRY_VERIFY(counting->isVisible());
+        QTableView *table = counting->countTable();
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("R 100.00  ×"));
+        table->setCurrentIndex(table->model()->index(0, DenominationCountModel::Count));
+        table->edit(table->currentIndex());
+        auto *cell = table->findChild<QLineEdit *>();
+        QVERIFY(cell);
+        QCOMPARE(cell->placeholderText(), QStringLiteral("0"));
+        QTest::keyClicks(cell, QStringLiteral("2"));
+        QCOMPARE(counting->findChild<QLabel *>(QStringLiteral("countedCash"))->text(), QStringLiteral("R 200.00"));
+        QCOMPARE(counting->varianceLabel()->text(), QStringLiteral("R 0.00"));
+        QVERIFY(counting->completeButton()->isEnabled());
+        QTest::keyClicks(cell, QStringLiteral("x1"));
+        QCOMPARE(cell->text(), QStringLiteral("21"));
+        QCOMPARE(counting->findChild<QLabel *>(QStringLiteral("countedCash"))->text(), QStringLiteral("R 2100.00"));
+        QVERIFY(!counting->completeButton()->isEnabled());  // a significant variance needs a manager
+        QVERIFY(counting->approvalNote()->isVisible());
+        QTest::keyClick(cell, Qt::Key_Backspace);
+        QVERIFY(counting->completeButton()->isEnabled());
+        QCOMPARE(table->model()->index(0, DenominationCountModel::Total).data().toString(), QStringLiteral("=  R 200.00"));
+    }
+
+    // A session whose cash-up was completed elsewhere: nothing was counted here, and the printed
+    // summary says what the screen says, with no shortage of the whole expected cash.
+    void completedElsewherePrintsWhatItShows()
+    {
+        m_status = QStringLiteral("completed");
+        testkit::FakeDocumentPrinter &printer = testkit::installFakeDocumentPrinter();
+        PosCashupScreen *screen = open();
+        QTRY_VERIFY(screen->stage() == pos::CashUpStage::Completed);
+        cashUpPress(screen, "printSummary");
+        QTRY_COMPARE(printer.printed.size(), 1);
+        const QString text = summaryText(printer.printed.first().second);
+        QVERIFY2(text.contains(QLatin1String("Counted Cash: R 0.00")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Variance: R 0.00")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("SHORTAGE")), qPrintable(text));
+        DocumentPrinters::install(nullptr);
+    }
+
+    // A session that could not be read is never counted nor completed: the load's error and
+    // "Retry", which reads it again.
+    void aSessionThatCouldNotBeReadOffersNoCounting_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{'message':'Database down'}"))
+                                 << QStringLiteral("Error loading session data: Exception: Database down");
+        QTest::newRow("a list for the session") << ScriptedReply::json(200, js("{'session':[12,'Till 1']}"))
+                                                << QStringLiteral("Error loading session data: Exception: Unexpected reply from the server");
+        QTest::newRow("figures that are no amounts")
+            << ScriptedReply::json(200, js("{'session':{'id':12,'cashup_pos_status':'in_progress','total_cash':{'x':1}}}"))
+            << QStringLiteral("The session's figures could not be read: the cash cannot be counted against them");
+    }
+    void aSessionThatCouldNotBeReadOffersNoCounting()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        m_sessionReply = reply;
+        PosCashupScreen *screen = open();
+        auto *error = screen->findChild<QLabel *>(QStringLiteral("loadError"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), shown);
+        QVERIFY(!screen->counting()->isVisible());
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("startCashUp"))->isVisible());
+        QVERIFY(!screen->counting()->completeButton()->isVisible());
+        m_sessionReply.reset();
+        cashUpPress(screen, "retryButton");
+        QTRY_VERIFY(screen->counting()->isVisible());
+        QVERIFY(screen->counting()->completeButton()->isVisible());
+    }
 
     void managerForcesCloseAfterARefusalThatKeptTheCounts()
     {
@@ -234,6 +309,9 @@ private slots:
         counting->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
         cashUpPress(counting, "calc");
         auto *dialog = testkit::openDialog<DenominationCalculatorDialog>();
+        // Its content keeps its size, 400 by 500; the rows scroll inside it.
+        QCOMPARE(dialog->useButton()->parentWidget()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)->size(),
+                 QSize(400, 500));
         QVERIFY(!dialog->useButton()->isEnabled());
         QVERIFY(!dialog->lessButton(0)->isEnabled());
         for (int i = 0; i < 3; ++i)

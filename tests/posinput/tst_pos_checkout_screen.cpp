@@ -11,18 +11,24 @@
 #include "app/RouteRegistration.h"
 #include "core/Preferences.h"
 #include "core/list/RecordTableModel.h"  // Json as a test data type
+#include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
+#include "core/pos/PosPreferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
+#include "screens/pos/checkout/CheckoutPaymentsList.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using testkit::ScriptedReply;
 using testkit::js;
@@ -67,6 +73,7 @@ class PosCheckoutScreenTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testkit::PageHarness> m_harness;
     bool m_booked = false;
+    bool m_listAnswers = true;
 
     // The order list shows the posted order once the host has booked it.
     void serveOrders(const ScriptedReply &createReply)
@@ -81,12 +88,15 @@ class PosCheckoutScreenTest : public QObject {
         });
     }
 
-    PosCheckoutScreen *openCheckout()
+    PosCheckoutScreen *openCheckout(qint64 totalCents = 10000, std::optional<Json> resume = std::nullopt)
     {
         PosCheckoutSale sale;
-        sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Lamp','quantity':1,'price':100.0}"))};
-        sale.subtotal = Money::fromCents(10000);
-        sale.total = Money::fromCents(10000);
+        Json line = js("{'product_id':1,'product_name':'Lamp','quantity':1}");
+        line["price"] = double(totalCents) / 100;
+        sale.items = {pos::CartLine::fromJson(line)};
+        sale.subtotal = Money::fromCents(totalCents);
+        sale.total = Money::fromCents(totalCents);
+        sale.resumeState = std::move(resume);
         sale.sessionId = 12;
         sale.defaults = {js("{'id':1}"), js("{'id':2}"), js("{'id':4}"),
                          js("{'id':10}")};
@@ -175,8 +185,10 @@ private slots:
         screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(shown(screen, "paid"), QStringLiteral("R 100.00"));
-        QTRY_VERIFY(screen->findChild<QPushButton *>(QStringLiteral("removePayment"))->isEnabled());
-        press(screen, "removePayment");
+        // The bin on the payment's card takes it back.
+        CheckoutPaymentsList *list = screen->paymentsList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(0).center());
+        QVERIFY(screen->payments().lines().empty());
         applyVoucher(screen);
         paySplit(screen);
         press(screen, "completeOrder");
@@ -184,6 +196,9 @@ private slots:
         QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 10.00"));
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
         QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("printReceipt"))->isEnabled());
+        // "Order Complete", with no way back but "New Order".
+        QCOMPARE(shown(screen, "pageTitle"), QStringLiteral("Order Complete"));
+        QVERIFY(!screen->findChild<QToolButton *>(QStringLiteral("backButton"))->isVisible());
 
         int creates = 0;
         const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
@@ -191,7 +206,7 @@ private slots:
         QCOMPARE(json::dump(order["total"]), QByteArray("90.0"));
         QCOMPARE(json::dump(order["voucher_discount"]), QByteArray("10.0"));
         QCOMPARE(json::dump(order["total_paid"]), QByteArray("90.0"));
-        QCOMPARE(json::dump(order["change"]), QByteArray("0.0"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("10.0"));
         QCOMPARE(json::dump(order["payments"]),
                  qb("[{'method':'card','method_name':'Card','amount':50.0,'tendered':50.0,'journal_field_id':2},"
                     "{'method':'cash','method_name':'Cash','amount':40.0,'tendered':50.0,'journal_field_id':1}]"));
@@ -207,6 +222,27 @@ private slots:
         QTRY_COMPARE(m_harness->currentPage(), sales);
         QVERIFY(sales->tabs().cart().isEmpty());
         QVERIFY(!sales->tabs().checkoutState());
+    }
+
+    // A sale whose default location is not configured takes no payment: the page says what is
+    // missing and "Back to Sales" returns to the till with the sale as it was.
+    void aMissingDefaultAsksForConfiguration()
+    {
+        PosCheckoutSale sale;
+        sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Lamp','quantity':1,'price':100.0}"))};
+        sale.subtotal = sale.total = Money::fromCents(10000);
+        sale.sessionId = 12;
+        sale.defaults = {js("{'id':1}"), std::nullopt, js("{'id':4}"), js("{'id':10}")};
+        QWidget *till = m_harness->push(new QWidget);
+        auto *screen = new PosCheckoutScreen(std::move(sale));
+        m_harness->push(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(shown(screen, "pageTitle"), QStringLiteral("Configuration Required"));
+        QCOMPARE(shown(screen, "missingConfigurations"), QStringLiteral("Missing Configurations:\n• Default Location"));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("addPayment"))->isVisible());
+        press(screen, "backToSales");
+        QTRY_COMPARE(m_harness->currentPage(), till);
+        QVERIFY(m_harness->api().requests(QStringLiteral("/pointofsale/order")).isEmpty());
     }
 
     // The connection drops while the order is out: the host booked it, so the checkout completes
@@ -253,7 +289,7 @@ private slots:
         createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
         QCOMPARE(creates, 1);
         QVERIFY(!screen->isCompleted());
-        QCOMPARE(shown(screen, "orderError"), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(shown(screen, "orderError"), QStringLiteral("Session is closed"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(screen->payments().lines().size(), size_t(2));
         QVERIFY(screen->payments().voucher().has_value());
@@ -315,6 +351,177 @@ private slots:
         QTest::keyClick(screen, Qt::Key_Return);
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 200.00"));
+    }
+
+    // The host books the order, but its answer is lost and the session's orders cannot be read
+    // at first. The attempt stays with the sale's tab, in the tab cache too: Cancel and a new
+    // checkout look for the order before anything is sent, and say so; once the orders answer,
+    // the booked order is taken and nothing is sent twice. The booked sale leaves its tab at once,
+    // before "New Order".
+    void anUnansweredOrderStaysWithTheSale()
+    {
+        m_listAnswers = false;
+        m_harness->api().setKeepAlive(true);
+        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [this](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("create")) {
+                m_booked = true;
+                return ScriptedReply::dropped();
+            }
+            if (!m_listAnswers)
+                return ScriptedReply::json(500, js("{'message':'Try later'}"));
+            return ScriptedReply::json(200, js("{'orders':[{'id':812,'total':100.0}]}"));
+        });
+        auto *sales = qobject_cast<PosSalesScreen *>(m_harness->open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+        QTRY_VERIFY(!sales->isLoading());
+        auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        press(sales, "checkout");
+        auto *screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        press(screen, "quick100");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QVERIFY(!screen->isCompleted());
+
+        press(screen, "cancelCheckout");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        const qint64 tab = sales->tabs().currentId();
+        QVERIFY(sales->tabs().orderAttempt(tab));
+        // Kept in the tab cache, so a restart keeps it too.
+        const Json cached = *json::parse(prefs::posTabsCache.get().toUtf8());
+        QVERIFY(cached[0]["orderAttempt"].is_object());
+        QCOMPARE(json::dump(cached[0]["orderAttempt"]["total"]), QByteArray("100.0"));
+
+        press(sales, "checkout");
+        screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
+        QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        m_listAnswers = true;
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        m_harness->api().setKeepAlive(false);
+        int creates = 0;
+        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 1);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
+        // Booked: the tab is empty and written before "New Order" is pressed.
+        QVERIFY(sales->tabs().cart().isEmpty());
+        QVERIFY(!sales->tabs().orderAttempt(tab));
+        const Json after = *json::parse(prefs::posTabsCache.get().toUtf8());
+        QCOMPARE(after[0]["cartItems"].size(), size_t(0));
+        QVERIFY(after[0]["orderAttempt"].is_null());
+    }
+
+    // Cash 100.00 on a 95.00 sale, then a 10 % voucher (9.50): the customer is owed R 14.50, on
+    // the panel, the completion and in the order, whose cash payment covers what it owes.
+    void changeAfterADiscountIsOneFigure()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosCheckoutScreen *screen = openCheckout(9500);
+        press(screen, "quick100");
+        QCOMPARE(shown(screen, "changeBox"), QStringLiteral("CHANGE: R 5.00"));
+        press(screen, "addPayment");
+        QCOMPARE(shown(screen, "change"), QStringLiteral("R 5.00"));
+        press(screen, "applyVoucher");
+        auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(dialog->field(), QStringLiteral("save10"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown(screen, "voucherDiscount"), QStringLiteral("R -9.50"));
+        QCOMPARE(shown(screen, "change"), QStringLiteral("R 14.50"));
+        QCOMPARE(shown(screen, "changeBox"), QStringLiteral("CHANGE: R 14.50"));
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "completedChange"), QStringLiteral("Change: R 14.50"));
+        int creates = 0;
+        const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(json::dump(order["total"]), QByteArray("85.5"));
+        QCOMPARE(json::dump(order["total_paid"]), QByteArray("85.5"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("14.5"));
+        QCOMPARE(json::dump(order["payments"]),
+                 qb("[{'method':'cash','method_name':'Cash','amount':85.5,'tendered':100.0,'journal_field_id':1}]"));
+    }
+
+    // A checkout resumed after the cart was cut: a card payment of 115.00 on 95.00 is refused
+    // with a message and nothing completes until it is taken back; no order goes out with change
+    // the cash never covered.
+    void aResumeNeverOvercharges()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosCheckoutScreen *screen = openCheckout(
+            9500, js("{'payments':[{'method':'card','method_name':'Card','amount':115.0,'tendered':115.0,"
+                     "'journal_field_id':2}],'amount_cents':0,'total_paid':115.0,'selected_payment_method_id':2}"));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("The card and other non-cash payments (R 115.00)")));
+        QVERIFY(!screen->panel()->completeButton()->isEnabled());
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("paymentsBlocked"))->isVisible());
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_Return);
+        QVERIFY(m_harness->api().settle());
+        int creates = 0;
+        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 0);
+
+        CheckoutPaymentsList *list = screen->paymentsList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(0).center());
+        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("paymentsBlocked"))->isVisible());
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(json::dump(order["total_paid"]), QByteArray("95.0"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("0.0"));
+    }
+
+    // A voucher the host says is not valid is never applied; its reason is shown.
+    void anInvalidVoucherIsNotApplied()
+    {
+        m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'valid':false,'message':'Voucher expired','voucher':{'code':'OLD','value':50}}"));
+        });
+        PosCheckoutScreen *screen = openCheckout();
+        press(screen, "applyVoucher");
+        auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(dialog->field(), QStringLiteral("old"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Voucher expired"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QVERIFY(!screen->payments().voucher());
+        QCOMPARE(shown(screen, "total"), QStringLiteral("R 100.00"));
+    }
+
+    // As a screen reader meets the checkout: the figures are read with their values, and "Card"
+    // chosen through the chip's accessible action takes the card payment, as a click would.
+    void aScreenReaderReadsTheFiguresAndChoosesTheMethod()
+    {
+        PosCheckoutScreen *screen = openCheckout();
+        const auto spoken = [screen](const char *name) {
+            QAccessibleInterface *figure = QAccessible::queryAccessibleInterface(screen->findChild<QLabel *>(QLatin1String(name)));
+            return figure ? figure->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken("total"), QStringLiteral("Total R 100.00"));
+        QCOMPARE(spoken("remaining"), QStringLiteral("Remaining R 100.00"));
+        QCOMPARE(spoken("paid"), QStringLiteral("Paid R 0.00"));
+        press(screen, "quick20");
+        QCOMPARE(spoken("typedAmount"), QStringLiteral("Amount R 20.00"));
+
+        auto *card = screen->findChild<QPushButton *>(QStringLiteral("method_card"));
+        QAccessibleInterface *chip = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(chip && chip->actionInterface());
+        const QStringList actions = chip->actionInterface()->actionNames();
+        QVERIFY(!actions.isEmpty());
+        chip->actionInterface()->doAction(actions.first());
+        QTRY_VERIFY(card->isChecked());
+        QCOMPARE(screen->payments().methods()[*screen->payments().method()].code, QStringLiteral("card"));
+        QCOMPARE(shown(screen, "typedAmount"), QStringLiteral("R 100.00"));  // the card fills in what remains
+        press(screen, "addPayment");
+        QCOMPARE(screen->payments().lines().front().method, QStringLiteral("card"));
+        QCOMPARE(spoken("paid"), QStringLiteral("Paid R 100.00"));
     }
 };
 

@@ -11,16 +11,19 @@
 #include "core/Preferences.h"
 #include "core/pos/SaleTabs.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/pos/till/PosCartLines.h"
 #include "screens/pos/till/PosCartPanel.h"
 #include "screens/pos/till/PosProductPanel.h"
 #include "screens/pos/till/PosSalesScreen.h"
 #include "screens/pos/till/PosSalespersonSelector.h"
 #include "testkit/DemoData.h"
+#include "testkit/FakeBarcodeScanner.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/till/PosTabStrip.h"
 #include "testkit/OpenDialog.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -110,6 +113,133 @@ private slots:
         m_harness.reset();
     }
 
+    // "Refresh Data" that fails keeps what the last load brought: the catalogue, the users and
+    // the configuration stay, and the cashier is told.
+    void aFailedRefreshKeepsWhatWasLoaded()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::raw(200, "<html>busy</html>");
+        });
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("refreshData")), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Cache load failed: ")));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(screen->data().products.size(), 3);
+        QCOMPARE(screen->data().users.size(), 1);
+        QVERIFY(screen->findChild<PosSalespersonSelector *>()->isVisible());
+    }
+
+    // A scanner typing into the search field: each code adds its product and empties the field,
+    // so the next code is read on its own; a code no product has is said so. A tile pressed
+    // after a search empties it too.
+    void codesTypedIntoTheSearchFieldAddOneByOne()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *field = screen->findChild<QLineEdit *>(QStringLiteral("productSearch"));
+        field->setFocus();
+        for (const char *code : {"6001", "BLB"}) {
+            QTest::keyClicks(field, QLatin1String(code));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(field->text(), QString());
+        }
+        QCOMPARE(screen->tabs().cart().count(), 2);
+        QCOMPARE(screen->tabs().cart().lines().back().productName, QStringLiteral("Bulb"));
+        QTest::keyClicks(field, QStringLiteral("9999"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Product not found for barcode: 9999"));
+        QCOMPARE(screen->tabs().cart().count(), 2);
+
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("lamp"));
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 2);
+        QCOMPARE(field->text(), QString());
+    }
+
+    // "Scan barcode" asks the platform's scanner once; a cancelled scan changes nothing and a
+    // failing scanner is named.
+    void scanButtonUsesThePlatformScanner()
+    {
+        testkit::FakeBarcodeScanner &scanner = testkit::installFakeBarcodeScanner();
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *scan = screen->findChild<QToolButton *>(QStringLiteral("scanBarcode"));
+        QVERIFY(scan && scan->isVisible());
+        scanner.answers = {QStringLiteral(" 6001 "), ScanCancelled};
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(screen->tabs().cart().count(), 1);
+        QCOMPARE(scanner.asked, QStringList{QStringLiteral("Cancel")});
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(scanner.asked.size(), 2);
+        QCOMPARE(screen->tabs().cart().count(), 1);
+        scanner.failure = QStringLiteral("No camera on this machine");
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Scanner error: No camera on this machine"));
+        BarcodeScanners::install(nullptr);
+    }
+
+    // The till's own tiles: the price with its currency, the category under its parent, the
+    // stock as it is; an out-of-stock tile refuses a press and says why.
+    void tilesAreTheTills()
+    {
+        Json reply = catalogue();
+        reply["products"][2]["stockQuantity"] = 2.5;
+        serveLoad(reply);
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        const auto tile = [grid](int row) { return grid->model()->index(row, 0).data(Qt::AccessibleTextRole).toString(); };
+        QCOMPARE(tile(0), QStringLiteral("Lamp, R 100.00, Lighting, Stock: 5"));
+        QCOMPARE(tile(1), QStringLiteral("Shade, R 25.50, Lighting, Out of stock"));
+        QCOMPARE(tile(2), QStringLiteral("Bulb, R 10.00, Lighting / Bulbs, Stock: 2.5"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Shade is out of stock"));
+        QVERIFY(screen->tabs().cart().isEmpty());
+    }
+
+    // Each cart line carries its own minus, plus and bin; a discounted line shows the price it
+    // came at and the percent off.
+    void cartLinesCarryTheirOwnButtons()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        for (int row : {0, 2})
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        auto *lines = screen->findChild<PosCartLines *>(QStringLiteral("cartLines"));
+        QVERIFY(lines);
+        const auto click = [lines](int row, PosCartLines::Part part) {
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->partRect(row, part).center());
+        };
+        click(0, PosCartLines::Part::Plus);
+        click(0, PosCartLines::Part::Plus);
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 3);
+        click(0, PosCartLines::Part::Minus);
+        QCOMPARE(screen->tabs().cart().lines().front().quantity, 2);
+        click(1, PosCartLines::Part::Remove);
+        QCOMPARE(screen->tabs().cart().count(), 1);
+
+        // 10 % off the lamp, through the keypad edit as the cashier does it.
+        click(0, PosCartLines::Part::Line);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editDiscount")), Qt::LeftButton);
+        for (const char *key : {"key1", "key0", "key0", "key0"})
+            QTest::mouseClick(screen->findChild<QPushButton *>(QLatin1String(key)), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("applyEdit")), Qt::LeftButton);
+        QTRY_COMPARE(screen->tabs().cart().lines().front().discount, Decimal::whole(10));
+        QCOMPARE(lines->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Product: Lamp, Qty: 2, Price: R 100.00, Discount: R 100.00 (-10%), Amount: R 180.00"));
+        click(0, PosCartLines::Part::Minus);
+        click(0, PosCartLines::Part::Minus);
+        QVERIFY(screen->tabs().cart().isEmpty());
+    }
+
     void opensForTheSessionAndSells()
     {
         PosSalesScreen *screen = open();
@@ -153,6 +283,19 @@ private slots:
         screen->tabs().switchTo(0);
         QCOMPARE(screen->tabs().cart().count(), 2);
         QCOMPARE(tabs->currentIndex(), 0);
+        // However the highlight moves (here the arrow keys), the sale on show moves with it.
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(screen->tabs().current(), 1);
+        QVERIFY(screen->tabs().cart().isEmpty());
+        QTest::keyClick(tabs, Qt::Key_Left);
+        QCOMPARE(screen->tabs().current(), 0);
+        // The first tab's two lines show as a badge beside its name.
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Order 1"));
+        auto *badge = tabs->tabButton(0, QTabBar::RightSide)->findChild<QLabel *>(QStringLiteral("lineCount"));
+        QVERIFY(badge && badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("2"));
     }
 
     void emptyCartRefusesCheckout()

@@ -140,6 +140,7 @@ private slots:
         QTest::newRow("no till") << "" << "75" << "Please enter POS ID" << "";
         QTest::newRow("no float") << "POS-1" << "" << "" << "Please enter cash float";
         QTest::newRow("letters") << "POS-1" << "abc" << "" << "Please enter a valid number";
+        QTest::newRow("a negative float") << "POS-1" << "-50" << "" << "Please enter a valid number";
         QTest::newRow("both") << "" << "x" << "Please enter POS ID" << "Please enter a valid number";
     }
     void formIsCheckedBeforeSending()

@@ -1,24 +1,28 @@
-// A booked sale's receipt from the completion view: printed as a PDF on an 80 mm roll when no
-// network printer takes it (and said so when the selected one did not), and sent by text message
-// or e-mail through the host with the address as typed.
+// A booked sale's receipt from the checkout's completion view: printed as a PDF on an 80 mm roll
+// when no network printer takes it (and said so when the selected one did not), with the
+// organisation's header, the discount and the change; on the network printer by itself when the
+// configuration asks for it; and sent by text message or e-mail through the host with the
+// address as typed.
+#include "testkit/EscPosDecoder.h"
 #include "testkit/FakeDocumentPrinter.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/PdfText.h"
 #include "TillHarness.h"
 #include "testkit/TcpSink.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
+#include "core/pos/CartLine.h"
 #include "screens/partials/MessageBar.h"
-#include "screens/pos/checkout/CheckoutCompletion.h"
-#include "screens/pos/PosScreens.h"
+#include "screens/pos/checkout/CheckoutRewards.h"
+#include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "services/NativePrinterService.h"
 
-#include <QBuffer>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,12 +32,16 @@ using testkit::js;
 namespace {
 const QString kReceiptPath = QStringLiteral("/pointofsale/printer");
 
-Json bookedSale()
+Json shopData(bool autoPrint)
 {
-    return js("{'header':'Corner Lamps\\n12 Long St\\nTel: 021 555 0101','footer':'Thank you for your purchase!',"
-              "'receipt_number':'POS-812','items':[{'name':'Brass desk lamp','quantity':2,'price':100.0,'discount':10.0},"
-              "{'name':'Bulb','quantity':1,'price':20.0,'discount':0.0}],'total':200.0,"
-              "'payments':[{'method_name':'Cash','amount':200.0}],'change':50.0,'order_id':812,'subtotal':200.0,'tax':30.0}");
+    Json data = js("{'products':[],'categories':[],'users':[],'taxes':[],"
+                   "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},"
+                   "{'id':2,'code':'card','name':'Card','type':'bank'}],"
+                   "'config':{'payment_methods':[1,2],'receipt_footer':'Returns within 30 days'},"
+                   "'organisation':{'name':'Corner Lamps','street1':'12 Long St','city':'Cape Town','zip':'8001',"
+                   "'phone':'021 555 0101','website':'www.cornerlamps.test'}}");
+    data["config"]["auto_print_receipt"] = autoPrint;
+    return data;
 }
 
 void receiptPress(QWidget *page, const char *name)
@@ -42,12 +50,58 @@ void receiptPress(QWidget *page, const char *name)
     QVERIFY2(b && b->isEnabled(), name);
     QTest::mouseClick(b, Qt::LeftButton);
 }
+
+NativePrinterDevice printerAt(quint16 port)
+{
+    NativePrinterDevice device;
+    device.id = QStringLiteral("network_127.0.0.1_1");
+    device.name = QStringLiteral("Counter printer");
+    device.address = QStringLiteral("127.0.0.1");
+    device.port = port;
+    device.lastSeen = QDateTime::currentDateTime();
+    return device;
+}
 } // namespace
 
 class ReceiptOutputTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testkit::PageHarness> m_harness;
-    CheckoutCompletion *m_view = nullptr;
+    PosCheckoutScreen *m_view = nullptr;
+
+    // A lamp of 100.00 and a bulb of 20.00 with 10 % off the lamp: 110.00; a R 10.00 voucher;
+    // R 150.00 handed over in cash: R 50.00 change. Booked as order 812.
+    void sell(bool autoPrint)
+    {
+        m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData(autoPrint)));
+        m_harness->api().reply(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'order_id':812}")));
+        m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("validate"))
+                return ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'TEN','type':'fixed','value':10}}"));
+            return ScriptedReply::json(200, js("{}"));
+        });
+        PosCheckoutSale sale;
+        sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Brass desk lamp','quantity':1,"
+                                                 "'price':100.0,'discount':10.0}")),
+                      pos::CartLine::fromJson(js("{'product_id':2,'product_name':'Bulb','quantity':1,'price':20.0}"))};
+        sale.subtotal = Money::fromCents(11000);
+        sale.total = Money::fromCents(11000);
+        sale.sessionId = 12;
+        sale.defaults = {js("{'id':1}"), js("{'id':2}"), js("{'id':4}"), js("{'id':10}")};
+        m_view = new PosCheckoutScreen(std::move(sale));
+        m_harness->push(m_view);
+        QTRY_VERIFY(!m_view->isLoading());
+        receiptPress(m_view, "applyVoucher");
+        auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(dialog->field(), QStringLiteral("ten"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_view->findChild<QLabel *>(QStringLiteral("voucherDiscount"))->text(), QStringLiteral("R -10.00"));
+        for (const char *key : {"quick100", "quick50"})
+            receiptPress(m_view, key);
+        receiptPress(m_view, "addPayment");
+        receiptPress(m_view, "completeOrder");
+        QTRY_VERIFY(m_view->isCompleted());
+        QCOMPARE(m_view->findChild<QLabel *>(QStringLiteral("completedChange"))->text(), QStringLiteral("Change: R 50.00"));
+    }
 
     void sendTo(const char *button, const QString &typed)
     {
@@ -64,13 +118,11 @@ private slots:
         QVERIFY(m_harness->started());
         NativePrinterService::instance().initialize();
         NativePrinterService::instance().setSelectedPrinter(std::nullopt);
-        m_view = new CheckoutCompletion;
-        m_harness->push(m_view);
-        m_view->showSale(bookedSale(), Money::fromCents(20000), Money::fromCents(25000), Money::fromCents(5000));
         MessageBar::clearHistory();
     }
     void cleanup()
     {
+        NativePrinterService::instance().setSelectedPrinter(std::nullopt);
         m_harness.reset();
         DocumentPrinters::install(nullptr);
     }
@@ -78,41 +130,51 @@ private slots:
     void withoutAPrinterTheReceiptGoesToThePrintDialog()
     {
         testkit::FakeDocumentPrinter &printer = testkit::installFakeDocumentPrinter();
+        sell(false);
+        QCOMPARE(printer.printed.size(), 0);  // printing waits for the cashier
         receiptPress(m_view, "printReceipt");
         QTRY_COMPARE(printer.printed.size(), 1);
-        QByteArray bytes = printer.printed.first().second;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument pdf;
-        pdf.load(&buffer);
-        QVERIFY(qAbs(pdf.pagePointSize(0).width() - 226.77) < 1);
-        const QString text = pdf.getAllText(0).text().simplified();
-        for (const char *expected : {"Corner Lamps", "12 Long St", "Receipt: POS-812", "Brass desk lamp", "2 x R 100.00", "R 180.00",
-                                     "Subtotal:", "R 200.00", "Tax:", "R 30.00", "TOTAL:", "Cash:", "CHANGE:", "R 50.00",
-                                     "Please visit again"})
+        const QString text = testkit::pdfPageText(printer.printed.first().second);
+        for (const char *expected : {"Corner Lamps", "12 Long St", "Cape Town 8001", "021 555 0101", "Receipt: POS-812",
+                                     "Brass desk lamp", "1 x R 100.00", "R 90.00", "Subtotal:", "R 110.00", "Discount:",
+                                     "R -10.00", "TOTAL: R 100.00", "Cash:", "CHANGE: R 50.00", "Please visit again",
+                                     "www.cornerlamps.test", "Returns within 30 days"})
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
-        QVERIFY(MessageBar::history().isEmpty());  // nothing claims a printer printed it
+        QVERIFY(text.indexOf(QLatin1String("Discount:")) < text.indexOf(QLatin1String("TOTAL:")));
+        QVERIFY(!MessageBar::history().contains(QStringLiteral("Receipt printed successfully")));
     }
 
     void aPrinterThatDoesNotAnswerIsNamedAndThePdfOffered()
     {
         testkit::FakeDocumentPrinter &printer = testkit::installFakeDocumentPrinter();
-        NativePrinterDevice device;
-        device.id = QStringLiteral("network_127.0.0.1_1");
-        device.name = QStringLiteral("Counter printer");
-        device.address = QStringLiteral("127.0.0.1");
-        device.port = testkit::refusingPort();
-        device.lastSeen = QDateTime::currentDateTime();
-        NativePrinterService::instance().setSelectedPrinter(device);
+        sell(false);
+        NativePrinterService::instance().setSelectedPrinter(printerAt(testkit::refusingPort()));
         receiptPress(m_view, "printReceipt");
         QTRY_COMPARE(printer.printed.size(), 1);
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("The receipt did not print on Counter printer"));
         QVERIFY(!MessageBar::history().contains(QStringLiteral("Receipt printed successfully")));
-        NativePrinterService::instance().setSelectedPrinter(std::nullopt);
+    }
+
+    // "auto_print_receipt" on: the receipt goes to the network printer as soon as the host books
+    // the sale, with the organisation's header, the discount line and the change line.
+    void automaticPrintOnTheNetworkPrinter()
+    {
+        testkit::TcpSink sink;
+        NativePrinterService::instance().setSelectedPrinter(testkit::loopbackPrinter(sink.port()));
+        sell(true);
+        QVERIFY(sink.waitForClosed(1));
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Receipt printed successfully")));
+        const QString printed = testkit::printedLines(sink.received().first()).join(u'\n');
+        for (const char *expected : {"Corner Lamps", "12 Long St", "Cape Town 8001", "Tel: 021 555 0101", "Receipt: POS-812",
+                                     "Subtotal: R110.00", "Discount: R-10.00", "TOTAL: R100.00", "CHANGE: R50.00",
+                                     "Thank you for your purchase!", "www.cornerlamps.test"})
+            QVERIFY2(printed.contains(QLatin1String(expected)), qPrintable(printed));
+        QVERIFY(printed.indexOf(QLatin1String("Discount:")) < printed.indexOf(QLatin1String("TOTAL:")));
     }
 
     void receiptSentByTextMessage()
     {
+        sell(false);
         m_harness->api().reply(kReceiptPath, ScriptedReply::json(200, js("{'results':{'sms':{'success':true}}}")));
         sendTo("smsReceipt", QStringLiteral("+27 82 555 0101"));
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Receipt sent to +27 82 555 0101"));
@@ -124,8 +186,9 @@ private slots:
 
     void emailRefusedOrEmptySendsNothingClaimed()
     {
+        sell(false);
         sendTo("emailReceipt", QString());  // nothing typed: nothing sent
-        QTest::qWait(50);
+        QVERIFY(m_harness->api().settle());
         QVERIFY(m_harness->api().requests(kReceiptPath).isEmpty());
         m_harness->api().reply(kReceiptPath, ScriptedReply::json(500, js("{}")));
         m_harness->api().reply(kReceiptPath, ScriptedReply::raw(200, "<html>"));

@@ -18,7 +18,7 @@
 #include "screens/restaurant/GroupPaymentPage.h"
 #include "screens/restaurant/PosRestaurantCheckout.h"
 #include "screens/pos/till/PosSalesScreen.h"
-#include "screens/restaurant/RestaurantPaymentsList.h"
+#include "screens/pos/checkout/CheckoutPaymentsList.h"
 #include "screens/restaurant/RestaurantSplitDialogs.h"
 #include "screens/restaurant/RestaurantSplitTab.h"
 
@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(json::dump(screen->payments().lines()[0].toJson()),
                  qb("{'method':'cash','method_name':'Cash','amount':80.0,'tendered':100.0,'journal_field_id':1}"));
         QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
-        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("changeBox"))->isVisible());
+        // The change stays in sight until it is handed back with the completed order.
+        QCOMPARE(shown(screen, "changeBox"), QStringLiteral("CHANGE: R 20.00"));
     }
 
     // Table 7 opened with a saved state of one payment: the kept order has it and follows every
@@ -200,7 +201,7 @@ private slots:
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
         QCOMPARE(createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order"))), 1);
         QVERIFY(!screen->isCompleted());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Session is closed"));
         QCOMPARE(screen->payments().lines().size(), size_t(2));
         QCOMPARE((*keptOrder())["payments"].size(), size_t(2));
 
@@ -283,7 +284,7 @@ private slots:
         QCOMPARE(m_harness->currentPage(), screen);
 
         // The bin on the payment's card takes it back.
-        RestaurantPaymentsList *list = screen->paymentsList();
+        CheckoutPaymentsList *list = screen->paymentsList();
         screen->tabs()->setCurrentIndex(0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->removeRect(0).center());
         QVERIFY(screen->payments().lines().empty());

@@ -10,6 +10,7 @@
 #include "core/pos/PosPreferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/restaurant/FloorPlanView.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/restaurant/PosRestaurantFloor.h"
 #include "screens/pos/till/PosSalesScreen.h"
 #include "screens/pos/PosScreens.h"
@@ -127,7 +128,24 @@ private slots:
         QCOMPARE(main->text(), QStringLiteral("Main Dining"));
         QVERIFY(main->isChecked() && !terrace->isChecked());
         QCOMPARE(tableNames(floor), (QStringList{"Table 1", "Table 2"}));
-        QVERIFY(MessageBar::history().isEmpty());
+        // What is shown is what this machine kept, and the floor says so.
+        auto *note = floor->findChild<OfflineNote *>();
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("Offline: the floors could not be read (")), qPrintable(note->text()));
+        QVERIFY(note->text().endsWith(QStringLiteral("); showing what this machine kept")));
+
+        // Lists in place of records are no floors either; once the host answers, Retry shows it.
+        m_harness->api().setFallback({});
+        serve(kFloors);
+        m_harness->api().handle(QStringLiteral("/pointofsale/floor"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'floors':[[1,'Main Dining']]}"));
+        });
+        QTest::mouseClick(note->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(note->text().contains(QStringLiteral("Unexpected reply from the server")));
+        QCOMPARE(tableNames(floor), (QStringList{"Table 1", "Table 2"}));
+        serve(kFloors);
+        QTest::mouseClick(note->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!note->isVisible());
     }
 
     // The cashier picks the terrace while the main floor's tables are still on their way.

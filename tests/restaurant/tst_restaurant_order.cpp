@@ -85,12 +85,14 @@ private slots:
         QCOMPARE(json::dump(body["coa_account_id"]), QByteArray("null"));
         QCOMPARE(json::dump(body["items"][0]["product_name"]), QByteArray("\"Bobotie\""));
 
-        // Left to pay later with 60.00 paid: what is still owed shows, tip included.
+        // Left to pay later with 60.00 paid: no change is handed back; what is owed is the total
+        // less what was paid.
         pos::Payments part(sale.amountDue());
         part.setMethods(methods());
         pay(part, 1, 6000);
         const Json later = pos::restaurantOrderBody(QStringLiteral("17"), sale, part, true);
-        QCOMPARE(json::dump(later["change"]), QByteArray("-50.0"));
+        QCOMPARE(json::dump(later["change"]), QByteArray("0.0"));
+        QCOMPARE(json::dump(later["total_paid"]), QByteArray("60.0"));
         QCOMPARE(json::dump(later["pay_later"]), QByteArray("true"));
     }
 

@@ -5,6 +5,7 @@
 #include "testkit/OpenDialog.h"
 #include "testkit/TestRegistry.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/restaurant/PosTableManagement.h"
 
 #include <QComboBox>
@@ -194,6 +195,10 @@ private slots:
         auto *floors = editor->findChild<QComboBox *>(QStringLiteral("tableFloor"));
         QCOMPARE(floors->count(), 1);
         QCOMPARE(floors->currentText(), QStringLiteral("Main Floor"));
+        // The editor says why only the default floor is offered.
+        auto *note = editor->findChild<OfflineNote *>();
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().endsWith(QStringLiteral("); only the default floor is offered")));
     }
 };
 TARVEL_TEST(TableEditorTest)

@@ -131,15 +131,10 @@ PosRestaurantCheckout *sampleRestaurantCheckout()
     return new PosRestaurantCheckout(std::move(sale), state);
 }
 
-Json sampleReceipt()
+// What the completion view shows of a booked sale.
+CompletedOrder sampleCompletedOrder()
 {
-    return Json::parse(R"({"header": "Tarvel Lighting\n14 Bree Street\nCape Town 8001\nTel: 021 555 0101",
-        "footer": "Thank you for your purchase!\nwww.tarvel.test", "receipt_number": "POS-812",
-        "items": [{"name": "Brass desk lamp", "quantity": 1, "price": 899.0, "discount": 0.0},
-                  {"name": "Warm white bulb E27", "quantity": 4, "price": 59.9, "discount": 0.0},
-                  {"name": "LED strip, 2 m", "quantity": 2, "price": 329.0, "discount": 10.0}],
-        "total": 1990.42, "payments": [{"method_name": "Card", "amount": 1000.0}, {"method_name": "Cash", "amount": 990.42}],
-        "change": 9.58, "order_id": 812, "subtotal": 1730.8, "tax": 259.62})");
+    return {QString(), QStringLiteral("POS-812"), Money::fromCents(199042), Money::fromCents(199042), Money::fromCents(958)};
 }
 // A table's order as the restaurant checkout hands it to its printing tabs.
 pos::RestaurantTicket sampleTableTicket()
@@ -257,7 +252,7 @@ QList<QPair<QString, ScreenMaker>> unroutedScreens()
         // The checkout once the host booked the sale: the receipt and what can be done with it.
         {QStringLiteral("pos-receipt"), [] {
              auto *view = new CheckoutCompletion;
-             view->showSale(sampleReceipt(), Money::fromCents(199042), Money::fromCents(200000), Money::fromCents(958));
+             view->showOrder(sampleCompletedOrder());
              return static_cast<QWidget *>(view);
          }},
         // The restaurant checkout's "Print Bill" and "Kitchen" tabs for a table's order.

@@ -13,15 +13,13 @@ Json acquirerOrg(const Session &session)
     return nullptr;
 }
 
-// The reply of a list read; nothing when the host refused it.
-QCoro::Task<std::optional<Json>> readAcquirerList(Json body)
+// The reply of a list read.
+QCoro::Task<Json> readAcquirerList(Json body)
 {
-    const HttpReply reply = co_await postRaw(std::move(body));
-    if (reply.status != 200)
-        co_return std::nullopt;
     ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load payment acquirers");
     rules.objectRequired = true;
-    co_return readReply(reply, rules);
+    co_return co_await post(std::move(body), rules);
 }
 } // namespace
 
@@ -53,10 +51,10 @@ QCoro::Task<AcquirerLists> loadAcquirers()
 {
     const Session session = Session::current();
     AcquirerLists lists;
-    if (const std::optional<Json> templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates")))
-        lists.templates = recordList<::pos::AcquirerTemplate>(*templates, "templates");
-    if (const std::optional<Json> configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers")))
-        lists.configured = objectList(*configured, "acquirers");
+    const Json templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates"));
+    lists.templates = recordList<::pos::AcquirerTemplate>(templates, "templates");
+    const Json configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers"));
+    lists.configured = objectList(configured, "acquirers");
     co_return lists;
 }
 

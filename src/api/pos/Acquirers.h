@@ -18,12 +18,13 @@ Json configureAcquirerBody(const Session &session, const QString &name, const Js
 Json deleteAcquirerBody(const Session &session, const QString &name);
 
 struct AcquirerLists {
-    // Nothing where the host refused that list: what was shown stays.
-    std::optional<QList<::pos::AcquirerTemplate>> templates;
-    std::optional<QList<Json>> configured;  // the configured acquirers, as the host lists them
+    QList<::pos::AcquirerTemplate> templates;
+    QList<Json> configured;  // the configured acquirers, as the host lists them
 };
-// Both lists, templates first; a missing list is empty. Other failures (no answer, not JSON, a
-// list that is not a list of objects) fail the whole.
+// Both lists, templates first; a missing list is empty. Either refused fails the whole with the
+// reply's "message" (when it is text) or "Failed to load payment acquirers": a configured list
+// that was not read never shows every acquirer as unconfigured. Other failures (no answer, not
+// JSON, a list that is not a list of objects) fail it too.
 QCoro::Task<AcquirerLists> loadAcquirers();
 // Sent once; the reply is not read. Any status but 200 fails with "Failed to save configuration";
 // an organisation id that is not a number sends nothing and fails the same way.

@@ -1,4 +1,5 @@
 #include "api/pos/CashUp.h"
+#include "core/AppError.h"
 #include "api/pos/Configuration.h"
 #include "api/pos/Orders.h"
 #include "api/pos/Requests.h"
@@ -96,6 +97,7 @@ QCoro::Task<CashUpLoad> loadCashUp(qint64 sessionId)
     try {
         load.session = co_await getSession(sessionId);
     } catch (const std::exception &e) {
+        load.sessionFailure = errorText(e);
         qDebug().noquote() << "Error loading session data:" << e.what();
     }
     try {

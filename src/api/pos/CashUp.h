@@ -27,6 +27,9 @@ Json sessionRecalculateBody(const Session &session, qint64 sessionId);
 struct CashUpLoad {
     bool manager = false;
     std::optional<Json> session;  // nothing: keep the record the screen was opened with
+    // The session could not be read (failed, refused, no record): why. The drawer is then not
+    // counted against the figures the screen was opened with.
+    QString sessionFailure;
     // Highest first. A refused configuration read gives none; one that failed to arrive gives
     // the ten standard denominations.
     QList<::pos::DenominationCount> denominations;

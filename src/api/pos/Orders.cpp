@@ -91,7 +91,7 @@ Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::po
     body["loyalty_points_redeemed"] = payments.pointsRedeemed();
     body["loyalty_points_earned"] = payments.pointsToEarn();
     body["total_paid"] = payments.totalPaid().toJson();
-    body["change"] = (payments.totalPaid() - payments.finalTotal()).toJson();
+    body["change"] = payments.change().toJson();
     body["pay_later"] = draft.payLater;
     body["warehouse_id"] = ::pos::defaultId(defaults.warehouse);
     body["location_id"] = ::pos::defaultId(defaults.location);
@@ -122,26 +122,24 @@ QCoro::Task<PlacedOrder> createOrder(Json body)
 namespace api::pos {
 
 namespace {
-QStringList idsOf(const QList<::pos::PosOrder> &orders)
+PlacedOrder placedFrom(const ::pos::PosOrder &order)
 {
-    QStringList ids;
-    for (const ::pos::PosOrder &order : orders)
-        ids << order.id.text();
-    return ids;
+    PlacedOrder found;
+    if (const std::optional<qint64> id = json::parseWholeNumber(order.id.text()))
+        found.orderId = *id;
+    found.receiptNumber = json::textOrEmpty(json::at(order.raw, "receipt_number"));
+    found.foundAfterDrop = true;
+    return found;
 }
 
-std::optional<PlacedOrder> newOrderOf(const QList<::pos::PosOrder> &orders, const QStringList &known, Money total)
+// The session's orders, or the failure that says the order may be booked.
+QCoro::Task<QList<::pos::PosOrder>> checkSessionOrders(qint64 sessionId)
 {
-    for (const ::pos::PosOrder &order : orders)
-        if (!known.contains(order.id.text()) && order.total == total) {
-            PlacedOrder found;
-            if (const std::optional<qint64> id = json::parseWholeNumber(order.id.text()))
-                found.orderId = *id;
-            found.receiptNumber = json::textOrEmpty(json::at(order.raw, "receipt_number"));
-            found.foundAfterDrop = true;
-            return found;
-        }
-    return std::nullopt;
+    try {
+        co_return co_await listOrders(sessionId);
+    } catch (const std::exception &) {
+    }
+    throw ApiError(Failure::NoAnswer, ::pos::orderMayBeBookedText());
 }
 } // namespace
 
@@ -158,31 +156,43 @@ QString orderNotBookedText()
                           "session's orders: nothing was booked. Complete the order again to send it.");
 }
 
-QCoro::Task<PlacedOrder> placeOrder(Json body, std::shared_ptr<OrderAttempt> attempt)
+QCoro::Task<PlacedOrder> placeOrder(Json body, qint64 sessionId, std::optional<::pos::OrderAttempt> pending,
+                                    KeepAttempt keep)
 {
-    const Money total = Money::fromJson(json::at(body, "total"));
-    const QList<::pos::PosOrder> before = co_await listOrders(attempt->sessionId);
-    if (attempt->unanswered) {
-        if (std::optional<PlacedOrder> found = newOrderOf(before, attempt->knownIds, total)) {
-            attempt->unanswered = false;
-            co_return *found;
+    QStringList known;
+    if (pending) {
+        const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
+        if (const std::optional<::pos::PosOrder> booked = ::pos::attemptedOrder(*pending, orders)) {
+            keep(std::nullopt);
+            co_return placedFrom(*booked);
         }
+        known = ::pos::orderIds(orders);
     }
-    attempt->knownIds = idsOf(before);
-    attempt->unanswered = false;
-
+    const ::pos::OrderAttempt attempt =
+        ::pos::OrderAttempt::sending(Money::fromJson(json::at(body, "total")), known, QDateTime::currentDateTime());
+    keep(attempt);
     try {
         PlacedOrder placed = co_await createOrder(std::move(body));
+        keep(std::nullopt);
         co_return placed;
     } catch (const ApiError &e) {
-        if (e.kind() != Failure::NoAnswer)
+        if (e.kind() != Failure::NoAnswer) {
+            keep(std::nullopt);
             throw;
+        }
+    } catch (...) {
+        keep(std::nullopt);
+        throw;
     }
-    attempt->unanswered = true;  // until the orders below say otherwise
-    const QList<::pos::PosOrder> after = co_await listOrders(attempt->sessionId);
-    attempt->unanswered = false;
-    if (std::optional<PlacedOrder> found = newOrderOf(after, attempt->knownIds, total))
-        co_return *found;
+    const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
+    if (const std::optional<::pos::PosOrder> booked = ::pos::attemptedOrder(attempt, orders)) {
+        keep(std::nullopt);
+        co_return placedFrom(*booked);
+    }
+    // Not there yet: the next press reads the orders once more, just before it sends.
+    ::pos::OrderAttempt checked = attempt;
+    checked.knownIds = ::pos::orderIds(orders);
+    keep(checked);
     throw ApiError(Failure::NoAnswer, orderNotBookedText());
 }
 

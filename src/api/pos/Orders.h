@@ -7,7 +7,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "core/pos/OrderAttempt.h"
 #include "core/pos/PosOrder.h"
+#include <functional>
 #include <vector>
 
 namespace api::pos {
@@ -52,7 +54,7 @@ struct OrderDraft {
 // "session_id", "customer" (or null), "items" (the cart lines), "payments", "subtotal",
 // "tax_total", "total" (after the discounts), "voucher_discount", "loyalty_discount",
 // "applied_voucher", "loyalty_member" (or null), "loyalty_points_redeemed",
-// "loyalty_points_earned", "total_paid", "change" (paid − total), "pay_later", "warehouse_id",
+// "loyalty_points_earned", "total_paid", "change" (the cash handed back), "pay_later", "warehouse_id",
 // "location_id", "sales_journal_id", "coa_account_id" (the defaults' ids, null when missing).
 Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::pos::Payments &payments,
                      const ::pos::PosDefaults &defaults);
@@ -72,20 +74,21 @@ struct PlacedOrder {
 // connection as NoAnswer (the order may have been booked: re-read the session's orders).
 QCoro::Task<PlacedOrder> createOrder(Json body);
 
-// One order across the presses that try to book it. While a post of it went unanswered the host
-// may hold it, so the next press looks for it there before anything is sent again.
-struct OrderAttempt {
-    qint64 sessionId = 0;
-    QStringList knownIds;     // the session's orders before the order went out
-    bool unanswered = false;  // the last post dropped and could not be checked
-};
+// Where the sale keeps an order that went out unanswered (its tab): set before the order is
+// sent, cleared once it is known booked or refused. Called only while the order is out.
+using KeepAttempt = std::function<void(const std::optional<::pos::OrderAttempt> &)>;
 
-// Books the order through createOrder, never twice: the session's orders are read first; when
-// the post goes unanswered they are read again, and a new order of the same total is taken as
-// this one (foundAfterDrop). When it is not there the call fails as NoAnswer with a text that
-// says nothing was booked; when the check itself fails, `attempt` stays unanswered and the next
-// call checks before it sends. A failed first read sends nothing.
-QCoro::Task<PlacedOrder> placeOrder(Json body, std::shared_ptr<OrderAttempt> attempt);
+// Books the order through createOrder, never twice. With an earlier attempt of the sale still
+// unanswered, the session's orders are read first: the attempt's order found there is this
+// order (foundAfterDrop) and nothing is sent; while they cannot be read nothing is sent and the
+// call fails as NoAnswer (orderMayBeBookedText). Otherwise the attempt is kept, the order sent,
+// and: answered, the attempt is cleared; refused, cleared and the refusal thrown; unanswered,
+// the session's orders are read at once, the order found there is this one, and when it is not
+// there the call fails as NoAnswer saying nothing was booked (orderNotBookedText), the attempt
+// kept so that the next press looks once more. The session's orders are read only after an
+// unanswered attempt.
+QCoro::Task<PlacedOrder> placeOrder(Json body, qint64 sessionId, std::optional<::pos::OrderAttempt> pending,
+                                    KeepAttempt keep);
 // The text of a dropped order that the session's orders show was not booked.
 QString orderNotBookedText();
 

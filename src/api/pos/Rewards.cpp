@@ -1,4 +1,5 @@
 #include "api/pos/Rewards.h"
+#include "api/ApiError.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
@@ -66,46 +67,56 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> statusRequest(Json body, const char *logPrefix)
+// How a booking went: taken, refused, or sent without an answer (it may have been taken).
+enum class Booked { Done, Refused, Unanswered };
+
+QCoro::Task<Booked> bookingRequest(Json body, const char *logPrefix)
 {
     std::exception_ptr failure;
+    Booked outcome = Booked::Refused;
     try {
         const HttpReply reply = co_await send(std::move(body));
-        co_return reply.status == 200;
+        co_return reply.status == 200 ? Booked::Done : Booked::Refused;
+    } catch (const NoAnswerError &) {
+        outcome = Booked::Unanswered;
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     qDebug().noquote() << logPrefix << errorText(failure);
-    co_return false;
+    co_return outcome;
 }
 
-QCoro::Task<QList<Json>> listRequest(Json body, const char *key, const char *logPrefix)
+QCoro::Task<bool> statusRequest(Json body, const char *logPrefix)
 {
-    std::exception_ptr failure;
-    try {
-        const HttpReply reply = co_await send(std::move(body));
-        if (reply.status != 200)
-            co_return QList<Json>();
-        const std::optional<Json> decoded = reply.json();
-        if (!decoded || !decoded->is_object())
-            throw AppError(QStringLiteral("The reply is not a JSON object"));
-        const Json &list = json::at(*decoded, key);
-        QList<Json> items;
-        if (list.is_null())
-            co_return items;
-        if (!list.is_array())
-            throw AppError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
-        for (const Json &item : list) {
-            if (!item.is_object())
-                throw AppError(QStringLiteral("\"%1\" holds something other than objects").arg(QLatin1String(key)));
-            items << item;
-        }
-        co_return items;
-    } catch (...) {
-        failure = std::current_exception();
+    co_return co_await bookingRequest(std::move(body), logPrefix) == Booked::Done;
+}
+
+// The records under `key` of a 200 reply. A managers' list that could not be read fails, so that
+// it is never shown as an empty one: a refusal with the reply's "message" (when it is text) or
+// `refused`, a reply that is no JSON object, and entries that are not records.
+QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused)
+{
+    const HttpReply reply = co_await send(std::move(body));
+    const std::optional<Json> decoded = reply.json();
+    if (reply.status != 200) {
+        const Json &message = decoded ? json::at(*decoded, "message") : Json();
+        throw ApiError(Failure::Refused, message.is_string() && !json::text(message).isEmpty() ? json::text(message) : refused);
     }
-    qDebug().noquote() << logPrefix << errorText(failure);
-    co_return QList<Json>();
+    if (!decoded || !decoded->is_object())
+        throw ApiError(Failure::NotJson, unexpectedReplyText());
+    const Json &list = json::at(*decoded, key);
+    QList<Json> items;
+    if (list.is_null())
+        co_return items;
+    if (!list.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    for (const Json &item : list) {
+        if (!item.is_object())
+            throw ApiError(Failure::WrongShape, unexpectedReplyText());
+        items << item;
+    }
+    co_return items;
 }
 
 Json orNull(const std::optional<qint64> &value) { return value ? Json(*value) : Json(); }
@@ -171,7 +182,7 @@ QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 point
 
 QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId)
 {
-    return listRequest(memberListBody(orgId), "members", "Error getting loyalty members: ");
+    return listRequest(memberListBody(orgId), "members", QStringLiteral("Failed to load loyalty members"));
 }
 
 Json voucherValidateBody(const QString &orgId, const QString &code, Money orderTotal)
@@ -217,9 +228,35 @@ Json voucherDeactivateBody(const QString &orgId, const Json &voucherId)
     return body;
 }
 
-QCoro::Task<std::optional<Json>> validateVoucher(QString code, QString orgId, Money orderTotal)
+QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal)
 {
-    return objectRequest(voucherValidateBody(orgId, code, orderTotal), "voucher", "Error validating voucher: ");
+    VoucherCheck check;
+    std::exception_ptr failure;
+    try {
+        const HttpReply reply = co_await send(voucherValidateBody(orgId, code, orderTotal));
+        const std::optional<Json> decoded = reply.json();
+        if (decoded && decoded->is_object())
+            if (const Json &message = json::at(*decoded, "message"); message.is_string())
+                check.message = json::text(message);
+        if (reply.status != 200)
+            co_return check;
+        if (!decoded || !decoded->is_object())
+            throw AppError(QStringLiteral("The reply is not a JSON object"));
+        // A voucher the host says is not valid is never applied, whatever else the reply holds.
+        if (json::at(*decoded, "valid") == Json(false))
+            co_return check;
+        const Json &voucher = json::at(*decoded, "voucher");
+        if (voucher.is_null())
+            co_return check;
+        if (!voucher.is_object())
+            throw AppError(QStringLiteral("\"voucher\" is not an object"));
+        check.voucher = voucher;
+        co_return check;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    qDebug().noquote() << "Error validating voucher: " << errorText(failure);
+    co_return check;
 }
 
 QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId)
@@ -234,7 +271,7 @@ QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId
 
 QCoro::Task<QList<Json>> getVouchers(QString orgId)
 {
-    return listRequest(voucherListBody(orgId), "vouchers", "Error getting vouchers: ");
+    return listRequest(voucherListBody(orgId), "vouchers", QStringLiteral("Failed to load vouchers"));
 }
 
 QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId)
@@ -242,18 +279,43 @@ QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId)
     return statusRequest(voucherDeactivateBody(orgId, voucherId), "Error deactivating voucher: ");
 }
 
+namespace {
+// What the cashier reads of a booking the host did not confirm: refused, or perhaps done.
+QString unbooked(Booked outcome, const QString &what, const QString &refusedVerb, const QString &doneVerb)
+{
+    if (outcome == Booked::Unanswered)
+        return QStringLiteral("%1 may have been %2: the connection dropped before the server answered").arg(what, doneVerb);
+    return QStringLiteral("%1 %2").arg(what, refusedVerb);
+}
+} // namespace
+
 QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
 {
     QStringList refused;
-    if (rewards.voucherCode && !co_await useVoucher(*rewards.voucherCode, rewards.orderId, rewards.orgId))
-        refused << QStringLiteral("Voucher %1 was not redeemed").arg(*rewards.voucherCode);
+    if (rewards.voucherCode) {
+        const Booked used = co_await bookingRequest(voucherRedeemBody(rewards.orgId, *rewards.voucherCode, rewards.orderId),
+                                                    "Error using voucher: ");
+        if (used != Booked::Done)
+            refused << unbooked(used, QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
+                                QStringLiteral("redeemed"));
+    }
     if (rewards.memberId) {
-        if (rewards.pointsRedeemed > 0
-            && !co_await redeemLoyaltyPoints(rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId))
-            refused << QStringLiteral("%1 points were not redeemed").arg(rewards.pointsRedeemed);
-        if (rewards.pointsEarned > 0
-            && !co_await addLoyaltyPoints(rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId))
-            refused << QStringLiteral("%1 points were not added").arg(rewards.pointsEarned);
+        if (rewards.pointsRedeemed > 0) {
+            const Booked redeemed = co_await bookingRequest(
+                pointsBody("redeem_points", rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId),
+                "Error redeeming loyalty points: ");
+            if (redeemed != Booked::Done)
+                refused << unbooked(redeemed, QStringLiteral("%1 points").arg(rewards.pointsRedeemed),
+                                    QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
+        }
+        if (rewards.pointsEarned > 0) {
+            const Booked added = co_await bookingRequest(
+                pointsBody("add_points", rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId),
+                "Error adding loyalty points: ");
+            if (added != Booked::Done)
+                refused << unbooked(added, QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"),
+                                    QStringLiteral("added"));
+        }
     }
     co_return refused;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The loyalty and voucher requests of the till. They post to "/pointofsale" with two headers
 // only ("Content-Type" and "Authorization" with the session's token) and end after the shared
-// overall limit. None of them raises: a refusal or failure gives nothing, false or an empty list
-// and writes one line to the debug log; the callers word what the cashier sees.
+// overall limit. Those of the checkout do not raise: a refusal or failure gives nothing or false
+// and writes one line to the debug log; the callers word what the cashier sees. The managers'
+// lists raise, so that a list that could not be read is never shown as an empty one.
 //
 // Every body starts {"action": "loyalty" or "voucher", "type", "org_id"}: the organisation id
 // text read as a whole number ("17" sends 17), null when it is not one ("" sends null).
@@ -30,6 +31,8 @@ QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString or
 QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone);
 QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
+// The members; a refusal fails with the reply's "message" (when text) or "Failed to load loyalty
+// members", a reply that is no object or entries that are not records as unreadable.
 QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId);
 
 // Vouchers.
@@ -53,10 +56,17 @@ Json voucherCreateBody(const QString &orgId, const VoucherDraft &draft);
 Json voucherListBody(const QString &orgId);
 Json voucherDeactivateBody(const QString &orgId, const Json &voucherId);
 
-// The reply's "voucher" for a 200 (its "valid" flag aside), nothing otherwise.
-QCoro::Task<std::optional<Json>> validateVoucher(QString code, QString orgId, Money orderTotal);
+// What the host said of a voucher code: the voucher when it applies, else nothing and the
+// reply's "message" when it gave one as text.
+struct VoucherCheck {
+    std::optional<Json> voucher;
+    QString message;
+};
+// The reply's "voucher" for a 200 unless its "valid" is false; nothing otherwise.
+QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal);
 QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
 QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId);
+// The vouchers; fails as listLoyaltyMembers does ("Failed to load vouchers").
 QCoro::Task<QList<Json>> getVouchers(QString orgId);
 QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId);
 
@@ -72,7 +82,9 @@ struct OrderRewards {
 // After the host booked the order, and only then: the voucher redeemed, the redeemed points
 // taken off and the earned points added, in that order, each sent once. The texts of those the
 // host did not take, naming the voucher or the points ("Voucher SAVE10 was not redeemed",
-// "100 points were not redeemed", "85 points were not added"); none when all went through.
+// "100 points were not redeemed", "85 points were not added"; for one whose answer never came,
+// "Voucher SAVE10 may have been redeemed: the connection dropped before the server answered");
+// none when all went through.
 QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards);
 
 } // namespace api::pos

@@ -1,4 +1,5 @@
 #include "api/pos/Sessions.h"
+#include "api/ApiError.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
 
@@ -63,8 +64,11 @@ QCoro::Task<std::optional<Json>> getSession(qint64 sessionId)
     rules.objectRequired = true;
     const Json reply = co_await post(sessionGetBody(Session::current(), sessionId), rules);
     const Json &session = json::at(reply, "session");
-    if (!session.is_object())
+    if (session.is_null())
         co_return std::nullopt;
+    // A session that is no record (a list, a number) is not one to count a drawer against.
+    if (!session.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return session;
 }
 

@@ -11,6 +11,13 @@ std::vector<LineModel<CartLine>::Column> cartColumns()
          Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Price"), [](const CartLine &l) { return money::formatRand(l.price); },
          Qt::AlignRight | Qt::AlignVCenter},
+        // A discounted line: the price it came at and the percent off.
+        {QStringLiteral("Discount"),
+         [](const CartLine &l) {
+             return l.discount > Decimal() ? QStringLiteral("%1 (-%2%)").arg(money::formatRand(l.originalPrice)).arg(l.discountShown())
+                                           : QString();
+         },
+         Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Amount"), [](const CartLine &l) { return money::formatRand(l.net()); },
          Qt::AlignRight | Qt::AlignVCenter},
     };

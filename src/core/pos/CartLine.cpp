@@ -1,9 +1,13 @@
 #include "core/pos/CartLine.h"
+
+#include <cmath>
 #include "core/invoicing/InvoiceTotals.h"
 
 #include <algorithm>
 
 namespace pos {
+
+qint64 CartLine::discountShown() const { return qint64(std::floor(discount.toDouble() + 0.5)); }
 
 std::optional<PosTax> chooseTax(const QList<PosTax> &taxes, const Id &taxId)
 {

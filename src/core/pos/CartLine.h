@@ -49,6 +49,8 @@ struct CartLine {
     Money discountAmount() const { return gross().percentage(discount); }
     // What the customer pays for the line: gross less the discount (the amount a line shows).
     Money net() const { return gross() - discountAmount(); }
+    // The discount as a line shows it: a whole percent, an exact half away from zero (12.5 → 13).
+    qint64 discountShown() const;
 
     // The map the line was read from (an empty map for a new line).
     Json raw = Json::object();

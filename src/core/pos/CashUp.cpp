@@ -80,6 +80,9 @@ CashUpSession CashUpSession::fromJson(qint64 id, const Json &session)
         s.orderCount = json::text(orders);
     s.expectedCash = Money::fromJson(json::at(session, "total_cash"));
     s.stage = cashUpStageOf(session);
+    for (const char *figure : {"total_cash", "cash_float", "total_sales"})
+        if (const Json &value = json::at(session, figure); !value.is_null() && !Money::read(value))
+            s.figuresRead = false;
     return s;
 }
 
@@ -152,6 +155,13 @@ QList<PosOrder> completedOrders(const QList<PosOrder> &orders)
         if (order.isCompleted())
             done << order;
     return done;
+}
+
+ClosedFigures closedFigures(const CashUp &cashUp, bool countedHere)
+{
+    if (!countedHere)
+        return {};
+    return {cashUp.countedCash(), cashUp.variance(), cashUp.isSignificant(), cashUp.isShortage()};
 }
 
 } // namespace pos

@@ -63,6 +63,9 @@ struct CashUpSession {
     QString orderCount = QStringLiteral("0");    // "order_count" as text
     Money expectedCash;                          // "total_cash"
     CashUpStage stage = CashUpStage::NotStarted;
+    // False when a figure the drawer is counted against ("total_cash", "cash_float",
+    // "total_sales") is there but is no amount: nothing is counted against such a session.
+    bool figuresRead = true;
 
     static CashUpSession fromJson(qint64 id, const Json &session);
 };
@@ -99,6 +102,17 @@ public:
     // A significant variance needs a manager.
     bool canComplete(bool manager) const { return manager || !isSignificant(); }
 };
+
+// The figures a completed cash-up shows, on screen and on the printed summary alike. A cash-up
+// completed elsewhere was not counted here: its counted cash and variance show as 0 and nothing
+// is flagged, rather than a shortage of the whole expected cash.
+struct ClosedFigures {
+    Money counted;
+    Money variance;
+    bool significant = false;
+    bool shortage = false;
+};
+ClosedFigures closedFigures(const CashUp &cashUp, bool countedHere);
 
 // The lines of the summary's cash count: "Manual Amount: R 1520.00", or one line per counted
 // denomination ("R 50.00 x 3 = R 150.00"), none for those at 0.

@@ -87,6 +87,14 @@ void Payments::setMethods(QList<PaymentMethod> methods, const std::optional<Id> 
                 m_method = i;
                 break;
             }
+    // A resumed payment knows its method's code only; the method tells whether it is cash.
+    for (int row = 0; row < m_lines.count(); ++row)
+        for (const PaymentMethod &method : m_methods)
+            if (method.id == m_lines.at(row).journalFieldId && method.isCash() != m_lines.at(row).cash) {
+                m_lines.modify(row, [&method](PaymentLine &line) { line.cash = method.isCash(); });
+                break;
+            }
+    settleCash();
     emit changed();
 }
 
@@ -161,7 +169,7 @@ std::optional<Notice> Payments::addPayment()
     if (amountTyped > left) {
         if (!method.isCash())
             return Notice::failure(QStringLiteral("Overpayment only allowed for cash"));
-        amount = left.isNegative() ? Money() : left;
+        amount = left.isNegative() ? Money() : left;  // settled again below with the rest
     }
     PaymentLine line;
     line.method = method.code;
@@ -172,19 +180,23 @@ std::optional<Notice> Payments::addPayment()
     line.cash = method.isCash();
     m_typed.clear();  // the field keeps its text, as a till's display does until the next key
     m_lines.append(std::move(line));
+    settleCash();
     return std::nullopt;
 }
 
 void Payments::removePayment(int row)
 {
-    if (row >= 0 && row < m_lines.count())
-        m_lines.remove(row);
+    if (row < 0 || row >= m_lines.count())
+        return;
+    m_lines.remove(row);
+    settleCash();
 }
 
 void Payments::addLines(const std::vector<PaymentLine> &lines)
 {
     for (const PaymentLine &line : lines)
         m_lines.append(line);
+    settleCash();
 }
 
 Money Payments::totalPaid() const
@@ -195,18 +207,65 @@ Money Payments::totalPaid() const
     return paid;
 }
 
-Money Payments::change() const { return changeFor(typed(), remaining()); }
+Money Payments::nonCashPaid() const
+{
+    Money paid;
+    for (const PaymentLine &line : lines())
+        if (!line.cash)
+            paid += line.amount;
+    return paid;
+}
 
-Money Payments::cashChange() const
+void Payments::settleCash()
+{
+    // What the cash owes: the total less what the other payments (and split bills' cash) cover.
+    Money owed = finalTotal() - nonCashPaid();
+    for (const PaymentLine &line : lines())
+        if (line.cash && line.splitGroup != 0)
+            owed -= line.amount;
+    for (int row = 0; row < m_lines.count(); ++row) {
+        const PaymentLine &line = m_lines.at(row);
+        if (!line.cash || line.splitGroup != 0)
+            continue;
+        Money credited = owed.isNegative() ? Money() : owed;
+        if (credited > line.tendered)
+            credited = line.tendered;
+        owed -= credited;
+        if (credited != line.amount)
+            m_lines.modify(row, [credited](PaymentLine &l) { l.amount = credited; });
+    }
+}
+
+Money Payments::changeWith(Money typedCash) const
 {
     Money change;
     for (const PaymentLine &line : lines())
         if (line.cash && line.tendered > line.amount)
             change += line.tendered - line.amount;
+    if (typedCash.isPositive())
+        change += changeFor(typedCash, remaining().isNegative() ? Money() : remaining());
     return change;
 }
 
-bool Payments::canComplete() const { return isPaid(remaining()); }
+Money Payments::change() const { return changeWith(Money()); }
+
+Money Payments::changeWithTyped() const
+{
+    const bool cash = m_method && m_methods[*m_method].isCash();
+    return changeWith(cash ? typed() : Money());
+}
+
+bool Payments::canComplete() const { return isPaid(remaining()) && !nonCashExcess(); }
+
+std::optional<Notice> Payments::nonCashExcess() const
+{
+    const Money nonCash = nonCashPaid();
+    if (nonCash <= finalTotal())
+        return std::nullopt;
+    return Notice::failure(QStringLiteral("The card and other non-cash payments (%1) are more than the total (%2): "
+                                          "remove or reduce them before completing")
+                               .arg(money::formatRand(nonCash), money::formatRand(finalTotal())));
+}
 
 qint64 Payments::pointsToEarn() const { return LoyaltyRules::earnedPoints(finalTotal()); }
 
@@ -234,6 +293,7 @@ std::optional<Notice> Payments::applyVoucher(const Json &voucher)
         return refused;
     m_voucher = voucher;
     m_voucherDiscount = discount;
+    settleCash();
     emit changed();
     return std::nullopt;
 }
@@ -242,6 +302,7 @@ void Payments::removeVoucher()
 {
     m_voucher.reset();
     m_voucherDiscount = Money();
+    settleCash();
     emit changed();
 }
 
@@ -252,6 +313,7 @@ void Payments::setMember(const Json &member)
     m_member = member;
     m_pointsRedeemed = 0;
     m_loyaltyDiscount = Money();
+    settleCash();
     emit changed();
 }
 
@@ -260,6 +322,7 @@ void Payments::removeMember()
     m_member.reset();
     m_pointsRedeemed = 0;
     m_loyaltyDiscount = Money();
+    settleCash();
     emit changed();
 }
 
@@ -282,6 +345,7 @@ std::optional<Notice> Payments::redeemPoints(qint64 points)
         return refused;
     m_pointsRedeemed = points;
     m_loyaltyDiscount = value;
+    settleCash();
     emit changed();
     return std::nullopt;
 }
@@ -327,6 +391,7 @@ std::optional<Id> Payments::restore(const Json &state)
         if (points > 0)
             redeemPoints(points);
     }
+    settleCash();
     emit changed();
     const Json &id = json::at(state, "selected_payment_method_id");
     if (id.is_null())

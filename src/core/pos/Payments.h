@@ -13,7 +13,9 @@
 // Money never goes below zero through a discount: the voucher and the points together take at
 // most the cart total, and a discount that would leave the non-cash payments above the new total
 // is refused until those payments are reduced (no order is booked with change the cash did not
-// cover).
+// cover). A cash payment is credited with what the cash still owes once every discount and the
+// other payments are taken, never more than was tendered; the rest of what was tendered is the
+// change, the one figure the panel, the completion, the receipt and the order show.
 #include <QList>
 #include <QObject>
 #include <optional>
@@ -60,7 +62,8 @@ public:
     const std::vector<PaymentLine> &lines() const { return m_lines.lines(); }
 
     // The methods offered; the one whose code is cash (any case) is chosen, else the first; a
-    // preferred id (a resumed checkout's, compared by text) wins when it is among them.
+    // preferred id (a resumed checkout's, compared by text) wins when it is among them. Payments
+    // taken back from a resumed checkout count as cash when their method's type or code is cash.
     void setMethods(QList<PaymentMethod> methods, const std::optional<Id> &preferred = std::nullopt);
     const QList<PaymentMethod> &methods() const { return m_methods; }
     std::optional<int> method() const { return m_method; }
@@ -96,12 +99,17 @@ public:
     Money finalTotal() const { return m_cartTotal - m_voucherDiscount - m_loyaltyDiscount; }
     Money totalPaid() const;
     Money remaining() const { return finalTotal() - totalPaid(); }
-    // The surplus of the typed amount over what remains.
+    // The change handed back for the payments taken: what the cash tendered comes to beyond what
+    // the cash owes once every discount and the other payments are taken.
     Money change() const;
-    // The change handed back for the payments taken: tendered − amount over the cash payments.
-    Money cashChange() const;
-    // Nothing (at most a cent) remains.
+    // The same with the amount being typed counted in, when the chosen method is cash: what the
+    // panel shows while the cashier types.
+    Money changeWithTyped() const;
+    // Nothing (at most a cent) remains, and the non-cash payments are not above the total.
     bool canComplete() const;
+    // Non-cash payments above the total (a resumed checkout whose cart was cut, say): they must be
+    // removed or reduced before the order can complete; the text says so.
+    std::optional<Notice> nonCashExcess() const;
     // Points the final total earns.
     qint64 pointsToEarn() const;
 
@@ -139,6 +147,10 @@ signals:
 private:
     std::optional<Notice> discountRefused(Money voucher, Money loyalty) const;
     void setTypedCents(qint64 cents, bool writeText);
+    Money nonCashPaid() const;
+    Money changeWith(Money typedCash) const;
+    // Credits each cash payment (not a split bill's, whose share is fixed) with what the cash owes.
+    void settleCash();
 
     Money m_cartTotal;
     LineModel<PaymentLine> m_lines;

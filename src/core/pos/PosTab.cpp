@@ -23,6 +23,7 @@ Json PosTab::toJson(const QString &orgId, const QDateTime &now) const
     tab["lastCheckoutState"] = objectOrNull(lastCheckoutState);
     tab["timestamp"] = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     tab["org_id"] = orgId.toStdString();
+    tab["orderAttempt"] = orderAttempt ? orderAttempt->toJson() : Json(nullptr);
     return tab;
 }
 
@@ -73,6 +74,11 @@ std::optional<CachedTab> readCachedTab(const Json &object)
     if (!optionalObject("selectedCustomer", tab.sale.customer) || !optionalObject("selectedSalesperson", tab.sale.salesperson)
         || !optionalObject("lastCheckoutState", tab.lastCheckoutState))
         return std::nullopt;
+    std::optional<Json> attempt;
+    if (!optionalObject("orderAttempt", attempt))
+        return std::nullopt;
+    if (attempt)
+        tab.orderAttempt = OrderAttempt::fromJson(*attempt);
     // A salesperson cached before PINs were kept out never brings one back.
     if (tab.sale.salesperson)
         tab.sale.salesperson = withoutPin(*tab.sale.salesperson);

@@ -1,13 +1,15 @@
 #pragma once
 // One open sale of the till, shown as a tab, and its form in the tab cache: an object with
 // "id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
-// "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp" and the
-// organisation the sale belongs to, "org_id".
+// "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", the
+// organisation the sale belongs to, "org_id", and an order of it that went out unanswered,
+// "orderAttempt" (null when none).
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include "core/Json.h"
 #include "core/pos/Cart.h"
+#include "core/pos/OrderAttempt.h"
 
 namespace pos {
 
@@ -18,9 +20,14 @@ struct PosTab {
     Sale sale;
     // A checkout left without completing, handed back to the next checkout of this tab.
     std::optional<Json> lastCheckoutState;
+    // The order of this sale that went out without an answer: it may be booked.
+    std::optional<OrderAttempt> orderAttempt;
 
-    // The tab holds lines or a checkout state: closing it asks first.
-    bool hasUnsavedData() const { return !sale.lines.empty() || lastCheckoutState.has_value(); }
+    // The tab holds lines, a checkout state or an order that may be booked: closing it asks first.
+    bool hasUnsavedData() const
+    {
+        return !sale.lines.empty() || lastCheckoutState.has_value() || orderAttempt.has_value();
+    }
 
     // The cache object; the figures are computed from the lines, so they always agree with them.
     // The salesperson is written without a PIN.
@@ -35,7 +42,8 @@ struct CachedTab {
 
 // Reads one cached tab. Every value must be of its kind ("id" a whole number, "name" a text,
 // "tableId" a whole number or null, "cartItems" a list of objects, the figures numbers, the
-// customer, salesperson and checkout state objects or null); absent values take their
+// customer, salesperson and checkout state objects or null, the order attempt an object or
+// null); absent values take their
 // defaults. Nothing when a value is of another kind: the cache is then unreadable as a whole.
 std::optional<CachedTab> readCachedTab(const Json &object);
 

@@ -3,17 +3,54 @@
 #include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
 
+#include <QStringList>
+
 namespace pos {
 
-Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const std::vector<CartLine> &items,
-                 const Payments &payments, std::optional<qint64> orderId, Money subtotal, Money tax)
+namespace {
+// A value of the organisation that is there and not empty, by its text form.
+QString present(const Json &organisation, const char *key)
 {
+    const Json &value = json::at(organisation, key);
+    return value.is_null() ? QString() : json::text(value);
+}
+
+QString headerOf(const Json &organisation, const PosConfig &config)
+{
+    const QString name = present(organisation, "name");
+    QStringList lines{name.isEmpty() ? QStringLiteral("Tarvel Accounting POS") : name};
+    if (const QString street = present(organisation, "street1"); !street.isEmpty())
+        lines << street;
+    // The zip only with a city; a zip that is there but empty still leaves its space.
+    if (const QString city = present(organisation, "city"); !city.isEmpty())
+        lines << (json::at(organisation, "zip").is_null() ? city : city + QLatin1Char(' ') + present(organisation, "zip"));
+    if (const QString phone = present(organisation, "phone"); !phone.isEmpty())
+        lines << QStringLiteral("Tel: ") + phone;
+    if (!config.receiptHeader.trimmed().isEmpty())
+        lines << config.receiptHeader;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString footerOf(const Json &organisation, const PosConfig &config)
+{
+    QStringList lines{QStringLiteral("Thank you for your purchase!")};
+    if (const QString website = present(organisation, "website"); !website.isEmpty())
+        lines << website;
+    if (!config.receiptFooter.trimmed().isEmpty())
+        lines << config.receiptFooter;
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+Json saleReceipt(const SaleReceiptFacts &sale, const Payments &payments)
+{
+    const Json organisation = sale.organisation.is_object() ? sale.organisation : Json::object();
     Json receipt = Json::object();
-    receipt["header"] = config.receiptHeader.toStdString();
-    receipt["footer"] = config.receiptFooter.toStdString();
-    receipt["receipt_number"] = receiptNumber.toStdString();
+    receipt["header"] = headerOf(organisation, sale.config).toStdString();
+    receipt["footer"] = footerOf(organisation, sale.config).toStdString();
+    receipt["receipt_number"] = sale.receiptNumber.toStdString();
     Json lines = Json::array();
-    for (const CartLine &line : items) {
+    for (const CartLine &line : sale.items) {
         Json item = Json::object();
         item["name"] = line.productName.toStdString();
         item["quantity"] = line.quantity;
@@ -22,6 +59,9 @@ Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const st
         lines.push_back(std::move(item));
     }
     receipt["items"] = std::move(lines);
+    receipt["subtotal"] = sale.subtotal.toJson();
+    receipt["tax"] = sale.tax.toJson();
+    receipt["discount"] = (payments.voucherDiscount() + payments.loyaltyDiscount()).toJson();
     receipt["total"] = payments.finalTotal().toJson();
     Json paid = Json::array();
     for (const PaymentLine &payment : payments.lines()) {
@@ -31,12 +71,11 @@ Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const st
         paid.push_back(std::move(entry));
     }
     receipt["payments"] = std::move(paid);
-    // What the cash handed over came to beyond its share: never 0 just because a payment was added.
-    receipt["change"] = payments.cashChange().toJson();
-    if (orderId)
-        receipt["order_id"] = *orderId;
-    receipt["subtotal"] = subtotal.toJson();
-    receipt["tax"] = tax.toJson();
+    receipt["change"] = payments.change().toJson();
+    if (sale.orderId)
+        receipt["order_id"] = *sale.orderId;
+    receipt["organisation"] = organisation;
+    receipt["config_header"] = sale.config.receiptHeader.toStdString();
     return receipt;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// The receipt of a booked sale, as the receipt output prints or sends it: "header", "footer",
-// "receipt_number", "items" ({"name", "quantity", "price"}), "total", "payments"
-// ({"method_name", "amount"}) and "change", the cash handed back; for the printed and sent copies
-// also "order_id" (the host's id, absent without one), "subtotal", "tax" and each item's
-// "discount" in percent.
+// The receipt of a booked sale at the till, as the receipt output prints or sends it:
+// "header" (the organisation's name, else "Tarvel Accounting POS"; its street; its city with the
+// zip; "Tel: " and its phone; then the configuration's receipt header), "footer" ("Thank you for
+// your purchase!", the organisation's website, then the configuration's receipt footer),
+// "receipt_number", "items" ({"name", "quantity", "price", "discount"}), "subtotal", "tax",
+// "discount" (the voucher and the points), "total" (after the discount), "payments"
+// ({"method_name", "amount"}), "change" (the cash handed back), "order_id" (the host's id,
+// absent without one), "organisation" (the record as the load brought it) and "config_header"
+// (the configuration's receipt header), from which the PDF makes its own header and logo.
 #include <QString>
 #include <optional>
-#include "core/Money.h"
 #include <vector>
 #include "core/Json.h"
+#include "core/Money.h"
 
 namespace pos {
 
@@ -16,8 +20,16 @@ struct CartLine;
 struct PosConfig;
 class Payments;
 
-Json saleReceipt(const PosConfig &config, const QString &receiptNumber, const std::vector<CartLine> &items,
-                 const Payments &payments, std::optional<qint64> orderId = std::nullopt, Money subtotal = {},
-                 Money tax = {});
+struct SaleReceiptFacts {
+    Json organisation;
+    const PosConfig &config;
+    QString receiptNumber;
+    const std::vector<CartLine> &items;
+    std::optional<qint64> orderId;
+    Money subtotal;
+    Money tax;
+};
+
+Json saleReceipt(const SaleReceiptFacts &sale, const Payments &payments);
 
 } // namespace pos

@@ -202,10 +202,56 @@ void SaleTabs::setCheckoutState(std::optional<Json> state)
 
 void SaleTabs::completeSale()
 {
-    if (m_current >= 0 && m_current < count())
+    if (m_current >= 0 && m_current < count()) {
         m_tabs[m_current].lastCheckoutState.reset();
+        m_tabs[m_current].orderAttempt.reset();
+    }
     m_cart.reset();
     emit tabsChanged();
+}
+
+int SaleTabs::indexOf(qint64 tabId) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_tabs.at(i).id == tabId)
+            return i;
+    return -1;
+}
+
+qint64 SaleTabs::currentId() const { return m_current >= 0 && m_current < count() ? m_tabs.at(m_current).id : 0; }
+
+std::optional<OrderAttempt> SaleTabs::orderAttempt(qint64 tabId) const
+{
+    const int index = indexOf(tabId);
+    return index < 0 ? std::nullopt : m_tabs.at(index).orderAttempt;
+}
+
+void SaleTabs::setOrderAttempt(qint64 tabId, std::optional<OrderAttempt> attempt)
+{
+    const int index = indexOf(tabId);
+    if (index < 0)
+        return;
+    m_tabs[index].orderAttempt = std::move(attempt);
+    changed();
+    flush();
+}
+
+void SaleTabs::saleBooked(qint64 tabId)
+{
+    const int index = indexOf(tabId);
+    if (index < 0)
+        return;
+    if (index == m_current) {
+        completeSale();
+    } else {
+        PosTab &tab = m_tabs[index];
+        tab.lastCheckoutState.reset();
+        tab.orderAttempt.reset();
+        tab.sale = Sale{{}, Money(), std::nullopt, tab.sale.salesperson};
+        emit tabsChanged();
+    }
+    changed();
+    flush();
 }
 
 std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)

@@ -20,6 +20,7 @@
 // (cart().reset()).
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -75,8 +76,18 @@ public:
     std::optional<Json> checkoutState() const;
     void setCheckoutState(std::optional<Json> state);
     // The current sale is done: its cart is emptied (the salesperson stays) and its checkout
-    // state dropped.
+    // state and order attempt dropped.
     void completeSale();
+
+    // The id of the tab on show (0 before start).
+    qint64 currentId() const;
+    // The order of a tab that went out unanswered; set or cleared, it is written at once, so a
+    // program that stops next still has it.
+    std::optional<OrderAttempt> orderAttempt(qint64 tabId) const;
+    void setOrderAttempt(qint64 tabId, std::optional<OrderAttempt> attempt);
+    // The host booked the tab's sale: the tab is emptied as completeSale does, and written at once,
+    // so quitting before "New Order" never brings the booked cart back.
+    void saleBooked(qint64 tabId);
 
     // The lines of a restaurant table's order ("cartItems") become the current tab's cart:
     // "Restored N items from cache"; nothing when the order has none.
@@ -91,6 +102,7 @@ signals:
 
 private:
     QVariantMap cacheValues() const;
+    int indexOf(qint64 tabId) const;
     void keepCurrent();
     void show(int index);
     void changed();
@@ -106,6 +118,25 @@ private:
     qint64 m_nextId = 1;
     bool m_started = false;
     DeferredWrite m_write;  // last: its final write reads the members above
+};
+
+// The tab a checkout takes payment for: where the sale's unanswered order is kept and which is
+// emptied once the host books it. Without tabs (a checkout opened on its own) it keeps nothing.
+struct TabLink {
+    QPointer<SaleTabs> tabs;
+    qint64 tabId = 0;
+
+    std::optional<OrderAttempt> orderAttempt() const { return tabs ? tabs->orderAttempt(tabId) : std::nullopt; }
+    void keepAttempt(const std::optional<OrderAttempt> &attempt) const
+    {
+        if (tabs)
+            tabs->setOrderAttempt(tabId, attempt);
+    }
+    void saleBooked() const
+    {
+        if (tabs)
+            tabs->saleBooked(tabId);
+    }
 };
 
 } // namespace pos

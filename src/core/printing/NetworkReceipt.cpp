@@ -95,6 +95,14 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
         }
     }
     out += rule('-', width);
+    // The till's receipt says how the total came about: subtotal, tax and what a voucher or points
+    // took off.
+    if (!json::at(receipt, "subtotal").is_null()) {
+        out += utf8(QStringLiteral("Subtotal: ") + receiptMoney(read.number(receipt, "subtotal"))) + escpos::lineFeed();
+        out += utf8(QStringLiteral("Tax: ") + receiptMoney(read.number(receipt, "tax"))) + escpos::lineFeed();
+        if (const double discount = read.number(receipt, "discount"); discount > 0)
+            out += utf8(QStringLiteral("Discount: ") + receiptMoney(-discount)) + escpos::lineFeed();
+    }
     out += escpos::bold(true) + utf8(QStringLiteral("TOTAL: ") + receiptMoney(read.number(receipt, "total")))
         + escpos::lineFeed() + escpos::bold(false);
 
@@ -110,6 +118,9 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
                 + escpos::lineFeed();
         }
     }
+    if (const double change = read.number(receipt, "change"); change > 0)
+        out += escpos::bold(true) + utf8(QStringLiteral("CHANGE: ") + receiptMoney(change)) + escpos::lineFeed()
+            + escpos::bold(false);
     return closing(read, std::move(out), receipt, config, error);
 }
 

@@ -7,8 +7,11 @@
 //   "receipt_number"     any value, printed by its text form ("N/A" when missing)
 //   "items"              maps of "name" (text), "quantity" and "price" (numbers) and an optional
 //                        line "discount" in percent, printed when it is not zero
+//   "subtotal", "tax"    numbers, printed above the total when "subtotal" is there, with
+//   "discount"           a number, when above 0
 //   "total"              number
 //   "payments"           maps of "method_name" (any value, "Payment" when missing) and "amount"
+//   "change"             number: the cash handed back, printed when above 0
 // Missing or null values take their fallbacks; a value of the wrong kind (a number where text
 // belongs, text where a number belongs) makes the record unprintable.
 #include <QByteArray>

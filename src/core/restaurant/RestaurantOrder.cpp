@@ -53,7 +53,7 @@ Json restaurantOrderBody(const QString &orgId, const RestaurantSale &sale, const
     body["tip_amount"] = sale.tip.toJson();
     body["total"] = total.toJson();
     body["total_paid"] = payments.totalPaid().toJson();
-    body["change"] = (payments.totalPaid() - total).toJson();
+    body["change"] = payments.change().toJson();
     body["pay_later"] = payLater;
     body["warehouse_id"] = defaultId(sale.defaults.warehouse);
     body["location_id"] = defaultId(sale.defaults.location);

@@ -49,7 +49,7 @@ struct RestaurantSale {
 // "session_id", "table_id" (or null), "customer", "salesperson", "cashier" (each a record or
 // null; the till hands no cashier), "items" (the cart lines as handed over), "payments",
 // "subtotal", "tax_total", "tip_amount", "total" (the total and the tip), "total_paid",
-// "change" (paid − the total as sent: 0 once the tip is paid too), "pay_later", "warehouse_id",
+// "change" (the cash handed back, as every checkout figures it), "pay_later", "warehouse_id",
 // "location_id", "sales_journal_id", "coa_account_id" (the defaults' ids, null when missing).
 Json restaurantOrderBody(const QString &orgId, const RestaurantSale &sale, const Payments &payments, bool payLater);
 

@@ -74,6 +74,7 @@ inline constexpr char32_t Link = 0xF0C1;
 inline constexpr char32_t MagnifyingGlass = 0xF002;
 inline constexpr char32_t LinkSlash = 0xF127;
 inline constexpr char32_t Lock = 0xF023;
+inline constexpr char32_t Minus = 0xF068;
 inline constexpr char32_t Newspaper = 0xF1EA;
 inline constexpr char32_t Paperclip = 0xF0C6;
 inline constexpr char32_t PaperPlane = 0xF1D8;

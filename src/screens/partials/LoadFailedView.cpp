@@ -21,9 +21,9 @@ LoadFailedView::LoadFailedView(QWidget *parent) : QWidget(parent)
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     column->addWidget(m_error);
-    m_retry = new QPushButton(Icons::icon(Icons::RotateRight), tr("Try again"), this);
-    m_retry->setObjectName(QStringLiteral("retryLoad"));
-    m_retry->setAccessibleName(tr("Try again"));
+    m_retry = new QPushButton(Icons::icon(Icons::RotateRight), tr("Retry"), this);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setAccessibleName(tr("Retry"));
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(m_retry, &QPushButton::clicked, this, &LoadFailedView::retryRequested);

@@ -13,7 +13,6 @@
 #include "screens/pos/till/PosSalesScreen.h"
 #include "screens/pos/PosScreens.h"
 #include "screens/pos/till/PosSessionScreen.h"
-#include "screens/pos/checkout/ReceiptOutput.h"
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 
 // The till's routes, registered here once: the route table keeps only the last entry of a name.
@@ -34,19 +33,16 @@ void registerPosRoutes(RouteTable &table)
     PosConfigEntries::loyaltyManagerFactory() = [] { return new LoyaltyManagerScreen; };
     PosConfigEntries::voucherManagerFactory() = [] { return new VoucherManagerScreen; };
     // What the till opens besides its pages: the cash-up of a session, the drawer count for a
-    // float, the receipt of a booked sale and the restaurant's checkout.
+    // float and the restaurant's checkout.
     PosScreens::cashUpFactory() = [](qint64 sessionId, const Json &session) -> QWidget * {
         return new PosCashupScreen(sessionId, session);
     };
     PosScreens::floatCalculator() = [](QWidget *parent, QList<Money> denominations) {
         return countDenominations(parent, std::move(denominations));
     };
-    PosScreens::receiptOutputFactory() = [](const Json &receipt, QWidget *parent) -> QWidget * {
-        return new ReceiptOutput(receipt, parent);
-    };
     // The restaurant mode's checkout, with the tab's cart and the state a cancelled one left.
     PosScreens::restaurantCheckoutFactory() = [](const PosScreens::RestaurantCheckout &opened) -> QWidget * {
-        return new PosRestaurantCheckout(restaurantSaleOf(opened), opened.state);
+        return new PosRestaurantCheckout(restaurantSaleOf(opened), opened.state, opened.tab);
     };
     // In restaurant mode the floor plan is where selling starts.
     PosScreens::restaurantFloorFactory() = [](qint64 sessionId) -> QWidget * { return new PosRestaurantFloor(sessionId); };

@@ -12,12 +12,6 @@ PosScreens::FloatCalculator &PosScreens::floatCalculator()
     return calculator;
 }
 
-PosScreens::ReceiptOutputFactory &PosScreens::receiptOutputFactory()
-{
-    static ReceiptOutputFactory factory;
-    return factory;
-}
-
 PosScreens::RestaurantFloorFactory &PosScreens::restaurantFloorFactory()
 {
     static RestaurantFloorFactory factory;

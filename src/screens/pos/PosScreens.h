@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Money.h"
 #include "core/pos/PosConfig.h"
+#include "core/pos/SaleTabs.h"
 
 namespace pos {
 class Cart;
@@ -22,20 +23,14 @@ struct PosScreens {
     using FloatCalculator = std::function<QCoro::Task<std::optional<Money>>(QWidget *parent, QList<Money> denominations)>;
     static FloatCalculator &floatCalculator();
 
-    // What the completion view offers for the receipt of a booked sale (print, PDF, send): a
-    // section built from the receipt record ("header", "footer", "receipt_number", "items" with
-    // "name", "quantity", "price", "total", "payments" with "method_name", "amount", and
-    // "change"). Until one is installed the view shows "Print Receipt" disabled.
-    using ReceiptOutputFactory = std::function<QWidget *(const Json &receipt, QWidget *parent)>;
-    static ReceiptOutputFactory &receiptOutputFactory();
-
     // The floor plan of a session in restaurant mode; it takes the sales screen's place.
     using RestaurantFloorFactory = std::function<QWidget *(qint64 sessionId)>;
     static RestaurantFloorFactory &restaurantFloorFactory();
 
     // What the restaurant checkout is opened with: the sale (its lines, totals, tip, customer and
     // salesperson, read from the cart, which stays unchanged while the checkout is open), the
-    // session, the table, the four defaults and the state a cancelled checkout left.
+    // session, the table, the four defaults, the state a cancelled checkout left and the tab,
+    // which keeps an order that went out unanswered and is emptied once the host books it.
     struct RestaurantCheckout {
         const pos::Cart *cart = nullptr;
         qint64 sessionId = 0;
@@ -43,6 +38,7 @@ struct PosScreens {
         QString tableName;
         pos::PosDefaults defaults;
         std::optional<Json> state;
+        pos::TabLink tab;
     };
     // The page closes with {"order_complete": true}, or {"order_complete": false, "state": ...}.
     using RestaurantCheckoutFactory = std::function<QWidget *(const RestaurantCheckout &)>;

@@ -9,6 +9,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
@@ -77,6 +78,11 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     more->setMenu(menu);
     bar.row->addWidget(more);
     layout->addWidget(bar.bar);
+
+    // What this machine kept stands in for a host that cannot be read, and says so.
+    m_offline = new OfflineNote(this);
+    connect(m_offline, &OfflineNote::retryRequested, this, &PosRestaurantFloor::loadFloors);
+    layout->addWidget(m_offline);
 
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states, QStringLiteral("Loading Restaurant Floor...")));
@@ -175,6 +181,7 @@ void PosRestaurantFloor::loadFloors()
     m_tasks->latest<QList<Json>>(
         Floors, api::pos::listFloors(),
         [this](QList<Json> floors) {
+            m_offline->hide();
             if (const std::optional<qint64> floor = m_plan.floorsReceived(std::move(floors)))
                 loadTables(*floor);
             showFloors();
@@ -188,6 +195,8 @@ void PosRestaurantFloor::loadFloors()
                 if (const std::optional<qint64> floor = m_plan.floorsUnavailable())
                     loadTables(*floor);
             }
+            m_offline->showText(QStringLiteral("Offline: the floors could not be read (") + errorText(e)
+                                + QStringLiteral("); showing what this machine kept"));
             showFloors();
             showTables();
             m_states->setCurrentIndex(1);
@@ -204,9 +213,13 @@ void PosRestaurantFloor::loadTables(qint64 floorId)
             if (m_plan.tablesReceived(floorId, std::move(tables)))
                 showTables();
         },
-        [](const std::exception &e) {
+        [this, floorId](const std::exception &e) {
             if (!api::isRefusal(e))
                 qDebug().noquote() << "Error loading tables from server, using cached data: " + errorText(e);
+            // The floors' own failure, when there is one, says it already.
+            if (floorId == m_plan.selectedFloorId() && m_offline->text().isEmpty())
+                m_offline->showText(QStringLiteral("Offline: the tables could not be read (") + errorText(e)
+                                    + QStringLiteral("); showing what this machine kept"));
         });
 }
 

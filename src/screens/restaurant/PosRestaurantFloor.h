@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class OfflineNote;
 class QStackedWidget;
 class QToolButton;
 
@@ -56,6 +57,7 @@ private:
 
     QLabel *m_title = nullptr;
     QToolButton *m_designSwitch = nullptr;
+    OfflineNote *m_offline = nullptr;
     QStackedWidget *m_states = nullptr;
     QScrollArea *m_chipStrip = nullptr;
     QHBoxLayout *m_chipRow = nullptr;

@@ -9,6 +9,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -60,13 +61,22 @@ Json editorDefaultFloor()
     return floor;
 }
 
-// A switch the host keeps nothing for: shown as it stands, not to be changed.
+// A control for something the host keeps nothing for: disabled, and drawn faded in either theme.
+// The light theme draws a disabled value nearly as dark as an enabled one (a locked form's
+// values must stay readable), which would make these look like working switches.
+void notOffered(QWidget *control, const char *type)
+{
+    control->setEnabled(false);
+    control->setStyleSheet(QStringLiteral("%1:disabled { color: %2; }")
+                               .arg(QLatin1String(type), Theme::css(Theme::withAlpha(Theme::Role::Text, 0.45))));
+}
+
 QCheckBox *storedNothingSwitch(const QString &title, const QString &subtitle, bool on, QWidget *parent)
 {
     auto *box = new QCheckBox(title + QStringLiteral("\n") + subtitle, parent);
     box->setAccessibleName(title);
     box->setChecked(on);
-    box->setEnabled(false);
+    notOffered(box, "QCheckBox");
     return box;
 }
 } // namespace
@@ -89,6 +99,9 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     }
     layout->addWidget(bar.bar);
 
+    m_offline = new OfflineNote(this);
+    connect(m_offline, &OfflineNote::retryRequested, this, &PosTableManagement::loadFloors);
+    layout->addWidget(m_offline);
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states));
     auto *scroll = new QScrollArea(m_states);
@@ -160,7 +173,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
                                   settings.frame);
     merge->setObjectName(QStringLiteral("mergeTables"));
     merge->setAccessibleName(QStringLiteral("Merge Tables"));
-    merge->setEnabled(false);
+    notOffered(merge, "QPushButton");
     settings.body->addWidget(merge);
     column->addWidget(settings.frame);
 
@@ -198,16 +211,26 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     m_states->addWidget(scroll);
     layout->addWidget(m_states, 1);
 
+    loadFloors();
+}
+
+void PosTableManagement::loadFloors()
+{
     m_tasks->latest<QList<Json>>(
         Floors, api::pos::listFloors(),
         [this](QList<Json> floors) {
+            m_offline->hide();
             m_floors = floors.isEmpty() ? QList<Json>{editorDefaultFloor()} : std::move(floors);
             loaded();
         },
         [this](const std::exception &e) {
             // A refusal leaves no floor to choose; a host out of reach leaves the default one.
-            if (!api::isRefusal(e))
+            const bool refused = api::isRefusal(e);
+            if (!refused)
                 m_floors = {editorDefaultFloor()};
+            m_offline->showText(QStringLiteral("Offline: the floors could not be read (") + errorText(e)
+                                + (refused ? QStringLiteral("); no floor can be chosen")
+                                           : QStringLiteral("); only the default floor is offered")));
             loaded();
         });
 }

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class OfflineNote;
 class QStackedWidget;
 class QToolButton;
 
@@ -31,6 +32,7 @@ public:
     void remove();
 
 private:
+    void loadFloors();
     void loaded();
     void fill();
     void chooseStatus(const QString &status);
@@ -44,6 +46,7 @@ private:
 
     QLabel *m_title = nullptr;
     QToolButton *m_delete = nullptr;
+    OfflineNote *m_offline = nullptr;
     QStackedWidget *m_states = nullptr;
     QLineEdit *m_name = nullptr;
     QLabel *m_nameError = nullptr;

@@ -7,6 +7,7 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -187,6 +188,13 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
             parts << QStringLiteral("Configured");
         return parts.join(QStringLiteral(", "));
     });
+    // A load that failed stands in for the list, with a way to try again: never the bare
+    // information card, as if nothing were configured.
+    m_loadFailed = new LoadFailedView(body);
+    connect(m_loadFailed, &LoadFailedView::retryRequested, this, &PaymentAcquirersScreen::loadAcquirers);
+    m_loadFailed->hide();
+    column->addWidget(m_loadFailed);
+
     m_view = new QListView(body);
     m_view->setObjectName(QStringLiteral("acquirerCards"));
     m_view->setAccessibleName(QStringLiteral("Payment Acquirers"));
@@ -255,10 +263,10 @@ void PaymentAcquirersScreen::loadAcquirers()
         Load, api::pos::loadAcquirers(),
         [this](api::pos::AcquirerLists lists) {
             m_loaded = true;
-            if (lists.templates)
-                m_templates = std::move(*lists.templates);
-            if (lists.configured)
-                m_configured = std::move(*lists.configured);
+            m_hasLists = true;
+            m_loadFailed->hide();
+            m_templates = std::move(lists.templates);
+            m_configured = std::move(lists.configured);
             const int kept = m_view->currentIndex().row();
             std::vector<Json> rows;
             for (const pos::AcquirerTemplate &t : m_templates)
@@ -271,9 +279,18 @@ void PaymentAcquirersScreen::loadAcquirers()
             showState();
         },
         [this](const std::exception &e) {
-            // Nothing is shown to the user: the list stays as it was.
             m_loaded = true;
             qDebug().noquote() << "Error loading acquirers:" << errorText(e);
+            const QString text = QStringLiteral("Error loading payment acquirers: ") + errorText(e);
+            if (m_hasLists) {
+                // The lists shown stay; the bar says they could not be read again.
+                MessageBar::show(this, text);
+            } else {
+                m_loadFailed->setError(text);
+                m_loadFailed->show();
+                m_view->hide();
+                m_actions->hide();
+            }
             showState();
         });
     showState();
@@ -305,9 +322,11 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &n
             // The form stays open with what was typed.
             if (form)
                 form->setSaving(false);
+            // The reason once: a refusal that says no more than its own words stands alone.
             const auto *failure = dynamic_cast<const api::ApiError *>(&e);
-            MessageBar::showError(this, QStringLiteral("Failed to save configuration: ")
-                                            + (failure && api::isRefusal(e) ? failure->message() : errorText(e)));
+            const QString reason = failure && api::isRefusal(e) ? failure->message() : errorText(e);
+            const QString refused = QStringLiteral("Failed to save configuration");
+            MessageBar::show(this, reason == refused ? refused : refused + QStringLiteral(": ") + reason);
         });
 }
 
@@ -330,7 +349,7 @@ void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
                     MessageBar::show(this, name + QStringLiteral(" configuration deleted"));
                     loadAcquirers();
                 },
-                [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Failed to delete configuration")); });
+                [this](const std::exception &) { MessageBar::show(this, QStringLiteral("Failed to delete configuration")); });
         });
     if (!asked)
         box->deleteLater();

@@ -10,6 +10,7 @@
 #include <optional>
 #include "core/pos/Acquirers.h"
 
+class LoadFailedView;
 class PageTasks;
 class QCheckBox;
 class QLabel;
@@ -71,6 +72,8 @@ private:
     QList<pos::AcquirerTemplate> m_templates;
     QList<Json> m_configured;
     bool m_loaded = false;
+    bool m_hasLists = false;  // a load has answered: its lists stay through a reload that fails
+    LoadFailedView *m_loadFailed = nullptr;
 
     QStackedWidget *m_states = nullptr;
     RecordTableModel *m_model = nullptr;

@@ -202,7 +202,7 @@ void ConfigMethodsTab::showMethods()
         QString text = (method.name.isEmpty() ? QStringLiteral("Unnamed") : method.name) + QStringLiteral("\nType: ")
                        + (method.type.isEmpty() ? QStringLiteral("N/A") : method.type) + QStringLiteral(" | Code: ")
                        + (method.code.isEmpty() ? QStringLiteral("N/A") : method.code);
-        const bool cash = method.type.compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
+        const bool cash = method.isCash();
         if (cash && on && m_draft.config.enableDenominations)
             text += QStringLiteral("\nDenominations enabled");
         auto *item = new QListWidgetItem(text, m_methods);

@@ -27,6 +27,14 @@
 
 namespace ordersScreen {
 
+// An amount of an order or a line in the organisation's pattern; one the host did not send is
+// "0.00" alone, not a zero dressed as a figure it gave.
+QString orderMoney(const Json &record, const char *key)
+{
+    const Json &value = json::at(record, key);
+    return value.is_null() ? QStringLiteral("0.00") : money::formatCurrency(Money::fromJson(value));
+}
+
 QString orderDate(const QString &text)
 {
     return dates::formatIsoText(text, QStringLiteral("MMM d, yyyy HH:mm"), QLocale(QLocale::English, QLocale::UnitedStates));
@@ -46,7 +54,7 @@ void paintOrder(const CardDelegate::Card &c)
     QFont bold = c.font;
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
-    const QString total = money::formatCurrency(o.total);
+    const QString total = orderMoney(o.raw, "total");
     const int totalWidth = boldMetrics.horizontalAdvance(total);
     c.painter->setFont(bold);
     c.painter->setPen(c.text);
@@ -65,7 +73,7 @@ void paintOrder(const CardDelegate::Card &c)
 QString lineSubtitle(const Json &line)
 {
     return QStringLiteral("Qty: ") + json::textOrEmpty(json::at(line, "quantity")) + QStringLiteral(" | Price: ")
-           + money::formatCurrency(Money::fromJson(json::at(line, "price")));
+           + orderMoney(line, "price");
 }
 
 QString lineTitle(const Json &line)
@@ -77,7 +85,7 @@ QString lineTitle(const Json &line)
 void paintLine(const CardDelegate::Card &c)
 {
     const QFontMetrics fm(c.font);
-    const QString total = money::formatCurrency(Money::fromJson(json::at(c.row, "total")));
+    const QString total = orderMoney(c.row, "total");
     const int totalWidth = fm.horizontalAdvance(total);
     const QRect text(c.content.left(), c.content.top(), c.content.width() - totalWidth - 12, fm.height());
     c.painter->setPen(c.text);
@@ -118,7 +126,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     m_model->setPageSize(0);
     m_model->setAccessibleText([](const list::RecordSet &records, int record) {
         const pos::PosOrder o = pos::PosOrder::fromJson(records.rows()[size_t(record)]);
-        return QStringList{title(o), statusLine(o), orderDate(o.createdAt), money::formatCurrency(o.total)}.join(QStringLiteral(", "));
+        return QStringList{title(o), statusLine(o), orderDate(o.createdAt), orderMoney(o.raw, "total")}.join(QStringLiteral(", "));
     });
     m_view = new QListView(body);
     m_view->setObjectName(QStringLiteral("orderCards"));
@@ -160,7 +168,7 @@ QWidget *PosOrdersScreen::buildDetails()
     m_lineModel->setPageSize(0);
     m_lineModel->setAccessibleText([](const list::RecordSet &records, int record) {
         const Json &line = records.rows()[size_t(record)];
-        return QStringList{lineTitle(line), lineSubtitle(line), money::formatCurrency(Money::fromJson(json::at(line, "total")))}
+        return QStringList{lineTitle(line), lineSubtitle(line), orderMoney(line, "total")}
             .join(QStringLiteral(", "));
     });
     m_lines = new QListView(m_details);
@@ -216,8 +224,8 @@ void PosOrdersScreen::showDetails()
     m_lineModel->setRows(std::move(lines));
     m_lines->setVisible(!o->lines.isEmpty());
     m_totals->setText(QStringLiteral("Subtotal: %1\nTax: %2\nDiscount: %3")
-                          .arg(money::formatCurrency(o->subtotal), money::formatCurrency(o->taxTotal),
-                               money::formatCurrency(o->discountTotal)));
+                          .arg(ordersScreen::orderMoney(o->raw, "subtotal"), ordersScreen::orderMoney(o->raw, "tax_total"),
+                               ordersScreen::orderMoney(o->raw, "discount_total")));
     m_refund->setVisible(o->isDraft());
 }
 

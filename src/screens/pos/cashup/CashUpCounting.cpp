@@ -1,6 +1,7 @@
 #include "screens/pos/cashup/CashUpCounting.h"
 
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/Theme.h"
 
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,6 +28,52 @@ QLabel *countingLabel(const QString &text, QWidget *parent)
 
 QString countingInk(Theme::Role role) { return QStringLiteral("color: %1;").arg(Theme::css(role)); }
 
+// A count is typed in place, digits only, over a "0" hint; every keystroke counts at once, so the
+// counted cash, the variance and "Complete Cash Up" follow the typing, not only the commit.
+class CountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), editor));
+        editor->setPlaceholderText(QStringLiteral("0"));
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        editor->setInputMethodHints(Qt::ImhDigitsOnly);
+        editor->setAccessibleName(index.data(Qt::ToolTipRole).toString());
+        const QPersistentModelIndex at(index);
+        QObject::connect(editor, &QLineEdit::textEdited, editor, [at](const QString &text) {
+            if (at.isValid())
+                const_cast<QAbstractItemModel *>(at.model())->setData(at, text, Qt::EditRole);
+        });
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *field = static_cast<QLineEdit *>(editor);
+        const QString count = index.data(Qt::DisplayRole).toString();
+        if (field->text() != count)
+            field->setText(count);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    }
+
+protected:
+    // An uncounted cell shows the same faint "0" as its editor, so each row reads as a field to
+    // fill before it is touched.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty()) {
+            option->text = QStringLiteral("0");
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+        }
+    }
+};
+
 // A tinted box with a coloured edge: the adjustments held and a significant variance.
 void countingTint(QLabel *box, Theme::Role ink, Theme::Role fill)
 {
@@ -35,6 +83,17 @@ void countingTint(QLabel *box, Theme::Role ink, Theme::Role fill)
 } // namespace
 
 QString cashUpMoney(Money amount) { return money::formatRand(amount); }
+
+LoadingIndicator *addButtonSpinner(QPushButton *button)
+{
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 0, 0, 0);
+    auto *spinner = new LoadingIndicator(button->palette().color(QPalette::ButtonText), 18, button);
+    row->addWidget(spinner);
+    row->addStretch(1);
+    spinner->hide();
+    return spinner;
+}
 
 QWidget *cashUpCard(const QString &title, QWidget *parent, QVBoxLayout **content)
 {
@@ -107,9 +166,9 @@ QVariant DenominationCountModel::data(const QModelIndex &index, int role) const
     const pos::DenominationCount &d = m_cashUp->denominations.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-        case Value: return cashUpMoney(d.value);
-        case Count: return role == Qt::EditRole || d.count > 0 ? QString::number(d.count) : QString();
-        case Total: return cashUpMoney(d.total());
+        case Value: return role == Qt::DisplayRole ? cashUpMoney(d.value) + QStringLiteral("  ×") : cashUpMoney(d.value);
+        case Count: return d.count > 0 ? QString::number(d.count) : QString();
+        case Total: return QStringLiteral("=  ") + cashUpMoney(d.total());
         }
     }
     if (role == Qt::TextAlignmentRole)
@@ -166,6 +225,7 @@ CashUpCounting::CashUpCounting(pos::CashUp *cashUp, QWidget *parent) : QWidget(p
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_table->setItemDelegateForColumn(DenominationCountModel::Count, new CountDelegate(m_table));
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->addWidget(m_table);
@@ -203,6 +263,7 @@ CashUpCounting::CashUpCounting(pos::CashUp *cashUp, QWidget *parent) : QWidget(p
     m_complete->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
                                   .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_complete, &QPushButton::clicked, this, &CashUpCounting::completeRequested);
+    m_completeSpinner = addButtonSpinner(m_complete);
     layout->addWidget(m_complete);
     m_note = countingLabel(QStringLiteral("Cash variance detected. Manager approval required to complete."), this);
     m_note->setObjectName(QStringLiteral("approvalNote"));
@@ -261,7 +322,11 @@ QWidget *CashUpCounting::buildAdjustments()
     auto *in = new QPushButton(Icons::icon(Icons::Plus), QStringLiteral("Put Money In"), card);
     in->setObjectName(QStringLiteral("putMoneyIn"));
     in->setAccessibleName(in->text());
-    in->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::css(Theme::Role::InfoSurface)));
+    // A light green, as the red of "Take Money Out" is a light red: the success colour over the card.
+    const QColor success = Theme::color(Theme::Role::Success), ground = Theme::color(Theme::Role::Card);
+    const auto mix = [](int a, int b) { return (a * 22 + b * 78) / 100; };
+    const QColor lightGreen(mix(success.red(), ground.red()), mix(success.green(), ground.green()), mix(success.blue(), ground.blue()));
+    in->setStyleSheet(QStringLiteral("background: %1;").arg(lightGreen.name()));
     auto *out = new QPushButton(Icons::icon(Icons::Xmark), QStringLiteral("Take Money Out"), card);
     out->setObjectName(QStringLiteral("takeMoneyOut"));
     out->setAccessibleName(out->text());
@@ -376,6 +441,7 @@ void CashUpCounting::refresh()
     m_varianceBox->setVisible(significant);
 
     m_complete->setText(m_processing ? QStringLiteral("Processing...") : QStringLiteral("Complete Cash Up"));
+    m_completeSpinner->setVisible(m_processing);
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setEnabled(!m_processing && c.canComplete(m_manager));
     m_note->setVisible(!c.canComplete(m_manager));

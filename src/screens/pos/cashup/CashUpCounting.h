@@ -7,6 +7,7 @@
 #include <QWidget>
 #include "core/pos/CashUp.h"
 
+class LoadingIndicator;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,6 +92,7 @@ private:
     QLabel *m_variance = nullptr;
     QLabel *m_varianceBox = nullptr;
     QPushButton *m_complete = nullptr;
+    LoadingIndicator *m_completeSpinner = nullptr;
     QLabel *m_note = nullptr;
 };
 
@@ -98,5 +100,7 @@ private:
 QString cashUpMoney(Money amount);
 // A titled card of the cash-up screens, with the layout its content goes into.
 QWidget *cashUpCard(const QString &title, QWidget *parent, QVBoxLayout **content);
+// A small busy indicator inside a button, at its start, shown while its request runs.
+LoadingIndicator *addButtonSpinner(QPushButton *button);
 // A label-and-value row of a card; the value label is returned.
 QLabel *cashUpRow(QVBoxLayout *card, const QString &label, bool large = false, QLabel **labelOut = nullptr);

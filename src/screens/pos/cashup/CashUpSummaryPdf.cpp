@@ -13,7 +13,7 @@ void summaryHeading(PdfDocumentBuilder &pdf, const QString &text)
 }
 } // namespace
 
-QByteArray cashUpSummaryPdf(const pos::CashUpSession &session, const pos::CashUp &cashUp,
+QByteArray cashUpSummaryPdf(const pos::CashUpSession &session, const pos::CashUp &cashUp, const pos::ClosedFigures &figures,
                             const QList<pos::PosOrder> &orders, const QDateTime &printedAt)
 {
     const auto rand = [](Money m) { return money::formatRand(m); };
@@ -49,12 +49,12 @@ QByteArray cashUpSummaryPdf(const pos::CashUpSession &session, const pos::CashUp
     }
 
     summaryHeading(pdf, QStringLiteral("TOTALS"));
-    pdf.text(QStringLiteral("Counted Cash: ") + rand(cashUp.countedCash()));
+    pdf.text(QStringLiteral("Counted Cash: ") + rand(figures.counted));
     pdf.text(QStringLiteral("Expected Cash: ") + rand(cashUp.expectedCash));
-    pdf.text(QStringLiteral("Variance: ") + rand(cashUp.variance()), {.size = kSummaryBody, .bold = true});
-    if (cashUp.isSignificant()) {
+    pdf.text(QStringLiteral("Variance: ") + rand(figures.variance), {.size = kSummaryBody, .bold = true});
+    if (figures.significant) {
         pdf.gap(8);
-        pdf.text(cashUp.isShortage() ? QStringLiteral("SHORTAGE DETECTED") : QStringLiteral("OVERAGE DETECTED"),
+        pdf.text(figures.shortage ? QStringLiteral("SHORTAGE DETECTED") : QStringLiteral("OVERAGE DETECTED"),
                  {.size = kSummaryBody, .bold = true});
     }
     pdf.divider();

@@ -8,5 +8,6 @@
 #include "core/pos/CashUp.h"
 #include "core/pos/PosOrder.h"
 
-QByteArray cashUpSummaryPdf(const pos::CashUpSession &session, const pos::CashUp &cashUp,
+// The totals are `figures`, as the completed view shows them.
+QByteArray cashUpSummaryPdf(const pos::CashUpSession &session, const pos::CashUp &cashUp, const pos::ClosedFigures &figures,
                             const QList<pos::PosOrder> &orders, const QDateTime &printedAt = QDateTime::currentDateTime());

@@ -28,10 +28,15 @@ DenominationCalculatorDialog::DenominationCalculatorDialog(QList<Money> denomina
     setObjectName(QStringLiteral("denominationCalculator"));
     setWindowTitle(QStringLiteral("Denomination Calculator"));
     setModal(true);
-    resize(400, 500);
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    // The content keeps its size, 400 by 500; the rows scroll inside it.
+    auto *content = new QWidget(this);
+    content->setFixedSize(400, 500);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(content);
 
-    auto *totalPanel = new QFrame(this);
+    auto *totalPanel = new QFrame(content);
     totalPanel->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 6px; }").arg(Theme::css(Theme::Role::InfoSurface)));
     auto *totalRow = new QHBoxLayout(totalPanel);
     QLabel *totalCaption = calculatorLabel(QStringLiteral("Total:"), totalPanel);
@@ -49,7 +54,7 @@ DenominationCalculatorDialog::DenominationCalculatorDialog(QList<Money> denomina
     layout->addWidget(totalPanel);
 
     // A fixed handful of face values, each a row of two keys: a keypad rather than a list.
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rows = new QWidget(scroll);
@@ -82,7 +87,7 @@ DenominationCalculatorDialog::DenominationCalculatorDialog(QList<Money> denomina
     scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
 
-    m_clear = new QPushButton(QStringLiteral("Clear All"), this);
+    m_clear = new QPushButton(QStringLiteral("Clear All"), content);
     m_clear->setObjectName(QStringLiteral("clearAll"));
     m_clear->setAccessibleName(m_clear->text());
     m_clear->setFlat(true);
@@ -108,7 +113,7 @@ DenominationCalculatorDialog::DenominationCalculatorDialog(QList<Money> denomina
     actions->addStretch(1);
     actions->addWidget(cancel);
     actions->addWidget(m_use);
-    layout->addLayout(actions);
+    outer->addLayout(actions);
     refresh();
 }
 

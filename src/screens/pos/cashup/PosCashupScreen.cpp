@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -131,10 +132,28 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
     mainLayout->addWidget(m_body, 1);
     m_views->addWidget(main);
     m_views->addWidget(buildCompleted());
+    m_views->addWidget(buildLoadFailed());
     connect(m_tasks, &PageTasks::busyChanged, this, &PosCashupScreen::showProcessing);
+    load();
+}
 
-    m_tasks->latest<api::pos::CashUpLoad>(Load, api::pos::loadCashUp(sessionId),
+void PosCashupScreen::load()
+{
+    m_views->setCurrentIndex(0);
+    m_tasks->latest<api::pos::CashUpLoad>(Load, api::pos::loadCashUp(m_sessionId),
                                           [this](api::pos::CashUpLoad load) { loaded(load); });
+}
+
+QWidget *PosCashupScreen::buildLoadFailed()
+{
+    auto *page = new QWidget(m_views);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeTitleBar(page, QStringLiteral("Cash Up")).bar);
+    m_loadError = new LoadFailedView(page);
+    connect(m_loadError, &LoadFailedView::retryRequested, this, &PosCashupScreen::load);
+    layout->addWidget(m_loadError, 1);
+    return page;
 }
 
 PosCashupScreen::~PosCashupScreen() = default;
@@ -163,6 +182,7 @@ QWidget *PosCashupScreen::buildPreCashUp()
     m_recalculate->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px; padding: 8px; }")
                                      .arg(Theme::css(Theme::Role::Warning)));
     connect(m_recalculate, &QPushButton::clicked, this, &PosCashupScreen::recalculate);
+    m_recalculateSpinner = addButtonSpinner(m_recalculate);
     m_start = cashUpButton(Icons::Play, QStringLiteral("Start Cash Up"), QStringLiteral("startCashUp"), Theme::Role::SuccessFill,
                            m_managerActions);
     connect(m_start, &QPushButton::clicked, this, &PosCashupScreen::start);
@@ -229,7 +249,18 @@ void PosCashupScreen::loaded(const api::pos::CashUpLoad &load)
     m_manager = load.manager;
     m_cashUp.denominations = load.denominations;
     m_orders = load.orders;
+    // The drawer is never counted, nor the cash-up completed, against figures that were not read.
+    if (!load.sessionFailure.isEmpty()) {
+        showLoadFailure(QStringLiteral("Error loading session data: ") + load.sessionFailure);
+        return;
+    }
     showSession(load.session.value_or(m_record));
+}
+
+void PosCashupScreen::showLoadFailure(const QString &text)
+{
+    m_loadError->setError(text);
+    m_views->setCurrentIndex(3);
 }
 
 void PosCashupScreen::showSession(const Json &record)
@@ -241,6 +272,10 @@ void PosCashupScreen::showSession(const Json &record)
                            cashUpMoney(m_cashUp.expectedCash)};
     for (int i = 0; i < 5; ++i)
         m_preRows[i]->setText(pre[i]);
+    if (!m_session.figuresRead) {
+        showLoadFailure(QStringLiteral("The session's figures could not be read: the cash cannot be counted against them"));
+        return;
+    }
     m_counting->setSession(m_session, m_manager);
     showStage();
 }
@@ -248,16 +283,13 @@ void PosCashupScreen::showSession(const Json &record)
 void PosCashupScreen::showStage()
 {
     if (m_session.stage == pos::CashUpStage::Completed) {
-        // Figures counted elsewhere are not known here: they show as nothing counted.
-        const Money counted = m_completedHere ? m_cashUp.countedCash() : Money();
-        const Money variance = m_completedHere ? m_cashUp.variance() : Money();
+        const pos::ClosedFigures figures = pos::closedFigures(m_cashUp, m_completedHere);
         const QString done[] = {QString::number(m_sessionId), cashUpMoney(m_session.totalSales), cashUpMoney(m_cashUp.expectedCash),
-                                cashUpMoney(counted), cashUpMoney(variance)};
+                                cashUpMoney(figures.counted), cashUpMoney(figures.variance)};
         for (int i = 0; i < 5; ++i)
             m_doneRows[i]->setText(done[i]);
-        const bool significant = m_completedHere && m_cashUp.isSignificant();
         m_doneRows[4]->setStyleSheet(
-            QStringLiteral("color: %1;").arg(Theme::css(significant ? Theme::Role::Error : Theme::Role::Success)));
+            QStringLiteral("color: %1;").arg(Theme::css(figures.significant ? Theme::Role::Error : Theme::Role::Success)));
         m_views->setCurrentIndex(2);
         return;
     }
@@ -276,6 +308,11 @@ void PosCashupScreen::showProcessing()
     const bool processing = m_tasks->isBusy(Recalculate) || m_tasks->isBusy(Start) || m_tasks->isBusy(Complete)
                             || m_tasks->isBusy(Restart);
     m_recalculate->setEnabled(!processing);
+    // The spinner stands where the icon was while the totals are worked out.
+    m_recalculateSpinner->setVisible(m_tasks->isBusy(Recalculate));
+    m_recalculate->setIcon(m_tasks->isBusy(Recalculate)
+                               ? QIcon()
+                               : Icons::icon(Icons::RotateRight, Icons::Style::Solid, Theme::color(Theme::Role::Warning)));
     m_start->setEnabled(!processing);
     m_start->setText(processing ? QStringLiteral("Processing...") : QStringLiteral("Start Cash Up"));
     m_start->setAccessibleName(m_start->text());
@@ -320,7 +357,9 @@ void PosCashupScreen::reloadSession()
     m_tasks->latest<std::optional<Json>>(Load, api::pos::getSession(m_sessionId), [this](std::optional<Json> session) {
         if (session)
             showSession(*session);
-    }, [](const std::exception &) {});
+    }, [this](const std::exception &e) {
+        MessageBar::showError(this, QStringLiteral("Error loading session data: ") + errorText(e));
+    });
 }
 
 void PosCashupScreen::start()
@@ -437,7 +476,8 @@ void PosCashupScreen::openCalculator()
 
 void PosCashupScreen::printSummary()
 {
-    const QByteArray pdf = cashUpSummaryPdf(m_session, m_cashUp, m_orders);
+    // The same figures the completed view shows.
+    const QByteArray pdf = cashUpSummaryPdf(m_session, m_cashUp, pos::closedFigures(m_cashUp, m_completedHere), m_orders);
     m_tasks->exclusive<bool>(
         Print, [&] { return DocumentPrinters::instance().printPdf(this, pdf, QStringLiteral("Cash Up Summary")); }, [](bool) {},
         [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error printing cashup summary: ") + errorText(e)); });

@@ -11,6 +11,7 @@
 #include "core/pos/PosOrder.h"
 
 class CashUpCounting;
+class LoadFailedView;
 class PageTasks;
 class QLabel;
 class QPushButton;
@@ -43,7 +44,11 @@ private:
     enum Request { Load, Confirm, Recalculate, Start, Complete, Restart, Ask, Print };
     QWidget *buildPreCashUp();
     QWidget *buildCompleted();
+    QWidget *buildLoadFailed();
+    // The whole load: the level, the session, the denominations, the orders ("Retry" too).
+    void load();
     void loaded(const api::pos::CashUpLoad &load);
+    void showLoadFailure(const QString &text);
     void showSession(const Json &record);
     void showStage();
     void showProcessing();
@@ -63,7 +68,7 @@ private:
     bool m_completedHere = false;
     PageTasks *m_tasks = nullptr;
 
-    QStackedWidget *m_views = nullptr;   // loading, cash-up, completed
+    QStackedWidget *m_views = nullptr;   // loading, cash-up, completed, a load that failed
     QStackedWidget *m_body = nullptr;    // before the start, counting
     QToolButton *m_startAction = nullptr;
     QToolButton *m_restartAction = nullptr;
@@ -71,7 +76,9 @@ private:
     QWidget *m_managerActions = nullptr;
     QWidget *m_managerNotice = nullptr;
     QPushButton *m_recalculate = nullptr;
+    QWidget *m_recalculateSpinner = nullptr;
     QPushButton *m_start = nullptr;
     CashUpCounting *m_counting = nullptr;
     QLabel *m_doneRows[5] = {};
+    LoadFailedView *m_loadError = nullptr;
 };

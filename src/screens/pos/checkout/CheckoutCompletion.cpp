@@ -1,14 +1,14 @@
 #include "screens/pos/checkout/CheckoutCompletion.h"
 
-#include "core/Money.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
-#include "screens/pos/PosScreens.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
 QLabel *completionLine(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(parent);
@@ -19,78 +19,89 @@ QLabel *completionLine(QWidget *parent, const QString &name)
     return label;
 }
 
-QLabel *addCompletionHeading(QVBoxLayout *layout, QWidget *view, int iconSize, const QColor &titleColour)
+QPushButton *outputButton(char32_t glyph, const QString &text, const QString &name, QWidget *parent)
 {
-    auto *icon = new QLabel(view);
-    icon->setPixmap(Icons::pixmap(Icons::CircleCheck, Icons::Style::Solid, iconSize, Theme::color(Theme::Role::Success)));
+    auto *b = new QPushButton(Icons::icon(glyph), text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    return b;
+}
+} // namespace
+
+CheckoutCompletion::CheckoutCompletion(QWidget *parent, CompletionTexts texts) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(500);
+    auto *layout = new QVBoxLayout(column);
+    auto *icon = new QLabel(column);
+    icon->setPixmap(Icons::pixmap(Icons::CircleCheck, Icons::Style::Solid, 72, Theme::color(Theme::Role::Success)));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    QLabel *title = completionLine(view, QStringLiteral("completeTitle"));
+    QLabel *title = completionLine(column, QStringLiteral("completeTitle"));
     title->setText(QStringLiteral("Order Complete!"));
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
     title->setFont(big);
-    if (titleColour.isValid())
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(titleColour.name()));
     layout->addWidget(title);
-    return title;
-}
 
-CheckoutCompletion::CheckoutCompletion(QWidget *parent) : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    addCompletionHeading(layout, this, 64);
-    m_receipt = completionLine(this, QStringLiteral("receiptNumber"));
-    m_total = completionLine(this, QStringLiteral("completedTotal"));
-    m_paid = completionLine(this, QStringLiteral("completedPaid"));
-    m_change = completionLine(this, QStringLiteral("completedChange"));
+    m_table = completionLine(column, QStringLiteral("completedTable"));
+    m_receipt = completionLine(column, QStringLiteral("receiptNumber"));
+    m_total = completionLine(column, QStringLiteral("completedTotal"));
+    m_paid = completionLine(column, QStringLiteral("completedPaid"));
+    m_change = completionLine(column, QStringLiteral("completedChange"));
     QFont changeFont = m_change->font();
     changeFont.setBold(true);
     changeFont.setPointSizeF(changeFont.pointSizeF() * 1.4);
     m_change->setFont(changeFont);
     m_change->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Info)));
-    m_failures = completionLine(this, QStringLiteral("rewardFailures"));
+    m_failures = completionLine(column, QStringLiteral("rewardFailures"));
     m_failures->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     m_failures->hide();
-    for (QLabel *l : {m_receipt, m_total, m_paid, m_change, m_failures})
+    for (QLabel *l : {m_table, m_receipt, m_total, m_paid, m_change, m_failures})
         layout->addWidget(l);
 
-    m_output = new QVBoxLayout;
-    layout->addLayout(m_output);
-    m_newOrder = new QPushButton(QStringLiteral("New Order"), this);
+    // The receipt's buttons wrap under each other when the window is narrow.
+    auto *row = new QHBoxLayout;
+    QPushButton *print = outputButton(Icons::Print, QStringLiteral("Print Receipt"), QStringLiteral("printReceipt"), column);
+    print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px 12px; }")
+                             .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
+    print->setIcon(Icons::icon(Icons::Print, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
+    QPushButton *email = outputButton(Icons::Envelope, texts.email, QStringLiteral("emailReceipt"), column);
+    QPushButton *sms = outputButton(Icons::MobileScreen, texts.sms, QStringLiteral("smsReceipt"), column);
+    row->addStretch(1);
+    for (QPushButton *b : {print, email, sms}) {
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    m_newOrder = new QPushButton(QStringLiteral("New Order"), column);
     m_newOrder->setObjectName(QStringLiteral("newOrder"));
     m_newOrder->setAccessibleName(m_newOrder->text());
-    m_newOrder->setMinimumWidth(220);
-    layout->addWidget(m_newOrder, 0, Qt::AlignCenter);
-    layout->addStretch(1);
+    m_newOrder->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 10px; font-weight: bold; }")
+                                  .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
+    layout->addWidget(m_newOrder);
+
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    connect(print, &QPushButton::clicked, this, &CheckoutCompletion::printRequested);
+    connect(email, &QPushButton::clicked, this, [this] { emit sendRequested(false); });
+    connect(sms, &QPushButton::clicked, this, [this] { emit sendRequested(true); });
     connect(m_newOrder, &QPushButton::clicked, this, &CheckoutCompletion::newOrder);
 }
 
-void CheckoutCompletion::showSale(const Json &receipt, Money total, Money paid, Money change)
+void CheckoutCompletion::showOrder(const CompletedOrder &order)
 {
-    m_receipt->setText(QStringLiteral("Receipt: ") + json::str(receipt, "receipt_number"));
-    m_total->setText(QStringLiteral("Total: ") + money::formatRand(total));
-    m_paid->setText(QStringLiteral("Paid: ") + money::formatRand(paid));
-    m_change->setText(QStringLiteral("Change: ") + money::formatRand(change));
-    m_change->setVisible(change.isPositive());
-    while (QLayoutItem *item = m_output->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    // The receipt output belongs to the printing side; until it is installed the button says
-    // what would be there and does nothing, so no receipt is ever reported printed.
-    if (const PosScreens::ReceiptOutputFactory &factory = PosScreens::receiptOutputFactory()) {
-        m_output->addWidget(factory(receipt, this));
-    } else {
-        auto *print = new QPushButton(Icons::icon(Icons::Print), QStringLiteral("Print Receipt"), this);
-        print->setObjectName(QStringLiteral("printReceipt"));
-        print->setAccessibleName(print->text());
-        print->setEnabled(false);
-        print->setMinimumWidth(220);
-        m_output->addWidget(print, 0, Qt::AlignCenter);
-    }
+    m_table->setText(order.tableLine);
+    m_table->setVisible(!order.tableLine.isEmpty());
+    m_receipt->setText(QStringLiteral("Receipt: ") + order.receiptNumber);
+    m_total->setText(QStringLiteral("Total: ") + money::formatRand(order.total));
+    m_paid->setText(QStringLiteral("Paid: ") + money::formatRand(order.paid));
+    m_change->setText(QStringLiteral("Change: ") + money::formatRand(order.change));
+    m_change->setVisible(order.change.isPositive());
 }
 
 void CheckoutCompletion::addFailure(const QString &text)

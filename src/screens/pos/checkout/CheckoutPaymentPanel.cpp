@@ -2,6 +2,7 @@
 
 #include "core/pos/Balance.h"
 #include "core/pos/Payments.h"
+#include "screens/partials/AccessibleCaption.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
@@ -53,7 +54,7 @@ QWidget *summaryRow(const QString &text, const QString &name, QLabel *&amount, Q
     amount->setObjectName(name);
     amount->setTextFormat(Qt::PlainText);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setAccessibleName(text);
+    readWithCaption(amount, label);
     QString css = QStringLiteral("color: %1;").arg(Theme::css(role));
     if (large) {
         QFont f = label->font();
@@ -119,6 +120,14 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_orderError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     m_orderError->hide();
     fixed->addWidget(m_orderError);
+    // What keeps the order from completing although it is paid (non-cash payments above the total).
+    m_blocked = new QLabel(this);
+    m_blocked->setObjectName(QStringLiteral("paymentsBlocked"));
+    m_blocked->setTextFormat(Qt::PlainText);
+    m_blocked->setWordWrap(true);
+    m_blocked->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    m_blocked->hide();
+    fixed->addWidget(m_blocked);
     m_add = panelButton(QStringLiteral("Add Payment"), QStringLiteral("addPayment"), QStringLiteral("Add Payment"), this);
     m_complete = panelButton(m_options.completeText, QStringLiteral("completeOrder"),
                              m_options.completeText.section(QStringLiteral(" ("), 0, 0), this);
@@ -184,7 +193,10 @@ QWidget *CheckoutPaymentPanel::buildAmount()
     row->addWidget(icon);
     m_typed = new QLabel(box);
     m_typed->setObjectName(QStringLiteral("typedAmount"));
-    m_typed->setAccessibleName(QStringLiteral("Amount"));
+    // Read as "Amount" and the figure; the caption is for screen readers only.
+    auto *typedCaption = new QLabel(QStringLiteral("Amount"), box);
+    typedCaption->hide();
+    readWithCaption(m_typed, typedCaption);
     QFont big = m_typed->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -276,7 +288,14 @@ void CheckoutPaymentPanel::showMethods()
         m_methodRow->addWidget(chip);
     }
     m_methodRow->addStretch(1);
+    // A chip chosen by a click and one ticked through its accessible action (which toggles it
+    // without a click) take the same road; the chip refresh ticks for the method already chosen
+    // changes nothing.
     connect(m_methodGroup, &QButtonGroup::idClicked, m_payments, &pos::Payments::chooseMethod);
+    connect(m_methodGroup, &QButtonGroup::idToggled, m_payments, [this](int id, bool checked) {
+        if (checked && m_payments->method() != id)
+            m_payments->chooseMethod(id);
+    });
     m_methodsBox->setVisible(!methods.isEmpty());
     m_noMethods->setVisible(methods.isEmpty());
     refresh();
@@ -305,6 +324,8 @@ bool CheckoutPaymentPanel::handleKey(QKeyEvent *event)
             return true;
         if (m_payments->remaining() > pos::paidTolerance)
             addPayment();
+        else if (auto blocked = m_payments->nonCashExcess())
+            MessageBar::showError(m_page, blocked->text, kPanelErrorMs);
         else
             emit completeRequested(false);
     } else if (key >= Qt::Key_F1 && key <= Qt::Key_F5 && m_options.quickAmounts) {
@@ -349,13 +370,17 @@ void CheckoutPaymentPanel::refresh()
     m_remaining->setText(money::formatRand(remaining));
     m_remaining->setStyleSheet(QStringLiteral("color: %1;")
                                    .arg(Theme::css(remaining.isPositive() ? Theme::Role::Error : Theme::Role::Success)));
-    m_change->setText(money::formatRand(p.change()));
-    m_changeRow->setVisible(p.change().isPositive());
-    m_changeBox->setText(QStringLiteral("CHANGE: ") + money::formatRand(p.change()));
-    m_changeBox->setVisible(p.change().isPositive());
+    const Money change = p.changeWithTyped();
+    m_change->setText(money::formatRand(change));
+    m_changeRow->setVisible(change.isPositive());
+    m_changeBox->setText(QStringLiteral("CHANGE: ") + money::formatRand(change));
+    m_changeBox->setVisible(change.isPositive());
     m_points->setText(QStringLiteral("%1 pts").arg(p.pointsToEarn()));
     m_pointsRow->setVisible(p.member().has_value());
     m_typed->setText(money::formatRand(p.typed()));
+    const std::optional<pos::Notice> blocked = p.nonCashExcess();
+    m_blocked->setText(blocked ? blocked->text : QString());
+    m_blocked->setVisible(blocked.has_value());
     if (m_methodGroup)
         for (QAbstractButton *chip : m_methodGroup->buttons())
             chip->setChecked(p.method() == m_methodGroup->id(chip));

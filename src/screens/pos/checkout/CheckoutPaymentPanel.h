@@ -80,5 +80,6 @@ private:
     QLabel *m_typed = nullptr;
     QLabel *m_changeBox = nullptr;
     QLabel *m_orderError = nullptr;
+    QLabel *m_blocked = nullptr;
     QPushButton *m_add = nullptr, *m_complete = nullptr, *m_payLater = nullptr;
 };

@@ -215,10 +215,10 @@ void CheckoutRewards::applyVoucher()
         if (code.isEmpty())
             return;
         // The voucher is checked against the cart total: the discounts come off that.
-        m_tasks->exclusive<std::optional<Json>>(
+        m_tasks->exclusive<api::pos::VoucherCheck>(
             VoucherLookup,
             [code, total = m_payments->cartTotal()] { return VoucherService::instance().validateVoucher(code, orgId(), total); },
-            [this](std::optional<Json> voucher) { voucherFound(voucher); },
+            [this](api::pos::VoucherCheck check) { voucherFound(check); },
             [this](const std::exception &e) {
                 MessageBar::showError(m_page, QStringLiteral("Error applying voucher: ") + errorText(e), kErrorMs);
             });
@@ -226,10 +226,14 @@ void CheckoutRewards::applyVoucher()
     dialog->open();
 }
 
-void CheckoutRewards::voucherFound(const std::optional<Json> &voucher)
+void CheckoutRewards::voucherFound(const api::pos::VoucherCheck &check)
 {
+    const std::optional<Json> &voucher = check.voucher;
     if (!voucher || !voucher->is_object()) {
-        MessageBar::showError(m_page, QStringLiteral("Invalid voucher code or voucher cannot be applied"), kErrorMs);
+        // The host's own reason when it gave one ("Voucher expired"), else the till's.
+        MessageBar::showError(m_page, !check.message.isEmpty() ? check.message
+                                                               : QStringLiteral("Invalid voucher code or voucher cannot be applied"),
+                              kErrorMs);
         return;
     }
     try {

@@ -5,6 +5,7 @@
 // or credited on the server: that waits for the booked order.
 #include <QDialog>
 #include <QWidget>
+#include "api/pos/Rewards.h"
 #include "core/Json.h"
 
 class PageTasks;
@@ -58,7 +59,7 @@ public:
 
 private:
     void refresh();
-    void voucherFound(const std::optional<Json> &voucher);
+    void voucherFound(const api::pos::VoucherCheck &check);
     void memberFound(const std::optional<Json> &member);
 
     pos::Payments *m_payments;

@@ -6,6 +6,7 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/NetworkImage.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
 #include "screens/pos/checkout/ReceiptPdf.h"
@@ -41,7 +42,10 @@ QCoro::Task<ReceiptPrintOutcome> printReceiptWithFallback(QPointer<QWidget> pare
     }
     if (!parent)
         co_return outcome;
-    const QByteArray pdf = receiptPdf(receipt);
+    const QImage logo = co_await fetchImage(json::str(json::at(receipt, "organisation"), "logo_url"));
+    if (!parent)
+        co_return outcome;
+    const QByteArray pdf = receiptPdf(receipt, logo);
     const bool sent = co_await DocumentPrinters::instance().printPdf(parent, pdf, QString());
     outcome.how = sent ? ReceiptPrinted::ThroughDialog : ReceiptPrinted::Cancelled;
     co_return outcome;
@@ -87,55 +91,24 @@ QCoro::Task<std::optional<QString>> askReceiptAddress(QWidget *parent, bool sms)
     co_return typed;
 }
 
-QPushButton *receiptOutputButton(char32_t glyph, const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(Icons::icon(glyph), text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    return b;
-}
 } // namespace
 
-ReceiptOutput::ReceiptOutput(Json receipt, QWidget *parent) : QWidget(parent), m_receipt(std::move(receipt))
+QCoro::Task<void> printSaleReceipt(QWidget *page, Json receipt)
 {
-    setObjectName(QStringLiteral("receiptOutput"));
-    m_tasks = new PageTasks(this);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_print = receiptOutputButton(Icons::Print, QStringLiteral("Print Receipt"), QStringLiteral("printReceipt"), this);
-    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 8px 12px; }")
-                               .arg(Theme::css(Theme::Role::InfoFill), Theme::css(Theme::Role::OnPrimary)));
-    m_print->setIcon(Icons::icon(Icons::Print, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
-    m_email = receiptOutputButton(Icons::Envelope, QStringLiteral("Email Receipt"), QStringLiteral("emailReceipt"), this);
-    m_sms = receiptOutputButton(Icons::MobileScreen, QStringLiteral("SMS Receipt"), QStringLiteral("smsReceipt"), this);
-    row->addStretch(1);
-    for (QPushButton *b : {m_print, m_email, m_sms})
-        row->addWidget(b);
-    row->addStretch(1);
-    connect(m_print, &QPushButton::clicked, this, &ReceiptOutput::print);
-    connect(m_email, &QPushButton::clicked, this, [this] { send(false); });
-    connect(m_sms, &QPushButton::clicked, this, [this] { send(true); });
-}
-
-void ReceiptOutput::print()
-{
-    const Json receipt = m_receipt;
-    m_tasks->exclusive<ReceiptPrintOutcome>(
-        Print, [this, receipt] { return printReceiptWithFallback(QPointer<QWidget>(this), receipt); },
-        [this](ReceiptPrintOutcome outcome) {
-            if (outcome.how == ReceiptPrinted::OnPrinter)
-                MessageBar::showSuccess(window(), QStringLiteral("Receipt printed successfully"));
-            else if (!outcome.missedPrinter.isEmpty())
-                // The PDF was offered in its place; the cashier still learns the printer missed it.
-                MessageBar::showError(window(), QStringLiteral("The receipt did not print on ") + outcome.missedPrinter, 2000);
-        },
-        [this](const std::exception &e) { MessageBar::showError(window(), QStringLiteral("Error printing receipt: ") + errorText(e), 2000); });
-}
-
-void ReceiptOutput::send(bool sms)
-{
-    const qint64 orderId = json::at(m_receipt, "order_id").is_number_integer() ? json::at(m_receipt, "order_id").get<qint64>() : 0;
-    sendReceiptFrom(this, m_tasks, Ask, Send, sms, orderId);
+    QPointer<QWidget> origin(page);
+    try {
+        const ReceiptPrintOutcome outcome = co_await printReceiptWithFallback(origin, std::move(receipt));
+        if (!origin)
+            co_return;
+        if (outcome.how == ReceiptPrinted::OnPrinter)
+            MessageBar::showSuccess(origin->window(), QStringLiteral("Receipt printed successfully"));
+        else if (!outcome.missedPrinter.isEmpty())
+            // The PDF was offered in its place; the cashier still learns the printer missed it.
+            MessageBar::showError(origin->window(), QStringLiteral("The receipt did not print on ") + outcome.missedPrinter, 2000);
+    } catch (const std::exception &e) {
+        if (origin)
+            MessageBar::showError(origin->window(), QStringLiteral("Error printing receipt: ") + errorText(e), 2000);
+    }
 }
 
 void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId)

@@ -16,13 +16,25 @@ QStringList receiptLines(const QString &text)
 }
 } // namespace
 
-QByteArray receiptPdf(const Json &receipt, const QDateTime &printedAt)
+QByteArray receiptPdf(const Json &receipt, const QImage &logo, const QDateTime &printedAt)
 {
     PdfDocumentBuilder pdf(PdfDocumentBuilder::PageFormat::receiptRoll());
-    QStringList header = receiptLines(json::str(receipt, "header"));
-    pdf.title(header.isEmpty() || header.first().isEmpty() ? QStringLiteral("POS RECEIPT") : header.first(), 16);
-    for (qsizetype i = 1; i < header.size(); ++i)
-        pdf.text(header.at(i), {.size = 10, .align = PdfAlign::Centre});
+    const PdfTextStyle centred{.size = 10, .align = PdfAlign::Centre};
+    if (!logo.isNull())
+        pdf.image(logo, 60).gap(6);
+    // Here "present" is any value at all: an empty one prints an empty line.
+    const Json &organisation = json::at(receipt, "organisation");
+    const auto present = [&organisation](const char *key) { return !json::at(organisation, key).is_null(); };
+    pdf.title(present("name") ? json::str(organisation, "name") : QStringLiteral("POS RECEIPT"), 16);
+    if (present("street1"))
+        pdf.text(json::str(organisation, "street1"), centred);
+    if (present("city"))
+        pdf.text(json::str(organisation, "city") + (present("zip") ? QLatin1Char(' ') + json::str(organisation, "zip") : QString()),
+                 centred);
+    if (present("phone"))
+        pdf.text(json::str(organisation, "phone"), centred);
+    for (const QString &line : receiptLines(json::str(receipt, "config_header")))
+        pdf.text(line, centred);
     pdf.gap(4);
     pdf.text(QStringLiteral("Receipt: ") + json::str(receipt, "receipt_number"), {.size = 10, .align = PdfAlign::Centre});
     pdf.text(printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), {.size = 10, .align = PdfAlign::Centre});
@@ -42,6 +54,8 @@ QByteArray receiptPdf(const Json &receipt, const QDateTime &printedAt)
     pdf.divider();
     pdf.row(QStringLiteral("Subtotal:"), receiptRand(json::at(receipt, "subtotal")));
     pdf.row(QStringLiteral("Tax:"), receiptRand(json::at(receipt, "tax")));
+    if (const Money discount = Money::fromJson(json::at(receipt, "discount")); discount.isPositive())
+        pdf.row(QStringLiteral("Discount:"), money::formatRand(-discount));
     pdf.divider();
     pdf.row(QStringLiteral("TOTAL:"), receiptRand(json::at(receipt, "total")), {.size = 14, .bold = true});
     pdf.divider();

@@ -63,7 +63,8 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
                                              "QToolButton:focus { border: 2px solid %2; }")
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::Text)));
     connect(_addMember, &QToolButton::clicked, this, &LoyaltyManagerScreen::_showAddMemberDialog);
-    connect(_tabs, &QTabWidget::currentChanged, this, [this](int tab) { _addMember->setVisible(tab == 0 && !isLoading()); });
+    // Adding waits for a list that was read: after a failed load the members may all be there.
+    connect(_tabs, &QTabWidget::currentChanged, this, [this](int tab) { _addMember->setVisible(tab == 0 && _loaded); });
     _addMember->hide();
 
     _loadData();
@@ -71,23 +72,26 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
 
 bool LoyaltyManagerScreen::isLoading() const { return _body->isLoading(); }
 
-QString LoyaltyManagerScreen::emptyText() const { return _listStack->emptyText(); }
+QString LoyaltyManagerScreen::emptyText() const { return _list->emptyText(); }
+const QList<Json> &LoyaltyManagerScreen::members() const { return _list->records(); }
+const QList<Json> &LoyaltyManagerScreen::shownMembers() const { return _list->shown(); }
+QLineEdit *LoyaltyManagerScreen::searchField() const { return _list->searchField(); }
+QListView *LoyaltyManagerScreen::memberList() const { return _list->view(); }
 
 QWidget *LoyaltyManagerScreen::buildMembersTab()
 {
-    auto *tab = new QWidget(this);
-    auto *column = new QVBoxLayout(tab);
-    column->setContentsMargins(12, 12, 12, 12);
-    _search = rewards::searchField(QStringLiteral("Search members"), QStringLiteral("Name, email, or phone"), tab);
-    connect(_search, &QLineEdit::textChanged, this, &LoyaltyManagerScreen::_filterMembers);
-    column->addWidget(_search);
-
     _model = rewards::memberModel(this);
-    _list = banking::cardList(_model, rewards::memberCards(this), QStringLiteral("Loyalty members"), tab);
-    auto *gestures = new RowGestures(_list);
-    connect(gestures, &RowGestures::tapped, this, [this](const QModelIndex &index, const QPoint &at) {
+    _list = new rewards::RewardList(
+        {QStringLiteral("Search members"), QStringLiteral("Name, email, or phone"), QStringLiteral("Loyalty members"),
+         Icons::Users, {QStringLiteral("No loyalty members yet"), QStringLiteral("Add your first loyalty member to get started")},
+         {QStringLiteral("No members found"), QStringLiteral("Try adjusting your search criteria")}},
+        _model, rewards::memberCards(this), &pos::filterMembers, this);
+    connect(_list, &rewards::RewardList::retryRequested, this, &LoyaltyManagerScreen::_loadData);
+    QListView *view = _list->view();
+    auto *gestures = new RowGestures(view);
+    connect(gestures, &RowGestures::tapped, this, [this, view](const QModelIndex &index, const QPoint &at) {
         const Json member = _model->rowAt(index.row());
-        switch (rewards::memberPartAt(_list->visualRect(index), at)) {
+        switch (rewards::memberPartAt(view->visualRect(index), at)) {
         case rewards::MemberPart::AddPoints: _showAdjustPointsDialog(member, true); break;
         case rewards::MemberPart::RemovePoints: _showAdjustPointsDialog(member, false); break;
         case rewards::MemberPart::Card: _showMemberDetails(member); break;
@@ -96,11 +100,7 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
     connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { _showMemberDetails(_model->rowAt(index.row())); });
     connect(gestures, &RowGestures::menuRequested, this,
             [this](const QModelIndex &index, const QPoint &at) { showRowMenu(index.row(), at); });
-    _listStack = new rewards::CardListStack(
-        _list, Icons::Users, {QStringLiteral("No loyalty members yet"), QStringLiteral("Add your first loyalty member to get started")},
-        {QStringLiteral("No members found"), QStringLiteral("Try adjusting your search criteria")}, tab);
-    column->addWidget(_listStack, 1);
-    return tab;
+    return _list;
 }
 
 QWidget *LoyaltyManagerScreen::buildSettingsTab()
@@ -154,25 +154,18 @@ void LoyaltyManagerScreen::_loadData()
     _tasks->latest<QList<Json>>(
         Load, api::pos::listLoyaltyMembers(prefs::orgId.get()),
         [this](QList<Json> members) {
-            _members = std::move(members);
-            _filterMembers(_search->text());
+            _list->setRecords(std::move(members));
+            _loaded = true;
             _body->showContent();
             _addMember->setVisible(_tabs->currentIndex() == 0);
             placeAddButton();
         },
-        [this](const std::exception &) { _body->showContent(); });
-}
-
-void LoyaltyManagerScreen::_filterMembers(const QString &text)
-{
-    _shown = pos::filterMembers(_members, text);
-    showMembers();
-}
-
-void LoyaltyManagerScreen::showMembers()
-{
-    banking::showRows(_model, _shown);
-    _listStack->showState(int(_shown.size()), int(_members.size()));
+        [this](const std::exception &e) {
+            // Never "No loyalty members yet" for a list that could not be read: it invites adding
+            // members who are already there.
+            _list->showFailure(QStringLiteral("Error loading loyalty members: ") + errorText(e));
+            _body->showContent();
+        });
 }
 
 void LoyaltyManagerScreen::_showAddMemberDialog()
@@ -193,9 +186,8 @@ void LoyaltyManagerScreen::_showAddMemberDialog()
                 }
                 if (dialog)
                     dialog->accept();
-                _members << *member;
-                _search->clear();
-                _filterMembers({});
+                _list->searchField()->clear();
+                _list->editRecords([&member](QList<Json> &members) { members << *member; });
                 MessageBar::showSuccess(this, QStringLiteral("Loyalty member added successfully"));
             },
             [this, dialog = QPointer<AddMemberDialog>(dialog)](const std::exception &e) {
@@ -233,8 +225,7 @@ void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
                 MessageBar::showError(this, add ? QStringLiteral("Failed to add points") : QStringLiteral("Failed to remove points"));
                 return;
             }
-            pos::applyPoints(_members, memberId, points, add);
-            _filterMembers(_search->text());
+            _list->editRecords([&](QList<Json> &members) { pos::applyPoints(members, memberId, points, add); });
             MessageBar::showSuccess(this, add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully"));
         });
 }

@@ -1,16 +1,25 @@
 #include "screens/pos/rewards/RewardPageParts.h"
 
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/BankingCards.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/EmptyListView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace rewards {
+
+namespace {
+enum ListState { Rows, NoneYet, NoneFound, Failed };
+} // namespace
 
 LoadingBody::LoadingBody(QWidget *content, QWidget *parent) : QStackedWidget(parent)
 {
@@ -19,36 +28,62 @@ LoadingBody::LoadingBody(QWidget *content, QWidget *parent) : QStackedWidget(par
     addWidget(content);
 }
 
-QLineEdit *searchField(const QString &label, const QString &hint, QWidget *parent)
+RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDelegate *cards, Filter filter, QWidget *parent)
+    : QWidget(parent), m_texts(std::move(texts)), m_filter(std::move(filter)), m_model(model)
 {
-    auto *field = new QLineEdit(parent);
-    field->setAccessibleName(label);
-    field->setPlaceholderText(hint);
-    field->setToolTip(label);
-    field->setClearButtonEnabled(true);
-    field->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
-    return field;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    m_search = new QLineEdit(this);
+    m_search->setAccessibleName(m_texts.searchLabel);
+    m_search->setPlaceholderText(m_texts.searchHint);
+    m_search->setToolTip(m_texts.searchLabel);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &RewardList::showShown);
+    column->addWidget(m_search);
+
+    m_states = new QStackedWidget(this);
+    m_view = banking::cardList(model, cards, m_texts.listName, m_states);
+    m_states->addWidget(m_view);
+    m_states->addWidget(emptyListView(m_texts.glyph, 64, m_texts.noneYet, "noneYet", m_states));
+    m_states->addWidget(emptyListView(m_texts.glyph, 64, m_texts.noneFound, "noneFound", m_states));
+    m_failed = new LoadFailedView(m_states);
+    m_states->addWidget(m_failed);
+    column->addWidget(m_states, 1);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &RewardList::retryRequested);
 }
 
-CardListStack::CardListStack(QListView *list, char32_t glyph, const QStringList &noneYet, const QStringList &noneFound,
-                             QWidget *parent)
-    : QStackedWidget(parent), m_noneYet(noneYet), m_noneFound(noneFound)
+void RewardList::setRecords(QList<Json> records)
 {
-    addWidget(list);
-    addWidget(emptyListView(glyph, 64, noneYet, "noneYet", this));
-    addWidget(emptyListView(glyph, 64, noneFound, "noneFound", this));
+    m_records = std::move(records);
+    showShown();
 }
 
-void CardListStack::showState(int shown, int total)
+void RewardList::editRecords(const std::function<void(QList<Json> &)> &edit)
 {
-    setCurrentIndex(shown > 0 ? 0 : total == 0 ? 1 : 2);
+    edit(m_records);
+    showShown();
 }
 
-QString CardListStack::emptyText() const
+void RewardList::showShown()
 {
-    switch (currentIndex()) {
-    case 1: return m_noneYet.join(u'\n');
-    case 2: return m_noneFound.join(u'\n');
+    m_shown = m_filter(m_records, m_search->text());
+    banking::showRows(m_model, m_shown);
+    m_states->setCurrentIndex(!m_shown.isEmpty() ? Rows : m_records.isEmpty() ? NoneYet : NoneFound);
+}
+
+void RewardList::showFailure(const QString &text)
+{
+    m_failed->setError(text);
+    m_states->setCurrentIndex(Failed);
+}
+
+QString RewardList::emptyText() const
+{
+    switch (m_states->currentIndex()) {
+    case NoneYet: return m_texts.noneYet.join(u'\n');
+    case NoneFound: return m_texts.noneFound.join(u'\n');
+    case Failed: return m_failed->errorText();
     default: return {};
     }
 }

@@ -54,25 +54,28 @@ VoucherManagerScreen::VoucherManagerScreen(QWidget *parent) : QWidget(parent), _
 
 bool VoucherManagerScreen::isLoading() const { return _body->isLoading(); }
 
-QString VoucherManagerScreen::emptyText() const { return _listStack->emptyText(); }
+QString VoucherManagerScreen::emptyText() const { return _list->emptyText(); }
+const QList<Json> &VoucherManagerScreen::vouchers() const { return _list->records(); }
+const QList<Json> &VoucherManagerScreen::shownVouchers() const { return _list->shown(); }
+QLineEdit *VoucherManagerScreen::searchField() const { return _list->searchField(); }
+QListView *VoucherManagerScreen::voucherList() const { return _list->view(); }
 
 QWidget *VoucherManagerScreen::buildListTab()
 {
-    auto *tab = new QWidget(this);
-    auto *column = new QVBoxLayout(tab);
-    column->setContentsMargins(12, 12, 12, 12);
-    _search = rewards::searchField(QStringLiteral("Search vouchers"), QStringLiteral("Code or description"), tab);
-    connect(_search, &QLineEdit::textChanged, this, &VoucherManagerScreen::_filterVouchers);
-    column->addWidget(_search);
-
     _model = rewards::voucherModel(this);
-    _list = banking::cardList(_model, rewards::voucherCards(this), QStringLiteral("Vouchers"), tab);
-    auto *gestures = new RowGestures(_list);
-    connect(gestures, &RowGestures::tapped, this, [this](const QModelIndex &index, const QPoint &at) {
+    _list = new rewards::RewardList(
+        {QStringLiteral("Search vouchers"), QStringLiteral("Code or description"), QStringLiteral("Vouchers"), kGift,
+         {QStringLiteral("No vouchers yet"), QStringLiteral("Create your first voucher to get started")},
+         {QStringLiteral("No vouchers found"), QStringLiteral("Try adjusting your search criteria")}},
+        _model, rewards::voucherCards(this), &pos::filterVouchers, this);
+    connect(_list, &rewards::RewardList::retryRequested, this, &VoucherManagerScreen::_loadData);
+    QListView *view = _list->view();
+    auto *gestures = new RowGestures(view);
+    connect(gestures, &RowGestures::tapped, this, [this, view](const QModelIndex &index, const QPoint &at) {
         const Json voucher = _model->rowAt(index.row());
-        const QRect item = _list->visualRect(index);
+        const QRect item = view->visualRect(index);
         if (rewards::voucherPartAt(item, at) == rewards::VoucherPart::Menu)
-            showRowMenu(voucher, _list->viewport()->mapToGlobal(rewards::voucherPartRect(item, rewards::VoucherPart::Menu).bottomLeft()),
+            showRowMenu(voucher, view->viewport()->mapToGlobal(rewards::voucherPartRect(item, rewards::VoucherPart::Menu).bottomLeft()),
                         false);
         else
             _showVoucherDetails(voucher);
@@ -80,11 +83,7 @@ QWidget *VoucherManagerScreen::buildListTab()
     connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { _showVoucherDetails(_model->rowAt(index.row())); });
     connect(gestures, &RowGestures::menuRequested, this,
             [this](const QModelIndex &index, const QPoint &at) { showRowMenu(_model->rowAt(index.row()), at, true); });
-    _listStack = new rewards::CardListStack(
-        _list, kGift, {QStringLiteral("No vouchers yet"), QStringLiteral("Create your first voucher to get started")},
-        {QStringLiteral("No vouchers found"), QStringLiteral("Try adjusting your search criteria")}, tab);
-    column->addWidget(_listStack, 1);
-    return tab;
+    return _list;
 }
 
 void VoucherManagerScreen::_loadData()
@@ -92,23 +91,14 @@ void VoucherManagerScreen::_loadData()
     _tasks->latest<QList<Json>>(
         LoadVouchers, VoucherService::instance().getVouchers(prefs::orgId.get()),
         [this](QList<Json> vouchers) {
-            _vouchers = std::move(vouchers);
-            _filterVouchers(_search->text());
+            _list->setRecords(std::move(vouchers));
             _body->showContent();
         },
-        [this](const std::exception &) { _body->showContent(); });
-}
-
-void VoucherManagerScreen::_filterVouchers(const QString &text)
-{
-    _shown = pos::filterVouchers(_vouchers, text);
-    showVouchers();
-}
-
-void VoucherManagerScreen::showVouchers()
-{
-    banking::showRows(_model, _shown);
-    _listStack->showState(int(_shown.size()), int(_vouchers.size()));
+        [this](const std::exception &e) {
+            // Never "No vouchers yet" for a list that could not be read.
+            _list->showFailure(QStringLiteral("Error loading vouchers: ") + errorText(e));
+            _body->showContent();
+        });
 }
 
 void VoucherManagerScreen::showRowMenu(const Json &voucher, QPoint globalPos, bool withDetails)
@@ -144,8 +134,7 @@ void VoucherManagerScreen::_deactivateVoucher(const Json &voucher)
                     MessageBar::showError(this, QStringLiteral("Failed to deactivate voucher"));
                     return;
                 }
-                pos::markVoucherInactive(_vouchers, id);
-                _filterVouchers(_search->text());
+                _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });
                 MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
             });
         if (started)
@@ -170,9 +159,8 @@ void VoucherManagerScreen::_createVoucher()
                 MessageBar::showError(this, QStringLiteral("Failed to create voucher"));  // the form keeps its entries
                 return;
             }
-            _vouchers << *voucher;
-            _search->clear();
-            _filterVouchers({});
+            _list->searchField()->clear();
+            _list->editRecords([&voucher](QList<Json> &vouchers) { vouchers << *voucher; });
             _tabs->setCurrentIndex(0);
             _form->clear();
             MessageBar::showSuccess(this, QStringLiteral("Voucher created successfully"));

@@ -1,7 +1,8 @@
 #pragma once
 // Where a manager looks after the discount vouchers: every voucher the host has, whatever its
 // state, found by code or description; a voucher's details; deactivating one; and creating new
-// ones. No route: the point of sale's configuration opens it. The list is loaded once on open.
+// ones. No route: the point of sale's configuration opens it. The list is loaded once on open;
+// a load that fails says so with "Retry".
 #include <QList>
 #include <QWidget>
 #include "core/Json.h"
@@ -13,8 +14,8 @@ class QTabWidget;
 class RecordTableModel;
 class VoucherCreateForm;
 namespace rewards {
-class CardListStack;
 class LoadingBody;
+class RewardList;
 }
 
 class VoucherManagerScreen : public QWidget {
@@ -23,33 +24,27 @@ public:
     explicit VoucherManagerScreen(QWidget *parent = nullptr);
 
     bool isLoading() const;
-    const QList<Json> &vouchers() const { return _vouchers; }
-    const QList<Json> &shownVouchers() const { return _shown; }
-    QLineEdit *searchField() const { return _search; }
-    QListView *voucherList() const { return _list; }
+    const QList<Json> &vouchers() const;
+    const QList<Json> &shownVouchers() const;
+    QLineEdit *searchField() const;
+    QListView *voucherList() const;
     QTabWidget *tabs() const { return _tabs; }
     VoucherCreateForm *createForm() const { return _form; }
     QString emptyText() const;
 
     void _loadData();
-    void _filterVouchers(const QString &text);
     void _showVoucherDetails(const Json &voucher);
     void _deactivateVoucher(const Json &voucher);
     void _createVoucher();
 
 private:
     QWidget *buildListTab();
-    void showVouchers();
     void showRowMenu(const Json &voucher, QPoint globalPos, bool withDetails);
 
     PageTasks *_tasks;
-    QList<Json> _vouchers;
-    QList<Json> _shown;
     rewards::LoadingBody *_body = nullptr;
     QTabWidget *_tabs = nullptr;
-    QLineEdit *_search = nullptr;
     RecordTableModel *_model = nullptr;
-    QListView *_list = nullptr;
-    rewards::CardListStack *_listStack = nullptr;
+    rewards::RewardList *_list = nullptr;
     VoucherCreateForm *_form = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "screens/pos/till/PosCartPanel.h"
+#include "screens/pos/till/PosCartLines.h"
 
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
@@ -74,24 +75,15 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     m_body->addWidget(empty);
-    m_table = new QTableView(m_body);
-    m_table->setObjectName(QStringLiteral("cartLines"));
-    m_table->setAccessibleName(QStringLiteral("Cart"));
-    m_table->setModel(&cart->model());
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table = new PosCartLines(cart, m_body);
     m_body->addWidget(m_table);
     contentLayout->addWidget(m_body, 1);
     // A press on the selected line opens its quantity; on another line, selects it.
-    connect(m_table, &QTableView::pressed, this, [this](const QModelIndex &index) {
-        if (m_cart->selected() == index.row())
+    connect(m_table, &PosCartLines::linePressed, this, [this](int row) {
+        if (m_cart->selected() == row)
             openEdit(pos::EditMode::Quantity);
         else
-            m_cart->select(index.row());
+            m_cart->select(row);
     });
 
     m_keypad = buildKeypad();
@@ -102,7 +94,9 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     layout->addWidget(buildTotals());
 
     m_checkout = button(QStringLiteral("Checkout (F2 / F10)"), QStringLiteral("checkout"), this);
-    m_checkout->setStyleSheet(QStringLiteral("QPushButton:enabled { background: %1; color: %2; padding: 10px; }")
+    // The padding holds in both states: a button that grew only once enabled kept the height it
+    // was laid out at, its text pushed below the window's edge.
+    m_checkout->setStyleSheet(QStringLiteral("QPushButton { padding: 10px; } QPushButton:enabled { background: %1; color: %2; }")
                                   .arg(Theme::css(Theme::Role::SuccessFill), Theme::css(Theme::Role::OnPrimary)));
     connect(m_checkout, &QPushButton::clicked, this, &PosCartPanel::checkoutRequested);
     auto *foot = new QVBoxLayout;
@@ -231,33 +225,13 @@ QWidget *PosCartPanel::buildTotals()
     m_lineButtons = new QWidget(section);
     auto *lineRow = new QHBoxLayout(m_lineButtons);
     lineRow->setContentsMargins(0, 0, 0, 0);
-    auto *minus = button(QStringLiteral("−"), QStringLiteral("lessQty"), m_lineButtons);
-    minus->setAccessibleName(QStringLiteral("One less"));
-    connect(minus, &QPushButton::clicked, this, [this] {
-        if (auto row = m_cart->selected())
-            m_cart->setQuantity(*row, m_cart->lines().at(size_t(*row)).quantity - 1);
-    });
-    auto *plus = button(QStringLiteral("+"), QStringLiteral("moreQty"), m_lineButtons);
-    plus->setAccessibleName(QStringLiteral("One more"));
-    connect(plus, &QPushButton::clicked, this, [this] {
-        if (auto row = m_cart->selected())
-            m_cart->setQuantity(*row, m_cart->lines().at(size_t(*row)).quantity + 1);
-    });
-    auto *remove = button(QString(), QStringLiteral("removeLine"), m_lineButtons);
-    remove->setIcon(Icons::icon(Icons::TrashCan, Icons::Style::Solid, Theme::color(Theme::Role::Error)));
-    remove->setAccessibleName(QStringLiteral("Remove line"));
-    remove->setToolTip(remove->accessibleName());
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (auto row = m_cart->selected())
-            m_cart->removeLine(*row);
-    });
     auto *qty = button(QStringLiteral("Qty"), QStringLiteral("editQty"), m_lineButtons);
     connect(qty, &QPushButton::clicked, this, [this] { openEdit(pos::EditMode::Quantity); });
     auto *price = button(QStringLiteral("Price (F4)"), QStringLiteral("editPrice"), m_lineButtons);
     connect(price, &QPushButton::clicked, this, [this] { openEdit(pos::EditMode::Price); });
     auto *disc = button(QStringLiteral("Disc (F3)"), QStringLiteral("editDiscount"), m_lineButtons);
     connect(disc, &QPushButton::clicked, this, [this] { openEdit(pos::EditMode::Discount); });
-    for (QPushButton *b : {minus, plus, remove, qty, price, disc})
+    for (QPushButton *b : {qty, price, disc})
         lineRow->addWidget(b);
     grid->addWidget(m_lineButtons, row++, 0, 1, 4);
     return section;
@@ -271,9 +245,7 @@ void PosCartPanel::refresh()
     m_hint->setVisible(selected && !empty);
     m_body->setCurrentIndex(empty ? 0 : 1);
     if (selected)
-        m_table->selectRow(*selected);
-    else
-        m_table->clearSelection();
+        m_table->scrollTo(m_table->model()->index(*selected, 0));
 
     const pos::CartTotals totals = m_cart->totals();
     m_subtotal->setText(money::formatRand(totals.subtotal));

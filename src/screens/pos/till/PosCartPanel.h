@@ -10,14 +10,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
+class PosCartLines;
 
 class PosCartPanel : public QWidget {
     Q_OBJECT
 public:
     explicit PosCartPanel(pos::Cart *cart, QWidget *parent = nullptr);
 
-    QTableView *lines() const { return m_table; }
+    PosCartLines *lines() const { return m_table; }
     QPushButton *checkoutButton() const { return m_checkout; }
     // Opens the keypad edit on the selected line, showing the notice when none is.
     void openEdit(pos::EditMode mode);
@@ -44,7 +44,7 @@ private:
     QLabel *m_count = nullptr;
     QLabel *m_hint = nullptr;
     QStackedWidget *m_body = nullptr;
-    QTableView *m_table = nullptr;
+    PosCartLines *m_table = nullptr;
     QWidget *m_keypad = nullptr;
     QLabel *m_editTitle = nullptr;
     QLineEdit *m_editDisplay = nullptr;

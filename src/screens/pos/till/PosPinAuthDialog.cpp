@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -144,6 +145,15 @@ PosPinAuthDialog::PosPinAuthDialog(const QString &title, const QString &subtitle
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_authenticate, &QPushButton::clicked, this, &PosPinAuthDialog::authenticate);
     refresh();
+}
+
+void PosPinAuthDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 PosPinAuthDialog::~PosPinAuthDialog()

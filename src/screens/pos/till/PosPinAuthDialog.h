@@ -39,6 +39,10 @@ public:
     QPushButton *authenticateButton() const { return m_authenticate; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+protected:
+    // Esc does not close it: only "Cancel" does, as a tap outside it does nothing.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void authenticate();
     void finishAttempt(std::optional<int> match);

@@ -1,7 +1,7 @@
 #include "screens/pos/till/PosProductPanel.h"
+#include "screens/pos/till/PosProductTiles.h"
 
 #include "core/pos/ProductSearch.h"
-#include "screens/inventory/ProductGrid.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,13 +52,30 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
     m_searchField->setClearButtonEnabled(true);
     m_searchField->addAction(Icons::icon(Icons::Barcode), QLineEdit::LeadingPosition);
     connect(m_searchField, &QLineEdit::textChanged, m_search, &pos::ProductSearch::setText);
-    // Enter adds the one product a search found; with more, or none, nothing.
+    // Enter adds the product whose code was typed (a scanner typing into the field), else the one
+    // product a search found; a code nobody has is said so, more than one result adds nothing.
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        const QString text = m_searchField->text().trimmed();
+        if (text.isEmpty())
+            return;
         m_search->filterNow();
-        if (m_search->results().size() == 1)
+        if (const std::optional<int> found = pos::findByCode(m_search->products(), text))
+            emit chosen(m_search->products().at(*found));
+        else if (m_search->results().size() == 1)
             emit chosen(m_search->products().at(m_search->results().first()));
+        else if (m_search->results().isEmpty())
+            emit refused(pos::productNotFoundText(text));
     });
-    layout->addWidget(m_searchField);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_searchField, 1);
+    auto *scan = new QToolButton(this);
+    scan->setObjectName(QStringLiteral("scanBarcode"));
+    scan->setIcon(Icons::icon(Icons::Camera));
+    scan->setToolTip(QStringLiteral("Scan barcode"));
+    scan->setAccessibleName(QStringLiteral("Scan barcode"));
+    connect(scan, &QToolButton::clicked, this, &PosProductPanel::scanRequested);
+    searchRow->addWidget(scan);
+    layout->addLayout(searchRow);
 
     m_categoryRow = new QWidget(this);
     m_categoryButtons = new QHBoxLayout(m_categoryRow);
@@ -73,7 +91,7 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
     m_noProducts->setAlignment(Qt::AlignCenter);
     m_noProducts->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     m_states->addWidget(m_noProducts);
-    m_products = new ProductGridModel(this);
+    m_products = new PosTileModel(this);
     m_grid = new QListView(m_states);
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setAccessibleName(QStringLiteral("Products"));
@@ -88,7 +106,7 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *pictures = new PictureCache(QSize(200, 150), this);
-    m_delegate = new ProductCardDelegate(pictures, m_grid);
+    m_delegate = new PosTileDelegate(pictures, m_grid);
     m_grid->setItemDelegate(m_delegate);
     connect(pictures, &PictureCache::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex &index) { pressTile(index.row()); });
@@ -100,22 +118,7 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
 
 void PosProductPanel::setCatalogue(const pos::PosData &data)
 {
-    QList<Product> products;
-    products.reserve(data.products.size());
-    // The cards draw from the till's own reading of each product: the server's records are
-    // loose about kinds, and one odd value must not stop the catalogue.
-    for (const pos::PosProduct &p : data.products) {
-        Product card;
-        card.id = p.id.text();
-        card.productname = p.name.isEmpty() ? QStringLiteral("Unknown") : p.name;
-        if (!p.imageUrl.isEmpty())
-            card.imageUrl = p.imageUrl;
-        card.sellingPrice = p.price;
-        card.stockQuantity = qint64(p.stock.toDouble());
-        card.category = p.categoryId.text();
-        products << card;
-    }
-    m_products->setProducts(std::move(products));
+    m_products->setCatalogue(data.products, data.categories);
     m_categories = data.categories;
     m_search->setCatalogue(data.products, data.categories);
     showCategories();
@@ -128,9 +131,18 @@ void PosProductPanel::pressTile(int row)
     if (row < 0 || row >= results.size())
         return;
     const pos::PosProduct &product = m_search->products().at(results.at(row));
-    if (!product.inStock())
-        return;  // out-of-stock tiles take no presses; a scanned code still adds the product
+    if (!product.inStock()) {
+        // Out-of-stock tiles take no presses; a scanned code still adds the product.
+        emit refused((product.name.isEmpty() ? QStringLiteral("This product") : product.name) + QStringLiteral(" is out of stock"));
+        return;
+    }
     emit chosen(product);
+}
+
+void PosProductPanel::clearSearch()
+{
+    m_searchField->clear();
+    m_search->filterNow();
 }
 
 void PosProductPanel::showCategories()

@@ -1,12 +1,13 @@
 #pragma once
-// The till's catalogue: the search field, the category and subcategory chips, and the product
-// grid drawn as cards (model/view, so ten thousand products cost no more than a screenful).
-// Five cards a row when the window is wider than 1200 px, four otherwise.
+// The till's catalogue: the search field with its "Scan barcode" button, the category and
+// subcategory chips, and the product grid drawn as the till's tiles (model/view, so ten thousand
+// products cost no more than a screenful). Five tiles a row when the window is wider than
+// 1200 px, four otherwise.
 #include <QWidget>
 #include "core/pos/PosData.h"
 
-class ProductCardDelegate;
-class ProductGridModel;
+class PosTileDelegate;
+class PosTileModel;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -26,8 +27,10 @@ public:
     pos::ProductSearch &search() { return *m_search; }
     // The loaded products and categories; the search starts again on the whole catalogue.
     void setCatalogue(const pos::PosData &data);
-    // A tile as the cashier pressed it: chosen unless the product is out of stock.
+    // A tile as the cashier pressed it: chosen, or refused when the product is out of stock.
     void pressTile(int row);
+    // After a product went into the cart, and after an order: the next scan starts afresh.
+    void clearSearch();
     // Cards per row for the window's width. Below 760 px the catalogue has the window to itself
     // (the cart is switched to), and fewer, wider cards keep their names readable.
     static int columnsFor(int windowWidth)
@@ -39,6 +42,10 @@ public:
 signals:
     // A product to add to the cart: a tile pressed, or Enter on a search that found one.
     void chosen(const pos::PosProduct &product);
+    // Something to tell the cashier: an out-of-stock tile, a code no product has.
+    void refused(const QString &text);
+    // The "Scan barcode" button.
+    void scanRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,6 +64,6 @@ private:
     QStackedWidget *m_states = nullptr;
     QLabel *m_noProducts = nullptr;
     QListView *m_grid = nullptr;
-    ProductGridModel *m_products = nullptr;
-    ProductCardDelegate *m_delegate = nullptr;
+    PosTileModel *m_products = nullptr;
+    PosTileDelegate *m_delegate = nullptr;
 };

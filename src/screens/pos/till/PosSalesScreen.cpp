@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "core/pos/ProductSearch.h"
 #include "core/pos/SaleTabs.h"
+#include "platform/BarcodeScanner.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PageTasks.h"
@@ -157,8 +158,13 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     layout->addWidget(m_states, 1);
 
     m_keys = new PosKeyboard(this, &m_tabs->cart(), m_products->searchField());
-    connect(m_products, &PosProductPanel::chosen, this,
-            [this](const pos::PosProduct &product) { m_tabs->cart().addProduct(product, m_data.taxes); });
+    connect(m_products, &PosProductPanel::chosen, this, [this](const pos::PosProduct &product) {
+        m_tabs->cart().addProduct(product, m_data.taxes);
+        m_products->clearSearch();  // the next code scanned into the field starts afresh
+    });
+    connect(m_products, &PosProductPanel::refused, this,
+            [this](const QString &text) { showPosNotice(this, pos::Notice::failure(text)); });
+    connect(m_products, &PosProductPanel::scanRequested, this, &PosSalesScreen::scan);
     connect(m_keys, &PosKeyboard::checkoutRequested, this, &PosSalesScreen::checkout);
     connect(m_keys, &PosKeyboard::applyRequested, this, &PosSalesScreen::applyEdit);
     connect(m_cart, &PosCartPanel::applyRequested, this, &PosSalesScreen::applyEdit);
@@ -179,9 +185,11 @@ void PosSalesScreen::refreshData()
     m_tasks->latest<pos::PosData>(
         Load, api::pos::load(), [this](pos::PosData data) { loaded(std::move(data)); },
         [this](const std::exception &e) {
-            // A failed load sells from empty lists; checkout then asks for the configuration.
-            showPosNotice(this, pos::Notice::failure(QStringLiteral("Error loading POS data: ") + errorText(e)));
-            loaded(pos::PosData());
+            showPosNotice(this, pos::Notice::failure(QStringLiteral("Cache load failed: ") + errorText(e)));
+            // What a load brought stays until another load works; a first load that failed sells
+            // from empty lists, and checkout then asks for the configuration.
+            if (!m_started)
+                loaded(pos::PosData());
         });
 }
 
@@ -287,7 +295,7 @@ void PosSalesScreen::checkout()
         // The tab's table is the one the order is booked for.
         const std::optional<qint64> tableId = m_tabs->tab(m_tabs->current()).tableId;
         page = make({&cart, m_sessionId, tableId ? tableId : m_tableId, m_tableName, m_data.defaults(),
-                     m_tabs->checkoutState()});
+                     m_tabs->checkoutState(), {m_tabs, m_tabs->currentId()}});
     } else {
         PosCheckoutSale sale;
         sale.items = cart.lines();
@@ -298,6 +306,7 @@ void PosSalesScreen::checkout()
         sale.sessionId = m_sessionId;
         sale.defaults = m_data.defaults();
         sale.resumeState = m_tabs->checkoutState();
+        sale.tab = {m_tabs, m_tabs->currentId()};
         page = new PosCheckoutScreen(std::move(sale));
     }
     if (!page)
@@ -307,11 +316,26 @@ void PosSalesScreen::checkout()
     // left before anything was entered.
     m_tasks->latest<QVariant>(Checkout, navigator->pushForResult(page), [this](QVariant answer) {
         const Json result = answer.value<Json>();
-        if (json::at(result, "order_complete") == Json(true) || (answer.typeId() == QMetaType::Bool && answer.toBool()))
+        if (json::at(result, "order_complete") == Json(true) || (answer.typeId() == QMetaType::Bool && answer.toBool())) {
             m_tabs->completeSale();
+            m_products->clearSearch();
+        }
         else if (const Json &state = json::at(result, "state"); state.is_object())
             m_tabs->setCheckoutState(state);
     });
+}
+
+void PosSalesScreen::scan()
+{
+    m_tasks->latest<QString>(
+        Scan, scanBarcode(QStringLiteral("Cancel")),
+        [this](QString code) {
+            if (code != ScanCancelled)
+                m_keys->processBarcode(code.trimmed());
+        },
+        [this](const std::exception &e) {
+            showPosNotice(this, pos::Notice::failure(QStringLiteral("Scanner error: ") + errorText(e)));
+        });
 }
 
 void PosSalesScreen::goToCashUp()

@@ -49,6 +49,8 @@ public:
     void exitPos();
     // "Back to Floor": the restaurant floor of the session takes this screen's place.
     void backToFloor();
+    // "Scan barcode": one scan with the platform's scanner; its code is looked up as a scanned one.
+    void scan();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -61,7 +63,7 @@ private:
     void openCashUp();
     void leave();
 
-    enum Request { Load, Apply, Ask, CashUp, Checkout };
+    enum Request { Load, Apply, Ask, CashUp, Checkout, Scan };
     qint64 m_sessionId;
     std::optional<qint64> m_tableId;
     QString m_tableName;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,28 @@ constexpr char32_t kUserSlash = 0xF506;
 // The name the selector shows: first and last name only (an e-mail is no name here).
 QString plainName(const QString &first, const QString &last) { return (first + u' ' + last).trimmed(); }
 QString plainName(const Json &user) { return plainName(json::str(user, "first_name"), json::str(user, "last_name")); }
+
+// A user's avatar in the list: the first letter of the name in white on light blue ("U" without a
+// name).
+QIcon initialsIcon(const QString &name)
+{
+    const QString letter = name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x64, 0xB5, 0xF6));
+    painter.drawEllipse(pixmap.rect());
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+    painter.end();
+    return QIcon(pixmap);
+}
 } // namespace
 
 QString salespersonTitle(const pos::PosUser &user)
@@ -81,6 +104,7 @@ SalespersonDialog::SalespersonDialog(const QList<pos::PosUser> &users, const std
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("salespeople"));
     m_list->setAccessibleName(QStringLiteral("Salespeople"));
+    m_list->setIconSize(QSize(32, 32));
     auto *none = new QListWidgetItem(Icons::icon(kUserSlash, Icons::Style::Solid, Theme::color(Theme::Role::Neutral)),
                                      QStringLiteral("No Salesperson\nGeneral sale"), m_list);
     none->setData(Qt::UserRole, -1);
@@ -95,7 +119,7 @@ SalespersonDialog::SalespersonDialog(const QList<pos::PosUser> &users, const std
         QString text = salespersonTitle(user) + u'\n' + user.email;
         if (!badges.isEmpty())
             text += QStringLiteral("\n") + badges.join(QStringLiteral(" · "));
-        auto *item = new QListWidgetItem(text, m_list);
+        auto *item = new QListWidgetItem(initialsIcon(plainName(user.firstName, user.lastName)), text, m_list);
         item->setData(Qt::UserRole, i);
         if (current && user.id == currentId)
             m_list->setCurrentItem(item);

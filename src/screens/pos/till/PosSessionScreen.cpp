@@ -181,11 +181,11 @@ void PosSessionScreen::createSession()
     const QString posId = m_posId->text();
     const QString typed = m_cashFloat->text();
     const std::optional<Money> cashFloat = Money::parse(typed);
-    // Spaces alone are a till name; the float only has to read as a number, negative included.
+    // Spaces alone are a till name; the float is a number of 0 or more (a drawer never starts owing).
     const QString posIdProblem = posId.isEmpty() ? QStringLiteral("Please enter POS ID") : QString();
-    const QString floatProblem = typed.isEmpty() ? QStringLiteral("Please enter cash float")
-                                 : !cashFloat  ? QStringLiteral("Please enter a valid number")
-                                               : QString();
+    const QString floatProblem = typed.isEmpty()                         ? QStringLiteral("Please enter cash float")
+                                 : !cashFloat || cashFloat->isNegative() ? QStringLiteral("Please enter a valid number")
+                                                                          : QString();
     m_posIdError->setText(posIdProblem);
     m_posIdError->setVisible(!posIdProblem.isEmpty());
     m_cashFloatError->setText(floatProblem);

@@ -8,6 +8,7 @@
 #include "screens/pos/till/PosQuestion.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QTabBar>
@@ -33,15 +34,15 @@ PosTabStrip::PosTabStrip(pos::SaleTabs *tabs, QWidget *parent)
     m_bar = new QTabBar(this);
     m_bar->setObjectName(QStringLiteral("saleTabs"));
     m_bar->setAccessibleName(QStringLiteral("Open sales"));
-    m_bar->setTabsClosable(true);
     m_bar->setExpanding(false);
     m_bar->setUsesScrollButtons(true);
     m_bar->setDrawBase(false);
-    connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
+    // Whatever moves the highlight (a click, the wheel, the arrow keys) switches the sale, so the
+    // tab highlighted is always the sale on show.
+    connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_tabs->current())
             m_tabs->switchTo(index);
     });
-    connect(m_bar, &QTabBar::tabCloseRequested, this, &PosTabStrip::closeTab);
     row->addWidget(m_bar, 1);
 
     QToolButton *newTab = stripButton(Icons::Plus, QStringLiteral("New Tab"), "newTab", this);
@@ -114,6 +115,35 @@ void PosTabStrip::closeOthers()
            });
 }
 
+QWidget *PosTabStrip::tabEnd(QWidget *parent)
+{
+    // After the name: the red badge with the number of lines, then the close mark.
+    auto *end = new QWidget(parent);
+    auto *row = new QHBoxLayout(end);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *badge = new QLabel(end);
+    badge->setObjectName(QStringLiteral("lineCount"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 0 5px; font-size: small; "
+                                        "font-weight: bold; }")
+                             .arg(Theme::css(Theme::Role::ErrorFill), Theme::css(Theme::Role::OnPrimary)));
+    row->addWidget(badge);
+    auto *close = new QToolButton(end);
+    close->setObjectName(QStringLiteral("closeTab"));
+    close->setIcon(Icons::icon(Icons::Xmark));
+    close->setAutoRaise(true);
+    close->setIconSize(QSize(10, 10));
+    close->setFocusPolicy(Qt::TabFocus);  // a tab closes from the keyboard too
+    connect(close, &QToolButton::clicked, this, [this, end] {
+        for (int i = 0; i < m_bar->count(); ++i)
+            if (m_bar->tabButton(i, QTabBar::RightSide) == end)
+                closeTab(i);
+    });
+    row->addWidget(close);
+    return end;
+}
+
 void PosTabStrip::refresh()
 {
     const QSignalBlocker block(m_bar);
@@ -121,19 +151,21 @@ void PosTabStrip::refresh()
         m_bar->removeTab(m_bar->count() - 1);
     for (int i = 0; i < m_tabs->count(); ++i) {
         const pos::PosTab tab = m_tabs->tab(i);
-        QString text = tab.name;
-        if (!tab.sale.lines.empty())
-            text += QStringLiteral(" (%1)").arg(tab.sale.lines.size());
         if (i >= m_bar->count())
-            m_bar->addTab(text);
+            m_bar->addTab(tab.name);
         else
-            m_bar->setTabText(i, text);
+            m_bar->setTabText(i, tab.name);
+        if (!m_bar->tabButton(i, QTabBar::RightSide))
+            m_bar->setTabButton(i, QTabBar::RightSide, tabEnd(m_bar));
+        QWidget *end = m_bar->tabButton(i, QTabBar::RightSide);
+        const int lines = int(tab.sale.lines.size());
+        auto *badge = end->findChild<QLabel *>(QStringLiteral("lineCount"));
+        badge->setText(QString::number(lines));
+        badge->setVisible(lines > 0);
+        end->findChild<QToolButton *>(QStringLiteral("closeTab"))->setAccessibleName(QStringLiteral("Close ") + tab.name);
         m_bar->setTabToolTip(i, tab.name);
-        const auto side = QTabBar::ButtonPosition(m_bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_bar));
-        if (QWidget *close = m_bar->tabButton(i, side)) {
-            close->setAccessibleName(QStringLiteral("Close ") + tab.name);
-            close->setFocusPolicy(Qt::TabFocus);  // a tab closes from the keyboard too
-        }
+        // What a screen reader reads of the tab: its name and its lines.
+        m_bar->setAccessibleTabName(i, lines > 0 ? QStringLiteral("%1, %2 lines").arg(tab.name).arg(lines) : tab.name);
         m_bar->setTabIcon(i, tab.hasUnsavedData() ? Icons::icon(Icons::Circle, Icons::Style::Solid, Theme::color(Theme::Role::Warning))
                                                   : QIcon());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The strip of open sales above the till: one tab per sale (a dot when it holds lines or a
-// checkout state, its line count), "New Tab", and the tab menu with "Rename Current Tab" and
-// "Close Other Tabs". Closing asks first when a sale would be dropped.
+// checkout state, its name, a red badge with its line count, its close mark), "New Tab", and the
+// tab menu with "Rename Current Tab" and "Close Other Tabs". The highlighted tab is always the
+// sale on show, however the highlight moved. Closing asks first when a sale would be dropped.
 #include <QWidget>
 
 class PageTasks;
@@ -25,6 +26,8 @@ public:
     void refresh();
 
 private:
+    QWidget *tabEnd(QWidget *parent);
+
     enum Ask { Question };
     pos::SaleTabs *m_tabs;
     PageTasks *m_tasks;

@@ -1,4 +1,4 @@
-#include "screens/restaurant/RestaurantPaymentsList.h"
+#include "screens/pos/checkout/CheckoutPaymentsList.h"
 
 #include "core/pos/Payments.h"
 #include "screens/partials/Icons.h"
@@ -76,7 +76,7 @@ private:
 };
 } // namespace
 
-RestaurantPaymentsList::RestaurantPaymentsList(pos::Payments *payments, QWidget *parent) : QListView(parent)
+CheckoutPaymentsList::CheckoutPaymentsList(pos::Payments *payments, QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("payments"));
     setAccessibleName(QStringLiteral("Payments"));
@@ -88,13 +88,13 @@ RestaurantPaymentsList::RestaurantPaymentsList(pos::Payments *payments, QWidget 
     setFrameShape(QFrame::NoFrame);
 }
 
-QRect RestaurantPaymentsList::removeRect(int row) const
+QRect CheckoutPaymentsList::removeRect(int row) const
 {
     const QRect card = visualRect(model()->index(row, 0)).adjusted(2, 2, -2, -2);
     return {card.right() - kMargin - kBinSize, card.center().y() - kBinSize / 2, kBinSize, kBinSize};
 }
 
-void RestaurantPaymentsList::mouseReleaseEvent(QMouseEvent *event)
+void CheckoutPaymentsList::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && removeRect(index.row()).contains(event->position().toPoint())) {
@@ -105,7 +105,7 @@ void RestaurantPaymentsList::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
 }
 
-void RestaurantPaymentsList::keyPressEvent(QKeyEvent *event)
+void CheckoutPaymentsList::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Delete:

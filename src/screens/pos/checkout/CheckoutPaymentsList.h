@@ -1,5 +1,5 @@
 #pragma once
-// The payments taken at the restaurant checkout, one card per payment: the method's icon and
+// The payments taken at a checkout, one card per payment: the method's icon and
 // name, the amount, what was tendered when it differs, and a red bin that takes the payment back
 // at once. The bin answers a click, and Delete answers for the selected payment.
 #include <QListView>
@@ -8,10 +8,10 @@ namespace pos {
 class Payments;
 }
 
-class RestaurantPaymentsList : public QListView {
+class CheckoutPaymentsList : public QListView {
     Q_OBJECT
 public:
-    RestaurantPaymentsList(pos::Payments *payments, QWidget *parent = nullptr);
+    CheckoutPaymentsList(pos::Payments *payments, QWidget *parent = nullptr);
 
     // Where the bin of a row is drawn, in the view's coordinates.
     QRect removeRect(int row) const;

@@ -1,0 +1,25 @@
+#pragma once
+// A strip across a page that shows what this machine kept because the host could not be read
+// (the restaurant's floors and tables): it says so, why, and offers to try again.
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+class OfflineNote : public QFrame {
+    Q_OBJECT
+public:
+    explicit OfflineNote(QWidget *parent = nullptr);
+
+    // Shown with the text; hidden again once the host answers.
+    void showText(const QString &text);
+    QString text() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+signals:
+    void retryRequested();
+
+private:
+    QLabel *m_text;
+    QPushButton *m_retry;
+};

@@ -1,0 +1,297 @@
+#include "screens/pos/checkout/CheckoutPage.h"
+
+#include "api/ApiError.h"
+#include "api/pos/Load.h"
+#include "api/pos/Orders.h"
+#include "app/LeaveGuard.h"
+#include "app/Navigator.h"
+#include "core/AppError.h"
+#include "core/list/RecordTableModel.h"  // Json in a QVariant
+#include "core/pos/CheckoutResult.h"
+#include "core/pos/Payments.h"
+#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
+#include "screens/partials/TitleBar.h"
+#include "screens/pos/checkout/CheckoutPaymentsList.h"
+#include "screens/pos/checkout/ReceiptOutput.h"
+#include "services/NativePrinterService.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCheckoutPageErrorMs = 2000;
+// The page's own requests take kinds below these.
+enum CheckoutRequest { LoadRequest = 1000, CompleteRequest, PrintRequest, AskRequest, SendRequest };
+
+// An order's failure as the cashier reads it: the host's or the program's own words, without the
+// "Exception: " that other pages put before them.
+QString orderErrorText(const std::exception &e)
+{
+    if (const auto *failure = dynamic_cast<const api::ApiError *>(&e))
+        return failure->message();
+    if (const auto *own = dynamic_cast<const AppError *>(&e))
+        return own->message();
+    return errorText(e);
+}
+} // namespace
+
+// The back action asks the page first: payments are never dropped by it.
+class CheckoutPage::Guard : public LeaveGuard {
+public:
+    explicit Guard(CheckoutPage *page) : LeaveGuard(page), m_page(page) {}
+    bool mayLeave() override { return m_page->mayLeave(); }
+
+private:
+    CheckoutPage *m_page;
+};
+
+CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
+    : QWidget(parent), m_setup(std::move(setup)), m_tab(m_setup.tab), m_attempt(m_tab.orderAttempt())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_tasks = new PageTasks(this);
+    new Guard(this);
+    m_payments = new pos::Payments(m_setup.due, this);
+    // A checkout of this tab left earlier comes back with its payments and discounts.
+    if (m_setup.resumeState) {
+        const std::optional<Id> method = m_payments->restore(*m_setup.resumeState);
+        if (m_setup.resumeMethod)
+            m_preferredMethod = method;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TitleBar bar = makeTitleBar(this, m_setup.title);
+    m_title = bar.title;
+    m_back = bar.bar->findChild<QToolButton *>(QStringLiteral("backButton"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), bar.bar);
+    m_cancel->setObjectName(QStringLiteral("cancelCheckout"));
+    m_cancel->setAccessibleName(m_cancel->text());
+    connect(m_cancel, &QPushButton::clicked, this, &CheckoutPage::cancel);
+    bar.row->addWidget(m_cancel);
+    layout->addWidget(bar.bar);
+
+    m_states = new QStackedWidget(this);
+    m_loading = loadingView(m_states);
+    m_states->addWidget(m_loading);
+    layout->addWidget(m_states, 1);
+
+    m_body = new QSplitter(this);
+    m_body->setChildrenCollapsible(false);
+    m_panel = new CheckoutPaymentPanel(m_payments, m_setup.subtotal, m_setup.tax, m_tasks, this, m_body, m_setup.panel);
+    connect(m_panel, &CheckoutPaymentPanel::completeRequested, this, &CheckoutPage::completeOrder);
+    m_body->addWidget(m_panel);
+    auto *side = new QWidget(m_body);
+    auto *sideLayout = new QVBoxLayout(side);
+    m_paymentsTitle = new QLabel(side);
+    m_paymentsTitle->setObjectName(QStringLiteral("paymentsTitle"));
+    setTitleFont(m_paymentsTitle);
+    sideLayout->addWidget(m_paymentsTitle);
+    m_list = new CheckoutPaymentsList(m_payments, side);
+    sideLayout->addWidget(m_list, 1);
+    m_body->addWidget(side);
+    m_body->setStretchFactor(0, 2);
+    m_body->setStretchFactor(1, 1);
+    connect(m_list, &CheckoutPaymentsList::removeRequested, this, &CheckoutPage::removePayment);
+    auto refreshTitle = [this] {
+        const int count = m_payments->model().count();
+        m_paymentsTitle->setText(count == 0 ? QStringLiteral("Payments (0)\n\nNo payments added")
+                                            : QStringLiteral("Payments (%1)").arg(count));
+    };
+    connect(m_payments, &pos::Payments::changed, this, refreshTitle);
+    refreshTitle();
+
+    m_completion = new CheckoutCompletion(m_states, m_setup.completion);
+    m_states->addWidget(m_completion);
+    connect(m_completion, &CheckoutCompletion::newOrder, this, &CheckoutPage::finish);
+    connect(m_completion, &CheckoutCompletion::printRequested, this, &CheckoutPage::runPrint);
+    connect(m_completion, &CheckoutCompletion::sendRequested, this,
+            [this](bool sms) { sendReceiptFrom(this, m_tasks, AskRequest, SendRequest, sms, m_orderId.value_or(0)); });
+
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool running) {
+        if (kind != CompleteRequest)
+            return;
+        m_panel->setProcessing(running);
+        m_cancel->setVisible(!running && !m_completed);
+        if (m_back)
+            m_back->setEnabled(!running);
+    });
+    // An order of this sale that went out unanswered is looked for before anything is sent.
+    if (m_attempt)
+        m_panel->setOrderError(pos::orderMayBeBookedText());
+}
+
+CheckoutPage::~CheckoutPage() = default;
+
+bool CheckoutPage::isLoading() const { return m_states->currentWidget() == m_loading; }
+
+void CheckoutPage::addPage(QWidget *page) { m_states->insertWidget(m_states->count() - 1, page); }
+
+void CheckoutPage::showPage(QWidget *page)
+{
+    m_states->setCurrentWidget(page);
+    if (!m_completed)
+        setFocus();
+}
+
+QWidget *CheckoutPage::payingView() const { return m_body; }
+
+void CheckoutPage::setTitle(const QString &title) { m_title->setText(title); }
+
+void CheckoutPage::start()
+{
+    NativePrinterService::instance().initialize();
+    m_tasks->latest<pos::PosData>(
+        LoadRequest, api::pos::load(),
+        [this](pos::PosData data) {
+            m_config = data.config;
+            m_payments->setMethods(data.checkoutMethods(), m_preferredMethod);
+            m_panel->setPayLaterAllowed(data.config.allowPayLater);
+            m_panel->showMethods();
+            loaded(data);
+            // A resumed checkout whose card payments are now above the total says so at once.
+            if (auto blocked = m_payments->nonCashExcess())
+                MessageBar::showError(this, blocked->text, kCheckoutPageErrorMs);
+        },
+        [this](const std::exception &e) {
+            // Without the methods nothing can be taken; the page says so where the chips would be.
+            qDebug().noquote() << "Error loading payment methods:" << errorText(e);
+            m_panel->showMethods();
+            loaded(pos::PosData());
+        });
+}
+
+bool CheckoutPage::payingOnShow() const { return m_body->isVisibleTo(this); }
+
+void CheckoutPage::paymentRemoved(int) {}
+
+void CheckoutPage::removePayment(int row)
+{
+    if (m_completed || m_tasks->isBusy(CompleteRequest) || row < 0 || row >= m_payments->model().count())
+        return;
+    paymentRemoved(row);
+    m_payments->removePayment(row);
+}
+
+void CheckoutPage::completeOrder(bool payLater)
+{
+    if (m_completed || isLoading() || !payingOnShow())
+        return;
+    if (!payLater && !m_payments->canComplete()) {
+        const std::optional<pos::Notice> blocked = m_payments->nonCashExcess();
+        MessageBar::showError(this, blocked ? blocked->text
+                                            : QStringLiteral("Payment incomplete. Remaining: ")
+                                                  + money::formatRand(m_payments->remaining()),
+                              kCheckoutPageErrorMs);
+        return;
+    }
+    const Json body = orderBody(payLater);
+    const qint64 sessionId = json::toInt(json::at(body, "session_id"));
+    m_panel->setOrderError(QString());
+    // The attempt is kept where the sale is (its tab), through a page that may be gone by the
+    // time the host answers.
+    const QPointer<CheckoutPage> page(this);
+    const pos::TabLink tab = m_tab;
+    api::pos::KeepAttempt keep = [page, tab](const std::optional<pos::OrderAttempt> &attempt) {
+        tab.keepAttempt(attempt);
+        if (page)
+            page->m_attempt = attempt;
+    };
+    m_tasks->exclusive<api::pos::PlacedOrder>(
+        CompleteRequest, [body, sessionId, pending = m_attempt, keep] { return api::pos::placeOrder(body, sessionId, pending, keep); },
+        [this](api::pos::PlacedOrder placed) { orderBooked(placed); }, [this](const std::exception &e) { orderFailed(e); });
+}
+
+void CheckoutPage::orderBooked(const api::pos::PlacedOrder &placed)
+{
+    m_completed = true;
+    // Booked: the sale leaves its tab at once, so it can never be sold again.
+    m_tab.saleBooked();
+    m_orderId = placed.orderId;
+    m_receiptNumber = !placed.receiptNumber.isEmpty()
+        ? placed.receiptNumber
+        : m_setup.receiptPrefix + QString::number(placed.orderId.value_or(QDateTime::currentMSecsSinceEpoch()));
+    setTitle(QStringLiteral("Order Complete"));
+    m_cancel->hide();
+    if (m_back)
+        m_back->hide();
+    m_completion->showOrder({m_setup.panel.tableLine, m_receiptNumber, m_payments->finalTotal(), m_payments->totalPaid(),
+                             m_payments->change()});
+    m_states->setCurrentWidget(m_completion);
+    if (placed.foundAfterDrop)
+        MessageBar::show(this, QStringLiteral("The connection dropped, but the order was booked: ") + m_receiptNumber);
+    booked(placed);
+    if (m_config.autoPrintReceipt)
+        runPrint();
+}
+
+void CheckoutPage::booked(const api::pos::PlacedOrder &) {}
+
+void CheckoutPage::orderFailed(const std::exception &e)
+{
+    // The sale, its payments and the discounts stay as they were: the cashier can try again.
+    const QString text = orderErrorText(e);
+    m_panel->setOrderError(text);
+    MessageBar::showError(this, text, kCheckoutPageErrorMs);
+}
+
+void CheckoutPage::runPrint()
+{
+    m_tasks->exclusive(PrintRequest, [this] { return printReceipt(); }, [] {});
+}
+
+void CheckoutPage::cancel()
+{
+    if (m_completed || m_tasks->isBusy(CompleteRequest))
+        return;  // an order that is out is decided by its answer
+    leave(QVariant::fromValue(pos::leftCheckout(m_payments->snapshot())));
+}
+
+void CheckoutPage::finish() { leave(QVariant::fromValue(pos::completedCheckout())); }
+
+void CheckoutPage::leave(const QVariant &result)
+{
+    m_leaving = true;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator || !navigator->popPage(this, result))
+        m_leaving = false;
+}
+
+bool CheckoutPage::mayLeave()
+{
+    if (m_leaving)
+        return true;
+    if (m_tasks->isBusy(CompleteRequest))
+        return false;
+    if (!m_completed && m_payments->model().isEmpty() && !m_payments->voucher() && !m_payments->member())
+        return true;
+    // Payments entered leave as Cancel does; a booked order as "New Order", so the sales screen
+    // never keeps a sale the host already has.
+    QTimer::singleShot(0, this, [this] { m_completed ? finish() : cancel(); });
+    return false;
+}
+
+void CheckoutPage::keyPressEvent(QKeyEvent *event)
+{
+    if (m_completed || isLoading() || !payingOnShow() || !m_panel->handleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+void CheckoutPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side on a wide window; on a narrow one the payments follow the paying panel, so
+    // neither is cut to half a phone's width.
+    m_body->setOrientation(width() < 720 ? Qt::Vertical : Qt::Horizontal);
+}

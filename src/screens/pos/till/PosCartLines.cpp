@@ -1,0 +1,152 @@
+#include "screens/pos/till/PosCartLines.h"
+
+#include "core/pos/Cart.h"
+#include "screens/partials/Icons.h"
+#include "screens/partials/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kButton = 28;
+constexpr int kPad = 6;
+
+// The parts of a card laid out right to left: the bin, the amount, plus, the quantity, minus.
+struct CardParts {
+    QRect card, text, minus, quantity, plus, amount, remove;
+};
+
+CardParts partsOf(const QRect &item, const QFontMetrics &fm)
+{
+    CardParts p;
+    p.card = item.adjusted(2, 2, -2, -2);
+    const int mid = p.card.center().y();
+    p.remove = QRect(p.card.right() - kPad - kButton, mid - kButton / 2, kButton, kButton);
+    const int amountWidth = fm.horizontalAdvance(QStringLiteral("R 00000.00"));
+    p.amount = QRect(p.remove.left() - kPad - amountWidth, p.card.top(), amountWidth, p.card.height());
+    p.plus = QRect(p.amount.left() - kPad - kButton, mid - kButton / 2, kButton, kButton);
+    const int quantityWidth = fm.horizontalAdvance(QStringLiteral("000"));
+    p.quantity = QRect(p.plus.left() - quantityWidth, p.card.top(), quantityWidth, p.card.height());
+    p.minus = QRect(p.quantity.left() - kButton, mid - kButton / 2, kButton, kButton);
+    p.text = QRect(p.card.left() + kPad, p.card.top() + kPad / 2, p.minus.left() - p.card.left() - 2 * kPad,
+                   p.card.height() - kPad);
+    return p;
+}
+
+class CartLineDelegate : public QStyledItemDelegate {
+public:
+    CartLineDelegate(pos::Cart *cart, QObject *parent) : QStyledItemDelegate(parent), m_cart(cart) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), option.fontMetrics.height() * 3 + 2 * kPad};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() >= m_cart->count())
+            return;
+        const pos::CartLine &line = m_cart->lines().at(size_t(index.row()));
+        const bool selected = m_cart->selected() == index.row();
+        const QFontMetrics fm = option.fontMetrics;
+        const CardParts p = partsOf(option.rect, fm);
+        const int h = fm.height();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Theme::color(selected ? Theme::Role::Primary : Theme::Role::Border));
+        painter->setBrush(selected ? Theme::color(Theme::Role::InfoSurface) : Theme::color(Theme::Role::Card));
+        painter->drawRoundedRect(p.card, 6, 6);
+
+        QFont name = option.font;
+        name.setBold(selected);
+        painter->setFont(name);
+        painter->setPen(Theme::color(Theme::Role::Text));
+        painter->drawText(QRect(p.text.left(), p.text.top(), p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(name).elidedText(line.productName, Qt::ElideRight, p.text.width()));
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        int y = p.text.top() + h;
+        if (line.discount > Decimal()) {
+            QFont struck = small;
+            struck.setStrikeOut(true);
+            painter->setFont(struck);
+            painter->setPen(Theme::color(Theme::Role::Error));
+            const QString original = money::formatRand(line.originalPrice);
+            painter->drawText(QRect(p.text.left(), y, p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter, original);
+            painter->setFont(small);
+            painter->drawText(QRect(p.text.left() + QFontMetrics(struck).horizontalAdvance(original), y, p.text.width(), h),
+                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(" (-%1%)").arg(line.discountShown()));
+            y += h;
+        }
+        painter->setFont(small);
+        painter->setPen(Theme::color(Theme::Role::MutedText));
+        painter->drawText(QRect(p.text.left(), y, p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                          money::formatRand(line.price) + QStringLiteral(" x ") + QString::number(line.quantity));
+
+        const QColor iconColour = Theme::color(Theme::Role::Text);
+        painter->drawPixmap(p.minus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Minus, Icons::Style::Solid, kButton - 14, iconColour));
+        painter->drawPixmap(p.plus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Plus, Icons::Style::Solid, kButton - 14, iconColour));
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(Theme::color(Theme::Role::Text));
+        painter->drawText(p.quantity, Qt::AlignCenter, QString::number(line.quantity));
+        painter->drawText(p.amount, Qt::AlignRight | Qt::AlignVCenter, money::formatRand(line.net()));
+        painter->drawPixmap(p.remove.adjusted(6, 6, -6, -6),
+                            Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kButton - 12, Theme::color(Theme::Role::Error)));
+        painter->restore();
+    }
+
+private:
+    pos::Cart *m_cart;
+};
+} // namespace
+
+PosCartLines::PosCartLines(pos::Cart *cart, QWidget *parent) : QListView(parent), m_cart(cart)
+{
+    setObjectName(QStringLiteral("cartLines"));
+    setAccessibleName(QStringLiteral("Cart"));
+    setModel(&cart->model());
+    setItemDelegate(new CartLineDelegate(cart, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The selection is the cart's: a repaint shows it.
+    connect(cart, &pos::Cart::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+QRect PosCartLines::partRect(int row, Part part) const
+{
+    const CardParts p = partsOf(visualRect(model()->index(row, 0)), fontMetrics());
+    switch (part) {
+    case Part::Minus: return p.minus;
+    case Part::Plus: return p.plus;
+    case Part::Remove: return p.remove;
+    case Part::Line: break;
+    }
+    return p.text;
+}
+
+void PosCartLines::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid() || event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    const int row = index.row();
+    const qint64 quantity = m_cart->lines().at(size_t(row)).quantity;
+    if (partRect(row, Part::Minus).contains(at))
+        m_cart->setQuantity(row, quantity - 1);  // down to 0 removes the line, as the stepper does
+    else if (partRect(row, Part::Plus).contains(at))
+        m_cart->setQuantity(row, quantity + 1);
+    else if (partRect(row, Part::Remove).contains(at))
+        m_cart->removeLine(row);
+    else
+        emit linePressed(row);
+    event->accept();
+}

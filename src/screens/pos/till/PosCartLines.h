@@ -1,0 +1,32 @@
+#pragma once
+// The cart's lines as the till draws them, one card per line: the name (bold on the selected
+// line); for a discounted line the original price struck through with " (-N%)"; the price and
+// the quantity; a stepper (minus, the quantity, plus); the line's amount; and a red bin. Minus,
+// plus and the bin answer a click on any line; a press elsewhere selects the line, and on the
+// selected line opens its quantity (PosCartPanel).
+#include <QListView>
+
+namespace pos {
+class Cart;
+}
+
+class PosCartLines : public QListView {
+    Q_OBJECT
+public:
+    enum class Part { Line, Minus, Plus, Remove };
+
+    PosCartLines(pos::Cart *cart, QWidget *parent = nullptr);
+
+    // Where a part of a row is drawn, in the viewport's coordinates.
+    QRect partRect(int row, Part part) const;
+
+signals:
+    // A press on a line outside its buttons.
+    void linePressed(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    pos::Cart *m_cart;
+};
