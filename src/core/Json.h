@@ -2,6 +2,7 @@
 // Server data, request bodies and caches are ordered JSON: key order is kept as written, and
 // whole numbers stay distinct from reals (2 vs 2.0). The lenient readers below are the only
 // place where loosely typed server values become numbers, flags and texts.
+#include <QMetaType>
 #include <QString>
 #include <QByteArray>
 #include <QStringList>
@@ -9,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
+// Rows ride in item models and signals as QVariants; declared here, beside the type, so every
+// file that carries one sees the same declaration.
+Q_DECLARE_METATYPE(Json)
 
 namespace json {
 

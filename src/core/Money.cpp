@@ -1,4 +1,5 @@
 #include "core/Money.h"
+#include "core/WideArithmetic.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 
@@ -11,24 +12,8 @@
 namespace {
 constexpr __int128 kMaxCents = std::numeric_limits<qint64>::max();
 
-__int128 pow10(int n)
-{
-    __int128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
-// numerator ÷ denominator rounded half away from zero; the denominator is positive.
-__int128 divideRounded(__int128 numerator, __int128 denominator)
-{
-    const bool negative = numerator < 0;
-    const __int128 n = negative ? -numerator : numerator;
-    __int128 q = n / denominator;
-    if ((n % denominator) * 2 >= denominator)
-        ++q;
-    return negative ? -q : q;
-}
+using wide::divideRounded;
+using wide::pow10;
 
 std::optional<Money> inRange(__int128 cents)
 {

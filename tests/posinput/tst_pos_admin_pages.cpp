@@ -38,7 +38,6 @@ const QString kReport = QStringLiteral("/pointofsale/report");
 const QString kRoot = QStringLiteral("/pointofsale");
 
 QString cardText(QListView *view, int row) { return view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString(); }
-std::string typeOf(const testkit::RecordedRequest &r) { return r.json ? json::str(*r.json, "type").toStdString() : std::string(); }
 
 QPushButton *dialogButton(QWidget *dialog, const QString &text)
 {
@@ -73,7 +72,7 @@ class PosAdminPagesTest : public QObject {
     {
         QList<testkit::RecordedRequest> found;
         for (const auto &r : m_harness->api().requests(kRoot))
-            if (typeOf(r) == type)
+            if (r.bodyText("type") == type)
                 found << r;
         return found;
     }
@@ -107,7 +106,7 @@ private slots:
         m_configured = js("{'acquirers':[{'name':'yoco','config':{'terminal_id':'T-1'}}]}");
         m_acquirersRefused = false;
         m_harness->api().handle(kRoot, [this](const testkit::RecordedRequest &r) {
-            const std::string type = typeOf(r);
+            const std::string type = r.bodyText("type");
             if (m_acquirersRefused && type == "get_acquirers")
                 return ScriptedReply::json(503, js("{'message':'Payments are being updated'}"));
             if (type == "get_acquirer_templates")

@@ -31,7 +31,6 @@ Json twoSessions()
          "closed_at":"2024-03-04T17:00:00","cash_float":100,"total_sales":"oops","orders_count":2}]})");
 }
 
-std::string typeOf(const testkit::RecordedRequest &r) { return r.json ? json::str(*r.json, "type").toStdString() : std::string(); }
 } // namespace
 
 class PosSessionScreenTest : public QObject {
@@ -46,7 +45,7 @@ class PosSessionScreenTest : public QObject {
     {
         QList<testkit::RecordedRequest> found;
         for (const auto &r : m_harness->api().requests(kSessions))
-            if (typeOf(r) == type)
+            if (r.bodyText("type") == type)
                 found << r;
         return found;
     }
@@ -80,7 +79,7 @@ private slots:
         m_create = ScriptedReply::json(200, Json::object());
         m_close = ScriptedReply::json(200, Json::object());
         m_harness->api().handle(kSessions, [this](const testkit::RecordedRequest &r) {
-            const std::string type = typeOf(r);
+            const std::string type = r.bodyText("type");
             if (type == "create")
                 return m_create;
             if (type == "close")

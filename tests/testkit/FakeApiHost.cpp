@@ -167,6 +167,11 @@ QByteArray RecordedRequest::header(const QByteArray &name) const
     return {};
 }
 
+std::string RecordedRequest::bodyText(const char *key) const
+{
+    return json ? json::str(*json, key).toStdString() : std::string();
+}
+
 ScriptedReply ScriptedReply::json(int status, const Json &body)
 {
     ScriptedReply r;

@@ -24,6 +24,8 @@ struct RecordedRequest {
     std::optional<Json> json;  // the body parsed, when it is JSON
     // The first header of that name (case-insensitive); empty when missing.
     QByteArray header(const QByteArray &name) const;
+    // A top-level field of the JSON body as text; empty when missing or not JSON.
+    std::string bodyText(const char *key) const;
 };
 
 struct ScriptedReply {

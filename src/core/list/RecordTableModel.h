@@ -65,4 +65,3 @@ private:
     AccessibleText m_accessibleText;
 };
 
-Q_DECLARE_METATYPE(Json)

@@ -86,7 +86,7 @@ QLabel *errorLine(QWidget *parent)
     return label;
 }
 
-void showError(QLabel *line, const QString &text)
+void showFieldError(QLabel *line, const QString &text)
 {
     line->setText(text);
     line->setVisible(!text.isEmpty());
@@ -364,9 +364,9 @@ void RegisterPaymentScreen::_selectDate()
 bool RegisterPaymentScreen::validate()
 {
     const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
-    showError(_journalError, accounting::journalError(journal));
-    showError(_amountError, accounting::amountError(_amount->text()));
-    showError(_memoError, accounting::memoError(_memo->text()));
+    showFieldError(_journalError, accounting::journalError(journal));
+    showFieldError(_amountError, accounting::amountError(_amount->text()));
+    showFieldError(_memoError, accounting::memoError(_memo->text()));
     return _journalError->isHidden() && _amountError->isHidden() && _memoError->isHidden();
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int kGap = 16;     // between grid cards, both ways
-constexpr int kAvatar = 40;
+constexpr int kTileAvatar = 40;
 constexpr int kMore = 28;
 
 char32_t avatarGlyph(const Json &row)
@@ -68,7 +68,7 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QRect content = frame.adjusted(12, 10, -12, -10);
 
     // Avatar: the partner's picture in a circle, or a round icon of its type.
-    const QRect avatar(content.left(), m_tiles ? content.center().y() - kAvatar / 2 : content.top(), kAvatar, kAvatar);
+    const QRect avatar(content.left(), m_tiles ? content.center().y() - kTileAvatar / 2 : content.top(), kTileAvatar, kTileAvatar);
     p->setPen(Qt::NoPen);
     p->setBrush(Theme::withAlpha(Theme::Role::Primary, 0.15));
     p->drawEllipse(avatar);

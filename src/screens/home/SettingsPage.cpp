@@ -39,8 +39,6 @@ constexpr char32_t kMoon = 0xF186;
 constexpr char32_t kBank = 0xF19C;     // building with columns
 constexpr char32_t kTree = 0xF0E8;     // sitemap: the account tree
 constexpr char32_t kPeople = 0xF0C0;
-constexpr char32_t kChevron = 0xF054;
-constexpr char32_t kBell = 0xF0F3;
 
 Json preferenceAsJson(const QString &key)
 {
@@ -373,7 +371,7 @@ QWidget *SettingsPage::_buildBusinessCard()
         sub->setStyleSheet(QStringLiteral("color: grey;"));
         texts->addWidget(sub);
         auto *chevron = new QLabel(button);
-        chevron->setPixmap(Icons::pixmap(kChevron, Icons::Style::Solid, 12));
+        chevron->setPixmap(Icons::pixmap(Icons::ChevronRight, Icons::Style::Solid, 12));
         r->addWidget(i);
         r->addLayout(texts, 1);
         r->addWidget(chevron);
@@ -399,7 +397,7 @@ QWidget *SettingsPage::_buildNotificationsCard()
     expander->setObjectName(QStringLiteral("notificationsExpander"));
     expander->setText(QStringLiteral("Notifications"));
     expander->setAccessibleName(expander->text());
-    expander->setIcon(Icons::icon(kBell));
+    expander->setIcon(Icons::icon(Icons::Bell));
     expander->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     expander->setCheckable(true);
     expander->setAutoRaise(true);
