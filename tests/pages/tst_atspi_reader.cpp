@@ -55,11 +55,15 @@ class AtSpiReaderTest : public QObject {
 
     // The reader has gone through the whole tree once more since now: what the page shows was read
     // while it was there. A minute is only a bound for a reader that stopped reading.
-    bool oneMoreWalk()
+    bool oneMoreWalk() { return walksEnded(2); }
+    // A walk ended since now: the one under way went on over the new page (its events were read
+    // as they came), which is what a page that opens while a reader reads meets.
+    bool aWalkEnded() { return walksEnded(1); }
+    bool walksEnded(int count)
     {
         const int start = walks();
-        runUntil([&] { return walks() >= start + 2 || m_reader.state() == QProcess::NotRunning; }, 60000);
-        return walks() >= start + 2 && m_reader.state() == QProcess::Running;
+        runUntil([&] { return walks() >= start + count || m_reader.state() == QProcess::NotRunning; }, 60000);
+        return walks() >= start + count && m_reader.state() == QProcess::Running;
     }
 
 private slots:
@@ -106,7 +110,7 @@ private slots:
         QString why;
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
         QVERIFY(harness.settle());
-        QVERIFY2(oneMoreWalk(), "the reader stopped");
+        QVERIFY2(aWalkEnded(), "the reader stopped");
         // The same page again over the first (a second load, new rows), then both closed, while
         // the reader goes on.
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
