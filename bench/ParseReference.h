@@ -49,3 +49,15 @@ inline void printRatioRow(int rows, const QByteArray &body, double figureMs, dou
     std::printf("%10d  %10.1f  %16.1f  %14.1f  %5.2fx\n", rows, body.size() / 1048576.0, figureMs, parseMs,
                 parseMs > 0 ? figureMs / parseMs : 0.0);
 }
+
+// Where a list's first paint goes: reading the reply into records (the parse included), building
+// the page's rows and model, and the rest up to the paint.
+struct Phases {
+    QList<double> firstPaint, read, rows;
+};
+
+inline void printPhases(const Phases &f)
+{
+    std::printf("%10s  reading %.1f ms, rows %.1f ms, paint %.1f ms\n", "", median(f.read), median(f.rows),
+                median(f.firstPaint) - median(f.read) - median(f.rows));
+}

@@ -145,7 +145,12 @@ QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (answer.status != 200)
         co_return std::nullopt;
-    const Json &data = json::at(*answer.body, "data");
+    co_return readAccountDetails(*answer.body);
+}
+
+AccountDetails readAccountDetails(const Json &body)
+{
+    const Json &data = json::at(body, "data");
     if (!data.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     AccountDetails details;
@@ -153,7 +158,7 @@ QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
         details.account = account;
     details.transactions = objectList(data, "transactions");
     details.statements = objectList(data, "statements");
-    co_return details;
+    return details;
 }
 
 Json settingBody(const Session &session, const Id &accountId, const char *key, const Json &value)

@@ -132,8 +132,12 @@ QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load journal entries");
     rules.decodeFirst = false;
-    const Json body = readReply(reply, rules);
-    co_return JournalLists{requiredList(body, "entries"), requiredList(body, "items")};
+    co_return readJournalLists(readReply(reply, rules));
+}
+
+JournalLists readJournalLists(const Json &body)
+{
+    return JournalLists{requiredList(body, "entries"), requiredList(body, "items")};
 }
 
 } // namespace api::accounting

@@ -39,5 +39,7 @@ struct JournalLists {
 // The entries and items of one journal, account or tax. A status other than 200 fails as
 // Refused; "entries" or "items" that is not a list of records (or missing) as WrongShape.
 QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to);
+// A 200 reply's body read into the two lists (the part of loadJournalEntries that needs no host).
+JournalLists readJournalLists(const Json &body);
 
 } // namespace api::accounting

@@ -39,8 +39,6 @@ struct JournalLoad {
 };
 
 namespace {
-constexpr int kRecordRole = Qt::UserRole + 1;
-
 QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QString from, QString to)
 {
     JournalLoad load;
@@ -62,23 +60,6 @@ QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QSt
         load.failure = errorText(e);
     }
     co_return load;
-}
-
-QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent)
-{
-    model->setColumnCount(2);  // the text, and the amount at the end
-    auto *view = new QTreeView(parent);
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setHeaderHidden(true);
-    view->setUniformRowHeights(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAccessibleName(name);
-    view->setIconSize(QSize(18, 18));
-    view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    return view;
 }
 
 QStackedWidget *withEmptyText(QWidget *list, const QString &empty, QWidget *parent)
@@ -120,11 +101,11 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _body->addWidget(loadingView(_body));
     auto *tabs = new QStackedWidget(_body);
     _entryModel = new QStandardItemModel(this);
-    _entryList = cardList(_entryModel, _tabBar->tabText(0), tabs);
+    _entryList = journalrows::cardList(_entryModel, _tabBar->tabText(0), tabs);
     _entryState = withEmptyText(_entryList, translate(QStringLiteral("accounting.error.no_entries")), tabs);
     tabs->addWidget(_entryState);
     _itemModel = new QStandardItemModel(this);
-    _itemList = cardList(_itemModel, _tabBar->tabText(1), tabs);
+    _itemList = journalrows::cardList(_itemModel, _tabBar->tabText(1), tabs);
     _itemState = withEmptyText(_itemList, translate(QStringLiteral("accounting.error.no_items")), tabs);
     tabs->addWidget(_itemState);
     _body->addWidget(tabs);
@@ -134,7 +115,7 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, tabs, &QStackedWidget::setCurrentIndex);
     onRowActivated(_entryList, [this](const QModelIndex &index) {
-        _showEntryDetails(_entryModel->item(index.row(), 0)->data(kRecordRole).value<Json>());
+        _showEntryDetails(_entryModel->item(index.row(), 0)->data(journalrows::RowRole).value<Json>());
     });
     _loadEntries();
 }
@@ -175,34 +156,8 @@ void JournalDetailsPage::loaded(const JournalLoad &load)
 
 void JournalDetailsPage::render()
 {
-    _entryModel->removeRows(0, _entryModel->rowCount());
-    for (const Json &entry : _entries) {
-        auto *text = new QStandardItem(json::str(entry, "journalreference") + u'\n' + json::str(entry, "journalnarration"));
-        text->setData(QVariant::fromValue(entry), kRecordRole);
-        auto *amount = new QStandardItem(j::entryAmountText(entry) + u'\n' + journalrows::shownDate(json::at(entry, "journaldate")));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _entryModel->appendRow({text, amount});
-    }
-    _itemModel->removeRows(0, _itemModel->rowCount());
-    for (const Json &item : _items) {
-        const j::Posting posting = j::itemPosting(item);
-        QString title = json::str(item, "journalaccountname");
-        if (json::at(item, "journalaccountname").is_null())
-            title = json::str(item, "journallabel");
-        QStringList lines{title};
-        if (const QString partner = json::str(item, "journalpatnername"); !partner.isEmpty())
-            lines << partner;
-        lines << journalrows::shownDate(json::at(item, "journaldate"));
-        if (const QString tax = json::str(item, "journaltaxname"); !tax.isEmpty())
-            lines << tax;
-        const Theme::Role role = posting.debit ? Theme::Role::Error : Theme::Role::Success;
-        auto *text = new QStandardItem(Icons::icon(posting.debit ? 0xF062 : 0xF063, Icons::Style::Solid, Theme::color(role)), lines.join(u'\n'));
-        auto *amount = new QStandardItem(money::formatCurrency(posting.amount) + u'\n' + json::str(item, "journalstatus"));
-        amount->setForeground(Theme::color(role));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        amount->setAccessibleText((posting.debit ? QStringLiteral("Debit ") : QStringLiteral("Credit ")) + money::formatCurrency(posting.amount));
-        _itemModel->appendRow({text, amount});
-    }
+    journalrows::showEntries(_entryModel, _entries);
+    journalrows::showItems(_itemModel, _items);
     _entryState->setCurrentIndex(_entries.isEmpty() ? 0 : 1);
     _itemState->setCurrentIndex(_items.isEmpty() ? 0 : 1);
     _body->setCurrentIndex(1);

@@ -2,7 +2,12 @@
 // One row of the journal browser or its search, as a list item: icon, name, then the code (the
 // description on the taxes tab) and a tax's rate. The row itself rides along for opening it.
 #include <QStandardItem>
+#include <QList>
 #include "core/Json.h"
+
+class QStandardItemModel;
+class QTreeView;
+class QWidget;
 
 namespace journalrows {
 
@@ -11,5 +16,10 @@ constexpr int RowRole = Qt::UserRole + 1;
 QStandardItem *item(const char *key, const Json &row, bool forSearch);
 // A date from the host in the organisation's pattern; "" for none, the text itself when unreadable.
 QString shownDate(const Json &value);
+
+// One journal's entries and items as its page lists them: the record and its amount side by side.
+QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent);
+void showEntries(QStandardItemModel *model, const QList<Json> &entries);
+void showItems(QStandardItemModel *model, const QList<Json> &items);
 
 } // namespace journalrows
