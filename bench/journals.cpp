@@ -6,6 +6,8 @@
 #include "api/accounting/Reconciliation.h"
 #include "core/Dates.h"
 #include "core/Json.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/BankingCards.h"
 #include "screens/accounting/journals/JournalRows.h"
 
 #include "PaintProbe.h"
@@ -15,8 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStackedWidget>
-#include <QStandardItemModel>
-#include <QTreeView>
+#include <QListView>
 #include <cstdio>
 #include <string>
 
@@ -94,11 +95,12 @@ QByteArray journalReplyBody(int count)
 
 void runJournalOnce(const QByteArray &body, int count, Phases &f)
 {
+    // The page's two tabs, the entries shown.
     QStackedWidget tabs;
-    auto *entryModel = new QStandardItemModel(&tabs);
-    auto *itemModel = new QStandardItemModel(&tabs);
-    QTreeView *entryList = journalrows::cardList(entryModel, QStringLiteral("Entries"), &tabs);
-    QTreeView *itemList = journalrows::cardList(itemModel, QStringLiteral("Items"), &tabs);
+    RecordTableModel *entryModel = journalrows::entryModel(&tabs);
+    RecordTableModel *itemModel = journalrows::itemModel(&tabs);
+    QListView *entryList = banking::cardList(entryModel, journalrows::entryCards(nullptr), QStringLiteral("Entries"), &tabs);
+    QListView *itemList = banking::cardList(itemModel, journalrows::itemCards(nullptr), QStringLiteral("Items"), &tabs);
     tabs.addWidget(entryList);
     tabs.addWidget(itemList);
     tabs.resize(1200, 800);
@@ -109,10 +111,10 @@ void runJournalOnce(const QByteArray &body, int count, Phases &f)
 
     QElapsedTimer clock;
     clock.start();
-    const api::accounting::JournalLists lists = api::accounting::readJournalLists(json::parse(body).value_or(Json()));
+    api::accounting::JournalLists lists = api::accounting::readJournalLists(json::parse(body).value_or(Json()));
     f.read << elapsedMs(clock);
-    journalrows::showEntries(entryModel, lists.entries);
-    journalrows::showItems(itemModel, lists.items);
+    entryModel->setRows(std::move(lists.entries));
+    itemModel->setRows(std::move(lists.items));
     f.rows << elapsedMs(clock) - f.read.last();
     while (!probe.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

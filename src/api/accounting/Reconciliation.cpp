@@ -25,11 +25,11 @@ QList<Json> objectsOrNone(const std::optional<Json> &body, const char *key)
 }
 
 // A list that must be there: missing counts as the wrong shape too.
-QList<Json> requiredList(const Json &body, const char *key)
+std::vector<Json> requiredRows(Json &body, const char *key)
 {
     if (!json::at(body, key).is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return objectList(body, key);
+    return takeObjectList(body, key);
 }
 } // namespace
 
@@ -135,9 +135,12 @@ QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString
     co_return readJournalLists(readReply(reply, rules));
 }
 
-JournalLists readJournalLists(const Json &body)
+JournalLists readJournalLists(Json body)
 {
-    return JournalLists{requiredList(body, "entries"), requiredList(body, "items")};
+    JournalLists lists;
+    lists.entries = requiredRows(body, "entries");
+    lists.items = requiredRows(body, "items");
+    return lists;
 }
 
 } // namespace api::accounting

@@ -8,6 +8,8 @@
 #include "screens/accounting/journals/JournalRows.h"
 #include "core/StandardOrg.h"
 #include "core/accounting/JournalBrowsing.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/BankingCards.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
@@ -17,16 +19,12 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
-#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
-#include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace j = accounting::journals;
@@ -100,12 +98,12 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _body = new QStackedWidget(this);
     _body->addWidget(loadingView(_body));
     auto *tabs = new QStackedWidget(_body);
-    _entryModel = new QStandardItemModel(this);
-    _entryList = journalrows::cardList(_entryModel, _tabBar->tabText(0), tabs);
+    _entryModel = journalrows::entryModel(this);
+    _entryList = banking::cardList(_entryModel, journalrows::entryCards(nullptr), _tabBar->tabText(0), tabs);
     _entryState = withEmptyText(_entryList, translate(QStringLiteral("accounting.error.no_entries")), tabs);
     tabs->addWidget(_entryState);
-    _itemModel = new QStandardItemModel(this);
-    _itemList = journalrows::cardList(_itemModel, _tabBar->tabText(1), tabs);
+    _itemModel = journalrows::itemModel(this);
+    _itemList = banking::cardList(_itemModel, journalrows::itemCards(nullptr), _tabBar->tabText(1), tabs);
     _itemState = withEmptyText(_itemList, translate(QStringLiteral("accounting.error.no_items")), tabs);
     tabs->addWidget(_itemState);
     _body->addWidget(tabs);
@@ -114,9 +112,7 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _body->addWidget(_failed);
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, tabs, &QStackedWidget::setCurrentIndex);
-    onRowActivated(_entryList, [this](const QModelIndex &index) {
-        _showEntryDetails(_entryModel->item(index.row(), 0)->data(journalrows::RowRole).value<Json>());
-    });
+    banking::onCardChosen(_entryList, _entryModel, [this](const Json &entry) { _showEntryDetails(entry); });
     _loadEntries();
 }
 
@@ -127,16 +123,20 @@ void JournalDetailsPage::_loadEntries()
     const QString from = _range ? j::requestDate(_range->first) : QString();
     const QString to = _range ? j::requestDate(_range->second) : QString();
     _tasks->latest<JournalLoad>(Load, journalLoad(QPointer<QObject>(this), _details, from, to),
-                                [this](JournalLoad load) { loaded(load); });
+                                [this](JournalLoad load) { loaded(std::move(load)); });
 }
 
-void JournalDetailsPage::loaded(const JournalLoad &load)
+const std::vector<Json> &JournalDetailsPage::entries() const { return _entryModel->allRows(); }
+
+const std::vector<Json> &JournalDetailsPage::items() const { return _itemModel->allRows(); }
+
+void JournalDetailsPage::loaded(JournalLoad load)
 {
     _loading = false;
     QString failure;
     if (load.lists) {
-        _entries = load.lists->entries;
-        _items = load.lists->items;
+        _entryModel->setRows(std::move(load.lists->entries));
+        _itemModel->setRows(std::move(load.lists->items));
         _loaded = true;
     } else if (load.refused) {
         failure = translate(QStringLiteral("accounting.error.load_failed"));
@@ -156,10 +156,8 @@ void JournalDetailsPage::loaded(const JournalLoad &load)
 
 void JournalDetailsPage::render()
 {
-    journalrows::showEntries(_entryModel, _entries);
-    journalrows::showItems(_itemModel, _items);
-    _entryState->setCurrentIndex(_entries.isEmpty() ? 0 : 1);
-    _itemState->setCurrentIndex(_items.isEmpty() ? 0 : 1);
+    _entryState->setCurrentIndex(entries().empty() ? 0 : 1);
+    _itemState->setCurrentIndex(items().empty() ? 0 : 1);
     _body->setCurrentIndex(1);
 }
 

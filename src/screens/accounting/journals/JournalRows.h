@@ -2,12 +2,11 @@
 // One row of the journal browser or its search, as a list item: icon, name, then the code (the
 // description on the taxes tab) and a tax's rate. The row itself rides along for opening it.
 #include <QStandardItem>
-#include <QList>
 #include "core/Json.h"
 
-class QStandardItemModel;
-class QTreeView;
-class QWidget;
+class CardDelegate;
+class QObject;
+class RecordTableModel;
 
 namespace journalrows {
 
@@ -17,9 +16,11 @@ QStandardItem *item(const char *key, const Json &row, bool forSearch);
 // A date from the host in the organisation's pattern; "" for none, the text itself when unreadable.
 QString shownDate(const Json &value);
 
-// One journal's entries and items as its page lists them: the record and its amount side by side.
-QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent);
-void showEntries(QStandardItemModel *model, const QList<Json> &entries);
-void showItems(QStandardItemModel *model, const QList<Json> &items);
+// One journal's entries and items as its page lists them: the records in a model (an entry's
+// amount and an item's amount are their second column), drawn as cards.
+RecordTableModel *entryModel(QObject *parent);
+RecordTableModel *itemModel(QObject *parent);
+CardDelegate *entryCards(QObject *parent);
+CardDelegate *itemCards(QObject *parent);
 
 } // namespace journalrows
