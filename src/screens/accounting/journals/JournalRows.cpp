@@ -124,7 +124,7 @@ CardDelegate *entryCards(QObject *parent)
             const int height = QFontMetrics(bold).height();
             const QString amount = j::entryAmountText(c.row);
             const QString date = shownDate(json::at(c.row, "journaldate"));
-            const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(date));
+            const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(date)) + 4;
             const QRect r = c.content;
             const QRect figures(r.right() - right, r.top(), right, r.height());
             line(c, QRect(figures.left(), r.top(), right, height), amount, bold, c.text, Qt::AlignRight | Qt::AlignVCenter);
@@ -152,7 +152,7 @@ CardDelegate *itemCards(QObject *parent)
             c.painter->drawText(QRect(r.left(), r.top(), 20, r.height()), Qt::AlignCenter, Icons::glyph(posting.debit ? 0xF062 : 0xF063));
             const QString amount = money::formatCurrency(posting.amount);
             const QString status = json::str(c.row, "journalstatus");
-            const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(status));
+            const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(status)) + 4;
             const QRect figures(r.right() - right, r.top(), right, r.height());
             line(c, QRect(figures.left(), r.top(), right, height), amount, bold, colour, Qt::AlignRight | Qt::AlignVCenter);
             line(c, QRect(figures.left(), r.top() + height + 4, right, height), status, small, c.secondaryText,
