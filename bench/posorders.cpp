@@ -11,7 +11,6 @@
 
 #include "PaintProbe.h"
 #include "ParseReference.h"
-#include "PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,16 +102,6 @@ int main(int argc, char **argv)
     dates::settleLocalZone();
     QApplication app(argc, argv);
     std::printf("point-of-sale order cards: first paint after the reply, beside a bare parse of the same bytes (medians)\n");
-    printRatioHeader("first paint ms");
-    for (int count : benchmarkRowCounts(argc, argv)) {
-        const QByteArray body = orderReplyBody(count);
-        const int runs = runsFor(count);
-        Phases f;
-        for (int i = 0; i < runs; ++i)
-            runOrdersOnce(body, count, f);
-        printRatioRow(count, body, median(f.firstPaint), bareParseMs(body, runs));
-        printPhases(f);
-    }
-    std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
+    printListTable(argc, argv, orderReplyBody, runOrdersOnce);
     return 0;
 }
