@@ -77,11 +77,8 @@ void runTransactionsOnce(const QByteArray &body, int count, Phases &f)
     QListView *view = banking::cardList(model, banking::transactionCards([](const QString &key) { return key; }, nullptr),
                                         QStringLiteral("Transactions"), nullptr);
     model->setParent(view);
-    view->resize(1200, 800);
-    view->show();
-    QCoreApplication::processEvents();
     PaintProbe probe;
-    view->viewport()->installEventFilter(&probe);
+    showAndWatch(view, view->viewport(), probe);
 
     QElapsedTimer clock;
     clock.start();
@@ -91,8 +88,7 @@ void runTransactionsOnce(const QByteArray &body, int count, Phases &f)
     const QList<Json> transactions = details.transactions;
     banking::showRows(model, transactions);
     f.rows << elapsedMs(clock) - f.read.last();
-    while (!probe.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForPaint(probe);
     f.firstPaint << elapsedMs(clock);
     if (model->rowCount() != count)
         std::fprintf(stderr, "expected %d transactions, got %d\n", count, model->rowCount());

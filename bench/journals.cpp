@@ -102,11 +102,8 @@ void runJournalOnce(const QByteArray &body, int count, Phases &f)
     QListView *itemList = banking::cardList(itemModel, journalrows::itemCards(nullptr), QStringLiteral("Items"), &tabs);
     tabs.addWidget(entryList);
     tabs.addWidget(itemList);
-    tabs.resize(1200, 800);
-    tabs.show();
-    QCoreApplication::processEvents();
     PaintProbe probe;
-    entryList->viewport()->installEventFilter(&probe);
+    showAndWatch(&tabs, entryList->viewport(), probe);
 
     QElapsedTimer clock;
     clock.start();
@@ -115,8 +112,7 @@ void runJournalOnce(const QByteArray &body, int count, Phases &f)
     entryModel->setRows(std::move(lists.entries));
     itemModel->setRows(std::move(lists.items));
     f.rows << elapsedMs(clock) - f.read.last();
-    while (!probe.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForPaint(probe);
     f.firstPaint << elapsedMs(clock);
     if (entryModel->rowCount() != count || itemModel->rowCount() != 2 * count)
         std::fprintf(stderr, "expected %d entries and %d items, got %d and %d\n", count, 2 * count, entryModel->rowCount(),

@@ -106,11 +106,8 @@ void runPaymentsOnce(const QByteArray &body, int count, Phases &f)
     RecordTableModel *model = banking::cardModel("reference", nullptr);
     QListView *view = banking::cardList(model, new CardDelegate(paymentcards::paintCard, 40), QStringLiteral("Payments"), nullptr);
     model->setParent(view);
-    view->resize(1200, 800);
-    view->show();
-    QCoreApplication::processEvents();
     PaintProbe probe;
-    view->viewport()->installEventFilter(&probe);
+    showAndWatch(view, view->viewport(), probe);
 
     QElapsedTimer clock;
     clock.start();
@@ -122,8 +119,7 @@ void runPaymentsOnce(const QByteArray &body, int count, Phases &f)
     int filteredCount = 0;
     model->setRows(paymentcards::pageRows(state, filteredCount));
     f.rows << elapsedMs(clock) - f.read.last();
-    while (!probe.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForPaint(probe);
     f.firstPaint << elapsedMs(clock);
     if (filteredCount != count || chips.size() != 5)
         std::fprintf(stderr, "expected %d payments in 4 journals, got %d in %lld\n", count, filteredCount, qlonglong(chips.size()) - 1);

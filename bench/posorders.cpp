@@ -72,11 +72,8 @@ void runOrdersOnce(const QByteArray &body, int count, Phases &f)
     auto *delegate = new CardDelegate(ordersScreen::paintOrder, 0, &view);
     delegate->setHeightForWidth([&view](int) { return 3 * QFontMetrics(view.font()).height(); });
     view.setItemDelegate(delegate);
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
     PaintProbe probe;
-    view.viewport()->installEventFilter(&probe);
+    showAndWatch(&view, view.viewport(), probe);
 
     QElapsedTimer clock;
     clock.start();
@@ -89,8 +86,7 @@ void runOrdersOnce(const QByteArray &body, int count, Phases &f)
     model.setRows(std::move(rows));
     view.setCurrentIndex(model.index(0, 0));
     f.rows << elapsedMs(clock) - f.read.last();
-    while (!probe.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForPaint(probe);
     f.firstPaint << elapsedMs(clock);
     if (model.rowCount() != count)
         std::fprintf(stderr, "expected %d orders, got %d\n", count, model.rowCount());
