@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
+#include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 #include <algorithm>
 
 class PaintProbe : public QObject {
@@ -17,6 +19,22 @@ public:
         return false;
     }
 };
+
+// Shows `shown` at 1200 x 800 and, once it has settled, has the probe watch `painted` (a list's
+// viewport) for its next paint.
+inline void showAndWatch(QWidget *shown, QWidget *painted, PaintProbe &probe)
+{
+    shown->resize(1200, 800);
+    shown->show();
+    QCoreApplication::processEvents();
+    painted->installEventFilter(&probe);
+}
+
+inline void waitForPaint(const PaintProbe &probe)
+{
+    while (!probe.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 inline double median(QList<double> values)
 {

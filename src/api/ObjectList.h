@@ -2,6 +2,7 @@
 // Reads a reply's list of records: a missing or null list is empty; anything but a list of
 // objects fails as WrongShape. Also its maps, and its lists read into records.
 #include <QList>
+#include <algorithm>
 #include <vector>
 #include "api/ApiError.h"
 #include "core/Json.h"
@@ -25,13 +26,39 @@ inline QList<Json> objectList(const Json &reply, const char *key)
     return items;
 }
 
-// The list read into records by their fromJson, in reply order.
+// The same list moved out of the reply rather than copied (a list can hold many thousands).
+inline std::vector<Json> takeObjectList(Json &reply, const char *key)
+{
+    std::vector<Json> items;
+    const auto list = reply.is_object() ? reply.find(key) : reply.end();
+    if (list == reply.end() || list->is_null())
+        return items;
+    if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const Json &item) { return item.is_object(); }))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    items.reserve(list->size());
+    for (Json &item : *list)
+        items.push_back(std::move(item));
+    return items;
+}
+
+// The list read into records by their fromJson, in reply order; from a reply given up, each
+// record is moved into its fromJson.
 template <typename Record>
 QList<Record> recordList(const Json &reply, const char *key)
 {
     QList<Record> records;
     for (const Json &object : objectList(reply, key))
         records << Record::fromJson(object);
+    return records;
+}
+template <typename Record>
+QList<Record> recordList(Json &&reply, const char *key)
+{
+    std::vector<Json> objects = takeObjectList(reply, key);
+    QList<Record> records;
+    records.reserve(qsizetype(objects.size()));
+    for (Json &object : objects)
+        records << Record::fromJson(std::move(object));
     return records;
 }
 

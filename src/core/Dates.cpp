@@ -249,9 +249,17 @@ std::optional<QDateTime> localMoment(QDate date, QTime time)
         return std::nullopt;
     return local;
 }
-} // namespace
 
-std::optional<QDateTime> parseIso(const QString &text)
+// What an ISO text says, before any zone is applied.
+struct IsoFields {
+    QDate date;
+    QTime time;
+    bool hasTime = false;
+    bool zoned = false;
+    int offsetSeconds = 0;
+};
+
+std::optional<IsoFields> readIso(QStringView text)
 {
     // A date (extended "2024-03-05", a year of 4 to 6 digits with an optional sign, or basic
     // "20240305"), optionally a time with optional seconds and fraction (colons optional), then
@@ -282,12 +290,14 @@ std::optional<QDateTime> parseIso(const QString &text)
         return std::nullopt;
 
     int hour = 0, minute = 0, second = 0, millisecond = 0;
+    bool hasTime = false;
     bool zoned = false;
     int offsetSeconds = 0;
     const qsizetype beforeTime = in.position();
     if ((in.takeOneOf(u'T', u't') || in.take(u' ')) && !in.number(2, hour))
         in.rewind(beforeTime);  // no time after all: only blanks may follow
     else if (in.position() != beforeTime) {
+        hasTime = true;
         // Each further part is optional; a part that does not complete is not taken.
         const qsizetype beforeMinutes = in.position();
         in.take(u':');
@@ -343,9 +353,26 @@ std::optional<QDateTime> parseIso(const QString &text)
     const QTime time(hour, minute, second, millisecond);
     if (!time.isValid())
         return std::nullopt;
-    if (!zoned)
-        return localMoment(date, time);
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    return IsoFields{date, time, hasTime, zoned, offsetSeconds};
+}
+} // namespace
+
+std::optional<QDateTime> parseIso(const QString &text)
+{
+    const std::optional<IsoFields> read = readIso(text);
+    if (!read)
+        return std::nullopt;
+    if (!read->zoned)
+        return localMoment(read->date, read->time);
+    return QDateTime(read->date, read->time, Qt::UTC).addSecs(-read->offsetSeconds);
+}
+
+std::optional<QDate> parseIsoDate(const QString &text)
+{
+    const std::optional<IsoFields> read = readIso(text);
+    if (!read)
+        return std::nullopt;
+    return read->date;
 }
 
 void settleLocalZone()
@@ -380,10 +407,16 @@ QString formatIsoText(const QString &text, const QString &icuPattern, const QLoc
 {
     if (text.isEmpty())
         return QString();
-    const std::optional<QDateTime> moment = parseIso(text);
-    if (!moment)
+    const std::optional<IsoFields> read = readIso(text);
+    if (!read)
         return text;
-    const QString shown = formatDate(*moment, icuPattern, locale);
+    QString shown;
+    if (read->zoned)
+        shown = formatDate(QDateTime(read->date, read->time, Qt::UTC).addSecs(-read->offsetSeconds), icuPattern, locale);
+    else if (!read->hasTime)
+        shown = formatDate(read->date, icuPattern, locale);
+    else if (const std::optional<QDateTime> local = localMoment(read->date, read->time))
+        shown = formatDate(*local, icuPattern, locale);
     return shown.isEmpty() ? text : shown;
 }
 

@@ -29,6 +29,11 @@ QString formatSkeleton(const QDateTime &moment, const QString &skeleton, const Q
 // such as "2024-02-30" or "25:00", gives nothing.
 std::optional<QDateTime> parseIso(const QString &text);
 
+// The calendar date an ISO 8601 text names, for text parseIso reads: a date-only value is read
+// without the machine's zone (it names a day, not a moment, so a zone that skips its midnight
+// cannot move it); a time or an offset after the date is read and left aside.
+std::optional<QDate> parseIsoDate(const QString &text);
+
 // Reads the machine's time zone once for the whole run (see Dates.cpp); the program calls it at
 // start, before any date is read.
 void settleLocalZone();
@@ -42,7 +47,8 @@ QDateTime addCalendarDays(const QDateTime &moment, int days);
 QString organisationPattern();
 
 // Server date text for display: an empty text gives ""; text that reads as ISO 8601 is
-// written with the pattern; other text comes back unchanged.
+// written with the pattern (a date-only value as that day, without the machine's zone); other
+// text comes back unchanged.
 QString formatIsoText(const QString &text, const QString &icuPattern, const QLocale &locale = {});
 
 } // namespace dates

@@ -2,7 +2,10 @@
 #include "core/AppError.h"
 #include "core/Dates.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string_view>
 
 namespace {
 
@@ -20,25 +23,45 @@ QString textOf(const Json &map, const char *record, const char *key)
         return {};
     if (!value.is_string())
         wrongKind(record, key, "text");
-    return json::qstr(value.get<std::string>());
+    return json::qstr(value.get_ref<const std::string &>());
 }
 
-bool isWholeText(const QString &text)
+// The same check where the text itself is not kept.
+void requireText(const Json &map, const char *record, const char *key)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    return whole.match(text).hasMatch();
+    const Json &value = json::at(map, key);
+    if (!value.is_null() && !value.is_string())
+        wrongKind(record, key, "text");
 }
 
 // An integer judged by its text form: 7 and "7" pass; 7.0, "7.5", "", null and a missing key
-// do not (their text forms are "7.0", "7.5", "" and "null").
+// do not (their text forms are "7.0", "7.5", "" and "null"). Judged without writing that text:
+// a list reads ten of these per line.
 std::optional<qint64> wholeByText(const Json &value)
 {
-    const QString text = json::text(value);
-    if (!isWholeText(text))
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<quint64>();
+        return number <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(number)) : std::nullopt;
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_string())
         return std::nullopt;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
+    std::string_view text = value.get_ref<const std::string &>();
+    // As a whole-text pattern would take it: a sign, digits, and at most one line end after them.
+    if (text.ends_with('\n'))
+        text.remove_suffix(1);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    quint64 magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (error != std::errc() || end != text.data() + text.size() || magnitude > limit)
+        return std::nullopt;
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
 void requireWhole(const Json &map, const char *record, const char *key)
@@ -48,6 +71,9 @@ void requireWhole(const Json &map, const char *record, const char *key)
 }
 
 std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(json::text(value)); }
+
+// A line's date is only checked, so it is read without the machine's zone.
+bool readsAsDate(const Json &value) { return dates::parseIsoDate(json::text(value)).has_value(); }
 
 // A number, or text that reads as one; null, flags and unreadable text fail.
 Money strictAmount(const Json &map, const char *key)
@@ -76,10 +102,10 @@ JournalItem JournalItem::fromJson(const Json &map)
     static const char *const wholes[] = {"journalposition", "journalentry", "journalid", "journalaccount",
                                          "journalquantity", "journalpartner", "userid", "orgid", "id"};
     for (const char *key : texts)
-        textOf(map, record, key);
+        requireText(map, record, key);
     for (const char *key : wholes)
         requireWhole(map, record, key);
-    if (!dateByText(json::at(map, "journaldate")))
+    if (!readsAsDate(json::at(map, "journaldate")))
         wrongKind(record, "journaldate", "a date");
 
     JournalItem item;

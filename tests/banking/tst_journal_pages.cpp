@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(json::dump(entryBodies().first()),
                  QByteArray(R"({"org_id":"9","journal_id":4,"date_from":"","date_to":"","coa_id":"","taxid":"","partner_id":"",)"
                             R"("payment_type":"","filtered":true})"));
-        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(int(page->entries().size()), 1);
         QVERIFY(page->entryList()->model()->index(0, 1).data().toString().startsWith(QStringLiteral("150.0")));
         QCOMPARE(page->itemList()->model()->index(0, 1).data().toString().section(u'\n', 0, 0).trimmed(), QStringLiteral("25.00"));
 
@@ -180,7 +180,7 @@ private slots:
         m_entries = ScriptedReply::json(200, js("{'entries': []}"));
         page->refreshButton()->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QStringLiteral("The entries could not be loaded: check the connection"); }, 5000));
-        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(int(page->entries().size()), 1);
     }
 };
 

@@ -156,6 +156,35 @@ private slots:
         QCOMPARE(dates::formatIsoText(QString(), pattern, enUS), QString());
     }
 
+    // A date-only value names a day, read without the machine's zone: in a zone whose clocks skip
+    // from midnight to one o'clock it stays that day at midnight; a value with a time still reads
+    // in the zone (a skipped time moves on by the jump), and one with an offset shows in UTC.
+    void dateOnlyValuesReadWithoutTheZone()
+    {
+        ZoneScope zone("America/Santiago");  // 2024-09-08 00:00 does not exist there
+        struct Case { const char *text; QDate day; const char *shown; };
+        const Case cases[] = {
+            {"2024-09-08", QDate(2024, 9, 8), "2024-09-08 00:00"},
+            {"20240908", QDate(2024, 9, 8), "2024-09-08 00:00"},
+            {" 2024-09-08 ", QDate(2024, 9, 8), "2024-09-08 00:00"},
+            {"2024-09-08T00:30:00", QDate(2024, 9, 8), "2024-09-08 01:30"},
+            {"2024-09-07T23:30:00-04:00", QDate(2024, 9, 7), "2024-09-08 03:30"},
+            {"2024-09-31", QDate(), "2024-09-31"},
+            {"soon", QDate(), "soon"},
+        };
+        for (const Case &c : cases) {
+            const QString text = QString::fromLatin1(c.text);
+            QCOMPARE(dates::parseIsoDate(text).value_or(QDate()), c.day);
+            QCOMPARE(dates::formatIsoText(text, QStringLiteral("yyyy-MM-dd HH:mm"), enUS), QString::fromLatin1(c.shown));
+        }
+        // parseIso still gives local moments, the skipped midnight moved on to the first hour.
+        const std::optional<QDateTime> midnight = dates::parseIso(QStringLiteral("2024-09-08"));
+        QVERIFY(midnight);
+        QCOMPARE(midnight->timeSpec(), Qt::LocalTime);
+        QCOMPARE(midnight->date(), QDate(2024, 9, 8));
+        QCOMPARE(midnight->time(), QTime(1, 0));
+    }
+
     // The program reads the machine's zone once at start: local times read as they did before.
     void theMachinesZoneSettledOnceReadsTheSame()
     {

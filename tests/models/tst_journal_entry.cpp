@@ -73,6 +73,16 @@ private slots:
         row("userid empty text", "{'userid':''}", false);
         row("no userid", "{'userid':'<absent>'}", false);
         row("negative id", "{'id':'-3'}", true);
+        row("signed text", "{'userid':'+7'}", true);
+        row("blank before text", "{'userid':' 7'}", false);
+        row("largest whole text", "{'userid':'9223372036854775807'}", true);
+        row("beyond the largest", "{'userid':'9223372036854775808'}", false);
+        row("smallest whole text", "{'userid':'-9223372036854775808'}", true);
+        row("beyond the largest number", "{'userid':9223372036854775808}", false);
+        row("userid flag", "{'userid':true}", false);
+        row("userid sign alone", "{'userid':'-'}", false);
+        row("journaldate date only", "{'journaldate':'2024-03-05'}", true);
+        row("journaldate basic as a number", "{'journaldate':20240305}", true);
         row("no journaldate", "{'journaldate':'<absent>'}", false);
         row("journaldate unparsable", "{'journaldate':'soon'}", false);
         row("attached_invoice number", "{'attached_invoice':5}", true);

@@ -140,20 +140,26 @@ Json accountDetailsBody(const Session &session, const Id &accountId)
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
 {
     const HttpReply reply = co_await postRaw(kBankingSlash, accountDetailsBody(Session::current(), accountId), listLimits(), Repeatable);
-    const Answer answer = answerOf(reply);
+    Answer answer = answerOf(reply);
     if (!answer.body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (answer.status != 200)
         co_return std::nullopt;
-    const Json &data = json::at(*answer.body, "data");
-    if (!data.is_object())
+    co_return readAccountDetails(std::move(*answer.body));
+}
+
+AccountDetails readAccountDetails(Json body)
+{
+    const auto data = body.is_object() ? body.find("data") : body.end();
+    if (data == body.end() || !data->is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     AccountDetails details;
-    if (const Json &account = json::at(data, "account"); account.is_object())
-        details.account = account;
-    details.transactions = objectList(data, "transactions");
-    details.statements = objectList(data, "statements");
-    co_return details;
+    if (const auto account = data->find("account"); account != data->end() && account->is_object())
+        details.account = std::move(*account);
+    for (auto [key, list] : {std::pair{"transactions", &details.transactions}, std::pair{"statements", &details.statements}})
+        for (Json &row : takeObjectList(*data, key))
+            *list << std::move(row);
+    return details;
 }
 
 Json settingBody(const Session &session, const Id &accountId, const char *key, const Json &value)

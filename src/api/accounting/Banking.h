@@ -64,6 +64,9 @@ struct AccountDetails {
 };
 Json accountDetailsBody(const Session &session, const Id &accountId);
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId);
+// A 200 reply's body read into the account and its lists (the part of accountDetails that needs
+// no host), the rows moved out of it; a body without "data" fails as WrongShape.
+AccountDetails readAccountDetails(Json body);
 
 // "update_bank", for one setting or for the whole form. The reply's "message" (empty when it has
 // none); a refusal fails as Refused with the reply's "message", empty when it has none.

@@ -25,11 +25,11 @@ QList<Json> objectsOrNone(const std::optional<Json> &body, const char *key)
 }
 
 // A list that must be there: missing counts as the wrong shape too.
-QList<Json> requiredList(const Json &body, const char *key)
+std::vector<Json> requiredRows(Json &body, const char *key)
 {
     if (!json::at(body, key).is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return objectList(body, key);
+    return takeObjectList(body, key);
 }
 } // namespace
 
@@ -132,8 +132,15 @@ QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load journal entries");
     rules.decodeFirst = false;
-    const Json body = readReply(reply, rules);
-    co_return JournalLists{requiredList(body, "entries"), requiredList(body, "items")};
+    co_return readJournalLists(readReply(reply, rules));
+}
+
+JournalLists readJournalLists(Json body)
+{
+    JournalLists lists;
+    lists.entries = requiredRows(body, "entries");
+    lists.items = requiredRows(body, "items");
+    return lists;
 }
 
 } // namespace api::accounting

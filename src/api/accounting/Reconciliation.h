@@ -4,6 +4,7 @@
 // books the match and is sent once.
 #include <QList>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "core/accounting/Reconciliation.h"
@@ -33,11 +34,14 @@ QCoro::Task<void> validateTransaction(::accounting::Reconciliation match, Json t
 // "filtered" true. `details` are the journal browser's arguments ("id", "coa_id" or "taxid").
 Json journalEntriesBody(const Session &session, const Json &details, const QString &from, const QString &to);
 struct JournalLists {
-    QList<Json> entries;
-    QList<Json> items;
+    std::vector<Json> entries;
+    std::vector<Json> items;
 };
 // The entries and items of one journal, account or tax. A status other than 200 fails as
 // Refused; "entries" or "items" that is not a list of records (or missing) as WrongShape.
 QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to);
+// A 200 reply's body read into the two lists (the part of loadJournalEntries that needs no host);
+// the rows are moved out of the body.
+JournalLists readJournalLists(Json body);
 
 } // namespace api::accounting

@@ -20,8 +20,8 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
-    const Json reply = co_await post(orderListBody(Session::current(), sessionId), rules);
-    co_return recordList<::pos::PosOrder>(reply, "orders");
+    Json reply = co_await post(orderListBody(Session::current(), sessionId), rules);
+    co_return recordList<::pos::PosOrder>(std::move(reply), "orders");
 }
 
 Json refundBody(const Session &session, const Id &orderId)

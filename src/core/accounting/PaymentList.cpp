@@ -1,14 +1,21 @@
 #include "core/accounting/PaymentList.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace accounting {
 
 bool PaymentListState::passes(const JournalEntry &payment) const
 {
+    return passesFolded(payment, searchText.toLower());
+}
+
+bool PaymentListState::passesFolded(const JournalEntry &payment, const QString &s) const
+{
     if (selectedFilter != u"all" && payment.journalName.toLower() != selectedFilter)
         return false;
-    const QString s = searchText.toLower();
+    if (s.isEmpty())
+        return true;
     if (payment.journalReference.toLower().contains(s) || payment.journalName.toLower().contains(s))
         return true;
     return std::any_of(payment.journalItems.begin(), payment.journalItems.end(), [&s](const JournalItem &item) {
@@ -18,9 +25,13 @@ bool PaymentListState::passes(const JournalEntry &payment) const
 
 QList<JournalEntry> PaymentListState::filtered() const
 {
+    // Nothing narrows the list: the loaded payments themselves, shared rather than copied.
+    if (selectedFilter == u"all" && searchText.isEmpty())
+        return payments;
+    const QString folded = searchText.toLower();
     QList<JournalEntry> passing;
     for (const JournalEntry &payment : payments)
-        if (passes(payment))
+        if (passesFolded(payment, folded))
             passing << payment;
     return passing;
 }
@@ -41,9 +52,15 @@ QList<JournalEntry> PaymentListState::pageOf(const QList<JournalEntry> &list) co
 QStringList PaymentListState::chipKeys() const
 {
     QStringList keys{QStringLiteral("all")};
-    for (const JournalEntry &payment : payments)
+    // A few journals over many payments: each name is lower-cased once.
+    QSet<QString> seen;
+    for (const JournalEntry &payment : payments) {
+        if (seen.contains(payment.journalName))
+            continue;
+        seen.insert(payment.journalName);
         if (const QString key = payment.journalName.toLower(); !keys.contains(key))
             keys << key;
+    }
     return keys;
 }
 

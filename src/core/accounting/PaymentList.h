@@ -40,6 +40,10 @@ public:
     void applyFilter(const QString &filter);
     void sortPayments();
     void setPageSize(int size);
+
+private:
+    // passes() with the search text already lower-cased.
+    bool passesFolded(const JournalEntry &payment, const QString &foldedSearch) const;
 };
 
 } // namespace accounting

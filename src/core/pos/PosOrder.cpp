@@ -2,13 +2,10 @@
 
 namespace pos {
 
-PosOrder PosOrder::fromJson(const Json &order)
+namespace {
+// Every field but `raw`.
+void readOrderFields(PosOrder &o, const Json &order)
 {
-    PosOrder o;
-    o.status = QStringLiteral("unknown");
-    if (!order.is_object())
-        return o;
-    o.raw = order;
     o.id = Id::fromJson(json::at(order, "id"));
     if (const QString status = json::str(order, "pos_status"); !status.isEmpty())
         o.status = status;
@@ -23,6 +20,28 @@ PosOrder PosOrder::fromJson(const Json &order)
             if (line.is_object())
                 o.lines << PosOrderLine{json::str(line, "description"), json::at(line, "quantity"),
                                         Money::fromJson(json::at(line, "price")), Money::fromJson(json::at(line, "total"))};
+}
+} // namespace
+
+PosOrder PosOrder::fromJson(const Json &order)
+{
+    PosOrder o;
+    o.status = QStringLiteral("unknown");
+    if (!order.is_object())
+        return o;
+    readOrderFields(o, order);
+    o.raw = order;
+    return o;
+}
+
+PosOrder PosOrder::fromJson(Json &&order)
+{
+    PosOrder o;
+    o.status = QStringLiteral("unknown");
+    if (!order.is_object())
+        return o;
+    readOrderFields(o, order);
+    o.raw = std::move(order);
     return o;
 }
 

@@ -29,6 +29,8 @@ struct PosOrder {
     Json raw = Json::object();
 
     static PosOrder fromJson(const Json &order);
+    // The same, keeping the given object as `raw` without a copy.
+    static PosOrder fromJson(Json &&order);
     bool isDraft() const { return status == QLatin1String("draft"); }
     bool isCompleted() const { return status == QLatin1String("completed"); }
 };

@@ -1,5 +1,6 @@
 #include "screens/accounting/PaymentsPage.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/accounting/PaymentCards.h"
 #include "screens/accounting/PaymentDetailsSheet.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 
@@ -55,52 +56,6 @@ QCoro::Task<acc::PaymentList> paymentsLoad(QPointer<QObject> origin, QString sea
     if (!origin)
         co_return acc::PaymentList{};
     co_return co_await acc::loadPayments(searchText, paymentType);
-}
-
-// The card's values, in the display row the card list holds.
-Json cardRow(const JournalEntry &payment, int index)
-{
-    Json row = Json::object();
-    row["index"] = index;
-    row["reference"] = payment.journalReference.toStdString();
-    row["partner"] = payment.journalItems.isEmpty() ? std::string() : payment.journalItems.first().journalPartnerName.toStdString();
-    row["journal"] = payment.journalName.toStdString();
-    row["amount"] = money::fixed2(payment.amount()).toStdString();
-    row["date"] = dates::formatDate(payment.journalDate, QStringLiteral("MMM d, yyyy")).toStdString();
-    return row;
-}
-
-void paintCard(const CardDelegate::Card &card)
-{
-    QPainter &p = *card.painter;
-    QRect area = card.content;
-    QFont bold = card.font;
-    bold.setBold(true);
-    QFont small = card.font;
-    small.setPointSizeF(card.font.pointSizeF() * 0.85);
-    const QString amount = json::str(card.row, "amount");
-    const QString journal = json::str(card.row, "journal");
-    const int right = std::max(QFontMetrics(bold).horizontalAdvance(amount) + QFontMetrics(small).horizontalAdvance(journal) + 12,
-                               QFontMetrics(small).horizontalAdvance(json::str(card.row, "date")));
-    const QRect figures(area.right() - right, area.top(), right, area.height());
-    const int line = QFontMetrics(bold).height();
-    p.setFont(bold);
-    p.setPen(card.text);
-    p.drawText(QRect(figures.left(), figures.top(), figures.width(), line), Qt::AlignRight, amount);
-    p.setFont(small);
-    p.setPen(card.secondaryText);
-    p.drawText(QRect(figures.left(), figures.top(), figures.width() - QFontMetrics(bold).horizontalAdvance(amount) - 8, line),
-               Qt::AlignRight | Qt::AlignVCenter, journal);
-    p.drawText(QRect(figures.left(), figures.top() + line + 4, figures.width(), line), Qt::AlignRight, json::str(card.row, "date"));
-    area.setRight(figures.left() - 8);
-    p.setFont(bold);
-    p.setPen(card.text);
-    p.drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft,
-               QFontMetrics(bold).elidedText(json::str(card.row, "reference"), Qt::ElideRight, area.width()));
-    p.setFont(small);
-    p.setPen(card.secondaryText);
-    p.drawText(QRect(area.left(), area.top() + line + 4, area.width(), line), Qt::AlignLeft,
-               QFontMetrics(small).elidedText(json::str(card.row, "partner"), Qt::ElideRight, area.width()));
 }
 
 QToolButton *barButton(QWidget *parent, char32_t icon, const QString &name)
@@ -209,7 +164,7 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
                            json::str(r, "date")}
             .join(QStringLiteral(", "));
     });
-    m_list = banking::cardList(m_cards, new CardDelegate(paintCard, 40), QStringLiteral("Payments"), m_listArea);
+    m_list = banking::cardList(m_cards, new CardDelegate(paymentcards::paintCard, 40), QStringLiteral("Payments"), m_listArea);
     m_list->setObjectName(QStringLiteral("paymentList"));
     banking::onCardChosen(m_list, m_cards, [this](const Json &row) {
         const QList<JournalEntry> shown = m_state.pageOf(m_state.filtered());
@@ -319,14 +274,10 @@ void PaymentsPage::render()
     renderChips();
     m_unreadableNote->setText(m_unreadable > 0 ? QStringLiteral("%1 payments could not be read").arg(m_unreadable) : QString());
     m_unreadableNote->setVisible(m_unreadable > 0);
-    const QList<JournalEntry> filtered = m_state.filtered();
-    const QList<JournalEntry> page = m_state.pageOf(filtered);
-    std::vector<Json> rows;
-    for (int i = 0; i < page.size(); ++i)
-        rows.push_back(cardRow(page[i], i));
-    m_cards->setRows(std::move(rows));
+    int filteredCount = 0;
+    m_cards->setRows(paymentcards::pageRows(m_state, filteredCount));
     m_listArea->setCurrentIndex(m_state.payments.isEmpty() ? 0 : 1);
-    renderPagination(int(filtered.size()));
+    renderPagination(filteredCount);
 }
 
 void PaymentsPage::renderChips()

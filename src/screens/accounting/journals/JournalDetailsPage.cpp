@@ -8,6 +8,8 @@
 #include "screens/accounting/journals/JournalRows.h"
 #include "core/StandardOrg.h"
 #include "core/accounting/JournalBrowsing.h"
+#include "core/list/RecordTableModel.h"
+#include "screens/accounting/BankingCards.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
@@ -17,16 +19,12 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
-#include "screens/partials/list/RowActivation.h"
 
 #include <QDebug>
-#include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace j = accounting::journals;
@@ -39,8 +37,6 @@ struct JournalLoad {
 };
 
 namespace {
-constexpr int kRecordRole = Qt::UserRole + 1;
-
 QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QString from, QString to)
 {
     JournalLoad load;
@@ -62,23 +58,6 @@ QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QSt
         load.failure = errorText(e);
     }
     co_return load;
-}
-
-QTreeView *cardList(QStandardItemModel *model, const QString &name, QWidget *parent)
-{
-    model->setColumnCount(2);  // the text, and the amount at the end
-    auto *view = new QTreeView(parent);
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setHeaderHidden(true);
-    view->setUniformRowHeights(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAccessibleName(name);
-    view->setIconSize(QSize(18, 18));
-    view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    return view;
 }
 
 QStackedWidget *withEmptyText(QWidget *list, const QString &empty, QWidget *parent)
@@ -119,12 +98,12 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _body = new QStackedWidget(this);
     _body->addWidget(loadingView(_body));
     auto *tabs = new QStackedWidget(_body);
-    _entryModel = new QStandardItemModel(this);
-    _entryList = cardList(_entryModel, _tabBar->tabText(0), tabs);
+    _entryModel = journalrows::entryModel(this);
+    _entryList = banking::cardList(_entryModel, journalrows::entryCards(nullptr), _tabBar->tabText(0), tabs);
     _entryState = withEmptyText(_entryList, translate(QStringLiteral("accounting.error.no_entries")), tabs);
     tabs->addWidget(_entryState);
-    _itemModel = new QStandardItemModel(this);
-    _itemList = cardList(_itemModel, _tabBar->tabText(1), tabs);
+    _itemModel = journalrows::itemModel(this);
+    _itemList = banking::cardList(_itemModel, journalrows::itemCards(nullptr), _tabBar->tabText(1), tabs);
     _itemState = withEmptyText(_itemList, translate(QStringLiteral("accounting.error.no_items")), tabs);
     tabs->addWidget(_itemState);
     _body->addWidget(tabs);
@@ -133,9 +112,7 @@ JournalDetailsPage::JournalDetailsPage(Json details, QWidget *parent)
     _body->addWidget(_failed);
     layout->addWidget(_body, 1);
     connect(_tabBar, &QTabBar::currentChanged, tabs, &QStackedWidget::setCurrentIndex);
-    onRowActivated(_entryList, [this](const QModelIndex &index) {
-        _showEntryDetails(_entryModel->item(index.row(), 0)->data(kRecordRole).value<Json>());
-    });
+    banking::onCardChosen(_entryList, _entryModel, [this](const Json &entry) { _showEntryDetails(entry); });
     _loadEntries();
 }
 
@@ -146,16 +123,20 @@ void JournalDetailsPage::_loadEntries()
     const QString from = _range ? j::requestDate(_range->first) : QString();
     const QString to = _range ? j::requestDate(_range->second) : QString();
     _tasks->latest<JournalLoad>(Load, journalLoad(QPointer<QObject>(this), _details, from, to),
-                                [this](JournalLoad load) { loaded(load); });
+                                [this](JournalLoad load) { loaded(std::move(load)); });
 }
 
-void JournalDetailsPage::loaded(const JournalLoad &load)
+const std::vector<Json> &JournalDetailsPage::entries() const { return _entryModel->allRows(); }
+
+const std::vector<Json> &JournalDetailsPage::items() const { return _itemModel->allRows(); }
+
+void JournalDetailsPage::loaded(JournalLoad load)
 {
     _loading = false;
     QString failure;
     if (load.lists) {
-        _entries = load.lists->entries;
-        _items = load.lists->items;
+        _entryModel->setRows(std::move(load.lists->entries));
+        _itemModel->setRows(std::move(load.lists->items));
         _loaded = true;
     } else if (load.refused) {
         failure = translate(QStringLiteral("accounting.error.load_failed"));
@@ -175,36 +156,8 @@ void JournalDetailsPage::loaded(const JournalLoad &load)
 
 void JournalDetailsPage::render()
 {
-    _entryModel->removeRows(0, _entryModel->rowCount());
-    for (const Json &entry : _entries) {
-        auto *text = new QStandardItem(json::str(entry, "journalreference") + u'\n' + json::str(entry, "journalnarration"));
-        text->setData(QVariant::fromValue(entry), kRecordRole);
-        auto *amount = new QStandardItem(j::entryAmountText(entry) + u'\n' + journalrows::shownDate(json::at(entry, "journaldate")));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _entryModel->appendRow({text, amount});
-    }
-    _itemModel->removeRows(0, _itemModel->rowCount());
-    for (const Json &item : _items) {
-        const j::Posting posting = j::itemPosting(item);
-        QString title = json::str(item, "journalaccountname");
-        if (json::at(item, "journalaccountname").is_null())
-            title = json::str(item, "journallabel");
-        QStringList lines{title};
-        if (const QString partner = json::str(item, "journalpatnername"); !partner.isEmpty())
-            lines << partner;
-        lines << journalrows::shownDate(json::at(item, "journaldate"));
-        if (const QString tax = json::str(item, "journaltaxname"); !tax.isEmpty())
-            lines << tax;
-        const Theme::Role role = posting.debit ? Theme::Role::Error : Theme::Role::Success;
-        auto *text = new QStandardItem(Icons::icon(posting.debit ? 0xF062 : 0xF063, Icons::Style::Solid, Theme::color(role)), lines.join(u'\n'));
-        auto *amount = new QStandardItem(money::formatCurrency(posting.amount) + u'\n' + json::str(item, "journalstatus"));
-        amount->setForeground(Theme::color(role));
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        amount->setAccessibleText((posting.debit ? QStringLiteral("Debit ") : QStringLiteral("Credit ")) + money::formatCurrency(posting.amount));
-        _itemModel->appendRow({text, amount});
-    }
-    _entryState->setCurrentIndex(_entries.isEmpty() ? 0 : 1);
-    _itemState->setCurrentIndex(_items.isEmpty() ? 0 : 1);
+    _entryState->setCurrentIndex(entries().empty() ? 0 : 1);
+    _itemState->setCurrentIndex(items().empty() ? 0 : 1);
     _body->setCurrentIndex(1);
 }
 

@@ -5,17 +5,18 @@
 #include <QDate>
 #include <QWidget>
 #include <optional>
+#include <vector>
 #include "core/Json.h"
 #include "core/Translations.h"
 
 class LoadFailedView;
 class PageTasks;
 class QDialog;
+class QListView;
+class RecordTableModel;
 class QStackedWidget;
-class QStandardItemModel;
 class QTabBar;
 class QToolButton;
-class QTreeView;
 struct JournalLoad;
 
 class JournalDetailsPage : public QWidget {
@@ -32,11 +33,11 @@ public:
     void _viewInvoice(const Json &invoice);
 
     bool isLoading() const { return _loading; }
-    const QList<Json> &entries() const { return _entries; }
-    const QList<Json> &items() const { return _items; }
+    const std::vector<Json> &entries() const;
+    const std::vector<Json> &items() const;
     QTabBar *tabBar() const { return _tabBar; }
-    QTreeView *entryList() const { return _entryList; }
-    QTreeView *itemList() const { return _itemList; }
+    QListView *entryList() const { return _entryList; }
+    QListView *itemList() const { return _itemList; }
     QToolButton *dateButton() const { return _dateButton; }
     QToolButton *refreshButton() const { return _refresh; }
     QDialog *entrySheet() const { return _sheet; }
@@ -44,7 +45,7 @@ public:
 
 private:
     enum Task { Load };
-    void loaded(const JournalLoad &load);
+    void loaded(JournalLoad load);
     void render();
 
     PageTasks *_tasks;
@@ -52,14 +53,13 @@ private:
     Json _details;
     bool _loading = true;
     bool _loaded = false;  // the entries came at least once
-    QList<Json> _entries, _items;
     std::optional<std::pair<QDate, QDate>> _range;
     QToolButton *_dateButton, *_refresh;
     QTabBar *_tabBar;
     QStackedWidget *_body;
     QStackedWidget *_entryState, *_itemState;
-    QTreeView *_entryList, *_itemList;
-    QStandardItemModel *_entryModel, *_itemModel;
+    QListView *_entryList, *_itemList;
+    RecordTableModel *_entryModel, *_itemModel;
     QDialog *_sheet = nullptr;
     LoadFailedView *_failed;
 };

@@ -15,6 +15,7 @@
 #include "screens/partials/TitleBar.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/pos/admin/PosAdminParts.h"
+#include "screens/pos/admin/PosOrderCards.h"
 
 #include <QListView>
 #include <QMessageBox>
