@@ -2,6 +2,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
+#include "core/Money.h"
 #include "core/Preferences.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,17 @@ std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
 }
 
 void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divisor : 1; }
+
+std::optional<Json> HttpReply::json() const
+{
+    std::optional<Json> decoded = json::parse(body);
+    if (!decoded)
+        return decoded;
+    if (const std::optional<QString> where = json::numberPastLimit(*decoded, Money::maxAmount))
+        throw AppError(where->isEmpty() ? QStringLiteral("The reply is a number past the range of amounts")
+                                        : QStringLiteral("The reply's \"%1\" is past the range of amounts").arg(*where));
+    return decoded;
+}
 
 QByteArray HttpReply::header(const QByteArray &name) const
 {

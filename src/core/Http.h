@@ -29,8 +29,10 @@ struct HttpReply {
     int status = 0;
     Headers headers;
     QByteArray body;
-    // The body decoded as JSON; nothing when it is not JSON.
-    std::optional<Json> json() const { return json::parse(body); }
+    // The body decoded as JSON; nothing when it is not JSON. A number anywhere in it past the
+    // range of amounts (Money::maxCents) fails the reply with AppError naming where it is, so
+    // that no page shows such a figure as 0.00 or adds it up: the one rule for every reply.
+    std::optional<Json> json() const;
     QByteArray header(const QByteArray &name) const;
 };
 

@@ -1,4 +1,5 @@
 #include "core/accounting/StatementReaders.h"
+#include "core/Money.h"
 
 #include <QDate>
 #include <array>
@@ -242,6 +243,8 @@ private:
             throw StatementError(t.line, QStringLiteral("the transaction that starts here has no amount"));
         if (!isOfxAmount(amount.text))
             throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(amount.text));
+        if (!Money::parse(QString(amount.text).replace(u',', u'.')))
+            throw StatementError(amount.line, QStringLiteral("\"%1\" is past the range of amounts").arg(amount.text));
         if (date.text.size() == 8)
             date.text = date.text.left(4) + u'-' + date.text.mid(4, 2) + u'-' + date.text.mid(6, 2);
         Json record = Json::object();

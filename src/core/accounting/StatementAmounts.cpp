@@ -3,7 +3,10 @@
 
 namespace accounting {
 
-std::optional<Money> readAmount(QStringView text)
+namespace {
+// The amount's text without its grouping commas, as Money reads it; nothing when it is not written
+// as an amount.
+std::optional<QString> plainAmount(QStringView text)
 {
     text = text.trimmed();
     QString plain;
@@ -41,14 +44,24 @@ std::optional<Money> readAmount(QStringView text)
     }
     if (i != text.size() || digits == 0)
         return std::nullopt;
-    return Money::parse(plain);
+    return plain;
+}
+} // namespace
+
+std::optional<Money> readAmount(QStringView text)
+{
+    const std::optional<QString> plain = plainAmount(text);
+    return plain ? Money::parse(*plain) : std::nullopt;
 }
 
 Money statementAmount(QStringView text, int line)
 {
-    if (const std::optional<Money> amount = readAmount(text))
+    const std::optional<QString> plain = plainAmount(text);
+    if (!plain)
+        throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(text.toString()));
+    if (const std::optional<Money> amount = Money::parse(*plain))
         return *amount;
-    throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(text.toString()));
+    throw StatementError(line, QStringLiteral("\"%1\" is past the range of amounts").arg(text.toString()));
 }
 
 } // namespace accounting
