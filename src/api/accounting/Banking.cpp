@@ -32,7 +32,7 @@ QString acceptedMessage(const HttpReply &reply)
     ReplyRules rules;
     rules.refused = QString();
     const Json body = readReply(reply, rules);
-    return json::textOrEmpty(json::at(body, "message"));
+    return json::messageText(body);
 }
 } // namespace
 
@@ -52,7 +52,7 @@ QCoro::Task<BankingLists> listAccounts()
     lists.accounts = objectList(data, "accounts");
     lists.transactions = objectList(data, "transactions");
     lists.statements = objectList(data, "statements");
-    lists.message = json::textOrEmpty(json::at(body, "message"));
+    lists.message = json::messageText(body);
     co_return lists;
 }
 

@@ -59,7 +59,7 @@ QCoro::Task<QString> deleteInvoice(Id id)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to delete invoice");
     const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), deleteBody(Session::current(), id), rules);
-    co_return json::textOrEmpty(json::at(reply, "message"));
+    co_return json::messageText(reply);
 }
 
 } // namespace api::invoicing

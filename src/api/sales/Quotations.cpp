@@ -125,7 +125,7 @@ QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
     rules.refused = refusedText;
     const Json reply = co_await post(kQuotationPath, std::move(body), rules);
     ActionReply result;
-    result.message = json::textOrEmpty(json::at(reply, "message"));
+    result.message = json::messageText(reply);
     const Json &quotation = json::at(reply, "quotation");
     if (quotation.is_object())
         result.quotation = quotation;
@@ -179,7 +179,7 @@ QCoro::Task<Conversion> convertToInvoice(Json body)
     rules.refused = QStringLiteral("Error creating invoice");
     const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), std::move(body), rules);
     Conversion result;
-    result.message = json::textOrEmpty(json::at(reply, "message"));
+    result.message = json::messageText(reply);
     const Json &invoice = json::at(reply, "invoice");
     if (invoice.is_object())
         result.invoice = invoice;
