@@ -8,6 +8,7 @@
 //   "items"              maps of "name" (text), "quantity" and "price" (numbers) and an optional
 //                        line "discount" in percent, printed when it is not zero
 //   "total"              number
+//   "tip"                an optional number, printed under the total when it is not zero
 //   "payments"           maps of "method_name" (any value, "Payment" when missing) and "amount"
 // Missing or null values take their fallbacks; a value of the wrong kind (a number where text
 // belongs, text where a number belongs) makes the record unprintable.
