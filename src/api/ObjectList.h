@@ -34,6 +34,16 @@ QList<Record> recordList(const Json &reply, const char *key)
     return records;
 }
 
+// The same for the list a page shows as "there are none" when it is empty: a reply without it
+// could not be read, and says so (WrongShape) rather than stand for an empty list.
+template <typename Record>
+QList<Record> listedRecords(const Json &reply, const char *key)
+{
+    if (!reply.is_object() || !reply.contains(key))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return recordList<Record>(reply, key);
+}
+
 // A member that is a map: a missing or null one is empty; anything else fails as WrongShape.
 inline Json objectOrEmpty(const Json &reply, const char *key)
 {

@@ -142,6 +142,26 @@ private slots:
         QVERIFY(!screen->optionControl("pole_display_type")->isVisible());
     }
 
+    // Without the host the manager keeps what this machine has (a saved template, the network
+    // printers found before) and says it is offline; "Retry" asks again.
+    void offlineKeepsWhatThisMachineHas()
+    {
+        m_harness->api().reply("/users/link/", ScriptedReply::raw(500, "<h1>Error</h1>"));
+        auto *screen = qobject_cast<PrinterManagerScreen *>(m_harness->push(PosConfigEntries::printerManagerFactory()(), "manager"));
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        auto *offline = screen->findChild<QLabel *>(QStringLiteral("offlineText"));
+        QVERIFY(offline->isVisible());
+        QVERIFY(offline->text().startsWith(QStringLiteral("Offline: ")));
+        QVERIFY(visibleButton(screen, "Add Manually"));
+        m_harness->api().handle("/users/link/", [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, organisationReply(js("{'name': 'Harbour Cafe'}")));
+        });
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryOffline")), Qt::LeftButton);
+        QTRY_COMPARE(screen->headerText(), QStringLiteral("Harbour Cafe"));
+        QVERIFY(!offline->isVisible());
+    }
+
     // The host's printers: tests only on a connected one, the drawer test only while the drawer
     // kick is on, and an empty answer lists nothing.
     void hostPrintersAndTheirTests()

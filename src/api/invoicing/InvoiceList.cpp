@@ -32,15 +32,21 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
     Json decoded = readReply(reply, rules);
     std::vector<Json> invoices;
     const auto rows = decoded.find("invoices");
-    if (rows == decoded.end() || rows->is_null())
+    // A reply without the list was not read: it never stands for "No invoices found".
+    if (rows == decoded.end())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    if (rows->is_null())
         co_return invoices;
     if (!rows->is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    // Moved out of the reply, not copied: a list can hold many thousands of rows.
+    // Moved out of the reply, not copied: a list can hold many thousands of rows. A row that is
+    // not a record fails the load: rows never vanish without a word.
     invoices.reserve(rows->size());
-    for (Json &row : *rows)
-        if (row.is_object())
-            invoices.push_back(std::move(row));
+    for (Json &row : *rows) {
+        if (!row.is_object())
+            throw ApiError(Failure::WrongShape, unexpectedReplyText());
+        invoices.push_back(std::move(row));
+    }
     co_return invoices;
 }
 

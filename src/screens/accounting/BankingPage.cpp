@@ -14,6 +14,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -131,6 +132,7 @@ BankingPage::BankingPage(QWidget *parent) : QWidget(parent), _tasks(new PageTask
 QWidget *BankingPage::emptyState(char32_t icon, const QString &key, QWidget *action)
 {
     auto *box = new QWidget(this);
+    box->setProperty(loadstates::emptyMark, true);
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
     auto *picture = new QLabel(box);

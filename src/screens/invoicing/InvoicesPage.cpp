@@ -233,7 +233,7 @@ void InvoicesPage::reload()
         [this](const std::exception &) {
             // The rows loaded before stay; a reload that keeps failing says so once.
             if (!m_loadFailing)
-                MessageBar::show(this, translate(QStringLiteral("invoices.error_loading")));
+                MessageBar::showError(this, translate(QStringLiteral("invoices.error_loading")));
             m_loadFailing = true;
             setLoading(false);
         });

@@ -5,6 +5,7 @@
 #include "core/printing/PrinterEntry.h"
 #include "core/printing/ReceiptTemplate.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -99,6 +100,11 @@ PrinterManagerScreen::PrinterManagerScreen(NativePrinterService &native, Printer
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    // The receipt template and the printers come from this machine when the host cannot be
+    // reached; the page says so.
+    m_offline = offlineNote(content);
+    connect(m_offline.retry, &QPushButton::clicked, this, &PrinterManagerScreen::_loadPrinterConfig);
+    column->addWidget(m_offline.view);
     column->addWidget(buildPlatformCard());
     column->addWidget(buildTemplateCard());
     column->addWidget(buildConfigCard());
@@ -121,6 +127,10 @@ void PrinterManagerScreen::_loadPrinterConfig()
     _tasks->latest<std::optional<Json>>(
         Load, refreshPrinterManagerSession(this),
         [this](std::optional<Json> reply) {
+            if (!reply)
+                showOffline();
+            else
+                m_offline.view->hide();
             const Json organisation = reply ? json::at(*reply, "organisation") : Json();
             // The organisation's details are its own: the log names what arrived, not the values.
             QStringList keys;
@@ -131,9 +141,16 @@ void PrinterManagerScreen::_loadPrinterConfig()
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error loading the organisation:" << errorText(e);
+            showOffline();
             _loading = false;
             _body->setCurrentIndex(1);
         });
+}
+
+void PrinterManagerScreen::showOffline()
+{
+    m_offline.show(QStringLiteral("the organisation's details could not be loaded. The receipt template and the printers "
+                                  "kept on this machine are shown."));
 }
 
 void PrinterManagerScreen::finishLoading(const Json &organisation)

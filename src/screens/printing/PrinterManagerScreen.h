@@ -11,6 +11,7 @@
 #include <optional>
 #include "core/Json.h"
 #include "core/printing/NativePrinterDevice.h"
+#include "screens/partials/LoadStates.h"
 
 class ChoiceBox;
 class NativePrinterService;
@@ -73,6 +74,8 @@ private:
     void addChoice(QVBoxLayout *column, const QString &key, const QString &label,
                    const QList<QPair<QString, QString>> &choices, const QString &fallback);
     void showConfig();
+    // The organisation could not be loaded: the page works on what this machine kept.
+    void showOffline();
     void showPrinters();
     void showNativeReady();
     void finishLoading(const Json &organisation);
@@ -91,6 +94,7 @@ private:
     Json _organisation = Json::object();
 
     QStackedWidget *_body;
+    OfflineNote m_offline{};
     QPlainTextEdit *_header;
     QPlainTextEdit *_footer;
     QCheckBox *_nativeSwitch;

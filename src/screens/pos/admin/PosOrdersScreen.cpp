@@ -7,7 +7,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
-#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -105,14 +105,11 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     bar.row->addWidget(reload);
     layout->addWidget(bar.bar);
 
-    m_states = new QStackedWidget(this);
-    m_states->addWidget(loadingView(m_states));
-    QLabel *none = plainLabel(QStringLiteral("No orders found"), m_states);
+    QLabel *none = plainLabel(QStringLiteral("No orders found"), this);
     none->setObjectName(QStringLiteral("noOrders"));
     none->setAlignment(Qt::AlignCenter);
-    m_states->addWidget(none);
 
-    auto *body = new QWidget(m_states);
+    auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     m_model = new RecordTableModel({list::Column{QStringLiteral("Order"), "id"}}, this);
     m_model->setPageSize(0);
@@ -130,7 +127,8 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     m_view->setItemDelegate(delegate);
     column->addWidget(m_view, 1);
     column->addWidget(buildDetails());
-    m_states->addWidget(body);
+    m_states = new LoadStates(body, none, this);
+    connect(m_states, &LoadStates::retryRequested, this, &PosOrdersScreen::loadOrders);
     layout->addWidget(m_states, 1);
 
     // A click or Enter on a card opens or closes it; moving to another card keeps it open.
@@ -224,10 +222,8 @@ void PosOrdersScreen::showDetails()
 void PosOrdersScreen::showState()
 {
     // The spinner stands in for the page only while nothing is listed yet.
-    if (m_orders.isEmpty())
-        m_states->setCurrentIndex(m_tasks->isBusy(Load) ? 0 : 1);
-    else
-        m_states->setCurrentIndex(2);
+    if (m_tasks->isBusy(Load))
+        m_states->showLoading();
 }
 
 void PosOrdersScreen::loadOrders()
@@ -248,12 +244,13 @@ void PosOrdersScreen::loadOrders()
             if (!m_orders.isEmpty())
                 m_view->setCurrentIndex(m_model->index(again < 0 ? 0 : again, 0));
             showDetails();
-            showState();
+            m_states->showRecords(!m_orders.isEmpty());
         },
         [this](const std::exception &e) {
-            showState();
-            if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // Orders already listed stay; an empty page never stands for a list not read.
+            const QString text = QStringLiteral("Error: ") + errorText(e);
+            if (!m_states->showFailed(text))
+                MessageBar::showError(this, text);
         });
     showState();
 }
