@@ -19,13 +19,16 @@
 #include "screens/printing/PrinterManagerScreen.h"
 #include "screens/printing/PrinterRows.h"
 #include "screens/printing/ReceiptTestDialog.h"
+#include "screens/printing/ScanProgress.h"
 #include "services/NativePrinterService.h"
 #include "services/ReceiptPrinter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -236,6 +239,35 @@ private slots:
         screen->nativeSwitch()->click();
         QVERIFY(!printing::useNativePrinters.get());
         QCOMPARE(screen->printers().size(), 2);
+    }
+
+    // A network scan shows how far it got and "Cancel Scan" ends it, keeping what it found.
+    void aNetworkScanShowsItsProgressAndCancels()
+    {
+        testkit::TcpSink printer;
+        testkit::SilentPort silent;
+        m_network->ownAddresses = {"10.1.1.1"};
+        m_network->addPrinter("10.1.1.2", 9100, printer.port());
+        m_network->setOtherwise(silent.port());
+        printing::DiscoveryTimings timings;
+        timings.connectLimit = 50ms;
+        timings.hold = 0ms;
+        timings.batchPause = 0ms;
+        NativePrinterService::instance().setDiscoveryNetwork(m_network->network(timings));
+        PrinterManagerScreen *screen = open();
+        screen->nativeSwitch()->click();
+        visibleButton(screen, "Scan")->click();
+        ScanProgress *progress = screen->scanProgress();
+        QVERIFY(progress->isVisible());
+        QTRY_VERIFY(progress->bar()->value() >= 10);
+        QCOMPARE(progress->bar()->maximum(), 253);
+        QVERIFY2(progress->countText()->text().endsWith(QStringLiteral(" of 253 addresses, 1 printer(s) found")),
+                 qPrintable(progress->countText()->text()));
+        visibleButton(screen, "Cancel Scan")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Scan cancelled. Found 1 native printer(s)"), 30000);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(m_network->probedAddresses().size() < 253);
+        QCOMPARE(screen->printers().size(), 1);
     }
 
     void addingByHand()

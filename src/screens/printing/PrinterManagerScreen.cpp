@@ -13,6 +13,7 @@
 #include "screens/printing/NativePrinterSetupScreen.h"
 #include "screens/printing/PrinterManagerDialogs.h"
 #include "screens/printing/PrinterRows.h"
+#include "screens/printing/ScanProgress.h"
 #include "screens/printing/ReceiptTestDialog.h"
 #include "services/NativePrinterService.h"
 #include "services/PrinterService.h"
@@ -192,18 +193,27 @@ void PrinterManagerScreen::_loadLocalPrinters()
 void PrinterManagerScreen::_scanForPrinters()
 {
     if (_native) {
+        if (_tasks->isBusy(Scan))
+            return;
         MessageBar::show(this, QStringLiteral("Scanning for local printers..."));
         const auto progress = [](const QString &text) { qDebug().noquote() << "Native printer scan: " + text; };
+        // The scan shows how far it got and can be stopped: it may take minutes.
+        std::shared_ptr<printing::DiscoveryScan> scan = _scanProgress->begin();
         _tasks->exclusive<QList<NativePrinterDevice>>(
-            Scan, [this, progress] { return _nativeService.discoverNetworkPrinters(progress); },
-            [this](QList<NativePrinterDevice> found) {
+            Scan, [this, progress, scan] { return _nativeService.discoverNetworkPrinters(progress, scan); },
+            [this, scan](QList<NativePrinterDevice> found) {
+                _scanProgress->end();
                 const std::vector<Json> entries = entriesOf(found);
                 _printers = QList<Json>(entries.begin(), entries.end());
                 showPrinters();
                 showNativeReady();
-                MessageBar::show(this, QStringLiteral("Found %1 native printer(s)").arg(found.size()));
+                MessageBar::show(this, (scan->stopped ? QStringLiteral("Scan cancelled. ") : QString())
+                                           + QStringLiteral("Found %1 native printer(s)").arg(found.size()));
             },
-            [this](const std::exception &e) { MessageBar::show(this, QStringLiteral("Local scan failed: ") + errorText(e)); });
+            [this](const std::exception &e) {
+                _scanProgress->end();
+                MessageBar::showError(this, QStringLiteral("Local scan failed: ") + errorText(e));
+            });
         return;
     }
     MessageBar::show(this, QStringLiteral("Scanning for printers..."));

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class ScanProgress;
 
 class PrinterManagerScreen : public QWidget {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
     QString footerText() const;
 
     PrinterRows *printerRows() const { return _rows; }
+    ScanProgress *scanProgress() const { return _scanProgress; }
     // The control of an option by its key ("paper_size", "pole_display_enabled", ...).
     QWidget *optionControl(const QString &key) const { return _controls.value(key); }
     QPlainTextEdit *headerField() const { return _header; }
@@ -101,6 +103,7 @@ private:
     QWidget *_nativeReady;
     QStackedWidget *_printersBody = nullptr;
     PrinterRows *_rows = nullptr;
+    ScanProgress *_scanProgress = nullptr;
     // The option controls by key, and the rows shown only while another option is on.
     QHash<QString, QWidget *> _controls;
     QList<QPair<QWidget *, QString>> _dependentRows;
