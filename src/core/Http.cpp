@@ -25,6 +25,7 @@ int g_inFlight = 0;
 struct OverallLimit {
     const bool *sent;
     std::function<void()> cut;
+    std::function<void()> drop;  // ends it as a dropped connection
 };
 
 std::vector<OverallLimit *> &overallLimits()
@@ -167,6 +168,22 @@ int Http::expireSentRequestsForTests()
     return int(cuts.size());
 }
 
+void Http::endAll()
+{
+    // Counted in rounds, not time: code that a failed request resumes may send another.
+    for (int round = 0; round < 100 && g_inFlight > 0; ++round) {
+        std::vector<std::function<void()>> drops;
+        for (const OverallLimit *limit : overallLimits())
+            drops.push_back(limit->drop);
+        for (const auto &drop : drops)
+            drop();
+        // The waiting code resumes from zero timers, and pages gone meanwhile are deleted later.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::processEvents();
+}
+
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
 {
     const InFlight counted;
@@ -230,7 +247,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         reply->abort();
     };
     QObject::connect(&overallTimer, &QTimer::timeout, reply, cutOverall);
-    const ListedLimit listed(OverallLimit{&sent, cutOverall});
+    const ListedLimit listed(OverallLimit{&sent, cutOverall, [reply] { reply->abort(); }});
     const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
     overallTimer.start(Timeouts::scale(overall));
 

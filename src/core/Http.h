@@ -72,6 +72,11 @@ int requestsInFlight();
 // wire; answers how many. Tests call it to time a request out once the host holds it.
 int expireSentRequestsForTests();
 
+// Ends every request still out as a dropped connection and runs the events until the code that
+// waited on them has come to its end. Called as the program or a test run closes: a coroutine
+// left waiting on a reply that can no longer come would hold its memory for good.
+void endAll();
+
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};
 // Replies are outside input: a body longer than this is refused when the caller gives no limit.

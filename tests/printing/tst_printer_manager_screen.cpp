@@ -248,12 +248,7 @@ private slots:
         testkit::SilentPort silent;
         m_network->ownAddresses = {"10.1.1.1"};
         m_network->addPrinter("10.1.1.2", 9100, printer.port());
-        m_network->setOtherwise(silent.port());
-        printing::DiscoveryTimings timings;
-        timings.connectLimit = 50ms;
-        timings.hold = 0ms;
-        timings.batchPause = 0ms;
-        NativePrinterService::instance().setDiscoveryNetwork(m_network->network(timings));
+        NativePrinterService::instance().setDiscoveryNetwork(m_network->silentSubnet(silent.port()));
         PrinterManagerScreen *screen = open();
         screen->nativeSwitch()->click();
         visibleButton(screen, "Scan")->click();

@@ -173,12 +173,7 @@ private slots:
         testkit::SilentPort silent;
         m_network->ownAddresses = {"192.168.3.1"};
         m_network->addPrinter("192.168.3.2", 9100, printer.port());
-        m_network->setOtherwise(silent.port());
-        printing::DiscoveryTimings timings;
-        timings.connectLimit = std::chrono::milliseconds(50);
-        timings.hold = std::chrono::milliseconds(0);
-        timings.batchPause = std::chrono::milliseconds(0);
-        NativePrinterService::instance().setDiscoveryNetwork(m_network->network(timings));
+        NativePrinterService::instance().setDiscoveryNetwork(m_network->silentSubnet(silent.port()));
         NativePrinterSetupScreen *screen = open();
         QTest::mouseClick(screen->scanButton(), Qt::LeftButton);
         auto *progress = screen->findChild<ScanProgress *>();
