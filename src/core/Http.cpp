@@ -6,6 +6,7 @@
 #include "core/Preferences.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -170,18 +171,23 @@ int Http::expireSentRequestsForTests()
 
 void Http::endAll()
 {
-    // Counted in rounds, not time: code that a failed request resumes may send another.
-    for (int round = 0; round < 100 && g_inFlight > 0; ++round) {
+    // Counted in rounds: code that a failed request resumes may send another, a few rounds on.
+    // An aborted reply may finish only once the network thread has answered, so each round
+    // waits a moment for events rather than spinning; it ends early when something happens.
+    for (int round = 0, quiet = 0; round < 200 && quiet < 3; ++round) {
         std::vector<std::function<void()>> drops;
         for (const OverallLimit *limit : overallLimits())
             drops.push_back(limit->drop);
         for (const auto &drop : drops)
             drop();
+        QEventLoop settle;
+        QTimer::singleShot(10, &settle, &QEventLoop::quit);
+        settle.processEvents(QEventLoop::WaitForMoreEvents);
         // The waiting code resumes from zero timers, and pages gone meanwhile are deleted later.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = g_inFlight > 0 ? 0 : quiet + 1;
     }
-    QCoreApplication::processEvents();
 }
 
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
