@@ -77,13 +77,11 @@ void runOrdersOnce(const QByteArray &body, int count, Phases &f)
 
     QElapsedTimer clock;
     clock.start();
-    const QList<pos::PosOrder> orders = api::recordList<pos::PosOrder>(json::parse(body).value_or(Json()), "orders");
+    QList<pos::PosOrder> orders = api::listedRecords<pos::PosOrder>(json::parse(body).value_or(Json()), "orders");
     f.read << elapsedMs(clock);
     // As the screen fills its model: each order's record, and the first card made current.
-    std::vector<Json> rows;
-    for (const pos::PosOrder &o : orders)
-        rows.push_back(o.raw);
-    model.setRows(std::move(rows));
+    int again = -1;
+    model.setRows(ordersScreen::orderRows(orders, QString(), again));
     view.setCurrentIndex(model.index(0, 0));
     f.rows << elapsedMs(clock) - f.read.last();
     waitForPaint(probe);

@@ -17,14 +17,19 @@ Session Session::current() { return Session{prefs::orgId.get().toStdString(), pr
 
 QString messageOr(const Json &reply, const QString &fallback)
 {
-    const QString message = json::textOrEmpty(json::at(reply, "message"));
+    const QString message = json::messageText(reply);
     return message.isEmpty() ? fallback : message;
 }
 
 Json readReply(const HttpReply &reply, const ReplyRules &rules)
 {
     // Not const: the decoded body is handed on, not copied (a list's body can be tens of MB).
-    std::optional<Json> decoded = reply.json();
+    std::optional<Json> decoded;
+    try {
+        decoded = reply.json();
+    } catch (const AppError &e) {
+        throw ApiError(Failure::WrongShape, e.message());  // a figure past the range of amounts
+    }
     if (rules.decodeFirst && !decoded)
         throw ApiError(Failure::NotJson, rules.notJson);
     if (reply.status != 200)

@@ -35,7 +35,8 @@ struct ReplyRules {
 // Reads a reply by the rules: the decoded body of a 200 reply, or ApiError.
 Json readReply(const HttpReply &reply, const ReplyRules &rules);
 
-// The reply's "message" in its text form, else the fallback when it has none (or an empty one).
+// The reply's "message" when it is text, else the fallback (none, an empty one, or a number or a
+// map in its place).
 QString messageOr(const Json &reply, const QString &fallback);
 
 // How often a request may reach the host. Writes are sent once: Qt would resend a POST whose

@@ -62,6 +62,23 @@ QList<Record> recordList(Json &&reply, const char *key)
     return records;
 }
 
+// The same for the list a page shows as "there are none" when it is empty: a reply without it
+// could not be read, and says so (WrongShape) rather than stand for an empty list.
+template <typename Record>
+QList<Record> listedRecords(const Json &reply, const char *key)
+{
+    if (!reply.is_object() || !reply.contains(key))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return recordList<Record>(reply, key);
+}
+template <typename Record>
+QList<Record> listedRecords(Json &&reply, const char *key)
+{
+    if (!reply.is_object() || !reply.contains(key))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return recordList<Record>(std::move(reply), key);
+}
+
 // A member that is a map: a missing or null one is empty; anything else fails as WrongShape.
 inline Json objectOrEmpty(const Json &reply, const char *key)
 {
@@ -75,15 +92,19 @@ inline Json objectOrEmpty(const Json &reply, const char *key)
 
 // A list page's records moved out of a reply (a list can hold many thousands: nothing is copied),
 // with the number of its entries that are not records, which the page names rather than let
-// them vanish. A missing or null list is empty; anything but a list fails as WrongShape.
+// them vanish. A null list is empty and anything but a list fails as WrongShape; a reply without
+// the list is empty too, unless the page would show it as "there are none" (`listRequired`),
+// where it fails as WrongShape.
 struct RecordRows {
     std::vector<Json> rows;
     int unreadable = 0;
 };
-inline RecordRows takeRecordRows(Json &reply, const char *key)
+inline RecordRows takeRecordRows(Json &reply, const char *key, bool listRequired = false)
 {
     RecordRows taken;
     const auto list = reply.find(key);
+    if (list == reply.end() && listRequired)
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (list == reply.end() || list->is_null())
         return taken;
     if (!list->is_array())

@@ -4,6 +4,7 @@
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/Dates.h"
+#include "core/Http.h"
 #include "platform/LaunchAddress.h"
 #include "platform/SingleInstance.h"
 #include "services/NotificationProvider.h"
@@ -41,16 +42,22 @@ int runApplication(int argc, char **argv)
     installLifecycleHook(app);
     registerRoutes();
 
-    AppRoot root;
-    root.show();
-    root.start(routeForLink(link));
-    QObject::connect(&instance, &SingleInstance::messageReceived, &root, [&root](const QString &message) {
-        root.showNormal();
-        root.raise();
-        root.activateWindow();
-        openForwardedLink(root.navigator(), message);
-    });
-    return app.exec();
+    int code = 0;
+    {
+        AppRoot root;
+        root.show();
+        root.start(routeForLink(link));
+        QObject::connect(&instance, &SingleInstance::messageReceived, &root, [&root](const QString &message) {
+            root.showNormal();
+            root.raise();
+            root.activateWindow();
+            openForwardedLink(root.navigator(), message);
+        });
+        code = app.exec();
+    }
+    // The window is gone; what its pages still waited for ends now rather than at the exit.
+    Http::endAll();
+    return code;
 }
 
 QString routeForLink(const QString &text)

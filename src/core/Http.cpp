@@ -2,9 +2,11 @@
 #include "core/PreferenceKeys.h"
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
+#include "core/Money.h"
 #include "core/Preferences.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -25,6 +27,7 @@ struct OverallLimit {
     const bool *sent;
     bool once;  // a write, sent a single time
     std::function<void()> cut;
+    std::function<void()> drop;  // ends it as a dropped connection
 };
 
 std::vector<OverallLimit *> &overallLimits()
@@ -125,6 +128,17 @@ std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
 
 void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divisor : 1; }
 
+std::optional<Json> HttpReply::json() const
+{
+    std::optional<Json> decoded = json::parse(body);
+    if (!decoded)
+        return decoded;
+    if (const std::optional<QString> where = json::numberPastLimit(*decoded, Money::maxAmount))
+        throw AppError(where->isEmpty() ? QStringLiteral("The reply is a number past the range of amounts")
+                                        : QStringLiteral("The reply's \"%1\" is past the range of amounts").arg(*where));
+    return decoded;
+}
+
 QByteArray HttpReply::header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -154,6 +168,27 @@ int Http::expireSentRequestsForTests(SentRequests which)
     for (const auto &cut : cuts)
         cut();
     return int(cuts.size());
+}
+
+void Http::endAll()
+{
+    // Counted in rounds: code that a failed request resumes may send another, a few rounds on.
+    // An aborted reply may finish only once the network thread has answered, so each round
+    // waits a moment for events rather than spinning; it ends early when something happens.
+    for (int round = 0, quiet = 0; round < 200 && quiet < 3; ++round) {
+        std::vector<std::function<void()>> drops;
+        for (const OverallLimit *limit : overallLimits())
+            drops.push_back(limit->drop);
+        for (const auto &drop : drops)
+            drop();
+        QEventLoop settle;
+        QTimer::singleShot(10, &settle, &QEventLoop::quit);
+        settle.processEvents(QEventLoop::WaitForMoreEvents);
+        // The waiting code resumes from zero timers, and pages gone meanwhile are deleted later.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = g_inFlight > 0 ? 0 : quiet + 1;
+    }
 }
 
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
@@ -231,7 +266,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         reply->abort();
     };
     QObject::connect(&overallTimer, &QTimer::timeout, reply, cutOverall);
-    const ListedLimit listed(OverallLimit{&sent, once, cutOverall});
+    const ListedLimit listed(OverallLimit{&sent, once, cutOverall, [reply] { reply->abort(); }});
     const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
     overallTimer.start(Timeouts::scale(overall));
 

@@ -29,8 +29,10 @@ struct HttpReply {
     int status = 0;
     Headers headers;
     QByteArray body;
-    // The body decoded as JSON; nothing when it is not JSON.
-    std::optional<Json> json() const { return json::parse(body); }
+    // The body decoded as JSON; nothing when it is not JSON. A number anywhere in it past the
+    // range of amounts (Money::maxCents) fails the reply with AppError naming where it is, so
+    // that no page shows such a figure as 0.00 or adds it up: the one rule for every reply.
+    std::optional<Json> json() const;
     QByteArray header(const QByteArray &name) const;
 };
 
@@ -71,6 +73,11 @@ int requestsInFlight();
 // host holds it.
 enum class SentRequests { All, Writes };
 int expireSentRequestsForTests(SentRequests which = SentRequests::All);
+
+// Ends every request still out as a dropped connection and runs the events until the code that
+// waited on them has come to its end. Called as the program or a test run closes: a coroutine
+// left waiting on a reply that can no longer come would hold its memory for good.
+void endAll();
 
 // Requests still running end within this limit when their caller gives none.
 inline constexpr std::chrono::milliseconds defaultOverallTimeout{120000};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <charconv>
 #include <limits>
+#include <vector>
 
 namespace json {
 
@@ -166,6 +167,45 @@ const Json &at(const Json &object, const char *key)
 QString str(const Json &object, const char *key)
 {
     return textOrEmpty(at(object, key));
+}
+
+QString messageText(const Json &reply)
+{
+    const Json &message = at(reply, "message");
+    return message.is_string() ? qstr(message.get<std::string>()) : QString();
+}
+
+namespace {
+// Depth-first without recursion: a reply may hold many levels (up to maximumDepth).
+struct Step {
+    const Json *value;
+    QString path;
+};
+} // namespace
+
+std::optional<QString> numberPastLimit(const Json &value, double limit)
+{
+    std::vector<Step> pending{{&value, QString()}};
+    while (!pending.empty()) {
+        const Step step = std::move(pending.back());
+        pending.pop_back();
+        const Json &v = *step.value;
+        if (v.is_number()) {
+            const double number = v.get<double>();
+            if (!std::isfinite(number) || std::fabs(number) > limit)
+                return step.path;
+        } else if (v.is_object()) {
+            // Members pushed last to first, so the first member is looked at first.
+            std::vector<Step> members;
+            for (auto it = v.begin(); it != v.end(); ++it)
+                members.push_back({&it.value(), step.path.isEmpty() ? qstr(it.key()) : step.path + u'.' + qstr(it.key())});
+            pending.insert(pending.end(), std::make_move_iterator(members.rbegin()), std::make_move_iterator(members.rend()));
+        } else if (v.is_array()) {
+            for (size_t i = v.size(); i-- > 0;)
+                pending.push_back({&v[i], step.path + QStringLiteral("[%1]").arg(i)});
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace json

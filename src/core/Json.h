@@ -45,6 +45,14 @@ bool isTrue(const Json &value);
 const Json &at(const Json &object, const char *key);
 QString str(const Json &object, const char *key);  // textOrEmpty of the member
 
+// A reply's "message" when it is text; empty otherwise. A number or a map in its place is not
+// a message for the user ("5" and "123456789.125" are not shown as one).
+QString messageText(const Json &reply);
+
+// Where the first number larger than `limit` in magnitude sits in the value, as a path of keys
+// and positions ("orders[2].total"; "" for the value itself); nothing when there is none.
+std::optional<QString> numberPastLimit(const Json &value, double limit);
+
 inline Json from(const QString &s) { return Json(s.toStdString()); }
 // The text, or null when there is none.
 inline Json from(const std::optional<QString> &s) { return s ? from(*s) : Json(nullptr); }

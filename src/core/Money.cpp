@@ -10,7 +10,7 @@
 #include <string>
 
 namespace {
-constexpr __int128 kMaxCents = std::numeric_limits<qint64>::max();
+constexpr __int128 kMaxCents = Money::maxCents;
 
 using wide::divideRounded;
 using wide::pow10;
@@ -97,6 +97,45 @@ std::vector<Money> Money::split(int n) const
     for (int i = 0; i < n; ++i)
         parts.push_back(Money::fromCents(share + (i < extra ? step : 0)));
     return parts;
+}
+
+std::vector<Money> Money::allocate(const std::vector<qint64> &weights, qint64 whole) const
+{
+    if (whole < 1)
+        return {};
+    __int128 weightSum = 0;
+    for (const qint64 w : weights) {
+        if (w < 0)
+            return {};
+        weightSum += w;
+    }
+    const bool negative = m_cents < 0;
+    const __int128 magnitude = negative ? -__int128(m_cents) : __int128(m_cents);
+    constexpr __int128 kLargest = ~(__int128(1) << 127);
+    if (magnitude > 0 && weightSum > kLargest / magnitude)
+        return {};
+    const __int128 target = divideRounded(magnitude * weightSum, whole);
+    std::vector<__int128> shares;
+    std::vector<__int128> remainders;
+    __int128 given = 0;
+    for (const qint64 w : weights) {
+        const __int128 exact = magnitude * w;
+        shares.push_back(exact / whole);
+        remainders.push_back(exact % whole);
+        given += shares.back();
+    }
+    // Largest remainder first; a stable order keeps the first of equal remainders first.
+    std::vector<size_t> order(weights.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainders[a] > remainders[b]; });
+    for (size_t i = 0; i < order.size() && given < target; ++i, ++given)
+        ++shares[order[i]];
+    std::vector<Money> out;
+    out.reserve(shares.size());
+    for (const __int128 share : shares)
+        out.push_back(Money::fromCents(qint64(negative ? -share : share)));
+    return out;
 }
 
 namespace money {

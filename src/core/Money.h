@@ -27,11 +27,18 @@
 
 class Money {
 public:
+    // The largest amount the program reads, in cents: 99,999,999,999,999.99. An amount past it is
+    // refused where it is read (a reply, a statement file, a field), so that sums of amounts can
+    // never leave 64 bits in practice; the arithmetic below stops at the 64-bit bounds rather
+    // than wrapping round should it ever get there.
+    static constexpr qint64 maxCents = 9'999'999'999'999'999;
+    static constexpr double maxAmount = 99'999'999'999'999.99;
+
     constexpr Money() = default;
     static constexpr Money fromCents(qint64 cents) { return Money(cents); }
 
     // Decimal text ("12.5", "-3", "1e2", blanks around it) rounded to the cent; nothing for
-    // anything else or beyond the range of 64-bit cents.
+    // anything else or past maxCents.
     static std::optional<Money> parse(QStringView text);
     // A JSON number (through its shortest decimal text, so the real 2.675 is 2.68, not the
     // 2.67 its binary value would round to) or a text that parses, rounded to the cent;
@@ -49,6 +56,8 @@ public:
     constexpr bool isZero() const { return m_cents == 0; }
     constexpr bool isNegative() const { return m_cents < 0; }
     constexpr bool isPositive() const { return m_cents > 0; }
+    // Within what the program reads (±maxCents): sums that passed it are refused by their reader.
+    constexpr bool inRange() const { return m_cents <= maxCents && m_cents >= -maxCents; }
     // The amount as a JSON real: 12.5, 2.0 (a real stays a real, even when whole).
     Json toJson() const;
     // The amount as a text with two decimals, no grouping: "1234.50", "-0.13".
@@ -72,20 +81,33 @@ public:
     // Equal shares that add up to this amount: the first shares take one cent more when the
     // cents do not divide evenly (10.00 in 3 → 3.34, 3.33, 3.33). Nothing for n < 1.
     std::vector<Money> split(int n) const;
+    // Shares in proportion to the weights, each weight counting weight ÷ whole of this amount,
+    // that add up to this amount times (the weights' sum ÷ whole) rounded once: the cents left
+    // after every share is cut down go one each to the shares that lost the most (the first
+    // on a tie). 10.00 by 3333, 3333, 3334 of 10000 → 3.33, 3.33, 3.34; 100.01 by 1, 1 of 2 →
+    // 50.01, 50.00. Nothing for a whole below 1, a negative weight or figures too large to
+    // weigh.
+    std::vector<Money> allocate(const std::vector<qint64> &weights, qint64 whole) const;
 
-    constexpr Money operator-() const { return Money(-m_cents); }
-    constexpr Money &operator+=(Money other) { m_cents += other.m_cents; return *this; }
-    constexpr Money &operator-=(Money other) { m_cents -= other.m_cents; return *this; }
+    constexpr Money operator-() const { return Money(bounded(-__int128(m_cents))); }
+    constexpr Money &operator+=(Money other) { m_cents = bounded(__int128(m_cents) + other.m_cents); return *this; }
+    constexpr Money &operator-=(Money other) { m_cents = bounded(__int128(m_cents) - other.m_cents); return *this; }
     friend constexpr Money operator+(Money a, Money b) { return a += b; }
     friend constexpr Money operator-(Money a, Money b) { return a -= b; }
-    // A whole quantity: exact.
-    friend constexpr Money operator*(Money a, qint64 quantity) { return Money(a.m_cents * quantity); }
-    friend constexpr Money operator*(qint64 quantity, Money a) { return Money(a.m_cents * quantity); }
+    // A whole quantity: exact within the 64-bit bounds.
+    friend constexpr Money operator*(Money a, qint64 quantity) { return Money(bounded(__int128(a.m_cents) * quantity)); }
+    friend constexpr Money operator*(qint64 quantity, Money a) { return a * quantity; }
     friend constexpr bool operator==(Money a, Money b) = default;
     friend constexpr auto operator<=>(Money a, Money b) = default;
 
 private:
     constexpr explicit Money(qint64 cents) : m_cents(cents) {}
+    // A result held at the 64-bit bounds instead of wrapping round (or worse: signed overflow).
+    static constexpr qint64 bounded(__int128 cents)
+    {
+        constexpr __int128 top = 0x7FFF'FFFF'FFFF'FFFF;
+        return qint64(cents > top ? top : cents < -top ? -top : cents);
+    }
     qint64 m_cents = 0;
 };
 

@@ -89,7 +89,10 @@ bool Preferences::save()
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The till's tabs and the tables' orders with their customers and payments live here: the
+    // user's alone, as the other private files (a file written earlier with wider rights is
+    // narrowed on its next write).
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qDebug() << "Error writing preferences:" << file.errorString();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
+#include "core/Id.h"
 #include "core/SessionEvents.h"
 
 #include <QDebug>
@@ -53,7 +54,12 @@ void StandardOrg::_saveUserPreferences(const Json &user)
 {
     if (!user.is_object())
         throw AppError(QStringLiteral("user is not a map"));
-    prefs::orgId.set(json::str(user, "org_id"));
+    // The id goes back with every request: a map or a list in its place is refused, never kept
+    // as its text.
+    const Json &orgId = json::at(user, "org_id");
+    if (!orgId.is_null() && Id::fromJson(orgId).isNull())
+        throw AppError(QStringLiteral("org_id is not an id"));
+    prefs::orgId.set(Id::fromJson(orgId).text());
     prefs::firstName.set(json::str(user, "first_name"));
     prefs::lastName.set(json::str(user, "last_name"));
     const Json &confirmed = json::at(user, "email_confirmed");
@@ -131,10 +137,10 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
             co_return decoded;
         }
         if (reply.status == 403) {
-            const Json &message = json::at(*decoded, "message");
+            const QString message = json::messageText(*decoded);
             emit SessionEvents::instance().expired(m_origin.data(),
-                                                   message.is_null() ? QStringLiteral("Session Expired. Please log in again.")
-                                                                     : json::text(message));
+                                                   message.isEmpty() ? QStringLiteral("Session Expired. Please log in again.")
+                                                                     : message);
             co_await _handleUnauthorized();
         }
         co_return std::nullopt;

@@ -158,7 +158,8 @@ QCoro::Task<bool> NativePrinterService::testPrinter(NativePrinterDevice printer)
     co_return sent.ok;
 }
 
-QCoro::Task<QList<NativePrinterDevice>> NativePrinterService::discoverNetworkPrinters(printing::DiscoveryProgress progress)
+QCoro::Task<QList<NativePrinterDevice>> NativePrinterService::discoverNetworkPrinters(printing::DiscoveryProgress progress,
+                                                                                  std::shared_ptr<printing::DiscoveryScan> scan)
 {
     if (m_scanning)
         co_return m_store.discovered;
@@ -167,7 +168,7 @@ QCoro::Task<QList<NativePrinterDevice>> NativePrinterService::discoverNetworkPri
     QList<NativePrinterDevice> result;
     try {
         const printing::DiscoveryOutcome outcome =
-            co_await printing::discoverPrinters(m_network, m_store.discovered, progress, found);
+            co_await printing::discoverPrinters(m_network, m_store.discovered, progress, found, scan);
         result = outcome.printers;
         if (outcome.scanned) {
             m_store.discovered = outcome.printers;

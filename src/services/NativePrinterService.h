@@ -67,8 +67,9 @@ public:
     // reported through `progress`. While a scan runs, another call gives the known printers at
     // once without scanning. A machine without a private network gives an empty list and leaves
     // the known printers as they were. Never throws: a failure is reported as "Discovery error: "
-    // and gives what was found so far.
-    QCoro::Task<QList<NativePrinterDevice>> discoverNetworkPrinters(printing::DiscoveryProgress progress);
+    // and gives what was found so far. `scan`, when given, follows the scan and stops it.
+    QCoro::Task<QList<NativePrinterDevice>> discoverNetworkPrinters(printing::DiscoveryProgress progress,
+                                                                    std::shared_ptr<printing::DiscoveryScan> scan = {});
     bool isScanning() const { return m_scanning; }
 
     void setWaits(const PrinterWaits &waits) { m_waits = waits; }

@@ -43,8 +43,17 @@ private slots:
             << "Exception: Unexpected reply from the server";
         QTest::newRow("403 with message") << ScriptedReply::json(403, Json{{"message", "No access"}}) << true << false
                                           << int(Failure::Refused) << "Exception: No access";
-        QTest::newRow("403 numeric message") << ScriptedReply::json(403, Json{{"message", 7}}) << true << false
-                                             << int(Failure::Refused) << "Exception: 7";
+        // A message that is not text is no message for the user.
+        QTest::newRow("403 numeric message") << ScriptedReply::json(403, Json{{"message", 123456789.125}}) << true << false
+                                             << int(Failure::Refused) << "Exception: Refused here";
+        QTest::newRow("403 map message") << ScriptedReply::json(403, Json{{"message", {{"x", 1}}}}) << true << false
+                                         << int(Failure::Refused) << "Exception: Refused here";
+        // An amount past the range refuses the whole reply, naming where it is.
+        QTest::newRow("200 amount past the range")
+            << ScriptedReply::raw(200, R"({"rows":[{"total":1.5},{"total":92233720368547758.08}]})", "application/json") << true
+            << true << int(Failure::WrongShape) << "Exception: The reply's \"rows[1].total\" is past the range of amounts";
+        QTest::newRow("200 largest amount") << ScriptedReply::raw(200, R"({"total":-99999999999999.99})", "application/json")
+                                            << true << true << ok << "";
         QTest::newRow("403 without message") << ScriptedReply::json(403, Json::object()) << true << false
                                              << int(Failure::Refused) << "Exception: Refused here";
         QTest::newRow("502 html, decoded first") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << true

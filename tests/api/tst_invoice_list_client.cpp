@@ -31,14 +31,13 @@ private slots:
     void listSendsTheTypeTrimmedSearchAndNullId()
     {
         m_host.reply(QStringLiteral("/invoicing/listinvoices/"),
-                     ScriptedReply::json(200, js("{'invoices':[{'id':'1','invoicenumber':'INV-1'},7,{'id':2}]}")));
+                     ScriptedReply::json(200, js("{'invoices':[{'id':'1','invoicenumber':'INV-1'},{'id':2}]}")));
         const std::vector<Json> rows = testkit::await(
             api::invoicing::loadInvoiceList(QStringLiteral(" abc "), QStringLiteral("invoicein"), QString()));
         QCOMPARE(m_host.requests().size(), 1);
         QCOMPARE(m_host.requests().first().body,
                  qb("{'org_id':'9','search_key':'abc','userid':'u1','invoicetype':'invoicein','id':null}"));
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-4"));
-        // Only object rows are kept, in reply order.
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(json::str(rows[1], "id"), QStringLiteral("2"));
         // With an invoice id the id goes out as text.
@@ -47,9 +46,9 @@ private slots:
                  qb("{'org_id':'9','search_key':'','userid':'u1','invoicetype':'all','id':'42'}"));
     }
 
-    void listWithoutInvoicesIsEmpty()
+    void aNullListIsEmpty()
     {
-        m_host.reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'status':'ok'}")));
+        m_host.reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':null}")));
         QVERIFY(testkit::await(api::invoicing::loadInvoiceList({}, QStringLiteral("invoiceout"), {})).empty());
     }
 
@@ -64,6 +63,8 @@ private slots:
                                     << "Exception: Unexpected reply from the server";
         QTest::newRow("not an object") << ScriptedReply::json(200, js("[1]"))
                                        << "Exception: Unexpected reply from the server";
+        // A reply that cannot be read never passes for no invoices, nor do rows vanish from it.
+        QTest::newRow("no list") << ScriptedReply::json(200, js("{'status':'ok'}")) << "Exception: Unexpected reply from the server";
     }
     void listFailures()
     {
@@ -71,6 +72,15 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/invoicing/listinvoices/"), reply);
         QCOMPARE(testkit::failureText(api::invoicing::loadInvoiceList({}, QStringLiteral("invoiceout"), {})), text);
+    }
+
+    // A row that is no record never vanishes: the list page is told how many it could not read.
+    void rowsThatAreNoRecordsAreCounted()
+    {
+        m_host.reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[{'id':1},7]}")));
+        const api::RecordRows rows = testkit::await(api::invoicing::loadInvoiceRows({}, QStringLiteral("invoiceout"), {}));
+        QCOMPARE(rows.rows.size(), size_t(1));
+        QCOMPARE(rows.unreadable, 1);
     }
 
     void deleteSendsMyuserAndTheIdAsTheRowHasIt()

@@ -121,8 +121,11 @@ private slots:
         QCOMPARE(sessions[1].ordersCount, 0);
         QCOMPARE(sessions[1].userId, QString());
 
-        answer(QStringLiteral("/pointofsale/dashboard"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/dashboard"), ScriptedReply::json(200, js("{'sessions':[]}")));
         QVERIFY(testkit::await(client::loadDashboard()).isEmpty());
+        // A reply without the list was not read: it is no "no sessions".
+        answer(QStringLiteral("/pointofsale/dashboard"), ScriptedReply::json(200, js("{'message':5}")));
+        QCOMPARE(testkit::failureText(client::loadDashboard()), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(QStringLiteral("/pointofsale/dashboard"), ScriptedReply::json(500, js("{}")));
         QVERIFY(testkit::failureText(client::loadDashboard()).contains(QStringLiteral("Failed to load dashboard")));
     }

@@ -205,9 +205,12 @@ private slots:
         QCOMPARE(orders.at(1).status, QStringLiteral("unknown"));
         QCOMPARE(orders.at(1).total, Money());
 
-        answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'orders':null}")));
         QVERIFY(testkit::await(client::listOrders(12)).isEmpty());
         QCOMPARE(m_host.requests().last().body, qb("{'action':'order','type':'list','org_id':'9','session_id':12}"));
+        // A reply without the list was not read: it is no "no orders".
+        answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{}")));
+        QCOMPARE(testkit::failureText(client::listOrders()), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'orders':{}}")));
         QCOMPARE(testkit::failureText(client::listOrders()), QStringLiteral("Exception: Unexpected reply from the server"));
     }

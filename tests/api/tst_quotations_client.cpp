@@ -39,7 +39,7 @@ private slots:
     {
         m_host.reply(QStringLiteral("/users/listquote/"),
                      ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotenumber':'Q-1'},'junk',{'id':'2'}]}")));
-        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{}")));
+        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
         const std::vector<Json> rows = testkit::await(api::sales::loadQuotations(QStringLiteral("  acme ")));
         QCOMPARE(rows.size(), size_t(2));
         const testkit::RecordedRequest sent = m_host.requests(QStringLiteral("/users/listquote/")).first();

@@ -43,11 +43,15 @@ private slots:
         m_host.reply(QStringLiteral("/reports/analytics/aging"), ScriptedReply::raw(200, "<html/>"));
         m_host.reply(QStringLiteral("/reports/analytics/profit_loss"), ScriptedReply::json(200, js("{'metrics': {}}")));
         const rep::ReportReplies replies = testkit::await(rep::loadAllReports(QStringLiteral("last_90_days")));
-        QCOMPARE(json::toNumber(json::at(json::at(*replies[0], "metrics"), "total_sales")), 1000.0);
-        QVERIFY(!replies[1]);  // refused
-        QVERIFY(!replies[2]);  // a list, not an object
-        QVERIFY(!replies[3]);  // not JSON
-        QVERIFY(replies[4]);
+        QCOMPARE(json::toNumber(json::at(json::at(*replies.replies[0], "metrics"), "total_sales")), 1000.0);
+        QVERIFY(!replies.replies[1]);  // refused
+        QVERIFY(!replies.replies[2]);  // a list, not an object
+        QVERIFY(!replies.replies[3]);  // not JSON
+        QVERIFY(replies.replies[4]);
+        // Each failure says why, for the page to show in place of the report.
+        QCOMPARE(replies.failures[1], QStringLiteral("Error loading stock analytics: Exception: Status 500"));
+        QCOMPARE(replies.failures[3], QStringLiteral("Error loading aging analytics: Exception: The reply is not JSON"));
+        QVERIFY(replies.failures[0].isEmpty() && replies.failures[4].isEmpty());
         // All five were sent before the slow first one answered.
         QCOMPARE(m_host.requests().size(), 5);
         for (rep::Report report : rep::kReports)

@@ -45,14 +45,15 @@ class StockCountClientTest : public QObject {
         const auto levels = testkit::await(inv::loadStockLevels(QStringLiteral("7"), QString()));
         QCOMPARE(m_host.requests().first().body,
                  qb("{'org_id':'9','stock_management':true,'warehouse_id':'7','location_id':'','bin_id':''}"));
-        QVERIFY(levels);
-        QCOMPARE(levels->rows.size(), size_t(1));
-        QCOMPARE(json::dump(levels->summary), json::dump(js("{'total_items':1}")));
+        QCOMPARE(levels.rows.size(), size_t(1));
+        QCOMPARE(json::dump(levels.summary), json::dump(js("{'total_items':1}")));
 
         answer(ops, ScriptedReply::json(200, js("{'data':[]}")));
-        QCOMPARE(json::dump(testkit::await(inv::loadStockLevels({}, QStringLiteral("3")))->summary), json::dump(Json::object()));
+        QCOMPARE(json::dump(testkit::await(inv::loadStockLevels({}, QStringLiteral("3"))).summary), json::dump(Json::object()));
         answer(ops, ScriptedReply::json(404, js("{'message':'no'}")));
-        QVERIFY(!testkit::await(inv::loadStockLevels({}, {})));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: no"));
+        answer(ops, ScriptedReply::json(500, js("{}")));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: Failed to load stock"));
         answer(ops, ScriptedReply::json(200, js("{'data':{}}")));
         QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(ops, ScriptedReply::raw(200, "<html>"));

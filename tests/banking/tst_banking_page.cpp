@@ -97,7 +97,7 @@ private slots:
 
     void emptyListsShowTheirStatesAndTheAddButtonFollowsTheTab()
     {
-        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js("{'data': {}}"));
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js("{'data': {'accounts': []}}"));
         BankingPage *page = open();
         QVERIFY(page->emptyAddButton()->isVisible());
         QVERIFY(page->addButton()->isVisible());

@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/Preferences.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,26 @@ private slots:
         QCOMPARE(again.getString(QStringLiteral("number_text")), std::optional<QString>(QStringLiteral("17")));
         QCOMPARE(again.getStringList(QStringLiteral("quick_actions"))->size(), 2);
         QCOMPARE(again.keys().size(), 6);
+    }
+
+    // The till's tabs and the tables' orders live in the file: the user's alone, also when an
+    // older file of wider rights is written again.
+    void fileIsTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+        {
+            Preferences p(path);
+            QVERIFY(p.setString(QStringLiteral("pos_table_order_7"), QStringLiteral("{}")));
+        }
+        QCOMPARE(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
+        QVERIFY(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        Preferences again(path);
+        QVERIFY(again.setString(QStringLiteral("pos_table_order_8"), QStringLiteral("{}")));
+        QCOMPARE(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
     }
 
     // Keys kept in step are written together: one write of the file, a change reported per key.

@@ -133,7 +133,10 @@ private slots:
         QTest::newRow("0.1 + 0.2 as a double") << "0.30000000000000004" << qint64(30);
         QTest::newRow("exponent") << "'1e2'" << qint64(10000);
         QTest::newRow("leading point") << "'.5'" << qint64(50);
-        QTest::newRow("largest amount") << "'9999999999999999.99'" << qint64(999999999999999999);
+        QTest::newRow("largest amount") << "'99999999999999.99'" << qint64(9999999999999999);
+        QTest::newRow("largest negative amount") << "'-99999999999999.99'" << qint64(-9999999999999999);
+        QTest::newRow("a cent past the range") << "'100000000000000.00'" << qint64(-1);
+        QTest::newRow("past the range of 64-bit cents") << "92233720368547758.08" << qint64(-1);
         QTest::newRow("beyond the range") << "1e20" << qint64(-1);
         QTest::newRow("comma") << "'1,5'" << qint64(-1);
         QTest::newRow("letters") << "'abc'" << qint64(-1);
@@ -203,6 +206,50 @@ private slots:
         // Whole quantities are exact; a fractional one rounds once.
         QCOMPARE(Money::fromCents(399).times(*Decimal::parse(u"2.5")).toText(), QStringLiteral("9.98"));
         QCOMPARE(Money::fromCents(399).times(*Decimal::parse(u"3.0")).toText(), QStringLiteral("11.97"));
+    }
+
+    // No sum or product leaves 64 bits: amounts are read within the range, so that sums of them
+    // stay far inside it, and the arithmetic holds at the 64-bit bound rather than wrap round
+    // (two debits of 50,000,000,000,000,000.00 once made a positive balance).
+    void arithmeticNeverWrapsRound()
+    {
+        QVERIFY(!Money::parse(u"-50000000000000000.00"));
+        const Money top = Money::fromCents(Money::maxCents);
+        QVERIFY(top.inRange() && !(top + Money::fromCents(1)).inRange());
+        const Money huge = Money::fromCents(std::numeric_limits<qint64>::max() - 5);
+        QCOMPARE((huge + huge).cents(), std::numeric_limits<qint64>::max());
+        QCOMPARE((-huge - huge).cents(), -std::numeric_limits<qint64>::max());
+        QCOMPARE((huge * 3).cents(), std::numeric_limits<qint64>::max());
+        QCOMPARE((huge * -3).cents(), -std::numeric_limits<qint64>::max());
+        QCOMPARE((-Money::fromCents(std::numeric_limits<qint64>::min())).cents(), std::numeric_limits<qint64>::max());
+        QVERIFY((huge + huge).isPositive() && (-huge - huge).isNegative());
+    }
+
+    // Shares in proportion that add up, the cents left over going to the largest remainders.
+    void allocating_data()
+    {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QList<qint64>>("weights");
+        QTest::addColumn<qint64>("whole");
+        QTest::addColumn<QString>("shares");
+        QTest::newRow("thirds of 10.00") << qint64(1000) << QList<qint64>{3333, 3333, 3334} << qint64(10000) << "3.33 3.33 3.34";
+        QTest::newRow("halves of 100.01") << qint64(10001) << QList<qint64>{1, 1} << qint64(2) << "50.01 50.00";
+        QTest::newRow("the largest remainder") << qint64(100) << QList<qint64>{1, 2} << qint64(3) << "0.33 0.67";
+        QTest::newRow("part of the whole") << qint64(10001) << QList<qint64>{50, 30} << qint64(100) << "50.01 30.00";
+        QTest::newRow("negative") << qint64(-1000) << QList<qint64>{1, 1, 1} << qint64(3) << "-3.34 -3.33 -3.33";
+        QTest::newRow("a weight of nothing") << qint64(500) << QList<qint64>{0, 7} << qint64(7) << "0.00 5.00";
+        QTest::newRow("no whole") << qint64(500) << QList<qint64>{1} << qint64(0) << "";
+        QTest::newRow("a negative weight") << qint64(500) << QList<qint64>{-1, 2} << qint64(1) << "";
+    }
+    void allocating()
+    {
+        QFETCH(qint64, cents);
+        QFETCH(QList<qint64>, weights);
+        QFETCH(qint64, whole);
+        QStringList texts;
+        for (const Money &share : Money::fromCents(cents).allocate(std::vector<qint64>(weights.begin(), weights.end()), whole))
+            texts << share.toText();
+        QTEST(texts.join(u' '), "shares");
     }
 
     void splitting_data()

@@ -263,7 +263,9 @@ private slots:
                                  << "Error: Exception: Unknown organisation";
         QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>oops</html>") << "Error: Exception: Failed to accept invitation";
         QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << "Error: Exception: The reply is not JSON";
-        QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17)) << "Error: Exception: 17";
+        // A "message" that is not text is never shown: the refusal says what failed instead.
+        QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17))
+                                                 << "Error: Exception: Failed to accept invitation";
         // The request went out and its answer never came: it may have been acted on.
         QTest::newRow("time-out") << ScriptedReply::held() << "Error: " + NoAnswerError::text();
         QTest::newRow("dropped") << ScriptedReply::dropped() << "Error: ";

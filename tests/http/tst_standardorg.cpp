@@ -149,6 +149,7 @@ private slots:
                                       << "Your account was suspended";
         QTest::newRow("without message") << QByteArray(R"({"detail":"nope"})")
                                          << "Session Expired. Please log in again.";
+        QTest::newRow("a number for a message") << QByteArray(R"({"message":5})") << "Session Expired. Please log in again.";
     }
     void forbiddenEndsTheSession()
     {
@@ -194,6 +195,8 @@ private slots:
         QTest::newRow("html forbidden") << 403 << QByteArray("<html>403</html>");
         QTest::newRow("json list") << 200 << QByteArray("[1,2]");
         QTest::newRow("empty") << 200 << QByteArray();
+        QTest::newRow("a figure past the range")
+            << 200 << QByteArray(R"({"user":{"id":5,"org_id":42},"organisation":{"credit":92233720368547758.08}})");
         QTest::newRow("nested 100,000 deep")
             << 200 << "{\"organisation\":{\"name\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}";
     }
@@ -212,6 +215,25 @@ private slots:
         QVERIFY(MessageBar::history().isEmpty());
         QCOMPARE(testkit::await(DatabaseHelper::instance().fetchUserbyid()).token, QStringLiteral("tok-9"));
         QCOMPARE(m_nav->currentRouteName(), QStringLiteral("/home"));
+    }
+
+    // An organisation id that is a map or a list is never kept as its text to be sent with every
+    // request: the one kept stays.
+    void anOrganisationIdThatIsNoIdIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("orgId");
+        QTest::newRow("a map") << QByteArray(R"({"x":1})");
+        QTest::newRow("a list") << QByteArray("[42]");
+        QTest::newRow("a flag") << QByteArray("true");
+    }
+    void anOrganisationIdThatIsNoIdIsNotKept()
+    {
+        QFETCH(QByteArray, orgId);
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("3"));
+        m_host.reply(kLink, ScriptedReply::raw(200, R"({"user":{"id":5,"org_id":)" + orgId + R"(},"organisation":{}})",
+                                               "application/json"));
+        QVERIFY(testkit::await(StandardOrg(m_page).loadUserData()));
+        QCOMPARE(Preferences::instance().getString("org_id"), QStringLiteral("3"));
     }
 
     void droppedConnectionReturnsNothing()

@@ -1,15 +1,30 @@
 // Whatever the API host sends back (HTML, the wrong types, nothing, an error page, a dropped
-// connection, no answer in time), every page opens, stays usable and the program does not crash.
+// connection, no answer in time, the demo data spoilt in every way a reply can be), every page
+// opens, stays usable and the program does not crash; nothing reads as a success, and a load
+// that failed or could not be read shows an error or the data the page had, never an empty
+// state alone (which would invite the user to create again what may exist).
+//
+// The kinds run in three checks that CTest runs side by side: the host's own failures, the demo
+// data with its shapes spoilt, and the demo data with its values or bytes spoilt.
 #include "testkit/TestRegistry.h"
+#include "testkit/DemoData.h"
 #include "PageRoutes.h"
 #include "core/Http.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/list/RecordList.h"
 
+#include <QLabel>
+#include <QSet>
 #include <QTest>
 
 using testkit::ScriptedReply;
 
 namespace {
+
+// Pages whose empty state after a failed load is being mended on another branch: the check
+// still runs them and reports the empty state as an expected failure. Empty this list as the
+// branches that mend them are merged; a page mended here must not be listed.
 // The words pages use to say something worked, for messages shown as information.
 bool looksLikeSuccess(const QString &text)
 {
@@ -32,69 +47,239 @@ Json wrongTypes()
     j["status"] = Json::array({1, 2});
     return j;
 }
+
+enum class Kind {
+    // The host's own failures, for every request.
+    Html, WrongTypes, EmptyBody, Null, ServerError, Dropped, TimedOut, JsonList,
+    // The demo data's replies, spoilt.
+    ArraysForObjects, IdsAsObjects, NumbersAsText, TextAsNumbers, KeysMissing,
+    AmountsPastRange, Infinite, Truncated, DeeplyNested,
+};
+
+struct KindCase {
+    Kind kind;
+    const char *name;
+};
+
+bool isId(const std::string &key)
+{
+    return key == "id" || (key.size() > 3 && key.compare(key.size() - 3, 3, "_id") == 0);
+}
+
+// A marker replaced by the literal 1e400, which no JSON number type holds.
+const char *const kInfinite = "\x01infinite\x01";
+
+Json spoilt(const Json &value, Kind kind, int depth = 0)
+{
+    if (value.is_object()) {
+        if (kind == Kind::KeysMissing && depth > 0)
+            return Json::object();
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (kind == Kind::IdsAsObjects && isId(it.key()) && !it.value().is_structured())
+                out[it.key()] = Json{{"x", 1}};
+            else
+                out[it.key()] = spoilt(it.value(), kind, depth + 1);
+        }
+        if (kind == Kind::ArraysForObjects && depth > 0) {
+            Json list = Json::array();
+            for (auto &member : out)
+                list.push_back(member);
+            return list;
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value)
+            out.push_back(spoilt(item, kind, depth + 1));
+        return out;
+    }
+    if (value.is_number()) {
+        switch (kind) {
+        case Kind::NumbersAsText: return json::text(value).toStdString();
+        case Kind::AmountsPastRange: return Json(92233720368547758.08);
+        case Kind::Infinite: return kInfinite;
+        default: return value;
+        }
+    }
+    if (value.is_string() && kind == Kind::TextAsNumbers)
+        return 7;
+    return value;
+}
+
+// The reply a kind gives for a request, from what the demo data would have answered.
+ScriptedReply spoilReply(Kind kind, ScriptedReply demo)
+{
+    const std::optional<Json> body = json::parse(demo.body);
+    if (!body || !demo.contentType.contains("json"))
+        return demo;
+    switch (kind) {
+    case Kind::Truncated:
+        demo.body.truncate(demo.body.size() / 2);
+        return demo;
+    case Kind::DeeplyNested:
+        demo.body = QByteArray(10000, '[') + QByteArray(10000, ']');
+        return demo;
+    case Kind::Infinite:
+        demo.body = json::dump(spoilt(*body, kind)).replace(QByteArray("\"") + kInfinite + '"', "1e400");
+        return demo;
+    default:
+        demo.body = json::dump(spoilt(*body, kind));
+        return demo;
+    }
+}
+
+ScriptedReply failureReply(Kind kind)
+{
+    switch (kind) {
+    case Kind::Html: return ScriptedReply::raw(200, "<html><body>Gateway</body></html>");
+    case Kind::WrongTypes: return ScriptedReply::json(200, wrongTypes());
+    case Kind::EmptyBody: return ScriptedReply::raw(200, QByteArray(), "application/json");
+    case Kind::Null: return ScriptedReply::raw(200, "null", "application/json");
+    case Kind::ServerError: return ScriptedReply::raw(500, "<h1>Internal Server Error</h1>");
+    case Kind::Dropped: return ScriptedReply::dropped();
+    case Kind::TimedOut: return ScriptedReply::held();
+    default: return ScriptedReply::json(200, Json::array({1, "two", nullptr}));
+    }
+}
+
+bool spoilsDemoData(Kind kind) { return kind >= Kind::ArraysForObjects; }
+
+// How the check tells an empty page from a failed one. An empty state is the list foundation in
+// its Empty state, or any view marked "emptyState" (emptyListView, LoadStates' empty view), except
+// a list's "nothing matches" views (named "noMatch…" or "noneFound"), which invite nobody to
+// create anything. An error is shown when an error bar appeared since the page opened, or a view
+// marked "loadError" (LoadStates' failure, the list foundation's error with its Retry) is visible.
+// The answer names the empty state shown without an error; empty when there is none.
+QString emptyStateAlone(QWidget *page)
+{
+    if (MessageBar::kindHistory().contains(MessageBar::Kind::Error))
+        return {};
+    QStringList empty;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (w->property(loadstates::errorMark).toBool())
+            return {};
+        if (auto *list = qobject_cast<RecordList *>(w); list && list->state() == RecordList::State::Error)
+            return {};
+        const bool noMatch = w->objectName().startsWith(QLatin1String("noMatch")) || w->objectName() == QLatin1String("noneFound");
+        const bool marked = w->property(loadstates::emptyMark).toBool() && !noMatch;
+        auto *list = qobject_cast<RecordList *>(w);
+        if (marked || (list && list->state() == RecordList::State::Empty)) {
+            QStringList texts;
+            for (QLabel *label : w->findChildren<QLabel *>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    texts << label->text();
+            empty << QStringLiteral("%1 (%2)").arg(w->objectName(), texts.join(QStringLiteral(" / ")));
+        }
+    }
+    return empty.join(QStringLiteral("; "));
+}
+
+void addRows(const QList<KindCase> &kinds)
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<int>("kindOfReply");
+    for (const pages::PageCase &page : pages::allPages())
+        for (const KindCase &k : kinds)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label(), QLatin1String(k.name))))
+                << page.route << page.argument << int(k.kind);
+}
+
+// One page under one kind of bad reply.
+void checkPage()
+{
+    QFETCH(QString, route);
+    QFETCH(QVariant, argument);
+    QFETCH(int, kindOfReply);
+    const Kind kind = Kind(kindOfReply);
+    testkit::PageHarness harness(pages::options(QSize(1000, 700)));
+    QVERIFY(harness.started());
+    if (spoilsDemoData(kind)) {
+        QString errors;
+        QTextStream err(&errors);
+        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(errors));
+        harness.api().setReplyFilter([kind](const testkit::RecordedRequest &, ScriptedReply demo) {
+            return spoilReply(kind, std::move(demo));
+        });
+    } else {
+        // Nothing ever comes back: every request ends by its own time-out (shortened).
+        if (kind == Kind::TimedOut)
+            Timeouts::setDivisorForTests(1000);
+        const ScriptedReply reply = failureReply(kind);
+        harness.api().setFallback([reply](const testkit::RecordedRequest &) { return reply; });
+    }
+
+    MessageBar::clearHistory();
+    QString why;
+    QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
+    QVERIFY(harness.settle());
+    QWidget *page = harness.currentPage();
+    QVERIFY(page);
+    // A reply that is not what was asked for never reads as a success.
+    const QStringList shown = MessageBar::history();
+    const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(kinds.value(i) != MessageBar::Kind::Success, qPrintable(shown.at(i)));
+        if (kinds.value(i) != MessageBar::Kind::Error)
+            QVERIFY2(!looksLikeSuccess(shown.at(i)), qPrintable(shown.at(i)));
+    }
+    // Nothing that says "there are none" unless the page also says its load failed.
+    const QString empty = emptyStateAlone(page);
+    QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("an empty state without an error: ") + empty));
+    // The window still answers: a repaint and a resize go through.
+    harness.resize(QSize(420, 700));
+    QVERIFY(harness.window().grab().width() > 0);
+}
+
 } // namespace
 
+// The host's own failures: an HTML page, the wrong types, nothing, null, an error status, a
+// dropped connection, no answer in time, a list where a map belongs.
 class GarbageRepliesTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        Timeouts::setDivisorForTests(1);
-    }
-
+    void cleanup() { Timeouts::setDivisorForTests(1); }
     void pagesSurvive_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        QTest::addColumn<int>("kind");
-        const char *kinds[] = {"html", "wrong types", "empty body", "500", "dropped", "time-out", "json list"};
-        for (const pages::PageCase &page : pages::allPages())
-            for (int k = 0; k < 7; ++k)
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label(), QLatin1String(kinds[k]))))
-                    << page.route << page.argument << k;
+        addRows({{Kind::Html, "html"}, {Kind::WrongTypes, "wrong types"}, {Kind::EmptyBody, "empty body"},
+                 {Kind::Null, "null"}, {Kind::ServerError, "500"}, {Kind::Dropped, "dropped"},
+                 {Kind::TimedOut, "time-out"}, {Kind::JsonList, "json list"}});
     }
-
-    void pagesSurvive()
-    {
-        QFETCH(QString, route);
-        QFETCH(QVariant, argument);
-        QFETCH(int, kind);
-        ScriptedReply reply;
-        switch (kind) {
-        case 0: reply = ScriptedReply::raw(200, "<html><body>Gateway</body></html>"); break;
-        case 1: reply = ScriptedReply::json(200, wrongTypes()); break;
-        case 2: reply = ScriptedReply::raw(200, QByteArray(), "application/json"); break;
-        case 3: reply = ScriptedReply::raw(500, "<h1>Internal Server Error</h1>"); break;
-        case 4: reply = ScriptedReply::dropped(); break;
-        case 5:
-            // Nothing ever comes back: every request ends by its own time-out (shortened).
-            Timeouts::setDivisorForTests(1000);
-            reply = ScriptedReply::held();
-            break;
-        default: reply = ScriptedReply::json(200, Json::array({1, "two", nullptr})); break;
-        }
-        testkit::PageHarness harness(pages::options(QSize(1000, 700)));
-        QVERIFY(harness.started());
-        harness.api().setFallback([reply](const testkit::RecordedRequest &) { return reply; });
-
-        MessageBar::clearHistory();
-        QString why;
-        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
-        QVERIFY(harness.settle());
-        QVERIFY(harness.currentPage());
-        // A reply that is not what was asked for never reads as a success.
-        const QStringList shown = MessageBar::history();
-        const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            QVERIFY2(kinds.value(i) != MessageBar::Kind::Success, qPrintable(shown.at(i)));
-            if (kinds.value(i) != MessageBar::Kind::Error)
-                QVERIFY2(!looksLikeSuccess(shown.at(i)), qPrintable(shown.at(i)));
-        }
-        // The window still answers: a repaint and a resize go through.
-        harness.resize(QSize(420, 700));
-        QVERIFY(harness.window().grab().width() > 0);
-    }
+    void pagesSurvive() { checkPage(); }
 };
 TARVEL_TEST(GarbageRepliesTest)
+
+// The demo data with its shapes spoilt: lists where maps belong, ids that are maps, numbers as
+// text and text as numbers, records without their keys.
+class GarbageShapesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesSurvive_data()
+    {
+        addRows({{Kind::ArraysForObjects, "arrays for objects"}, {Kind::IdsAsObjects, "ids as objects"},
+                 {Kind::NumbersAsText, "numbers as text"}, {Kind::TextAsNumbers, "text as numbers"},
+                 {Kind::KeysMissing, "keys missing"}});
+    }
+    void pagesSurvive() { checkPage(); }
+};
+TARVEL_TEST(GarbageShapesTest)
+
+// The demo data with its values or bytes spoilt: amounts past the range of 64-bit cents, numbers
+// past any range (1e400), cut in half, nested ten thousand deep.
+class GarbageValuesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesSurvive_data()
+    {
+        addRows({{Kind::AmountsPastRange, "amounts past range"}, {Kind::Infinite, "1e400"},
+                 {Kind::Truncated, "truncated"}, {Kind::DeeplyNested, "deeply nested"}});
+    }
+    void pagesSurvive() { checkPage(); }
+};
+TARVEL_TEST(GarbageValuesTest)
 
 #include "tst_garbage_replies.moc"

@@ -169,20 +169,30 @@ private slots:
         QCOMPARE(m_harness->api().requests(kDashboard).size(), loads);
     }
 
+    // No sessions says so; a list that could not be read says why, with "Retry", and never
+    // "No active POS sessions". Sessions once listed stay when a reload fails, and the bar says so.
     void dashboardWithoutSessionsOrRefused()
     {
-        m_dashboard = ScriptedReply::json(200, js("{}"));
+        m_dashboard = ScriptedReply::json(200, js("{'sessions':[]}"));
         auto *screen = openPage<PosDashboardScreen>(QStringLiteral("/pos/dashboard"));
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("noSessions"))->isVisibleTo(screen));
-        // A refused reload leaves the list and says nothing.
-        MessageBar::clearHistory();
-        m_dashboard = ScriptedReply::json(500, js("{}"));
+        auto *none = screen->findChild<QWidget *>(QStringLiteral("noSessions"));
+        QVERIFY(none->isVisibleTo(screen));
+        m_dashboard = ScriptedReply::json(500, js("{'message':'Server down'}"));
         screen->reload();
         m_harness->settle();
-        QVERIFY(MessageBar::history().isEmpty());
+        QVERIFY(!none->isVisibleTo(screen));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Error loading dashboard: Exception: Server down"));
+        m_dashboard = ScriptedReply::json(200, js("{'sessions':[{'id':'12','pos_id':'POS-1','userid':3,'pos_status':'open'}]}"));
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+        m_harness->settle();
+        QVERIFY(screen->findChild<QListView *>(QStringLiteral("sessionCards"))->isVisibleTo(screen));
+        MessageBar::clearHistory();
         m_dashboard = ScriptedReply::raw(200, "<html>");
         screen->reload();
         m_harness->settle();
+        QVERIFY(screen->findChild<QListView *>(QStringLiteral("sessionCards"))->isVisibleTo(screen));
+        QCOMPARE(MessageBar::kindHistory(), QList<MessageBar::Kind>{MessageBar::Kind::Error});
         QVERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error loading dashboard: ")));
     }
 
@@ -211,6 +221,21 @@ private slots:
         QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("refreshOrders")), Qt::LeftButton);
         m_harness->settle();
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("noOrders"))->isVisibleTo(screen));
+    }
+
+    // Orders the host would not list are an error with "Retry", never "No orders found".
+    void ordersThatCouldNotBeReadSayWhy()
+    {
+        m_harness->api().handle(kOrders, [](const testkit::RecordedRequest &) { return ScriptedReply::raw(500, "<h1>Error</h1>"); });
+        auto *screen = openPage<PosOrdersScreen>(QStringLiteral("/pos/orders"));
+        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("noOrders"))->isVisibleTo(screen));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Error: Exception: The reply is not JSON"));
+        m_harness->api().handle(kOrders, [this](const testkit::RecordedRequest &) { return ScriptedReply::json(200, m_orders); });
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+        m_harness->settle();
+        QCOMPARE(screen->orderCount(), 3);
+        QVERIFY(screen->findChild<QListView *>(QStringLiteral("orderCards"))->isVisibleTo(screen));
     }
 
     void refundAsksThenSendsOnce_data()

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using testkit::ScriptedReply;
 
@@ -38,6 +39,7 @@ class PosSessionScreenTest : public QObject {
 
     std::unique_ptr<testkit::PageHarness> m_harness;
     Json m_list = twoSessions();
+    int m_listStatus = 200;
     ScriptedReply m_create = ScriptedReply::json(200, Json::object());
     ScriptedReply m_close = ScriptedReply::json(200, Json::object());
 
@@ -76,6 +78,7 @@ private slots:
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
         Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
         m_list = twoSessions();
+        m_listStatus = 200;
         m_create = ScriptedReply::json(200, Json::object());
         m_close = ScriptedReply::json(200, Json::object());
         m_harness->api().handle(kSessions, [this](const testkit::RecordedRequest &r) {
@@ -84,7 +87,7 @@ private slots:
                 return m_create;
             if (type == "close")
                 return m_close;
-            return ScriptedReply::json(200, m_list);
+            return ScriptedReply::json(m_listStatus, m_list);
         });
         m_harness->navigator().push(new QWidget, QStringLiteral("/pos/dashboard"));
     }
@@ -116,11 +119,36 @@ private slots:
         QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("selling 12"));
     }
 
+    // A list the host would not give is an error with "Retry", never "No sessions found" beside
+    // "Start Session" (which would invite a second session).
+    void aFailedListSaysWhyAndIsReadAgain()
+    {
+        m_listStatus = 500;
+        m_list = Json{{"message", "Database unavailable"}};
+        PosSessionScreen *screen = open();
+        QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("noSessions"))->isVisibleTo(screen));
+        auto *error = screen->findChild<QLabel *>(QStringLiteral("loadError"));
+        QVERIFY(error->isVisibleTo(screen));
+        QCOMPARE(error->text(), QStringLiteral("Error loading sessions: Exception: Database unavailable"));
+        m_listStatus = 200;
+        m_list = twoSessions();
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+        QTRY_COMPARE(screen->sessions().size(), 2);
+        QVERIFY(!error->isVisibleTo(screen));
+        // Listed sessions stay when a later read fails; the error bar says why.
+        m_listStatus = 500;
+        MessageBar::clearHistory();
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("refreshSessions")), Qt::LeftButton);
+        QVERIFY(m_harness->settle());
+        QVERIFY(screen->findChild<PosSessionList *>()->view()->isVisibleTo(screen));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading sessions: Exception: Failed to load sessions"));
+    }
+
     void emptyListSaysSo_data()
     {
         QTest::addColumn<QString>("reply");
         QTest::newRow("empty") << R"({"sessions":[]})";
-        QTest::newRow("missing") << R"({})";
+        QTest::newRow("null") << R"({"sessions":null})";
     }
     void emptyListSaysSo()
     {

@@ -141,6 +141,40 @@ private slots:
         QVERIFY(!m_service->isScanning());
     }
 
+    // The scan tells how far it got after every ten hosts; stopped, it ends before its next ten,
+    // keeps what it found and merges the printers known before without trying them again.
+    void aScanReportsItsProgressAndCancels()
+    {
+        testkit::TcpSink printer;
+        testkit::FakePrinterNetwork net;
+        net.ownAddresses = {"192.168.1.1"};
+        net.addPrinter("192.168.1.4", 9100, printer.port());
+        m_service->setDiscoveryNetwork(net.network());
+        PrinterConfigStore store;
+        store.discovered = {knownPrinter("old", NativePrinterType::network, "10.1.1.1", 9100)};
+        store.saveDiscovered();
+        m_service->initialize();
+
+        auto state = std::make_shared<printing::DiscoveryScan>();
+        QList<QPair<int, int>> seen;  // scanned, found
+        state->moved = [&] {
+            seen << qMakePair(state->scanned, state->found);
+            if (state->scanned >= 20)
+                state->stop = true;
+        };
+        const QList<NativePrinterDevice> found =
+            testkit::await(m_service->discoverNetworkPrinters([this](const QString &text) { m_progress << text; }, state));
+        QCOMPARE(state->total, 253);
+        QCOMPARE(seen, (QList<QPair<int, int>>{{0, 0}, {10, 1}, {20, 1}, {20, 1}}));
+        QVERIFY(state->stopped);
+        QCOMPARE(net.probedAddresses().size(), 20);  // two batches of ten, and no re-test
+        QCOMPARE(idsOf(found), (QStringList{"192.168.1.4_9100", "old"}));
+        QCOMPARE(found[1].status, NativePrinterStatus::unknown);
+        QVERIFY(m_progress.contains(QStringLiteral("Scan cancelled")));
+        QCOMPARE(idsOf(m_service->getDiscoveredPrinters()), idsOf(found));
+        QVERIFY(!m_service->isScanning());
+    }
+
     void skipsItsOwnAddress()
     {
         testkit::FakePrinterNetwork net;

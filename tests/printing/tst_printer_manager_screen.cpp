@@ -19,13 +19,16 @@
 #include "screens/printing/PrinterManagerScreen.h"
 #include "screens/printing/PrinterRows.h"
 #include "screens/printing/ReceiptTestDialog.h"
+#include "screens/printing/ScanProgress.h"
 #include "services/NativePrinterService.h"
 #include "services/ReceiptPrinter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -142,6 +145,26 @@ private slots:
         QVERIFY(!screen->optionControl("pole_display_type")->isVisible());
     }
 
+    // Without the host the manager keeps what this machine has (a saved template, the network
+    // printers found before) and says it is offline; "Retry" asks again.
+    void offlineKeepsWhatThisMachineHas()
+    {
+        m_harness->api().reply("/users/link/", ScriptedReply::raw(500, "<h1>Error</h1>"));
+        auto *screen = qobject_cast<PrinterManagerScreen *>(m_harness->push(PosConfigEntries::printerManagerFactory()(), "manager"));
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        auto *offline = screen->findChild<QLabel *>(QStringLiteral("offlineText"));
+        QVERIFY(offline->isVisible());
+        QVERIFY(offline->text().startsWith(QStringLiteral("Offline: ")));
+        QVERIFY(visibleButton(screen, "Add Manually"));
+        m_harness->api().handle("/users/link/", [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, organisationReply(js("{'name': 'Harbour Cafe'}")));
+        });
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
+        QTRY_COMPARE(screen->headerText(), QStringLiteral("Harbour Cafe"));
+        QVERIFY(!offline->isVisible());
+    }
+
     // The host's printers: tests only on a connected one, the drawer test only while the drawer
     // kick is on, and an empty answer lists nothing.
     void hostPrintersAndTheirTests()
@@ -216,6 +239,30 @@ private slots:
         screen->nativeSwitch()->click();
         QVERIFY(!printing::useNativePrinters.get());
         QCOMPARE(screen->printers().size(), 2);
+    }
+
+    // A network scan shows how far it got and "Cancel Scan" ends it, keeping what it found.
+    void aNetworkScanShowsItsProgressAndCancels()
+    {
+        testkit::TcpSink printer;
+        testkit::SilentPort silent;
+        m_network->ownAddresses = {"10.1.1.1"};
+        m_network->addPrinter("10.1.1.2", 9100, printer.port());
+        NativePrinterService::instance().setDiscoveryNetwork(m_network->silentSubnet(silent.port()));
+        PrinterManagerScreen *screen = open();
+        screen->nativeSwitch()->click();
+        visibleButton(screen, "Scan")->click();
+        ScanProgress *progress = screen->scanProgress();
+        QVERIFY(progress->isVisible());
+        QTRY_VERIFY(progress->bar()->value() >= 10);
+        QCOMPARE(progress->bar()->maximum(), 253);
+        QVERIFY2(progress->countText()->text().endsWith(QStringLiteral(" of 253 addresses, 1 printer(s) found")),
+                 qPrintable(progress->countText()->text()));
+        visibleButton(screen, "Cancel Scan")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Scan cancelled. Found 1 native printer(s)"), 30000);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(m_network->probedAddresses().size() < 253);
+        QCOMPARE(screen->printers().size(), 1);
     }
 
     void addingByHand()

@@ -14,12 +14,14 @@
 #include "screens/printing/AddNativePrinterDialog.h"
 #include "screens/printing/NativePrinterSetupScreen.h"
 #include "screens/printing/PrinterRows.h"
+#include "screens/printing/ScanProgress.h"
 #include "services/NativePrinterService.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -161,6 +163,31 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Selected printer: Network Printer (192.168.3.20:9100)"));
         QCOMPARE(screen->printerRows()->selectedId(), QStringLiteral("192.168.3.20_9100"));
         QCOMPARE(NativePrinterService::instance().selectedPrinter()->id, QStringLiteral("192.168.3.20_9100"));
+    }
+
+    // A scan can take minutes on a busy subnet: the screen shows how many addresses were tried and
+    // how many printers answered, and "Cancel Scan" ends it, keeping what it found.
+    void aScanShowsItsProgressAndCancels()
+    {
+        testkit::TcpSink printer;
+        testkit::SilentPort silent;
+        m_network->ownAddresses = {"192.168.3.1"};
+        m_network->addPrinter("192.168.3.2", 9100, printer.port());
+        NativePrinterService::instance().setDiscoveryNetwork(m_network->silentSubnet(silent.port()));
+        NativePrinterSetupScreen *screen = open();
+        QTest::mouseClick(screen->scanButton(), Qt::LeftButton);
+        auto *progress = screen->findChild<ScanProgress *>();
+        QVERIFY(progress->isVisible());
+        QTRY_VERIFY(progress->bar()->value() >= 10);
+        QCOMPARE(progress->bar()->maximum(), 253);
+        QVERIFY2(progress->countText()->text().contains(QStringLiteral(" of 253 addresses, 1 printer(s) found")),
+                 qPrintable(progress->countText()->text()));
+        QTest::mouseClick(progress->stopButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isScanning(), 30000);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(screen->scanStatus(), QStringLiteral("Scan cancelled. Found 1 printer(s)"));
+        QVERIFY(m_network->probedAddresses().size() < 253);
+        QCOMPARE(screen->printerRows()->count(), 1);
     }
 
     // With a stored selection the row is marked; a test page goes to the row's printer; removing

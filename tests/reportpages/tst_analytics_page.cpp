@@ -169,17 +169,20 @@ private slots:
         page->filterDialog()->reject();
     }
 
-    void aFirstFailureShowsTheEmptyStateAndAFailedReloadKeepsTheData()
+    // A report that could not be read says so with "Retry", never "No sales data available";
+    // a later failure keeps the figures it had.
+    void aFirstFailureShowsTheErrorAndAFailedReloadKeepsTheData()
     {
         m_replies.insert(QStringLiteral("/reports/analytics/sales"), ScriptedReply::raw(500, "<h1>Error</h1>"));
         BusinessAnalyticsPage *page = open();
         QVERIFY(!page->reply(Report::Sales));
         QVERIFY(page->reply(Report::Stock));  // the others are drawn from their own replies
-        QCOMPARE(page->currentView()->findChild<QLabel *>(QStringLiteral("emptyMessage"))->text(),
-                 QStringLiteral("No sales data available"));
+        QVERIFY(!page->currentView()->findChild<QLabel *>(QStringLiteral("emptyMessage")));
+        QCOMPARE(page->currentView()->findChild<QLabel *>(QStringLiteral("loadError"))->text(),
+                 QStringLiteral("Error loading sales analytics: Exception: Status 500"));
 
         m_replies.insert(QStringLiteral("/reports/analytics/sales"), ScriptedReply::json(200, salesReply(1000)));
-        page->refreshButton()->click();
+        QTest::mouseClick(page->currentView()->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->reply(Report::Sales));
         m_replies.insert(QStringLiteral("/reports/analytics/sales"), ScriptedReply::json(500, Json::object()));

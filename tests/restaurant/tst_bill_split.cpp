@@ -1,6 +1,6 @@
-// A restaurant bill split among customers, in cents: equal shares that add up to the balance, a
-// line shared by customers divided between them, percentages that may not pass 100, and groups
-// paid once, never past what is due, kept when split mode is left.
+// A restaurant bill split among customers, in cents: shares that add up to the balance however
+// it is split, a line shared by customers divided between them, percentages that may not pass
+// 100, and groups paid once, never past what is due, kept when split mode is left.
 #include "testkit/TestRegistry.h"
 
 #include "core/restaurant/BillSplit.h"
@@ -81,17 +81,73 @@ private slots:
         QCOMPARE(split.groups()[0].total, r(3000));
     }
 
-    void aShareNeverPaysPastTheBalance()
+    // Every way of splitting gives shares that add up to what they divide, to the cent, so that
+    // paying each share settles the bill. A split is "equal:n", "percent:p,p,..." or
+    // "lines:c,c,...": each customer takes one line of those amounts, of a bill whose balance is
+    // `due` (what was paid outside the split, or a tip on top, makes it differ from the lines).
+    void splitsAddUpToTheBalance_data()
     {
-        BillSplit split(r(10000), {r(8000), r(4000)});
+        QTest::addColumn<qint64>("due");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QList<qint64>>("shares");
+        QTest::addColumn<qint64>("left");  // on the balance once every share is paid
+        QTest::newRow("equal, odd cent first") << qint64(10000) << "equal:3" << QList<qint64>{3334, 3333, 3333} << qint64(0);
+        QTest::newRow("thirds of 10.00") << qint64(1000) << "percent:33.33,33.33,33.34" << QList<qint64>{333, 333, 334} << qint64(0);
+        QTest::newRow("halves of 100.01") << qint64(10001) << "percent:50,50" << QList<qint64>{5001, 5000} << qint64(0);
+        QTest::newRow("largest remainders") << qint64(5) << "percent:33.333333,33.333333,33.333334" << QList<qint64>{2, 1, 2} << qint64(0);
+        QTest::newRow("80 % leaves 20 %") << qint64(10001) << "percent:50,30" << QList<qint64>{5001, 3000} << qint64(2000);
+        QTest::newRow("lines, as they cost") << qint64(10000) << "lines:7000,3000" << QList<qint64>{7000, 3000} << qint64(0);
+        QTest::newRow("lines after 60.00 taken") << qint64(4000) << "lines:7000,3000" << QList<qint64>{2800, 1200} << qint64(0);
+        QTest::newRow("lines with a tip") << qint64(11000) << "lines:7000,3000" << QList<qint64>{7700, 3300} << qint64(0);
+        QTest::newRow("lines, odd cents") << qint64(1000) << "lines:100,100,100" << QList<qint64>{334, 333, 333} << qint64(0);
+    }
+    void splitsAddUpToTheBalance()
+    {
+        QFETCH(qint64, due);
+        QFETCH(QString, how);
+        QFETCH(QList<qint64>, shares);
+        QFETCH(qint64, left);
+        const QString kind = how.section(u':', 0, 0);
+        const QStringList figures = how.section(u':', 1).split(u',');
+        QList<Money> lines;
+        if (kind == QLatin1String("lines"))
+            for (const QString &cents : figures)
+                lines << r(cents.toLongLong());
+        BillSplit split(r(due), lines);
+        if (kind == QLatin1String("equal")) {
+            QVERIFY(split.splitEqually(figures.first().toInt()));
+        } else if (kind == QLatin1String("percent")) {
+            QList<Decimal> percentages;
+            for (const QString &p : figures)
+                percentages << *Decimal::parse(p);
+            QVERIFY(!split.splitByPercentages(percentages));
+        } else {
+            split.startCustom();
+            while (split.groups().size() < lines.size())
+                split.addGroup();
+            for (int line = 0; line < lines.size(); ++line)
+                split.assign(line, line, true);
+        }
+        QCOMPARE(totals(split), shares);
+        for (int g = 0; g < split.groups().size(); ++g)
+            QVERIFY(split.markPaid(g));
+        QCOMPARE(split.balance().cents(), left);
+    }
+
+    // A customer who paid keeps the lines they paid for; the others share what is still open,
+    // and what is due follows payments taken at the checkout.
+    void sharesByLinesFollowWhatIsOpen()
+    {
+        BillSplit split(r(10000), {r(7000), r(3000)});
         split.startCustom();
         split.assign(0, 0, true);
         split.assign(1, 1, true);
-        QVERIFY(split.markPaid(0));             // 80.00
-        QCOMPARE(split.payable(1), r(2000));    // only 20.00 is still due
-        QVERIFY(split.markPaid(1));
-        QCOMPARE(split.groups()[1].total, r(2000));
-        QCOMPARE(split.balance(), Money());
+        QVERIFY(split.markPaid(0));               // 70.00
+        QCOMPARE(split.payable(1), r(3000));
+        split.setDue(r(9000));                    // 10.00 was taken back at the checkout
+        QCOMPARE(totals(split), (QList<qint64>{7000, 2000}));
+        split.paymentRemoved(split.groups()[0].key);  // the first customer owes again
+        QCOMPARE(totals(split), (QList<qint64>{6300, 2700}));
     }
 
     // A group's payment taken back: the group owes again, and what is due follows payments made

@@ -89,6 +89,26 @@ std::optional<Json> keptOrder()
     return json::parse(prefs::posTableOrder.get(QStringLiteral("7")).toUtf8());
 }
 
+// Ticks a cart line in the open assignment dialog and closes it.
+void tick(int line)
+{
+    QPointer<AssignItemsDialog> dialog = testkit::openDialog<AssignItemsDialog>();
+    QVERIFY(dialog);
+    const QModelIndex index = dialog->model()->index(line, 0);
+    dialog->lines()->setCurrentIndex(index);
+    QTest::keyClick(dialog->lines(), Qt::Key_Space);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);  // its question is over: the next press opens another
+}
+
+QList<qint64> shareCents(const RestaurantSplitTab *split)
+{
+    QList<qint64> shares;
+    for (const pos::SplitGroup &g : split->split().groups())
+        shares << g.total.cents();
+    return shares;
+}
+
 int createsOf(const QList<testkit::RecordedRequest> &requests)
 {
     int count = 0;
@@ -120,6 +140,22 @@ class RestaurantCheckoutTest : public QObject {
         m_harness->push(screen);
         [&] { QTRY_VERIFY(!screen->isLoading()); }();
         return screen;
+    }
+
+    // Pays the chosen customer's whole share on their page with the cash the keypad's exact
+    // amount gives, and comes back to the checkout.
+    void payShare(PosRestaurantCheckout *screen, int group, const QString &expectedTotal)
+    {
+        RestaurantSplitTab *split = screen->splitTab();
+        split->findChild<QTableView *>(QStringLiteral("groups"))->selectRow(group);
+        press(split, "payGroup");
+        auto *page = qobject_cast<GroupPaymentPage *>(m_harness->currentPage());
+        QVERIFY(page);
+        QCOMPARE(shown(page, "total"), expectedTotal);
+        press(page, "exactAmount");
+        press(page, "addPayment");
+        press(page, "completeOrder");
+        QTRY_COMPARE(m_harness->currentPage(), screen);
     }
 
 private slots:
@@ -259,10 +295,7 @@ private slots:
         equal->people()->setValue(3);
         QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
         QTRY_VERIFY(split->splitMode());
-        QList<qint64> shares;
-        for (const pos::SplitGroup &g : split->split().groups())
-            shares << g.total.cents();
-        QCOMPARE(shares, (QList<qint64>{3334, 3333, 3333}));
+        QCOMPARE(shareCents(split), (QList<qint64>{3334, 3333, 3333}));
 
         press(split, "payGroup");
         auto *page = qobject_cast<GroupPaymentPage *>(m_harness->currentPage());
@@ -303,14 +336,6 @@ private slots:
         RestaurantSplitTab *split = screen->splitTab();
         press(split, "Custom Split");
         QCOMPARE(split->split().groups().size(), 2);
-        auto tick = [](int line) {
-            QPointer<AssignItemsDialog> dialog = testkit::openDialog<AssignItemsDialog>();
-            const QModelIndex index = dialog->model()->index(line, 0);
-            dialog->lines()->setCurrentIndex(index);
-            QTest::keyClick(dialog->lines(), Qt::Key_Space);
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("close")), Qt::LeftButton);
-            QTRY_VERIFY(!dialog);  // its question is over: the next press opens another
-        };
         press(split, "addItem");  // Customer 1: the bobotie and the pudding
         QCOMPARE(testkit::openDialog<AssignItemsDialog>()->windowTitle(), QStringLiteral("Assign Items to Customer 1"));
         tick(0);
@@ -319,10 +344,7 @@ private slots:
         split->findChild<QTableView *>(QStringLiteral("groups"))->selectRow(1);
         press(split, "addItem");  // Customer 2 shares the pudding
         tick(1);
-        QList<qint64> shares;
-        for (const pos::SplitGroup &g : split->split().groups())
-            shares << g.total.cents();
-        QCOMPARE(shares, (QList<qint64>{8500, 1500}));
+        QCOMPARE(shareCents(split), (QList<qint64>{8500, 1500}));
 
         press(split, "payGroup");
         auto *page = qobject_cast<GroupPaymentPage *>(m_harness->currentPage());
@@ -343,6 +365,67 @@ private slots:
         QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 85.00"));
     }
 
+    // 10.00 at 33.33, 33.33 and 33.34 %: the shares are 3.33, 3.33 and 3.34, so once each
+    // customer paid the order is booked with all of it paid, not a cent short.
+    void percentageSharesAddUpToTheBill()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosRestaurantCheckout *screen = openCheckout(1000, 0);
+        screen->tabs()->setCurrentIndex(2);
+        RestaurantSplitTab *split = screen->splitTab();
+        press(split, "Percentage Split");
+        auto *dialog = testkit::openDialog<PercentageSplitDialog>();
+        dialog->customers()->setValue(3);
+        QTest::keyClicks(dialog->field(0), QStringLiteral("33.33"));
+        QTest::keyClicks(dialog->field(1), QStringLiteral("33.33"));
+        QTest::keyClicks(dialog->field(2), QStringLiteral("33.34"));
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(split->splitMode());
+        QCOMPARE(shareCents(split), (QList<qint64>{333, 333, 334}));
+        payShare(screen, 0, QStringLiteral("R 3.33"));
+        payShare(screen, 1, QStringLiteral("R 3.33"));
+        payShare(screen, 2, QStringLiteral("R 3.34"));
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 0.00"));
+        screen->tabs()->setCurrentIndex(0);  // the order is completed from the payment tab
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        const Json order = *m_harness->api().requests(QStringLiteral("/pointofsale/order")).last().json;
+        QCOMPARE(json::dump(order["total"]), QByteArray("10.0"));
+        QCOMPARE(json::dump(order["total_paid"]), QByteArray("10.0"));
+        QCOMPARE(json::dump(order["change"]), QByteArray("0.0"));
+    }
+
+    // R 100 with R 60 already taken by card: the lines of R 70 and R 30 share the R 40 still due
+    // (R 28 and R 12), and each customer pays their part.
+    void aSplitByLinesDividesWhatIsStillDue()
+    {
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        PosRestaurantCheckout *screen = openCheckout(10000, 0);
+        press(screen, "method_card");
+        typeAmount(screen, QStringLiteral("6000"));
+        press(screen, "addPayment");
+        QCOMPARE(shown(screen, "remaining"), QStringLiteral("R 40.00"));
+        screen->tabs()->setCurrentIndex(2);
+        RestaurantSplitTab *split = screen->splitTab();
+        press(split, "Custom Split");
+        press(split, "addItem");
+        tick(0);
+        split->findChild<QTableView *>(QStringLiteral("groups"))->selectRow(1);
+        press(split, "addItem");
+        tick(1);
+        QCOMPARE(shareCents(split), (QList<qint64>{2800, 1200}));
+        payShare(screen, 0, QStringLiteral("R 28.00"));
+        payShare(screen, 1, QStringLiteral("R 12.00"));
+        QCOMPARE(screen->payments().lines().size(), size_t(3));
+        QCOMPARE(screen->payments().lines()[2].amount, Money::fromCents(1200));
+        screen->tabs()->setCurrentIndex(0);
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        const Json order = *m_harness->api().requests(QStringLiteral("/pointofsale/order")).last().json;
+        QCOMPARE(json::dump(order["total_paid"]), QByteArray("100.0"));
+        QCOMPARE(order["payments"].size(), size_t(3));
+    }
+
     // The cashier chooses how many customers share by percentage; over 100 % is refused in the
     // dialog, which stays open with what was typed.
     void percentagesOverAHundredAreRefused()
@@ -361,10 +444,7 @@ private slots:
         dialog->field(1)->setText(QStringLiteral("30"));
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(split->splitMode());
-        QList<qint64> shares;
-        for (const pos::SplitGroup &g : split->split().groups())
-            shares << g.total.cents();
-        QCOMPARE(shares, (QList<qint64>{6000, 3000, 0}));
+        QCOMPARE(shareCents(split), (QList<qint64>{6000, 3000, 0}));
     }
 
     // In restaurant mode the sales screen opens this checkout for its table and reads the three

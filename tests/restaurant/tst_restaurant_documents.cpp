@@ -186,6 +186,45 @@ private slots:
         QVERIFY(plain.contact.isEmpty() && plain.table.isEmpty());
     }
 
+    // Two bobotie at R 70.00 less 10 % come to R 126.00 wherever a price shows; a tip of R 10.00
+    // shows on the receipt between the total and the payment it explains, on no other document.
+    void discountsAndTheTip()
+    {
+        pos::RestaurantTicket t = dinner();
+        t.lines = {js("{'product_name': 'Bobotie', 'quantity': 2, 'price': 70.0, 'discount': 10.0}")};
+        t.subtotal = t.total = Money::fromCents(12600);
+        t.tax = Money();
+        t.tip = Money::fromCents(1000);
+        t.payments = {js("{'method': 'cash', 'method_name': 'Cash', 'amount': 136.0, 'tendered': 140.0, 'journal_field_id': 1}")};
+        t.receiptNumber = QStringLiteral("POS-7");
+
+        const QStringList network = networkLines(RestaurantDocument::Receipt, t);
+        const qsizetype total = network.indexOf(QStringLiteral("TOTAL: R126.00"));
+        QVERIFY2(network.contains(QStringLiteral("2x R70.00 -10% = R126.00")), qPrintable(network.join('|')));
+        QVERIFY2(total >= 0 && network.indexOf(QStringLiteral("Tip: R10.00")) == total + 1
+                     && network.indexOf(QStringLiteral("Cash: R136.00")) == total + 2,
+                 qPrintable(network.join('|')));
+        const QStringList channel = channelLines(RestaurantDocument::Receipt, t);
+        const qsizetype channelTotal = channel.indexOf(QRegularExpression(QStringLiteral("^TOTAL: +R126.00$")));
+        QVERIFY2(channel.indexOf(QRegularExpression(QStringLiteral("^2 x R70.00 -10% +R126.00$"))) >= 0,
+                 qPrintable(channel.join('|')));
+        QVERIFY2(channelTotal >= 0 && channel.indexOf(QRegularExpression(QStringLiteral("^Tip: +R10.00$"))) == channelTotal + 1,
+                 qPrintable(channel.join('|')));
+        for (const QStringList &lines : {networkLines(RestaurantDocument::Bill, t), channelLines(RestaurantDocument::Bill, t)})
+            QVERIFY2(!anyContains(lines, "Tip") && anyContains(lines, "-10%"), qPrintable(lines.join('|')));
+
+        const pos::RestaurantPdfContent receipt = pos::restaurantPdfContent(RestaurantDocument::Receipt, t, kAt);
+        QCOMPARE(receipt.lines.at(0).detail, QStringLiteral("2 x R 70.00 (-10%)"));
+        QCOMPARE(receipt.lines.at(0).amount, QStringLiteral("R 126.00"));
+        QCOMPARE(receipt.total.value, QStringLiteral("R 126.00"));
+        QCOMPARE(receipt.tip.label, QStringLiteral("Tip:"));
+        QCOMPARE(receipt.tip.value, QStringLiteral("R 10.00"));
+        QVERIFY(pos::restaurantPdfContent(RestaurantDocument::Bill, t, kAt).tip.label.isEmpty());
+        const pos::BillPreview preview = pos::billPreview(t, kAt);
+        QCOMPARE(preview.lines.at(0).label, QStringLiteral("2x Bobotie (-10%)"));
+        QCOMPARE(preview.lines.at(0).value, QStringLiteral("R 126.00"));
+    }
+
     void billPreview()
     {
         const pos::BillPreview atTable = pos::billPreview(dinner(), kAt);

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(sale.title(), QStringLiteral("Restaurant Checkout - Patio 7"));
         QCOMPARE(sale.tableLine(), QStringLiteral("Table: Patio 7"));
         sale.tableName.clear();
-        QCOMPARE(sale.title(), QStringLiteral("Order"));
+        QCOMPARE(sale.title(), QStringLiteral("Restaurant Checkout - Order"));
         QCOMPARE(sale.tableLine(), QStringLiteral("Table: 7"));
         sale.tableId.reset();
         QCOMPARE(sale.tableLine(), QString());

@@ -100,6 +100,11 @@ private slots:
         QTest::newRow("currency sign") << "!Type:Bank\nD01/01/2024\nT$120\n^" << "Line 3: \"$120\" is not an amount";
         QTest::newRow("part of a cent") << "!Type:Bank\nD01/01/2024\nT1.005\n^" << "Line 3: \"1.005\" is not an amount";
         QTest::newRow("split amount") << "!Type:Bank\nD01/01/2024\nT1\n$x\n^" << "Line 4: \"x\" is not an amount";
+        // Two debits that once added up to a positive balance past 64 bits.
+        QTest::newRow("past the range") << "!Type:Bank\nD01/01/2024\nT-50,000,000,000,000,000.00\n^\nD02/01/2024\nT-50,000,000,000,000,000.00\n^"
+                                        << "Line 3: \"-50,000,000,000,000,000.00\" is past the range of amounts";
+        QTest::newRow("a balance past the range") << "!Type:Bank\nD01/01/2024\nT-99,999,999,999,999.99\n^\nD02/01/2024\nT-0.01\n^"
+                                                  << "Line 5: the statement's balance passes the range of amounts here";
         QTest::newRow("no amount") << "!Type:Bank\nD01/01/2024\nPShop\n^" << "Line 2: the transaction that starts here has no amount";
         QTest::newRow("no date") << "!Type:Bank\nPShop\nT-5\n^" << "Line 2: the transaction that starts here has no date";
         QTest::newRow("investments") << "!Type:Invst\nD01/01/2024\n^" << "Line 1: investment accounts cannot be imported as a bank statement";
@@ -215,6 +220,8 @@ private slots:
                                    << "Line 2: the transaction that starts here is not closed";
         QTest::newRow("bad amount") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1,2,3</STMTTRN>")
                                     << "Line 2: \"1,2,3\" is not an amount";
+        QTest::newRow("past the range") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>-50000000000000000,00</STMTTRN>")
+                                        << "Line 2: \"-50000000000000000,00\" is past the range of amounts";
         QTest::newRow("no OFX") << QByteArray("Date,Amount\n2024-01-01,5\n") << "Line 1: the file holds no OFX statement";
         QTest::newRow("no transactions") << QByteArray("<OFX><BALAMT>5</OFX>") << "The file holds no transactions";
         QTest::newRow("open tag") << QByteArray("<OFX>\n\n<STMTTRN") << "Line 3: a tag is not closed";

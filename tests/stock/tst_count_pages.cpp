@@ -224,6 +224,28 @@ private slots:
         QCOMPARE(page->pageCount(), 3);
     }
 
+    // The stock of another warehouse refused: the rows shown were the first warehouse's and go,
+    // the error says why; they never stand as the second one's stock.
+    void refusedStockOfAnotherWarehouseClearsTheRows()
+    {
+        auto *page = qobject_cast<StockManagementPage *>(m_harness->open(QStringLiteral("/inventory/stock")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->warehouseTree()->topLevelItemCount() == 2, 20000);
+        page->viewWarehouse(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->shownRows().size() == 20, 20000);
+        m_harness->api().handle(kCountOps, [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(403, js("{'message':'No access to this warehouse'}"));
+        });
+        MessageBar::clearHistory();
+        page->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
+        page->viewWarehouse(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(page->shownRows().empty());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("noProducts"))->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("itemsTotal"))->text(), QStringLiteral("0"));
+        QCOMPARE(MessageBar::kindHistory(), QList<MessageBar::Kind>{MessageBar::Kind::Error});
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading products: Exception: No access to this warehouse"));
+    }
+
     void historyFiltersAndSummary()
     {
         auto *page = qobject_cast<StockCountsPage *>(m_harness->open(QStringLiteral("/inventory/count")));

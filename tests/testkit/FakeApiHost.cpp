@@ -254,6 +254,12 @@ void FakeApiHost::handle(const QString &path, std::function<ScriptedReply(const 
 
 ScriptedReply FakeApiHost::answer(const RecordedRequest &request)
 {
+    ScriptedReply reply = scripted(request);
+    return m_filter ? m_filter(request, std::move(reply)) : reply;
+}
+
+ScriptedReply FakeApiHost::scripted(const RecordedRequest &request)
+{
     if (const auto handler = m_handlers.constFind(request.path); handler != m_handlers.constEnd())
         return (*handler)(request);
     auto queued = m_replies.find(request.path);
@@ -289,6 +295,7 @@ void FakeApiHost::reset()
     m_handlers.clear();
     m_requests.clear();
     m_fallback = nullptr;
+    m_filter = nullptr;
 }
 
 void FakeApiHost::setFallback(std::function<ScriptedReply(const RecordedRequest &)> handler)

@@ -68,6 +68,13 @@ public:
     // Answers every path that has neither a handler nor a queued reply (404 otherwise).
     void setFallback(std::function<ScriptedReply(const RecordedRequest &)> handler);
 
+    // Changes every answer before it goes out, whichever way it was scripted (the whole-page
+    // checks spoil the demo data's replies with it).
+    void setReplyFilter(std::function<ScriptedReply(const RecordedRequest &, ScriptedReply)> filter)
+    {
+        m_filter = std::move(filter);
+    }
+
     QList<RecordedRequest> requests() const;            // every request, in order
     QList<RecordedRequest> requests(const QString &path) const;
     void clearRequests();
@@ -86,6 +93,7 @@ public:
 private:
     friend class FakeApiServer;
     ScriptedReply answer(const RecordedRequest &request);
+    ScriptedReply scripted(const RecordedRequest &request);
 
     FakeApiServer *m_server = nullptr;
     bool m_keepAlive = false;
@@ -94,6 +102,7 @@ private:
     QHash<QString, QList<ScriptedReply>> m_replies;
     QHash<QString, std::function<ScriptedReply(const RecordedRequest &)>> m_handlers;
     std::function<ScriptedReply(const RecordedRequest &)> m_fallback;
+    std::function<ScriptedReply(const RecordedRequest &, ScriptedReply)> m_filter;
 };
 
 } // namespace testkit

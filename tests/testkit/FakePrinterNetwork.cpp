@@ -31,6 +31,16 @@ printing::DiscoveryTimings FakePrinterNetwork::quickTimings()
     return timings;
 }
 
+printing::DiscoveryNetwork FakePrinterNetwork::silentSubnet(quint16 silentPort)
+{
+    setOtherwise(silentPort);
+    printing::DiscoveryTimings timings;
+    timings.connectLimit = std::chrono::milliseconds(50);
+    timings.hold = std::chrono::milliseconds(0);
+    timings.batchPause = std::chrono::milliseconds(0);
+    return network(timings);
+}
+
 printing::DiscoveryNetwork FakePrinterNetwork::network(printing::DiscoveryTimings timings)
 {
     printing::DiscoveryNetwork network;

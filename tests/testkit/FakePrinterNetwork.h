@@ -20,6 +20,9 @@ public:
     // The network to hand to the discovery; it refers to this object, which must outlive it.
     printing::DiscoveryNetwork network(printing::DiscoveryTimings timings = quickTimings());
     static printing::DiscoveryTimings quickTimings();
+    // The network with every address but the printers' silent until the connect limit (a port
+    // that never answers, which must outlive the scan): a scan that takes a while, to watch or stop.
+    printing::DiscoveryNetwork silentSubnet(quint16 silentPort);
 
     QStringList ownAddresses;
     QStringList attempts;  // "address:port", in the order asked

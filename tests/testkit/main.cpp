@@ -1,5 +1,6 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/TestEnvironment.h"
+#include "core/Http.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
         QObject *test = reg.make();
         failures += QTest::qExec(test, args);
         delete test;
+        // Requests a class left out would wait on hosts that are gone: ended here, they neither
+        // reach the next class nor stay behind as memory when the run ends.
+        Http::endAll();
     }
     return failures == 0 ? 0 : 1;
 }

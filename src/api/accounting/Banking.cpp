@@ -32,7 +32,7 @@ QString acceptedMessage(const HttpReply &reply)
     ReplyRules rules;
     rules.refused = QString();
     const Json body = readReply(reply, rules);
-    return json::textOrEmpty(json::at(body, "message"));
+    return json::messageText(body);
 }
 } // namespace
 
@@ -49,11 +49,14 @@ QCoro::Task<BankingLists> listAccounts()
     const Json body = readReply(reply, rules);
     // A "data" that is not a record (a list, a number) is an unreadable reply, never no accounts.
     const Json data = objectOrEmpty(body, "data");
+    // Nor is a reply without the accounts: the page would offer to create the first one.
+    if (!data.contains("accounts"))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     BankingLists lists;
     lists.accounts = objectList(data, "accounts");
     lists.transactions = objectList(data, "transactions");
     lists.statements = objectList(data, "statements");
-    lists.message = json::textOrEmpty(json::at(body, "message"));
+    lists.message = json::messageText(body);
     co_return lists;
 }
 

@@ -12,6 +12,9 @@ ChartOfAccounts readChart(const HttpReply &reply)
     if (reply.status != 200)
         throw ApiError(Failure::Refused, rules.refused);
     const Json body = readReply(reply, rules);
+    // A reply with none of the three lists was not read: it never stands for an empty chart.
+    if (!body.is_object() || !(body.contains("coa") || body.contains("journals") || body.contains("taxes")))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     ChartOfAccounts chart;
     const std::pair<const char *, Json *> lists[] = {{"coa", &chart.coa}, {"journals", &chart.journals}, {"taxes", &chart.taxes}};
     for (const auto &[key, list] : lists) {

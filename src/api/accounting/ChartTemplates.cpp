@@ -21,8 +21,7 @@ SetupReply readSetupReply(const HttpReply &reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (!body->is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const Json &message = json::at(*body, "message");
-    return SetupReply{reply.status, message.is_null() ? QString() : json::text(message)};
+    return SetupReply{reply.status, json::messageText(*body)};
 }
 
 QString submissionPath(TemplateKind kind)

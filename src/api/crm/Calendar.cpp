@@ -46,7 +46,7 @@ bool statusIsSuccess(const Json &reply)
 
 Outcome outcome(const CalendarReply &reply, bool done)
 {
-    return Outcome{done, false, reply.status, json::str(reply.body, "message")};
+    return Outcome{done, false, reply.status, json::messageText(reply.body)};
 }
 
 QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
@@ -152,7 +152,7 @@ Json appointmentDeleteBody(const Session &session, const Json &id)
 
 Outcome taskSaveOutcome(const CalendarReply &reply)
 {
-    const bool completed = json::str(reply.body, "message") == QLatin1String("Task operation completed");
+    const bool completed = json::messageText(reply.body) == QLatin1String("Task operation completed");
     if (reply.status == 200 && (completed || statusIsSuccess(reply.body)))
         return outcome(reply, true);
     Outcome result = outcome(reply, completed);

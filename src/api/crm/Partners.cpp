@@ -33,7 +33,7 @@ std::vector<Json> objectRows(const Json &reply, const char *key, bool missingIsE
 StoredRecord readStored(const Json &reply)
 {
     StoredRecord stored;
-    stored.message = json::textOrEmpty(json::at(reply, "message"));
+    stored.message = json::messageText(reply);
     const Json &records = json::at(reply, "partner");
     if (records.is_array() && !records.empty() && records.front().is_object())
         stored.record = records.front();

@@ -69,7 +69,7 @@ QCoro::Task<LocationsReply> loadLocations(Limits limits)
     const HttpReply reply = co_await postRaw(kLocationsPath, sessionBody(Session::current()), limits, Repeatable);
     const Json body = decoded(reply);
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::str(body, "message"));
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::messageText(body));
     const Json &locations = json::at(body, "locations");
     if (!locations.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
@@ -108,7 +108,7 @@ QCoro::Task<SaveReply> saveProduct(bool isNew, Json product)
     const Json body = decoded(reply);
     SaveReply result;
     result.accepted = reply.status == 200;
-    result.message = result.accepted ? json::str(body, "message") : messageOr(body, QStringLiteral("Failed to save product"));
+    result.message = result.accepted ? json::messageText(body) : messageOr(body, QStringLiteral("Failed to save product"));
     if (result.accepted)
         result.productId = savedId(body);
     co_return result;
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<QString>> manageAttribute(Json body)
     const HttpReply reply = co_await postRaw(kAttributesPath, std::move(body), editorLimits());
     if (reply.status != 200)
         co_return std::nullopt;
-    co_return json::str(decoded(reply), "message");
+    co_return json::messageText(decoded(reply));
 }
 
 Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId)

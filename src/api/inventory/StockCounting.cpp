@@ -68,12 +68,10 @@ Json stockLevelsBody(const Session &session, const QString &warehouseId, const Q
     return body;
 }
 
-QCoro::Task<std::optional<StockLevels>> loadStockLevels(QString warehouseId, QString locationId)
+QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId)
 {
     const HttpReply reply = co_await send(kCountingOpsPath, stockLevelsBody(Session::current(), warehouseId, locationId));
-    if (reply.status != 200)
-        co_return std::nullopt;
-    const Json body = acceptedObject(reply);
+    const Json body = acceptedObject(reply, QStringLiteral("Failed to load stock"));
     const Json &data = json::at(body, "data");
     if (!data.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());

@@ -20,8 +20,9 @@ struct StockLevels {
     std::vector<Json> rows;          // "data"
     Json summary = Json::object();   // "summary", empty when absent
 };
-// Nothing when the host refuses; a reply that is not JSON or whose "data" is not a list fails.
-QCoro::Task<std::optional<StockLevels>> loadStockLevels(QString warehouseId, QString locationId);
+// A refusal fails with the reply's "message" (else "Failed to load stock"), as a reply that is
+// not JSON or whose "data" is not a list does.
+QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId);
 
 // {"org_id", "get_moves": true}.
 Json stockMovesBody(const Session &session);

@@ -122,7 +122,7 @@ QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
     rules.refused = refusedText;
     const Json reply = co_await post(kActionPath, std::move(body), rules);
     ActionReply result;
-    result.message = json::textOrEmpty(json::at(reply, "message"));
+    result.message = json::messageText(reply);
     const Json &invoice = json::at(reply, "invoice");
     result.invoice = invoice.is_object() ? invoice : Json(nullptr);
     co_return result;
@@ -274,7 +274,7 @@ QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail, DocumentKin
     ReplyRules rules;
     rules.refused = QStringLiteral("Error sending email");
     const Json reply = co_await post(QStringLiteral("/crm/sendemail/"), body, rules);
-    co_return json::textOrEmpty(json::at(reply, "message"));
+    co_return json::messageText(reply);
 }
 
 } // namespace api::invoicing

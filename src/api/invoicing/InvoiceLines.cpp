@@ -136,7 +136,7 @@ QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind)
     const Json &items = json::at(reply, "items");
     if (!items.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return AddedLine{Id::fromJson(json::at(items, "id")), json::str(reply, "message")};
+    co_return AddedLine{Id::fromJson(json::at(items, "id")), json::messageText(reply)};
 }
 
 QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind)
@@ -168,7 +168,7 @@ QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to remove line item");
     const Json reply = co_await post(linePath(kind), std::move(body), rules);
-    co_return json::str(reply, "message");
+    co_return json::messageText(reply);
 }
 
 } // namespace api::invoicing

@@ -30,7 +30,8 @@ QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QStrin
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    co_return takeRecordRows(decoded, "invoices");
+    // A reply without the list was not read: it never stands for "No invoices found".
+    co_return takeRecordRows(decoded, "invoices", true);
 }
 
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
@@ -54,7 +55,7 @@ QCoro::Task<QString> deleteInvoice(Id id)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to delete invoice");
     const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), deleteBody(Session::current(), id), rules);
-    co_return json::textOrEmpty(json::at(reply, "message"));
+    co_return json::messageText(reply);
 }
 
 } // namespace api::invoicing

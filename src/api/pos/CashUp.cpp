@@ -123,7 +123,7 @@ QCoro::Task<QString> initiateCashUp(qint64 sessionId)
     try {
         const Json reply = co_await post(cashUpBody(Session::current(), "initiate", sessionId),
                                          refusedAs(QStringLiteral("Failed to initiate cash up")));
-        co_return json::str(reply, "message");
+        co_return json::messageText(reply);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -21,7 +21,7 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
     Json reply = co_await post(orderListBody(Session::current(), sessionId), rules);
-    co_return recordList<::pos::PosOrder>(std::move(reply), "orders");
+    co_return listedRecords<::pos::PosOrder>(std::move(reply), "orders");
 }
 
 Json refundBody(const Session &session, const Id &orderId)

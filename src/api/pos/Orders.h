@@ -16,9 +16,9 @@ namespace api::pos {
 
 // {"action": "order", "type": "list", "org_id"} and, for one session, "session_id" (a number).
 Json orderListBody(const Session &session, std::optional<qint64> sessionId = std::nullopt);
-// The orders in the order the host sent them; a missing "orders" is none. A refusal fails with
-// "Failed to load orders" unless the reply says more; "orders" that is not a list of objects as
-// WrongShape.
+// The orders in the order the host sent them ("orders": null is none). A refusal fails with
+// "Failed to load orders" unless the reply says more; a reply without "orders", or "orders" that
+// is not a list of objects, as WrongShape: never an empty list for a reply that was not read.
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId = std::nullopt);
 
 // {"action": "refund", "order_id": the id as text, "org_id"}.

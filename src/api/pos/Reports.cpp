@@ -12,7 +12,7 @@ QCoro::Task<QList<::pos::PosSession>> loadDashboard()
     rules.refused = QStringLiteral("Failed to load dashboard");
     rules.objectRequired = true;
     const Json reply = co_await post(dashboardBody(Session::current()), rules);
-    co_return recordList<::pos::PosSession>(reply, "sessions");
+    co_return listedRecords<::pos::PosSession>(reply, "sessions");
 }
 
 Json salesReportBody(const Session &session, const ::pos::ReportRange &range)

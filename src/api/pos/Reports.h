@@ -11,7 +11,8 @@ namespace api::pos {
 
 // {"action": "dashboard", "org_id"}: no type, no user.
 Json dashboardBody(const Session &session);
-// The reply's "sessions" in reply order; a missing list is none. A refusal fails as Refused.
+// The reply's "sessions" in reply order; a reply without the list fails as WrongShape (never none
+// for a reply that was not read). A refusal fails as Refused.
 QCoro::Task<QList<::pos::PosSession>> loadDashboard();
 
 // {"action": "report", "report_type": "sales", "org_id", "start_date", "end_date"}: the moments

@@ -105,6 +105,9 @@ QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused
     }
     if (!decoded || !decoded->is_object())
         throw ApiError(Failure::NotJson, unexpectedReplyText());
+    // A reply without the list was not read: it never stands for "there are none".
+    if (!decoded->contains(key))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &list = json::at(*decoded, key);
     QList<Json> items;
     if (list.is_null())

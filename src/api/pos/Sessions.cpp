@@ -35,7 +35,7 @@ QCoro::Task<QList<::pos::PosSession>> listSessions()
     rules.refused = QStringLiteral("Failed to load sessions");
     rules.objectRequired = true;
     const Json reply = co_await post(sessionListBody(Session::current()), rules);
-    co_return recordList<::pos::PosSession>(reply, "sessions");
+    co_return listedRecords<::pos::PosSession>(reply, "sessions");
 }
 
 QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)

@@ -16,7 +16,8 @@ Json sessionCreateBody(const Session &session, const QString &posId, Money cashF
 Json sessionCloseBody(const Session &session, qint64 sessionId);
 Json sessionGetBody(const Session &session, qint64 sessionId);
 
-// The sessions in reply order; a missing list is none. A refusal fails as Refused.
+// The sessions in reply order; a reply without the list fails as WrongShape (never none for a
+// reply that was not read). A refusal fails as Refused.
 QCoro::Task<QList<::pos::PosSession>> listSessions();
 // The new session, or nothing when the reply names none. A refusal fails with its "message", else
 // "Error creating session".

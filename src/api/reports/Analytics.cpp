@@ -1,6 +1,7 @@
 #include "api/reports/Analytics.h"
 
 #include <QDebug>
+#include "core/AppError.h"
 
 namespace api::reports {
 
@@ -18,20 +19,27 @@ const char *logName(Report report)
     return "";
 }
 
-// One report whose failure is logged rather than raised, so that the others are drawn alone.
-QCoro::Task<std::optional<Json>> tryReport(Report report, QString period)
+struct Outcome {
+    std::optional<Json> reply;
+    QString failure;
+};
+
+// One report whose failure is kept rather than raised, so that the others are drawn alone.
+QCoro::Task<Outcome> tryReport(Report report, QString period)
 {
+    Outcome outcome;
     try {
-        co_return co_await loadReport(report, period);
+        outcome.reply = co_await loadReport(report, period);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error loading %1 analytics:").arg(QLatin1String(logName(report)))
                            << QString::fromUtf8(e.what());
+        outcome.failure = QStringLiteral("Error loading %1 analytics: %2").arg(QLatin1String(logName(report)), errorText(e));
     }
-    co_return std::nullopt;
+    co_return outcome;
 }
 
 // Made outside the coroutine below: GCC 12 refuses some brace lists inside one.
-std::array<QCoro::Task<std::optional<Json>>, 5> startAll(const QString &period)
+std::array<QCoro::Task<Outcome>, 5> startAll(const QString &period)
 {
     return {tryReport(Report::Sales, period), tryReport(Report::Stock, period), tryReport(Report::Invoices, period),
             tryReport(Report::Aging, period), tryReport(Report::ProfitLoss, period)};
@@ -82,10 +90,13 @@ QCoro::Task<Json> loadReport(Report report, QString period)
 QCoro::Task<ReportReplies> loadAllReports(QString period)
 {
     // Tasks start as they are made: all five are under way before the first is awaited.
-    std::array<QCoro::Task<std::optional<Json>>, 5> running = startAll(period);
+    std::array<QCoro::Task<Outcome>, 5> running = startAll(period);
     ReportReplies replies;
-    for (size_t i = 0; i < running.size(); ++i)
-        replies[i] = co_await std::move(running[i]);
+    for (size_t i = 0; i < running.size(); ++i) {
+        Outcome outcome = co_await std::move(running[i]);
+        replies.replies[i] = std::move(outcome.reply);
+        replies.failures[i] = std::move(outcome.failure);
+    }
     co_return replies;
 }
 

@@ -23,9 +23,12 @@ Json analyticsBody(const Session &session, Report report, const QString &period)
 // is not a JSON object (a list, text) as NotJson or WrongShape.
 QCoro::Task<Json> loadReport(Report report, QString period);
 
-// The five replies of one load, in the order of kReports; a report that failed has none (its
-// failure goes to the debug log only, as the page shows nothing of it).
-using ReportReplies = std::array<std::optional<Json>, 5>;
+// The five replies of one load, in the order of kReports; a report that failed has none, and
+// the text of its failure instead (also written to the debug log).
+struct ReportReplies {
+    std::array<std::optional<Json>, 5> replies;
+    std::array<QString, 5> failures;
+};
 // The five requests run together; this ends when the last of them has.
 QCoro::Task<ReportReplies> loadAllReports(QString period);
 

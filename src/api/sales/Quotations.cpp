@@ -55,14 +55,14 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 }
 
 namespace {
-QCoro::Task<RecordRows> fetchList(Json body)
+QCoro::Task<RecordRows> fetchList(Json body, bool listRequired = false)
 {
     const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), listLimits(quotationLimits()), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    co_return takeRecordRows(decoded, "quotes");
+    co_return takeRecordRows(decoded, "quotes", listRequired);
 }
 } // namespace
 
@@ -75,7 +75,9 @@ QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    co_return co_await fetchList(listBody(Session::current(), userId, searchText));
+    // The quotations page shows an empty list as "No quotations yet": a reply without the list
+    // was not read.
+    co_return co_await fetchList(listBody(Session::current(), userId, searchText), true);
 }
 
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)
@@ -140,7 +142,7 @@ QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
     rules.refused = refusedText;
     const Json reply = co_await post(kQuotationPath, std::move(body), rules);
     ActionReply result;
-    result.message = json::textOrEmpty(json::at(reply, "message"));
+    result.message = json::messageText(reply);
     const Json &quotation = json::at(reply, "quotation");
     if (quotation.is_object())
         result.quotation = quotation;
@@ -194,7 +196,7 @@ QCoro::Task<Conversion> convertToInvoice(Json body)
     rules.refused = QStringLiteral("Error creating invoice");
     const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), std::move(body), rules);
     Conversion result;
-    result.message = json::textOrEmpty(json::at(reply, "message"));
+    result.message = json::messageText(reply);
     const Json &invoice = json::at(reply, "invoice");
     if (invoice.is_object())
         result.invoice = invoice;

@@ -1,4 +1,6 @@
 #include "core/accounting/StatementReaders.h"
+#include "core/accounting/StatementAmounts.h"
+#include "core/Money.h"
 
 #include <QDate>
 #include <QStringList>
@@ -390,6 +392,9 @@ private:
         std::optional<std::string> sent = ofxAmount(amountText);
         if (!sent)
             throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(amountText)));
+        // The shape is an amount's: what does not read now is past the range the program holds.
+        if (!readAmount(QByteArrayView(sent->data(), qsizetype(sent->size()))))
+            throw StatementError(amount.line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(amountText)));
         amount.text = std::move(*sent);
         if (date.text.size() == 8)
             date.text = date.text.substr(0, 4) + '-' + date.text.substr(4, 2) + '-' + date.text.substr(6, 2);

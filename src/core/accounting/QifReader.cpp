@@ -242,6 +242,9 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
                      + std::to_string(transactions.size());
         f["TRNTYPE"] = done.amount.isNegative() ? "DEBIT" : "CREDIT";
         balance += done.amount;
+        // Each amount is within the range; enough of them could still add up past it.
+        if (!balance.inRange())
+            throw StatementError(done.firstLine, QStringLiteral("the statement's balance passes the range of amounts here"));
         transactions.push_back(std::move(f));
     };
 

@@ -20,8 +20,9 @@ bool amountBlank(char32_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c
 
 // The amount read straight from its characters into cents: statements hold many thousands of
 // them, so no text is built for one (only an exponent goes the slow way, through Decimal).
+// `pastRange` tells an amount past what the program holds from a text that is no amount.
 template <typename View>
-std::optional<Money> readAmountOf(View text)
+std::optional<Money> readAmountOf(View text, bool *pastRange = nullptr)
 {
     qsizetype from = 0, to = text.size();
     while (from < to && amountBlank(amountCharAt(text, from)))
@@ -35,7 +36,12 @@ std::optional<Money> readAmountOf(View text)
     const qsizetype numberFrom = i;
     // The whole part: digits, or groups of three after commas ("1,234,567").
     __int128 cents = 0;
-    constexpr __int128 kLimit = __int128(std::numeric_limits<qint64>::max());
+    constexpr __int128 kLimit = Money::maxCents;
+    const auto past = [pastRange]() -> std::optional<Money> {
+        if (pastRange)
+            *pastRange = true;
+        return std::nullopt;
+    };
     int digits = 0;
     int groupDigits = 0;
     bool grouped = false;
@@ -49,7 +55,7 @@ std::optional<Money> readAmountOf(View text)
         }
         cents = cents * 10 + (amountCharAt(text, i) - u'0');
         if (cents > kLimit)
-            return std::nullopt;  // beyond what 64-bit cents hold
+            return past();
         ++digits;
         ++groupDigits;
     }
@@ -80,7 +86,7 @@ std::optional<Money> readAmountOf(View text)
             return std::nullopt;
         const std::optional<Money> amount = Money::parse(plain);
         if (!amount)
-            return std::nullopt;
+            return past();
         return negative ? -*amount : *amount;
     }
     if (i != to || partOfACent)
@@ -88,7 +94,7 @@ std::optional<Money> readAmountOf(View text)
     for (; decimals < 2; ++decimals)
         cents *= 10;
     if (cents > kLimit)
-        return std::nullopt;
+        return past();
     return Money::fromCents(negative ? -qint64(cents) : qint64(cents));
 }
 } // namespace
@@ -96,18 +102,23 @@ std::optional<Money> readAmountOf(View text)
 std::optional<Money> readAmount(QStringView text) { return readAmountOf(text); }
 std::optional<Money> readAmount(QByteArrayView text) { return readAmountOf(text); }
 
-Money statementAmount(QStringView text, int line)
+namespace {
+template <typename View>
+Money statementAmountOf(View text, int line)
 {
-    if (const std::optional<Money> amount = readAmount(text))
+    bool pastRange = false;
+    if (const std::optional<Money> amount = readAmountOf(text, &pastRange))
         return *amount;
-    throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(text.toString()));
+    QString shown;
+    if constexpr (std::is_same_v<View, QStringView>)
+        shown = text.toString();
+    else
+        shown = QString::fromUtf8(text);
+    throw StatementError(line, (pastRange ? QStringLiteral("\"%1\" is past the range of amounts") : QStringLiteral("\"%1\" is not an amount")).arg(shown));
 }
+} // namespace
 
-Money statementAmount(QByteArrayView text, int line)
-{
-    if (const std::optional<Money> amount = readAmount(text))
-        return *amount;
-    throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(text)));
-}
+Money statementAmount(QStringView text, int line) { return statementAmountOf(text, line); }
+Money statementAmount(QByteArrayView text, int line) { return statementAmountOf(text, line); }
 
 } // namespace accounting

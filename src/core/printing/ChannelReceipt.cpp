@@ -104,10 +104,13 @@ std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString 
         const QString name = read.text(item, "name").value_or(QString());
         const double quantity = read.number(item, "qty");
         const double price = read.number(item, "price");
+        const double discount = read.number(item, "discount");
         out += channelLine(name);
         // Only the printed texts are rounded, never the quantity or price before multiplying.
-        out += paddedLine(channelQuantity(quantity) + QStringLiteral(" x ") + receiptMoney(price),
-                          receiptMoney(quantity * price), width);
+        QString detail = channelQuantity(quantity) + QStringLiteral(" x ") + receiptMoney(price);
+        if (discount != 0)
+            detail += QStringLiteral(" -") + json::text(json::at(item, "discount")) + QLatin1Char('%');
+        out += paddedLine(detail, receiptMoney(quantity * price * (1 - discount / 100)), width);
     }
     out += channelLine(QString(width, QLatin1Char('-')));
 
@@ -121,8 +124,11 @@ std::optional<QByteArray> buildChannelReceipt(const Json &config, const QString 
     }
     if (tax > 0)
         out += totalLine(QStringLiteral("Tax:"), tax, width);
-    out += escpos::bold(true) + totalLine(QStringLiteral("TOTAL:"), total, width) + escpos::bold(false)
-        + escpos::lineFeed();
+    out += escpos::bold(true) + totalLine(QStringLiteral("TOTAL:"), total, width) + escpos::bold(false);
+    // A tip is apart from the total: it shows between the total and the payments.
+    if (const double tip = read.number(totals, "tip"); tip != 0)
+        out += totalLine(QStringLiteral("Tip:"), tip, width);
+    out += escpos::lineFeed();
 
     if (const Json *payments = read.list(totals, "payments")) {
         // Every payment of the sale, each with what was tendered beyond it; the change is what

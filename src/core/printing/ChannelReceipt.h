@@ -7,9 +7,11 @@
 //   "paper_width"  characters per line, 48 when absent or null
 //   "auto_cut"     a cut ends the receipt only when exactly true
 //   "partial_cut"  when cutting, a partial cut when exactly true, else a full one
-// Items: maps of "name" (text), "qty" and "price" (numbers; unit price).
+// Items: maps of "name" (text), "qty" and "price" (numbers; unit price) and an optional line
+//   "discount" in percent, printed when it is not zero.
 // Totals: "receipt_no" (text, "N/A"), "cashier" (any value; no line when absent or null),
-//   "subtotal", "tax", "discount", "total" (numbers, 0), "payment_method" (text, "Cash"),
+//   "subtotal", "tax", "discount", "total" (numbers, 0), "tip" (number, printed under the total
+//   when it is not zero), "payment_method" (text, "Cash"),
 //   "tendered" (number, the total); or, in place of the last two, "payments": every payment as
 //   a map of "method_name" (text), "amount" and "tendered" (numbers), one line each (none for an
 //   empty list), then the change when cash was tendered beyond its payment.

@@ -105,6 +105,10 @@ std::optional<QByteArray> buildReceiptData(const Json &receipt, const Json &conf
     }
     out += escpos::bold(true) + utf8(QStringLiteral("TOTAL: ") + receiptMoney(read.number(receipt, "total")))
         + escpos::lineFeed() + escpos::bold(false);
+    // A tip is collected with the order but is not part of its total: it shows between the
+    // total and the payments it explains.
+    if (const double tip = read.number(receipt, "tip"); tip != 0)
+        out += utf8(QStringLiteral("Tip: ") + receiptMoney(tip)) + escpos::lineFeed();
 
     if (const Json *payments = read.list(receipt, "payments")) {
         for (const Json &payment : *payments) {

@@ -10,6 +10,7 @@
 //   "subtotal", "tax"    numbers, printed above the total when "subtotal" is there, with
 //   "discount"           a number, when above 0
 //   "total"              number
+//   "tip"                an optional number, printed under the total when it is not zero
 //   "payments"           maps of "method_name" (any value, "Payment" when missing) and "amount"
 //   "change"             number: the cash handed back, printed when above 0
 // Missing or null values take their fallbacks; a value of the wrong kind (a number where text

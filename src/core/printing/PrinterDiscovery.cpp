@@ -115,8 +115,17 @@ NativePrinterDevice discoveredPrinter(const QString &address, quint16 port, cons
 
 QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<NativePrinterDevice> known,
                                                DiscoveryProgress progress,
-                                               std::shared_ptr<QList<NativePrinterDevice>> found)
+                                               std::shared_ptr<QList<NativePrinterDevice>> found,
+                                               std::shared_ptr<DiscoveryScan> scan)
 {
+    if (!scan)
+        scan = std::make_shared<DiscoveryScan>();
+    const auto moved = [&scan, &found](int scanned) {
+        scan->scanned = scanned;
+        scan->found = int(found->size());
+        if (scan->moved)
+            scan->moved();
+    };
     progress(QStringLiteral("Getting network information..."));
     const std::optional<QString> own = ownSubnetAddress(network.ownAddresses());
     if (!own) {
@@ -125,10 +134,12 @@ QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<N
     }
     const QString prefix = own->section(QLatin1Char('.'), 0, 2);
     progress(QStringLiteral("Scanning subnet: ") + prefix + QStringLiteral(".x"));
+    scan->total = 253;
+    moved(0);
 
     std::vector<QCoro::Task<void>> batch;
     int scanned = 0;
-    for (int host = 1; host <= 254; ++host) {
+    for (int host = 1; host <= 254 && !scan->stop; ++host) {
         const QString address = prefix + QLatin1Char('.') + QString::number(host);
         if (address == *own)
             continue;
@@ -137,21 +148,29 @@ QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<N
             continue;
         co_await waitForAll(batch);
         scanned += kBatchSize;
+        moved(scanned);
         if (scanned % kProgressEvery == 0)
             progress(QStringLiteral("Scanned %1 IPs, found %2 printers").arg(scanned).arg(found->size()));
+        if (scan->stop)
+            break;
         co_await QCoro::sleepFor(network.timings.batchPause);
     }
+    scanned += int(batch.size());
     co_await waitForAll(batch);
+    moved(scanned);
+    scan->stopped = scan->stop;
+    if (scan->stopped)
+        progress(QStringLiteral("Scan cancelled"));
 
-    // Printers known before the scan and not found again stay, re-tested; a fresh record wins
-    // over a known one with the same id.
+    // Printers known before the scan and not found again stay, re-tested (unless the user
+    // stopped the scan); a fresh record wins over a known one with the same id.
     try {
         for (NativePrinterDevice printer : known) {
             const bool foundAgain = std::any_of(found->cbegin(), found->cend(),
                                                 [&](const NativePrinterDevice &p) { return p.id == printer.id; });
             if (foundAgain)
                 continue;
-            if (printer.type == NativePrinterType::network) {
+            if (printer.type == NativePrinterType::network && !scan->stopped) {
                 const bool answered = co_await network.connect(printer.address, printer.portOrDefault(),
                                                                network.timings.connectLimit, network.timings.hold);
                 printer.status = answered ? NativePrinterStatus::available : NativePrinterStatus::error;

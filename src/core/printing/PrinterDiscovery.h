@@ -54,6 +54,18 @@ NativePrinterDevice discoveredPrinter(const QString &address, quint16 port, cons
 
 using DiscoveryProgress = std::function<void(const QString &text)>;
 
+// A scan under way, shared with whoever shows it (it can take minutes on a busy subnet): how far
+// it got, and the user's wish to stop it. Asked before every ten hosts; a stopped scan keeps what
+// it found.
+struct DiscoveryScan {
+    int scanned = 0;      // hosts tried
+    int total = 0;        // hosts to try: 253 on a /24, 0 until the subnet is known
+    int found = 0;        // printers that answered
+    bool stop = false;    // set by the user; the scan ends before its next ten hosts
+    bool stopped = false; // the scan ended because of it
+    std::function<void()> moved;  // after the subnet is known and after every ten hosts
+};
+
 struct DiscoveryOutcome {
     // The printers found, in the order they answered, then the printers known before that the
     // scan did not find (network ones re-tested: available or error, and seen now when they
@@ -66,10 +78,12 @@ struct DiscoveryOutcome {
 
 // Scans the subnet and merges the known printers. Progress texts: "Getting network
 // information...", "No suitable network found", "Scanning subnet: 192.168.1.x", "Found: " and a
-// printer's name, and "Scanned N IPs, found M printers" at every 50 hosts. An exception from the
-// network passes to the caller; the printers found so far are in `found`.
+// printer's name, "Scanned N IPs, found M printers" at every 50 hosts, and "Scan cancelled" when
+// `scan` asked it to stop (the known printers are then merged without being tried again). An
+// exception from the network passes to the caller; the printers found so far are in `found`.
 QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<NativePrinterDevice> known,
                                                DiscoveryProgress progress,
-                                               std::shared_ptr<QList<NativePrinterDevice>> found);
+                                               std::shared_ptr<QList<NativePrinterDevice>> found,
+                                               std::shared_ptr<DiscoveryScan> scan = {});
 
 } // namespace printing

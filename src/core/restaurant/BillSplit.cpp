@@ -1,8 +1,32 @@
 #include "core/restaurant/BillSplit.h"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
+// 100 % in millionths of a percent.
+constexpr qint64 kWholeBill = 100'000'000;
+
+// A percentage in millionths of a percent, rounded once; nothing past what a bill can take.
+std::optional<qint64> millionths(const Decimal &percent)
+{
+    __int128 units = percent.units();
+    int scale = percent.scale();
+    for (; scale < 6; ++scale)
+        if ((units *= 10) > kWholeBill)
+            return std::nullopt;
+    if (scale > 6) {
+        __int128 divisor = 1;
+        for (; scale > 6; --scale)
+            divisor *= 10;
+        units = (units + divisor / 2) / divisor;
+    }
+    if (units > kWholeBill)
+        return std::nullopt;
+    return qint64(units);
+}
+
 Money sum(const QList<SplitGroup> &groups, bool paid)
 {
     Money total;
@@ -45,6 +69,9 @@ void BillSplit::paymentRemoved(quint64 key)
     for (SplitGroup &g : m_groups)
         if (g.key == key)
             g.paid = false;
+    // Its lines are open again.
+    if (byLines())
+        recomputeCustomTotals();
 }
 
 bool BillSplit::splitEqually(int n)
@@ -59,20 +86,25 @@ bool BillSplit::splitEqually(int n)
 
 std::optional<QString> BillSplit::splitByPercentages(const QList<Decimal> &percentages)
 {
-    // Added up as shares of a large whole, exactly for percentages of up to six decimals.
-    const Money whole = Money::fromCents(100'000'000);
-    Money taken;
+    // Millionths of a percent: exact for percentages of up to six decimals.
+    std::vector<qint64> weights;
+    qint64 taken = 0;
     for (const Decimal &p : percentages) {
         if (p.isNegative())
             return QStringLiteral("A percentage cannot be below 0");
-        taken += whole.percentage(p);
+        const std::optional<qint64> weight = millionths(p);
+        if (!weight || (taken += *weight) > kWholeBill)
+            return QStringLiteral("The percentages add up to more than 100%");
+        weights.push_back(*weight);
     }
-    if (taken > whole)
-        return QStringLiteral("The percentages add up to more than 100%");
     leaveSplitMode();
+    // The shares of what the percentages take add up to it exactly: the cents that rounding
+    // each share down leaves go to the largest remainders (10.00 at 33.33, 33.33, 33.34 is
+    // 3.33, 3.33, 3.34), so paying every share leaves nothing short.
     const Money open = balance();
-    for (const Decimal &p : percentages)
-        m_groups << newGroup(open.percentage(p));
+    const std::vector<Money> shares = open.isPositive() ? open.allocate(weights, kWholeBill) : std::vector<Money>();
+    for (size_t i = 0; i < weights.size(); ++i)
+        m_groups << newGroup(i < shares.size() ? shares[i] : Money());
     return std::nullopt;
 }
 
@@ -95,22 +127,62 @@ void BillSplit::assign(int line, int group, bool taken)
     recomputeCustomTotals();
 }
 
+bool BillSplit::byLines() const
+{
+    for (const SplitGroup &g : m_groups)
+        if (!g.paid && !g.lines.isEmpty())
+            return true;
+    return false;
+}
+
+void BillSplit::setDue(Money due)
+{
+    m_due = due;
+    if (byLines())
+        recomputeCustomTotals();
+}
+
 void BillSplit::recomputeCustomTotals()
 {
+    // The lines a paid customer took are settled. What is still open is shared out over the
+    // other lines in proportion to what they cost, so the shares add up to the balance however
+    // much was paid outside the split (a card payment at the checkout) or added to it (the tip).
+    QList<bool> settled(m_lineAmounts.size(), false);
+    for (const SplitGroup &g : m_groups)
+        if (g.paid)
+            for (int line : g.lines)
+                settled[line] = true;
+    std::vector<qint64> weights;
+    QList<int> openLines;
+    qint64 weightSum = 0;
+    for (int line = 0; line < m_lineAmounts.size(); ++line) {
+        if (settled[line])
+            continue;
+        weights.push_back(std::max<qint64>(0, m_lineAmounts[line].cents()));
+        weightSum += weights.back();
+        openLines << line;
+    }
+    QList<Money> lineDue(m_lineAmounts.size());
+    const Money open = balance();
+    if (weightSum > 0 && open.isPositive()) {
+        const std::vector<Money> shares = open.allocate(weights, weightSum);
+        for (size_t i = 0; i < shares.size(); ++i)
+            lineDue[openLines[qsizetype(i)]] = shares[i];
+    }
     // A line taken by several customers is divided between them, the odd cents to the first.
     QList<Money> totals(m_groups.size());
-    for (int line = 0; line < m_lineAmounts.size(); ++line) {
+    for (int line : openLines) {
         QList<int> takers;
         for (int g = 0; g < m_groups.size(); ++g)
             if (!m_groups[g].paid && m_groups[g].lines.contains(line))
                 takers << g;
         if (takers.isEmpty())
             continue;
-        const std::vector<Money> shares = m_lineAmounts[line].split(int(takers.size()));
+        const std::vector<Money> shares = lineDue[line].split(int(takers.size()));
         for (int i = 0; i < takers.size(); ++i)
             totals[takers[i]] += shares[size_t(i)];
     }
-    // Once lines are handed out, every unpaid share is what its lines cost (0 without any).
+    // Once lines are handed out, every unpaid share is what its lines come to (0 without any).
     for (int g = 0; g < m_groups.size(); ++g)
         if (!m_groups[g].paid)
             m_groups[g].total = totals[g];

@@ -1,9 +1,10 @@
 #pragma once
 // A restaurant bill split among customers, one group each: equally, by percentages, or by the
-// cart lines each customer takes. It divides the balance still due when the split is made, in
-// cents: equal shares add up to the balance (the first shares carry the odd cents), a line taken
-// by several customers is divided between them, and a group is paid at most once, never past
-// what is due.
+// cart lines each customer takes. It divides the balance still due, in cents, and the shares add
+// up to it exactly: equal shares carry the odd cents first, percentage shares hand the cents
+// rounding leaves to the largest remainders, and lines share out what is still open in
+// proportion to what they cost (a line taken by several customers is divided between them). A
+// group is paid at most once, never past what is due.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -26,8 +27,9 @@ public:
     BillSplit(Money due, QList<Money> lineAmounts);
 
     Money due() const { return m_due; }
-    // What is due besides the paid groups changed (payments taken outside the split).
-    void setDue(Money due) { m_due = due; }
+    // What is due besides the paid groups changed (payments taken outside the split); shares by
+    // lines follow it.
+    void setDue(Money due);
     const QList<SplitGroup> &groups() const { return m_groups; }
     // "Customer 1", "Customer 2", ...
     static QString groupName(int group) { return QStringLiteral("Customer %1").arg(group + 1); }
@@ -37,7 +39,8 @@ public:
     // Equal shares of the balance among n customers (1 to 10); false and nothing changed otherwise.
     bool splitEqually(int n);
     // One share per percentage, of the balance; refused (with the reason) when a percentage is
-    // below 0 or they add up to more than 100. What they leave stays on the balance.
+    // below 0 or they add up to more than 100. What they leave stays on the balance; at 100 %
+    // the shares add up to the balance to the cent.
     std::optional<QString> splitByPercentages(const QList<Decimal> &percentages);
     void addGroup();
     // A cart line taken (or given back) by a customer; the custom totals follow.
@@ -58,6 +61,8 @@ public:
     void leaveSplitMode();
 
 private:
+    // Some unpaid customer takes lines: the shares follow the lines.
+    bool byLines() const;
     void recomputeCustomTotals();
     SplitGroup newGroup(Money total = {});
     Money m_due;

@@ -3,6 +3,8 @@
 #include "core/Money.h"
 #include "core/printing/ChannelReceipt.h"
 
+#include <algorithm>
+
 namespace pos {
 namespace {
 
@@ -23,6 +25,25 @@ QString lineName(const Json &line)
 
 Decimal lineQuantity(const Json &line) { return Decimal::fromJson(json::at(line, "quantity")); }
 Money linePrice(const Json &line) { return Money::fromJson(json::at(line, "price")); }
+
+// The line's discount in percent, within 0 to 100 as the cart keeps it.
+Decimal lineDiscount(const Json &line)
+{
+    const Decimal percent = Decimal::fromJson(json::at(line, "discount"));
+    return std::clamp(percent, Decimal(), Decimal::whole(100));
+}
+
+// The discount as the printers read it, on lines that have one.
+void addDiscount(Json &item, const Json &line)
+{
+    if (const Decimal percent = lineDiscount(line); !percent.isZero())
+        item["discount"] = percent.toJson();
+}
+
+bool tipped(RestaurantDocument type, const RestaurantTicket &ticket)
+{
+    return type == RestaurantDocument::Receipt && !ticket.tip.isZero();
+}
 
 // The quantity as the printers read it: a number, 0 when missing or unreadable.
 Json quantityValue(const Json &line)
@@ -53,6 +74,17 @@ QString documentTitle(RestaurantDocument type)
 }
 
 } // namespace
+
+QString discountSuffix(const Decimal &percent)
+{
+    return percent.isZero() ? QString() : QStringLiteral(" (-%1%)").arg(percent.toText());
+}
+
+Money documentLineAmount(const Json &line)
+{
+    const Money gross = linePrice(line).times(lineQuantity(line));
+    return gross - gross.percentage(lineDiscount(line));
+}
 
 QString documentWord(RestaurantDocument type)
 {
@@ -117,14 +149,18 @@ Json networkPrintRecord(RestaurantDocument type, const RestaurantTicket &ticket,
         Json item = Json::object();
         item["name"] = json::from(lineName(line));
         item["quantity"] = quantityValue(line);
-        if (!kitchen)
+        if (!kitchen) {
             item["price"] = priceValue(line);
+            addDiscount(item, line);
+        }
         items.push_back(std::move(item));
     }
     record["items"] = std::move(items);
     if (kitchen)
         return record;
     record["total"] = ticket.total.toJson();
+    if (tipped(type, ticket))
+        record["tip"] = ticket.tip.toJson();
     Json payments = Json::array();
     if (type == RestaurantDocument::Receipt)
         for (const Json &payment : ticket.payments)
@@ -144,12 +180,15 @@ ChannelPrintJob channelPrintJob(RestaurantDocument type, const RestaurantTicket 
         item["name"] = json::from(lineName(line));
         item["qty"] = quantityValue(line);
         item["price"] = priceValue(line);
+        addDiscount(item, line);
         job.items << item;
     }
     Json data = Json::object();
     data["subtotal"] = ticket.subtotal.toJson();
     data["tax"] = ticket.tax.toJson();
     data["total"] = ticket.total.toJson();
+    if (tipped(type, ticket))
+        data["tip"] = ticket.tip.toJson();
     data["receipt_no"] = json::from(receiptNumber);
     data["cashier"] = "Restaurant POS";
     if (ticket.payments.isEmpty()) {
@@ -185,9 +224,10 @@ RestaurantPdfContent restaurantPdfContent(RestaurantDocument type, const Restaur
             pdf.lines << DocumentLine{lineName(line), {}, QStringLiteral("QTY: ") + quantity.toText()};
             continue;
         }
-        const Money price = linePrice(line);
-        pdf.lines << DocumentLine{lineName(line), quantity.toText() + QStringLiteral(" x ") + money::formatRand(price),
-                                  money::formatRand(price.times(quantity))};
+        pdf.lines << DocumentLine{lineName(line),
+                                  quantity.toText() + QStringLiteral(" x ") + money::formatRand(linePrice(line))
+                                      + discountSuffix(lineDiscount(line)),
+                                  money::formatRand(documentLineAmount(line))};
     }
     if (pdf.kitchen) {
         pdf.closing = QStringLiteral("Prepare with care!");
@@ -196,6 +236,8 @@ RestaurantPdfContent restaurantPdfContent(RestaurantDocument type, const Restaur
     pdf.totals << DocumentRow{QStringLiteral("Subtotal:"), money::formatRand(ticket.subtotal)}
                << DocumentRow{QStringLiteral("Tax:"), money::formatRand(ticket.tax)};
     pdf.total = {QStringLiteral("TOTAL:"), money::formatRand(ticket.total)};
+    if (tipped(type, ticket))
+        pdf.tip = {QStringLiteral("Tip:"), money::formatRand(ticket.tip)};
     if (type == RestaurantDocument::Receipt)
         for (const Json &payment : ticket.payments)
             pdf.payments << DocumentRow{json::str(payment, "method_name") + QLatin1Char(':'),
@@ -216,8 +258,8 @@ BillPreview billPreview(const RestaurantTicket &ticket, const QDateTime &now)
     }
     for (const Json &line : ticket.lines) {
         const Decimal quantity = lineQuantity(line);
-        preview.lines << DocumentRow{quantity.toText() + QStringLiteral("x ") + lineName(line),
-                                     money::formatRand(linePrice(line).times(quantity))};
+        preview.lines << DocumentRow{quantity.toText() + QStringLiteral("x ") + lineName(line) + discountSuffix(lineDiscount(line)),
+                                     money::formatRand(documentLineAmount(line))};
     }
     preview.total = money::formatRand(ticket.total);
     return preview;

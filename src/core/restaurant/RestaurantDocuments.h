@@ -3,7 +3,9 @@
 // records the receipt printers are sent, the content of the PDF, and the on-screen bill preview.
 // The rules hold on every road: a bill carries no payment line (it asks for payment); a receipt
 // lists every payment; the kitchen ticket has names and quantities only, never a price, a total
-// or a payment. No total includes the tip. The moment of printing is passed in.
+// or a payment. No total includes the tip: a tipped receipt shows it on a line of its own between
+// the total and the payments. A line with a discount shows it and comes to its discounted amount
+// everywhere a price shows. The moment of printing is passed in.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,6 +14,12 @@
 #include "core/restaurant/RestaurantTicket.h"
 
 namespace pos {
+
+// " (-10%)" for a line's discount in percent; empty without one.
+QString discountSuffix(const Decimal &percent);
+// A cart line's amount as the documents show it: price × quantity less its discount, rounded
+// once (as the cart's own line amount).
+Money documentLineAmount(const Json &line);
 
 // "receipt", "bill", "kitchen": the word messages and print job names use.
 QString documentWord(RestaurantDocument type);
@@ -33,8 +41,9 @@ QString restaurantReceiptNumber(const RestaurantTicket &ticket, qint64 nowMs);
 QString restaurantPrintJobName(RestaurantDocument type, const RestaurantTicket &ticket, qint64 nowMs);
 
 // The record the selected network printer prints (core/printing/NetworkReceipt.h): "header",
-// "footer", "receipt_number", "items" ("name", "quantity", "price"), "total", "payments". The
-// kitchen's record has items of "name" and "quantity" only, no total and no payments.
+// "footer", "receipt_number", "items" ("name", "quantity", "price", and "discount" when the line
+// has one), "total", "tip" (a tipped receipt only), "payments". The kitchen's record has items
+// of "name" and "quantity" only, no total and no payments.
 Json networkPrintRecord(RestaurantDocument type, const RestaurantTicket &ticket, const QString &receiptNumber);
 
 // The arguments of a print on the host's printer channel (core/printing/ChannelReceipt.h),
@@ -43,8 +52,10 @@ struct ChannelPrintJob {
     Json config;
     QString footer;
     QString header;
-    QList<Json> items;  // "name", "qty", "price"
-    Json data;          // "subtotal", "tax", "total", "receipt_no", "cashier", "payment_method", "tendered", "payments"
+    QList<Json> items;  // "name", "qty", "price", "discount" when the line has one
+    // "subtotal", "tax", "total", "tip" (a tipped receipt only), "receipt_no", "cashier",
+    // "payment_method", "tendered", "payments"
+    Json data;
 };
 ChannelPrintJob channelPrintJob(RestaurantDocument type, const RestaurantTicket &ticket, const QString &receiptNumber);
 
@@ -53,8 +64,8 @@ struct DocumentRow {
     QString label;
     QString value;
 };
-// One cart line on paper: the name with the quantity and unit price under it and the line's
-// amount at the right; on the kitchen ticket only the name and "QTY: n".
+// One cart line on paper: the name with the quantity, unit price and discount under it and the
+// line's amount at the right; on the kitchen ticket only the name and "QTY: n".
 struct DocumentLine {
     QString name;
     QString detail;
@@ -74,6 +85,7 @@ struct RestaurantPdfContent {
     QList<DocumentLine> lines;
     QList<DocumentRow> totals;    // "Subtotal:", "Tax:"; none on the kitchen ticket
     DocumentRow total;            // "TOTAL:"; empty on the kitchen ticket
+    DocumentRow tip;              // "Tip:" on a tipped receipt, under the total; empty otherwise
     QList<DocumentRow> payments;  // the receipt's payments
     QString closing;
 };
@@ -85,7 +97,7 @@ struct BillPreview {
     QString organisation;  // "Restaurant Name" without a name
     QString table;         // "Table: ..." or empty
     QString date;          // "Date: yyyy-MM-dd HH:mm", only with a table
-    QList<DocumentRow> lines;  // "2x Burger" and its amount
+    QList<DocumentRow> lines;  // "2x Burger", " (-10%)" with a discount, and its amount
     QString total;
 };
 BillPreview billPreview(const RestaurantTicket &ticket, const QDateTime &now);

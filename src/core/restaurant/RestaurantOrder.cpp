@@ -24,7 +24,7 @@ Json paymentList(const std::vector<PaymentLine> &payments)
 
 QString RestaurantSale::title() const
 {
-    return tableName.isEmpty() ? QStringLiteral("Order") : QStringLiteral("Restaurant Checkout - ") + tableName;
+    return QStringLiteral("Restaurant Checkout - ") + (tableName.isEmpty() ? QStringLiteral("Order") : tableName);
 }
 
 QString RestaurantSale::tableLine() const

@@ -16,6 +16,7 @@ struct RestaurantTicket {
     Money subtotal;
     Money tax;
     Money total;  // the order total, without the tip
+    Money tip;    // collected with the order; a receipt shows it under the total
     std::optional<qint64> tableId;
     QString tableName;
     Json organisation;      // "name", "street1", "phone", "logo_url", as the checkout's load gave it

@@ -17,6 +17,7 @@
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -141,6 +142,7 @@ BankingPage::BankingPage(QWidget *parent)
 QWidget *BankingPage::emptyState(char32_t icon, const QString &key, QWidget *action)
 {
     auto *box = new QWidget(this);
+    box->setProperty(loadstates::emptyMark, true);
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
     auto *picture = new QLabel(box);

@@ -240,19 +240,27 @@ void StockManagementPage::_loadLocations()
 
 void StockManagementPage::_loadProducts()
 {
-    m_tasks->latest<std::optional<api::inventory::StockLevels>>(
+    const QString asked = _selectedWarehouse + QLatin1Char('/') + _selectedLocation;
+    m_tasks->latest<api::inventory::StockLevels>(
         LoadStock, api::inventory::loadStockLevels(_selectedWarehouse, _selectedLocation),
-        [this](std::optional<api::inventory::StockLevels> levels) {
-            if (!levels)
-                return;
-            _stockRows = std::move(levels->rows);
-            _summary = std::move(levels->summary);
+        [this, asked](api::inventory::StockLevels levels) {
+            _stockRows = std::move(levels.rows);
+            _summary = std::move(levels.summary);
+            m_rowsOf = asked;
             _showingStock = true;
             showStock();
         },
-        [this](const std::exception &e) {
+        [this, asked](const std::exception &e) {
             qDebug() << "Error loading products:" << errorText(e);
-            MessageBar::show(this, tr("Error loading products: ") + errorText(e));
+            // A failed refresh keeps the rows it meant to renew; rows of the warehouse or location
+            // chosen before must not stand as this one's stock.
+            if (m_rowsOf != asked) {
+                _stockRows.clear();
+                _summary = Json::object();
+                m_rowsOf = asked;
+                showStock();
+            }
+            MessageBar::showError(this, tr("Error loading products: ") + errorText(e));
         });
     refreshBody();
 }

@@ -67,6 +67,8 @@ private:
     bool _showingStock = false;
     std::vector<Json> _stockRows;
     Json _summary = Json::object();
+    // The warehouse and location the rows are the stock of ("warehouse/location").
+    QString m_rowsOf;
     std::vector<int> m_visible;  // positions in _stockRows after search and sort
     int _page = 1;
     bool _isSearching = false;

@@ -1,6 +1,7 @@
 #include "screens/partials/LoadFailedView.h"
 
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -10,7 +11,10 @@
 LoadFailedView::LoadFailedView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("loadFailedView"));
+    // The whole-page checks tell a failed load from an empty page by this mark.
+    setProperty(loadstates::errorMark, true);
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->addStretch(1);
     auto *picture = new QLabel(this);
     picture->setPixmap(Icons::pixmap(Icons::TriangleExclamation, Icons::Style::Solid, 40, Theme::color(Theme::Role::Error)));

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 class LoadFailedView : public QWidget {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
     void setError(const QString &text);
     QString errorText() const;
     QPushButton *retryButton() const { return m_retry; }
+    QLabel *errorLabel() const { return m_error; }
+    // A page may add controls of its own under "Retry": insert them before the last item, the
+    // closing stretch.
+    QVBoxLayout *column() const { return m_column; }
 
 signals:
     void retryRequested();
@@ -27,4 +32,5 @@ signals:
 private:
     QLabel *m_error;
     QPushButton *m_retry;
+    QVBoxLayout *m_column;
 };

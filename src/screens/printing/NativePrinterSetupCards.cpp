@@ -7,6 +7,7 @@
 #include "screens/partials/TitleBar.h"
 #include "screens/printing/PrinterRows.h"
 #include "screens/printing/PrintingWidgets.h"
+#include "screens/printing/ScanProgress.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -112,6 +113,8 @@ QWidget *NativePrinterSetupScreen::buildDiscoveryCard()
     _scanStatusLabel->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(Theme::css(Theme::Role::Link)));
     _scanStatusLabel->hide();
     column->addWidget(_scanStatusLabel);
+    _scanProgress = new ScanProgress(frame);
+    column->addWidget(_scanProgress);
     return frame;
 }
 

@@ -10,6 +10,7 @@
 #include "screens/partials/TitleBar.h"
 #include "screens/printing/AddNativePrinterDialog.h"
 #include "screens/printing/PrinterRows.h"
+#include "screens/printing/ScanProgress.h"
 #include "screens/printing/PrintingWidgets.h"
 #include "services/NativePrinterService.h"
 
@@ -165,11 +166,16 @@ void NativePrinterSetupScreen::_scanForPrinters()
     if (isScanning())
         return;
     _scanStatus = QStringLiteral("Starting network scan...");
+    // The scan shows how far it got and can be stopped: it may take minutes.
+    std::shared_ptr<printing::DiscoveryScan> scan = _scanProgress->begin();
     _tasks->exclusive<QList<NativePrinterDevice>>(
-        Scan, [this, progress] { return _service.discoverNetworkPrinters(progress); },
-        [this](QList<NativePrinterDevice> found) {
+        Scan, [this, progress, scan] { return _service.discoverNetworkPrinters(progress, scan); },
+        [this, scan](QList<NativePrinterDevice> found) {
+            _scanProgress->end();
             _printers = found;
-            _scanStatus = QStringLiteral("Scan complete. Found %1 printer(s)").arg(found.size());
+            _scanStatus = (scan->stopped ? QStringLiteral("Scan cancelled. Found %1 printer(s)")
+                                         : QStringLiteral("Scan complete. Found %1 printer(s)"))
+                              .arg(found.size());
             showPrinters();
             showScanning();
             if (!found.isEmpty() && !_selectedPrinter)

@@ -15,6 +15,7 @@ class PageTasks;
 class PrinterRows;
 class QCheckBox;
 class QLabel;
+class ScanProgress;
 class QPushButton;
 class QStackedWidget;
 struct ManualPrinter;
@@ -83,6 +84,7 @@ private:
     QPushButton *_add;
     QWidget *_scanIndicator;
     QLabel *_scanStatusLabel;
+    ScanProgress *_scanProgress = nullptr;
     QLabel *_printersHeading;
     QStackedWidget *_printersBody;
     PrinterRows *_rows;

@@ -5,6 +5,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/printing/PrinterRows.h"
+#include "screens/printing/ScanProgress.h"
 #include "screens/printing/PrintingWidgets.h"
 #include "services/NativePrinterService.h"
 
@@ -238,6 +239,8 @@ QWidget *PrinterManagerScreen::buildPrintersCard()
     connect(scan, &QPushButton::clicked, this, &PrinterManagerScreen::_scanForPrinters);
     top->addWidget(scan);
     column->addLayout(top);
+    _scanProgress = new ScanProgress(frame);
+    column->addWidget(_scanProgress);
 
     _printersBody = new QStackedWidget(frame);
     QVBoxLayout *emptyColumn = nullptr;

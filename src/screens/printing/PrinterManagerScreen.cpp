@@ -5,6 +5,7 @@
 #include "core/printing/PrinterEntry.h"
 #include "core/printing/ReceiptTemplate.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -12,6 +13,7 @@
 #include "screens/printing/NativePrinterSetupScreen.h"
 #include "screens/printing/PrinterManagerDialogs.h"
 #include "screens/printing/PrinterRows.h"
+#include "screens/printing/ScanProgress.h"
 #include "screens/printing/ReceiptTestDialog.h"
 #include "services/NativePrinterService.h"
 #include "services/PrinterService.h"
@@ -99,6 +101,11 @@ PrinterManagerScreen::PrinterManagerScreen(NativePrinterService &native, Printer
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    // The receipt template and the printers come from this machine when the host cannot be
+    // reached; the page says so.
+    m_offline = new OfflineNote(content);
+    connect(m_offline, &OfflineNote::retryRequested, this, &PrinterManagerScreen::_loadPrinterConfig);
+    column->addWidget(m_offline);
     column->addWidget(buildPlatformCard());
     column->addWidget(buildTemplateCard());
     column->addWidget(buildConfigCard());
@@ -121,6 +128,10 @@ void PrinterManagerScreen::_loadPrinterConfig()
     _tasks->latest<std::optional<Json>>(
         Load, refreshPrinterManagerSession(this),
         [this](std::optional<Json> reply) {
+            if (!reply)
+                showOffline();
+            else
+                m_offline->hide();
             const Json organisation = reply ? json::at(*reply, "organisation") : Json();
             // The organisation's details are its own: the log names what arrived, not the values.
             QStringList keys;
@@ -131,9 +142,16 @@ void PrinterManagerScreen::_loadPrinterConfig()
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error loading the organisation:" << errorText(e);
+            showOffline();
             _loading = false;
             _body->setCurrentIndex(1);
         });
+}
+
+void PrinterManagerScreen::showOffline()
+{
+    m_offline->showText(QStringLiteral("Offline: the organisation's details could not be loaded. The receipt template and the printers "
+                                  "kept on this machine are shown."));
 }
 
 void PrinterManagerScreen::finishLoading(const Json &organisation)
@@ -175,18 +193,27 @@ void PrinterManagerScreen::_loadLocalPrinters()
 void PrinterManagerScreen::_scanForPrinters()
 {
     if (_native) {
+        if (_tasks->isBusy(Scan))
+            return;
         MessageBar::show(this, QStringLiteral("Scanning for local printers..."));
         const auto progress = [](const QString &text) { qDebug().noquote() << "Native printer scan: " + text; };
+        // The scan shows how far it got and can be stopped: it may take minutes.
+        std::shared_ptr<printing::DiscoveryScan> scan = _scanProgress->begin();
         _tasks->exclusive<QList<NativePrinterDevice>>(
-            Scan, [this, progress] { return _nativeService.discoverNetworkPrinters(progress); },
-            [this](QList<NativePrinterDevice> found) {
+            Scan, [this, progress, scan] { return _nativeService.discoverNetworkPrinters(progress, scan); },
+            [this, scan](QList<NativePrinterDevice> found) {
+                _scanProgress->end();
                 const std::vector<Json> entries = entriesOf(found);
                 _printers = QList<Json>(entries.begin(), entries.end());
                 showPrinters();
                 showNativeReady();
-                MessageBar::show(this, QStringLiteral("Found %1 native printer(s)").arg(found.size()));
+                MessageBar::show(this, (scan->stopped ? QStringLiteral("Scan cancelled. ") : QString())
+                                           + QStringLiteral("Found %1 native printer(s)").arg(found.size()));
             },
-            [this](const std::exception &e) { MessageBar::show(this, QStringLiteral("Local scan failed: ") + errorText(e)); });
+            [this](const std::exception &e) {
+                _scanProgress->end();
+                MessageBar::showError(this, QStringLiteral("Local scan failed: ") + errorText(e));
+            });
         return;
     }
     MessageBar::show(this, QStringLiteral("Scanning for printers..."));

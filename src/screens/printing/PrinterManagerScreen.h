@@ -11,6 +11,7 @@
 #include <optional>
 #include "core/Json.h"
 #include "core/printing/NativePrinterDevice.h"
+#include "screens/partials/OfflineNote.h"
 
 class ChoiceBox;
 class NativePrinterService;
@@ -23,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class ScanProgress;
 
 class PrinterManagerScreen : public QWidget {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
     QString footerText() const;
 
     PrinterRows *printerRows() const { return _rows; }
+    ScanProgress *scanProgress() const { return _scanProgress; }
     // The control of an option by its key ("paper_size", "pole_display_enabled", ...).
     QWidget *optionControl(const QString &key) const { return _controls.value(key); }
     QPlainTextEdit *headerField() const { return _header; }
@@ -73,6 +76,8 @@ private:
     void addChoice(QVBoxLayout *column, const QString &key, const QString &label,
                    const QList<QPair<QString, QString>> &choices, const QString &fallback);
     void showConfig();
+    // The organisation could not be loaded: the page works on what this machine kept.
+    void showOffline();
     void showPrinters();
     void showNativeReady();
     void finishLoading(const Json &organisation);
@@ -91,12 +96,14 @@ private:
     Json _organisation = Json::object();
 
     QStackedWidget *_body;
+    OfflineNote *m_offline;
     QPlainTextEdit *_header;
     QPlainTextEdit *_footer;
     QCheckBox *_nativeSwitch;
     QWidget *_nativeReady;
     QStackedWidget *_printersBody = nullptr;
     PrinterRows *_rows = nullptr;
+    ScanProgress *_scanProgress = nullptr;
     // The option controls by key, and the rows shown only while another option is on.
     QHash<QString, QWidget *> _controls;
     QList<QPair<QWidget *, QString>> _dependentRows;

@@ -22,7 +22,7 @@ QWidget *BusinessAnalyticsPage::_buildAgingAnalysis()
 {
     const std::optional<Json> &aging = reply(api::reports::Report::Aging);
     if (!aging)
-        return _buildEmptyState(QStringLiteral("No aging data available"), QStringLiteral("accounting"),
+        return _buildEmptyState(api::reports::Report::Aging, QStringLiteral("No aging data available"), QStringLiteral("accounting"),
                                 QStringLiteral("Show me accounts receivable aging"));
     const QStringList columns{QStringLiteral("partner"), QStringLiteral("balance")};
     auto balances = [&](const char *key, const char *chartKey, const char *none) -> QWidget * {
@@ -48,7 +48,7 @@ QWidget *BusinessAnalyticsPage::_buildProfitLossAnalysis()
 {
     const std::optional<Json> &profitLoss = reply(api::reports::Report::ProfitLoss);
     if (!profitLoss)
-        return _buildEmptyState(QStringLiteral("No P&L data available"), QStringLiteral("reports"),
+        return _buildEmptyState(api::reports::Report::ProfitLoss, QStringLiteral("No P&L data available"), QStringLiteral("reports"),
                                 QStringLiteral("Analyze my profit and loss"));
     const std::vector<Json> months = reports::itemsOf(*profitLoss, "monthly_data");
     const ChartType trendType = _getChartType(QStringLiteral("plTrend"));

@@ -3,6 +3,8 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -286,10 +288,22 @@ void MetricGrid::arrange(int columns)
         m_grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
+namespace {
+QPushButton *askAiButton(const std::function<void()> &askAi, QWidget *parent)
+{
+    auto *button = new QPushButton(Icons::icon(kRobot), QStringLiteral("Ask AI for Insights"), parent);
+    button->setObjectName(QStringLiteral("askAiForInsights"));
+    button->setAccessibleName(button->text());
+    QObject::connect(button, &QPushButton::clicked, parent, askAi);
+    return button;
+}
+} // namespace
+
 QWidget *emptyState(const QString &message, const std::function<void()> &askAi)
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("emptyState"));
+    panel->setProperty(loadstates::emptyMark, true);
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch(1);
     auto *icon = new QLabel(panel);
@@ -302,13 +316,17 @@ QWidget *emptyState(const QString &message, const std::function<void()> &askAi)
     text->setFont(font);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     layout->addWidget(text, 0, Qt::AlignHCenter);
-    auto *button = new QPushButton(Icons::icon(kRobot), QStringLiteral("Ask AI for Insights"), panel);
-    button->setObjectName(QStringLiteral("askAiForInsights"));
-    button->setAccessibleName(button->text());
-    QObject::connect(button, &QPushButton::clicked, panel, askAi);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(askAiButton(askAi, panel), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return panel;
+}
+
+QWidget *failedState(const QString &failure, const std::function<void()> &retry, const std::function<void()> &askAi)
+{
+    LoadFailedView *failed = failedView(failure, nullptr);
+    QObject::connect(failed, &LoadFailedView::retryRequested, failed, retry);
+    failed->column()->insertWidget(failed->column()->count() - 1, askAiButton(askAi, failed), 0, Qt::AlignHCenter);
+    return failed;
 }
 
 ChoiceChips::ChoiceChips(const std::vector<reports::Choice> &choices, const QString &chosen, QWidget *parent)

@@ -90,6 +90,8 @@ QToolButton *iconButton(char32_t glyph, const QString &name, QWidget *parent);
 
 // A tab without a report: the analytics icon, the message and "Ask AI for Insights".
 QWidget *emptyState(const QString &message, const std::function<void()> &askAi);
+// A tab whose report could not be loaded: why, "Retry" and "Ask AI for Insights".
+QWidget *failedState(const QString &failure, const std::function<void()> &retry, const std::function<void()> &askAi);
 
 // Checkable chips, one of which is chosen; they wrap onto further lines.
 class ChoiceChips : public QWidget {

@@ -1,6 +1,7 @@
 #include "screens/reports/BusinessAnalyticsPage.h"
 
 #include "app/Navigator.h"
+#include "core/AppError.h"
 #include "core/StandardOrg.h"
 #include "screens/assistant/AiRequests.h"
 #include "screens/partials/Icons.h"
@@ -101,13 +102,17 @@ void BusinessAnalyticsPage::startLoad(bool refreshSession)
     _tasks->latest<ReportReplies>(
         Load, analyticsLoad(QPointer<QObject>(this), refreshSession, _selectedPeriod),
         [this](ReportReplies replies) {
-            for (size_t i = 0; i < replies.size(); ++i)
-                if (replies[i])
-                    _replies[i] = std::move(replies[i]);
+            // A report that failed keeps the figures an earlier load gave it.
+            for (size_t i = 0; i < replies.replies.size(); ++i) {
+                if (replies.replies[i])
+                    _replies[i] = std::move(replies.replies[i]);
+                _failures[i] = replies.failures[i];
+            }
             setLoading(false);
         },
         [this](const std::exception &e) {
             qDebug().noquote() << "Analytics load failed:" << QString::fromUtf8(e.what());
+            _failures.fill(QStringLiteral("Error loading analytics: ") + errorText(e));
             setLoading(false);
         });
 }
@@ -250,9 +255,16 @@ ChartCard *BusinessAnalyticsPage::_buildChartCard(ChartCardContent content, QWid
     return card;
 }
 
-QWidget *BusinessAnalyticsPage::_buildEmptyState(const QString &message, const QString &scope, const QString &prompt)
+QWidget *BusinessAnalyticsPage::_buildEmptyState(api::reports::Report report, const QString &message, const QString &scope,
+                                                 const QString &prompt)
 {
-    return emptyState(message, [this, scope, prompt] { _openAIAssistant(scope, prompt); });
+    // "No sales data available" would say there were no sales: a report that could not be read
+    // says so, with a way to ask again.
+    const QString &failure = _failures[size_t(report)];
+    const auto askAi = [this, scope, prompt] { _openAIAssistant(scope, prompt); };
+    if (failure.isEmpty())
+        return emptyState(message, askAi);
+    return failedState(failure, [this] { _refreshAllData(); }, askAi);
 }
 
 QWidget *BusinessAnalyticsPage::genericChart(reports::ChartType type, const std::vector<Json> &items, const char *labelKey,

@@ -64,7 +64,9 @@ private:
     // What the tabs share: a scrolling column, a card, the empty state, the generic charts.
     QScrollArea *tabColumn(QList<QWidget *> blocks);
     ChartCard *_buildChartCard(ChartCardContent content, QWidget *chart);
-    QWidget *_buildEmptyState(const QString &message, const QString &scope, const QString &prompt);
+    // A report without a reply: why its load failed, with "Retry", or the empty state when it
+    // did not fail.
+    QWidget *_buildEmptyState(api::reports::Report report, const QString &message, const QString &scope, const QString &prompt);
     QWidget *genericChart(reports::ChartType type, const std::vector<Json> &items, const char *labelKey,
                           const char *valueKey, bool showDate = false);
 
@@ -72,6 +74,7 @@ private:
     bool _isLoading = false;
     QString _selectedPeriod = QStringLiteral("this_month");
     std::array<std::optional<Json>, 5> _replies;
+    std::array<QString, 5> _failures;  // of the reports that have no reply
     reports::ChartTypes _chartTypes;
     std::optional<int> _touchedSalesIndex, _touchedInvoiceStatusIndex, _touchedExpenseIndex, _touchedRevenueIndex;
 

@@ -57,7 +57,7 @@ QWidget *BusinessAnalyticsPage::_buildSalesAnalysis()
 {
     const std::optional<Json> &sales = reply(api::reports::Report::Sales);
     if (!sales)
-        return _buildEmptyState(QStringLiteral("No sales data available"), QStringLiteral("sales"),
+        return _buildEmptyState(api::reports::Report::Sales, QStringLiteral("No sales data available"), QStringLiteral("sales"),
                                 QStringLiteral("Show me my sales trends"));
     const Json &data = *sales;
     const QStringList columns{QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("count")};

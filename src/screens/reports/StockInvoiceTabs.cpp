@@ -16,7 +16,7 @@ QWidget *BusinessAnalyticsPage::_buildStockAnalysis()
 {
     const std::optional<Json> &stock = reply(api::reports::Report::Stock);
     if (!stock)
-        return _buildEmptyState(QStringLiteral("No stock data available"), QStringLiteral("reports"),
+        return _buildEmptyState(api::reports::Report::Stock, QStringLiteral("No stock data available"), QStringLiteral("reports"),
                                 QStringLiteral("Show me inventory insights"));
     const std::vector<Json> levels = reports::itemsOf(*stock, "stock_levels");
     const std::vector<Json> drawn(levels.begin(), levels.begin() + std::min<size_t>(levels.size(), 8));
@@ -47,7 +47,7 @@ QWidget *BusinessAnalyticsPage::_buildInvoiceAnalysis()
 {
     const std::optional<Json> &invoices = reply(api::reports::Report::Invoices);
     if (!invoices)
-        return _buildEmptyState(QStringLiteral("No invoice data available"), QStringLiteral("invoices"),
+        return _buildEmptyState(api::reports::Report::Invoices, QStringLiteral("No invoice data available"), QStringLiteral("invoices"),
                                 QStringLiteral("Analyze my invoices"));
     const std::vector<Json> statuses = reports::itemsOf(*invoices, "status_data");
     const ChartType statusType = _getChartType(QStringLiteral("invoiceStatus"));

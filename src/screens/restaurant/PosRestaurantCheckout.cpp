@@ -114,6 +114,7 @@ pos::RestaurantTicket PosRestaurantCheckout::ticket() const
     t.subtotal = m_sale.subtotal;
     t.tax = m_sale.taxTotal;
     t.total = m_sale.total;
+    t.tip = m_sale.tip;
     t.tableId = m_sale.tableId;
     t.tableName = m_sale.tableName;
     t.organisation = m_organisation;

@@ -195,6 +195,8 @@ QByteArray restaurantPdf(const pos::RestaurantPdfContent &content, const QImage 
         for (const pos::DocumentRow &row : content.totals)
             pdf.row(row.label, row.value);
         pdf.divider().row(content.total.label, content.total.value, {.size = 14, .bold = true});
+        if (!content.tip.label.isEmpty())
+            pdf.row(content.tip.label, content.tip.value);
         if (!content.payments.isEmpty()) {
             pdf.divider();
             for (const pos::DocumentRow &row : content.payments)

@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/Payments.h"
+#include "core/restaurant/RestaurantDocuments.h"
 #include "core/restaurant/RestaurantOrder.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PageTasks.h"
@@ -176,7 +177,8 @@ QStringList RestaurantSplitTab::groupItems(int group) const
     QStringList texts;
     for (int line : m_split.groups()[group].lines) {
         const pos::CartLine &item = m_items[size_t(line)];
-        texts << QStringLiteral("%1 — Qty: %2 — %3").arg(lineTitle(line)).arg(item.quantity).arg(money::formatRand(item.gross()));
+        texts << QStringLiteral("%1 — Qty: %2 — %3%4").arg(lineTitle(line)).arg(item.quantity).arg(money::formatRand(item.net()),
+                                                                                pos::discountSuffix(item.discount));
     }
     return texts;
 }
@@ -263,7 +265,10 @@ void RestaurantSplitTab::assignItems(int group)
     for (int i = 0; i < int(m_items.size()); ++i) {
         const pos::CartLine &item = m_items[size_t(i)];
         lines << AssignItemsDialog::Line{lineTitle(i),
-                                         QStringLiteral("%1x %2 = %3").arg(item.quantity).arg(money::formatRand(item.price), money::formatRand(item.gross())),
+                                         QStringLiteral("%1x %2%3 = %4")
+                                             .arg(item.quantity)
+                                             .arg(money::formatRand(item.price), pos::discountSuffix(item.discount),
+                                                  money::formatRand(item.net())),
                                          m_split.isAssigned(i, group)};
     }
     const auto toggled = [this, group](int line, bool taken) {

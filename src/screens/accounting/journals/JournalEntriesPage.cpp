@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "core/accounting/JournalBrowsing.h"
 #include "screens/home/BottomMenuBar.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -58,6 +59,7 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
         _states[tab] = new QStackedWidget(_tabs);
         QLabel *none = plainLabel(translate(QStringLiteral("accounting.error.no_data")), _states[tab]);
         none->setAlignment(Qt::AlignCenter);
+        none->setProperty(loadstates::emptyMark, true);
         _states[tab]->addWidget(none);
         _models[tab] = new QStandardItemModel(this);
         _lists[tab] = new QListView(_states[tab]);

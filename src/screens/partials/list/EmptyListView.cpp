@@ -1,6 +1,7 @@
 #include "screens/partials/list/EmptyListView.h"
 
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -11,6 +12,7 @@ QWidget *emptyListView(char32_t glyph, int iconSize, const QStringList &lines, c
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(QLatin1String(objectName));
+    panel->setProperty(loadstates::emptyMark, true);
     auto *layout = new QVBoxLayout(panel);
     layout->addStretch(1);
     auto *icon = new QLabel(panel);

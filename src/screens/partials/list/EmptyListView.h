@@ -1,6 +1,6 @@
 #pragma once
 // What a list shows instead of rows: a centred picture over one or two muted lines ("No
-// invoices yet", "No quotations match the filter").
+// invoices yet", "No quotations match the filter"), marked as an empty state (LoadStates.h).
 #include <QStringList>
 
 class QWidget;

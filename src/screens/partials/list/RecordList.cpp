@@ -1,4 +1,5 @@
 #include "screens/partials/list/RecordList.h"
+#include "screens/partials/LoadStates.h"
 #include "core/AppError.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
@@ -101,13 +102,17 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     m_emptyMessage = messageLabel();
     m_emptyAction = new QPushButton;
     m_emptyAction->hide();
-    m_stack->insertWidget(EmptyPanel, centredPanel(m_emptyMessage, m_emptyAction, m_stack));
+    QWidget *emptyPanel = centredPanel(m_emptyMessage, m_emptyAction, m_stack);
+    emptyPanel->setProperty(loadstates::emptyMark, true);
+    m_stack->insertWidget(EmptyPanel, emptyPanel);
 
     m_error = messageLabel();
     m_error->setAccessibleName(tr("Error"));
     m_retry = new QPushButton(tr("Retry"));
     m_retry->setAccessibleName(tr("Retry"));
-    m_stack->insertWidget(ErrorPanel, centredPanel(m_error, m_retry, m_stack));
+    QWidget *errorPanel = centredPanel(m_error, m_retry, m_stack);
+    errorPanel->setProperty(loadstates::errorMark, true);
+    m_stack->insertWidget(ErrorPanel, errorPanel);
     layout->addWidget(m_stack, 1);
 
     m_pager = new ListPager(this);

@@ -9,6 +9,7 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -159,8 +160,7 @@ QWidget *PosDashboardScreen::buildQuickActions(QWidget *parent)
 QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
 {
     using namespace dashboardScreen;
-    m_sessionStates = new QStackedWidget(parent);
-    QFrame *none = card(m_sessionStates);
+    QFrame *none = card(parent);
     none->setObjectName(QStringLiteral("noSessions"));
     auto *noneLayout = new QVBoxLayout(none);
     auto *icon = new QLabel(none);
@@ -173,7 +173,6 @@ QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
         label->setWordWrap(true);
         noneLayout->addWidget(label);
     }
-    m_sessionStates->addWidget(none);
 
     m_model = new RecordTableModel({list::Column{QStringLiteral("POS ID"), "pos_id"}}, this);
     m_model->setPageSize(0);
@@ -182,7 +181,7 @@ QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
         return QStringList{title(s), userLine(s), ordersLine(s), money::formatCurrency(s.totalSales), s.status.toUpper()}
             .join(QStringLiteral(", "));
     });
-    m_view = new QListView(m_sessionStates);
+    m_view = new QListView(parent);
     m_view->setObjectName(QStringLiteral("sessionCards"));
     m_view->setAccessibleName(QStringLiteral("Active Sessions"));
     m_view->setModel(m_model);
@@ -195,7 +194,8 @@ QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
         if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
             openSession(pos::PosSession::fromJson(m_model->rowAt(index.row())));
     });
-    m_sessionStates->addWidget(m_view);
+    m_sessionStates = new LoadStates(m_view, none, parent);
+    connect(m_sessionStates, &LoadStates::retryRequested, this, &PosDashboardScreen::reload);
     return m_sessionStates;
 }
 
@@ -249,7 +249,6 @@ void PosDashboardScreen::showState()
 {
     // The spinner stands in for the page until the first answer; later loads keep what is shown.
     m_states->setCurrentIndex(!m_loaded && m_tasks->isBusy(Load) ? 0 : 1);
-    m_sessionStates->setCurrentIndex(m_sessions.isEmpty() ? 0 : 1);
 }
 
 void PosDashboardScreen::reload()
@@ -266,13 +265,17 @@ void PosDashboardScreen::reload()
             // The list is as tall as its cards, up to five; a longer one scrolls inside.
             const int card = 3 * QFontMetrics(font()).height() + 2 * (CardDelegate::margin + CardDelegate::padding);
             m_view->setFixedHeight(int(std::min<qsizetype>(m_sessions.size(), 5)) * card + 2 * m_view->frameWidth());
+            m_sessionStates->showRecords(!m_sessions.isEmpty());
             showState();
         },
         [this](const std::exception &e) {
             m_loaded = true;
             showState();
-            if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error loading dashboard: ") + errorText(e));
+            // Sessions already listed stay; "No active POS sessions" never stands for a list that
+            // could not be read.
+            const QString text = QStringLiteral("Error loading dashboard: ") + errorText(e);
+            if (!m_sessionStates->showFailed(text))
+                MessageBar::showError(this, text);
         });
     showState();
 }

@@ -9,6 +9,7 @@
 
 class PageTasks;
 class QListView;
+class LoadStates;
 class QStackedWidget;
 class RecordTableModel;
 
@@ -36,7 +37,7 @@ private:
     bool m_loaded = false;
 
     QStackedWidget *m_states = nullptr;
-    QStackedWidget *m_sessionStates = nullptr;
+    LoadStates *m_sessionStates = nullptr;
     RecordTableModel *m_model = nullptr;
     QListView *m_view = nullptr;
 };

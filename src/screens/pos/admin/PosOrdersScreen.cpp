@@ -7,7 +7,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
-#include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -114,14 +114,11 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     bar.row->addWidget(reload);
     layout->addWidget(bar.bar);
 
-    m_states = new QStackedWidget(this);
-    m_states->addWidget(loadingView(m_states));
-    QLabel *none = plainLabel(QStringLiteral("No orders found"), m_states);
+    QLabel *none = plainLabel(QStringLiteral("No orders found"), this);
     none->setObjectName(QStringLiteral("noOrders"));
     none->setAlignment(Qt::AlignCenter);
-    m_states->addWidget(none);
 
-    auto *body = new QWidget(m_states);
+    auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     m_model = new RecordTableModel({list::Column{QStringLiteral("Order"), "id"}}, this);
     m_model->setPageSize(0);
@@ -139,7 +136,8 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     m_view->setItemDelegate(delegate);
     column->addWidget(m_view, 1);
     column->addWidget(buildDetails());
-    m_states->addWidget(body);
+    m_states = new LoadStates(body, none, this);
+    connect(m_states, &LoadStates::retryRequested, this, &PosOrdersScreen::loadOrders);
     layout->addWidget(m_states, 1);
 
     // A click or Enter on a card opens or closes it; moving to another card keeps it open.
@@ -233,11 +231,24 @@ void PosOrdersScreen::showDetails()
 void PosOrdersScreen::showState()
 {
     // The spinner stands in for the page only while nothing is listed yet.
-    if (m_orders.isEmpty())
-        m_states->setCurrentIndex(m_tasks->isBusy(Load) ? 0 : 1);
-    else
-        m_states->setCurrentIndex(2);
+    if (m_tasks->isBusy(Load))
+        m_states->showLoading();
 }
+
+std::vector<Json> ordersScreen::orderRows(QList<pos::PosOrder> &orders, const QString &kept, int &again)
+{
+    std::vector<Json> rows;
+    rows.reserve(size_t(orders.size()));
+    again = -1;
+    for (pos::PosOrder &o : orders) {
+        if (!kept.isEmpty() && o.id.text() == kept)
+            again = int(rows.size());
+        rows.push_back(std::move(o.raw));
+    }
+    return rows;
+}
+
+int PosOrdersScreen::orderCount() const { return int(m_model->allRows().size()); }
 
 void PosOrdersScreen::loadOrders()
 {
@@ -245,24 +256,20 @@ void PosOrdersScreen::loadOrders()
         Load, api::pos::listOrders(),
         [this](QList<pos::PosOrder> orders) {
             const QString kept = current() ? current()->id.text() : QString();
-            m_orders = std::move(orders);
-            std::vector<Json> rows;
             int again = -1;
-            for (const pos::PosOrder &o : m_orders) {
-                if (o.id.text() == kept)
-                    again = int(rows.size());
-                rows.push_back(o.raw);
-            }
+            std::vector<Json> rows = ordersScreen::orderRows(orders, kept, again);
+            const bool any = !rows.empty();
             m_model->setRows(std::move(rows));
-            if (!m_orders.isEmpty())
+            if (any)
                 m_view->setCurrentIndex(m_model->index(again < 0 ? 0 : again, 0));
             showDetails();
-            showState();
+            m_states->showRecords(any);
         },
         [this](const std::exception &e) {
-            showState();
-            if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // Orders already listed stay; an empty page never stands for a list not read.
+            const QString text = QStringLiteral("Error: ") + errorText(e);
+            if (!m_states->showFailed(text))
+                MessageBar::showError(this, text);
         });
     showState();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The organisation's point-of-sale orders as the host lists them, each card opening onto its lines
 // and totals. An order still in draft can be refunded: after the manager confirms, the refund is
-// sent once, and a second press while it runs sends nothing.
+// sent once, and a second press while it runs sends nothing. A list that could not be read shows
+// its error and "Retry", never "No orders found".
 #include <QList>
 #include <QWidget>
 #include <optional>
@@ -11,19 +12,19 @@ class PageTasks;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
+class LoadStates;
 class RecordTableModel;
 
 class PosOrdersScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PosOrdersScreen(QWidget *parent = nullptr);
+    int orderCount() const;
 
     void loadOrders();
     // Asks first; a confirmed refund is sent once and the list is read again.
     void refund(const Id &orderId);
 
-    const QList<pos::PosOrder> &orders() const { return m_orders; }
     std::optional<pos::PosOrder> current() const;
     // Shows or hides the current card's lines, totals and refund (as a click on the card does).
     void setExpanded(bool expanded);
@@ -37,10 +38,9 @@ private:
 
     enum Request { Load, Confirm, Refund };
     PageTasks *m_tasks = nullptr;
-    QList<pos::PosOrder> m_orders;
     bool m_expanded = false;
 
-    QStackedWidget *m_states = nullptr;
+    LoadStates *m_states = nullptr;
     RecordTableModel *m_model = nullptr;
     QListView *m_view = nullptr;
     QWidget *m_details = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
@@ -13,7 +14,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,16 +71,14 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
         return parts.join(QStringLiteral(", "));
     });
 
-    m_states = new QStackedWidget(this);
-    QFrame *none = card(m_states);
+    QFrame *none = card(this);
     auto *noneLayout = new QVBoxLayout(none);
     QLabel *noneText = plainLabel(QStringLiteral("No sessions found"), none);
     noneText->setObjectName(QStringLiteral("noSessions"));
     noneText->setAlignment(Qt::AlignCenter);
     noneLayout->addWidget(noneText);
-    m_states->addWidget(none);
 
-    m_view = new QListView(m_states);
+    m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("sessionCards"));
     m_view->setAccessibleName(QStringLiteral("All Sessions"));
     m_view->setModel(m_model);
@@ -94,7 +92,8 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
         return 2 * fm.height() + 8 + CardDelegate::figuresHeight(m_view->font(), count, narrow ? 1 : 3, narrow);
     });
     m_view->setItemDelegate(delegate);
-    m_states->addWidget(m_view);
+    m_states = new LoadStates(m_view, none, this);
+    connect(m_states, &LoadStates::retryRequested, this, &PosSessionList::retryRequested);
     layout->addWidget(m_states, 1);
 
     m_actions = new QWidget(this);
@@ -134,7 +133,7 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
             emit goToSales(s->id);
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PosSessionList::updateActions);
-    setSessions({});
+    updateActions();
 }
 
 void PosSessionList::setSessions(const QList<pos::PosSession> &sessions)
@@ -144,11 +143,13 @@ void PosSessionList::setSessions(const QList<pos::PosSession> &sessions)
     for (const pos::PosSession &s : sessions)
         rows.push_back(s.raw);
     m_model->setRows(std::move(rows));
-    m_states->setCurrentIndex(sessions.isEmpty() ? 0 : 1);
+    m_states->showRecords(!sessions.isEmpty());
     if (!sessions.isEmpty() && !m_view->currentIndex().isValid())
         m_view->setCurrentIndex(m_model->index(0, 0));
     updateActions();
 }
+
+bool PosSessionList::showFailed(const QString &text) { return m_states->showFailed(text); }
 
 std::optional<pos::PosSession> PosSessionList::current() const
 {

@@ -1,14 +1,16 @@
 #pragma once
 // The organisation's sessions as cards, in the order the host lists them: the till name, its
 // state, when it opened and closed, the float, the takings and the order count. The actions of
-// an open session act on the current card, so the list stays one view however long it grows.
+// an open session act on the current card, so the list stays one view however long it grows. A
+// load that failed shows its error and "Retry" in place of "No sessions found", which would
+// invite opening a second session.
 #include <QWidget>
 #include <optional>
 #include "core/pos/PosSession.h"
 
 class QListView;
 class QPushButton;
-class QStackedWidget;
+class LoadStates;
 class RecordTableModel;
 
 class PosSessionList : public QWidget {
@@ -17,6 +19,9 @@ public:
     explicit PosSessionList(QWidget *parent = nullptr);
 
     void setSessions(const QList<pos::PosSession> &sessions);
+    // The load failed: its error with "Retry" while no session is listed; false (the sessions
+    // listed stay) otherwise.
+    bool showFailed(const QString &text);
     // The session of the current card, nothing without one.
     std::optional<pos::PosSession> current() const;
     QListView *view() const { return m_view; }
@@ -25,12 +30,13 @@ signals:
     void goToSales(qint64 sessionId);
     void cashUp(const pos::PosSession &session);
     void closeSession(qint64 sessionId);
+    void retryRequested();
 
 private:
     void updateActions();
 
     RecordTableModel *m_model = nullptr;
-    QStackedWidget *m_states = nullptr;
+    LoadStates *m_states = nullptr;
     QListView *m_view = nullptr;
     QWidget *m_actions = nullptr;
     QPushButton *m_sales = nullptr;

@@ -78,6 +78,7 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     });
     connect(m_list, &PosSessionList::cashUp, this, &PosSessionScreen::openCashUp);
     connect(m_list, &PosSessionList::closeSession, this, &PosSessionScreen::closeSession);
+    connect(m_list, &PosSessionList::retryRequested, this, &PosSessionScreen::loadSessions);
     column->addWidget(m_list, 1);
     m_states->addWidget(body);
     layout->addWidget(m_states, 1);
@@ -170,8 +171,11 @@ void PosSessionScreen::loadSessions()
         },
         [this](const std::exception &e) {
             showList();
-            if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error loading sessions: ") + errorText(e));
+            // Never "No sessions found" for a list that could not be read: a cashier would open
+            // a second session. Sessions already listed stay, and the bar says why.
+            const QString text = QStringLiteral("Error loading sessions: ") + errorText(e);
+            if (!m_list->showFailed(text))
+                MessageBar::showError(this, text);
         });
     showList();
 }
