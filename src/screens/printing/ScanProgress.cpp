@@ -39,6 +39,12 @@ ScanProgress::ScanProgress(QWidget *parent) : QWidget(parent)
     hide();
 }
 
+ScanProgress::~ScanProgress()
+{
+    if (m_scan)
+        m_scan->stop = true;
+}
+
 std::shared_ptr<printing::DiscoveryScan> ScanProgress::begin()
 {
     m_scan = std::make_shared<printing::DiscoveryScan>();

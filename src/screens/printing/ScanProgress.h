@@ -14,6 +14,8 @@ class ScanProgress : public QWidget {
     Q_OBJECT
 public:
     explicit ScanProgress(QWidget *parent = nullptr);
+    // A screen that goes away stops its scan: nobody is left to see what it finds.
+    ~ScanProgress() override;
 
     // Shows itself for a new scan and gives the state the scan reports to and reads its stop from.
     std::shared_ptr<printing::DiscoveryScan> begin();
