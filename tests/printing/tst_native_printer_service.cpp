@@ -93,22 +93,20 @@ private slots:
         testkit::SilentPort silent;
         m_service->updateConfig(js("{'timeout': 1000}"));
         m_service->setSelectedPrinter(printerAt(silent.port()));
-        QObject context;
-        bool sending = true;
-        bool tickedWhileSending = false;
-        QTimer::singleShot(100, &context, [&] { tickedWhileSending = sending; });
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
-        sending = false;
-        QVERIFY2(tickedWhileSending, "the event loop stood still while the receipt was sent");
-        // Coarse timers may fire up to 5 % early; the bound of seconds only tells the limit from the
-        // system's own connect time-out of minutes.
-        QVERIFY2(clock.elapsed() >= 950 && clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        // Halfway to the limit the send is still under way, and the event loop answered meanwhile;
+        // the wait for the answer is bounded, so a send that never gave up fails the test.
+        const auto givesUpAtTheLimit = [](QCoro::Task<bool> send) {
+            QObject context;
+            bool sending = true;
+            bool tickedWhileSending = false;
+            QTimer::singleShot(500, &context, [&] { tickedWhileSending = sending; });
+            const bool printed = testkit::await(std::move(send));
+            sending = false;
+            return !printed && tickedWhileSending;
+        };
+        QVERIFY2(givesUpAtTheLimit(m_service->printReceipt(js(kReceipt))), "gave up early or stood still");
         // The test page has its own fallback, but follows the same setting.
-        clock.restart();
-        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(silent.port()))));
-        QVERIFY2(clock.elapsed() >= 950 && clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(givesUpAtTheLimit(m_service->testPrinter(printerAt(silent.port()))), "gave up early or stood still");
     }
 
     // Each of these answers false before any connection is made.

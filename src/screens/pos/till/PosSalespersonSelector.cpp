@@ -30,13 +30,13 @@ QIcon initialsIcon(const QString &name)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x64, 0xB5, 0xF6));
+    painter.setBrush(Theme::color(Theme::Role::Primary));
     painter.drawEllipse(pixmap.rect());
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(30);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(Theme::color(Theme::Role::OnPrimary));
     painter.drawText(pixmap.rect(), Qt::AlignCenter, letter);
     painter.end();
     return QIcon(pixmap);
