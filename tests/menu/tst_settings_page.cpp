@@ -134,6 +134,7 @@ private slots:
             R"("enableVibration":true}}}})"));
         QCOMPARE(json::dump(*request.json), json::dump(expected));
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Settings saved"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Info);
         // The page keeps the language it opened with.
         QCOMPARE(page->findChild<QPushButton *>(QStringLiteral("applyChangesButton"))->text(), QStringLiteral("Apply changes"));
     }
@@ -249,6 +250,7 @@ private slots:
         if (message != QLatin1String("*"))
             QCOMPARE(MessageBar::lastText(), message);
         QVERIFY(!MessageBar::lastText().isEmpty());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QVERIFY(!Preferences::instance().containsKey(QStringLiteral("quick_actions")));
         QCOMPARE(root->navigator()->currentPage(), page);
         QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("languageBox"))->currentText(), QStringLiteral("Français"));

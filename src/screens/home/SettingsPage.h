@@ -48,6 +48,7 @@ public:
         bool resetValue;
     };
     static const std::array<NotificationSwitch, 7> &notificationSwitches();
+    static constexpr int pushSwitch = 1;  // the switch that starts and stops the background polling
     using Flags = std::array<bool, 7>;
 
     // What "/organisation/useredit/" is told.
