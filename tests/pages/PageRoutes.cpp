@@ -2,8 +2,11 @@
 #include "app/RouteRules.h"
 #include "app/Startup.h"
 #include "models/Partner.h"
+#include "testkit/DemoData.h"
 #include "testkit/UnroutedScreens.h"
 
+#include <QTest>
+#include <QTextStream>
 #include <algorithm>
 
 namespace {
@@ -87,6 +90,30 @@ QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why)
     if (!opened)
         why = QStringLiteral("route %1 built no page; if it needs an argument, give it a sample in PageRoutes.cpp").arg(page.route);
     return opened;
+}
+
+void addPageColumns()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("argument");
+}
+
+QTestData &addPageRow(const PageCase &page, const QString &suffix)
+{
+    return QTest::newRow(qPrintable(page.label() + suffix)) << page.route << page.argument;
+}
+
+void addPageRows()
+{
+    addPageColumns();
+    for (const PageCase &page : allPages())
+        addPageRow(page);
+}
+
+bool seedDemoData(testkit::PageHarness &harness, QString &error)
+{
+    QTextStream err(&error);
+    return testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err);
 }
 
 } // namespace pages

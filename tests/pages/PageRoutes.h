@@ -7,6 +7,8 @@
 #include <QList>
 #include "testkit/PageHarness.h"
 
+class QTestData;
+
 namespace pages {
 
 struct PageCase {
@@ -26,5 +28,15 @@ testkit::HarnessOptions options(QSize size);
 
 // Opens the page of a case; null (with the reason in `why`) when the route refused to build one.
 QWidget *open(testkit::PageHarness &harness, const PageCase &page, QString &why);
+
+// A data function's columns "route" and "argument"; a row of them for a page, its name the
+// page's label followed by `suffix` (more columns may be streamed after it); and the two at once
+// for a check that takes nothing else.
+void addPageColumns();
+QTestData &addPageRow(const PageCase &page, const QString &suffix = {});
+void addPageRows();
+
+// Gives the harness's host the demo data; false with the reason in `error` when it cannot.
+bool seedDemoData(testkit::PageHarness &harness, QString &error);
 
 } // namespace pages

@@ -6,7 +6,6 @@
 // shows up here as a crash, or as a report under the sanitizers.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
-#include "testkit/DemoData.h"
 
 #include <QAccessible>
 #include <QSet>
@@ -118,10 +117,7 @@ private slots:
 
     void pagesCanBeReadWhileTheyLoad_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        for (const pages::PageCase &page : pages::allPages())
-            QTest::newRow(qPrintable(page.label())) << page.route << page.argument;
+        pages::addPageRows();
     }
 
     void pagesCanBeReadWhileTheyLoad()
@@ -131,8 +127,7 @@ private slots:
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
         QVERIFY(harness.started());
         QString error;
-        QTextStream err(&error);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
 
         ScreenReader reader(&harness.window());
         reader.start();

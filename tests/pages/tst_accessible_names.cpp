@@ -56,10 +56,7 @@ class AccessibleNamesTest : public QObject {
 private slots:
     void everyControlIsNamed_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        for (const pages::PageCase &page : pages::allPages())
-            QTest::newRow(qPrintable(page.label())) << page.route << page.argument;
+        pages::addPageRows();
     }
 
     void everyControlIsNamed()

@@ -7,7 +7,6 @@
 // the offscreen platform) there is nothing to read through, and the check is skipped.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
-#include "testkit/DemoData.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -91,10 +90,7 @@ private slots:
 
     void pagesCanBeReadThroughTheBusWhileTheyLoad_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
-        for (const pages::PageCase &page : pages::allPages())
-            QTest::newRow(qPrintable(page.label())) << page.route << page.argument;
+        pages::addPageRows();
     }
 
     void pagesCanBeReadThroughTheBusWhileTheyLoad()
@@ -104,8 +100,7 @@ private slots:
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
         QVERIFY(harness.started());
         QString error;
-        QTextStream err(&error);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
 
         QString why;
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
@@ -129,8 +124,7 @@ private slots:
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
         QVERIFY(harness.started());
         QString error;
-        QTextStream err(&error);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
         int opened = 0;
         for (const pages::PageCase &page : pages::allPages()) {
             QString why;

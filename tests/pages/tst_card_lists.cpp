@@ -2,7 +2,6 @@
 // list view scrolls sideways (a card wider than its list clips its right edge).
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
-#include "testkit/DemoData.h"
 
 #include <QListView>
 #include <QScrollBar>
@@ -13,12 +12,11 @@ class CardListsTest : public QObject {
 private slots:
     void noListScrollsSideways_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
+        pages::addPageColumns();
         QTest::addColumn<int>("width");
         for (const pages::PageCase &page : pages::allPages())
             for (int width : {400, 1200})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label()).arg(width))) << page.route << page.argument << width;
+                pages::addPageRow(page, QStringLiteral(" %1").arg(width)) << width;
     }
 
     void noListScrollsSideways()
@@ -29,8 +27,7 @@ private slots:
         testkit::PageHarness harness(pages::options(QSize(width, 800)));
         QVERIFY(harness.started());
         QString error;
-        QTextStream err(&error);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
         QString why;
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
         QVERIFY(harness.settle());

@@ -4,7 +4,6 @@
 // it. A contrast ratio well below 3:1 fails, naming the widget.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
-#include "testkit/DemoData.h"
 #include "screens/partials/Theme.h"
 
 #include <QAbstractButton>
@@ -177,13 +176,11 @@ class ContrastTest : public QObject {
 private slots:
     void everythingStandsOut_data()
     {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QVariant>("argument");
+        pages::addPageColumns();
         QTest::addColumn<bool>("dark");
         for (const pages::PageCase &page : pages::allPages())
             for (bool dark : {false, true})
-                QTest::newRow(qPrintable(page.label() + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
-                    << page.route << page.argument << dark;
+                pages::addPageRow(page, dark ? QStringLiteral(" dark") : QStringLiteral(" light")) << dark;
     }
 
     void everythingStandsOut()
@@ -196,8 +193,7 @@ private slots:
         testkit::PageHarness harness(options);
         QVERIFY(harness.started());
         QString error;
-        QTextStream err(&error);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(error));
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
         // The theme is chosen before the window shows, as the stored preference would.
         harness.navigator();
         QVERIFY(harness.root());

@@ -7,7 +7,6 @@
 // The kinds run in three checks that CTest runs side by side: the host's own failures, the demo
 // data with its shapes spoilt, and the demo data with its values or bytes spoilt.
 #include "testkit/TestRegistry.h"
-#include "testkit/DemoData.h"
 #include "PageRoutes.h"
 #include "core/Http.h"
 #include "screens/partials/LoadStates.h"
@@ -180,13 +179,11 @@ QString emptyStateAlone(QWidget *page)
 
 void addRows(const QList<KindCase> &kinds)
 {
-    QTest::addColumn<QString>("route");
-    QTest::addColumn<QVariant>("argument");
+    pages::addPageColumns();
     QTest::addColumn<int>("kindOfReply");
     for (const pages::PageCase &page : pages::allPages())
         for (const KindCase &k : kinds)
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(page.label(), QLatin1String(k.name))))
-                << page.route << page.argument << int(k.kind);
+            pages::addPageRow(page, u' ' + QLatin1String(k.name)) << int(k.kind);
 }
 
 // One page under one kind of bad reply.
@@ -200,8 +197,7 @@ void checkPage()
     QVERIFY(harness.started());
     if (spoilsDemoData(kind)) {
         QString errors;
-        QTextStream err(&errors);
-        QVERIFY2(testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err), qPrintable(errors));
+        QVERIFY2(pages::seedDemoData(harness, errors), qPrintable(errors));
         harness.api().setReplyFilter([kind](const testkit::RecordedRequest &, ScriptedReply demo) {
             return spoilReply(kind, std::move(demo));
         });
