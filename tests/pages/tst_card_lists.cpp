@@ -3,9 +3,39 @@
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 
+#include <QCoreApplication>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
+
+namespace {
+// Which scroll bars of the page's lists show.
+QString scrollBarsShown(QWidget *page)
+{
+    QString shown;
+    for (QListView *list : page->findChildren<QListView *>())
+        shown += QStringLiteral("%1%2").arg(list->horizontalScrollBar()->isVisible() ? u'h' : u'-')
+                     .arg(list->verticalScrollBar()->isVisible() ? u'v' : u'-');
+    return shown;
+}
+
+// A list that adjusts to its width lays out again on a timer after each resize, and showing or
+// hiding a scroll bar (queued after the layout) resizes it: lay the lists out until their scroll
+// bars stop changing, without waiting on the timer.
+void settleLayouts(QWidget *page)
+{
+    QString before;
+    for (int round = 0; round < 8; ++round) {
+        for (QListView *list : page->findChildren<QListView *>())
+            list->doItemsLayout();
+        QCoreApplication::processEvents();
+        const QString now = scrollBarsShown(page);
+        if (round > 0 && now == before)
+            return;
+        before = now;
+    }
+}
+} // namespace
 
 class CardListsTest : public QObject {
     Q_OBJECT
@@ -33,8 +63,8 @@ private slots:
         QVERIFY(harness.settle());
         QWidget *page = harness.currentPage();
         QVERIFY(page);
+        settleLayouts(page);
         QStringList sideways;
-        QTest::qWait(150);  // lists lay out again after their scroll bars settle
         for (QListView *list : page->findChildren<QListView *>()) {
             if (!list->isVisibleTo(page) || list->model() == nullptr || list->model()->rowCount() == 0)
                 continue;
