@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 #include <functional>
 #include <vector>
@@ -215,19 +216,26 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         reply = manager->sendCustomRequest(qreq, request.method, request.body);
     }
     QPointer<QNetworkReply> guard(reply);
-    Cut cut = Cut::None;
-    // Whether any of the request reached the wire: a drop after that may have been acted on.
-    bool sent = false;
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&sent](qint64 bytes, qint64) {
+    // What the reply's signals record. Some of them arrive as queued calls, which can still be
+    // delivered after this coroutine has ended (a reply is deleted later), so they share this
+    // state rather than pointing into the coroutine's frame.
+    struct State {
+        Cut cut = Cut::None;
+        // Whether any of the request reached the wire: a drop after that may have been acted on.
+        bool sent = false;
+        QByteArray received;
+    };
+    const auto state = std::make_shared<State>();
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [state] { state->sent = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [state](qint64 bytes, qint64) {
         if (bytes > 0)
-            sent = true;
+            state->sent = true;
     });
 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&cut, reply] {
-        cut = Cut::Connect;
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [state, reply] {
+        state->cut = Cut::Connect;
         reply->abort();
     });
     // Once the request is on the wire the connection is made: only the overall limit remains.
@@ -236,9 +244,9 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // A body beyond the limit is cut off as it arrives rather than held in memory whole.
     const qint64 limit = request.maximumBytes > 0 ? request.maximumBytes : Http::defaultMaximumBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [&cut, reply, limit](qint64 received, qint64 total) {
-                         if (cut == Cut::None && (received > limit || total > limit)) {
-                             cut = Cut::TooLarge;
+                     [state, reply, limit](qint64 received, qint64 total) {
+                         if (state->cut == Cut::None && (received > limit || total > limit)) {
+                             state->cut = Cut::TooLarge;
                              reply->abort();
                          }
                      });
@@ -246,27 +254,26 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         connectTimer.start(Timeouts::scale(request.connectTimeout));
     // The body is taken as it arrives into one buffer sized by the announced length, so a large
     // reply is never held twice (Qt's buffer and ours) nor copied as it grows.
-    QByteArray received;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&received, reply, limit] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, limit] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= limit && announced > received.capacity())
-            received.reserve(announced);
+        if (announced > 0 && announced <= limit && announced > state->received.capacity())
+            state->received.reserve(announced);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&received, &cut, reply] {
-        if (cut == Cut::None)
-            received.append(reply->readAll());
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] {
+        if (state->cut == Cut::None)
+            state->received.append(reply->readAll());
     });
 
     QTimer overallTimer;
     overallTimer.setSingleShot(true);
-    const auto cutOverall = [&cut, reply] {
-        if (cut != Cut::None)
+    const auto cutOverall = [state, reply] {
+        if (state->cut != Cut::None)
             return;
-        cut = Cut::Overall;
+        state->cut = Cut::Overall;
         reply->abort();
     };
     QObject::connect(&overallTimer, &QTimer::timeout, reply, cutOverall);
-    const ListedLimit listed(OverallLimit{&sent, once, cutOverall, [reply] { reply->abort(); }});
+    const ListedLimit listed(OverallLimit{&state->sent, once, cutOverall, [reply] { reply->abort(); }});
     const auto overall = request.overallTimeout.count() > 0 ? request.overallTimeout : Http::defaultOverallTimeout;
     overallTimer.start(Timeouts::scale(overall));
 
@@ -274,6 +281,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     connectTimer.stop();
     overallTimer.stop();
+    const Cut cut = state->cut;
+    const bool sent = state->sent;
 
     struct Deleter {
         QNetworkReply *r;
@@ -307,8 +316,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers << pair;
-    received.append(reply->readAll());
-    result.body = std::move(received);
+    state->received.append(reply->readAll());
+    result.body = std::move(state->received);
     co_return result;
 }
 
