@@ -1,6 +1,7 @@
 #pragma once
-// What the list benchmarks share: a probe that notes a widget's first paint, the median of a
-// run's figures, and milliseconds from a clock.
+// What the list benchmarks share: a probe that notes a widget's first paint (and, through
+// Timing.h, the median of a run's figures and milliseconds from a clock).
+#include "Timing.h"
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
@@ -35,11 +36,3 @@ inline void waitForPaint(const PaintProbe &probe)
     while (!probe.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
-
-inline double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-inline double elapsedMs(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e6; }

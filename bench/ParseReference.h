@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "PaintProbe.h"
+#include "Timing.h"
 #include "PeakMemory.h"
 
 // 1,000, 10,000 and 100,000 rows, or the counts given on the command line ("bench-products 10000").
