@@ -140,7 +140,9 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                       bm.elidedText(money::formatRand(p.price), Qt::ElideRight, text.width()));
 
     if (!p.inStock()) {
-        painter->fillPath(outline, QColor(0, 0, 0, 110));
+        QColor scrim = Theme::color(Theme::Role::Overlay);
+        scrim.setAlpha(110);  // lighter than a busy veil: the tile stays readable beneath
+        painter->fillPath(outline, scrim);
         const QString mark = QStringLiteral("OUT OF STOCK");
         painter->setFont(small);
         QFont chipFont = small;
