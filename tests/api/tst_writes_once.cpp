@@ -8,6 +8,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/TcpSink.h"
 #include "testkit/TestRegistry.h"
 #include "api/ApiCall.h"
 #include "api/accounting/Banking.h"
@@ -28,7 +29,6 @@
 #include "api/sales/Quotations.h"
 #include "core/Preferences.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -259,10 +259,7 @@ private slots:
     // A write that never reached the host (nothing listens) is an ordinary network failure.
     void aWriteThatNeverLeftIsANetworkFailure()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = testkit::refusingPort();
         HttpRequest request = Http::jsonPost(QUrl(QStringLiteral("http://127.0.0.1:%1/pay").arg(port)), Json::object());
         try {
             testkit::await(Http::send(request));

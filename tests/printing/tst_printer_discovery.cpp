@@ -230,7 +230,10 @@ private slots:
         const auto second = testkit::await(m_service->discoverNetworkPrinters([&](const QString &t) { secondProgress << t; }));
         QCOMPARE(idsOf(second), QStringList{"usb"});
         QVERIFY(secondProgress.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return firstDone; }, 20000));
+        // Run to its end here: a first scan left running would report into this test's locals.
+        testkit::await(std::move(running));
+        QVERIFY(firstDone);
+        QVERIFY(!firstProgress.isEmpty());
     }
 
     // Every port of every host hangs until the limit: the scan still ends, having tried each

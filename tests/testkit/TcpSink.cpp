@@ -2,6 +2,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testkit {
 
 TcpSink::TcpSink()
@@ -29,21 +34,20 @@ bool TcpSink::waitForClosed(int n, int timeoutMs)
 
 quint16 refusingPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    // A port picked and then let go can be taken at once by another test on this machine (a fake
+    // host, a sink), and a printer "refusing" there would answer. A socket bound to it and never
+    // listening keeps the port ours and refuses every connection; it stays open until the run
+    // ends, as the port may be used to its last test.
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (holder < 0 || ::bind(holder, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("no loopback port could be held for a refusing printer");
+    return ntohs(address.sin_port);
 }
-
-} // namespace testkit
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace testkit {
 
 SilentPort::SilentPort()
 {
