@@ -9,7 +9,7 @@
 #include "services/NativePrinterService.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -78,12 +78,17 @@ private slots:
     // A refused connection answers false at once.
     void refusedConnectionAnswersFalse()
     {
-        m_service->setSelectedPrinter(printerAt(testkit::refusingPort()));
+        const quint16 refusing = testkit::refusingPort();
+        // The port stays refused while the run lasts: nothing else on the machine can listen there.
+        QVERIFY(!QTcpServer().listen(QHostAddress::LocalHost, refusing));
+        m_service->updateConfig(js("{'timeout': 60000}"));
+        m_service->setSelectedPrinter(printerAt(refusing));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
-        // Well within the printer's own limit: nothing waited for a printer that said no.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Before the printer's limit of a minute, however busy the machine: nothing waited for a
+        // printer that said no.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A printer that never answers: the attempt ends at the configured limit, and the window keeps

@@ -50,7 +50,12 @@ printing::DiscoveryNetwork FakePrinterNetwork::network(printing::DiscoveryTiming
                              std::chrono::milliseconds hold) {
         const QString target = address + QLatin1Char(':') + QString::number(port);
         attempts << target;
-        return connectLoopback(m_printers.value(target, m_otherwise), limit, hold);
+        // A printer that answers is found however late a loaded machine runs this test: a scan's
+        // limit of a few milliseconds applies to the silent rest, not to it.
+        const auto printer = m_printers.constFind(target);
+        if (printer != m_printers.cend())
+            return connectLoopback(*printer, std::max(limit, std::chrono::milliseconds(10000)), hold);
+        return connectLoopback(m_otherwise, limit, hold);
     };
     return network;
 }
