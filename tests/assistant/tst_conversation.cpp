@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/FakeSocketHost.h"
 #include "testkit/MemorySecretStore.h"
+#include "testkit/TcpSink.h"
 #include "testkit/TestEnvironment.h"
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
@@ -287,7 +288,10 @@ private slots:
 
     void unreachableHostIsReported()
     {
-        host.reset();  // nothing listens any more
+        host.reset();
+        // A port held refused for the run: the one the host let go may be taken by another test.
+        AppConfig::overrideBases(AppConfig::apiBase(),
+                                 QStringLiteral("ws://127.0.0.1:%1").arg(testkit::refusingPort()));
         auto conversation = open();
         QSignalSpy errors(conversation.get(), &AssistantConversation::errorShown);
         QTRY_VERIFY(!errors.isEmpty());
