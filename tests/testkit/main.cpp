@@ -5,7 +5,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <array>
+#include <csignal>
 #include <cstring>
+
+namespace {
+// The signals Qt Test's crash handler takes over while a class runs.
+constexpr std::array kHandledSignals{SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
+} // namespace
 
 // Runs every registered test class; "-class Name" picks one, other arguments go to Qt Test.
 int main(int argc, char **argv)
@@ -25,10 +32,20 @@ int main(int argc, char **argv)
         only = args.at(at + 1);
         args.remove(at, 2);
     }
+    // Each run of Qt Test's crash handler hands a signal on to the handler it found when its class
+    // began. From the second class on, that is the first class's handler, left installed, and a
+    // crash then goes round between them for ever, printing "Received signal" until the time
+    // limit (gigabytes of log). Every class starts from the actions the process began with, so a
+    // crash is told once and ends the run.
+    std::array<struct sigaction, kHandledSignals.size()> initialActions{};
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
+        sigaction(kHandledSignals[i], nullptr, &initialActions[i]);
     int failures = 0;
     for (const auto &reg : testkit::registry()) {
         if (!only.isEmpty() && only != QLatin1String(reg.name))
             continue;
+        for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
+            sigaction(kHandledSignals[i], &initialActions[i], nullptr);
         QObject *test = reg.make();
         failures += QTest::qExec(test, args);
         delete test;
