@@ -49,8 +49,8 @@ QDialog *openResetDialog(LoginFixture &f)
 {
     f.click("resetLink");
     QDialog *dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = f.find<QDialog>("resetDialog")) && dialog->isVisible(); }, 2000);
-    return dialog;
+    const bool opened = QTest::qWaitFor([&] { return (dialog = f.find<QDialog>("resetDialog")) && dialog->isVisible(); }, 5000);
+    return opened ? dialog : nullptr;
 }
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "testkit/FakeApiHost.h"
 #include "core/AppConfig.h"
-
-#include <csignal>
+#include "testkit/TestEnvironment.h"
 
 #include <QAbstractHttpServer>
 #include <QDeadlineTimer>
@@ -216,10 +215,7 @@ FakeApiHost::~FakeApiHost() = default;
 
 bool FakeApiHost::start(quint16 port)
 {
-    // A client that gives up mid-reply closes its end while this host is still writing; a
-    // server lives with that. Qt Test installs its crash handler for SIGPIPE with each test
-    // class, so this is set again on every start rather than once.
-    ::signal(SIGPIPE, SIG_IGN);
+    testkit::ignoreBrokenPipes();
     if (m_server) {
         // Another test may have pointed the program elsewhere meanwhile.
         AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));

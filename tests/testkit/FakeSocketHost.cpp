@@ -1,5 +1,6 @@
 #include "testkit/FakeSocketHost.h"
 #include "core/AppConfig.h"
+#include "testkit/TestEnvironment.h"
 
 #include <QTest>
 #include <QWebSocket>
@@ -23,6 +24,7 @@ FakeSocketHost::~FakeSocketHost()
 
 bool FakeSocketHost::start(quint16 port)
 {
+    testkit::ignoreBrokenPipes();
     if (!m_server->listen(QHostAddress::LocalHost, port))
         return false;
     AppConfig::overrideBases(AppConfig::apiBase(), baseUrl());

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 
 void testkit::prepareEnvironment()
 {
@@ -24,6 +25,11 @@ void testkit::prepareEnvironment()
     PrinterChannels::install(std::move(closed));
     printing::defaultDiscoveryNetwork() = loopbackOnlyNetwork();
     NativePrinterService::instance().setDiscoveryNetwork(loopbackOnlyNetwork());
+}
+
+void testkit::ignoreBrokenPipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void testkit::resetSession()

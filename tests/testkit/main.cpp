@@ -37,10 +37,8 @@ int main(int argc, char **argv)
     // crash then goes round between them for ever, printing "Received signal" until the time
     // limit (gigabytes of log). Every class starts from the actions the process began with, so a
     // crash is told once and ends the run.
-    // A socket write to a peer that has gone (a client of a fake host that gave up) must not end
-    // the run; Qt's network code ignores the signal itself, once, and the actions restored below
-    // would bring it back. Qt Test leaves an ignored signal ignored.
-    ::signal(SIGPIPE, SIG_IGN);
+    // Ignored from the start, so the actions restored below keep it ignored.
+    testkit::ignoreBrokenPipes();
     std::array<struct sigaction, kHandledSignals.size()> initialActions{};
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
         sigaction(kHandledSignals[i], nullptr, &initialActions[i]);
