@@ -9,7 +9,8 @@ trap 'rm -f "$out"' EXIT
 TARVEL_CRASH_PROBE=1 "$1" 2>&1 | head -c 200000 > "$out"
 status=${PIPESTATUS[0]}
 told=$(grep -c "Received signal" "$out")
-if [ "$status" -lt 128 ] || [ "$told" -ne 1 ]; then
+# Ended by the signal, or, in a sanitizer build, by the sanitizer's report of it.
+if [ "$status" -eq 0 ] || [ "$told" -ne 1 ]; then
   echo "FAIL!  : the crash ended the run with status $status and was told $told times"
   head -c 2000 "$out"
   exit 1
