@@ -32,13 +32,13 @@ int main(int argc, char **argv)
         only = args.at(at + 1);
         args.remove(at, 2);
     }
+    // Ignored from the start, so the actions restored below keep it ignored.
+    testkit::ignoreBrokenPipes();
     // Each run of Qt Test's crash handler hands a signal on to the handler it found when its class
     // began. From the second class on, that is the first class's handler, left installed, and a
     // crash then goes round between them for ever, printing "Received signal" until the time
     // limit (gigabytes of log). Every class starts from the actions the process began with, so a
     // crash is told once and ends the run.
-    // Ignored from the start, so the actions restored below keep it ignored.
-    testkit::ignoreBrokenPipes();
     std::array<struct sigaction, kHandledSignals.size()> initialActions{};
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
         sigaction(kHandledSignals[i], nullptr, &initialActions[i]);
