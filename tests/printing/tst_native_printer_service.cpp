@@ -83,12 +83,10 @@ private slots:
         QVERIFY(!QTcpServer().listen(QHostAddress::LocalHost, refusing));
         m_service->updateConfig(js("{'timeout': 60000}"));
         m_service->setSelectedPrinter(printerAt(refusing));
-        QElapsedTimer clock;
-        clock.start();
+        // The send ends on the refusal, not on the printer's limit of a minute: a wait that ran out
+        // would log a time-out instead, and the test fails unless this line is logged.
+        QTest::ignoreMessage(QtDebugMsg, "Network print error: Connection refused");
         QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
-        // Before the printer's limit of a minute, however busy the machine: nothing waited for a
-        // printer that said no.
-        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A printer that never answers: the attempt ends at the configured limit, and the window keeps
