@@ -2,13 +2,10 @@
 // What the list benchmarks share: a probe that notes a widget's first paint (and, through
 // Timing.h, the median of a run's figures and milliseconds from a clock).
 #include "Timing.h"
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QList>
 #include <QCoreApplication>
 #include <QObject>
 #include <QWidget>
-#include <algorithm>
 
 class PaintProbe : public QObject {
 public:

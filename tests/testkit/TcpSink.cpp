@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace testkit {
 
@@ -32,38 +33,41 @@ bool TcpSink::waitForClosed(int n, int timeoutMs)
     return QTest::qWaitFor([&] { return m_closed >= n; }, timeoutMs);
 }
 
+namespace {
+// A TCP socket bound to a free port on 127.0.0.1, and that port; the run stops when none is free.
+std::pair<int, sockaddr_in> boundLoopbackSocket()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("no loopback port is free");
+    return {socket, address};
+}
+} // namespace
+
 quint16 refusingPort()
 {
     // A port picked and then let go can be taken at once by another test on this machine (a fake
     // host, a sink), and a printer "refusing" there would answer. A socket bound to it and never
     // listening keeps the port ours and refuses every connection; it stays open until the run
     // ends, as the port may be used to its last test.
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (holder < 0 || ::bind(holder, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        qFatal("no loopback port could be held for a refusing printer");
-    return ntohs(address.sin_port);
+    return ntohs(boundLoopbackSocket().second.sin_port);
 }
 
 SilentPort::SilentPort()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length);
+    const auto [listener, address] = boundLoopbackSocket();
+    m_listener = listener;
+    m_port = ntohs(address.sin_port);
     // A queue of one, never accepted: once one connection waits in it, further attempts get no
     // answer at all.
     ::listen(m_listener, 0);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
     m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(m_filler, reinterpret_cast<sockaddr *>(&address), length);
+    ::connect(m_filler, reinterpret_cast<const sockaddr *>(&address), sizeof address);
 }
 
 SilentPort::~SilentPort()
