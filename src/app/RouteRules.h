@@ -38,7 +38,7 @@ enum class FieldType { Text, Map };
 struct MapField {
     QString key;
     QString value;  // name of the page value it fills
-    FieldType type;
+    FieldType type = FieldType::Text;
     std::optional<QString> fallback;
 };
 

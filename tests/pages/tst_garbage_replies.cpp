@@ -49,10 +49,12 @@ Json wrongTypes()
 
 enum class Kind {
     // The host's own failures, for every request.
-    Html, WrongTypes, EmptyBody, Null, ServerError, Dropped, TimedOut, JsonList,
+    Html, WrongTypes, EmptyBody, Null, ServerError, ServerErrorWithMessage, Dropped, TimedOut, JsonList,
     // The demo data's replies, spoilt.
     ArraysForObjects, IdsAsObjects, NumbersAsText, TextAsNumbers, KeysMissing,
     AmountsPastRange, Infinite, Truncated, DeeplyNested,
+    // One record of every list of records replaced by something that is not a record.
+    RecordAsArray, RecordAsNumber, RecordAsNull,
 };
 
 struct KindCase {
@@ -67,6 +69,18 @@ bool isId(const std::string &key)
 
 // A marker replaced by the literal 1e400, which no JSON number type holds.
 const char *const kInfinite = "\x01infinite\x01";
+
+bool spoilsRecords(Kind kind) { return kind >= Kind::RecordAsArray; }
+
+// What stands in a list in place of a record.
+Json notARecord(Kind kind)
+{
+    switch (kind) {
+    case Kind::RecordAsArray: return Json::array({"not", "a", "record"});
+    case Kind::RecordAsNumber: return 42;
+    default: return nullptr;
+    }
+}
 
 Json spoilt(const Json &value, Kind kind, int depth = 0)
 {
@@ -92,6 +106,14 @@ Json spoilt(const Json &value, Kind kind, int depth = 0)
         Json out = Json::array();
         for (const Json &item : value)
             out.push_back(spoilt(item, kind, depth + 1));
+        // A list of records keeps its first one and loses its last to something else (or gains
+        // it, when it has one record): the good rows and the bad one arrive together.
+        if (spoilsRecords(kind) && !out.empty() && out.front().is_object()) {
+            if (out.size() > 1)
+                out.back() = notARecord(kind);
+            else
+                out.push_back(notARecord(kind));
+        }
         return out;
     }
     if (value.is_number()) {
@@ -137,6 +159,7 @@ ScriptedReply failureReply(Kind kind)
     case Kind::EmptyBody: return ScriptedReply::raw(200, QByteArray(), "application/json");
     case Kind::Null: return ScriptedReply::raw(200, "null", "application/json");
     case Kind::ServerError: return ScriptedReply::raw(500, "<h1>Internal Server Error</h1>");
+    case Kind::ServerErrorWithMessage: return ScriptedReply::json(500, Json{{"message", "The database is not reachable"}});
     case Kind::Dropped: return ScriptedReply::dropped();
     case Kind::TimedOut: return ScriptedReply::held();
     default: return ScriptedReply::json(200, Json::array({1, "two", nullptr}));
@@ -242,7 +265,8 @@ private slots:
     void pagesSurvive_data()
     {
         addRows({{Kind::Html, "html"}, {Kind::WrongTypes, "wrong types"}, {Kind::EmptyBody, "empty body"},
-                 {Kind::Null, "null"}, {Kind::ServerError, "500"}, {Kind::Dropped, "dropped"},
+                 {Kind::Null, "null"}, {Kind::ServerError, "500"}, {Kind::ServerErrorWithMessage, "500 with a message"},
+                 {Kind::Dropped, "dropped"},
                  {Kind::TimedOut, "time-out"}, {Kind::JsonList, "json list"}});
     }
     void pagesSurvive() { checkPage(); }
@@ -277,5 +301,19 @@ private slots:
     void pagesSurvive() { checkPage(); }
 };
 TARVEL_TEST(GarbageValuesTest)
+
+// The demo data with one record of each list replaced by an array, a number or null: the good
+// rows are shown and the bad one is named, or the load is refused; never a crash.
+class GarbageRecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesSurvive_data()
+    {
+        addRows({{Kind::RecordAsArray, "record as array"}, {Kind::RecordAsNumber, "record as number"},
+                 {Kind::RecordAsNull, "record as null"}});
+    }
+    void pagesSurvive() { checkPage(); }
+};
+TARVEL_TEST(GarbageRecordsTest)
 
 #include "tst_garbage_replies.moc"

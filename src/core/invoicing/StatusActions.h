@@ -12,10 +12,10 @@ namespace invoicing {
 enum class StatusAction { Duplicate, Email, Proforma, Share, Pdf, Validate, Cancel, Delete, Payment, Refund, Credit };
 
 struct StatusActionEntry {
-    StatusAction action;
-    const char *value;        // the list menu's value
-    const char *listLabelKey; // the list's translation key
-    const char *editorLabel;  // the editor's fixed English label
+    StatusAction action = StatusAction::Duplicate;
+    const char *value = "";        // the list menu's value
+    const char *listLabelKey = ""; // the list's translation key
+    const char *editorLabel = "";  // the editor's fixed English label
 };
 
 const StatusActionEntry &statusActionEntry(StatusAction action);

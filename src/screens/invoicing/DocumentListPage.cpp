@@ -179,7 +179,11 @@ DocumentListPage::~DocumentListPage() = default;
 
 QString DocumentListPage::text(const Text &t) const
 {
-    return m_setup.kind == invoicing::DocumentKind::Quotation ? QString::fromUtf8(t.english) : translate(QLatin1String(t.key));
+    if (m_setup.kind == invoicing::DocumentKind::Quotation || !*t.key)
+        return QString::fromUtf8(t.english);
+    const QString key = QLatin1String(t.key);
+    const QString translated = translate(key);
+    return translated == key && *t.english ? QString::fromUtf8(t.english) : translated;
 }
 
 void DocumentListPage::setRowDelegate(DocumentRowDelegate *delegate)

@@ -45,17 +45,18 @@ class DocumentListPage : public QWidget {
     Q_OBJECT
 public:
     // A text of the page: its translation key (the invoice list's words) and its fixed English
-    // form (the quotation screens' words).
+    // form (the quotation screens' words, and the invoice list's where a language lacks the key).
+    // Both start empty, so a text a page leaves unset reads as nothing, never as stray memory.
     struct Text {
-        const char *key;
-        const char *english;
+        const char *key = "";
+        const char *english = "";
     };
     // A bulk action's button in the title bar, shown while rows are selected (and `offered`).
     struct BulkAction {
-        const char *word;  // "delete", "cancel", "reject", "invoice": the question names it
-        char32_t glyph;
+        const char *word = "";  // "delete", "cancel", "reject", "invoice": the question names it
+        char32_t glyph = 0;
         Text name;
-        const char *objectName;
+        const char *objectName = "";
         std::function<bool()> offered;
     };
     // A load's documents, and how many entries of the reply were not documents (left out, and

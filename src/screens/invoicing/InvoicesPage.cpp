@@ -43,6 +43,7 @@ DocumentListPage::Setup invoiceListSetup(const QString &type)
     setup.addName = {"invoices.add_invoice", ""};
     setup.addObjectName = "addInvoiceButton";
     setup.loadFailed = {"invoices.error_loading", ""};
+    setup.unreadable = {"invoices.unreadable", "%1 invoice(s) could not be read"};
     setup.bulkActions = {{"delete", Icons::TrashCan, {"invoices.delete_selected", ""}, "deleteSelectedButton", {}},
                          // Cancelling belongs to the status actions: offered only once they can do it.
                          {"cancel", 0xF057, {"invoices.cancel_selected", ""}, "cancelSelectedButton",
