@@ -101,6 +101,7 @@ void StandardOrg::clearPreferencesExceptLogin()
 
 QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
 {
+    m_failure.clear();
     _currentUser = co_await DatabaseHelper::instance().fetchUserbyid();
 
     HttpRequest request;
@@ -113,6 +114,7 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
         request.repeatable = true;  // a read: Qt may resend it on a dropped connection
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error in loadUserData:" << e.what();
+        m_failure = errorText(e);
         co_return std::nullopt;
     }
 
@@ -142,10 +144,15 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
                                                    message.isEmpty() ? QStringLiteral("Session Expired. Please log in again.")
                                                                      : message);
             co_await _handleUnauthorized();
+            co_return std::nullopt;
         }
+        const QString message = json::messageText(*decoded);
+        m_failure = message.isEmpty() ? QStringLiteral("The server could not load the account (status %1)").arg(reply.status)
+                                      : message;
         co_return std::nullopt;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error loading user data:" << errorText(e);
+        m_failure = errorText(e);
         co_return std::nullopt;
     }
 }

@@ -17,8 +17,12 @@ public:
     // `origin` is the page that asks; the session-end report names it.
     explicit StandardOrg(QObject *origin = nullptr);
 
-    // The decoded reply on 200; nothing otherwise. "User not found" passes to the caller.
+    // The decoded reply on 200; nothing otherwise (then failure() says why). "User not found"
+    // passes to the caller.
     QCoro::Task<std::optional<Json>> loadUserData();
+    // Why the last loadUserData() gave nothing, for the user; empty after an answer, and after a
+    // refusal of the session (403), which ends the session instead.
+    QString failure() const { return m_failure; }
     // The refreshed "organisation" map for the lists that only need its templates; nothing when
     // the refresh gives no reply, fails or has no organisation (the list loads all the same).
     static QCoro::Task<std::optional<Json>> refreshedOrganisation(QPointer<QObject> origin);
@@ -39,4 +43,5 @@ private:
     QCoro::Task<void> _handleUnauthorized();
     QPointer<QObject> m_origin;
     User _currentUser;
+    QString m_failure;
 };

@@ -139,9 +139,17 @@ private slots:
                  qb("{'action':'report','report_type':'sales','org_id':'9','start_date':'2024-03-01T00:00:00.000',"
                     "'end_date':'2024-03-31T23:59:59.999'}"));
         QCOMPARE(*report.average(), Money::fromCents(37500));
+        const auto failure = [] {
+            return testkit::failureText(client::loadSalesReport(pos::ReportRange::days(QDate(2024, 3, 1), QDate(2024, 3, 1))));
+        };
         answer(QStringLiteral("/pointofsale/report"), ScriptedReply::raw(200, "<html>"));
-        QCOMPARE(testkit::failureText(client::loadSalesReport(pos::ReportRange::days(QDate(2024, 3, 1), QDate(2024, 3, 1)))),
-                 QStringLiteral("Exception: The reply is not JSON"));
+        QCOMPARE(failure(), QStringLiteral("Exception: The reply is not JSON"));
+        // Figures that are missing or do not read are no report of "no sales".
+        for (const char *reply : {"{}", "{'total_sales':'abc','total_orders':2}", "{'total_sales':5,'total_orders':'x'}",
+                                  "{'total_sales':{'a':1}}"}) {
+            answer(QStringLiteral("/pointofsale/report"), ScriptedReply::json(200, js(reply)));
+            QCOMPARE(failure(), QStringLiteral("Exception: The report's figures could not be read"));
+        }
     }
 
     void acquirerLists()

@@ -9,6 +9,7 @@
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
 #include "screens/home/QuickActionEditor.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QLineEdit>
@@ -176,34 +177,73 @@ private slots:
         QCOMPARE(handed, std::nullopt);
     }
 
-    void refreshFailuresLeaveTheDashboardUsable_data()
+    void refreshFailuresAreToldNotTakenForNoCompany_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<bool>("prompt");
-        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>down</html>") << false;
-        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << false;
-        QTest::newRow("dropped") << ScriptedReply::dropped() << false;
-        QTest::newRow("wrong types") << ScriptedReply::json(200, Json::parse("{\"user\":[],\"organisation\":\"x\",\"invites\":5}"))
-                                     << true;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>down</html>") << QStringLiteral("The reply is not JSON");
+        QTest::newRow("json 500") << ScriptedReply::json(500, messageBody("Database unavailable"))
+                                  << QStringLiteral("Database unavailable");
+        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << QStringLiteral("The reply is not JSON");
+        QTest::newRow("dropped") << ScriptedReply::dropped() << QString();
     }
 
-    void refreshFailuresLeaveTheDashboardUsable()
+    // A user of an existing company on a flaky connection is told the account could not be read,
+    // never invited to create or join a company; Retry reads it again.
+    void refreshFailuresAreToldNotTakenForNoCompany()
     {
         QFETCH(ScriptedReply, reply);
-        QFETCH(bool, prompt);
+        QFETCH(QString, told);
         Harness h;
-        h.host.reply(kLink, reply);
+        ScriptedReply answer = reply;
+        h.host.handle(kLink, [&answer](const testkit::RecordedRequest &) { return answer; });
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        auto *failed = Harness::find<LoadFailedView>(page, "accountLoadFailed");
+        QTRY_VERIFY(failed->isVisible());
+        QVERIFY(!failed->errorText().isEmpty());
+        if (!told.isEmpty())
+            QVERIFY2(failed->errorText().contains(told), qPrintable(failed->errorText()));
+        QVERIFY(!Harness::find(page, "joinCard")->isVisible());
+        QVERIFY(!Harness::find(page, "organisationCard")->isVisible());
+        QCOMPARE(page->organisation(), std::nullopt);
+        QTest::qWait(50);
+        QVERIFY(!page->findChild<QDialog *>());
+
+        answer = ScriptedReply::json(200, homekit::linkReply(Json{{"name", "Acme"}}));
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(Harness::find(page, "organisationCard")->isVisible());
+        QVERIFY(!failed->isVisible());
+        QCOMPARE(Harness::find<QLabel>(page, "organisationName")->text(), QStringLiteral("Acme"));
+        QVERIFY(!Harness::find(page, "joinCard")->isVisible());
+    }
+
+    // A reply that reads but holds no usable organisation is the "no company yet" case.
+    void aReplyWithoutAnOrganisationMapOffersToCreateOne()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(200, Json::parse("{\"user\":[],\"organisation\":\"x\",\"invites\":5}")));
         HomePage *page = h.openDashboard();
         QVERIFY(page);
         QVERIFY(Harness::find(page, "joinCard")->isVisible());
-        if (prompt) {
-            QTRY_VERIFY(page->findChild<QDialog *>(QStringLiteral("organisationPrompt")));
-        } else {
-            QCOMPARE(page->organisation(), std::nullopt);
-            QVERIFY(!Harness::find(page, "organisationCard")->isVisible());
-            QTest::qWait(50);
-            QVERIFY(!page->findChild<QDialog *>());
-        }
+        QTRY_VERIFY(page->findChild<QDialog *>(QStringLiteral("organisationPrompt")));
+    }
+
+    // A refresh that fails over an organisation already shown keeps it and says why.
+    void aFailedRefreshKeepsTheOrganisationShown()
+    {
+        Harness h;
+        ScriptedReply answer = ScriptedReply::json(200, homekit::linkReply(Json{{"name", "Acme"}}));
+        h.host.handle(kLink, [&answer](const testkit::RecordedRequest &) { return answer; });
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        QTRY_VERIFY(Harness::find(page, "organisationCard")->isVisible());
+        answer = ScriptedReply::raw(500, "<html>down</html>");
+        Harness::find<QToolButton>(page, "refresh")->click();
+        QTRY_VERIFY(MessageBar::kindHistory().contains(MessageBar::Kind::Error));
+        QTRY_VERIFY(Harness::find(page, "organisationCard")->isVisible());
+        QVERIFY(!Harness::find(page, "accountLoadFailed")->isVisible());
+        QVERIFY(!Harness::find(page, "joinCard")->isVisible());
     }
 
     void refusedSessionEndsOnTheLoginPage()

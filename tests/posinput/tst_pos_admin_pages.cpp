@@ -9,6 +9,7 @@
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/DateTimePickers.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/admin/PosDashboardScreen.h"
@@ -328,6 +329,44 @@ private slots:
         QCOMPARE(json::str(*m_harness->api().requests(kReport).last().json, "end_date"), QStringLiteral("2024-03-31T23:59:59.999"));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("totalOrders"))->text(), QStringLiteral("0"));
         QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("averageOrder"))->isVisibleTo(screen));
+    }
+
+    // A refused or unreadable report is told with Retry, in place of the figures of the last
+    // report (which were for another range) and never as zero sales.
+    void aFailedReportIsToldWithRetry_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("500") << ScriptedReply::json(500, js("{'message':'Report service down'}")) << "Report service down";
+        QTest::newRow("html 500") << ScriptedReply::raw(500, "<h1>down</h1>") << "The reply is not JSON";
+        QTest::newRow("no figures") << ScriptedReply::json(200, js("{}")) << "The report's figures could not be read";
+    }
+    void aFailedReportIsToldWithRetry()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, told);
+        MessageBar::clearHistory();
+        auto *screen = openPage<PosReportsScreen>(QStringLiteral("/pos/reports"));
+        QVERIFY(screen);
+        auto *generate = screen->findChild<QPushButton *>(QStringLiteral("generateReport"));
+        QTest::mouseClick(generate, Qt::LeftButton);
+        m_harness->settle();
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("salesSummary"))->isVisibleTo(screen));
+
+        m_report = reply;
+        QTest::mouseClick(generate, Qt::LeftButton);
+        m_harness->settle();
+        auto *failed = screen->findChild<LoadFailedView *>(QStringLiteral("reportFailed"));
+        QVERIFY(failed->isVisibleTo(screen));
+        QVERIFY2(failed->errorText().contains(told), qPrintable(failed->errorText()));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("salesSummary"))->isVisibleTo(screen));
+        QVERIFY(MessageBar::kindHistory().contains(MessageBar::Kind::Error));
+
+        m_report = ScriptedReply::json(200, js("{'total_sales':99.5,'total_orders':1}"));
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        m_harness->settle();
+        QVERIFY(!failed->isVisibleTo(screen));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("totalSales"))->text(), QStringLiteral("R 99.50"));
     }
 
     void aSecondGeneratePressSendsNothing()

@@ -176,6 +176,8 @@ private slots:
                                  << QStringLiteral("Error loading session data: Exception: Database down");
         QTest::newRow("a list for the session") << ScriptedReply::json(200, js("{'session':[12,'Till 1']}"))
                                                 << QStringLiteral("Error loading session data: Exception: Unexpected reply from the server");
+        QTest::newRow("no session in the reply") << ScriptedReply::json(200, js("{'status':'ok'}"))
+                                                 << QStringLiteral("Error loading session data: The session's figures could not be read");
         QTest::newRow("figures that are no amounts")
             << ScriptedReply::json(200, js("{'session':{'id':12,'cashup_pos_status':'in_progress','total_cash':{'x':1}}}"))
             << QStringLiteral("The session's figures could not be read: the cash cannot be counted against them");

@@ -55,6 +55,10 @@ HomeController::Sections HomeController::sections() const
 {
     const bool empty = organisationIsEmpty();
     Sections s;
+    if (!m_loadError.isEmpty() && !m_organisation) {
+        s.loadFailed = true;
+        return s;
+    }
     s.organisationCard = m_organisation.has_value();
     s.join = empty;
     s.invitations = empty && !m_invites.empty();  // they sit inside the join card
@@ -83,7 +87,7 @@ QString HomeController::greetingName() const
 
 HomeController::Prompt HomeController::promptAfterRefresh() const
 {
-    if (m_sessionEnded)
+    if (m_sessionEnded || !m_loadError.isEmpty())
         return Prompt::None;
     if (organisationIsEmpty())
         return Prompt::CreateOrganisation;
@@ -202,8 +206,19 @@ QCoro::Task<void> HomeController::refresh()
     Preferences &prefs = Preferences::instance();
     if (!prefs.containsKey(QStringLiteral("email_confirmed")))
         prefs.setBool(QStringLiteral("email_confirmed"), false);
-    if (!reply || m_sessionEnded)
+    if (m_sessionEnded)
         co_return;
+    if (!reply) {
+        // A refusal of the session ends it instead (sessionGone); anything else is told.
+        const QString failure = standardOrg.failure();
+        if (failure.isEmpty())
+            co_return;
+        m_loadError = failure;
+        emit changed();
+        emit refreshFailed(failure);
+        co_return;
+    }
+    m_loadError.clear();
     applyUserData(*reply);
     setLoading(false);
     emit refreshed();

@@ -26,6 +26,10 @@ public:
         bool invitations = false;  // inside the join card: the pending invitations, else the picture
         bool emailReminder = false;
         bool shortcuts = false;    // the shortcuts and the assistant card
+        // The account could not be read and nothing was read before: its error and "Retry", in
+        // place of the organisation and the join card (which would invite the user of an existing
+        // company to create another).
+        bool loadFailed = false;
     };
     // What a refresh asks of the user once its answer is shown.
     enum class Prompt { None, CreateOrganisation, CompleteSetup };
@@ -41,6 +45,8 @@ public:
     const User &currentUser() const { return m_currentUser; }
     const std::optional<Json> &organisation() const { return m_organisation; }
     bool organisationIsEmpty() const;
+    // Why the last session refresh gave nothing; empty once it answered.
+    QString loadError() const { return m_loadError; }
     const Json &invites() const { return m_invites; }
     // True once after each refresh that may have changed the invitations.
     bool takeInvitesChanged();
@@ -84,6 +90,8 @@ signals:
     void sessionGone();
     // A refresh answer is shown; the page may now ask with promptAfterRefresh().
     void refreshed();
+    // A refresh failed: its reason, for the page to tell.
+    void refreshFailed(const QString &error);
 
 private:
     QCoro::Task<void> checkSession();
@@ -100,4 +108,5 @@ private:
     Translations m_translations;
     QString m_logoAddress;
     bool m_logoKnown = false;
+    QString m_loadError;
 };

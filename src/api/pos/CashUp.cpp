@@ -96,6 +96,10 @@ QCoro::Task<CashUpLoad> loadCashUp(qint64 sessionId)
     }
     try {
         load.session = co_await getSession(sessionId);
+        // A reply without the session is no figure to count the drawer against: the record the
+        // screen was opened with is the sessions list's, not what the host holds now.
+        if (!load.session)
+            load.sessionFailure = QStringLiteral("The session's figures could not be read");
     } catch (const std::exception &e) {
         load.sessionFailure = errorText(e);
         qDebug().noquote() << "Error loading session data:" << e.what();

@@ -26,7 +26,7 @@ Json sessionRecalculateBody(const Session &session, qint64 sessionId);
 // its part as the screen had it and the next still runs.
 struct CashUpLoad {
     bool manager = false;
-    std::optional<Json> session;  // nothing: keep the record the screen was opened with
+    std::optional<Json> session;  // nothing: the session could not be read (sessionFailure says why)
     // The session could not be read (failed, refused, no record): why. The drawer is then not
     // counted against the figures the screen was opened with.
     QString sessionFailure;

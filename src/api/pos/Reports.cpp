@@ -32,6 +32,15 @@ QCoro::Task<::pos::SalesReport> loadSalesReport(::pos::ReportRange range)
     rules.refused = QStringLiteral("Failed to generate report");
     rules.objectRequired = true;
     const Json reply = co_await post(salesReportBody(Session::current(), range), rules);
+    // A reply without its figures, or with one that does not read, is not a report of no sales:
+    // it is refused, never shown as 0. A figure the host leaves out alone counts as 0.
+    const Json &sales = json::at(reply, "total_sales");
+    const Json &orders = json::at(reply, "total_orders");
+    const bool salesRead = sales.is_null() || Money::read(sales);
+    const bool ordersRead = orders.is_null() || orders.is_number()
+                            || (orders.is_string() && json::parseWholeNumber(json::text(orders)));
+    if ((sales.is_null() && orders.is_null()) || !salesRead || !ordersRead)
+        throw ApiError(Failure::WrongShape, QStringLiteral("The report's figures could not be read"));
     co_return ::pos::SalesReport::fromJson(reply);
 }
 

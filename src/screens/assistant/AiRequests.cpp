@@ -5,6 +5,7 @@
 #include "core/StandardOrg.h"
 #include "screens/assistant/MessageBubble.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/partials/Theme.h"
 
 #include <QFrame>
@@ -26,10 +27,11 @@ using assistant::AssistantConversation;
 using assistant::ChatMessage;
 
 namespace {
-QCoro::Task<void> refreshSession(QPointer<QWidget> page)
+QCoro::Task<QString> refreshSession(QPointer<QWidget> page)
 {
     StandardOrg org(page.data());
     co_await org.loadUserData();
+    co_return org.failure();
 }
 
 QToolButton *headerButton(char32_t icon, const QString &tip, const char *name)
@@ -145,6 +147,15 @@ AiRequests::AiRequests(assistant::LaunchArguments launch, QWidget *parent) : QWi
     layout->setSpacing(0);
     layout->addWidget(_buildHeader());
     layout->addWidget(_buildConnectionStatus());
+    // The account read failed: the assistant works from what this machine holds (the greeting's
+    // name, the organisation), and says so.
+    m_accountNote = new OfflineNote(this);
+    m_accountNote->setObjectName(QStringLiteral("accountNote"));
+    connect(m_accountNote, &OfflineNote::retryRequested, this, [this] { QCoro::connect(m_conversation->refreshAccount(), this, [] {}); });
+    connect(m_conversation, &AssistantConversation::accountUnread, this,
+            [this](const QString &why) { m_accountNote->showText(QStringLiteral("The account could not be read: %1").arg(why)); });
+    connect(m_conversation, &AssistantConversation::accountRead, m_accountNote, &OfflineNote::clear);
+    layout->addWidget(m_accountNote);
     m_body = new QStackedWidget;
     m_body->addWidget(_buildScopeSelector());
     m_body->addWidget(_buildChatMessages());

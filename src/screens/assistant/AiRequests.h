@@ -14,6 +14,7 @@ class QVBoxLayout;
 class QFrame;
 class MessageBubble;
 class TopicGrid;
+class OfflineNote;
 
 class AiRequests : public QWidget {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     QLabel *m_statusIcon = nullptr;
     QLabel *m_statusText = nullptr;
     QStackedWidget *m_body = nullptr;
+    OfflineNote *m_accountNote = nullptr;
     TopicGrid *m_grid = nullptr;
     QScrollArea *m_messagesArea = nullptr;
     QVBoxLayout *m_messagesLayout = nullptr;

@@ -271,16 +271,33 @@ void AssistantConversation::selectScope(const QString &key)
     emit changed();
 }
 
+QCoro::Task<void> AssistantConversation::refreshAccount()
+{
+    if (!m_refresh)
+        co_return;
+    QPointer<AssistantConversation> self(this);
+    QString failure;
+    try {
+        failure = co_await m_refresh();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty()) {
+        emit accountRead();
+    } else {
+        qDebug().noquote() << "Session refresh failed:" << failure;
+        emit accountUnread(failure);
+    }
+}
+
 QCoro::Task<void> AssistantConversation::_initializeData()
 {
     QPointer<AssistantConversation> self(this);
     const int generation = ++m_generation;
     if (m_refresh) {
-        try {
-            co_await m_refresh();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Session refresh failed:" << errorText(e);
-        }
+        co_await refreshAccount();
         if (!self || generation != m_generation)
             co_return;
     }

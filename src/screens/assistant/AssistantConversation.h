@@ -65,7 +65,8 @@ class AssistantConversation : public QObject {
     Q_OBJECT
 public:
     // Brings the session up to date before connecting; may end the session (no record left).
-    using SessionRefresh = std::function<QCoro::Task<void>()>;
+    // Answers why the account could not be read, or nothing when it was (or the session ended).
+    using SessionRefresh = std::function<QCoro::Task<QString>()>;
 
     // The longest message taken from the socket; a longer one ends the connection.
     static constexpr qint64 maximumMessageBytes = 1024 * 1024;
@@ -121,12 +122,16 @@ public:
     void selectScope(const QString &key);
     // Empties the conversation and starts again with a new session id.
     void reset();
+    // Reads the account again (after accountUnread): accountUnread or accountRead tells how it went.
+    QCoro::Task<void> refreshAccount();
 
 signals:
     void changed();                          // flags, messages or scope
     void inputChanged(const QString &text);  // the conversation wrote the input field
     void errorShown(const QString &text);    // for the red message bar
     void scrollToEndRequested();
+    void accountUnread(const QString &why);  // the session refresh failed: the page says so
+    void accountRead();
 
 private:
     QCoro::Task<void> _closeConnection();

@@ -15,6 +15,7 @@
 #include "screens/home/OrganisationCard.h"
 #include "screens/home/ShortcutsCard.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -61,6 +62,12 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     connect(m_controller, &HomeController::sessionGone, this, [this] {
         if (Navigator *nav = Navigator::of(this))
             nav->replaceNamed(QStringLiteral("/login"));
+    });
+    connect(m_controller, &HomeController::refreshFailed, this, [this](const QString &error) {
+        // With nothing read yet the dashboard shows the error in place of the organisation;
+        // over an organisation already shown, the bar says the refresh failed.
+        if (!m_controller->sections().loadFailed)
+            MessageBar::showError(this, error);
     });
     connect(m_controller, &HomeController::refreshed, this, [this] {
         switch (m_controller->promptAfterRefresh()) {
@@ -261,6 +268,10 @@ void HomePage::buildDashboard()
     m_greeting = new GreetingBanner(translations);
     column->addWidget(m_greeting);
     column->addSpacing(18);  // 30 px below the banner with the column's own spacing
+    m_loadFailed = new LoadFailedView(content);
+    m_loadFailed->setObjectName(QStringLiteral("accountLoadFailed"));
+    connect(m_loadFailed, &LoadFailedView::retryRequested, this, [this] { m_controller->initialize(); });
+    column->addWidget(m_loadFailed);
     m_organisationCard = new OrganisationCard(translations);
     connect(m_organisationCard, &QPushButton::clicked, this, &HomePage::_openOrganisation);
     column->addWidget(m_organisationCard);
@@ -317,6 +328,9 @@ void HomePage::redraw()
     m_greeting->setFirstName(m_controller->greetingName());
 
     const HomeController::Sections sections = m_controller->sections();
+    m_loadFailed->setVisible(sections.loadFailed);
+    if (sections.loadFailed)
+        m_loadFailed->setError(m_controller->loadError());
     m_organisationCard->setVisible(sections.organisationCard);
     if (sections.organisationCard)
         m_organisationCard->setTitle(m_controller->organisationTitle());

@@ -19,6 +19,7 @@ class GreetingBanner;
 class HomeAppBar;
 class HomeAssistantCard;
 class JoinCard;
+class LoadFailedView;
 class OrganisationCard;
 class ShortcutsCard;
 
@@ -67,6 +68,7 @@ private:
     QWidget *m_dashboard = nullptr;
     HomeAppBar *m_appBar = nullptr;
     GreetingBanner *m_greeting = nullptr;
+    LoadFailedView *m_loadFailed = nullptr;
     OrganisationCard *m_organisationCard = nullptr;
     ResponsiveGrid *m_joinGrid = nullptr;
     JoinCard *m_joinCard = nullptr;

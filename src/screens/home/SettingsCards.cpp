@@ -6,6 +6,7 @@
 #include "screens/home/QuickActionEditor.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/OfflineNote.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QCheckBox>
@@ -69,6 +70,12 @@ void SettingsPage::_build()
     barRow->addWidget(title, 1);
     barRow->addWidget(m_applyAction);
     page->addWidget(bar);
+    // The settings below are this machine's; what comes from the account (the organisation for
+    // its rows) is missing while this strip says the account could not be read.
+    m_accountNote = new OfflineNote(this);
+    m_accountNote->setObjectName(QStringLiteral("accountNote"));
+    connect(m_accountNote, &OfflineNote::retryRequested, this, [this] { QCoro::connect(_loadData(), this, [] {}); });
+    page->addWidget(m_accountNote);
 
     m_body = new QStackedWidget(this);
     // Loading view.

@@ -1,4 +1,5 @@
 #include "screens/home/SettingsPage.h"
+#include "screens/partials/OfflineNote.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -164,8 +165,15 @@ QCoro::Task<void> SettingsPage::_loadData()
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error loading settings data:" << errorText(e);
     }
-    if (!self || !reply)
+    if (!self)
         co_return;
+    if (!reply) {
+        // A refused session ends it (and leaves this page); anything else is told, with Retry.
+        if (!org.failure().isEmpty())
+            m_accountNote->showText(QStringLiteral("The account could not be read: %1").arg(org.failure()));
+        co_return;
+    }
+    m_accountNote->clear();
     const Json &organisation = json::at(*reply, "organisation");
     if (organisation.is_object())
         _organisation = organisation;

@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class OfflineNote;
 class QToolButton;
 class QPushButton;
 class BottomMenuBar;
@@ -119,6 +120,7 @@ private:
 
     QToolButton *m_applyAction = nullptr;
     QStackedWidget *m_body = nullptr;
+    OfflineNote *m_accountNote = nullptr;
     QComboBox *m_languageBox = nullptr;
     QCheckBox *m_darkSwitch = nullptr;
     std::array<QCheckBox *, 7> m_switches{};

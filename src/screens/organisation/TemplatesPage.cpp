@@ -12,6 +12,8 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/CustomRichTextEditor.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -34,9 +36,19 @@ const QStringList kEditedTexts = {QStringLiteral("sales_notes"), QStringLiteral(
                                   QStringLiteral("invoice_notes"), QStringLiteral("email_template"),
                                   QStringLiteral("sms_template")};
 
-QCoro::Task<std::optional<Json>> refreshTemplatesSession(QPointer<QObject> origin)
+// The session refresh's reply, or why there is none (empty when the session itself was refused).
+struct TemplatesSession {
+    std::optional<Json> reply;
+    QString failure;
+};
+
+QCoro::Task<TemplatesSession> refreshTemplatesSession(QPointer<QObject> origin)
 {
-    co_return co_await StandardOrg(origin).loadUserData();
+    StandardOrg org(origin);
+    TemplatesSession loaded;
+    loaded.reply = co_await org.loadUserData();
+    loaded.failure = org.failure();
+    co_return loaded;
 }
 
 QCoro::Task<StepReply> saveTemplateSettings(Json body)
@@ -116,6 +128,13 @@ QWidget *TemplatesPage::_buildContent()
     QToolButton *save = organisationIconButton(Icons::FloppyDisk, QStringLiteral("Save"), QStringLiteral("saveTemplates"), content);
     connect(save, &QToolButton::clicked, this, &TemplatesPage::_submitTemplateSettings);
     layout->addWidget(organisationTitleBar(QStringLiteral("Document Templates"), this, {save}));
+    // An account that could not be read leaves nothing to edit: its error and Retry, never the
+    // default templates, which a save would write over the organisation's own.
+    _failed = failedView(QString(), content);
+    _failed->setObjectName(QStringLiteral("templatesLoadFailed"));
+    _failed->hide();
+    connect(_failed, &LoadFailedView::retryRequested, this, &TemplatesPage::_loadData);
+    layout->addWidget(_failed, 1);
 
     auto *scroll = new QScrollArea(content);
     scroll->setObjectName(QStringLiteral("templatesBody"));
@@ -132,6 +151,7 @@ QWidget *TemplatesPage::_buildContent()
     column->addStretch();
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
+    _body = scroll;
     layout->addWidget(new BottomMenuBar(4, content));
     return content;
 }
@@ -272,13 +292,24 @@ void TemplatesPage::_showFormats()
 
 void TemplatesPage::_loadData()
 {
-    _tasks->latest<std::optional<Json>>(
+    _tasks->latest<TemplatesSession>(
         Load, refreshTemplatesSession(this),
-        [this](std::optional<Json> reply) {
-            // Without a reply (the session ended or the refresh failed) the fields stay empty.
-            if (!reply)
+        [this](TemplatesSession loaded) {
+            // Without a reply: a refused session has ended (and leaves the page); a failed
+            // refresh is told with Retry in place of the fields.
+            if (!loaded.reply) {
+                if (!loaded.failure.isEmpty() && !_organisation) {
+                    _failed->setError(QStringLiteral("The templates could not be loaded: ") + loaded.failure);
+                    _failed->show();
+                    _body->hide();
+                } else if (!loaded.failure.isEmpty()) {
+                    MessageBar::showError(this, QStringLiteral("The templates could not be loaded: ") + loaded.failure);
+                }
                 return;
-            const Json &organisation = json::at(*reply, "organisation");
+            }
+            _failed->hide();
+            _body->show();
+            const Json &organisation = json::at(*loaded.reply, "organisation");
             _fill(organisation.is_object() ? organisation : Json::object());
             _fetchTemplates();
         },

@@ -11,6 +11,7 @@ class CustomRichTextEditor;
 class PageTasks;
 class QDialog;
 class QLabel;
+class LoadFailedView;
 class QStackedWidget;
 class QTextDocument;
 
@@ -74,6 +75,8 @@ private:
     QDialog *_templateDialog = nullptr;
 
     QStackedWidget *_states = nullptr;
+    QWidget *_body = nullptr;
+    LoadFailedView *_failed = nullptr;
     QLabel *_currencySubtitle = nullptr;
     QLabel *_dateSubtitle = nullptr;
 };

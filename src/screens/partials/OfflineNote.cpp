@@ -1,6 +1,7 @@
 #include "screens/partials/OfflineNote.h"
 
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 OfflineNote::OfflineNote(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("offlineNote"));
+    // The whole-page checks tell a page that says its load failed by this mark.
+    setProperty(loadstates::errorMark, true);
     setStyleSheet(QStringLiteral("QFrame#offlineNote { background: %1; }").arg(Theme::css(Theme::Role::WarningSurface)));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);

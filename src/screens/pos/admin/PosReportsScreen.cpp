@@ -5,6 +5,8 @@
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -82,6 +84,11 @@ PosReportsScreen::PosReportsScreen(QWidget *parent) : QWidget(parent)
     m_average = summaryRow(QStringLiteral("Average Order"), summaryLayout, summary, &m_averageRow);
     m_average->setObjectName(QStringLiteral("averageOrder"));
     column->addWidget(summary);
+    m_failed = failedView(QString(), body);
+    m_failed->setObjectName(QStringLiteral("reportFailed"));
+    m_failed->setVisible(false);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &PosReportsScreen::generate);
+    column->addWidget(m_failed);
     column->addStretch(1);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
@@ -145,11 +152,16 @@ void PosReportsScreen::generate()
         Generate, [&] { return api::pos::loadSalesReport(range); },
         [this](pos::SalesReport report) {
             m_report = std::move(report);
+            m_failed->setVisible(false);
             showReport();
         },
         [this](const std::exception &e) {
-            // A refusal leaves the last report as it is, without a word.
-            if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // The figures of another range, or none, must not stand for this one: the failure
+            // takes their place, with Retry.
+            m_report.reset();
+            showReport();
+            m_failed->setError(QStringLiteral("Error: ") + errorText(e));
+            m_failed->setVisible(true);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
         });
 }

@@ -9,6 +9,7 @@
 
 class PageTasks;
 class QLabel;
+class LoadFailedView;
 class QPushButton;
 
 class PosReportsScreen : public QWidget {
@@ -40,4 +41,5 @@ private:
     QLabel *m_totalOrders = nullptr;
     QWidget *m_averageRow = nullptr;
     QLabel *m_average = nullptr;
+    LoadFailedView *m_failed = nullptr;
 };
