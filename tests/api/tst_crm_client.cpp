@@ -34,10 +34,12 @@ private slots:
     void listSendsTrimmedSearchAndReadsRows()
     {
         m_host.reply(QStringLiteral("/crm/partners"),
-                     ScriptedReply::json(200, js("{'partners':[{'id':1,'partnername':'Acme'},{'id':'2'}]}")));
-        const auto rows = testkit::await(api::crm::listPartners(QStringLiteral("  acme "), QStringLiteral("supplier")));
-        QCOMPARE(rows.size(), size_t(2));
-        QCOMPARE(json::str(rows[0], "partnername"), QStringLiteral("Acme"));
+                     ScriptedReply::json(200, js("{'partners':[{'id':1,'partnername':'Acme'},['not','a','record'],{'id':'2'},null]}")));
+        const auto loaded = testkit::await(api::crm::listPartners(QStringLiteral("  acme "), QStringLiteral("supplier")));
+        QCOMPARE(loaded.rows.size(), size_t(2));
+        QCOMPARE(json::str(loaded.rows[0], "partnername"), QStringLiteral("Acme"));
+        // Entries that are no record are counted for the page to name, never dropped silently.
+        QCOMPARE(loaded.unreadable, 2);
         const auto sent = m_host.requests(QStringLiteral("/crm/partners")).first();
         QCOMPARE(sent.body, qb("{'org_id':'9','search_key':'acme','filter':'supplier','userid':'u1'}"));
         QCOMPARE(sent.header("Authorization"), qb("Bearer tok-7"));

@@ -41,7 +41,12 @@ class StockCountClientTest : public QObject {
 
     void stockLevels()
     {
+        // An entry that is no record refuses the list, naming how many: never rows silently lost.
         answer(ops, ScriptedReply::json(200, js("{'data':[{'product_id':1},5],'summary':{'total_items':1}}")));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels(QStringLiteral("7"), QString())),
+                 QStringLiteral("Exception: 1 of the list's entries could not be read"));
+        m_host.reset();
+        answer(ops, ScriptedReply::json(200, js("{'data':[{'product_id':1}],'summary':{'total_items':1}}")));
         const auto levels = testkit::await(inv::loadStockLevels(QStringLiteral("7"), QString()));
         QCOMPARE(m_host.requests().first().body,
                  qb("{'org_id':'9','stock_management':true,'warehouse_id':'7','location_id':'','bin_id':''}"));
@@ -77,7 +82,10 @@ class StockCountClientTest : public QObject {
 
     void moveHistory()
     {
-        answer(ops, ScriptedReply::json(200, js("{'data':[{'id':1},'x'],'summary':{'pending':2}}")));
+        answer(ops, ScriptedReply::json(200, js("{'data':[{'id':1},'x',[2]],'summary':{'pending':2}}")));
+        QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: 2 of the list's entries could not be read"));
+        m_host.reset();
+        answer(ops, ScriptedReply::json(200, js("{'data':[{'id':1}],'summary':{'pending':2}}")));
         const auto history = testkit::await(inv::loadStockMoves());
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','get_moves':true}"));
         QCOMPARE(history->moves.size(), 1);
@@ -96,6 +104,9 @@ class StockCountClientTest : public QObject {
     void countProducts()
     {
         answer(products, ScriptedReply::json(200, js("{'products':[{'id':1,'orgid':9},null]}")));
+        QCOMPARE(testkit::failureText(inv::loadCountProducts()), QStringLiteral("Exception: 1 of the list's entries could not be read"));
+        m_host.reset();
+        answer(products, ScriptedReply::json(200, js("{'products':[{'id':1,'orgid':9}]}")));
         const QList<Json> list = testkit::await(inv::loadCountProducts());
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9'}"));
         QCOMPARE(list.size(), 1);

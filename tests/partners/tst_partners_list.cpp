@@ -6,6 +6,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/crm/PartnersPage.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QDialog>
@@ -105,6 +106,41 @@ private slots:
         p->_loadPartners();
         QTRY_VERIFY(!p->isLoading());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading partners: Exception: Failed to load partners"));
+        QCOMPARE(MessageBar::kindHistory().last(), MessageBar::Kind::Error);
+    }
+
+    // A first load that fails, or brings nothing but entries that are no record, shows the error
+    // with Retry, never "No partners found"; good rows beside bad ones are shown, the bad ones
+    // counted on the error bar.
+    void aFailedFirstLoadIsToldAndRowsThatAreNoRecordAreNamed()
+    {
+        h().api().reset();
+        ScriptedReply answer = ScriptedReply::json(200, js("{'partners':[['a'],5,null]}"));
+        h().api().handle(QStringLiteral("/crm/partners"), [&answer](const testkit::RecordedRequest &) { return answer; });
+        PartnersPage *p = openList();
+        QVERIFY(p);
+        auto *failed = p->findChild<LoadFailedView *>();
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("3 partner(s) could not be read"));
+        QVERIFY(!p->findChild<QWidget *>(QStringLiteral("emptyPanel"))->isVisible());
+
+        Json mixed = js(kRows);
+        mixed["partners"].push_back(Json::array({"not", "a", "record"}));
+        answer = ScriptedReply::json(200, mixed);
+        MessageBar::clearHistory();
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!p->isLoading());
+        QCOMPARE(p->partners().size(), size_t(3));
+        QVERIFY(p->view()->isVisible());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("1 partner(s) could not be read"));
+        QCOMPARE(MessageBar::kindHistory().last(), MessageBar::Kind::Error);
+
+        // A later failure keeps the rows shown.
+        answer = ScriptedReply::dropped();
+        p->_loadPartners();
+        QTRY_VERIFY(!p->isLoading());
+        QVERIFY(p->view()->isVisible());
+        QCOMPARE(p->partners().size(), size_t(3));
     }
 
     // A card reads as it shows (name, kind, contacts, total), and a partner's picture is fetched

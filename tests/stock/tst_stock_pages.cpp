@@ -8,6 +8,7 @@
 #include "screens/inventory/ProductGrid.h"
 #include "screens/inventory/ProductSelectionPage.h"
 #include "screens/inventory/ProductsPage.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/inventory/StockTransferPage.h"
 #include "screens/partials/MessageBar.h"
@@ -134,6 +135,34 @@ private slots:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("No matching products"));
         page->setStockFilter(QStringLiteral("all"));
         QVERIFY(page->grid()->isVisible());
+    }
+
+    // A list that failed, or held nothing but entries that are no product, shows the error with
+    // Retry, never "No products yet"; good products beside bad entries show, the bad ones named.
+    void aFailedListIsToldAndEntriesThatAreNoProductAreNamed()
+    {
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[['x'],7]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        auto *failed = page->findChild<LoadFailedView *>();
+        QVERIFY(failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("Error loading products: 2 product(s) could not be read"));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("emptyPanel"))->isVisible());
+        QCOMPARE(MessageBar::kindHistory().last(), MessageBar::Kind::Error);
+
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[{'id':1,'productname':'Lamp'},null]}")));
+        MessageBar::clearHistory();
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && page->grid()->isVisible(), 20000);
+        QCOMPARE(page->model()->rowCount(), 1);
+        QVERIFY(MessageBar::history().contains(QStringLiteral("1 product(s) could not be read")));
+
+        serve(m_harness->api(), kProducts, ScriptedReply::raw(500, "<html>down</html>"));
+        page->findChild<QToolButton *>(QStringLiteral("refreshButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::lastText().startsWith(QStringLiteral("Error loading products")), 20000);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->grid()->isVisible());  // the products shown stay
     }
 
     void gridColumnsFollowTheWindow()

@@ -140,12 +140,14 @@ Json deleteBody(const Json &id)
     return body;
 }
 
-QCoro::Task<std::vector<Json>> listPartners(QString searchText, QString filter)
+QCoro::Task<RecordRows> listPartners(QString searchText, QString filter)
 {
     const QString userId = co_await userIdOrUsername();
     const HttpReply raw = co_await postRaw(kPartners, listBody(Session::current(), userId, searchText, filter), Repeatable);
-    const Json reply = readFixedRefusal(raw, "Failed to load partners", true);
-    co_return objectRows(reply, "partners", false);
+    Json reply = readFixedRefusal(raw, "Failed to load partners", true);
+    if (!reply.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    co_return takeRecordRows(reply, "partners", true);
 }
 
 QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)

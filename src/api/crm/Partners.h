@@ -7,6 +7,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 
 namespace api::crm {
 
@@ -25,10 +26,11 @@ Json paymentTermsBody(const QString &username);
 Json saveBody(bool isNew, Json partner);
 Json deleteBody(const Json &id);
 
-// "/crm/partners": the partner row maps, in reply order. The search text is sent trimmed;
-// filter is "all", "customer" or "supplier". A refusal fails with "Failed to load partners";
-// a reply without a "partners" list fails as WrongShape.
-QCoro::Task<std::vector<Json>> listPartners(QString searchText, QString filter);
+// "/crm/partners": the partner row maps, in reply order, and how many entries were no record
+// (the page names them). The search text is sent trimmed; filter is "all", "customer" or
+// "supplier". A refusal fails with "Failed to load partners"; a reply without a "partners" list
+// fails as WrongShape.
+QCoro::Task<RecordRows> listPartners(QString searchText, QString filter);
 // One partner record by id: the first of "partners", nothing when the reply has none.
 QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id);
 // The business partners an individual may belong to (only the object rows).

@@ -49,16 +49,19 @@ Json pickerBody(const Session &session, const QString &search)
     return body;
 }
 
-QList<Product> productsOf(const Json &reply)
+QList<Product> productsOf(const Json &reply, int *unreadable)
 {
     const Json &products = json::at(reply, "products");
     if (!products.is_array())
         throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
     QList<Product> result;
     result.reserve(qsizetype(products.size()));
-    for (const Json &product : products)
+    for (const Json &product : products) {
         if (product.is_object())
             result << ::inventory::productFromServer(product);
+        else if (unreadable)
+            ++*unreadable;
+    }
     return result;
 }
 
@@ -78,7 +81,7 @@ QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
         answer.refusal = json::qstr(message.get<std::string>());
         co_return answer;
     }
-    answer.products = productsOf(*body);
+    answer.products = productsOf(*body, &answer.unreadable);
     co_return answer;
 }
 

@@ -37,14 +37,15 @@ Json pickerBody(const Session &session, const QString &search);
 struct ProductListAnswer {
     QList<Product> products;
     std::optional<QString> refusal;
+    int unreadable = 0;  // entries of the list that are no record: the page names them
 };
 QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters);
 
 // The picker's products; any status but 200 fails with "Failed to load products".
 QCoro::Task<QList<Product>> searchProducts(QString search);
 
-// The products of a 200 reply body, read leniently; entries that are not objects are skipped.
-// Throws ApiError (WrongShape) when "products" is not a list.
-QList<Product> productsOf(const Json &reply);
+// The products of a 200 reply body, read leniently; entries that are not objects are skipped and
+// counted in `unreadable` when given. Throws ApiError (WrongShape) when "products" is not a list.
+QList<Product> productsOf(const Json &reply, int *unreadable = nullptr);
 
 } // namespace api::inventory

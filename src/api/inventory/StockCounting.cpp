@@ -1,6 +1,8 @@
 #include "api/inventory/StockCounting.h"
 #include "api/inventory/ProductList.h"
 
+#include <algorithm>
+
 namespace api::inventory {
 
 namespace {
@@ -26,6 +28,18 @@ Json listMember(const Json &reply, const char *key)
     if (!value.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     return value;
+}
+
+// The records of a list: an entry that is no record refuses the whole list, naming how many, so
+// that nothing is counted or shown against a list with holes in it.
+template <typename Out>
+void takeRecords(const Json &list, Out &into)
+{
+    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &entry) { return !entry.is_object(); });
+    if (unreadable > 0)
+        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
+    for (const Json &entry : list)
+        into.push_back(entry);
 }
 
 Json objectMember(const Json &reply, const char *key)
@@ -76,9 +90,7 @@ QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId
     if (!data.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     StockLevels levels;
-    for (const Json &row : data)
-        if (row.is_object())
-            levels.rows.push_back(row);
+    takeRecords(data, levels.rows);
     levels.summary = objectMember(body, "summary");
     co_return levels;
 }
@@ -95,9 +107,7 @@ QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
     const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
     const Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
     MoveHistory history;
-    for (const Json &move : listMember(body, "data"))
-        if (move.is_object())
-            history.moves << move;
+    takeRecords(listMember(body, "data"), history.moves);
     history.summary = objectMember(body, "summary");
     co_return history;
 }
@@ -109,9 +119,7 @@ QCoro::Task<QList<Json>> loadCountProducts()
     const HttpReply reply = co_await send(kCountingProductsPath, countProductsBody(Session::current()));
     QList<Json> products;
     const Json body = acceptedObject(reply, QStringLiteral("The products could not be loaded"));
-    for (const Json &product : listMember(body, "products"))
-        if (product.is_object())
-            products << product;
+    takeRecords(listMember(body, "products"), products);
     co_return products;
 }
 

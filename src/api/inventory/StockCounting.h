@@ -21,7 +21,8 @@ struct StockLevels {
     Json summary = Json::object();   // "summary", empty when absent
 };
 // A refusal fails with the reply's "message" (else "Failed to load stock"), as a reply that is
-// not JSON or whose "data" is not a list does.
+// not JSON or whose "data" is not a list does, or a list with entries that are no record (as for
+// the moves and the products below).
 QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId);
 
 // {"org_id", "get_moves": true}.

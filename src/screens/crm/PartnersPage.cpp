@@ -13,6 +13,7 @@
 #include "screens/home/BottomMenuBar.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -103,12 +104,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_searchRow->hide();
     layout->addWidget(m_searchRow);
 
-    m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new LoadingIndicator(Theme::color(Theme::Role::Primary), 50, loading), 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-    auto *empty = new QWidget(m_body);
+    auto *empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("emptyPanel"));
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
@@ -120,8 +116,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
-    m_body->addWidget(empty);
-    m_view = new QListView(m_body);
+    m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("partnerRows"));
     m_view->setAccessibleName(QStringLiteral("Partners"));
     m_view->setModel(m_model);
@@ -149,7 +144,9 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); });
-    m_body->addWidget(m_view);
+    // A failed load never shows as "No partners found", which would invite adding again.
+    m_body = new LoadStates(m_view, empty, this);
+    connect(m_body, &LoadStates::retryRequested, this, &PartnersPage::_loadPartners);
     layout->addWidget(m_body, 1);
 
     m_menu = new BottomMenuBar(_currentIndex, this);
@@ -180,18 +177,32 @@ void PartnersPage::setLoading(bool loading)
 void PartnersPage::_loadPartners()
 {
     setLoading(true);
-    m_tasks->latest<std::vector<Json>>(
+    m_tasks->latest<api::RecordRows>(
         Load, api::crm::listPartners(m_search->text(), _filter),
-        [this](std::vector<Json> rows) {
-            _partners = std::move(rows);
+        [this](api::RecordRows loaded) {
+            const QString unreadable =
+                loaded.unreadable > 0 ? QStringLiteral("%1 partner(s) could not be read").arg(loaded.unreadable) : QString();
+            // Nothing but entries that are no record: the load failed, as an unreadable reply does.
+            if (loaded.rows.empty() && loaded.unreadable > 0) {
+                showLoadFailure(unreadable);
+                return;
+            }
+            _loadError.clear();
+            _partners = std::move(loaded.rows);
             m_model->setRows(_partners);
             setLoading(false);
+            if (!unreadable.isEmpty())
+                MessageBar::showError(this, unreadable);
         },
-        [this](const std::exception &e) {
-            // The rows shown before stay.
-            MessageBar::show(this, QStringLiteral("Error loading partners: ") + errorText(e));
-            setLoading(false);
-        });
+        [this](const std::exception &e) { showLoadFailure(QStringLiteral("Error loading partners: ") + errorText(e)); });
+}
+
+void PartnersPage::showLoadFailure(const QString &text)
+{
+    // The rows shown before stay, and the bar says why they were not refreshed.
+    MessageBar::showError(this, text);
+    _loadError = text;
+    setLoading(false);
 }
 
 void PartnersPage::setFilter(const QString &filter)
@@ -231,14 +242,14 @@ void PartnersPage::render()
     m_viewToggle->setIcon(Icons::icon(_isListView ? 0xF00A : Icons::List));  // grid or list
     m_viewToggle->setToolTip(_isListView ? QStringLiteral("Grid view") : QStringLiteral("List view"));
     if (_isLoading) {
-        m_body->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
-    if (_partners.empty()) {
-        m_body->setCurrentIndex(1);
+    if (!_loadError.isEmpty() && m_body->showFailed(_loadError))
         return;
-    }
-    m_body->setCurrentIndex(2);
+    m_body->showRecords(!_partners.empty());
+    if (_partners.empty())
+        return;
     const bool tiles = showsTiles();
     m_delegate->setTiles(tiles);
     if (tiles) {

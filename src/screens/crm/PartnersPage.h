@@ -7,6 +7,7 @@
 #include "core/Json.h"
 
 class BottomMenuBar;
+class LoadStates;
 class PageTasks;
 class PartnerRowDelegate;
 class QLineEdit;
@@ -47,9 +48,10 @@ protected:
 private:
     void render();
     void setLoading(bool loading);
+    void showLoadFailure(const QString &text);
     void openLink(const QUrl &url);
 
-    PageTasks *m_tasks;
+    PageTasks *m_tasks = nullptr;
     bool _isLoading = true;
     std::vector<Json> _partners;
     QString _filter = QStringLiteral("all");
@@ -58,12 +60,13 @@ private:
     int _currentIndex = 3;
     int m_deletes = 0;
 
-    QToolButton *m_viewToggle, *m_searchToggle, *m_add;
-    QWidget *m_searchRow;
-    QLineEdit *m_search;
-    QStackedWidget *m_body;  // 0: loading, 1: empty, 2: rows
-    QListView *m_view;
-    RecordTableModel *m_model;
-    PartnerRowDelegate *m_delegate;
-    BottomMenuBar *m_menu;
+    QToolButton *m_viewToggle = nullptr, *m_searchToggle = nullptr, *m_add = nullptr;
+    QWidget *m_searchRow = nullptr;
+    QLineEdit *m_search = nullptr;
+    LoadStates *m_body = nullptr;
+    QString _loadError;  // why the last load failed, until one answers
+    QListView *m_view = nullptr;
+    RecordTableModel *m_model = nullptr;
+    PartnerRowDelegate *m_delegate = nullptr;
+    BottomMenuBar *m_menu = nullptr;
 };

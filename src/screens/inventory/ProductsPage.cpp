@@ -9,6 +9,8 @@
 #include "screens/inventory/ProductGrid.h"
 #include "screens/inventory/ProductSearchPage.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PictureCache.h"
@@ -117,6 +119,10 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { openEditor(&m_model->productAt(i.row())); });
     connect(m_pictures, &PictureCache::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     states->addWidget(m_grid);
+    // A failed load with no products shown never reads as "No products yet".
+    m_failed = failedView(QString(), states);
+    connect(m_failed, &LoadFailedView::retryRequested, this, [this] { _initializeData(); });
+    states->addWidget(m_failed);
     contentLayout->addWidget(states, 1);
     m_body->addWidget(content);
     layout->addWidget(m_body, 1);
@@ -279,6 +285,12 @@ void ProductsPage::showProducts()
     const bool filteredAway = !_products.isEmpty() && m_model->rowCount() == 0;
     m_emptyTitle->setText(filteredAway ? tr("No matching products") : tr("No products yet"));
     m_emptyHint->setText(filteredAway ? tr("No product passes this filter") : tr("Add your first product to get started"));
+    m_emptyTitle->parentWidget()->setProperty(loadstates::emptyMark, !filteredAway);
+    if (_products.isEmpty() && !_loadError.isEmpty()) {
+        m_failed->setError(_loadError);
+        states->setCurrentWidget(m_failed);
+        return;
+    }
     states->setCurrentIndex(_products.isEmpty() || filteredAway ? 0 : 1);
     layoutGrid();
 }
@@ -375,7 +387,7 @@ QCoro::Task<void> ProductsPage::_initializeData()
     if (!self)
         co_return;
     if (!failure.isEmpty())
-        MessageBar::show(this, tr("Error initializing: ") + failure);
+        MessageBar::showError(this, tr("Error initializing: ") + failure);
     setLoading(false);
 }
 
@@ -395,9 +407,13 @@ QCoro::Task<void> ProductsPage::_loadProducts()
     // A newer load has taken over: its answer decides what shows.
     if (!self || generation != m_loadGeneration)
         co_return;
+    if (answer && !answer->refusal && answer->products.isEmpty() && answer->unreadable > 0)
+        failure = tr("%1 product(s) could not be read").arg(answer->unreadable);
     if (!failure.isEmpty()) {
         qDebug().noquote() << "Error loading products:" << failure;
-        MessageBar::show(this, tr("Error loading products: ") + failure);
+        // The products shown before stay; with none, the failure takes their place.
+        _loadError = tr("Error loading products: ") + failure;
+        MessageBar::showError(this, _loadError);
         setLoading(false);
         co_return;
     }
@@ -409,9 +425,12 @@ QCoro::Task<void> ProductsPage::_loadProducts()
             navigator->replaceNamed(QStringLiteral("/users"));
         co_return;
     }
+    _loadError.clear();
     _products = std::move(answer->products);
     m_model->setProducts(_products, _categories);
     setLoading(false);
+    if (answer->unreadable > 0)
+        MessageBar::showError(this, tr("%1 product(s) could not be read").arg(answer->unreadable));
 }
 
 QCoro::Task<void> ProductsPage::_loadOrganisations()

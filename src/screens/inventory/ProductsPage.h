@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "models/Product.h"
 
+class LoadFailedView;
 class BottomMenuBar;
 class PictureCache;
 class ProductCardDelegate;
@@ -77,6 +78,8 @@ private:
     QStackedWidget *m_body = nullptr;  // 0: loading, 1: empty, 2: grid
     QListView *m_grid = nullptr;
     QLabel *m_emptyTitle = nullptr;
+    LoadFailedView *m_failed = nullptr;
+    QString _loadError;  // why the last load failed, until one answers
     QLabel *m_emptyHint = nullptr;
     ProductGridModel *m_model = nullptr;
     ProductCardDelegate *m_delegate = nullptr;
