@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "screens/partials/AccessibleGuards.h"
 #include "app/AppRoot.h"
 #include "app/LifecycleHook.h"
 #include "app/Navigator.h"
@@ -24,6 +25,7 @@ int runApplication(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvel Accounting"));
     QApplication::setDesktopFileName(QStringLiteral("tarvel-accounting"));
     QPixmapCache::setCacheLimit(104857600 / 1024);  // 100 MiB of decoded images (the limit is in KiB)
+    installAccessibleGuards();
 
     const QString refused = AppConfig::validate();
     if (!refused.isEmpty()) {

@@ -116,6 +116,28 @@ private slots:
         QVERIFY(harness.settle());
     }
 
+    // Scroll bars that come and go while the reader walks: the point-of-sale dashboard (a page of
+    // scroll areas) resized back and forth across the size at which its scroll bars appear, so the
+    // reader asks for children that have just gone.
+    void scrollBarsThatComeAndGoCanBeRead()
+    {
+        testkit::PageHarness harness(pages::options(QSize(1200, 800)));
+        QVERIFY(harness.started());
+        QString error;
+        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
+        QString why;
+        QVERIFY2(pages::open(harness, {QStringLiteral("/pos/dashboard"), QVariant()}, why), qPrintable(why));
+        QVERIFY(harness.settle());
+        const QList<QSize> sizes{{1200, 900}, {400, 300}, {1200, 260}, {400, 900}, {800, 420}};
+        for (int round = 0; round < 6; ++round) {
+            for (const QSize &size : sizes) {
+                harness.resize(size);
+                QVERIFY2(runUntil([&] { return m_reader.state() == QProcess::NotRunning; }, 40) == false, "the reader stopped");
+            }
+            QVERIFY2(aWalkEnded(), "the reader stopped");
+        }
+    }
+
     // One window through every page in turn, each over the ones before it (which stay in the tree,
     // hidden, and go on answering their loads), then back down to the first: a road such as a
     // cashier's from the dashboard to the till and back.

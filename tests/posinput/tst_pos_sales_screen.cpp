@@ -25,6 +25,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QAccessible>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -131,6 +132,32 @@ private slots:
         QCOMPARE(screen->data().products.size(), 3);
         QCOMPARE(screen->data().users.size(), 1);
         QVERIFY(screen->findChild<PosSalespersonSelector *>()->isVisible());
+    }
+
+    // A screen reader presses a tile and the product is sold, as a click does; a row past the end
+    // is answered with nothing.
+    void aScreenReaderPressesATileToSellIt()
+    {
+        PosSalesScreen *screen = open();
+        QTRY_VERIFY(!screen->isLoading());
+        auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+        QAccessibleInterface *tiles = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(tiles);
+        QCOMPARE(tiles->childCount(), 3);
+        QVERIFY(!tiles->child(3) && !tiles->child(tiles->childCount() + 3));
+        // Shade, out of stock: refused and told, as a click is.
+        QAccessibleInterface *shade = tiles->child(1);
+        QVERIFY(shade && shade->actionInterface());
+        QCOMPARE(shade->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        shade->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Shade is out of stock"));
+        QCOMPARE(screen->tabs().cart().count(), 0);
+        // Bulb: sold.
+        QAccessibleInterface *bulb = tiles->child(2);
+        QVERIFY2(bulb->text(QAccessible::Name).startsWith(QStringLiteral("Bulb")), qPrintable(bulb->text(QAccessible::Name)));
+        bulb->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(screen->tabs().cart().count(), 1);
+        QCOMPARE(screen->tabs().cart().lines().front().productName, QStringLiteral("Bulb"));
     }
 
     // A scanner typing into the search field: each code adds its product and empties the field,

@@ -23,6 +23,7 @@
 #include "services/NativePrinterService.h"
 #include "services/ReceiptPrinter.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -198,6 +199,21 @@ private slots:
         // Tapping a row selects it.
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
         QCOMPARE(json::str(screen->selectedEntry(), "id"), json::str(screen->printers()[1], "id"));
+
+        // A screen reader presses a row to select it, and reaches the row's buttons by name.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(rows);
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 2);
+        QVERIFY(!list->child(2) && !list->child(-1));
+        QAccessibleInterface *first = list->child(0);
+        QVERIFY(first && first->actionInterface());
+        QCOMPARE(first->actionInterface()->actionNames(),
+                 QStringList({QAccessibleActionInterface::pressAction(), QStringLiteral("Test Print")}));
+        first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(json::str(screen->selectedEntry(), "id"), QStringLiteral("receipts"));
+        m_channel->printAnswer = true;
+        first->actionInterface()->doAction(QStringLiteral("Test Print"));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == "Test print sent to Front counter"; }, 5000));
 
         m_channel->scanAnswer = Json::array();
         visibleButton(screen, "Scan")->click();

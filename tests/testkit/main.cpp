@@ -1,6 +1,9 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/TestEnvironment.h"
 #include "core/Http.h"
+#ifndef TARVEL_WIDGET_FREE_TESTS
+#include "screens/partials/AccessibleGuards.h"
+#endif
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +26,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 #else
     QApplication app(argc, argv);
+    installAccessibleGuards();
 #endif
     testkit::prepareEnvironment();
     QStringList args = app.arguments();

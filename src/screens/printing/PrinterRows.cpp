@@ -1,4 +1,5 @@
 #include "screens/printing/PrinterRows.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
@@ -52,6 +53,17 @@ PrinterRows::PrinterRows(Look look, QWidget *parent) : QListView(parent), m_look
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { clickedAt(index, m_releasedAt); });
+    // A screen reader's press selects the row, as a click does; the row's buttons are its further actions.
+    RowActions actions;
+    actions.press = [this](const QModelIndex &index) { emit selectRequested(printerAt(index.row())); };
+    actions.names = [this](const QModelIndex &index) {
+        QStringList names;
+        for (const PrinterRowAction &action : lookAt(index.row()).actions)
+            names << action.name;
+        return names;
+    };
+    actions.act = [this](const QModelIndex &index, const QString &name) { emit actionRequested(name, printerAt(index.row())); };
+    pressableRows(this, std::move(actions));
     fitHeight();
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include "screens/partials/list/AccessibleRows.h"
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -111,6 +112,8 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
     connect(pictures, &PictureCache::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex &index) { pressTile(index.row()); });
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &index) { pressTile(index.row()); });
+    // A screen reader's press on a tile sells it, as a click does.
+    pressableRows(m_grid, {.press = [this](const QModelIndex &index) { pressTile(index.row()); }});
     m_states->addWidget(m_grid);
     layout->addWidget(m_states, 1);
     connect(m_search, &pos::ProductSearch::resultsChanged, this, &PosProductPanel::showResults);
