@@ -1,10 +1,11 @@
 // Pictures of pages for looking at them: each page of a list, light and dark, 400 and 1200 px wide,
 // in a real window of a signed-in session whose requests go to a running fake host.
 //   tarvel-page-shots --api http://127.0.0.1:8765 --out shots [--pages pages.json] [name...]
-// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click"}; names
+// The list is a JSON array of {"name", "route", "argument", "tab", "preferences", "click", "show"}; names
 // given on the command line pick some of them. "tab" names the tab of the page's tab bar to show;
 // "preferences" are stored (texts as text, flags as flags) before the page opens; "click" names a
-// button of the page to press first (a sheet or dialog it opens is in the picture). The route
+// button of the page to press first (a sheet or dialog it opens is in the picture); "show" names a
+// text of the page to scroll into view. The route
 // "new-organisation" stands for the organisation wizard, which the dashboard makes directly (the
 // argument, when given, is the organisation it completes); the names of testkit/UnroutedScreens.h
 // stand for screens without a route.
@@ -26,6 +27,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTextStream>
@@ -38,7 +42,23 @@ struct Shot {
     QString tab;
     Json preferences;
     QString click;
+    QString show;  // a text of the page to scroll into view
 };
+
+// Scrolls the scroll area that holds the label with this text until the label is in view.
+bool scrollToText(QWidget *page, const QString &text)
+{
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->text() != text || !label->isVisible())
+            continue;
+        for (QWidget *up = label->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget() && area->widget()->isAncestorOf(label)) {
+                area->verticalScrollBar()->setValue(label->mapTo(area->widget(), QPoint(0, 0)).y() - 8);
+                return true;
+            }
+    }
+    return false;
+}
 
 void storePreferences(const Json &preferences)
 {
@@ -139,6 +159,10 @@ bool take(const Shot &shot, const QString &api, bool dark, int width, const QStr
         button->click();
         waitUntilLoaded(harness, 15000);
     }
+    if (!shot.show.isEmpty() && !scrollToText(harness.currentPage(), shot.show)) {
+        err << shot.name << ": no text " << shot.show << Qt::endl;
+        return false;
+    }
     QTest::qWait(300);  // last layout and image decoding
     const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(shot.name, dark ? "dark" : "light").arg(width));
     // A dialog the click opened is a window of its own: its picture is the one wanted.
@@ -184,7 +208,8 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Json &entry : *pages) {
         const Shot shot{json::str(entry, "name"), json::str(entry, "route"), json::at(entry, "argument"),
-                        json::str(entry, "tab"), json::at(entry, "preferences"), json::str(entry, "click")};
+                        json::str(entry, "tab"), json::at(entry, "preferences"), json::str(entry, "click"),
+                        json::str(entry, "show")};
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         for (bool dark : {false, true})

@@ -10,6 +10,8 @@
 #include "screens/assistant/AiRequests.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/reports/AnalyticsCards.h"
+#include "screens/reports/AnalyticsCharts.h"
+#include "screens/partials/Theme.h"
 #include "screens/reports/BusinessAnalyticsPage.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <QToolButton>
 
 using testkit::js;
@@ -293,6 +296,66 @@ private slots:
             values << value->text();
         QCOMPARE(values, QStringList({"1,234.50", "1,000.00", "-0.01", "12.3%"}));
         QCOMPARE(page->cards().size(), 3);
+    }
+
+    // The sales distribution pie as the Sales tab draws it, narrow and wide: the hole keeps its
+    // share of the pie (a ring, never a thin band), and every label reads: inside only on a dark
+    // slice it fits in whole, otherwise beside the pie, over neither the pie nor another label,
+    // and within the chart.
+    void theSalesPieKeepsEveryLabelReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("400 px") << 400;
+        QTest::newRow("1200 px") << 1200;
+    }
+    void theSalesPieKeepsEveryLabelReadable()
+    {
+        QFETCH(int, width);
+        Json reply = salesReply(1000);
+        reply["partner_data"] = js("[{'partner': 'Northwind Traders', 'total': 620}, {'partner': 'Contoso Ltd', 'total': 203},"
+                                   " {'partner': 'Fabrikam', 'total': 90}, {'partner': 'Tailspin Toys', 'total': 52},"
+                                   " {'partner': 'Wide World Importers', 'total': 35}]");
+        m_replies.insert(QStringLiteral("/reports/analytics/sales"), ScriptedReply::json(200, reply));
+        m_harness->resize(QSize(width, 900));
+        BusinessAnalyticsPage *page = open();
+        QVERIFY(page);
+        ChartCard *distribution = card(page, QStringLiteral("Sales Distribution"));
+        QVERIFY(distribution);
+        auto *view = distribution->findChild<QChartView *>();
+        QVERIFY(view);
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        auto *pie = qobject_cast<QPieSeries *>(view->chart()->series().first());
+        QVERIFY(pie);
+        QCOMPARE(pie->holeSize() / pie->pieSize(), 50.0 / 80.0);
+        view->grab();
+        const analyticsCharts::PieGeometry ring = analyticsCharts::pieGeometry(view);
+        const std::vector<analyticsCharts::PieLabelBox> labels = analyticsCharts::pieLabelBoxes(view);
+        QCOMPARE(labels.size(), size_t(5));
+        const QRectF shownArea = view->viewport()->rect();
+        const auto overThePie = [&](const QRectF &box) {
+            const qreal x = std::clamp(ring.centre.x(), box.left(), box.right());
+            const qreal y = std::clamp(ring.centre.y(), box.top(), box.bottom());
+            return std::hypot(x - ring.centre.x(), y - ring.centre.y()) < ring.radius;
+        };
+        // Every box drawn (the titles, and the names beside slices whose title is inside).
+        QList<QRectF> drawn;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            QVERIFY(labels[i].shown);
+            if (labels[i].inside) {
+                QVERIFY(Theme::contrast(Qt::white, pie->slices().at(int(i))->color()) >= 3.0);
+                QVERIFY2(!labels[i].nameBox.isEmpty(), "a slice without its name");
+                QVERIFY2(!overThePie(labels[i].nameBox), qPrintable(QStringLiteral("name %1 over the pie").arg(i)));
+                drawn << labels[i].nameBox;
+            } else {
+                QVERIFY2(!overThePie(labels[i].box), qPrintable(QStringLiteral("label %1 over the pie").arg(i)));
+            }
+            drawn << labels[i].box;
+        }
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            QVERIFY2(shownArea.contains(drawn[i]), qPrintable(QStringLiteral("label %1 cut off").arg(i)));
+            for (qsizetype j = i + 1; j < drawn.size(); ++j)
+                QVERIFY2(!drawn[i].intersects(drawn[j]), qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
+        }
     }
 };
 TARVEL_TEST(AnalyticsPageTest)

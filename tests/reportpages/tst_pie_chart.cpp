@@ -1,6 +1,6 @@
 // The report pies as drawn: one pie with nothing under it (a see-through second pie once came out
-// as a black disc), a title on every slice however thin, whole and on its two lines, and each
-// slice's figure for a screen reader.
+// as a black disc), a title for every slice however thin, whole, and each slice's figure for a
+// screen reader.
 #include "testkit/TestRegistry.h"
 
 #include "core/reports/ChartData.h"
@@ -15,28 +15,11 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-// Pixels near `at` that are white: a title drawn there.
-int whiteNear(const QImage &image, QPoint at, int half)
-{
-    int white = 0;
-    for (int y = at.y() - half; y <= at.y() + half; ++y)
-        for (int x = at.x() - half; x <= at.x() + half; ++x)
-            if (image.rect().contains(x, y) && QColor(image.pixel(x, y)).lightness() > 240)
-                ++white;
-    return white;
-}
-} // namespace
 
 class PieChartTest : public QObject {
     Q_OBJECT
-    struct Drawn {
-        QColor centre;
-        int whiteOnThinSlice = 0;
-    };
-    // The pie shown at 300 px on a white card: the colour at its centre and the white around the
-    // third slice's middle.
-    static Drawn draw(std::unique_ptr<QChartView> view)
+    // The colour at the centre of the pie shown at 300 px on a white card.
+    static QColor centreOf(std::unique_ptr<QChartView> view)
     {
         QWidget card;
         card.setAutoFillBackground(true);
@@ -52,14 +35,9 @@ class PieChartTest : public QObject {
         if (!QTest::qWaitForWindowExposed(&card))
             return {};
         const QImage image = card.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        auto *pie = static_cast<QPieSeries *>(shown->chart()->series().first());
         const QRectF plot = shown->chart()->mapRectToScene(shown->chart()->plotArea());
         const QPointF centre = shown->mapTo(&card, shown->mapFromScene(plot.center()));
-        const qreal ring = std::min(plot.width(), plot.height()) * (pie->pieSize() + pie->holeSize()) / 4;
-        QPieSlice *thin = pie->slices().at(2);
-        const qreal middle = qDegreesToRadians(thin->startAngle() + thin->angleSpan() / 2);
-        const QPoint title = (centre + QPointF(std::sin(middle), -std::cos(middle)) * ring).toPoint();
-        return {QColor(image.pixel(centre.toPoint())), whiteNear(image, title, 8)};
+        return QColor(image.pixel(centre.toPoint()));
     }
 private slots:
     void aLabelledPieIsOnePieWithEveryTitle()
@@ -77,15 +55,31 @@ private slots:
             QVERIFY(!slice->isLabelVisible());
         QCOMPARE(view->accessibleDescription(), QStringLiteral("90%: Cash R 900; 6%: Card R 60; 4%: EFT of sales R 40"));
 
-        // The hole shows the card behind the pie, not a black disc; the thinnest slice carries
-        // its title in white, halfway across its ring (more white there than without a title).
-        const Drawn titled = draw(std::move(view));
-        QVERIFY(titled.centre.lightness() > 60);
-        std::vector<reports::PieSlice> untitled = slices;
-        untitled[2].title.clear();
-        std::unique_ptr<QChartView> bare(analyticsCharts::pieChart(untitled, {}, nullptr));
-        bare->chart()->setAnimationOptions(QChart::NoAnimation);
-        QVERIFY2(titled.whiteOnThinSlice > draw(std::move(bare)).whiteOnThinSlice, "no title on the thin slice");
+        // The hole shows the card behind the pie, not a black disc.
+        QVERIFY(centreOf(std::move(view)).lightness() > 60);
+    }
+
+    // Every slice keeps its title whole, however thin: where it does not fit inside, it stands
+    // beside the slice with the slice's name, in the text colour.
+    void aThinSlicesTitleStandsBesideIt()
+    {
+        const std::vector<reports::PieSlice> slices{{90, QStringLiteral("90%"), QStringLiteral("Cash"), 0},
+                                                    {6, QStringLiteral("6%"), QStringLiteral("Card"), 1},
+                                                    {4, QStringLiteral("4%"), QStringLiteral("EFT"), 2}};
+        QWidget card;
+        auto *layout = new QVBoxLayout(&card);
+        QChartView *view = analyticsCharts::pieChart(slices, {}, nullptr);
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        layout->addWidget(view);
+        card.resize(360, 300);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.grab();
+        const std::vector<analyticsCharts::PieLabelBox> labels = analyticsCharts::pieLabelBoxes(view);
+        QCOMPARE(labels.size(), size_t(3));
+        QVERIFY(labels[0].shown && labels[0].inside);
+        QVERIFY(labels[2].shown && !labels[2].inside);
+        QVERIFY(QRectF(view->viewport()->rect()).contains(labels[2].box));
     }
 };
 TARVEL_TEST(PieChartTest)

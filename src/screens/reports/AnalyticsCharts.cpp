@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include "core/reports/PieLabels.h"
 #include <QSet>
 #include <QStackedBarSeries>
 #include <QStyledItemDelegate>
@@ -224,83 +225,135 @@ QChartView *barChart(const reports::AxisSeries &data, const BarLook &look)
 }
 
 namespace {
-// A pie whose titles and badges are drawn over it rather than by the chart: the chart cuts a
-// title that does not fit its slice ("of sales 5…") and hides it on thin slices, and a second,
-// see-through pie for the badges was drawn as a black disc. Titles stand halfway along the
-// slice, whole and on as many lines as they have; badges stand outside it.
+// A pie whose labels are drawn over it rather than by the chart: the chart cuts a title that does
+// not fit its slice ("of sales 5…") and hides it on thin slices. Each title stands inside its
+// slice, halfway across the ring and in white, where it fits whole on a slice dark enough for
+// white; otherwise it stands beside the slice, with the slice's name, in the text colour
+// (reports::placePieLabels). The hole grows and shrinks with the pie, and the pie leaves room
+// around it for the labels outside.
 class PieView : public QChartView {
 public:
-    PieView(QPieSeries *pie, std::vector<reports::PieSlice> slices, const PieLook &look, std::optional<int> *touched)
-        : QChartView(charts::makeChart(pie)), m_pie(pie), m_slices(std::move(slices)), m_look(look), m_touched(touched)
+    PieView(QPieSeries *pie, std::vector<reports::PieSlice> slices, const PieLook &look, qreal largestPie, std::optional<int> *touched)
+        : QChartView(charts::makeChart(pie)), m_pie(pie), m_slices(std::move(slices)), m_look(look), m_largestPie(largestPie),
+          m_touched(touched)
     {
         // The titles move with the slices: the whole view is drawn again on each change.
         setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        fitPie();
+    }
+
+    // Where the labels were last drawn, in the view's coordinates: each shown label's box and
+    // whether it stands inside its slice.
+    const std::vector<reports::PieLabelPlace> &labelPlaces() const { return m_places; }
+    reports::PieRing ring() const
+    {
+        const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+        const qreal side = std::min(plot.width(), plot.height());
+        reports::PieRing ring;
+        ring.centre = mapFromScene(QPointF(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                                           plot.top() + plot.height() * m_pie->verticalPosition()));
+        ring.radius = side * m_pie->pieSize() / 2;
+        ring.hole = side * m_pie->holeSize() / 2;
+        ring.bounds = QRectF(viewport()->rect()).adjusted(2, 2, -2, -2);
+        return ring;
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QChartView::resizeEvent(event);
+        fitPie();
+    }
+
     void drawForeground(QPainter *painter, const QRectF &rect) override
     {
         QChartView::drawForeground(painter, rect);
-        const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
-        const qreal radius = std::min(plot.width(), plot.height()) * m_pie->pieSize() / 2;
-        const qreal hole = std::min(plot.width(), plot.height()) * m_pie->holeSize() / 2;
-        const QPointF centre(plot.left() + plot.width() * m_pie->horizontalPosition(),
-                             plot.top() + plot.height() * m_pie->verticalPosition());
+        const reports::PieRing ring = this->ring();
         const QList<QPieSlice *> all = m_pie->slices();
+        std::vector<reports::PieLabelInput> inputs;
+        for (int i = 0; i < all.size() && i < int(m_slices.size()); ++i) {
+            reports::PieLabelInput input;
+            input.startAngle = all[i]->startAngle();
+            input.span = all[i]->angleSpan();
+            input.inside = textSize(titleFont(i), m_slices[size_t(i)].title);
+            input.outside = textSize(outsideFont(i), outsideText(i));
+            input.name = textSize(outsideFont(i), m_slices[size_t(i)].badge);
+            input.darkSlice = Theme::contrast(Qt::white, all[i]->color()) >= 3.0;
+            inputs.push_back(input);
+        }
+        m_places = reports::placePieLabels(ring, inputs);
+        // Drawn in scene coordinates: the boxes are the view's.
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < all.size() && i < int(m_slices.size()); ++i) {
-            const QPieSlice *slice = all[i];
-            if (slice->angleSpan() <= 0)
+        for (size_t i = 0; i < m_places.size(); ++i) {
+            const reports::PieLabelPlace &place = m_places[i];
+            if (!place.shown)
                 continue;
-            const bool raised = m_touched && *m_touched && **m_touched == i;
-            const qreal middle = qDegreesToRadians(slice->startAngle() + slice->angleSpan() / 2);
-            const QPointF direction(std::sin(middle), -std::cos(middle));
-            const qreal lift = raised ? radius * slice->explodeDistanceFactor() : 0;
-            // The title, in white, halfway across the slice's ring.
-            painter->setFont(sizedFont(raised ? m_look.touchedTitleSize : m_look.titleSize, true));
-            painter->setPen(Qt::white);
-            const QPointF at = centre + direction * ((hole + radius) / 2 + lift);
-            const QRectF titleBox(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius);
-            painter->drawText(titleBox, Qt::AlignCenter, m_slices[size_t(i)].title);
-            // The badge outside the slice, but not on the raised one.
-            const QString badge = m_slices[size_t(i)].badge;
-            if (badge.isEmpty() || raised)
-                continue;
-            const QFont font = sizedFont(m_look.badgeSize);
-            const QFontMetrics metrics(font);
-            const QPointF spot = centre + direction * (radius * m_look.badgeDistance);
-            QRectF box(0, 0, metrics.horizontalAdvance(badge) + 8, metrics.height() + 4);
-            box.moveCenter(spot);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(Qt::white);
-            painter->drawRoundedRect(box, 4, 4);
-            painter->setFont(font);
-            painter->setPen(QColor(0x21, 0x21, 0x21));
-            painter->drawText(box, Qt::AlignCenter, badge);
+            const auto scene = [this](const QRectF &box) { return QRectF(mapToScene(box.topLeft().toPoint()), box.size()); };
+            painter->setFont(place.inside ? titleFont(int(i)) : outsideFont(int(i)));
+            painter->setPen(place.inside ? QColor(Qt::white) : Theme::color(Theme::Role::Text));
+            painter->drawText(scene(place.box), Qt::AlignCenter, place.inside ? m_slices[i].title : outsideText(int(i)));
+            if (place.inside && !place.nameBox.isEmpty()) {
+                painter->setFont(outsideFont(int(i)));
+                painter->setPen(Theme::color(Theme::Role::Text));
+                painter->drawText(scene(place.nameBox), Qt::AlignCenter, m_slices[i].badge);
+            }
         }
         painter->restore();
     }
 
 private:
+    bool raised(int i) const { return m_touched && *m_touched && **m_touched == i; }
+    QFont titleFont(int i) const { return sizedFont(raised(i) ? m_look.touchedTitleSize : m_look.titleSize, true); }
+    QFont outsideFont(int i) const { return sizedFont(raised(i) ? m_look.touchedTitleSize : m_look.badgeSize, true); }
+    // Outside, the slice's name goes with its title, so the two read together.
+    QString outsideText(int i) const
+    {
+        const reports::PieSlice &slice = m_slices[size_t(i)];
+        return slice.badge.isEmpty() ? slice.title : slice.badge + QLatin1Char(' ') + slice.title;
+    }
+    static QSizeF textSize(const QFont &font, const QString &text)
+    {
+        if (text.isEmpty())
+            return {};
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, 10000, 10000), Qt::AlignCenter, text).size() + QSizeF(2, 0);
+    }
+
+    // The pie as large as its look asks, but small enough to leave the widest label outside room
+    // beside it; the hole keeps its share of the pie.
+    void fitPie()
+    {
+        const QRectF plot = chart()->plotArea();
+        const qreal side = std::min(plot.width(), plot.height());
+        qreal pieSize = m_largestPie;
+        if (side > 0) {
+            qreal widest = 0;
+            for (int i = 0; i < int(m_slices.size()); ++i)
+                widest = std::max(widest, textSize(outsideFont(i), outsideText(i)).width());
+            const qreal room = (viewport()->width() / 2.0 - widest - 12) * 2 / side;
+            pieSize = std::clamp(room, 0.35, m_largestPie);
+        }
+        m_pie->setPieSize(pieSize);
+        m_pie->setHoleSize(pieSize * m_look.hole / m_look.radius);
+    }
+
     QPieSeries *m_pie;
     std::vector<reports::PieSlice> m_slices;
     PieLook m_look;
+    qreal m_largestPie = 0.95;
     std::optional<int> *m_touched;
+    std::vector<reports::PieLabelPlace> m_places;
 };
 } // namespace
 
 QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook &look, std::optional<int> *touched)
 {
-    // Room for the pie, and for the badges around it, in the card's 300-pixel chart area.
+    // The pie's share of the card's chart area at its largest.
     constexpr qreal kPlotSide = 200;
-    qreal pieSize = std::min(0.95, 2 * look.radius / kPlotSide);
-    // Badges stand outside the pie: it is made small enough for them to stay in the view.
-    if (std::any_of(slices.begin(), slices.end(), [](const reports::PieSlice &s) { return !s.badge.isEmpty(); }))
-        pieSize = std::min(pieSize, 0.84 / look.badgeDistance);
+    const qreal largest = std::min(0.95, 2 * look.radius / kPlotSide);
     auto *pie = new QPieSeries;
-    pie->setPieSize(pieSize);
-    pie->setHoleSize(2 * look.hole / kPlotSide);
+    pie->setPieSize(largest);
+    pie->setHoleSize(largest * look.hole / look.radius);
     QStringList spoken;
     for (const reports::PieSlice &s : slices) {
         QPieSlice *slice = pie->append(s.title, s.value);
@@ -314,11 +367,11 @@ QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook
         });
         spoken << (s.badge.isEmpty() ? QString(s.title).replace(u'\n', u' ') : s.badge + QStringLiteral(": ") + QString(s.title).replace(u'\n', u' '));
     }
-    auto *view = new PieView(pie, slices, look, touched);
+    auto *view = new PieView(pie, slices, look, largest, touched);
     charts::styleView(view, QSize(200, 280));
     // A screen reader reads each slice's figure with its name.
     view->setAccessibleDescription(spoken.join(QStringLiteral("; ")));
-    // The slice under the pointer stands out, with a larger title and without its badge.
+    // The slice under the pointer stands out, with a larger title.
     auto raise = [pie, look, view](int index, bool on) {
         const QList<QPieSlice *> all = pie->slices();
         if (index < 0 || index >= all.size())
@@ -340,6 +393,26 @@ QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook
     view->chart()->setAnimationDuration(150);
     view->chart()->setAnimationEasingCurve(QEasingCurve::Linear);
     return view;
+}
+
+std::vector<PieLabelBox> pieLabelBoxes(QChartView *view)
+{
+    std::vector<PieLabelBox> boxes;
+    auto *pie = dynamic_cast<PieView *>(view);
+    if (!pie)
+        return boxes;
+    for (const reports::PieLabelPlace &place : pie->labelPlaces())
+        boxes.push_back({place.shown, place.inside, place.box, place.nameBox});
+    return boxes;
+}
+
+PieGeometry pieGeometry(QChartView *view)
+{
+    auto *pie = dynamic_cast<PieView *>(view);
+    if (!pie)
+        return {};
+    const reports::PieRing ring = pie->ring();
+    return {ring.centre, ring.radius, ring.hole};
 }
 
 QWidget *centredText(const QString &text)

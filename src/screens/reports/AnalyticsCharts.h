@@ -4,6 +4,7 @@
 // fifth of the largest value, light grid lines and border, 150 ms linear animation, series
 // colours from the fixed palette, plain-text tooltips.
 #include <QColor>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -46,6 +47,21 @@ struct PieLook {
 // `touched` (the page's) names the slice under the pointer; it is kept up to date as the
 // pointer moves, so that a rebuild draws the same slice raised.
 QChartView *pieChart(const std::vector<reports::PieSlice> &slices, const PieLook &look, std::optional<int> *touched);
+// Where a pie made by pieChart drew its labels the last time it was painted (view coordinates),
+// and its ring: for checking that every label reads.
+struct PieLabelBox {
+    bool shown = false;
+    bool inside = false;
+    QRectF box;
+    QRectF nameBox;  // the slice's name beside it, while its title is inside
+};
+std::vector<PieLabelBox> pieLabelBoxes(QChartView *view);
+struct PieGeometry {
+    QPointF centre;
+    qreal radius = 0;
+    qreal hole = 0;
+};
+PieGeometry pieGeometry(QChartView *view);
 
 // A centred muted text in place of a chart.
 QWidget *centredText(const QString &text);
