@@ -57,7 +57,8 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no events") << ScriptedReply::json(200, Json::object()) << 0 << "";
+        // A calendar without its events is no empty calendar.
+        QTest::newRow("no events") << ScriptedReply::json(200, Json::object()) << 0 << "Exception: Unexpected reply from the server";
         QTest::newRow("null events") << ScriptedReply::json(200, item("{\"events\":null}")) << 0 << "";
         QTest::newRow("error status with events") << ScriptedReply::json(500, item("{\"events\":[{\"a\":1}]}")) << 1 << "";
         QTest::newRow("error status, message") << ScriptedReply::json(403, item("{\"message\":\"No access\"}")) << 0

@@ -135,7 +135,11 @@ private slots:
         QCOMPARE(testkit::await(rep::reportPartners()).size(), 1);
         QCOMPARE(bodyOf(QStringLiteral("/crm/partners")), qb("{'org_id':'9','search_key':'','filter':'all','userid':'4'}"));
         m_host.reset();
+        // Without the list, the reply is no empty search.
         m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, Json::object()));
+        QCOMPARE(testkit::failureText(rep::reportPartners()), QStringLiteral("Exception: Unexpected reply from the server"));
+        m_host.reset();
+        m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners': []}")));
         QCOMPARE(testkit::await(rep::reportPartners()).size(), 0);
         m_host.reset();
         m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(403, js("{'message': 'No access'}")));

@@ -55,8 +55,10 @@ private slots:
         QCOMPARE(tables.size(), 1);
         QCOMPARE(tables[0]["y_position"], Json("100"));
 
-        // A missing list is none.
+        // A missing list is no "no floors": the reply could not be read; an empty one is none.
         answer(QStringLiteral("/pointofsale/floor"), ScriptedReply::json(200, js("{}")));
+        QCOMPARE(testkit::failureText(client::listFloors()), QStringLiteral("Exception: Unexpected reply from the server"));
+        answer(QStringLiteral("/pointofsale/floor"), ScriptedReply::json(200, js("{'floors':[]}")));
         QVERIFY(testkit::await(client::listFloors()).isEmpty());
     }
 

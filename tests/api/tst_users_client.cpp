@@ -42,9 +42,13 @@ private slots:
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-u"));
 
         m_host.reset();
-        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, Json::object()));
+        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"allusers":[]})")));
         const UserLists none = testkit::await(loadUsers());
         QVERIFY(none.myUser.isEmpty() && none.allUsers.isEmpty());
+        // Without either list the reply says nothing of the users.
+        m_host.reset();
+        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, Json::object()));
+        QCOMPARE(testkit::failureText(loadUsers()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void loadFailures_data()

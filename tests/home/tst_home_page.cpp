@@ -218,15 +218,27 @@ private slots:
         QVERIFY(!Harness::find(page, "joinCard")->isVisible());
     }
 
-    // A reply that reads but holds no usable organisation is the "no company yet" case.
-    void aReplyWithoutAnOrganisationMapOffersToCreateOne()
+    // A reply without an organisation is the "no company yet" case; one whose organisation is no
+    // record could not be read, and is told.
+    void aReplyWithoutAnOrganisationOffersToCreateOne()
     {
         Harness h;
-        h.host.reply(kLink, ScriptedReply::json(200, Json::parse("{\"user\":[],\"organisation\":\"x\",\"invites\":5}")));
+        h.host.reply(kLink, ScriptedReply::json(200, Json::parse("{\"user\":{},\"invites\":5}")));
         HomePage *page = h.openDashboard();
         QVERIFY(page);
         QVERIFY(Harness::find(page, "joinCard")->isVisible());
         QTRY_VERIFY(page->findChild<QDialog *>(QStringLiteral("organisationPrompt")));
+    }
+    void anOrganisationThatIsNoRecordIsTold()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(200, Json::parse("{\"user\":[],\"organisation\":\"x\"}")));
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        auto *failed = Harness::find<LoadFailedView>(page, "accountLoadFailed");
+        QTRY_VERIFY(failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("Exception: The account could not be read"));
+        QVERIFY(!Harness::find(page, "joinCard")->isVisible());
     }
 
     // A refresh that fails over an organisation already shown keeps it and says why.

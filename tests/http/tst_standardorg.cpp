@@ -236,6 +236,32 @@ private slots:
         QCOMPARE(Preferences::instance().getString("org_id"), QStringLiteral("3"));
     }
 
+    // Why a refresh gave nothing is kept for the page to tell; a refused session ends instead.
+    void aRefreshThatGivesNothingSaysWhy_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("an organisation that is no record")
+            << ScriptedReply::json(200, Json::parse(R"({"user":{"id":5},"organisation":5})"))
+            << "Exception: The account could not be read";
+        QTest::newRow("a user that is a list") << ScriptedReply::json(200, Json::parse(R"({"user":[1],"organisation":{}})"))
+                                               << "Exception: The account could not be read";
+        QTest::newRow("refused with a message") << ScriptedReply::json(500, Json::parse(R"({"message":"Maintenance"})"))
+                                                << "Maintenance";
+        QTest::newRow("refused without one") << ScriptedReply::json(502, Json::object())
+                                             << "The server could not load the account (status 502)";
+        QTest::newRow("the session refused") << ScriptedReply::json(403, Json::object()) << "";
+    }
+    void aRefreshThatGivesNothingSaysWhy()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, failure);
+        m_host.reply(kLink, reply);
+        StandardOrg org(m_page);
+        QCOMPARE(testkit::await(org.loadUserData()), std::nullopt);
+        QCOMPARE(org.failure(), failure);
+    }
+
     void droppedConnectionReturnsNothing()
     {
         m_host.reply(kLink, ScriptedReply::dropped());

@@ -247,6 +247,19 @@ void checkPage()
             QVERIFY2(!looksLikeSuccess(shown.at(i)), qPrintable(shown.at(i)));
     }
     // Nothing that says "there are none" unless the page also says its load failed.
+    if (qEnvironmentVariableIsSet("TARVEL_STRICT_TOLD") && !spoilsDemoData(kind) && !harness.api().requests().isEmpty()) {
+        bool told = MessageBar::kindHistory().contains(MessageBar::Kind::Error);
+        for (QWidget *w : page->findChildren<QWidget *>())
+            told = told || (w->isVisible() && w->property(loadstates::errorMark).toBool())
+                   || (qobject_cast<RecordList *>(w) && w->isVisible() && qobject_cast<RecordList *>(w)->state() == RecordList::State::Error);
+        if (!told)
+        {
+            QStringList paths;
+            for (const auto &r : harness.api().requests())
+                paths << r.path + QLatin1Char(' ') + QString::fromUtf8(r.body.left(60));
+            qWarning().noquote() << "SILENT" << route << kindOfReply << paths.join(QStringLiteral(" | "));
+        }
+    }
     const QString empty = emptyStateAlone(page);
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("an empty state without an error: ") + empty));
     // The window still answers: a repaint and a resize go through.

@@ -272,7 +272,7 @@ private slots:
         QVERIFY(saysNoCustomers);
         // The trend card's table shows the daily list even when empty.
         m_replies.insert(QStringLiteral("/reports/analytics/sales"),
-                         ScriptedReply::json(200, js("{'daily_data': [], 'monthly_data': [{'month': '2024-01', 'total': 1}]}")));
+                         ScriptedReply::json(200, js("{'metrics': {}, 'daily_data': [], 'monthly_data': [{'month': '2024-01', 'total': 1}]}")));
         page->refreshButton()->click();
         QTRY_VERIFY(!page->isLoading());
         ChartCard *trend = card(page, QStringLiteral("Sales Trend"));

@@ -50,6 +50,9 @@ QCoro::Task<std::optional<Json>> loadTransactionDetail(Json transactionId)
     rules.objectRequired = true;
     const Json body = readReply(reply, rules);
     const Json &data = json::at(body, "data");
+    // No "data" is no such transaction; a "data" that is no record could not be read.
+    if (!data.is_null() && !data.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return data.is_object() ? std::optional<Json>(data) : std::nullopt;
 }
 

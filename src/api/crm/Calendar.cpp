@@ -181,6 +181,9 @@ QCoro::Task<QList<Json>> loadCalendarEvents()
     if (reply.status == 200 && !reply.body.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &events = json::at(reply.body, "events");
+    // A calendar reply without its events is no empty calendar.
+    if (reply.status == 200 && !reply.body.contains("events"))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (reply.status != 200 && events.is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw ApiError(Failure::Refused, messageOr(reply.body, fallback));

@@ -75,7 +75,8 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
     const std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    if (!reply->is_object())
+    // A reply with neither list is not an empty inbox.
+    if (!reply->is_object() || (!reply->contains("messages") && !reply->contains("notifications")))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     result.inbox = Inbox{objectList(*reply, "messages"), objectList(*reply, "notifications")};
     co_return result;

@@ -18,6 +18,9 @@ Json orgIdOrNull()
 // The object rows of a reply list; anything else under the key fails as WrongShape.
 std::vector<Json> objectRows(const Json &reply, const char *key, bool missingIsEmpty)
 {
+    // A reply that is no map has no list at all: that is no empty list.
+    if (!reply.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     const Json &rows = json::at(reply, key);
     if (rows.is_null() && missingIsEmpty)
         return {};

@@ -40,6 +40,9 @@ QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
     const std::optional<Json> decoded = raw.json();
     if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    // Anything but a map holds no lists: it is no answer of "no organisations".
+    if (!decoded->is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return OrganisationList{listOfMaps(*decoded, "allorgs"), listOfMaps(*decoded, "invites")};
 }
 

@@ -44,7 +44,8 @@ QCoro::Task<UserLists> loadUsers()
     const std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    if (!reply->is_object())
+    // Without either list the reply says nothing of the users: no empty list.
+    if (!reply->is_object() || (!reply->contains("myuser") && !reply->contains("allusers")))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return UserLists{objectList(*reply, "myuser"), objectList(*reply, "allusers")};
 }

@@ -76,12 +76,18 @@ Json tableDeleteBody(const Session &session, const Json &tableId)
 QCoro::Task<QList<Json>> listFloors()
 {
     const Json reply = co_await post(floorListBody(Session::current()), listRules(QStringLiteral("Failed to load floors")));
+    // A reply without the list is no restaurant without floors.
+    if (!reply.is_object() || !reply.contains("floors"))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return objectList(reply, "floors");
 }
 
 QCoro::Task<QList<Json>> listTables(qint64 floorId)
 {
     const Json reply = co_await post(tableListBody(Session::current(), floorId), listRules(QStringLiteral("Failed to load tables")));
+    // A reply without the list is no restaurant without tables.
+    if (!reply.is_object() || !reply.contains("tables"))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return objectList(reply, "tables");
 }
 

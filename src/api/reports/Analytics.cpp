@@ -84,7 +84,11 @@ QCoro::Task<Json> loadReport(Report report, QString period)
         throw ApiError(Failure::Refused, QStringLiteral("Status %1").arg(reply.status));
     ReplyRules rules;
     rules.objectRequired = true;
-    co_return readReply(reply, rules);
+    Json body = readReply(reply, rules);
+    // Every report carries its headline figures: a reply without them is no report of zeros.
+    if (!json::at(body, "metrics").is_object())
+        throw ApiError(Failure::WrongShape, QStringLiteral("The report's figures could not be read"));
+    co_return body;
 }
 
 QCoro::Task<ReportReplies> loadAllReports(QString period)

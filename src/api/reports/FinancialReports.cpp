@@ -58,6 +58,9 @@ QCoro::Task<QList<Json>> reportPartners()
     ReplyRules rules;
     rules.objectRequired = true;
     const Json decoded = readReply(reply, rules);
+    // Without its list the reply says nothing of the partners: no empty search to offer.
+    if (!json::at(decoded, "partners").is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     QList<Json> partners;
     for (const Json &partner : ::reports::itemsOf(decoded, "partners"))
         if (partner.is_object())

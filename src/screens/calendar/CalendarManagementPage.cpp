@@ -307,7 +307,7 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
         },
         [this](const std::exception &e) {
             m_loading = false;
-            MessageBar::show(this, QStringLiteral("Error loading tasks/events: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + errorText(e));
             rebuild();
         });
 }

@@ -27,7 +27,7 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
         nextActionKind(), api::crm::markTaskDone(json::at(task, "id")),
         [this, start](api::crm::Outcome o) {
             if (!o.done) {
-                MessageBar::show(this, QStringLiteral("Error: ") + o.refusal());
+                MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 rebuild();  // a card swiped away comes back
                 return;
             }
@@ -38,7 +38,7 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             rebuild();
         });
 }
@@ -60,13 +60,13 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
         nextActionKind(), api::crm::rescheduleTask(json::at(item, "id"), start),
         [this](api::crm::Outcome o) {
             if (!o.done) {
-                MessageBar::show(this, QStringLiteral("Error: ") + o.refusal());
+                MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 return;
             }
             MessageBar::show(this, QStringLiteral("Task rescheduled"));
             _loadTasksAndEventsForDay();
         },
-        [this](const std::exception &e) { MessageBar::show(this, QStringLiteral("Error: ") + errorText(e)); });
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
 }
 
 void CalendarManagementPage::_showCongratsAnimation()

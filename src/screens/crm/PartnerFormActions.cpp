@@ -51,7 +51,7 @@ void PartnerFormPage::_submitPartner()
     if (!m_selectedImage.isEmpty()) {
         QFile file(m_selectedImage);
         if (!file.open(QIODevice::ReadOnly)) {
-            MessageBar::show(this, QStringLiteral("Error: ") + file.errorString());
+            MessageBar::showError(this, QStringLiteral("Error: ") + file.errorString());
             return;
         }
         // The file may have grown since it was picked: never more than the limit is read or sent.
@@ -82,7 +82,7 @@ void PartnerFormPage::_submitPartner()
             loadRelated();
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             setBusy(false);
         });
 }
@@ -103,7 +103,7 @@ void PartnerFormPage::_pickImage()
             m_details->setPickedImage(m_selectedImage);
             m_details->refresh(_isEditing);
         },
-        [this](const std::exception &e) { MessageBar::show(this, QStringLiteral("Error picking image: ") + errorText(e)); });
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error picking image: ") + errorText(e)); });
 }
 
 void PartnerFormPage::_removeImage()
@@ -142,7 +142,7 @@ void PartnerFormPage::_submitAddress(const Json &address, QPointer<QDialog> shee
         },
         [this, sheet](const std::exception &e) {
             qDebug().noquote() << "Error:" << errorText(e);
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             setBusy(false);
             if (sheet)
                 sheet->accept();
@@ -163,7 +163,7 @@ void PartnerFormPage::_deleteAddress(const ContactAddress &address)
             MessageBar::show(this, QStringLiteral("Address deleted successfully"));
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error deleting address: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error deleting address: ") + errorText(e));
             setBusy(false);
         });
 }

@@ -190,7 +190,7 @@ void PartnerFormPage::loadOnOpening()
             setBusy(false);
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error loading organisation: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading organisation: ") + errorText(e));
             setBusy(false);
         });
     m_tasks->latest<std::vector<Json>>(

@@ -104,7 +104,7 @@ void PartnerFormPage::_loadSchedules()
         },
         [this](const std::exception &e) {
             // The appointments shown before stay.
-            MessageBar::show(this, QStringLiteral("Error loading schedules: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error loading schedules: ") + errorText(e));
             setBusy(false);
         });
 }

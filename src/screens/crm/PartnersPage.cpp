@@ -395,7 +395,7 @@ void PartnersPage::_deletePartner(const Json &row)
             MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error deleting partner: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error deleting partner: ") + errorText(e));
             setLoading(false);
         });
 }

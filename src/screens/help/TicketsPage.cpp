@@ -7,6 +7,8 @@
 #include "core/Dates.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -232,25 +234,16 @@ QWidget *TicketsPage::_buildTicketsList()
     _listStates->addWidget(loading);
 
     // 1: error with "Retry"
-    auto *failed = new QWidget(_listStates);
-    auto *failedLayout = new QVBoxLayout(failed);
-    failedLayout->addStretch();
-    _errorLabel = plainLabel(QString(), failed);
+    LoadFailedView *failed = failedView(QString(), _listStates);
+    _errorLabel = failed->errorLabel();
     _errorLabel->setObjectName(QStringLiteral("ticketsError"));
-    _errorLabel->setAlignment(Qt::AlignCenter);
-    _errorLabel->setWordWrap(true);
-    failedLayout->addWidget(_errorLabel);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), failed);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAccessibleName(QStringLiteral("Retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { _loadTickets(); });
-    failedLayout->addWidget(retry, 0, Qt::AlignCenter);
-    failedLayout->addStretch();
+    connect(failed, &LoadFailedView::retryRequested, this, [this] { _loadTickets(); });
     _listStates->addWidget(failed);
 
     // 2: no tickets
     auto *empty = new QWidget(_listStates);
     empty->setObjectName(QStringLiteral("ticketsEmpty"));
+    empty->setProperty(loadstates::emptyMark, true);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     auto *agent = new QLabel(empty);
@@ -434,7 +427,7 @@ void TicketsPage::_createTicket()
             _loadTickets();
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
         });
 }
 

@@ -192,7 +192,7 @@ QCoro::Task<void> HomeAssistantCard::_pickFile(bool photo)
         }
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, QStringLiteral("Error picking file: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error picking file: ") + errorText(e));
     }
 }
 
@@ -200,7 +200,7 @@ void HomeAssistantCard::_processFile(const QString &path)
 {
     const AttachmentCheck::Outcome outcome = m_check.processFile(path);
     if (!outcome.attachment) {
-        MessageBar::show(this, QStringLiteral("Error processing file: ") + outcome.problem);
+        MessageBar::showError(this, QStringLiteral("Error processing file: ") + outcome.problem);
         return;
     }
     m_attachment = outcome.attachment;
@@ -211,7 +211,7 @@ void HomeAssistantCard::_processImageFile(const QString &path)
 {
     const AttachmentCheck::Outcome outcome = m_check.processImageFile(path);
     if (!outcome.attachment) {
-        MessageBar::show(this, QStringLiteral("Error processing image: ") + outcome.problem);
+        MessageBar::showError(this, QStringLiteral("Error processing image: ") + outcome.problem);
         return;
     }
     m_attachment = outcome.attachment;

@@ -419,7 +419,7 @@ QCoro::Task<void> ProductDetailsForm::pickImage()
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        MessageBar::show(this, tr("Error picking image: ") + failure);
+        MessageBar::showError(this, tr("Error picking image: ") + failure);
         co_return;
     }
     if (!picked)
@@ -446,7 +446,7 @@ QCoro::Task<void> ProductDetailsForm::scanBarcode()
     if (!self)
         co_return;
     if (failed) {
-        MessageBar::show(this, tr("Failed to get barcode"), MessageBar::Kind::Plain, 4000);
+        MessageBar::showError(this, tr("Failed to get barcode"), 4000);
         co_return;
     }
     if (code != ScanCancelled)
@@ -506,7 +506,7 @@ QCoro::Task<void> ProductDetailsForm::createNewCategory(QString name)
     setEnabled(true);
     setEditable(m_editable);
     if (!failure.isEmpty()) {
-        MessageBar::show(this, tr("Error creating category: ") + failure);
+        MessageBar::showError(this, tr("Error creating category: ") + failure);
         co_return;
     }
     if (!created || created->isEmpty())

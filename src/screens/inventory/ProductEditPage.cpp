@@ -228,7 +228,7 @@ void ProductEditPage::showTabs()
     m_variantsTab->setData(std::move(data));
 }
 
-void ProductEditPage::showError(const QString &text) { MessageBar::show(this, tr("Error: ") + text); }
+void ProductEditPage::showError(const QString &text) { MessageBar::showError(this, tr("Error: ") + text); }
 
 void ProductEditPage::leave()
 {
@@ -289,7 +289,7 @@ QCoro::Task<void> ProductEditPage::_initializeData()
 
     m_form->setUnits(units);
     if (accountsFailure) {
-        MessageBar::show(this, tr("Error loading organisations: ") + failureText(accountsFailure));
+        MessageBar::showError(this, tr("Error loading organisations: ") + failureText(accountsFailure));
     } else if (accounts) {
         m_accounts = *accounts;
         m_form->setAccounts(m_accounts.coa, m_accounts.taxes);
@@ -304,7 +304,7 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     }
     if (locationsFailure) {
         qDebug().noquote() << "Error loading locations:" << failureText(locationsFailure);
-        MessageBar::show(this, tr("Error loading locations: ") + failureText(locationsFailure));
+        MessageBar::showError(this, tr("Error loading locations: ") + failureText(locationsFailure));
     } else if (locations) {
         m_locations = locations->locations;
     }
@@ -312,7 +312,7 @@ QCoro::Task<void> ProductEditPage::_initializeData()
         const QString text = userFailure ? failureText(userFailure)
                                          : AppError(tr("No reply from the session refresh")).displayText();
         qDebug().noquote() << "Error loading initial data:" << text;
-        MessageBar::show(this, tr("Error loading initial data: ") + text);
+        MessageBar::showError(this, tr("Error loading initial data: ") + text);
         setLoading(false);
         showTabs();
         co_return;
@@ -340,7 +340,7 @@ QCoro::Task<void> ProductEditPage::_initializeData()
         if (!self || generation != m_generation)
             co_return;
         if (failure) {
-            MessageBar::show(this, tr("Error loading initial data: ") + failureText(failure));
+            MessageBar::showError(this, tr("Error loading initial data: ") + failureText(failure));
             setLoading(false);
             showTabs();
             co_return;

@@ -122,7 +122,7 @@ QCoro::Task<void> ProductSelectionPage::_loadProducts()
     if (!self || generation != m_generation)
         co_return;
     if (!failure.isEmpty())
-        MessageBar::show(this, tr("Error loading products: ") + failure);
+        MessageBar::showError(this, tr("Error loading products: ") + failure);
     else
         m_model->setProducts(std::move(products));
     setLoading(false);

@@ -188,7 +188,7 @@ QCoro::Task<void> ProductVariantsTab::send(Json body)
         co_return;
     emit busyChanged(false);
     if (!failure.isEmpty()) {
-        MessageBar::show(this, tr("Error: ") + failure);
+        MessageBar::showError(this, tr("Error: ") + failure);
     } else if (message) {
         MessageBar::show(this, *message);
         emit changed();

@@ -87,7 +87,7 @@ QCoro::Task<void> StockAdjustmentDialog::_loadLocations()
     if (!self)
         co_return;
     if (!outcome.failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + outcome.failure);
+        MessageBar::showError(this, tr("Error loading locations: ") + outcome.failure);
     const std::optional<inventory::LocationsReply> &reply = outcome.reply;
     if (reply) {
         for (const inventory::StockLocation &location : reply->locations)
@@ -160,7 +160,7 @@ QCoro::Task<void> StockAdjustmentDialog::_submitAdjustment()
         co_return;
     setLoading(false);
     if (!failure.isEmpty()) {
-        MessageBar::show(this, tr("Error updating stock: ") + failure);
+        MessageBar::showError(this, tr("Error updating stock: ") + failure);
         co_return;
     }
     accept();

@@ -272,7 +272,7 @@ void StockCountsPage::_loadData()
             _filterAndSortMoves();
         }
         if (!data.historyFailure.isEmpty())
-            MessageBar::show(this, tr("Failed to load stock moves: ") + data.historyFailure);
+            MessageBar::showError(this, tr("Failed to load stock moves: ") + data.historyFailure);
         if (data.productsFailure.isEmpty())
             _allProducts = data.products;  // a failed load keeps the products shown before
         // A load starts the full count again at the current stock; what was typed stays saved.
@@ -281,7 +281,7 @@ void StockCountsPage::_loadData()
         m_full->model()->setSheet(sheet);
         m_full->refresh();
         if (!data.productsFailure.isEmpty())
-            MessageBar::show(this, tr("Failed to load products: ") + data.productsFailure);
+            MessageBar::showError(this, tr("Failed to load products: ") + data.productsFailure);
     });
     refreshChrome();
 }
@@ -487,7 +487,7 @@ void StockCountsPage::_submitSelectedProducts()
             m_select->refresh();
         });
     } catch (const std::exception &e) {
-        MessageBar::show(this, tr("Failed to submit count: ") + errorText(e));
+        MessageBar::showError(this, tr("Failed to submit count: ") + errorText(e));
     }
 }
 
@@ -496,6 +496,6 @@ void StockCountsPage::_submitFullCount()
     try {
         submitCount(m_full->model()->sheet().lines(prefs::userId.read(), epochMicros()), [] {});
     } catch (const std::exception &e) {
-        MessageBar::show(this, tr("Failed to submit count: ") + errorText(e));
+        MessageBar::showError(this, tr("Failed to submit count: ") + errorText(e));
     }
 }

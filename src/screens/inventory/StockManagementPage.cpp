@@ -226,7 +226,7 @@ void StockManagementPage::_loadLocations()
         [this](StockOverview overview) {
             m_currencyFormat = overview.currencyFormat;
             if (!overview.locations.failure.isEmpty())
-                MessageBar::show(this, tr("Error loading locations: ") + overview.locations.failure);
+                MessageBar::showError(this, tr("Error loading locations: ") + overview.locations.failure);
             if (overview.locations.reply) {
                 _warehouses = overview.locations.reply->warehouse;
                 _locations = overview.locations.reply->locations;
@@ -234,7 +234,7 @@ void StockManagementPage::_loadLocations()
             m_overview->showWarehouses(_warehouses, _locations);
             refreshBody();
         },
-        [this](const std::exception &e) { MessageBar::show(this, tr("Error loading locations: ") + errorText(e)); });
+        [this](const std::exception &e) { MessageBar::showError(this, tr("Error loading locations: ") + errorText(e)); });
     refreshBody();
 }
 

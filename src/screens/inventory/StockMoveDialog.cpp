@@ -173,7 +173,7 @@ QCoro::Task<void> StockMoveDialog::_loadData()
         if (!self)
             co_return;
         if (!locationsFailure.isEmpty()) {
-            MessageBar::show(this, tr("Error loading locations: ") + locationsFailure);
+            MessageBar::showError(this, tr("Error loading locations: ") + locationsFailure);
             throw AppError(locationsFailure);
         }
         _locations = reply->locations;
@@ -198,7 +198,7 @@ QCoro::Task<void> StockMoveDialog::_loadData()
     if (!self)
         co_return;
     if (!failure.isEmpty())
-        MessageBar::show(this, tr("Error loading data: ") + failure);
+        MessageBar::showError(this, tr("Error loading data: ") + failure);
     for (int i = 0; i < m_lines.size(); ++i)
         refreshRow(i);
     refreshTotal();

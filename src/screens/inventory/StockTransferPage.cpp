@@ -156,7 +156,7 @@ QCoro::Task<void> StockTransferPage::_loadLocations()
         co_return;
     // A refusal too: the page would otherwise wait without end.
     if (const QString failure = outcome.failure.isEmpty() ? outcome.refusal : outcome.failure; !failure.isEmpty())
-        MessageBar::show(this, tr("Error loading locations: ") + failure);
+        MessageBar::showError(this, tr("Error loading locations: ") + failure);
     const std::optional<inventory::LocationsReply> &reply = outcome.reply;
     if (!reply) {
         setLoading(false);  // the form shows, with nothing to choose, under the message
@@ -361,6 +361,6 @@ QCoro::Task<void> StockTransferPage::_submitTransfer()
                 navigator->pushNamed(QStringLiteral("/inventory/count"));
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, tr("Error submitting transfer: ") + errorText(e));
+            MessageBar::showError(this, tr("Error submitting transfer: ") + errorText(e));
     }
 }

@@ -287,7 +287,7 @@ void EditUserPage::_pickImage()
             _renderAvatars();
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error picking image: ") + errorText(e), MessageBar::Kind::Plain,
+            MessageBar::showError(this, QStringLiteral("Error picking image: ") + errorText(e),
                              kMessageMs);
         });
 }
@@ -362,6 +362,6 @@ void EditUserPage::_send(bool disable, bool own)
                 MessageBar::show(this, refused->message().isEmpty() ? QStringLiteral("Error") : refused->message(),
                                  MessageBar::Kind::Plain, kMessageMs);
             else
-                MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kMessageMs);
+                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
         });
 }

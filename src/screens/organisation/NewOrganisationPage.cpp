@@ -269,7 +269,7 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
             MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message() : QStringLiteral("Error: ") + errorText(e));
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
     }
     co_return false;
 }
@@ -289,7 +289,7 @@ QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json 
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
     }
     co_return false;
 }
@@ -340,7 +340,7 @@ QCoro::Task<bool> NewOrganisationPage::uploadLogo()
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
     }
     co_return false;
 }

@@ -266,7 +266,7 @@ QCoro::Task<void> NewOrganisationPage::pickLogo()
         takeLogoFile(*path);
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::show(this, QStringLiteral("Error picking image: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error picking image: ") + errorText(e));
     }
 }
 
@@ -274,7 +274,7 @@ bool NewOrganisationPage::takeLogoFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        MessageBar::show(this, QStringLiteral("Error picking image: ") + QStringLiteral("The file cannot be read"));
+        MessageBar::showError(this, QStringLiteral("Error picking image: ") + QStringLiteral("The file cannot be read"));
         return false;
     }
     if (info.size() > logoSizeLimit) {

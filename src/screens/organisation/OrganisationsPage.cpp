@@ -276,7 +276,7 @@ void OrganisationsPage::_loadOrganisations()
         [this](const std::exception &e) {
             _showLists();
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error loading organisations: ") + errorText(e), MessageBar::Kind::Plain,
+            MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + errorText(e),
                              kOrganisationsMessageMs);
         });
 }
@@ -287,8 +287,7 @@ void OrganisationsPage::_switchOrganization(const QString &id)
     prefs::orgId.set(id);
     Navigator *navigator = Navigator::of(this);
     if (!navigator || !navigator->replaceNamed(QStringLiteral("/")))
-        MessageBar::show(this, QStringLiteral("Error switching organization: The dashboard could not be opened"),
-                         MessageBar::Kind::Plain, kOrganisationsMessageMs);
+        MessageBar::showError(this, QStringLiteral("Error switching organization: The dashboard could not be opened"), kOrganisationsMessageMs);
 }
 
 void OrganisationsPage::_requestAccess()
@@ -312,7 +311,7 @@ void OrganisationsPage::_requestAccess()
         },
         [this](const std::exception &e) {
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kOrganisationsMessageMs);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs);
         });
 }
 

@@ -338,7 +338,7 @@ void TemplatesPage::_fetchTemplates()
             // Only a refusal is reported; a reply of the wrong shape leaves the dialogs as they were.
             const auto *refused = dynamic_cast<const api::ApiError *>(&e);
             if (refused && refused->kind() == api::Failure::Refused)
-                MessageBar::show(this, QStringLiteral("Error fetching templates"));
+                MessageBar::showError(this, QStringLiteral("Error fetching templates"));
         });
 }
 
@@ -371,7 +371,7 @@ void TemplatesPage::_openPDF(const QString &address)
     // Only web addresses leave the program: a sample link of another scheme could start anything.
     const QUrl url(address, QUrl::StrictMode);
     if (!isWebAddress(url) || !Urls::instance().launch(url))
-        MessageBar::show(this, QStringLiteral("Error opening PDF: Could not launch PDF"));
+        MessageBar::showError(this, QStringLiteral("Error opening PDF: Could not launch PDF"));
 }
 
 QDialog *TemplatesPage::_showCurrencyFormats()
@@ -395,7 +395,7 @@ void TemplatesPage::_submitTemplateSettings()
     if (_loading)
         return;
     if (!_organisation) {
-        MessageBar::show(this, QStringLiteral("Error updating templates: ") +
+        MessageBar::showError(this, QStringLiteral("Error updating templates: ") +
                                    errorText(AppError(QStringLiteral("The organisation has not been loaded"))));
         return;
     }
@@ -413,6 +413,6 @@ void TemplatesPage::_submitTemplateSettings()
         },
         [this](const std::exception &e) {
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error updating templates: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e));
         });
 }

@@ -230,7 +230,7 @@ void UsersPage::_loadOrganisations()
         [this](const std::exception &e) {
             _showLists();
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error loading Users: ") + errorText(e), MessageBar::Kind::Plain,
+            MessageBar::showError(this, QStringLiteral("Error loading Users: ") + errorText(e),
                              kUsersMessageMs);
         });
 }
@@ -254,7 +254,7 @@ void UsersPage::_sendInvite()
         },
         [this](const std::exception &e) {
             _setLoading(false);
-            MessageBar::show(this, QStringLiteral("Error: ") + errorText(e), MessageBar::Kind::Plain, kUsersMessageMs);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs);
         });
 }
 

@@ -190,7 +190,7 @@ void FinancialReportsPage::_initializeData()
             setLoading(false);
         },
         [this](const std::exception &e) {
-            MessageBar::show(this, QStringLiteral("Error initializing data: ") + errorText(e));
+            MessageBar::showError(this, QStringLiteral("Error initializing data: ") + errorText(e));
             setLoading(false);
         });
 }
@@ -284,7 +284,7 @@ void FinancialReportsPage::_submitReportRequest()
     if (_tasks->isBusy(Submit))
         return;
     auto fail = [this](const QString &description) {
-        MessageBar::show(this, QStringLiteral("Error generating report: ") + description);
+        MessageBar::showError(this, QStringLiteral("Error generating report: ") + description);
     };
     setLoading(true);
     _tasks->exclusive<api::reports::ReportAnswer>(
