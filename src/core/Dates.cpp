@@ -154,9 +154,11 @@ QDateTime wallClock(QDate date, QTime time, const QDateTime &like)
     out.setTime(time);
     if (out.isValid())
         return out;
-    const QDateTime start = like.timeSpec() == Qt::TimeZone
-        ? date.startOfDay(like.timeZone())
-        : date.startOfDay(like.timeSpec(), like.offsetFromUtc());
+    // An offset goes with a fixed offset only: local time and UTC take none (Qt warns of one
+    // passed with them, once per value).
+    const QDateTime start = like.timeSpec() == Qt::TimeZone     ? date.startOfDay(like.timeZone())
+                            : like.timeSpec() == Qt::OffsetFromUTC ? date.startOfDay(Qt::OffsetFromUTC, like.offsetFromUtc())
+                                                                   : date.startOfDay(like.timeSpec());
     return start.addMSecs(QTime(0, 0).msecsTo(time));
 }
 

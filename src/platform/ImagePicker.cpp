@@ -3,12 +3,39 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
 #include "core/SignalWait.h"
+
+QString privateCopiesFolder()
+{
+    // QTemporaryDir makes the folder owner-only under an unpredictable name and removes it when
+    // the program ends.
+    static QTemporaryDir folder(QDir::temp().absoluteFilePath(QStringLiteral("tarvel-copies-XXXXXX")));
+    return folder.isValid() ? folder.path() : QString();
+}
+
+QString privateCopyPath(const QString &extension)
+{
+    const QString folder = privateCopiesFolder();
+    if (folder.isEmpty())
+        return {};
+    static quint64 made = 0;
+    // The folder is this user's alone: a counter and the time keep names apart within it.
+    return QDir(folder).filePath(QStringLiteral("copy_%1_%2.%3").arg(QDateTime::currentMSecsSinceEpoch()).arg(++made).arg(extension));
+}
+
+void releaseCopy(const QString &path)
+{
+    const QString folder = privateCopiesFolder();
+    if (!folder.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath())
+        QFile::remove(path);
+}
 
 QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QWidget *parent, int maxWidth, int maxHeight)
 {
@@ -35,9 +62,9 @@ QCoro::Task<std::optional<QString>> DesktopImagePicker::pickImage(QWidget *paren
     const QImage image = reader.read();
     if (image.isNull())
         throw PlatformError(reader.errorString());
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const QString scaled = QDir(QDir::tempPath())
-                               .filePath(QStringLiteral("picked_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(suffix));
+    const QString scaled = privateCopyPath(QFileInfo(path).suffix().toLower());
+    if (scaled.isEmpty())
+        throw PlatformError(QObject::tr("No private folder for the scaled picture"));
     QImageWriter writer(scaled);
     if (!writer.write(image))
         throw PlatformError(writer.errorString());

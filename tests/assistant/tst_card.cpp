@@ -1,4 +1,5 @@
 #include "testkit/TestRegistry.h"
+#include "platform/ImagePicker.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/FakeSocketHost.h"
@@ -145,12 +146,14 @@ private slots:
         compressor->output = copy;
         pickFile(makeFile(name, 500 * 1024));
         QCOMPARE(compressor->calls.size(), 1);
+        // The copy is made in the program's private folder, owner-only, and is gone once read.
         const QString target = compressor->calls.first().second;
-        QCOMPARE(QFileInfo(target).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-        QVERIFY(QRegularExpression(QStringLiteral(R"(^compressed_\d{13}\.)") + QFileInfo(name).suffix() + "$")
-                    .match(QFileInfo(target).fileName())
-                    .hasMatch());
-        QFile::remove(target);
+        QCOMPARE(QFileInfo(target).absolutePath(), QFileInfo(privateCopiesFolder()).absoluteFilePath());
+        QVERIFY(QFileInfo(target).fileName().endsWith(u'.' + QFileInfo(name).suffix()));
+        QCOMPARE(QFile::permissions(privateCopiesFolder()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                                | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(!QFileInfo::exists(target));
         if (!message.isEmpty()) {
             QCOMPARE(MessageBar::lastText(), message);
             QVERIFY(!card->attachment());

@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/Dates.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 #include <ctime>
@@ -162,6 +163,8 @@ private slots:
     void dateOnlyValuesReadWithoutTheZone()
     {
         ZoneScope zone("America/Santiago");  // 2024-09-08 00:00 does not exist there
+        // A skipped time is built without passing an offset to a local time (Qt warns of that).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ignoring offset")));
         struct Case { const char *text; QDate day; const char *shown; };
         const Case cases[] = {
             {"2024-09-08", QDate(2024, 9, 8), "2024-09-08 00:00"},

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -181,6 +182,49 @@ private slots:
         QVERIFY(page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
         QVERIFY(host->settle());
         QVERIFY(host->requests(kUserEdit).isEmpty());
+    }
+
+    // The page follows the theme at once: its icons and the quick actions header take the new
+    // theme's text colour and background, not those of the theme it was opened in.
+    void theIconsAndHeaderFollowTheThemeAtOnce()
+    {
+        root->show();
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        QVERIFY(!root->isDark());
+        const auto inkOf = [](const QImage &image) {
+            // The colour of the glyph: the pixel least like transparency.
+            QColor ink;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > (ink.isValid() ? ink.alpha() : 0))
+                        ink = QColor::fromRgba(image.pixel(x, y));
+            return ink;
+        };
+        const auto glyphLightness = [&] {
+            QList<int> found;
+            for (QLabel *label : page->findChildren<QLabel *>())
+                if (!label->pixmap().isNull() && label->isVisibleTo(page)) {
+                    found << inkOf(label->pixmap().toImage()).lightness();
+                }
+            return found;
+        };
+        const auto headerWindow = [page] {
+            return page->findChild<QToolButton *>(QStringLiteral("quickActionsHeader"))->palette().color(QPalette::Button).lightness();
+        };
+        const QList<int> light = glyphLightness();
+        QVERIFY(!light.isEmpty());
+        for (int l : light)
+            QVERIFY2(l < 128, "a dark glyph on the light theme");
+        const int lightButton = headerWindow();
+        page->findChild<QCheckBox *>(QStringLiteral("darkModeSwitch"))->click();
+        QTRY_VERIFY(root->isDark());
+        const auto allLight = [&] {
+            const QList<int> dark = glyphLightness();
+            return !dark.isEmpty() && std::all_of(dark.begin(), dark.end(), [](int l) { return l > 128; });
+        };
+        QTRY_VERIFY2(allLight(), "a glyph kept the light theme's dark ink");
+        QVERIFY2(headerWindow() < lightButton, "the header kept the light theme's background");
     }
 
     void fitsANarrowWindowWithoutSidewaysScrolling()

@@ -113,6 +113,39 @@ private slots:
         QVERIFY(c.canComplete(true));
     }
 
+    // Cash as typed at a till: a plain amount of 0 or more with at most two decimals.
+    void typedCashIsAPlainAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("cents");  // -1: refused
+        QTest::newRow("whole") << "450" << qint64(45000);
+        QTest::newRow("two decimals") << " 450.25 " << qint64(45025);
+        QTest::newRow("a point first") << ".5" << qint64(50);
+        QTest::newRow("nothing") << "0" << qint64(0);
+        QTest::newRow("negative") << "-450.25" << qint64(-1);
+        QTest::newRow("a plus") << "+450" << qint64(-1);
+        QTest::newRow("exponent") << "1e3" << qint64(-1);
+        QTest::newRow("three decimals") << "1.005" << qint64(-1);
+        QTest::newRow("two points") << "1.0.5" << qint64(-1);
+        QTest::newRow("a point alone") << "." << qint64(-1);
+        QTest::newRow("a comma") << "1,50" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+    void typedCashIsAPlainAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, cents);
+        const std::optional<Money> read = pos::typedCash(typed);
+        QCOMPARE(read.has_value(), cents >= 0);
+        if (read)
+            QCOMPARE(read->cents(), cents);
+        // A typed total that is no amount completes for nobody, not even a manager.
+        pos::CashUp c;
+        c.manual = true;
+        c.manualText = typed;
+        QCOMPARE(c.canComplete(true), cents >= 0 || typed.isEmpty());
+    }
+
     void countingMethodsKeepTheirFigures()
     {
         pos::CashUp c = cashUpDrawer(20000);

@@ -273,6 +273,28 @@ private slots:
         QCOMPARE(body["denominations"].size(), size_t(10));
     }
 
+    // A typed total below zero or written as an exponent is refused, even for a manager, who
+    // could otherwise force the close with negative cash.
+    void aTypedTotalThatIsNoAmountCompletesForNobody()
+    {
+        PosCashupScreen *screen = open();
+        QVERIFY(screen->isManager());
+        CashUpCounting *counting = screen->counting();
+        QTRY_VERIFY(counting->isVisible());
+        counting->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
+        for (const char *typed : {"-450.25", "1e3"}) {
+            counting->manualField()->clear();
+            QTest::keyClicks(counting->manualField(), QLatin1String(typed));
+            QVERIFY2(!counting->completeButton()->isEnabled(), typed);
+            QVERIFY(counting->approvalNote()->isVisible());
+            QCOMPARE(counting->approvalNote()->text(), QStringLiteral("Please enter a valid number"));
+        }
+        counting->manualField()->clear();
+        QTest::keyClicks(counting->manualField(), QStringLiteral("200"));
+        QVERIFY(counting->completeButton()->isEnabled());
+        QVERIFY(cashUpBodies().isEmpty());
+    }
+
     // Not started: a cashier sees why not; a manager starts after confirming.
     void startNeedsAManagerAndAConfirmation()
     {

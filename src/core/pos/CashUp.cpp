@@ -125,7 +125,27 @@ Money CashUp::countedByDenominations() const
     return sum;
 }
 
-Money CashUp::manualAmount() const { return Money::parse(manualText).value_or(Money()); }
+Money CashUp::manualAmount() const { return typedCash(manualText).value_or(Money()); }
+
+bool CashUp::manualIsValid() const { return manualText.trimmed().isEmpty() || typedCash(manualText).has_value(); }
+
+std::optional<Money> typedCash(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && point < 0)
+            point = i;
+        else if (c.unicode() < '0' || c.unicode() > '9')
+            return std::nullopt;
+    }
+    if (text == u"." || (point >= 0 && text.size() - point - 1 > 2))
+        return std::nullopt;
+    return Money::parse(text);
+}
 
 Money CashUp::countedCash() const { return manual ? manualAmount() : countedByDenominations(); }
 

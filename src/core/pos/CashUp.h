@@ -90,8 +90,10 @@ public:
     void addMoneyOut(Money amount, const QString &memo);
 
     Money countedByDenominations() const;
-    // The typed total read leniently: empty or unreadable text is 0.
+    // The typed total: empty is 0; text that is no cash amount (typedCash) is 0 too, and then
+    // manualIsValid() is false and the cash-up cannot complete.
     Money manualAmount() const;
+    bool manualIsValid() const;
     // What the chosen method counted.
     Money countedCash() const;
     // Counted + in − out − expected.
@@ -99,8 +101,9 @@ public:
     // More than one cent either way.
     bool isSignificant() const;
     bool isShortage() const { return variance().isNegative(); }
-    // A significant variance needs a manager.
-    bool canComplete(bool manager) const { return manager || !isSignificant(); }
+    // A significant variance needs a manager; a typed total that is no cash amount completes for
+    // nobody.
+    bool canComplete(bool manager) const { return (!manual || manualIsValid()) && (manager || !isSignificant()); }
 };
 
 // The figures a completed cash-up shows, on screen and on the printed summary alike. A cash-up
@@ -117,6 +120,11 @@ ClosedFigures closedFigures(const CashUp &cashUp, bool countedHere);
 // The lines of the summary's cash count: "Manual Amount: R 1520.00", or one line per counted
 // denomination ("R 50.00 x 3 = R 150.00"), none for those at 0.
 QStringList cashCountLines(const CashUp &cashUp);
+
+// Cash as a person types it into a till: digits with at most one point and two decimals, 0 or
+// more; no sign and no exponent ("-450.25" and "1e3" are refused), as a drawer never holds less
+// than nothing. The float of a new session and the counted total alike.
+std::optional<Money> typedCash(QStringView text);
 
 // The orders the summary lists: those whose status is "completed", in list order.
 QList<PosOrder> completedOrders(const QList<PosOrder> &orders);

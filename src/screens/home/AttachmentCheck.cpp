@@ -1,12 +1,14 @@
 #include "screens/home/AttachmentCheck.h"
 #include "core/AppError.h"
 #include "platform/ImageCompressor.h"
+#include "platform/ImagePicker.h"
 #include "screens/partials/Icons.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 const QStringList kOffered = {
@@ -39,11 +41,7 @@ QStringList AttachmentCheck::pickerExtensions()
 
 bool AttachmentCheck::isPictureType(const QString &extension) { return kPictures.contains(extension.toLower()); }
 
-QString AttachmentCheck::compressedCopyPath(const QString &extension)
-{
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("compressed_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(extension));
-}
+QString AttachmentCheck::compressedCopyPath(const QString &extension) { return privateCopyPath(extension); }
 
 QByteArray AttachmentCheck::readCapped(const QString &path, qint64 maxBytes)
 {
@@ -58,7 +56,16 @@ QByteArray AttachmentCheck::readCapped(const QString &path, qint64 maxBytes)
 
 std::optional<QByteArray> AttachmentCheck::compressedCopy(const QString &path, const QString &extension) const
 {
-    const auto copy = ImageCompressors::instance().compress(path, compressedCopyPath(extension));
+    const QString target = compressedCopyPath(extension);
+    if (target.isEmpty())
+        return std::nullopt;
+    const auto copy = ImageCompressors::instance().compress(path, target);
+    // The copy is read once into memory and goes: nothing of it stays on the disk.
+    const auto release = qScopeGuard([&] {
+        releaseCopy(target);
+        if (copy)
+            releaseCopy(*copy);
+    });
     if (!copy)
         return std::nullopt;
     if (QFileInfo(*copy).size() > maxSize)

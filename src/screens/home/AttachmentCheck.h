@@ -25,7 +25,8 @@ public:
     // The icon font's code point for a document type (lower-case extension); a plain file for
     // a type without one of its own.
     static char32_t typeIcon(const QString &extension);
-    // "compressed_<ms since epoch>.<extension>" in the temporary folder.
+    // A new name in the program's private copies folder (privateCopyPath); the copy is removed as
+    // soon as it has been read.
     static QString compressedCopyPath(const QString &extension);
 
     // Reads at most maxBytes + 1 bytes of a file; failures raise PlatformError.

@@ -184,6 +184,7 @@ QCoro::Task<void> HomeAssistantCard::_pickFile(bool photo)
             if (!self || !picked)
                 co_return;
             _processImageFile(*picked);
+            releaseCopy(*picked);  // a scaled copy is in memory now; the user's own file stays
         } else {
             const auto picked = co_await FilePickers::instance().pickFile(this, AttachmentCheck::pickerExtensions());
             if (!self || !picked)

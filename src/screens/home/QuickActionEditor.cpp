@@ -264,6 +264,17 @@ void QuickActionEditor::_showAddCustomDialog()
     dialog->open();
 }
 
+void QuickActionEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A style sheet fixes a widget's palette when it is applied: applied again, the header takes
+    // the colours of the theme just chosen instead of those it was made in.
+    if (event->type() == QEvent::PaletteChange)
+        for (QWidget *styled : findChildren<QWidget *>())
+            if (!styled->styleSheet().isEmpty())
+                styled->setStyleSheet(styled->styleSheet());
+}
+
 bool QuickActionEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // Ctrl+Up / Ctrl+Down move the current row: the keyboard's way of dragging.

@@ -139,8 +139,7 @@ QWidget *SettingsPage::_buildAppearanceCard()
     column->addWidget(divider(box));
 
     auto *languageRow = new QHBoxLayout;
-    auto *globe = new QLabel(box);
-    globe->setPixmap(Icons::pixmap(kGlobe, Icons::Style::Solid, 20));
+    QLabel *globe = Icons::glyphLabel(kGlobe, 20, box);
     auto *languageLabel = plainLabel(translate(QStringLiteral("settings.language")), box);
     // Each change of language is stored and sent at once: it changes on a choice only.
     m_languageBox = new ChoiceBox(box);
@@ -158,8 +157,7 @@ QWidget *SettingsPage::_buildAppearanceCard()
     column->addLayout(languageRow);
 
     auto *darkRow = new QHBoxLayout;
-    auto *moon = new QLabel(box);
-    moon->setPixmap(Icons::pixmap(kMoon, Icons::Style::Solid, 20));
+    QLabel *moon = Icons::glyphLabel(kMoon, 20, box);
     auto *darkLabel = plainLabel(translate(QStringLiteral("settings.dark_mode")), box);
     m_darkSwitch = new QCheckBox(box);
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
@@ -179,8 +177,7 @@ QWidget *SettingsPage::_buildBusinessCard()
     auto *column = new QVBoxLayout(box);
     auto *headerRow = new QHBoxLayout;
     headerRow->addWidget(_buildSectionHeader(QStringLiteral("My Business"), box), 1);
-    auto *bank = new QLabel(box);
-    bank->setPixmap(Icons::pixmap(kBank, Icons::Style::Solid, 20));
+    QLabel *bank = Icons::glyphLabel(kBank, 20, box);
     headerRow->addWidget(bank);
     column->addLayout(headerRow);
 
@@ -194,15 +191,13 @@ QWidget *SettingsPage::_buildBusinessCard()
         button->setFocusPolicy(Qt::StrongFocus);
         button->setMinimumHeight(52);
         auto *r = new QHBoxLayout(button);
-        auto *i = new QLabel(button);
-        i->setPixmap(Icons::pixmap(icon, Icons::Style::Solid, 20));
+        QLabel *i = Icons::glyphLabel(icon, 20, button);
         auto *texts = new QVBoxLayout;
         texts->addWidget(plainLabel(title, button));
         auto *sub = plainLabel(subtitle, button);
         sub->setStyleSheet(QStringLiteral("color: grey;"));
         texts->addWidget(sub);
-        auto *chevron = new QLabel(button);
-        chevron->setPixmap(Icons::pixmap(Icons::ChevronRight, Icons::Style::Solid, 12));
+        QLabel *chevron = Icons::glyphLabel(Icons::ChevronRight, 12, button);
         r->addWidget(i);
         r->addLayout(texts, 1);
         r->addWidget(chevron);

@@ -1,4 +1,7 @@
 #include "screens/partials/Icons.h"
+
+#include <QEvent>
+#include <QLabel>
 #include "core/AppConfig.h"
 
 #include <QApplication>
@@ -144,6 +147,37 @@ QPixmap Icons::pixmap(char32_t codePoint, Style style, int size, const QColor &c
     const QPixmap pm = engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
     drawn.emplace(key, pm);
     return pm;
+}
+
+namespace {
+class GlyphLabel : public QLabel {
+public:
+    GlyphLabel(char32_t codePoint, Icons::Style style, int size, QWidget *parent)
+        : QLabel(parent), m_codePoint(codePoint), m_style(style), m_size(size)
+    {
+        draw();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            draw();
+    }
+
+private:
+    void draw() { setPixmap(Icons::pixmap(m_codePoint, m_style, m_size, palette().color(QPalette::WindowText))); }
+
+    char32_t m_codePoint = 0;
+    Icons::Style m_style = Icons::Style::Solid;
+    int m_size = 16;
+};
+} // namespace
+
+QLabel *Icons::glyphLabel(char32_t codePoint, int size, QWidget *parent, Style style)
+{
+    return new GlyphLabel(codePoint, style, size, parent);
 }
 
 QIcon Icons::icon(char32_t codePoint, Style style, const QColor &color)

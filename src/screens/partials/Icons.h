@@ -16,6 +16,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 namespace Icons {
 
 enum class Style { Solid, Regular, Brands };
@@ -145,6 +148,9 @@ QString glyph(char32_t codePoint);
 bool hasGlyph(char32_t codePoint, Style style = Style::Solid);
 // The glyph drawn in a square pixmap; an invalid colour means the application palette's text.
 QPixmap pixmap(char32_t codePoint, Style style = Style::Solid, int size = 16, const QColor &color = {});
+// A label showing the glyph in the palette's text colour, drawn again when the theme changes (a
+// pixmap made once keeps the colours of the theme it was made in).
+QLabel *glyphLabel(char32_t codePoint, int size, QWidget *parent = nullptr, Style style = Style::Solid);
 // An icon of the glyph, drawn afresh for each requested size.
 QIcon icon(char32_t codePoint, Style style = Style::Solid, const QColor &color = {});
 

@@ -444,5 +444,8 @@ void CashUpCounting::refresh()
     m_completeSpinner->setVisible(m_processing);
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setEnabled(!m_processing && c.canComplete(m_manager));
+    // A typed total that is no amount says so; otherwise the note asks for a manager.
+    m_note->setText(c.manual && !c.manualIsValid() ? QStringLiteral("Please enter a valid number")
+                                                   : QStringLiteral("Cash variance detected. Manager approval required to complete."));
     m_note->setVisible(!c.canComplete(m_manager));
 }

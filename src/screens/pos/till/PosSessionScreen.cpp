@@ -184,11 +184,11 @@ void PosSessionScreen::createSession()
 {
     const QString posId = m_posId->text();
     const QString typed = m_cashFloat->text();
-    const std::optional<Money> cashFloat = Money::parse(typed);
+    const std::optional<Money> cashFloat = pos::typedCash(typed);
     // Spaces alone are a till name; the float is a number of 0 or more (a drawer never starts owing).
     const QString posIdProblem = posId.isEmpty() ? QStringLiteral("Please enter POS ID") : QString();
     const QString floatProblem = typed.isEmpty()                         ? QStringLiteral("Please enter cash float")
-                                 : !cashFloat || cashFloat->isNegative() ? QStringLiteral("Please enter a valid number")
+                                 : !cashFloat                            ? QStringLiteral("Please enter a valid number")
                                                                           : QString();
     m_posIdError->setText(posIdProblem);
     m_posIdError->setVisible(!posIdProblem.isEmpty());
