@@ -129,7 +129,7 @@ private slots:
         QVERIFY2(pages::open(harness, {QStringLiteral("/pos/dashboard"), QVariant()}, why), qPrintable(why));
         QVERIFY(harness.settle());
         const QList<QSize> sizes{{1200, 900}, {400, 300}, {1200, 260}, {400, 900}, {800, 420}};
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 12; ++round) {
             for (const QSize &size : sizes) {
                 harness.resize(size);
                 QVERIFY2(runUntil([&] { return m_reader.state() == QProcess::NotRunning; }, 40) == false, "the reader stopped");
