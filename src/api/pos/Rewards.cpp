@@ -8,13 +8,13 @@
 
 namespace api::pos {
 
-namespace {
-// Reads are harmless to send again; a booking of points or a voucher use is sent once.
-bool repeatable(const Json &body)
+bool isRewardsRead(const Json &body)
 {
     const QString type = json::str(body, "type");
     return type == QLatin1String("get_member") || type == QLatin1String("validate") || type == QLatin1String("list");
 }
+
+namespace {
 
 QCoro::Task<HttpReply> send(Json body)
 {
@@ -25,7 +25,7 @@ QCoro::Task<HttpReply> send(Json body)
     request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
     request.body = json::dump(body);
     request.overallTimeout = Http::defaultOverallTimeout;
-    request.repeatable = repeatable(body);
+    request.repeatable = isRewardsRead(body);
     co_return co_await Http::send(std::move(request));
 }
 

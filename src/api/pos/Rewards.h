@@ -18,6 +18,9 @@
 namespace api::pos {
 
 Json rewardsEnvelope(const char *action, const char *type, const QString &orgId);
+// Reads are harmless to send again ("get_member", "validate", "list"); a booking of points, a
+// member, a voucher or its use is sent once.
+bool isRewardsRead(const Json &body);
 
 // Loyalty.
 Json memberLookupBody(const QString &orgId, const QString &identifier);

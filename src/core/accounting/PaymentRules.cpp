@@ -1,5 +1,9 @@
 #include "core/accounting/PaymentRules.h"
 #include "core/Dates.h"
+#include "core/Id.h"
+#include "core/Money.h"
+
+#include <QSet>
 
 #include <cmath>
 
@@ -116,6 +120,38 @@ std::optional<qint64> journalEntryOf(const Json &entry)
     if (!id || *id == 0)
         return std::nullopt;
     return id;
+}
+
+QList<Json> paymentsSince(const QList<Json> &before, const QList<Json> &now)
+{
+    QSet<QString> seen;
+    for (const Json &entry : before)
+        seen.insert(Id::fromJson(json::at(entry, "id")).text());
+    QList<Json> found;
+    for (const Json &entry : now) {
+        const Id id = Id::fromJson(json::at(entry, "id"));
+        if (!id.isNull() && !seen.contains(id.text()))
+            found << entry;
+    }
+    return found;
+}
+
+QString paymentFoundText(const Json &entry)
+{
+    const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
+    const Money amount = credit.isPositive() ? credit : Money::fromJson(json::at(entry, "journaldebit"));
+    const QString when = json::str(entry, "journaldate");
+    const std::optional<QDateTime> moment = dates::parseIso(when);
+    const std::optional<QDate> day = dates::parseIsoDate(when);
+    // A date alone ("2024-03-02") carries no time of day to tell.
+    const bool timed = moment && when.trimmed().size() > 10;
+    const QString at = timed ? QStringLiteral("at ") + moment->toString(QStringLiteral("HH:mm"))
+                       : day ? QStringLiteral("on ") + day->toString(QStringLiteral("dd/MM/yyyy"))
+                             : QString();
+    QString text = QStringLiteral("A payment of %1 was registered").arg(money::formatCurrency(amount));
+    if (!at.isEmpty())
+        text += QLatin1Char(' ') + at;
+    return text;
 }
 
 } // namespace accounting

@@ -1,0 +1,126 @@
+#include "api/invoicing/DocumentCopies.h"
+#include "api/crm/PartnerActivity.h"
+#include "core/Http.h"
+#include "core/Id.h"
+#include "core/invoicing/InvoiceListRules.h"
+#include "core/sales/QuotationListRules.h"
+
+#include <QSet>
+
+namespace api::invoicing {
+
+namespace {
+std::optional<QString> partnerText(const Json &partnerId)
+{
+    return partnerId.is_null() ? std::nullopt : std::optional<QString>(json::text(partnerId));
+}
+
+QCoro::Task<std::vector<Json>> partnerDocuments(Json partnerId, bool quotations)
+{
+    if (quotations)
+        co_return co_await ::crm::fetchPartnerQuotations(partnerText(partnerId));
+    co_return co_await ::crm::fetchPartnerInvoices(partnerText(partnerId));
+}
+
+bool unanswered(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return isNoAnswer(e);
+    }
+    return false;
+}
+
+// The partner's documents before the write goes out; nothing when they cannot be read (the write
+// still goes: a refund is not held up by the list, but its outcome then cannot be looked for).
+QCoro::Task<std::optional<std::vector<Json>>> documentsBefore(Json partnerId, bool quotations)
+{
+    std::optional<std::vector<Json>> listed;
+    try {
+        listed = co_await partnerDocuments(partnerId, quotations);
+    } catch (const std::exception &) {
+        // Left unknown: the write goes without it.
+    }
+    co_return listed;
+}
+
+// Lists the partner's documents again after the write went unanswered and fails with what is new.
+QCoro::Task<void> lookForCopy(std::optional<std::vector<Json>> before, Json partnerId, CopyOf copy, bool quotations)
+{
+    if (!before)
+        throw CopyNotAnswered(std::vector<Json>(), false);
+    std::optional<std::vector<Json>> now;
+    try {
+        now = co_await partnerDocuments(partnerId, quotations);
+    } catch (const std::exception &) {
+        // Still unknown: the user is told to check, as for any write without an answer.
+    }
+    if (!now)
+        throw CopyNotAnswered(std::vector<Json>(), false);
+    throw CopyNotAnswered(documentsSince(*before, *now, copy, quotations), true);
+}
+} // namespace
+
+CopyNotAnswered::CopyNotAnswered(std::vector<Json> found, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_found(std::move(found)), m_looked(looked)
+{
+}
+
+std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vector<Json> &now, CopyOf copy, bool quotations)
+{
+    QSet<QString> listed;
+    for (const Json &row : before)
+        listed.insert(Id::fromJson(json::at(row, "id")).text());
+    std::vector<Json> found;
+    for (const Json &row : now) {
+        const Id id = Id::fromJson(json::at(row, "id"));
+        if (id.isNull() || listed.contains(id.text()))
+            continue;
+        const QString status = quotations ? ::sales::QuotationRecord::statusOf(row) : ::invoicing::rowStatus(row);
+        if (copy == CopyOf::Duplicate && status.toLower() != QLatin1String("draft"))
+            continue;
+        found.push_back(row);
+    }
+    return found;
+}
+
+QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
+{
+    const Json partnerId = json::at(body, "partner");
+    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, false);
+    std::optional<ActionReply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await postAction(std::move(body), refusedText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (reply)
+        co_return *reply;
+    if (!unanswered(failure))
+        std::rethrow_exception(failure);
+    co_await lookForCopy(before, partnerId, copy, false);
+    throw CopyNotAnswered(std::vector<Json>(), false);  // not reached: the look always fails
+}
+
+QCoro::Task<api::sales::ActionReply> postQuotationCopy(Json body, QString refusedText)
+{
+    const Json partnerId = json::at(body, "partner");
+    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, true);
+    std::optional<api::sales::ActionReply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await api::sales::postAction(std::move(body), refusedText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (reply)
+        co_return *reply;
+    if (!unanswered(failure))
+        std::rethrow_exception(failure);
+    co_await lookForCopy(before, partnerId, CopyOf::Duplicate, true);
+    throw CopyNotAnswered(std::vector<Json>(), false);
+}
+
+} // namespace api::invoicing
