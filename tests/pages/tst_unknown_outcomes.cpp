@@ -19,6 +19,7 @@
 #include "screens/accounting/AddBankAccountDialog.h"
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankingPage.h"
+#include "screens/accounting/PaymentHistoryPanel.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoicesPage.h"
@@ -376,6 +377,53 @@ private slots:
         QVERIFY(m_harness->settle());
         QCOMPARE(payments(), 1);
         QVERIFY(!told(QStringLiteral("Payment registered successfully")));
+    }
+
+    void unreconcilePayment_data() { addWays(); }
+    void unreconcilePayment()
+    {
+        QFETCH(Way, way);
+        start({registerAccountingRoutes});
+        m_payments = {};
+        m_payments.install(api());
+        auto attached = std::make_shared<Json>(js("[{'id':31,'journalentry':55,'journalname':'FNB Cheque','journalreference':'INV-12',"
+                                                  "'journaldate':'2024-03-02','journalcredit':20}]"));
+        auto unattached = std::make_shared<Json>(Json::array());
+        api().handle(QStringLiteral("/accounting/registerpayment"), [attached, unattached, way](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (body.contains("get_history"))
+                return ScriptedReply::json(200, Json{{"unattachedpayments", *unattached}, {"attachedpayments", *attached}});
+            unattached->push_back((*attached)[0]);
+            *attached = Json::array();
+            return afterBooking(way, js("{'message':'Payment unreconciled successfully'}"));
+        });
+        m_harness->push(new QWidget, QStringLiteral("opener"));
+        auto *screen = new RegisterPaymentScreen(js("{'id':12,'invoicenumber':'INV-12','invoicetype':'invoiceout','due_amount':'130',"
+                                                    "'partner':{'id':5,'display_name':'Karoo'}}"),
+                                                 std::nullopt, QStringLiteral("inbound"));
+        m_harness->push(screen, QStringLiteral("payment"));
+        QVERIFY(QTest::qWaitFor([screen] { return !screen->isLoading(); }));
+        PaymentHistoryPanel *panel = screen->historyPanel();
+        panel->trigger(panel->historyList(), 0);
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Unreconcile")));
+        const auto undone = [this] { return arrivals(api(), QStringLiteral("/accounting/registerpayment"), "unreconcile"); };
+        if (way == Way::Slow) {
+            QVERIFY(QTest::qWaitFor([&] { return undone() == 1; }));
+            panel->trigger(panel->historyList(), 0);
+            if (auto *again = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                testkit::pressButton(again, QStringLiteral("Unreconcile"));
+            QVERIFY(m_harness->settle());
+            QCOMPARE(undone(), 1);
+            QVERIFY(told(QStringLiteral("Payment unreconciled successfully")));
+            return;
+        }
+        letItEnd(way, [&] { return undone() == 1; });
+        QVERIFY(toldNoAnswer());
+        // Read again, the payment is no longer attached: nothing offers to unreconcile it.
+        QVERIFY(QTest::qWaitFor([screen] { return !screen->isLoading(); }));
+        QCOMPARE(panel->historyList()->model()->rowCount(), 0);
+        QCOMPARE(panel->unattachedList()->model()->rowCount(), 1);
+        QCOMPARE(undone(), 1);
     }
 
     // -- the card acquirers ------------------------------------------------------------------
@@ -748,113 +796,92 @@ private:
         }
     }
 
+    // A refund or duplicate from the editor's status bar: one arrival; without an answer the
+    // document made is told and opened, and the invoice read again offers what its status allows.
+    void inEditor(Way way, const QString &button, const char *flag, const QString &reason, const QString &found, bool staysOffered)
+    {
+        start({registerInvoicingRoutes});
+        const InvoiceHost host = installInvoices(way);
+        NewInvoicePage *page = openInvoice(host);
+        QVERIFY(page);
+        m_harness->find<QToolButton>(button)->click();
+        confirmWith(reason);
+        const auto sent = [this, flag] { return flagged(flag); };
+        if (way == Way::Slow) {
+            QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
+            pressAgainWhileOut(page, button, {});
+            QVERIFY(m_harness->settle());
+            QCOMPARE(sent(), 1);
+            QCOMPARE(editors(), 2);
+            return;
+        }
+        letItEnd(way, [&] { return sent() == 1; });
+        QVERIFY(toldNoAnswer());
+        QVERIFY(!told(QStringLiteral("Error refunding invoice")) && !told(QStringLiteral("Error duplicating invoice")));
+        QVERIFY(told(found));
+        QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
+        // A refunded invoice, read again, offers no refund; a duplicate may be made again.
+        QVERIFY(m_harness->settle());
+        QCOMPARE(page->findChild<QToolButton *>(button) != nullptr, staysOffered);
+        QCOMPARE(sent(), 1);
+    }
+
+    // The same from the list's row menu, whose rows are read again.
+    void fromList(Way way, const QString &value, const char *flag, const QString &reason, const QString &found)
+    {
+        start({registerInvoicingRoutes});
+        const InvoiceHost host = installInvoices(way);
+        auto *list = qobject_cast<InvoicesPage *>(m_harness->open(QStringLiteral("/invoicing/invoices")));
+        QVERIFY(list && QTest::qWaitFor([list] { return !list->isLoading(); }) && m_harness->settle());
+        const Json row = *host.invoice;
+        list->handleMenuAction(value, row);
+        confirmWith(reason);
+        const auto sent = [this, flag] { return flagged(flag); };
+        if (way == Way::Slow) {
+            QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
+            pressAgainWhileOut(list, QString(), [list, row, value] { list->handleMenuAction(value, row); });
+            QVERIFY(m_harness->settle());
+            QCOMPARE(sent(), 1);
+            return;
+        }
+        const qsizetype listReads = api().requests(QStringLiteral("/invoicing/listinvoices/")).size();
+        letItEnd(way, [&] { return sent() == 1; });
+        QVERIFY(toldNoAnswer());
+        QVERIFY(told(found));
+        // Besides the look for the document made, the list reads its rows again.
+        QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/invoicing/listinvoices/")).size() > listReads + 1; }));
+        QCOMPARE(sent(), 1);
+    }
+
 private slots:
     void refundInEditor_data() { addWays(); }
     void refundInEditor()
     {
         QFETCH(Way, way);
-        start({registerInvoicingRoutes});
-        const InvoiceHost host = installInvoices(way);
-        NewInvoicePage *page = openInvoice(host);
-        QVERIFY(page);
-        m_harness->find<QToolButton>(QStringLiteral("statusAction_refund"))->click();
-        confirmWith(QStringLiteral("Damaged"));
-        const auto refunds = [this] { return flagged("refund_invoice"); };
-        if (way == Way::Slow) {
-            QVERIFY(QTest::qWaitFor([&] { return refunds() == 1; }));
-            pressAgainWhileOut(page, QStringLiteral("statusAction_refund"), {});
-            QVERIFY(m_harness->settle());
-            QCOMPARE(refunds(), 1);
-            QCOMPARE(editors(), 2);
-            return;
-        }
-        letItEnd(way, [&] { return refunds() == 1; });
-        QVERIFY(toldNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error refunding invoice")));
-        // The refund the partner's documents show now is told and opened; the invoice, read again, offers no refund.
-        QVERIFY(told(QStringLiteral("A refund was made: #REF-90")));
-        QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
-        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_refund")));
-        QCOMPARE(refunds(), 1);
+        inEditor(way, QStringLiteral("statusAction_refund"), "refund_invoice", QStringLiteral("Damaged"),
+                 QStringLiteral("A refund was made: #REF-90"), false);
     }
 
     void duplicateInEditor_data() { addWays(); }
     void duplicateInEditor()
     {
         QFETCH(Way, way);
-        start({registerInvoicingRoutes});
-        const InvoiceHost host = installInvoices(way);
-        NewInvoicePage *page = openInvoice(host);
-        QVERIFY(page);
-        m_harness->find<QToolButton>(QStringLiteral("statusAction_duplicate"))->click();
-        confirmWith({});
-        const auto copies = [this] { return flagged("duplicate_invoice"); };
-        if (way == Way::Slow) {
-            QVERIFY(QTest::qWaitFor([&] { return copies() == 1; }));
-            pressAgainWhileOut(page, QStringLiteral("statusAction_duplicate"), {});
-            QVERIFY(m_harness->settle());
-            QCOMPARE(copies(), 1);
-            return;
-        }
-        letItEnd(way, [&] { return copies() == 1; });
-        QVERIFY(toldNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error duplicating invoice")));
-        QVERIFY(told(QStringLiteral("A copy was made: #INV-71")));
-        QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
-        QCOMPARE(copies(), 1);
+        inEditor(way, QStringLiteral("statusAction_duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"),
+                 true);
     }
 
     void refundFromList_data() { addWays(); }
     void refundFromList()
     {
         QFETCH(Way, way);
-        start({registerInvoicingRoutes});
-        const InvoiceHost host = installInvoices(way);
-        auto *list = qobject_cast<InvoicesPage *>(m_harness->open(QStringLiteral("/invoicing/invoices")));
-        QVERIFY(list && QTest::qWaitFor([list] { return !list->isLoading(); }) && m_harness->settle());
-        const Json row = *host.invoice;
-        list->handleMenuAction(QStringLiteral("refund"), row);
-        confirmWith(QStringLiteral("Damaged"));
-        const auto refunds = [this] { return flagged("refund_invoice"); };
-        if (way == Way::Slow) {
-            QVERIFY(QTest::qWaitFor([&] { return refunds() == 1; }));
-            pressAgainWhileOut(list, QString(), [list, row] { list->handleMenuAction(QStringLiteral("refund"), row); });
-            QVERIFY(m_harness->settle());
-            QCOMPARE(refunds(), 1);
-            return;
-        }
-        const int listReads = int(api().requests(QStringLiteral("/invoicing/listinvoices/")).size());
-        letItEnd(way, [&] { return refunds() == 1; });
-        QVERIFY(toldNoAnswer());
-        QVERIFY(told(QStringLiteral("A refund was made: #REF-90")));
-        // The list reads its rows again.
-        QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/invoicing/listinvoices/")).size() > listReads + 1; }));
-        QCOMPARE(refunds(), 1);
+        fromList(way, QStringLiteral("refund"), "refund_invoice", QStringLiteral("Damaged"), QStringLiteral("A refund was made: #REF-90"));
     }
 
     void duplicateFromList_data() { addWays(); }
     void duplicateFromList()
     {
         QFETCH(Way, way);
-        start({registerInvoicingRoutes});
-        const InvoiceHost host = installInvoices(way);
-        auto *list = qobject_cast<InvoicesPage *>(m_harness->open(QStringLiteral("/invoicing/invoices")));
-        QVERIFY(list && QTest::qWaitFor([list] { return !list->isLoading(); }) && m_harness->settle());
-        const Json row = *host.invoice;
-        list->handleMenuAction(QStringLiteral("duplicate"), row);
-        confirmWith({});
-        const auto copies = [this] { return flagged("duplicate_invoice"); };
-        if (way == Way::Slow) {
-            QVERIFY(QTest::qWaitFor([&] { return copies() == 1; }));
-            pressAgainWhileOut(list, QString(), [list, row] { list->handleMenuAction(QStringLiteral("duplicate"), row); });
-            QVERIFY(m_harness->settle());
-            QCOMPARE(copies(), 1);
-            return;
-        }
-        letItEnd(way, [&] { return copies() == 1; });
-        QVERIFY(toldNoAnswer());
-        QVERIFY(told(QStringLiteral("A copy was made: #INV-71")));
-        QCOMPARE(copies(), 1);
+        fromList(way, QStringLiteral("duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"));
     }
 };
 

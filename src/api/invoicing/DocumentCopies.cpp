@@ -85,42 +85,38 @@ std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vec
     return found;
 }
 
-QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
+namespace {
+// Lists the partner's documents, sends the write, and without its answer looks for the copy.
+template <typename Reply>
+QCoro::Task<Reply> postCopy(QCoro::Task<Reply> (*write)(Json, QString), Json body, QString refusedText, CopyOf copy,
+                            bool quotations)
 {
     const Json partnerId = json::at(body, "partner");
-    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, false);
-    std::optional<ActionReply> reply;
+    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, quotations);
+    std::optional<Reply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await postAction(std::move(body), refusedText);
+        reply = co_await write(std::move(body), refusedText);
     } catch (...) {
         failure = std::current_exception();
     }
     if (reply)
-        co_return *reply;
+        co_return std::move(*reply);
     if (!unanswered(failure))
         std::rethrow_exception(failure);
-    co_await lookForCopy(before, partnerId, copy, false);
+    co_await lookForCopy(before, partnerId, copy, quotations);
     throw CopyNotAnswered(std::vector<Json>(), false);  // not reached: the look always fails
+}
+} // namespace
+
+QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
+{
+    return postCopy<ActionReply>(&postAction, std::move(body), std::move(refusedText), copy, false);
 }
 
 QCoro::Task<api::sales::ActionReply> postQuotationCopy(Json body, QString refusedText)
 {
-    const Json partnerId = json::at(body, "partner");
-    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, true);
-    std::optional<api::sales::ActionReply> reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await api::sales::postAction(std::move(body), refusedText);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (reply)
-        co_return *reply;
-    if (!unanswered(failure))
-        std::rethrow_exception(failure);
-    co_await lookForCopy(before, partnerId, CopyOf::Duplicate, true);
-    throw CopyNotAnswered(std::vector<Json>(), false);
+    return postCopy<api::sales::ActionReply>(&api::sales::postAction, std::move(body), std::move(refusedText), CopyOf::Duplicate, true);
 }
 
 } // namespace api::invoicing

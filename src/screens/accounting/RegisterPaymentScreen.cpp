@@ -477,6 +477,8 @@ void RegisterPaymentScreen::showReread(const QList<Json> &history)
     _finding->setText(found.isEmpty() ? QStringLiteral("No payment was registered: it can be registered again")
                                       : accounting::paymentFoundText(found.last()));
     _finding->show();
+    // Told on the bar too: an invoice the payment settled shows no form to carry the line.
+    MessageBar::show(this, _finding->text());
 }
 
 void RegisterPaymentScreen::closeRegistered(const QString &message)
@@ -525,7 +527,7 @@ void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
                 _initializeData();
             },
             [this](const std::exception &e) {
-                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error unreconciling payment: ") + errorText(e));
                 // Unanswered, the reload is the check (CheckedWrites).
                 if (!api::isNoAnswer(e))
                     _initializeData();
