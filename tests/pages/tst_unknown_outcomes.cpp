@@ -753,6 +753,10 @@ private:
                 host.listed->push_back(refund);
                 return afterBooking(way, Json{{"invoice", refund}});
             }
+            if (body.contains("validate_invoice")) {
+                (*host.invoice)["invoicestatus"] = "open";
+                return afterBooking(way, js("{'message':'Invoice validated successfully'}"));
+            }
             if (body.contains("duplicate_invoice")) {
                 const Json copy = js("{'id':71,'invoicenumber':'INV-71','invoicestatus':'draft','invoicetype':'invoiceout','partner':{'id':5}}");
                 host.listed->push_back(copy);
@@ -860,6 +864,38 @@ private slots:
         QFETCH(Way, way);
         inEditor(way, QStringLiteral("statusAction_refund"), "refund_invoice", QStringLiteral("Damaged"),
                  QStringLiteral("A refund was made: #REF-90"), false);
+    }
+
+    // A status change: read again, the invoice's status decides what is offered.
+    void validateInEditor_data() { addWays(); }
+    void validateInEditor()
+    {
+        QFETCH(Way, way);
+        start({registerInvoicingRoutes});
+        const InvoiceHost host = installInvoices(way);
+        // A draft whose stock has moved already: Validate asks, then sends.
+        (*host.invoice)["invoicestatus"] = "draft";
+        (*host.invoice)["movestock"] = true;
+        NewInvoicePage *page = openInvoice(host);
+        QVERIFY(page);
+        m_harness->find<QToolButton>(QStringLiteral("statusAction_validate"))->click();
+        confirmWith({});
+        const auto sent = [this] { return flagged("validate_invoice"); };
+        if (way == Way::Slow) {
+            QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
+            pressAgainWhileOut(page, QStringLiteral("statusAction_validate"), {});
+            QVERIFY(m_harness->settle());
+            QCOMPARE(sent(), 1);
+            return;
+        }
+        letItEnd(way, [&] { return sent() == 1; });
+        QVERIFY(toldNoAnswer());
+        QVERIFY(!told(QStringLiteral("Error validating invoice: ") + kNoAnswer));
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(m_harness->find<QLabel>(QStringLiteral("statusChip"))->text(), QStringLiteral("OPEN"));
+        QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_validate")));
+        QCOMPARE(sent(), 1);
     }
 
     void duplicateInEditor_data() { addWays(); }

@@ -22,16 +22,6 @@ QCoro::Task<std::vector<Json>> partnerDocuments(Json partnerId, bool quotations)
     co_return co_await ::crm::fetchPartnerInvoices(partnerText(partnerId));
 }
 
-bool unanswered(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return isNoAnswer(e);
-    }
-    return false;
-}
-
 // The partner's documents before the write goes out; nothing when they cannot be read (the write
 // still goes: a refund is not held up by the list, but its outcome then cannot be looked for).
 QCoro::Task<std::optional<std::vector<Json>>> documentsBefore(Json partnerId, bool quotations)
@@ -102,7 +92,7 @@ QCoro::Task<Reply> postCopy(QCoro::Task<Reply> (*write)(Json, QString), Json bod
     }
     if (reply)
         co_return std::move(*reply);
-    if (!unanswered(failure))
+    if (!isNoAnswer(failure))
         std::rethrow_exception(failure);
     co_await lookForCopy(before, partnerId, copy, quotations);
     throw CopyNotAnswered(std::vector<Json>(), false);  // not reached: the look always fails

@@ -187,6 +187,15 @@ QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json b
             qDebug().noquote() << "error duplicating invoice:" << why;
         if (derives && action != StatusAction::Duplicate)
             qDebug().noquote() << "Error refunding invoice:" << why;
+        if (api::isNoAnswer(failure)) {
+            // It may be done: the no-answer words, never a failure, and the screen reads the
+            // document or its rows again, so the status shown decides what is offered next.
+            detail::warnScreen(screen, why);
+            if (screen.afterChange)
+                screen.afterChange();
+            setScreenBusy(screen, false);
+            co_return;
+        }
         QString shown = texts.showsFailureText
             ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
             : screenText(screen, texts.listFailed, texts.editorFailed);

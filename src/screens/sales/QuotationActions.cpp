@@ -27,16 +27,6 @@ using invoicing::detail::tellScreen;
 using invoicing::detail::warnScreen;
 
 namespace {
-bool isNoAnswer(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return api::isNoAnswer(e);
-    }
-    return false;
-}
-
 // What a changing action says: its fallback for a refusal without a message, its success, and
 // its error bar. The list's bar adds the failure's text after its prefix; the editor's is fixed.
 struct ActionWords {
@@ -161,7 +151,7 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
         std::vector<Json> made;
         if (!invoicing::detail::tellCopyLookedFor(screen, failure, "copy", &made))
             // Without an answer the write may be done: never told as failed, but as unknown.
-            warnScreen(screen, !words.addsWhy && isNoAnswer(failure) ? why : failedText(words, why));
+            warnScreen(screen, !words.addsWhy && api::isNoAnswer(failure) ? why : failedText(words, why));
         invoicing::detail::reportFailure(screen, failure, quotation);
         // The one copy the host made opens, as it would have had the answer come.
         if (made.size() == 1 && screen.openEditor)
