@@ -1,5 +1,7 @@
 #include "core/Id.h"
 
+#include <QSet>
+
 Id Id::fromJson(const Json &value)
 {
     Id id;
@@ -15,4 +17,18 @@ Id Id::fromText(const QString &text)
     if (text.isEmpty())
         return Id();
     return fromJson(json::from(text));
+}
+
+QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now)
+{
+    QSet<QString> listed;
+    for (const Json &record : before)
+        listed.insert(Id::fromJson(json::at(record, "id")).text());
+    QList<Json> made;
+    for (const Json &record : now) {
+        const Id id = Id::fromJson(json::at(record, "id"));
+        if (!id.isNull() && !listed.contains(id.text()))
+            made << record;
+    }
+    return made;
 }

@@ -121,7 +121,7 @@ private slots:
     {
         const QList<Json> before{js("{'id':30}"), js("{'id':'31'}")};
         const QList<Json> now{js("{'id':31}"), js("{'id':30}"), js("{'id':40,'journalcredit':100}"), js("{'journalcredit':5}")};
-        const QList<Json> found = accounting::paymentsSince(before, now);
+        const QList<Json> found = recordsNotIn(before, now);
         QCOMPARE(found.size(), 1);  // 31 listed as a number is the "31" read before; one without an id tells nothing
         QCOMPARE(json::str(found.first(), "id"), QStringLiteral("40"));
 

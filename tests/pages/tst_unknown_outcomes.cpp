@@ -26,6 +26,10 @@
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/rewards/LoyaltyManagerScreen.h"
+#include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/VoucherCreateForm.h"
+#include "screens/pos/rewards/VoucherManagerScreen.h"
 #include "screens/pos/till/PosSessionScreen.h"
 #include "screens/sales/NewQuotationPage.h"
 
@@ -514,6 +518,90 @@ private slots:
         // Read again, nothing is configured: deleting is no longer offered.
         QVERIFY(!remove->isVisibleTo(screen));
         QCOMPARE(deletes(), 1);
+    }
+
+    // -- loyalty and vouchers ----------------------------------------------------------------
+
+    void createVoucher_data() { addWays(); }
+    void createVoucher()
+    {
+        QFETCH(Way, way);
+        start();
+        auto vouchers = std::make_shared<Json>(js("[{'id':7,'code':'SAVE10','description':'Ten off','type':'percentage','value':10,"
+                                                  "'pos_status':'active'}]"));
+        api().handle(QStringLiteral("/pointofsale"), [vouchers, way](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "create")
+                return ScriptedReply::json(200, Json{{"vouchers", *vouchers}});
+            const Json made = js("{'id':13,'code':'SPRING20','description':'Spring special','type':'percentage','value':20,"
+                                 "'pos_status':'active'}");
+            vouchers->push_back(made);
+            return afterBooking(way, Json{{"voucher", made}});
+        });
+        auto *page = new VoucherManagerScreen;
+        m_harness->push(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }) && m_harness->settle());
+        page->tabs()->setCurrentIndex(1);
+        VoucherCreateForm *form = page->createForm();
+        QTest::keyClicks(form->codeField(), QStringLiteral("spring20"));
+        QTest::keyClicks(form->descriptionField(), QStringLiteral("Spring special"));
+        QTest::keyClicks(form->valueField(), QStringLiteral("20"));
+        form->createButton()->click();
+        const auto creates = [this] { return arrivals(api(), QStringLiteral("/pointofsale"), "type", "create"); };
+        if (way == Way::Slow) {
+            form->createButton()->click();
+            page->_createVoucher();
+            QVERIFY(m_harness->settle());
+            QCOMPARE(creates(), 1);
+            QVERIFY(told(QStringLiteral("Voucher created successfully")));
+            return;
+        }
+        letItEnd(way, [&] { return creates() == 1; });
+        QVERIFY(toldNoAnswer());
+        // The voucher listed now and not before, with the code sent, was made: never told as failed.
+        QVERIFY(told(QStringLiteral("Voucher created successfully")));
+        QVERIFY(!told(QStringLiteral("Failed to create voucher")));
+        QCOMPARE(page->tabs()->currentIndex(), 0);
+        QVERIFY(form->codeField()->text().isEmpty());
+        QCOMPARE(creates(), 1);
+    }
+
+    void addLoyaltyMember_data() { addWays(); }
+    void addLoyaltyMember()
+    {
+        QFETCH(Way, way);
+        start();
+        auto members = std::make_shared<Json>(js("[{'id':41,'name':'Lerato Mokoena','email':'lerato@example.com','points':20}]"));
+        api().handle(QStringLiteral("/pointofsale"), [members, way](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "create_member")
+                return ScriptedReply::json(200, Json{{"members", *members}});
+            const Json made = js("{'id':43,'name':'Thandi Nkosi','email':'Thandi@Example.com','points':0}");
+            members->push_back(made);
+            return afterBooking(way, Json{{"member", made}});
+        });
+        auto *page = new LoyaltyManagerScreen;
+        m_harness->push(page);
+        QVERIFY(m_harness->settle());
+        page->addMemberButton()->click();
+        QPointer<AddMemberDialog> dialog(testkit::openDialog<AddMemberDialog>());
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi Nkosi"));
+        QTest::keyClicks(dialog->emailField(), QStringLiteral("thandi@example.com"));
+        dialog->addButton()->click();
+        const auto adds = [this] { return arrivals(api(), QStringLiteral("/pointofsale"), "type", "create_member"); };
+        if (way == Way::Slow) {
+            if (dialog && dialog->addButton()->isEnabled())
+                dialog->addButton()->click();
+            QVERIFY(m_harness->settle());
+            QCOMPARE(adds(), 1);
+            QVERIFY(told(QStringLiteral("Loyalty member added successfully")));
+            return;
+        }
+        letItEnd(way, [&] { return adds() == 1; });
+        QVERIFY(toldNoAnswer());
+        // The member listed now and not before, with the e-mail sent, was added: the dialog closes.
+        QVERIFY(told(QStringLiteral("Loyalty member added successfully")));
+        QVERIFY(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
+        QCOMPARE(page->members().size(), 2);
+        QCOMPARE(adds(), 1);
     }
 
     // -- banking ----------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/sales/QuotationListRules.h"
 
-#include <QSet>
 
 namespace api::invoicing {
 
@@ -59,14 +58,8 @@ CopyNotAnswered::CopyNotAnswered(std::vector<Json> found, bool looked)
 
 std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vector<Json> &now, CopyOf copy, bool quotations)
 {
-    QSet<QString> listed;
-    for (const Json &row : before)
-        listed.insert(Id::fromJson(json::at(row, "id")).text());
     std::vector<Json> found;
-    for (const Json &row : now) {
-        const Id id = Id::fromJson(json::at(row, "id"));
-        if (id.isNull() || listed.contains(id.text()))
-            continue;
+    for (const Json &row : recordsNotIn(QList<Json>(before.begin(), before.end()), QList<Json>(now.begin(), now.end()))) {
         const QString status = quotations ? ::sales::QuotationRecord::statusOf(row) : ::invoicing::rowStatus(row);
         if (copy == CopyOf::Duplicate && status.toLower() != QLatin1String("draft"))
             continue;

@@ -44,6 +44,8 @@ QString errorText(std::exception_ptr failure)
 
 // The object under `key` of a 200 reply; nothing for another status or when it is absent;
 // a failure (no connection, a body that is no JSON object, a member that is no object) is logged.
+// A member or voucher sent without an answer may have been made: that fails as NoAnswer, never
+// as nothing made.
 QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const char *logPrefix)
 {
     std::exception_ptr failure;
@@ -64,6 +66,15 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
         failure = std::current_exception();
     }
     qDebug().noquote() << logPrefix << errorText(failure);
+    bool unanswered = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NoAnswerError &) {
+        unanswered = true;
+    } catch (...) {
+    }
+    if (unanswered)
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return std::nullopt;
 }
 

@@ -3,8 +3,6 @@
 #include "core/Id.h"
 #include "core/Money.h"
 
-#include <QSet>
-
 #include <cmath>
 
 
@@ -120,20 +118,6 @@ std::optional<qint64> journalEntryOf(const Json &entry)
     if (!id || *id == 0)
         return std::nullopt;
     return id;
-}
-
-QList<Json> paymentsSince(const QList<Json> &before, const QList<Json> &now)
-{
-    QSet<QString> seen;
-    for (const Json &entry : before)
-        seen.insert(Id::fromJson(json::at(entry, "id")).text());
-    QList<Json> found;
-    for (const Json &entry : now) {
-        const Id id = Id::fromJson(json::at(entry, "id"));
-        if (!id.isNull() && !seen.contains(id.text()))
-            found << entry;
-    }
-    return found;
 }
 
 QString paymentFoundText(const Json &entry)

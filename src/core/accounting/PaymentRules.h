@@ -55,9 +55,6 @@ PaymentCard paymentCard(const Json &entry, bool history);
 // unreconcile is offered for it.
 std::optional<qint64> journalEntryOf(const Json &entry);
 
-// The entries of `now` whose "id" none of `before` has: payments booked since `before` was read.
-// An entry without an id cannot be told apart from those read before and is left out.
-QList<Json> paymentsSince(const QList<Json> &before, const QList<Json> &now);
 // What a payment found that way says to the user: "A payment of R 100.00 was registered at 10:02"
 // (its amount in the organisation's currency; its time, or "on" its day when the host sent a date
 // alone).

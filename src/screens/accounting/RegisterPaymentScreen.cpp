@@ -472,7 +472,7 @@ void RegisterPaymentScreen::showRereadInvoice(const Json &invoice)
 
 void RegisterPaymentScreen::showReread(const QList<Json> &history)
 {
-    const QList<Json> found = accounting::paymentsSince(_paymentsAtOpen.value_or(QList<Json>()), history);
+    const QList<Json> found = recordsNotIn(_paymentsAtOpen.value_or(QList<Json>()), history);
     _confirmAnother = !found.isEmpty();
     _finding->setText(found.isEmpty() ? QStringLiteral("No payment was registered: it can be registered again")
                                       : accounting::paymentFoundText(found.last()));
