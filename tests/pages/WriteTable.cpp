@@ -176,7 +176,9 @@ const std::vector<Write> &all()
         {"Delete a message", "api/crm/Messages.cpp deleteItem", "/crm/messaging delete", "the messages", "messages", C, ""},
         {"Tell a message delivered", "api/crm/Messages.cpp notifyDelivered", "/crm/messaging delivered",
          "none needed: harmless twice", "notifications", C, ""},
-        {"Open a support ticket", "api/help/Tickets.cpp createTicket", "/help/create", "the tickets list", "/help/tickets", C, ""},
+        {"Open a support ticket", "api/help/Tickets.cpp createTicket", "/help/create",
+         "the tickets list: a ticket listed that was not before, with the subject sent", "/support-tickets", T,
+         "openTicket"},
 
         // Sign-in, sign-up, organisations and users.
         {"Sign in, sign up", "api/auth/Accounts.cpp postAccount", "/auth/login, /auth/register", "the session (signing in twice is harmless)",

@@ -24,6 +24,7 @@
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
+#include "screens/help/TicketsPage.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -51,6 +53,7 @@ using testkit::js;
 void registerAccountingRoutes(RouteTable &table);
 void registerInvoicingRoutes(RouteTable &table);
 void registerSalesRoutes(RouteTable &table);
+void registerHelpRoutes(RouteTable &table);
 
 namespace {
 // How the answer to a write the host has booked fails to come back, or comes late.
@@ -602,6 +605,46 @@ private slots:
         QVERIFY(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
         QCOMPARE(page->members().size(), 2);
         QCOMPARE(adds(), 1);
+    }
+
+    // -- support ---------------------------------------------------------------------------
+
+    void openTicket_data() { addWays(); }
+    void openTicket()
+    {
+        QFETCH(Way, way);
+        start({registerHelpRoutes});
+        auto tickets = std::make_shared<Json>(js("[{'id':1,'subject':'Login fails','ticket_status':'open'}]"));
+        api().handle(QStringLiteral("/help/ticket"),
+                     [tickets](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"tickets", *tickets}}); });
+        api().handle(QStringLiteral("/help/create"), [tickets, way](const testkit::RecordedRequest &r) {
+            Json made = js("{'id':2,'ticket_status':'open'}");
+            made["subject"] = r.bodyText("subject");
+            tickets->push_back(made);
+            return afterBooking(way, js("{'message':'Ticket created successfully'}"));
+        });
+        auto *page = qobject_cast<TicketsPage *>(m_harness->open(QStringLiteral("/support-tickets")));
+        QVERIFY(page && m_harness->settle());
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newTicketTab")), Qt::LeftButton);
+        page->findChild<QLineEdit *>(QStringLiteral("subjectField"))->setText(QStringLiteral("Printer jams"));
+        page->findChild<QPlainTextEdit *>(QStringLiteral("descriptionField"))->setPlainText(QStringLiteral("Every morning"));
+        auto *create = page->findChild<QPushButton *>(QStringLiteral("createTicketButton"));
+        QTest::mouseClick(create, Qt::LeftButton);
+        const auto creates = [this] { return int(api().requests(QStringLiteral("/help/create")).size()); };
+        if (way == Way::Slow) {
+            QTest::mouseClick(create, Qt::LeftButton);
+            QVERIFY(m_harness->settle());
+            QCOMPARE(creates(), 1);
+            QVERIFY(told(QStringLiteral("Ticket created successfully")));
+            return;
+        }
+        letItEnd(way, [&] { return creates() == 1; });
+        QVERIFY(toldNoAnswer());
+        // The ticket listed now and not before, with the subject sent, was made: the form is done.
+        QVERIFY(told(QStringLiteral("Ticket created successfully")));
+        QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QString());
+        QCOMPARE(page->tickets().size(), 2);
+        QCOMPARE(creates(), 1);
     }
 
     // -- banking ----------------------------------------------------------------------------
