@@ -69,17 +69,18 @@ void addWays()
     QTest::newRow("slow, pressed twice") << Way::Slow;
 }
 
-// What the host sends once it has booked the write: nothing (dropped or held), or the answer late.
+// The answer a slow host gives at last, once the user has pressed again (answerLate()).
+Json g_lateAnswer;
+
+// What the host sends once it has booked the write: nothing (dropped, or held until its time runs
+// out), or, slow, nothing until the test lets the answer go.
 ScriptedReply afterBooking(Way way, const Json &answer)
 {
-    switch (way) {
-    case Way::Dropped: return ScriptedReply::dropped();
-    case Way::TimedOut: return ScriptedReply::held();
-    case Way::Slow: break;
-    }
-    // Long enough for the second press to land while the first is out, on any machine: the
-    // press comes straight after the first one, without waiting on anything.
-    return ScriptedReply::json(200, answer).after(300);
+    if (way == Way::Dropped)
+        return ScriptedReply::dropped();
+    if (way == Way::Slow)
+        g_lateAnswer = answer;
+    return ScriptedReply::held();
 }
 
 // Requests to the path whose JSON body has the key (or, with a value, has it with that value).
@@ -222,6 +223,12 @@ class UnknownOutcomesTest : public QObject {
         MessageBar::clearHistory();
     }
 
+    // The slow host answers the write it held, once it has arrived: after the user pressed again.
+    void answerLate()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return api().answerHeld(ScriptedReply::json(200, g_lateAnswer)) == 1; }));
+    }
+
     // Once the write has arrived: a held one runs out of time, as if its limit had passed.
     void letItEnd(Way way, const std::function<bool()> &arrived)
     {
@@ -269,6 +276,7 @@ private slots:
         const auto creates = [this] { return arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"); };
         if (way == Way::Slow) {
             screen->createSession();  // the second press, while the first is out
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(creates(), 1);
             QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("selling 31"));
@@ -313,6 +321,7 @@ private slots:
             screen->closeSession(12);  // pressed again while the first is out
             if (auto *again = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 testkit::pressButton(again, QStringLiteral("Close Session"));
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(closes(), 1);
             QVERIFY(told(QStringLiteral("Session closed successfully")));
@@ -362,6 +371,7 @@ private slots:
         const auto payments = [this] { return arrivals(api(), QStringLiteral("/accounting/registerpayment"), "paymentamount"); };
         if (way == Way::Slow) {
             QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(payments(), 1);
             QVERIFY(told(QStringLiteral("Payment registered successfully")));
@@ -419,6 +429,7 @@ private slots:
             panel->trigger(panel->historyList(), 0);
             if (auto *again = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 testkit::pressButton(again, QStringLiteral("Unreconcile"));
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(undone(), 1);
             QVERIFY(told(QStringLiteral("Payment unreconciled successfully")));
@@ -470,6 +481,7 @@ private slots:
         QPointer<AcquirerConfigDialog> open(form);
         if (way == Way::Slow) {
             save->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(saves(), 1);
             QVERIFY(told(QStringLiteral("yoco configuration saved")));
@@ -512,6 +524,7 @@ private slots:
             screen->deleteAcquirer(QStringLiteral("yoco"));
             if (auto *again = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 testkit::pressButton(again, QStringLiteral("Delete"));
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(deletes(), 1);
             return;
@@ -553,6 +566,7 @@ private slots:
         if (way == Way::Slow) {
             form->createButton()->click();
             page->_createVoucher();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(creates(), 1);
             QVERIFY(told(QStringLiteral("Voucher created successfully")));
@@ -593,6 +607,7 @@ private slots:
         if (way == Way::Slow) {
             if (dialog && dialog->addButton()->isEnabled())
                 dialog->addButton()->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(adds(), 1);
             QVERIFY(told(QStringLiteral("Loyalty member added successfully")));
@@ -633,6 +648,7 @@ private slots:
         const auto creates = [this] { return int(api().requests(QStringLiteral("/help/create")).size()); };
         if (way == Way::Slow) {
             QTest::mouseClick(create, Qt::LeftButton);
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(creates(), 1);
             QVERIFY(told(QStringLiteral("Ticket created successfully")));
@@ -690,6 +706,7 @@ private slots:
         QPointer<AddBankAccountDialog> open(dialog);
         if (way == Way::Slow) {
             dialog->saveButton()->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(creates(), 1);
             QVERIFY(!open);
@@ -743,6 +760,7 @@ private slots:
                 page->findChild<QToolButton *>(QStringLiteral("deleteAccount"))->click();
             if (auto *again = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 again->findChild<QPushButton *>(QStringLiteral("confirmDelete"))->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(deletes(), 1);
             QVERIFY(QTest::qWaitFor([&page] { return !page; }));
@@ -808,6 +826,7 @@ private slots:
                 button->click();
             if (auto *again = qobject_cast<ActionConfirmDialog *>(QApplication::activeModalWidget()))
                 again->confirmButton()->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(converts(), 1);
             return;
@@ -840,6 +859,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return copies() == 1; }));
             if (auto *button = page->findChild<QToolButton *>(QStringLiteral("statusAction_duplicate")); button && button->isVisible())
                 button->click();
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(copies(), 1);
             return;
@@ -945,6 +965,7 @@ private:
         if (way == Way::Slow) {
             QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
             pressAgainWhileOut(page, button, {});
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(sent(), 1);
             QCOMPARE(editors(), 2);
@@ -975,6 +996,7 @@ private:
         if (way == Way::Slow) {
             QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
             pressAgainWhileOut(list, QString(), [list, row, value] { list->handleMenuAction(value, row); });
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(sent(), 1);
             return;
@@ -1015,6 +1037,7 @@ private slots:
         if (way == Way::Slow) {
             QVERIFY(QTest::qWaitFor([&] { return sent() == 1; }));
             pressAgainWhileOut(page, QStringLiteral("statusAction_validate"), {});
+            answerLate();
             QVERIFY(m_harness->settle());
             QCOMPARE(sent(), 1);
             return;
