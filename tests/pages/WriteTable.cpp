@@ -121,8 +121,9 @@ const std::vector<Write> &all()
          "invoice and quotation editors", C, ""},
         {"Delete an invoice", "api/invoicing/InvoiceList.cpp deleteInvoice", "/invoicing/getinvoice delete", "the invoice list",
          "/invoicing/invoices", C, ""},
-        {"Save an invoice", "api/invoicing/Invoices.cpp saveInvoice", "/invoicing/getinvoice/", "the invoice read again",
-         "invoice editor", C, ""},
+        {"Save an invoice", "api/invoicing/Invoices.cpp saveInvoice", "/invoicing/getinvoice/",
+         "a new one: the partner's invoices, one listed that was not before with the number sent; one the host has: "
+         "an upsert of the same values", "invoice editor", T, "saveNewInvoice"},
 
         // Quotations.
         {"Create Invoice from a quotation (editor)", "api/sales/Quotations.cpp postAction", "/sales/orderdetail/ invoiced",

@@ -1019,6 +1019,48 @@ private slots:
                  QStringLiteral("A refund was made: #REF-90"), false);
     }
 
+    // A new invoice the host had given no id: its save is looked for among the invoices listed
+    // afterwards, by the number sent.
+    void saveNewInvoice_data() { addWays(); }
+    void saveNewInvoice()
+    {
+        QFETCH(Way, way);
+        start({registerInvoicingRoutes});
+        installInvoices(way);
+        auto listed = std::make_shared<Json>(Json::array());
+        api().handle(QStringLiteral("/invoicing/listinvoices/"),
+                     [listed](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"invoices", *listed}}); });
+        api().handle(QStringLiteral("/invoicing/getinvoice"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'invoice':{'invoicenumber':'INV-0057','invoicetype':'invoiceout'}}"));
+        });
+        api().handle(QStringLiteral("/invoicing/getinvoice/"), [listed, way](const testkit::RecordedRequest &) {
+            const Json made = js("{'id':57,'invoicenumber':'INV-0057','invoicestatus':'draft','invoicetype':'invoiceout'}");
+            listed->push_back(made);
+            return afterBooking(way, Json{{"invoice", made}});
+        });
+        auto *page = qobject_cast<NewInvoicePage *>(m_harness->open(QStringLiteral("/invoicing/invoice/new")));
+        QVERIFY(page && QTest::qWaitFor([page] { return !page->isLoading(); }, 20000) && m_harness->settle());
+        auto *save = m_harness->find<QToolButton>(QStringLiteral("saveButton"));
+        save->click();
+        const auto saves = [this] { return int(api().requests(QStringLiteral("/invoicing/getinvoice/")).size()); };
+        if (way == Way::Slow) {
+            page->requestSave();
+            answerLate();
+            QVERIFY(m_harness->settle());
+            QCOMPARE(saves(), 1);
+            QVERIFY(told(QStringLiteral("Invoice saved successfully")));
+            return;
+        }
+        letItEnd(way, [&] { return saves() == 1; });
+        QVERIFY(toldNoAnswer());
+        QVERIFY(!told(QStringLiteral("Error saving invoice")));
+        // The invoice listed now and not before, with the number sent, is this one: saved.
+        QVERIFY(told(QStringLiteral("The invoice was saved: #INV-0057")));
+        QCOMPARE(page->header().invoiceId.text(), QStringLiteral("57"));
+        QVERIFY(!page->isEditing());
+        QCOMPARE(saves(), 1);
+    }
+
     // A status change: read again, the invoice's status decides what is offered.
     void validateInEditor_data() { addWays(); }
     void validateInEditor()

@@ -92,6 +92,42 @@ QCoro::Task<Reply> postCopy(QCoro::Task<Reply> (*write)(Json, QString), Json bod
 }
 } // namespace
 
+QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body)
+{
+    const QString id = json::textOrEmpty(json::at(body, "id"));
+    if (!id.isEmpty())
+        co_return co_await saveInvoice(std::move(body));
+    const Json partnerId = json::at(body, "partner");
+    const QString number = json::str(body, "invoicenumber");
+    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, false);
+    std::optional<::invoicing::InvoiceRecord> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await saveInvoice(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (saved)
+        co_return std::move(*saved);
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    std::optional<std::vector<Json>> now;
+    if (before) {
+        try {
+            now = co_await partnerDocuments(partnerId, false);
+        } catch (const std::exception &) {
+            // Still unknown.
+        }
+    }
+    if (!now)
+        throw CopyNotAnswered(std::vector<Json>(), false);
+    std::vector<Json> found;
+    for (const Json &row : documentsSince(*before, *now, CopyOf::Refund, false))
+        if (json::str(row, "invoicenumber") == number)
+            found.push_back(row);
+    throw CopyNotAnswered(std::move(found), true);
+}
+
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
 {
     return postCopy<ActionReply>(&postAction, std::move(body), std::move(refusedText), copy, false);

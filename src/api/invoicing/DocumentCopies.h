@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiError.h"
 #include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/Invoices.h"
 #include "api/sales/Quotations.h"
 
 namespace api::invoicing {
@@ -39,6 +40,12 @@ private:
 // The documents of `now` whose id `before` does not list; for a duplicate, its drafts only.
 std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vector<Json> &now, CopyOf copy,
                                  bool quotations);
+
+// A new invoice's save (its body has no "id" yet) is the same kind of write: without an answer the
+// invoice listed afterwards and not before, with the number sent, is the one saved (handed back
+// in CopyNotAnswered). Saving an invoice the host has already sends the same values again:
+// harmless, so it goes as it is.
+QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body);
 
 // The partner is the body's "partner" (the id the action bodies carry).
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy);
