@@ -32,3 +32,11 @@ QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now)
     }
     return made;
 }
+
+std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> &now, const char *key, const QString &value)
+{
+    for (const Json &record : recordsNotIn(before, now))
+        if (json::str(record, key).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0)
+            return record;
+    return std::nullopt;
+}

@@ -5,6 +5,7 @@
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/sales/QuotationListRules.h"
 
+#include <functional>
 
 namespace api::invoicing {
 
@@ -34,8 +35,10 @@ QCoro::Task<std::optional<std::vector<Json>>> documentsBefore(Json partnerId, bo
     co_return listed;
 }
 
-// Lists the partner's documents again after the write went unanswered and fails with what is new.
-QCoro::Task<void> lookForCopy(std::optional<std::vector<Json>> before, Json partnerId, CopyOf copy, bool quotations)
+// Lists the partner's documents again after the write went unanswered and fails with what is new
+// and kept by the write's own content.
+QCoro::Task<void> lookForCopy(std::optional<std::vector<Json>> before, Json partnerId, CopyOf copy, bool quotations,
+                              std::function<bool(const Json &)> keep)
 {
     if (!before)
         throw CopyNotAnswered(std::vector<Json>(), false);
@@ -47,7 +50,11 @@ QCoro::Task<void> lookForCopy(std::optional<std::vector<Json>> before, Json part
     }
     if (!now)
         throw CopyNotAnswered(std::vector<Json>(), false);
-    throw CopyNotAnswered(documentsSince(*before, *now, copy, quotations), true);
+    std::vector<Json> found;
+    for (const Json &row : documentsSince(*before, *now, copy, quotations))
+        if (!keep || keep(row))
+            found.push_back(row);
+    throw CopyNotAnswered(std::move(found), true);
 }
 } // namespace
 
@@ -69,17 +76,18 @@ std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vec
 }
 
 namespace {
-// Lists the partner's documents, sends the write, and without its answer looks for the copy.
+// Lists the partner's documents, sends the write, and without its answer looks for the document
+// it made.
 template <typename Reply>
-QCoro::Task<Reply> postCopy(QCoro::Task<Reply> (*write)(Json, QString), Json body, QString refusedText, CopyOf copy,
-                            bool quotations)
+QCoro::Task<Reply> postCopy(std::function<QCoro::Task<Reply>(Json)> write, Json body, CopyOf copy, bool quotations,
+                            std::function<bool(const Json &)> keep = {})
 {
     const Json partnerId = json::at(body, "partner");
     const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, quotations);
     std::optional<Reply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await write(std::move(body), refusedText);
+        reply = co_await write(std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -87,55 +95,33 @@ QCoro::Task<Reply> postCopy(QCoro::Task<Reply> (*write)(Json, QString), Json bod
         co_return std::move(*reply);
     if (!isNoAnswer(failure))
         std::rethrow_exception(failure);
-    co_await lookForCopy(before, partnerId, copy, quotations);
+    co_await lookForCopy(before, partnerId, copy, quotations, std::move(keep));
     throw CopyNotAnswered(std::vector<Json>(), false);  // not reached: the look always fails
 }
 } // namespace
 
 QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body)
 {
-    const QString id = json::textOrEmpty(json::at(body, "id"));
-    if (!id.isEmpty())
-        co_return co_await saveInvoice(std::move(body));
-    const Json partnerId = json::at(body, "partner");
+    if (!json::textOrEmpty(json::at(body, "id")).isEmpty())
+        return saveInvoice(std::move(body));
     const QString number = json::str(body, "invoicenumber");
-    const std::optional<std::vector<Json>> before = co_await documentsBefore(partnerId, false);
-    std::optional<::invoicing::InvoiceRecord> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await saveInvoice(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (saved)
-        co_return std::move(*saved);
-    if (!isNoAnswer(failure))
-        std::rethrow_exception(failure);
-    std::optional<std::vector<Json>> now;
-    if (before) {
-        try {
-            now = co_await partnerDocuments(partnerId, false);
-        } catch (const std::exception &) {
-            // Still unknown.
-        }
-    }
-    if (!now)
-        throw CopyNotAnswered(std::vector<Json>(), false);
-    std::vector<Json> found;
-    for (const Json &row : documentsSince(*before, *now, CopyOf::Refund, false))
-        if (json::str(row, "invoicenumber") == number)
-            found.push_back(row);
-    throw CopyNotAnswered(std::move(found), true);
+    // Like a refund, the invoice saved may be listed in any status; it is told by its number.
+    return postCopy<::invoicing::InvoiceRecord>([](Json sent) { return saveInvoice(std::move(sent)); }, std::move(body),
+                                                CopyOf::Refund, false,
+                                                [number](const Json &row) { return json::str(row, "invoicenumber") == number; });
 }
 
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
 {
-    return postCopy<ActionReply>(&postAction, std::move(body), std::move(refusedText), copy, false);
+    return postCopy<ActionReply>([refusedText](Json sent) { return postAction(std::move(sent), refusedText); }, std::move(body), copy,
+                                 false);
 }
 
 QCoro::Task<api::sales::ActionReply> postQuotationCopy(Json body, QString refusedText)
 {
-    return postCopy<api::sales::ActionReply>(&api::sales::postAction, std::move(body), std::move(refusedText), CopyOf::Duplicate, true);
+    return postCopy<api::sales::ActionReply>(
+        [refusedText](Json sent) { return api::sales::postAction(std::move(sent), refusedText); }, std::move(body), CopyOf::Duplicate,
+        true);
 }
 
 } // namespace api::invoicing

@@ -461,11 +461,10 @@ void TicketsPage::showRereadCreation()
     if (!_unansweredTicket)
         return;
     const UnansweredTicket attempt = *std::exchange(_unansweredTicket, std::nullopt);
-    for (const Json &ticket : recordsNotIn(attempt.listedBefore, _tickets))
-        if (json::str(ticket, "subject").trimmed() == attempt.subject) {
-            created(QStringLiteral("Ticket created successfully"));
-            return;
-        }
+    if (recordMadeWith(attempt.listedBefore, _tickets, "subject", attempt.subject)) {
+        created(QStringLiteral("Ticket created successfully"));
+        return;
+    }
     MessageBar::showError(this, QStringLiteral("No ticket was created: it can be sent again"), kMessageMs);
 }
 

@@ -292,13 +292,12 @@ void LoyaltyManagerScreen::showRereadAddition()
     if (!_unansweredAddition)
         return;
     const UnansweredAddition attempt = *std::exchange(_unansweredAddition, std::nullopt);
-    for (const Json &member : recordsNotIn(attempt.listedBefore, _list->records()))
-        if (json::str(member, "email").trimmed().compare(attempt.email.trimmed(), Qt::CaseInsensitive) == 0) {
-            if (attempt.dialog)
-                attempt.dialog->accept();
-            added(member);
-            return;
-        }
+    if (const std::optional<Json> member = recordMadeWith(attempt.listedBefore, _list->records(), "email", attempt.email)) {
+        if (attempt.dialog)
+            attempt.dialog->accept();
+        added(*member);
+        return;
+    }
     if (attempt.dialog)
         attempt.dialog->setBusy(false);
     MessageBar::showError(this, QStringLiteral("No member was added: it can be added again"));

@@ -200,11 +200,10 @@ void VoucherManagerScreen::showRereadCreation()
     if (!_unansweredCreation)
         return;
     const UnansweredCreation attempt = *std::exchange(_unansweredCreation, std::nullopt);
-    for (const Json &voucher : recordsNotIn(attempt.listedBefore, _list->records()))
-        if (json::str(voucher, "code").trimmed().compare(attempt.code.trimmed(), Qt::CaseInsensitive) == 0) {
-            created(voucher);
-            return;
-        }
+    if (const std::optional<Json> voucher = recordMadeWith(attempt.listedBefore, _list->records(), "code", attempt.code)) {
+        created(*voucher);
+        return;
+    }
     _form->setBusy(false);
     MessageBar::showError(this, QStringLiteral("No voucher was created: it can be created again"));
 }
