@@ -31,4 +31,17 @@ bool isNoAnswer(const std::exception &error)
     return apiError && apiError->kind() == Failure::NoAnswer;
 }
 
+bool isNoAnswer(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return isNoAnswer(e);
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace api

@@ -2,6 +2,7 @@
 // The one failure an area client raises. Every way a request can go wrong comes down to a short
 // list of kinds that pages switch on, each with the text the user is shown.
 #include <QString>
+#include <exception>
 #include "core/AppError.h"
 
 namespace api {
@@ -42,5 +43,7 @@ private:
 bool isRefusal(const std::exception &error);
 // True when a write went out and its answer never came (NoAnswer): it may have been booked.
 bool isNoAnswer(const std::exception &error);
+// The same for a failure caught as it is (no failure: false).
+bool isNoAnswer(std::exception_ptr failure);
 
 } // namespace api

@@ -8,7 +8,9 @@
 //     if (id == Id::fromJson(other["id"])) ...     // 17 equals "17"
 //     label->setText(id.text());                   // "17"; "" when there is none
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
+#include <optional>
 #include "core/Json.h"
 
 class Id {
@@ -40,3 +42,12 @@ private:
 };
 
 inline size_t qHash(const Id &id, size_t seed = 0) { return qHash(id.text(), seed); }
+
+// The records of `now` whose "id" no record of `before` has: what a write whose answer never came
+// made, told by what the host lists after it and did not list before. A record without an id
+// cannot be told apart and is left out.
+QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now);
+
+// The record among those listed since (recordsNotIn) whose `key` holds `value` (trimmed, in any
+// case): what a write of that content made. Nothing when none does.
+std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> &now, const char *key, const QString &value);

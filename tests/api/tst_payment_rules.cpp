@@ -2,6 +2,7 @@
 // payment journals, the amounts a payment may have and how a history entry is shown.
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
+#include "core/Preferences.h"
 #include "core/accounting/PaymentRules.h"
 
 #include <QTest>
@@ -112,6 +113,25 @@ private slots:
         QVERIFY(!accounting::journalEntryOf(js("{}")));
         QVERIFY(!accounting::journalEntryOf(js("{'journalentry':0}")));
         QVERIFY(!accounting::journalEntryOf(js("{'journalentry':'x'}")));
+    }
+
+    // After a registration went unanswered: the payments listed since, by id, and what is said
+    // of the one found.
+    void paymentsFoundSince()
+    {
+        const QList<Json> before{js("{'id':30}"), js("{'id':'31'}")};
+        const QList<Json> now{js("{'id':31}"), js("{'id':30}"), js("{'id':40,'journalcredit':100}"), js("{'journalcredit':5}")};
+        const QList<Json> found = recordsNotIn(before, now);
+        QCOMPARE(found.size(), 1);  // 31 listed as a number is the "31" read before; one without an id tells nothing
+        QCOMPARE(json::str(found.first(), "id"), QStringLiteral("40"));
+
+        Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
+        QCOMPARE(accounting::paymentFoundText(js("{'journalcredit':100,'journaldate':'2024-03-05T10:02:00'}")),
+                 QStringLiteral("A payment of R 100.00 was registered at 10:02"));
+        QCOMPARE(accounting::paymentFoundText(js("{'journalcredit':0,'journaldebit':'1250.5','journaldate':'2024-03-05'}")),
+                 QStringLiteral("A payment of R 1,250.50 was registered on 05/03/2024"));
+        QCOMPARE(accounting::paymentFoundText(js("{'journalcredit':20,'journaldate':'soon'}")),
+                 QStringLiteral("A payment of R 20.00 was registered"));
     }
 };
 

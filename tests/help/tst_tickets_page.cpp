@@ -326,10 +326,11 @@ private slots:
                                              << "Error: Exception: Failed to create ticket";
         QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
         QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
-        // The ticket went out and nobody answered: it may exist, so the user is told to look first.
+        // The ticket went out and nobody answered: it may exist, so the user is told so, and the
+        // list is read again to show whether it does.
         QTest::newRow("dropped connection")
             << ScriptedReply::dropped() << false
-            << "Error: The connection dropped before the server answered; check before trying again";
+            << "The connection dropped before the server answered; check before trying again";
     }
 
     void createReplies()
@@ -351,7 +352,7 @@ private slots:
             QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error: ")) && MessageBar::lastText().size() > 7,
                      qPrintable(MessageBar::lastText()));
         else
-            QCOMPARE(MessageBar::lastText(), expected);
+            QCOMPARE(MessageBar::history().first(), expected);
 
         if (created) {
             QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
@@ -364,7 +365,10 @@ private slots:
             QCOMPARE(page->priority(), QStringLiteral("high"));
             QCOMPARE(page->selectedTab(), 1);
             QVERIFY(m_host->settle());
-            QCOMPARE(m_host->requests(kList).size(), 1);
+            const bool unanswered = expected.startsWith(QLatin1String("The connection dropped"));
+            QCOMPARE(m_host->requests(kList).size(), unanswered ? 2 : 1);
+            if (unanswered)
+                QCOMPARE(MessageBar::lastText(), QStringLiteral("No ticket was created: it can be sent again"));
         }
     }
 

@@ -415,9 +415,9 @@ private slots:
         m_harness->settle();
         QVERIFY(form->isVisible());
         QCOMPARE(fields[0]->text(), QStringLiteral("sk_live_1"));
-        // Its reason once, on the plain bar.
+        // Its reason once, on the error bar.
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to save configuration"));
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Plain);
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
 
         m_configure = ScriptedReply::json(200, js("{}"));
         dialogButton(form, QStringLiteral("Save"))->click();

@@ -261,7 +261,9 @@ private slots:
                                 << "Session closed successfully";
         // A refusal leaves the session listed as open, without a word.
         QTest::newRow("refused") << "Close Session" << ScriptedReply::json(500, Json::object()) << 1 << 1 << "";
-        QTest::newRow("no answer") << "Close Session" << ScriptedReply::dropped() << 1 << 1 << "Error closing session: ";
+        // Without an answer the sessions are read again: they show whether it closed.
+        QTest::newRow("no answer") << "Close Session" << ScriptedReply::dropped() << 1 << 2
+                                   << "The connection dropped before the server answered; check before trying again";
     }
     void closingAsksFirst()
     {

@@ -139,8 +139,10 @@ protected:
             if (!keepAlive)
                 guard->disconnectFromHost();
         };
-        if (r.delayMs < 0)
+        if (r.delayMs < 0) {
+            m_host->m_held << guard;
             return true;
+        }
         if (r.delayMs > 0)
             QTimer::singleShot(r.delayMs, this, send);
         else
@@ -290,6 +292,7 @@ void FakeApiHost::reset()
     m_replies.clear();
     m_handlers.clear();
     m_requests.clear();
+    m_held.clear();
     m_fallback = nullptr;
     m_filter = nullptr;
 }
@@ -315,6 +318,20 @@ bool FakeApiHost::settle(int quietMs, int timeoutMs)
         QTest::qWait(10);
     }
     return false;
+}
+
+int FakeApiHost::answerHeld(const ScriptedReply &reply)
+{
+    int answered = 0;
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        socket->write(responseBytes(reply, m_keepAlive));
+        if (!m_keepAlive)
+            socket->disconnectFromHost();
+        ++answered;
+    }
+    return answered;
 }
 
 bool FakeApiHost::waitForRequest(const QString &path, int timeoutMs)

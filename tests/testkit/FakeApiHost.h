@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -83,6 +85,10 @@ public:
     // Keeps connections open after each reply (off: each reply closes its connection).
     void setKeepAlive(bool on) { m_keepAlive = on; }
     bool keepAlive() const { return m_keepAlive; }
+    // Answers every request held so far (ScriptedReply::held()) with the reply, as a slow host
+    // at last would; answers how many. A test holds a write, acts while it is out, then lets it
+    // be answered, without timing anything.
+    int answerHeld(const ScriptedReply &reply);
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
     // Waits until no request of the program is in flight and this host has seen nothing new for
@@ -96,6 +102,7 @@ private:
     ScriptedReply scripted(const RecordedRequest &request);
 
     FakeApiServer *m_server = nullptr;
+    QList<QPointer<QTcpSocket>> m_held;
     bool m_keepAlive = false;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;

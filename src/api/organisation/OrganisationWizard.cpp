@@ -141,7 +141,7 @@ std::optional<PhoneField> takeTypedCallingCode(const QString &text, const Countr
 
 PhoneField withChosenCountry(const QString &text, const Country &chosen)
 {
-    return {chosen, crm::AddressDraft::withoutDialCode(text)};
+    return {chosen, ::crm::AddressDraft::withoutDialCode(text)};
 }
 
 std::optional<QString> sanitizePhoneNumber(const QString &text, const Country &country)

@@ -8,13 +8,13 @@
 
 namespace api::pos {
 
-namespace {
-// Reads are harmless to send again; a booking of points or a voucher use is sent once.
-bool repeatable(const Json &body)
+bool isRewardsRead(const Json &body)
 {
     const QString type = json::str(body, "type");
     return type == QLatin1String("get_member") || type == QLatin1String("validate") || type == QLatin1String("list");
 }
+
+namespace {
 
 QCoro::Task<HttpReply> send(Json body)
 {
@@ -25,7 +25,7 @@ QCoro::Task<HttpReply> send(Json body)
     request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
     request.body = json::dump(body);
     request.overallTimeout = Http::defaultOverallTimeout;
-    request.repeatable = repeatable(body);
+    request.repeatable = isRewardsRead(body);
     co_return co_await Http::send(std::move(request));
 }
 
@@ -44,6 +44,8 @@ QString errorText(std::exception_ptr failure)
 
 // The object under `key` of a 200 reply; nothing for another status or when it is absent;
 // a failure (no connection, a body that is no JSON object, a member that is no object) is logged.
+// A member or voucher sent without an answer may have been made: that fails as NoAnswer, never
+// as nothing made.
 QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const char *logPrefix)
 {
     std::exception_ptr failure;
@@ -64,6 +66,15 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
         failure = std::current_exception();
     }
     qDebug().noquote() << logPrefix << errorText(failure);
+    bool unanswered = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NoAnswerError &) {
+        unanswered = true;
+    } catch (...) {
+    }
+    if (unanswered)
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return std::nullopt;
 }
 

@@ -18,6 +18,9 @@
 namespace api::pos {
 
 Json rewardsEnvelope(const char *action, const char *type, const QString &orgId);
+// Reads are harmless to send again ("get_member", "validate", "list"); a booking of points, a
+// member, a voucher or its use is sent once.
+bool isRewardsRead(const Json &body);
 
 // Loyalty.
 Json memberLookupBody(const QString &orgId, const QString &identifier);
@@ -28,6 +31,7 @@ Json pointsBody(const char *type, const QString &orgId, const Json &memberId, qi
 Json memberListBody(const QString &orgId);
 
 QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId);
+// Sent without an answer, fails as NoAnswer: the member may have been made.
 QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone);
 QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
@@ -65,6 +69,7 @@ struct VoucherCheck {
 // The reply's "voucher" for a 200 unless its "valid" is false; nothing otherwise.
 QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal);
 QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
+// Sent without an answer, fails as NoAnswer: the voucher may have been made.
 QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId);
 // The vouchers; fails as listLoyaltyMembers does ("Failed to load vouchers").
 QCoro::Task<QList<Json>> getVouchers(QString orgId);

@@ -55,4 +55,9 @@ PaymentCard paymentCard(const Json &entry, bool history);
 // unreconcile is offered for it.
 std::optional<qint64> journalEntryOf(const Json &entry);
 
+// What a payment found that way says to the user: "A payment of R 100.00 was registered at 10:02"
+// (its amount in the organisation's currency; its time, or "on" its day when the host sent a date
+// alone).
+QString paymentFoundText(const Json &entry);
+
 } // namespace accounting

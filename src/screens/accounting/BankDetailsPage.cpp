@@ -49,6 +49,7 @@ using bankdetails::tabEmptyState;
 
 BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
     : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadAccountDetails(); })),
+      _deletion(new CheckedWrites(_tasks, [this] { checkDeleted(); })),
       _account(account.is_object() ? std::move(account) : Json::object())
 {
     setObjectName(QStringLiteral("BankDetailsPage"));
@@ -340,22 +341,54 @@ void BankDetailsPage::_deleteAccount()
         if (button != confirm)
             return;
         box->close();
-        const bool started = _tasks->exclusive<QString>(
-            Delete, [id = accountId()] { return api::accounting::deleteAccount(id); },
+        const bool started = _deletion->send<QString>(
+            Delete, QString(), [id = accountId()] { return api::accounting::deleteAccount(id); },
             [this](QString message) {
                 setLoading(false);
-                MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_deleted")) : message);
-                if (Navigator *navigator = Navigator::of(this))
-                    navigator->popPage(this, true);
+                deleted(message);
             },
             [this](const std::exception &e) {
                 setLoading(false);
+                if (api::isNoAnswer(e)) {
+                    // The accounts are read again (checkDeleted) and tell whether it is gone.
+                    _delete->setEnabled(false);
+                    MessageBar::showError(this, errorText(e));
+                    return;
+                }
                 showRefusal(e, QStringLiteral("banking.error.delete_failed"));
             });
         if (started)
             setLoading(true);
     });
     box->open();
+}
+
+void BankDetailsPage::deleted(const QString &message)
+{
+    MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_deleted")) : message);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->popPage(this, true);
+}
+
+void BankDetailsPage::checkDeleted()
+{
+    _tasks->latest<api::accounting::BankingLists>(
+        DeleteCheck, api::accounting::listAccounts(),
+        [this](api::accounting::BankingLists lists) {
+            _deletion->settle();
+            _delete->setEnabled(true);
+            for (const Json &row : lists.accounts)
+                if (Id::fromJson(json::at(row, "id")).text() == accountId().text()) {
+                    MessageBar::showError(this, QStringLiteral("The account is still there: it was not deleted"));
+                    return;
+                }
+            deleted(QString());
+        },
+        [this](const std::exception &e) {
+            // Still unknown: the next press of Delete reads the accounts again rather than send.
+            _delete->setEnabled(true);
+            MessageBar::showError(this, translate(QStringLiteral("banking.error.loading")) + QStringLiteral(": ") + errorText(e));
+        });
 }
 
 void BankDetailsPage::_importStatement()

@@ -73,7 +73,7 @@ public:
 
 private:
     enum Task { Load, Save, StatusSetting, JournalSetting, InvoicesSetting, SalesSetting, Link, Delete, Import, CreateStatement,
-                CreateTransaction, OpenStatement, ReadFile };
+                CreateTransaction, OpenStatement, ReadFile, DeleteCheck };
 
     QWidget *_buildStatementsList();
     QWidget *_buildTransactions();
@@ -86,9 +86,14 @@ private:
     void sendStatement(Json transfer);
     void offerWrites();
     void showRefusal(const std::exception &e, const QString &fallbackKey);
+    // After a deletion went unanswered: the bank accounts read again tell whether it is gone.
+    void checkDeleted();
+    void deleted(const QString &message);
 
     PageTasks *_tasks;
     CheckedWrites *_writes;
+    // The deletion is settled by the accounts list, not by this account's details.
+    CheckedWrites *_deletion;
     Translations _translations;
     Json _account;
     bool _isLoading = false;

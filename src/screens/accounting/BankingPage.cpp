@@ -361,6 +361,9 @@ void BankingPage::saveAccount()
     if (!_addDialog)
         return;
     const NewBankAccount account = _addDialog->account();
+    QSet<QString> listed;
+    for (const Json &row : json::at(_bankingData, "accounts"))
+        listed.insert(Id::fromJson(json::at(row, "id")).text());
     const bool sent = _writes->send(
         Create, QString(), [account] { return api::accounting::createAccount(account); },
         [this] {
@@ -368,12 +371,14 @@ void BankingPage::saveAccount()
                 _addDialog->accept();
             _loadBankingData();
         },
-        [this, account](const std::exception &e) {
+        [this, account, listed](const std::exception &e) {
             qDebug().noquote() << "Error creating bank account:" << errorText(e);
             // Unanswered, the account may exist: Save waits for the lists read again.
             const bool unanswered = api::isNoAnswer(e);
-            if (unanswered)
+            if (unanswered) {
                 _unansweredAccount = account;
+                _accountsBeforeSave = listed;
+            }
             if (_addDialog)
                 _addDialog->setBusy(unanswered);
             MessageBar::showError(this, unanswered ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
@@ -386,17 +391,20 @@ void BankingPage::recheckedAccount()
 {
     if (!_unansweredAccount)
         return;
-    const NewBankAccount account = *std::exchange(_unansweredAccount, std::nullopt);
-    for (const Json &row : json::at(_bankingData, "accounts"))
-        if (json::str(row, "account_name") == account.name && json::str(row, "account_number") == account.accountNumber) {
+    _unansweredAccount.reset();
+    for (const Json &row : json::at(_bankingData, "accounts")) {
+        const Id id = Id::fromJson(json::at(row, "id"));
+        if (!id.isNull() && !_accountsBeforeSave.contains(id.text())) {
             // The host had created it: it is listed, and not offered for saving a second time.
             if (_addDialog)
                 _addDialog->accept();
-            MessageBar::show(this, translate(QStringLiteral("banking.success.account_created")));
+            MessageBar::showSuccess(this, translate(QStringLiteral("banking.success.account_created")));
             return;
         }
+    }
     if (_addDialog)
         _addDialog->setBusy(false);
+    MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
 }
 
 void BankingPage::_openBankDetails(const Json &account)

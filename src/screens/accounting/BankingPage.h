@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QSet>
 #include <optional>
 #include "core/Id.h"
 #include "core/Json.h"
@@ -72,8 +73,9 @@ private:
     void placeAddButton();
     void fetchBanks(const QString &countryCode);
     void saveAccount();
-    // The lists answered after a bank account's creation went unanswered: an account that now
-    // exists closes the dialog; otherwise it may be saved again.
+    // The lists answered after a bank account's creation went unanswered: an account listed now
+    // that was not listed when Save was pressed (told by its id: the host may list the name
+    // trimmed or the number masked) closes the dialog; otherwise it may be saved again.
     void recheckedAccount();
 
     PageTasks *_tasks;
@@ -82,6 +84,8 @@ private:
     bool _isLoading = true;
     bool _loaded = false;  // the lists came at least once
     std::optional<api::accounting::NewBankAccount> _unansweredAccount;
+    // The ids of the accounts listed when the account was sent.
+    QSet<QString> _accountsBeforeSave;
     int _statementRequests = 0;
     Json _bankingData = Json::object();
     std::optional<Json> _organisation;

@@ -419,7 +419,7 @@ void PaymentsPage::_unreconcilePayment(qint64 journalEntry)
                 _loadPayments();
             },
             [this](const std::exception &e) {
-                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error unreconciling payment: ") + errorText(e));
                 // Unanswered, the reload is the check (CheckedWrites).
                 if (!api::isNoAnswer(e))
                     _loadPayments();

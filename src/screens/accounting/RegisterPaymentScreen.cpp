@@ -4,6 +4,7 @@
 
 #include "api/accounting/ChartOfAccounts.h"
 #include "api/accounting/Payments.h"
+#include "api/invoicing/Invoices.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
@@ -22,10 +23,12 @@
 #include "screens/partials/form/FieldLayout.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,7 +39,7 @@ namespace acc = api::accounting;
 
 // Named rather than anonymous: the folder is compiled as one unit.
 namespace registerscreen {
-enum PaymentRequest { PaymentStart, PaymentSubmit, PaymentAllocate, PaymentUnreconcile };
+enum PaymentRequest { PaymentStart, PaymentSubmit, PaymentAllocate, PaymentUnreconcile, PaymentConfirm, PaymentInvoice };
 enum BodyView { LoadingView, ContentView, SessionFailedView };
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
@@ -209,6 +212,7 @@ QWidget *RegisterPaymentScreen::buildInvoiceCard()
     right->addWidget(caption, 0, Qt::AlignRight);
     auto *due = plainLabel(accounting::dueAmountText(*invoice_), frame);
     due->setObjectName(QStringLiteral("balanceDue"));
+    _balanceDue = due;
     due->setFont(bold);
     right->addWidget(due, 0, Qt::AlignRight);
     row->addLayout(right);
@@ -251,6 +255,12 @@ QWidget *RegisterPaymentScreen::buildForm()
     _memo->setObjectName(QStringLiteral("paymentMemo"));
     _memoError = errorLine(_form);
     column->addWidget(forms::labelledField(QStringLiteral("Payment Memo"), _memo, _memoError, _form));
+    _finding = plainLabel(QString(), _form);
+    _finding->setObjectName(QStringLiteral("paymentFinding"));
+    _finding->setWordWrap(true);
+    _finding->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
+    _finding->hide();
+    column->addWidget(_finding);
     return _form;
 }
 
@@ -295,6 +305,19 @@ void RegisterPaymentScreen::_initializeData()
     }
     const Id partnerId = Id::fromJson(partner_ ? json::at(*partner_, "id") : invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json());
     const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    if (_registrationUnanswered && invoice_) {
+        // The balance and the default amount come from the invoice as the host holds it now.
+        const Json body = api::invoicing::loadBody(api::Session::current(), partnerId, json::str(*invoice_, "invoicedatetime"),
+                                                   invoiceId, json::str(*invoice_, "invoicetype"));
+        _tasks->latest<invoicing::InvoiceRecord>(
+            PaymentInvoice, api::invoicing::loadInvoice(body),
+            [this, invoiceId](invoicing::InvoiceRecord record) {
+                // Only the invoice asked for: a reply for another document says nothing of this one.
+                if (record.id.text() == invoiceId.text())
+                    showRereadInvoice(record.raw);
+            },
+            [](const std::exception &e) { qDebug().noquote() << "Error reading the invoice again:" << errorText(e); });
+    }
     _tasks->latest<StartLoad>(PaymentStart, startLoad(QPointer<QObject>(this), partnerId, invoiceId), [this](StartLoad load) {
         if (!load.sessionFailure.isEmpty()) {
             showSessionFailure(load.sessionFailure);
@@ -310,6 +333,11 @@ void RegisterPaymentScreen::_initializeData()
         if (load.history) {
             _unattachedPayments = load.history->unattached;
             _attachedPayments = load.history->attached;
+            const QList<Json> listed = _unattachedPayments + _attachedPayments;
+            if (!_paymentsAtOpen)
+                _paymentsAtOpen = listed;
+            if (std::exchange(_registrationUnanswered, false))
+                showReread(listed);
             // The history shows what the host booked: a payment whose answer never came is seen
             // there, and the actions are offered again from it.
             _writes->settle();
@@ -372,9 +400,38 @@ bool RegisterPaymentScreen::validate()
 
 void RegisterPaymentScreen::_submitPayment()
 {
-    if (_isLoading || isSettled() || _body->currentIndex() != ContentView)
+    // The invoice read again after an unanswered registration decides the amount first.
+    if (_isLoading || isSettled() || _body->currentIndex() != ContentView || _tasks->isBusy(PaymentInvoice))
         return;
     if (!validate())
+        return;
+    if (!_confirmAnother) {
+        sendPayment();
+        return;
+    }
+    // A payment was booked since the form opened: a second one only when the user says so.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Register Another Payment"),
+                                _finding->text() + QStringLiteral(". Register another payment?"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("anotherPaymentDialog"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *another = box->addButton(QStringLiteral("Register Another"), QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->open();
+    const bool asked = _tasks->exclusive<int>(
+        PaymentConfirm, [box] { return dialogResult(box); },
+        [this, box, another](int) {
+            const bool yes = box->clickedButton() == another;
+            box->deleteLater();
+            if (yes)
+                sendPayment();
+        });
+    if (!asked)
+        box->deleteLater();
+}
+
+void RegisterPaymentScreen::sendPayment()
+{
+    if (_isLoading || isSettled() || _body->currentIndex() != ContentView || !validate())
         return;
     acc::NewPayment payment;
     payment.invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
@@ -394,13 +451,34 @@ void RegisterPaymentScreen::_submitPayment()
         [this](const std::exception &e) {
             // The screen reloads; unanswered, that reload (CheckedWrites) shows the invoice's
             // payments as the host has them before the user tries again. Everything typed stays.
-            MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
+            const bool unanswered = api::isNoAnswer(e);
+            MessageBar::showError(this, unanswered ? errorText(e) : QStringLiteral("Error registering payment: ") + errorText(e));
             setLoading(false);
-            if (!api::isNoAnswer(e))
+            _registrationUnanswered = unanswered;
+            if (!unanswered)
                 _initializeData();
         });
     if (sent)
         setLoading(true);
+}
+
+void RegisterPaymentScreen::showRereadInvoice(const Json &invoice)
+{
+    invoice_ = invoice;
+    _balanceDue->setText(accounting::dueAmountText(*invoice_));
+    _amount->setText(accounting::dueAmountText(*invoice_));
+    showHistory();
+}
+
+void RegisterPaymentScreen::showReread(const QList<Json> &history)
+{
+    const QList<Json> found = recordsNotIn(_paymentsAtOpen.value_or(QList<Json>()), history);
+    _confirmAnother = !found.isEmpty();
+    _finding->setText(found.isEmpty() ? QStringLiteral("No payment was registered: it can be registered again")
+                                      : accounting::paymentFoundText(found.last()));
+    _finding->show();
+    // Told on the bar too: an invoice the payment settled shows no form to carry the line.
+    MessageBar::show(this, _finding->text());
 }
 
 void RegisterPaymentScreen::closeRegistered(const QString &message)
@@ -449,7 +527,7 @@ void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
                 _initializeData();
             },
             [this](const std::exception &e) {
-                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error unreconciling payment: ") + errorText(e));
                 // Unanswered, the reload is the check (CheckedWrites).
                 if (!api::isNoAnswer(e))
                     _initializeData();

@@ -71,8 +71,14 @@ private:
     bool validate();
     void closeRegistered(const QString &message);
     bool isSettled() const;
+    // After a registration went unanswered, what the host shows: the invoice's balance and the
+    // default amount as read again, and a payment booked since the form opened.
+    void showReread(const QList<Json> &history);
+    void showRereadInvoice(const Json &invoice);
+    void sendPayment();
 
-    const std::optional<Json> invoice_;
+    // As opened, then as read again after a registration went unanswered.
+    std::optional<Json> invoice_;
     const std::optional<Json> partner_;
     const std::optional<QString> paymentState_;
 
@@ -86,6 +92,11 @@ private:
     QList<Json> _journals;
     QList<Id> _journalIds;  // of the drop-down's entries
     QList<Json> _unattachedPayments, _attachedPayments;
+    // The payments listed when the form opened: one listed later was booked since.
+    std::optional<QList<Json>> _paymentsAtOpen;
+    bool _registrationUnanswered = false;
+    // A payment was found booked since the form opened: another one is sent only once confirmed.
+    bool _confirmAnother = false;
 
     QStackedWidget *_body;
     QLabel *_sessionError;
@@ -105,4 +116,6 @@ private:
     QLabel *_journalError, *_amountError, *_memoError;
     PaymentHistoryPanel *_history;
     QPushButton *_register;
+    QLabel *_balanceDue = nullptr;
+    QLabel *_finding = nullptr;
 };

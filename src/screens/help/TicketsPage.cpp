@@ -1,4 +1,6 @@
 #include "screens/help/TicketsPage.h"
+#include "api/ApiError.h"
+#include "core/Id.h"
 #include "screens/help/TicketRows.h"
 
 #include "api/help/Tickets.h"
@@ -7,6 +9,7 @@
 #include "core/Dates.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
@@ -71,6 +74,7 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TicketsPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks, [this] { _loadTickets(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -394,6 +398,8 @@ void TicketsPage::_loadTickets()
             _tickets = std::move(tickets);
             _isLoading = false;
             _renderTicketsList();
+            showRereadCreation();
+            _writes->settle();
         },
         [this](const std::exception &e) {
             _error = errorText(e);
@@ -413,22 +419,46 @@ void TicketsPage::_createTicket()
     }
     draft.priority = _priority;
     draft.category = _category;
-    _tasks->exclusive<QString>(
-        Create, [&] { return api::help::createTicket(draft); },
+    const UnansweredTicket attempt{draft.subject, _tickets};
+    _writes->send<QString>(
+        Create, QStringLiteral("create"), [&] { return api::help::createTicket(draft); },
         [this](QString message) {
-            MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
-            _subjectController->clear();
-            _descriptionController->clear();
-            _priority = QStringLiteral("medium");
-            _category = QStringLiteral("general");
-            selectValue(_priorityBox, _priority);
-            selectValue(_categoryBox, _category);
-            selectTab(0);
+            created(message);
             _loadTickets();
         },
-        [this](const std::exception &e) {
+        [this, attempt](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // The tickets are read again (CheckedWrites) and show whether it was made.
+                _unansweredTicket = attempt;
+                MessageBar::showError(this, errorText(e), kMessageMs);
+                return;
+            }
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
         });
+}
+
+void TicketsPage::created(const QString &message)
+{
+    MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+    _subjectController->clear();
+    _descriptionController->clear();
+    _priority = QStringLiteral("medium");
+    _category = QStringLiteral("general");
+    selectValue(_priorityBox, _priority);
+    selectValue(_categoryBox, _category);
+    selectTab(0);
+}
+
+void TicketsPage::showRereadCreation()
+{
+    if (!_unansweredTicket)
+        return;
+    const UnansweredTicket attempt = *std::exchange(_unansweredTicket, std::nullopt);
+    if (recordMadeWith(attempt.listedBefore, _tickets, "subject", attempt.subject)) {
+        created(QStringLiteral("Ticket created successfully"));
+        return;
+    }
+    MessageBar::showError(this, QStringLiteral("No ticket was created: it can be sent again"), kMessageMs);
 }
 
 void TicketsPage::_showTicketDetails(const Json &ticket)

@@ -8,6 +8,7 @@
 #include <optional>
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
 class QComboBox;
 class QLabel;
@@ -60,6 +61,16 @@ private:
     bool _isLoading = true;
     std::optional<QString> _error;
     QList<Json> _tickets;
+    CheckedWrites *_writes = nullptr;
+    // A ticket sent without an answer, until the tickets are read again: one listed then and not
+    // before, with the subject sent, was made.
+    struct UnansweredTicket {
+        QString subject;
+        QList<Json> listedBefore;
+    };
+    std::optional<UnansweredTicket> _unansweredTicket;
+    void created(const QString &message);
+    void showRereadCreation();
     QString _priority = QStringLiteral("medium");
     QString _category = QStringLiteral("general");
 

@@ -3,10 +3,12 @@
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 
+#include "api/invoicing/DocumentCopies.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "core/Translations.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "screens/inventory/StockMoveDialog.h"
@@ -126,6 +128,20 @@ void openNewDocument(const ActionScreen &screen, const Json &invoice)
                    });
 }
 
+bool derivesDocument(StatusAction action)
+{
+    return action == StatusAction::Duplicate || action == StatusAction::Refund || action == StatusAction::Credit;
+}
+
+// The action's request: one that makes a new document is looked for when its answer never comes.
+QCoro::Task<api::invoicing::ActionReply> sendAction(StatusAction action, Json body, QString refused)
+{
+    if (!derivesDocument(action))
+        return api::invoicing::postAction(std::move(body), std::move(refused));
+    const auto copy = action == StatusAction::Duplicate ? api::invoicing::CopyOf::Duplicate : api::invoicing::CopyOf::Refund;
+    return api::invoicing::postInvoiceCopy(std::move(body), std::move(refused), copy);
+}
+
 // Steps 2 to 6 of every request action: busy, the request, the message, the follow-up.
 QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json body, bool setsBusy)
 {
@@ -135,13 +151,24 @@ QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json b
     std::optional<api::invoicing::ActionReply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api::invoicing::postAction(body, screenText(screen, texts.listFailed, texts.editorFailed));
+        reply = co_await sendAction(action, body, screenText(screen, texts.listFailed, texts.editorFailed));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!screen.page)
         co_return;
-    const bool derives = action == StatusAction::Duplicate || action == StatusAction::Refund || action == StatusAction::Credit;
+    const bool derives = derivesDocument(action);
+    std::vector<Json> made;
+    if (failure && detail::tellCopyLookedFor(screen, failure, action == StatusAction::Duplicate ? "copy" : "refund", &made)) {
+        // What the host lists now is shown: the screen reads its rows or its document again, and
+        // the one document made opens as it would have had the answer come.
+        if (screen.afterChange)
+            screen.afterChange();
+        if (made.size() == 1)
+            openNewDocument(screen, made.front());
+        setScreenBusy(screen, false);
+        co_return;
+    }
     if (reply) {
         tellScreen(screen, reply->message.isEmpty() ? screenText(screen, texts.listDone, texts.editorDone) : reply->message);
         if (derives && reply->invoice.is_null())
@@ -160,6 +187,15 @@ QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json b
             qDebug().noquote() << "error duplicating invoice:" << why;
         if (derives && action != StatusAction::Duplicate)
             qDebug().noquote() << "Error refunding invoice:" << why;
+        if (api::isNoAnswer(failure)) {
+            // It may be done: the no-answer words, never a failure, and the screen reads the
+            // document or its rows again, so the status shown decides what is offered next.
+            detail::warnScreen(screen, why);
+            if (screen.afterChange)
+                screen.afterChange();
+            setScreenBusy(screen, false);
+            co_return;
+        }
         QString shown = texts.showsFailureText
             ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
             : screenText(screen, texts.listFailed, texts.editorFailed);
@@ -247,6 +283,33 @@ QString failureText(std::exception_ptr failure)
         return errorText(e);
     }
     return {};
+}
+
+bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const api::invoicing::CopyNotAnswered &lost) {
+        warnScreen(screen, lost.message());
+        if (!lost.looked())
+            return true;
+        const QString what = QString::fromLatin1(made);
+        if (lost.found().empty()) {
+            warnScreen(screen, QStringLiteral("No %1 was made: it can be made again").arg(what));
+            return true;
+        }
+        QStringList numbers;
+        for (const Json &document : lost.found()) {
+            const QString number = json::str(document, screen.kind == DocumentKind::Quotation ? "quotenumber" : "invoicenumber");
+            numbers << (number.isEmpty() ? Id::fromJson(json::at(document, "id")).text() : number);
+        }
+        tellScreen(screen, QStringLiteral("A %1 was made: #%2").arg(what, numbers.join(QStringLiteral(", #"))));
+        if (found)
+            *found = lost.found();
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document)

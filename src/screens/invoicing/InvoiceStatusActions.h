@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/Money.h"
@@ -96,6 +97,10 @@ void tellScreen(const ActionScreen &screen, const QString &text);
 // The same for a failure: the error bar.
 void warnScreen(const ActionScreen &screen, const QString &text);
 QString failureText(std::exception_ptr failure);
+// A new document (duplicate, refund) whose answer never came was looked for among the partner's
+// documents: tells the no-answer and what that look found ("A copy was made: #INV-13", "No copy
+// was made: it can be made again"), handing on what was found; false for any other failure.
+bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found = nullptr);
 // Hands a write's failure to the screen's `unanswered`, for it to tell the unknown outcome apart.
 void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document);
 } // namespace detail

@@ -4,6 +4,7 @@
 
 #include "api/accounting/ChartOfAccounts.h"
 #include "api/inventory/Products.h"
+#include "api/invoicing/DocumentCopies.h"
 #include "api/invoicing/Invoices.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -278,6 +279,20 @@ void NewInvoicePage::runPendingSilentSave()
     }
 }
 
+std::optional<Json> NewInvoicePage::unansweredSaveFound(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const api::invoicing::CopyNotAnswered &lost) {
+        if (lost.found().size() == 1)
+            return lost.found().front();
+        if (lost.looked())
+            MessageBar::showError(this, tr("The invoice was not saved: it can be saved again"));
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<void> NewInvoicePage::save(bool silent)
 {
     // Saves never overlap: a silent save waits for the running save or line request; a second
@@ -301,16 +316,28 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     std::optional<invoicing::InvoiceRecord> saved;
     std::exception_ptr failure;
     try {
-        saved = co_await api::invoicing::saveInvoice(body);
+        saved = co_await api::invoicing::saveInvoiceLookedFor(body);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_saving = false;
+    QString savedText = tr("Invoice saved successfully");
+    if (failure && api::isNoAnswer(failure)) {
+        // It may be saved: told so, and a new invoice the host lists now is this one.
+        MessageBar::showError(this, failureText(failure));
+        const std::optional<Json> found = unansweredSaveFound(failure);
+        if (found) {
+            saved = invoicing::InvoiceRecord::fromJson(*found);
+            savedText = tr("The invoice was saved: #") + saved->number;
+            failure = nullptr;
+        }
+    }
     if (failure) {
         qDebug().noquote() << "Error saving invoice:" << failureText(failure);
-        MessageBar::showError(this, tr("Error saving invoice"));
+        if (!api::isNoAnswer(failure))
+            MessageBar::showError(this, tr("Error saving invoice"));
     } else {
         m_myinvoice = saved->raw;
         if (m_argInvoice)
@@ -318,7 +345,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
         if (!silent)
             m_isEditing = false;
         invoicing::applySaved(m_header, *saved);
-        MessageBar::showSuccess(this, tr("Invoice saved successfully"));
+        MessageBar::showSuccess(this, savedText);
         emit invoiceSaved(saved->raw);
     }
     if (!silent)

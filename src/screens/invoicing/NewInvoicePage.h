@@ -111,6 +111,9 @@ private:
     QCoro::Task<void> _loadAccounts();
     // The reason the organisation's settings could not be had; empty when they came.
     QCoro::Task<QString> _loadOrganisations();
+    // A new invoice's save that went unanswered: the invoice the host lists now and did not
+    // before, with its number, when there is one (else why it was not found is told).
+    std::optional<Json> unansweredSaveFound(std::exception_ptr failure);
     QCoro::Task<void> save(bool silent);
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);

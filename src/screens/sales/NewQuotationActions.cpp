@@ -10,7 +10,9 @@
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/sales/QuotationStatusActions.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "api/ApiError.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 #include "screens/sales/QuotationActions.h"
@@ -31,7 +33,8 @@ Json NewQuotationPage::actionRecord() const
 }
 
 namespace {
-invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation, CheckedWrites *writes)
+invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation, CheckedWrites *writes,
+                                     std::optional<sales::QuotationAction> action = std::nullopt)
 {
     QPointer<NewQuotationPage> self(page);
     invoicing::ActionScreen screen = sales::quotationListScreen(
@@ -50,7 +53,11 @@ invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organis
         organisation);
     screen.isEditor = true;
     QPointer<CheckedWrites> checked(writes);
-    screen.unanswered = [checked](const std::exception &failure, const Json &) {
+    screen.unanswered = [checked, self, action](const std::exception &failure, const Json &) {
+        // A conversion whose answer never came: the quotation as read again tells whether the
+        // invoice was made.
+        if (self && action == sales::QuotationAction::Invoice && api::isNoAnswer(failure))
+            self->markConversionUnanswered();
         if (checked)
             checked->unanswered(failure);
     };
@@ -95,7 +102,7 @@ void NewQuotationPage::runBarAction(int which)
     if (m_header.quotationId.isEmpty())
         return;
     const auto action = sales::QuotationAction(which);
-    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes);
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes, action);
     Json record = actionRecord();
     switch (action) {
     case sales::QuotationAction::Email:
@@ -109,6 +116,16 @@ void NewQuotationPage::runBarAction(int which)
         sales::runQuotationAction(screen, action, std::move(record));
         return;
     }
+}
+
+void NewQuotationPage::tellConversionReread()
+{
+    if (!std::exchange(m_conversionUnanswered, false))
+        return;
+    if (m_header.status.toLower() == QLatin1String("invoiced"))
+        MessageBar::showSuccess(this, QStringLiteral("The quotation is invoiced: its invoice was created"));
+    else
+        MessageBar::showError(this, QStringLiteral("The quotation was not invoiced: it can be invoiced again"));
 }
 
 void NewQuotationPage::runOutput(int which)

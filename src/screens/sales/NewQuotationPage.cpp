@@ -192,6 +192,7 @@ void NewQuotationPage::_loadOrder()
             // What the host holds now decides what the status bar offers.
             m_writes->settle();
             render();
+            tellConversionReread();
         },
         [this](const std::exception &e) {
             // Nothing is shown; the fields keep what they had. An existing quotation that did not

@@ -59,6 +59,9 @@ public:
     // A status change that went unanswered: nothing on the status bar changes the quotation
     // until it has been read again.
     bool isUnsettled() const;
+    // The conversion went unanswered: once the quotation is read again it tells whether the
+    // invoice was made.
+    void markConversionUnanswered() { m_conversionUnanswered = true; }
 
 protected:
     bool saveOffered() const override;
@@ -96,6 +99,10 @@ private:
     std::optional<Json> m_argProduct;
     PageTasks *m_tasks;
     CheckedWrites *m_writes;
+    // The editor's conversion went unanswered: once read again, the quotation says whether the
+    // invoice was made.
+    bool m_conversionUnanswered = false;
+    void tellConversionReread();
 
     sales::QuotationHeader m_header;
     Json m_organisation = Json::object();

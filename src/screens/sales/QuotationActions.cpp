@@ -1,5 +1,6 @@
 #include "screens/sales/QuotationActions.h"
 
+#include "api/invoicing/DocumentCopies.h"
 #include "api/sales/Quotations.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -113,8 +114,17 @@ void follow(const std::function<void()> &reload)
 
 // Steps of every changing action: busy, the request, the bar; the reply when it succeeded. An
 // unanswered request is handed to the screen, which reads the quotation again.
+// The change's request: a duplicate is looked for among the partner's quotations when its answer
+// never comes.
+QCoro::Task<api::sales::ActionReply> sendChange(bool copies, Json body, QString refused)
+{
+    if (copies)
+        return api::invoicing::postQuotationCopy(std::move(body), std::move(refused));
+    return api::sales::postAction(std::move(body), std::move(refused));
+}
+
 QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen screen, std::function<Json()> makeBody,
-                                                                ActionWords words, Json quotation)
+                                                                ActionWords words, Json quotation, bool copies = false)
 {
     std::optional<Json> body;
     try {
@@ -128,7 +138,7 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
     std::optional<api::sales::ActionReply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api::sales::postAction(std::move(*body), QString::fromUtf8(words.refused));
+        reply = co_await sendChange(copies, std::move(*body), QString::fromUtf8(words.refused));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -138,8 +148,14 @@ QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen scre
     if (failure) {
         const QString why = failureText(failure);
         qDebug().noquote() << words.failed << why;
-        warnScreen(screen, failedText(words, why));
+        std::vector<Json> made;
+        if (!invoicing::detail::tellCopyLookedFor(screen, failure, "copy", &made))
+            // Without an answer the write may be done: never told as failed, but as unknown.
+            warnScreen(screen, !words.addsWhy && api::isNoAnswer(failure) ? why : failedText(words, why));
         invoicing::detail::reportFailure(screen, failure, quotation);
+        // The one copy the host made opens, as it would have had the answer come.
+        if (made.size() == 1 && screen.openEditor)
+            screen.openEditor(made.front());
         co_return std::nullopt;
     }
     tellScreen(screen, reply->message.isEmpty() ? QString::fromUtf8(words.done) : reply->message);
@@ -168,7 +184,7 @@ QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
     const api::Session session = api::Session::current();
     const ActionWords &words = wordsFor(screen, kDuplicateWords, kDuplicateInEditorWords);
     std::function<Json()> body = [session, quotation] { return api::sales::duplicateBody(session, quotation); };
-    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(body), words, quotation);
+    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(body), words, quotation, true);
     if (!reply)
         co_return;
     if (reply->quotation.is_null()) {

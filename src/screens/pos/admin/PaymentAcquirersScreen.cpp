@@ -4,6 +4,7 @@
 #include "api/pos/Acquirers.h"
 #include "core/AppError.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -156,6 +157,8 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     using namespace acquirersScreen;
     setObjectName(QStringLiteral("PaymentAcquirersScreen"));
     m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { loadAcquirers(); });
+    connect(m_writes, &CheckedWrites::unsettledChanged, this, &PaymentAcquirersScreen::showActions);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeTitleBar(this, QStringLiteral("Payment Acquirers")).bar);
@@ -255,6 +258,9 @@ void PaymentAcquirersScreen::showActions()
     m_configure->setAccessibleName(m_configure->text());
     m_configure->setIcon(Icons::icon(configured ? Icons::Pen : Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
     m_delete->setVisible(configured);
+    // Until the acquirers are read again after a write went unanswered, neither is offered.
+    m_configure->setEnabled(!m_writes->anyUnsettled());
+    m_delete->setEnabled(!m_writes->anyUnsettled());
 }
 
 void PaymentAcquirersScreen::loadAcquirers()
@@ -275,6 +281,8 @@ void PaymentAcquirersScreen::loadAcquirers()
             m_view->setVisible(!m_templates.isEmpty());
             if (!m_templates.isEmpty())
                 m_view->setCurrentIndex(m_model->index(kept >= 0 && kept < m_templates.size() ? kept : 0, 0));
+            showRereadSave();
+            m_writes->settle();
             showActions();
             showState();
         },
@@ -284,7 +292,7 @@ void PaymentAcquirersScreen::loadAcquirers()
             const QString text = QStringLiteral("Error loading payment acquirers: ") + errorText(e);
             if (m_hasLists) {
                 // The lists shown stay; the bar says they could not be read again.
-                MessageBar::show(this, text);
+                MessageBar::showError(this, text);
             } else {
                 m_loadFailed->setError(text);
                 m_loadFailed->show();
@@ -310,15 +318,21 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &n
 {
     dialog->setSaving(true);
     const QPointer<AcquirerConfigDialog> form(dialog);
-    m_tasks->exclusive(
-        Save, [&] { return api::pos::configureAcquirer(name, values); },
+    const bool sent = m_writes->send(
+        Save, name, [&] { return api::pos::configureAcquirer(name, values); },
         [this, form, name] {
             if (form)
                 form->accept();
-            MessageBar::show(this, name + QStringLiteral(" configuration saved"));
+            MessageBar::showSuccess(this, name + QStringLiteral(" configuration saved"));
             loadAcquirers();
         },
-        [this, form](const std::exception &e) {
+        [this, form, name, values](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // The form waits, with what was typed, for the acquirers as the host keeps them.
+                m_unansweredSave = UnansweredSave{form, name, values};
+                MessageBar::showError(this, errorText(e));
+                return;
+            }
             // The form stays open with what was typed.
             if (form)
                 form->setSaving(false);
@@ -326,8 +340,31 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &n
             const auto *failure = dynamic_cast<const api::ApiError *>(&e);
             const QString reason = failure && api::isRefusal(e) ? failure->message() : errorText(e);
             const QString refused = QStringLiteral("Failed to save configuration");
-            MessageBar::show(this, reason == refused ? refused : refused + QStringLiteral(": ") + reason);
+            MessageBar::showError(this, reason == refused ? refused : refused + QStringLiteral(": ") + reason);
         });
+    if (!sent)
+        dialog->setSaving(false);
+}
+
+void PaymentAcquirersScreen::showRereadSave()
+{
+    if (!m_unansweredSave)
+        return;
+    const UnansweredSave unanswered = *std::exchange(m_unansweredSave, std::nullopt);
+    bool kept = false;
+    for (const pos::AcquirerTemplate &t : std::as_const(m_templates))
+        if (t.name == unanswered.name)
+            kept = t.configuredIn(m_configured) && t.initialValues(t.storedValues(m_configured)) == unanswered.values;
+    if (kept) {
+        // The host did save it: told as saved, never as failed.
+        if (unanswered.form)
+            unanswered.form->accept();
+        MessageBar::showSuccess(this, unanswered.name + QStringLiteral(" configuration saved"));
+        return;
+    }
+    if (unanswered.form)
+        unanswered.form->setSaving(false);
+    MessageBar::showError(this, QStringLiteral("The configuration of %1 was not saved: it can be saved again").arg(unanswered.name));
 }
 
 void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
@@ -343,13 +380,16 @@ void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
             box->deleteLater();
             if (!yes)
                 return;
-            m_tasks->exclusive(
-                Delete, [name] { return api::pos::deleteAcquirer(name); },
+            m_writes->send(
+                Delete, name, [name] { return api::pos::deleteAcquirer(name); },
                 [this, name] {
-                    MessageBar::show(this, name + QStringLiteral(" configuration deleted"));
+                    MessageBar::showSuccess(this, name + QStringLiteral(" configuration deleted"));
                     loadAcquirers();
                 },
-                [this](const std::exception &) { MessageBar::show(this, QStringLiteral("Failed to delete configuration")); });
+                [this](const std::exception &e) {
+                    // Unanswered, the acquirers are read again and show whether it is still configured.
+                    MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Failed to delete configuration"));
+                });
         });
     if (!asked)
         box->deleteLater();

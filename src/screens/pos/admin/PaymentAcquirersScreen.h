@@ -2,14 +2,18 @@
 // The card payment processors the organisation can connect: the host's templates, each marked
 // when it is configured, with a form built from the template to enter or change its settings and
 // a confirmed deletion. The form stays open until the host has answered the save, so a refused
-// save keeps what was typed. Secret settings are masked in the form.
+// save keeps what was typed. Secret settings are masked in the form. A save or a deletion whose
+// answer never came reads the acquirers again, and the form is closed as saved only when the
+// host keeps what was typed.
 #include <QDialog>
+#include <QPointer>
 #include <QHash>
 #include <QList>
 #include <QWidget>
 #include <optional>
 #include "core/pos/Acquirers.h"
 
+class CheckedWrites;
 class LoadFailedView;
 class PageTasks;
 class QCheckBox;
@@ -66,9 +70,19 @@ private:
     void showState();
     void showActions();
     void save(AcquirerConfigDialog *dialog, const QString &name, const Json &values);
+    // The acquirers were read again after a save went unanswered: saved when the host keeps the
+    // values typed, otherwise the form is offered again.
+    void showRereadSave();
 
     enum Request { Load, Save, Confirm, Delete };
     PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    struct UnansweredSave {
+        QPointer<AcquirerConfigDialog> form;
+        QString name;
+        Json values;
+    };
+    std::optional<UnansweredSave> m_unansweredSave;
     QList<pos::AcquirerTemplate> m_templates;
     QList<Json> m_configured;
     bool m_loaded = false;

@@ -1,10 +1,13 @@
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 
+#include "api/ApiError.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "core/PreferenceKeys.h"
 #include "core/list/RecordTableModel.h"
 #include "core/pos/RewardCards.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/MessageBar.h"
@@ -38,6 +41,7 @@ constexpr char32_t kUserPlus = Icons::UserPlus;
 LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     : QWidget(parent), _tasks(new PageTasks(this)), _rules(LoyaltyService::instance().getLoyaltyConfig())
 {
+    _writes = new CheckedWrites(_tasks, [this] { _loadData(); });
     setObjectName(QStringLiteral("LoyaltyManagerScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +163,8 @@ void LoyaltyManagerScreen::_loadData()
             _body->showContent();
             _addMember->setVisible(_tabs->currentIndex() == 0);
             placeAddButton();
+            showRereadAddition();
+            _writes->settle();
         },
         [this](const std::exception &e) {
             // Never "No loyalty members yet" for a list that could not be read: it invites adding
@@ -173,8 +179,9 @@ void LoyaltyManagerScreen::_showAddMemberDialog()
     auto *dialog = new AddMemberDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &AddMemberDialog::submitted, this, [this, dialog] {
-        const bool started = _tasks->exclusive<std::optional<Json>>(
-            AddMember,
+        const UnansweredAddition attempt{dialog, dialog->email(), _list->records()};
+        const bool started = _writes->send<std::optional<Json>>(
+            AddMember, QStringLiteral("add"),
             [&] { return LoyaltyService::instance().createLoyaltyMember(dialog->email(), dialog->name(), prefs::orgId.get(), dialog->phone()); },
             [this, dialog = QPointer<AddMemberDialog>(dialog)](std::optional<Json> member) {
                 if (dialog)
@@ -186,13 +193,17 @@ void LoyaltyManagerScreen::_showAddMemberDialog()
                 }
                 if (dialog)
                     dialog->accept();
-                _list->searchField()->clear();
-                _list->editRecords([&member](QList<Json> &members) { members << *member; });
-                MessageBar::showSuccess(this, QStringLiteral("Loyalty member added successfully"));
+                added(*member);
             },
-            [this, dialog = QPointer<AddMemberDialog>(dialog)](const std::exception &e) {
-                if (dialog)
-                    dialog->setBusy(false);
+            [this, attempt](const std::exception &e) {
+                if (api::isNoAnswer(e)) {
+                    // The dialog waits, with what was typed, for the members as the host lists them.
+                    _unansweredAddition = attempt;
+                    MessageBar::showError(this, errorText(e));
+                    return;
+                }
+                if (attempt.dialog)
+                    attempt.dialog->setBusy(false);
                 MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             });
         if (started)
@@ -264,4 +275,30 @@ void LoyaltyManagerScreen::placeAddButton()
 {
     _addMember->move(width() - _addMember->width() - 20, height() - _addMember->height() - 20);
     _addMember->raise();
+}
+
+void LoyaltyManagerScreen::added(const Json &member)
+{
+    _list->searchField()->clear();
+    _list->editRecords([&member](QList<Json> &members) {
+        if (!members.contains(member))
+            members << member;
+    });
+    MessageBar::showSuccess(this, QStringLiteral("Loyalty member added successfully"));
+}
+
+void LoyaltyManagerScreen::showRereadAddition()
+{
+    if (!_unansweredAddition)
+        return;
+    const UnansweredAddition attempt = *std::exchange(_unansweredAddition, std::nullopt);
+    if (const std::optional<Json> member = recordMadeWith(attempt.listedBefore, _list->records(), "email", attempt.email)) {
+        if (attempt.dialog)
+            attempt.dialog->accept();
+        added(*member);
+        return;
+    }
+    if (attempt.dialog)
+        attempt.dialog->setBusy(false);
+    MessageBar::showError(this, QStringLiteral("No member was added: it can be added again"));
 }

@@ -4,10 +4,14 @@
 // only. No route: the point of sale's configuration opens it. The list is loaded once on open;
 // a load that fails says so with "Retry".
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
+class AddMemberDialog;
 class QLineEdit;
 class QListView;
 class QTabWidget;
@@ -47,7 +51,19 @@ private:
     void showRowMenu(int row, QPoint globalPos);
     void placeAddButton();
 
+    // The members were read again after an addition went unanswered: the member listed now and
+    // not before, with the e-mail sent, was added; otherwise the dialog may send it again.
+    void showRereadAddition();
+    void added(const Json &member);
+
     PageTasks *_tasks;
+    CheckedWrites *_writes = nullptr;
+    struct UnansweredAddition {
+        QPointer<AddMemberDialog> dialog;
+        QString email;
+        QList<Json> listedBefore;
+    };
+    std::optional<UnansweredAddition> _unansweredAddition;
     Json _rules;
     rewards::LoadingBody *_body = nullptr;
     QTabWidget *_tabs = nullptr;

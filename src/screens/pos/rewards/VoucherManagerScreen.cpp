@@ -1,10 +1,13 @@
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 
+#include "api/ApiError.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "core/PreferenceKeys.h"
 #include "core/list/RecordTableModel.h"
 #include "core/pos/RewardCards.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -34,7 +37,8 @@ api::pos::VoucherDraft draftOf(const pos::VoucherEntry &entry)
 }
 } // namespace
 
-VoucherManagerScreen::VoucherManagerScreen(QWidget *parent) : QWidget(parent), _tasks(new PageTasks(this))
+VoucherManagerScreen::VoucherManagerScreen(QWidget *parent)
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadData(); }))
 {
     setObjectName(QStringLiteral("VoucherManagerScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -93,6 +97,8 @@ void VoucherManagerScreen::_loadData()
         [this](QList<Json> vouchers) {
             _list->setRecords(std::move(vouchers));
             _body->showContent();
+            showRereadCreation();
+            _writes->settle();
         },
         [this](const std::exception &e) {
             // Never "No vouchers yet" for a list that could not be read.
@@ -151,24 +157,53 @@ void VoucherManagerScreen::_createVoucher()
         return;
     }
     const api::pos::VoucherDraft draft = draftOf(std::get<pos::VoucherEntry>(read));
-    const bool started = _tasks->exclusive<std::optional<Json>>(
-        CreateVoucher, [&] { return VoucherService::instance().createVoucher(draft, prefs::orgId.get()); },
+    const UnansweredCreation attempt{draft.code, _list->records()};
+    const bool started = _writes->send<std::optional<Json>>(
+        CreateVoucher, QStringLiteral("create"), [&] { return VoucherService::instance().createVoucher(draft, prefs::orgId.get()); },
         [this](std::optional<Json> voucher) {
             _form->setBusy(false);
             if (!voucher) {
                 MessageBar::showError(this, QStringLiteral("Failed to create voucher"));  // the form keeps its entries
                 return;
             }
-            _list->searchField()->clear();
-            _list->editRecords([&voucher](QList<Json> &vouchers) { vouchers << *voucher; });
-            _tabs->setCurrentIndex(0);
-            _form->clear();
-            MessageBar::showSuccess(this, QStringLiteral("Voucher created successfully"));
+            created(*voucher);
         },
-        [this](const std::exception &e) {
+        [this, attempt](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // The form waits, with its entries, for the vouchers as the host lists them.
+                _unansweredCreation = attempt;
+                MessageBar::showError(this, errorText(e));
+                return;
+            }
             _form->setBusy(false);
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
         });
     if (started)
         _form->setBusy(true);
+}
+
+void VoucherManagerScreen::created(const Json &voucher)
+{
+    _list->searchField()->clear();
+    _list->editRecords([&voucher](QList<Json> &vouchers) {
+        if (!vouchers.contains(voucher))
+            vouchers << voucher;
+    });
+    _tabs->setCurrentIndex(0);
+    _form->clear();
+    _form->setBusy(false);
+    MessageBar::showSuccess(this, QStringLiteral("Voucher created successfully"));
+}
+
+void VoucherManagerScreen::showRereadCreation()
+{
+    if (!_unansweredCreation)
+        return;
+    const UnansweredCreation attempt = *std::exchange(_unansweredCreation, std::nullopt);
+    if (const std::optional<Json> voucher = recordMadeWith(attempt.listedBefore, _list->records(), "code", attempt.code)) {
+        created(*voucher);
+        return;
+    }
+    _form->setBusy(false);
+    MessageBar::showError(this, QStringLiteral("No voucher was created: it can be created again"));
 }

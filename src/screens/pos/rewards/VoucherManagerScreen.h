@@ -5,8 +5,10 @@
 // a load that fails says so with "Retry".
 #include <QList>
 #include <QWidget>
+#include <optional>
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
 class QLineEdit;
 class QListView;
@@ -40,8 +42,18 @@ public:
 private:
     QWidget *buildListTab();
     void showRowMenu(const Json &voucher, QPoint globalPos, bool withDetails);
+    void created(const Json &voucher);
+    // The vouchers were read again after a creation went unanswered: the voucher listed now and
+    // not before, with the code sent, was made; otherwise the form may send it again.
+    void showRereadCreation();
 
     PageTasks *_tasks;
+    CheckedWrites *_writes;
+    struct UnansweredCreation {
+        QString code;
+        QList<Json> listedBefore;
+    };
+    std::optional<UnansweredCreation> _unansweredCreation;
     rewards::LoadingBody *_body = nullptr;
     QTabWidget *_tabs = nullptr;
     RecordTableModel *_model = nullptr;

@@ -167,5 +167,11 @@ void PosSessionList::updateActions()
     m_actions->setVisible(open);
     m_sales->setEnabled(open);
     m_cashUp->setEnabled(open && bool(PosScreens::cashUpFactory()));
-    m_close->setEnabled(open);
+    m_close->setEnabled(open && !m_closeHeld);
+}
+
+void PosSessionList::holdClose(bool held)
+{
+    m_closeHeld = held;
+    updateActions();
 }

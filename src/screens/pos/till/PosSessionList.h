@@ -22,6 +22,8 @@ public:
     // The load failed: its error with "Retry" while no session is listed; false (the sessions
     // listed stay) otherwise.
     bool showFailed(const QString &text);
+    // While a close went unanswered and the sessions are read again, no close is offered.
+    void holdClose(bool held);
     // The session of the current card, nothing without one.
     std::optional<pos::PosSession> current() const;
     QListView *view() const { return m_view; }
@@ -33,6 +35,7 @@ signals:
     void retryRequested();
 
 private:
+    bool m_closeHeld = false;
     void updateActions();
 
     RecordTableModel *m_model = nullptr;

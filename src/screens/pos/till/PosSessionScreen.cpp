@@ -5,6 +5,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/pos/CashUp.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -53,6 +54,7 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosSessionScreen"));
     m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { loadSessions(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -78,6 +80,10 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     });
     connect(m_list, &PosSessionList::cashUp, this, &PosSessionScreen::openCashUp);
     connect(m_list, &PosSessionList::closeSession, this, &PosSessionScreen::closeSession);
+    connect(m_writes, &CheckedWrites::unsettledChanged, this, [this] {
+        m_list->holdClose(m_writes->anyUnsettled());
+        offerStart();
+    });
     connect(m_list, &PosSessionList::retryRequested, this, &PosSessionScreen::loadSessions);
     column->addWidget(m_list, 1);
     m_states->addWidget(body);
@@ -140,6 +146,19 @@ QWidget *PosSessionScreen::buildCreateForm()
     connect(m_start, &QPushButton::clicked, this, &PosSessionScreen::createSession);
     connect(m_posId, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
     connect(m_cashFloat, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
+    // Another till typed: what was found open belongs to the one typed before.
+    connect(m_posId, &QLineEdit::textEdited, this, [this] {
+        if (!m_continue)
+            return;
+        m_continue.reset();
+        m_finding->hide();
+        offerStart();
+    });
+    m_finding = plainLabel(QString(), frame);
+    m_finding->setObjectName(QStringLiteral("sessionFinding"));
+    m_finding->setWordWrap(true);
+    m_finding->hide();
+    layout->addWidget(m_finding);
     layout->addWidget(m_start);
     showCreateBusy(false);
     return frame;
@@ -147,7 +166,7 @@ QWidget *PosSessionScreen::buildCreateForm()
 
 void PosSessionScreen::showCreateBusy(bool busy)
 {
-    m_start->setEnabled(!busy);
+    m_start->setEnabled(!busy && !m_writes->isUnsettled(QStringLiteral("create")));
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
                           : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
@@ -167,6 +186,8 @@ void PosSessionScreen::loadSessions()
         [this](QList<pos::PosSession> sessions) {
             m_sessions = std::move(sessions);
             m_list->setSessions(m_sessions);
+            showReread();
+            m_writes->settle();
             showList();
         },
         [this](const std::exception &e) {
@@ -182,6 +203,12 @@ void PosSessionScreen::loadSessions()
 
 void PosSessionScreen::createSession()
 {
+    // The till's session was found open after its opening went unanswered: selling goes on in it.
+    if (m_continue) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(m_continue->id));
+        return;
+    }
     const QString posId = m_posId->text();
     const QString typed = m_cashFloat->text();
     const std::optional<Money> cashFloat = pos::typedCash(typed);
@@ -197,8 +224,8 @@ void PosSessionScreen::createSession()
     if (!posIdProblem.isEmpty() || !floatProblem.isEmpty())
         return;
 
-    m_tasks->exclusive<std::optional<pos::PosSession>>(
-        Create, [&] { return api::pos::createSession(posId, *cashFloat); },
+    m_writes->send<std::optional<pos::PosSession>>(
+        Create, QStringLiteral("create"), [&] { return api::pos::createSession(posId, *cashFloat); },
         [this](std::optional<pos::PosSession> session) {
             MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
             if (!session)
@@ -207,7 +234,12 @@ void PosSessionScreen::createSession()
             if (Navigator *navigator = Navigator::of(this))
                 navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
         },
-        [this](const std::exception &e) {
+        [this, posId](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                m_unansweredTill = posId;
+                MessageBar::showError(this, errorText(e));
+                return;
+            }
             MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
                                                      : QStringLiteral("Error creating session: ") + errorText(e));
         });
@@ -232,16 +264,43 @@ void PosSessionScreen::closeSession(qint64 sessionId)
 
 void PosSessionScreen::sendClose(qint64 sessionId)
 {
-    m_tasks->exclusive(
-        Close, [sessionId] { return api::pos::closeSession(sessionId); },
+    m_writes->send(
+        Close, QString::number(sessionId), [sessionId] { return api::pos::closeSession(sessionId); },
         [this] {
             MessageBar::showSuccess(this, QStringLiteral("Session closed successfully"));
             loadSessions();
         },
         [this](const std::exception &e) {
-            if (!api::isRefusal(e))
+            if (api::isNoAnswer(e))
+                MessageBar::showError(this, errorText(e));
+            else if (!api::isRefusal(e))
                 MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
         });
+}
+
+void PosSessionScreen::showReread()
+{
+    if (m_unansweredTill.isEmpty())
+        return;
+    const QString till = std::exchange(m_unansweredTill, QString());
+    m_continue.reset();
+    for (const pos::PosSession &session : std::as_const(m_sessions)) {
+        if (session.isOpen() && session.posId.trimmed() == till.trimmed()) {
+            m_continue = session;
+            break;
+        }
+    }
+    m_finding->setText(m_continue ? QStringLiteral("A session of %1 is open: continue it rather than start another").arg(till)
+                                  : QStringLiteral("No session of %1 was opened: it can be started").arg(till));
+    m_finding->show();
+}
+
+void PosSessionScreen::offerStart()
+{
+    const QString text = m_continue ? QStringLiteral("Continue Session") : QStringLiteral("Start Session");
+    m_start->setText(text);
+    m_start->setAccessibleName(text);
+    showCreateBusy(m_tasks->isBusy(Create));
 }
 
 void PosSessionScreen::openCalculator()
