@@ -157,6 +157,14 @@ class RestaurantCheckoutTest : public QObject {
         return screen;
     }
 
+    // What remains, in cash, and Complete Order.
+    static void payInFull(PosRestaurantCheckout *screen)
+    {
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+    }
+
     // Pays the chosen customer's whole share on their page with the cash the keypad's exact
     // amount gives, and comes back to the checkout.
     void payShare(PosRestaurantCheckout *screen, int group, const QString &expectedTotal)
@@ -280,41 +288,22 @@ private slots:
                  qb("{'action':'printer','type':'send_receipt','org_id':'17','order_id':812,'phone':'+27 82 555 0141'}"));
     }
 
-    // The connection drops while the order is out; the host booked it, so the checkout completes
-    // from the session's orders and the order reached the host once.
-    void droppedOrderReachesTheHostOnce()
-    {
-        m_harness->api().setKeepAlive(true);
-        testkit::FakeOrderBook book(m_harness->api());
-        book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
-        PosRestaurantCheckout *screen = openCheckout(7000, 1000);
-        press(screen, "exactAmount");
-        press(screen, "addPayment");
-        press(screen, "completeOrder");
-        QTRY_VERIFY(screen->isCompleted());
-        m_harness->api().setKeepAlive(false);
-        QCOMPARE(book.creates(), 1);
-        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
-        QVERIFY(!keptOrder());
-    }
-
     // The table's sale from the sales screen: the session already holds the same bobotie at
     // 70.00 from two minutes ago. Booked and its answer lost, the order is found with its own
-    // receipt, never the earlier one.
-    void theTablesOrderIsRecognisedAsAtTheTill()
+    // receipt, never the earlier one; it reached the host once and the table is free again.
+    void droppedOrderIsRecognisedAsAtTheTill()
     {
         m_harness->api().setKeepAlive(true);
         testkit::FakeOrderBook book(m_harness->api());
         book.hold(testkit::FakeOrderBook::saleOf(700, 70.0, QDateTime::currentDateTime().addSecs(-120), QStringLiteral("Bobotie")));
         book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
         PosRestaurantCheckout *screen = checkoutAtTable();
-        press(screen, "exactAmount");
-        press(screen, "addPayment");
-        press(screen, "completeOrder");
+        payInFull(screen);
         QTRY_VERIFY(screen->isCompleted());
         m_harness->api().setKeepAlive(false);
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(book.creates(), 1);
+        QVERIFY(!keptOrder());
     }
 
     // While the table's order is unresolved (booked, answer lost, the session's orders not
@@ -377,9 +366,7 @@ private slots:
         testkit::FakeOrderBook book(m_harness->api());
         book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
         PosRestaurantCheckout *screen = checkoutAtTable();
-        press(screen, "exactAmount");
-        press(screen, "addPayment");
-        press(screen, "completeOrder");
+        payInFull(screen);
         QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
