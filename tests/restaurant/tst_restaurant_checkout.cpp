@@ -16,6 +16,7 @@
 #include "core/pos/Payments.h"
 #include "core/pos/PosPreferences.h"
 #include "core/pos/SaleTabs.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/restaurant/GroupPaymentPage.h"
@@ -379,6 +380,21 @@ private slots:
         QCOMPARE(book.creates(), 2);
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QVERIFY(!keptOrder());
+    }
+
+    // A checkout whose data could not be read says so with Retry, never that no payment method is
+    // configured.
+    void aFailedLoadSaysSo()
+    {
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"),
+                                [](const testkit::RecordedRequest &) { return ScriptedReply::raw(200, "<html>busy</html>"); });
+        auto *screen = new PosRestaurantCheckout(tableSale(7000, 0), std::nullopt);
+        m_harness->push(screen);
+        auto *failed = screen->findChild<LoadFailedView *>();
+        QTRY_VERIFY(failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("The reply is not JSON"));
+        QVERIFY(failed->retryButton()->isVisible());
+        QVERIFY(!screen->tabs()->isVisible());
     }
 
     // Pay Later passes the checks Complete does: a card payment of 100.00 kept from before the

@@ -350,7 +350,8 @@ void SaleTabs::saleBooked(qint64 tabId)
 
 std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
 {
-    if (m_current < 0)
+    // A sale whose order is unresolved keeps the lines that order was sent with.
+    if (m_current < 0 || m_tabs.at(m_current).orderAttempt)
         return std::nullopt;
     const Json &items = json::at(order, "cartItems");
     if (items.is_null() || (items.is_array() && items.empty()))
