@@ -187,7 +187,9 @@ private slots:
         QVERIFY(!tabs.closeQuestion(0));
         QCOMPARE(tabs.closeTab(0)->text, pos::saleFrozenText());
         QVERIFY(!tabs.discardSale());
+        QVERIFY(!tabs.restoreTableOrder(js("{'cartItems':[{'product_id':2,'product_name':'Vase','quantity':1,'price':20.0}]}")));
         QCOMPARE(cart.count(), 1);
+        QCOMPARE(cart.lines()[0].productName, QStringLiteral("Lamp"));
         tabs.switchTo(1);
         QVERIFY(!cart.frozen());  // the other sale is a sale like any other
         tabs.closeOtherTabs();
