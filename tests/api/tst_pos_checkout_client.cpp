@@ -345,9 +345,16 @@ private slots:
         QCOMPARE(book.creates(), 0);
         QVERIFY(keeper->attempt());
 
+        // Sent again and refused: the first attempt, which may still arrive, stays unresolved.
+        const QDateTime firstSent = keeper->attempt()->sentAt;
+        book.setCreate(testkit::FakeOrderBook::Create::Refuse);
+        QCOMPARE(press(client::sendOrder(lampOrder(), keeper)), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(keeper->attempt()->sentAt, firstSent);
+
         // "Not this sale: send again": 820 is another sale, for this attempt and the next.
+        book.setCreate(testkit::FakeOrderBook::Create::Answer);
         QCOMPARE(press(client::sendOrder(lampOrder(), keeper, {QStringLiteral("820")})), QStringLiteral("R-812"));
-        QCOMPARE(book.creates(), 1);
+        QCOMPARE(book.creates(), 2);
         QVERIFY(!keeper->attempt());
         QCOMPARE(*m_host.requests().last().json, lampOrder());
     }

@@ -210,6 +210,9 @@ QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeepe
         } catch (const std::exception &) {
         }
     }
+    // An order sent again whose send is refused says nothing of the one before, which may still
+    // arrive: that one stays the sale's unresolved order.
+    const std::optional<::pos::OrderAttempt> before = keeper->attempt();
     const ::pos::OrderAttempt attempt = ::pos::OrderAttempt::sending(body, QDateTime::currentDateTime(), notThisSale);
     keeper->keepAttempt(attempt);
     try {
@@ -223,11 +226,11 @@ QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeepe
         co_return outcome;
     } catch (const ApiError &e) {
         if (e.kind() != Failure::NoAnswer) {
-            keeper->keepAttempt(std::nullopt);
+            keeper->keepAttempt(before);
             throw;
         }
     } catch (...) {
-        keeper->keepAttempt(std::nullopt);
+        keeper->keepAttempt(before);
         throw;
     }
     co_return co_await lookFor(attempt, keeper);

@@ -100,8 +100,9 @@ QCoro::Task<OrderOutcome> placeOrder(Json body, std::shared_ptr<::pos::OrderKeep
 // which this attempt never takes either). The session's orders are read first when the till has
 // not read them (when they cannot be read the order still goes, and should it go unanswered the
 // cashier decides). The attempt is kept before the order goes out: answered, it is cleared and
-// the order's id counted among the session's seen orders; refused, cleared and the refusal
-// thrown; unanswered, the session's orders are looked at once, as placeOrder looks.
+// the order's id counted among the session's seen orders; refused, the refusal is thrown and the
+// sale's attempt is what it was before (none, or the earlier unresolved one); unanswered, the
+// session's orders are looked at once, as placeOrder looks.
 QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper,
                                     QStringList notThisSale = {});
 // The cashier said this order of the session is the sale's: the attempt is resolved with it.
