@@ -158,6 +158,21 @@ class RestaurantCheckoutTest : public QObject {
         return screen;
     }
 
+    // The Split Bill tab, split equally among `people` through its dialog.
+    RestaurantSplitTab *splitEqually(PosRestaurantCheckout *screen, int people)
+    {
+        screen->tabs()->setCurrentIndex(2);
+        RestaurantSplitTab *split = screen->splitTab();
+        [&] {
+            press(split, "Split Equally");
+            auto *equal = testkit::openDialog<EqualSplitDialog>();
+            equal->people()->setValue(people);
+            QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
+            QTRY_VERIFY(split->splitMode());
+        }();
+        return split;
+    }
+
     // What remains, in cash, and Complete Order.
     static void payInFull(PosRestaurantCheckout *screen)
     {
@@ -327,13 +342,7 @@ private slots:
         QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("payLater"))->isVisible());
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("method_card"))->isEnabled());
-        screen->tabs()->setCurrentIndex(2);
-        RestaurantSplitTab *split = screen->splitTab();
-        press(split, "Split Equally");
-        auto *equal = testkit::openDialog<EqualSplitDialog>();
-        equal->people()->setValue(2);
-        QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
-        QTRY_VERIFY(split->splitMode());
+        RestaurantSplitTab *split = splitEqually(screen, 2);
         press(split, "payGroup");
         QCOMPARE(MessageBar::lastText(), pos::saleFrozenText());
         QCOMPARE(m_harness->currentPage(), screen);
@@ -430,13 +439,7 @@ private slots:
     void splitBillPaidByEachCustomer()
     {
         PosRestaurantCheckout *screen = openCheckout(10000, 0);
-        screen->tabs()->setCurrentIndex(2);
-        RestaurantSplitTab *split = screen->splitTab();
-        press(split, "Split Equally");
-        auto *equal = testkit::openDialog<EqualSplitDialog>();
-        equal->people()->setValue(3);
-        QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
-        QTRY_VERIFY(split->splitMode());
+        RestaurantSplitTab *split = splitEqually(screen, 3);
         QCOMPARE(shareCents(split), (QList<qint64>{3334, 3333, 3333}));
 
         press(split, "payGroup");
