@@ -236,6 +236,8 @@ void BankDetailsPage::_loadAccountDetails()
         } else if (!_listsLoaded) {
             for (LoadFailedView *view : {_statementsFailed, _transactionsFailed})
                 view->setError(translate(QStringLiteral("banking.error.loading")));
+            // Whichever tab is in front, the account's refused load is told.
+            load.failed = true;
         }
         bool complete = true;
         if (load.chart) {
