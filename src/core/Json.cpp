@@ -49,6 +49,48 @@ QByteArray dump(const Json &value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+void appendString(QByteArray &out, QByteArrayView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype plain = 0;  // the start of the run of bytes that need no escape
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+QByteArray openLastMember(const Json &object, const char *key)
+{
+    Json others = object;
+    others.erase(key);
+    QByteArray text = dump(others);
+    text.chop(1);  // the closing brace
+    if (!others.empty())
+        text += ',';
+    appendString(text, key);
+    text += ':';
+    return text;
+}
+
 std::optional<qint64> parseWholeNumber(const QString &text)
 {
     const QString t = text.trimmed();

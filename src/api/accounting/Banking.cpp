@@ -275,24 +275,25 @@ QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction)
     co_return created;
 }
 
-Json importBody(const Session &session, const Id &accountId, Json transfer)
+QByteArray importBodyStart(const Session &session, const Id &accountId)
 {
     Json body = startBody(textOrNull(session.orgId), "batch_statement_create");
     body["userid"] = textOrNull(session.userId);
     body["account_id"] = accountId.toJson();
-    body["transdata"] = std::move(transfer);
-    return body;
+    return json::openLastMember(body, "transdata");
 }
 
-QCoro::Task<QString> importStatement(Id accountId, Json transfer)
+QByteArray importBodyStart(Id accountId) { return importBodyStart(Session::current(), accountId); }
+
+QCoro::Task<QString> importStatement(QByteArray body)
 {
-    const HttpReply reply = co_await postOnce(kBankingSlash, importBody(Session::current(), accountId, std::move(transfer)));
+    const HttpReply reply = co_await postOnce(kBankingSlash, std::move(body));
     if (reply.status != 200)
         throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
     // The host booked the statement: a reply it could not phrase is still a success, or the user
     // would import the same statement again.
-    const std::optional<Json> body = reply.json();
-    co_return body ? messageOr(*body, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
+    const std::optional<Json> answer = reply.json();
+    co_return answer ? messageOr(*answer, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
 }
 
 } // namespace api::accounting
