@@ -13,6 +13,7 @@
 //     bench-listpages                        every list page at 1,000, 10,000 and 100,000 rows
 //     bench-listpages /crm/partners 10000    the pages named (routes or screen names) at the counts given
 #include "core/Dates.h"
+#include "core/Http.h"
 #include "testkit/DemoData.h"
 #include "testkit/ListPages.h"
 #include "testkit/PageHarness.h"
@@ -55,7 +56,8 @@ struct Clock {
     Stamp now() const { return {wall.nsecsElapsed(), cpuMs() - cpuStart}; }
 };
 
-// Notes the first paint of any of the page's lists once the page holds all the rows.
+// Notes the first paint of any of the page's lists (or of what draws its rows) once the page holds
+// all the rows.
 class FirstPaint : public QObject {
 public:
     FirstPaint(QWidget *page, const testkit::ListPage &list, int rows, const Clock &clock)
@@ -63,6 +65,8 @@ public:
     {
         for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>())
             view->viewport()->installEventFilter(this);
+        if (list.drawing)
+            list.drawing(page)->installEventFilter(this);
     }
     std::optional<Stamp> at;
     bool eventFilter(QObject *, QEvent *event) override
@@ -92,7 +96,19 @@ std::optional<Figures> openOnce(testkit::PageHarness &harness, const testkit::Li
     if (!page)
         return std::nullopt;
     FirstPaint paint(page, list, rows, clock);
-    if (!QTest::qWaitFor([&paint] { return paint.at.has_value(); }, 300000))
+    // Painted, or given up: its requests ended half a minute ago and nothing painted the rows (a
+    // reply refused for its size, a load that failed).
+    QElapsedTimer idle;
+    const bool painted = QTest::qWaitFor(
+        [&paint, &idle] {
+            if (Http::requestsInFlight() > 0)
+                idle.invalidate();
+            else if (!idle.isValid())
+                idle.start();
+            return paint.at.has_value() || (idle.isValid() && idle.elapsed() > 30000);
+        },
+        600000);
+    if (!painted || !paint.at)
         return std::nullopt;
     const Figures figures{double(paint.at->wallNs) / 1e6, paint.at->cpu};
     // Back to an empty window: every page of this opening goes.

@@ -10,6 +10,7 @@
 #include "screens/accounting/journals/JournalDetailsPage.h"
 #include "screens/accounting/journals/JournalEntriesPage.h"
 #include "screens/calendar/CalendarManagementPage.h"
+#include "screens/calendar/MonthGrid.h"
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/PartnersPage.h"
 #include "screens/help/TicketsPage.h"
@@ -136,7 +137,8 @@ QList<ListPage> listPages()
          {QStringLiteral("entries"), QStringLiteral("items")},
          rowsOf<JournalDetailsPage>([](JournalDetailsPage *p) { return p->entries().size(); })},
         {QStringLiteral("bank-account"), {}, QStringLiteral("/accounting/banking/"), {QStringLiteral("data.transactions")},
-         rowsOf<BankDetailsPage>([](BankDetailsPage *p) { return p->transactions().size(); })},
+         rowsOf<BankDetailsPage>([](BankDetailsPage *p) { return p->transactions().size(); }),
+         [](QWidget *page) { qobject_cast<BankDetailsPage *>(page)->tabBar()->setCurrentIndex(2); }},
         {QStringLiteral("/accounting/banking"), {}, QStringLiteral("/accounting/banking"), {QStringLiteral("data.accounts")},
          rowsOf<BankingPage>([](BankingPage *p) { return p->accountList()->model()->rowCount(); })},
         {QStringLiteral("/accounting/journals"), {}, QStringLiteral("/accounting/coa"), {QStringLiteral("coa.0.tree")},
@@ -152,7 +154,8 @@ QList<ListPage> listPages()
         {QStringLiteral("/sales/calendar"), {}, QStringLiteral("/crm/calendar/"), {QStringLiteral("events")},
          rowsOf<CalendarManagementPage>([](CalendarManagementPage *p) {
              return p->items().tasks.size() + p->items().meetings.size() + p->items().reminders.size();
-         })},
+         }),
+         {}, [](QWidget *page) -> QWidget * { return qobject_cast<CalendarManagementPage *>(page)->monthGrid(); }},
         {QStringLiteral("/crm/messaging"), {}, QStringLiteral("/crm/messaging"), {QStringLiteral("messages")},
          rowsOf<NotificationsPage>([](NotificationsPage *p) { return p->messages().size(); })},
         {QStringLiteral("/inventory/count"), {}, QStringLiteral("/inventory/ops/getdata"), {QStringLiteral("data")},
@@ -229,12 +232,17 @@ std::shared_ptr<const Served> serveGrownList(FakeApiHost &host, const ListPage &
 
 QWidget *openListPage(PageHarness &harness, const ListPage &page)
 {
+    QWidget *opened = nullptr;
     if (const ScreenMaker make = unroutedScreen(page.page)) {
         // Such a screen opens over another page.
         harness.push(new QWidget, QStringLiteral("/below"));
-        return harness.push(make(), page.page);
+        opened = harness.push(make(), page.page);
+    } else {
+        opened = harness.open(page.page, page.argument);
     }
-    return harness.open(page.page, page.argument);
+    if (opened && page.show)
+        page.show(opened);
+    return opened;
 }
 
 } // namespace testkit

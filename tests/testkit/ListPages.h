@@ -26,6 +26,10 @@ struct ListPage {
     QStringList lists;     // where the demo data's reply to it holds the list(s): "partners", "data.transactions"
     // The rows the page holds once its list is read (-1 while it has not read it).
     std::function<qsizetype(QWidget *page)> rows;
+    // What a user does to see the list once the page is open (its tab), when it is not shown at once.
+    std::function<void(QWidget *page)> show = {};
+    // The widget that draws the rows, when it is no item view (the calendar's month).
+    std::function<QWidget *(QWidget *page)> drawing = {};
 };
 
 QList<ListPage> listPages();
@@ -50,7 +54,8 @@ struct Served {
 // request as before (the demo data, which the host already holds).
 std::shared_ptr<const Served> serveGrownList(FakeApiHost &host, const ListPage &page, Growth growth);
 
-// Opens the page on the harness: its route, or the screen of that name over a page of its own.
+// Opens the page on the harness, its route or the screen of that name over a page of its own, and
+// shows its list.
 QWidget *openListPage(PageHarness &harness, const ListPage &page);
 
 } // namespace testkit

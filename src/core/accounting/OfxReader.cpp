@@ -127,6 +127,19 @@ std::optional<std::string> ofxAmount(QByteArrayView text)
     return amount;
 }
 
+// An amount (or a balance) as the file writes it, in the program's form; a StatementError naming
+// its line for what is no amount, or is past the range the program holds.
+std::string programAmount(QByteArrayView written, int line)
+{
+    const std::optional<std::string> amount = ofxAmount(written);
+    if (!amount)
+        throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(written)));
+    // The shape is an amount's: what does not read now is past the range the program holds.
+    if (!readAmount(QByteArrayView(amount->data(), qsizetype(amount->size()))))
+        throw StatementError(line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(written)));
+    return *amount;
+}
+
 // An OFX date and time begins with the date as eight digits (20240105…).
 bool isOfxDate(QByteArrayView text)
 {
@@ -211,13 +224,8 @@ public:
                 // none.
                 if (value.text.empty())
                     continue;
-                const QByteArrayView written(value.text.data(), qsizetype(value.text.size()));
-                const std::optional<std::string> balance = ofxAmount(written);
-                if (!balance)
-                    throw StatementError(value.line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(written)));
-                if (!readAmount(QByteArrayView(balance->data(), qsizetype(balance->size()))))
-                    throw StatementError(value.line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(written)));
-                m_transfer.metaText(kStatementKeys[i], QByteArrayView(balance->data(), qsizetype(balance->size())));
+                const std::string balance = programAmount(QByteArrayView(value.text.data(), qsizetype(value.text.size())), value.line);
+                m_transfer.metaText(kStatementKeys[i], QByteArrayView(balance.data(), qsizetype(balance.size())));
                 continue;
             }
             m_transfer.metaText(kStatementKeys[i], QByteArrayView(value.text.data(), qsizetype(value.text.size())));
@@ -395,13 +403,7 @@ private:
             throw StatementError(date.line, QStringLiteral("\"%1\" is not a date").arg(QString::fromUtf8(dateText)));
         if (!amount.found || amount.text.empty())
             throw StatementError(t.line, QStringLiteral("the transaction that starts here has no amount"));
-        std::optional<std::string> sent = ofxAmount(amountText);
-        if (!sent)
-            throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(amountText)));
-        // The shape is an amount's: what does not read now is past the range the program holds.
-        if (!readAmount(QByteArrayView(sent->data(), qsizetype(sent->size()))))
-            throw StatementError(amount.line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(amountText)));
-        amount.text = std::move(*sent);
+        amount.text = programAmount(amountText, amount.line);
         if (date.text.size() == 8)
             date.text = date.text.substr(0, 4) + '-' + date.text.substr(4, 2) + '-' + date.text.substr(6, 2);
         m_transfer.open();

@@ -162,9 +162,8 @@ private:
 };
 
 // The order of day and month, from the file's own dates: a first number above 12 can only be a
-// day, a second above 12 only a day too. Dates of both kinds in one file cannot all be read. Also
-// counts the records, so the list of transactions is made once at its size.
-DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
+// day, a second above 12 only a day too. Dates of both kinds in one file cannot all be read.
+DayOrder findDayOrder(QByteArrayView text)
 {
     std::optional<DayOrder> found;
     int foundLine = 0;
@@ -173,14 +172,11 @@ DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
     Lines lines(text);
     QByteArrayView line;
     int number = 0;
-    records = 0;
     while (lines.next(line, number)) {
         if (line.startsWith('!')) {
             section = sectionOf(line).value_or(section);
             continue;
         }
-        if (line.startsWith('^'))
-            ++records;
         if (section != Section::Transactions || !line.startsWith('D'))
             continue;
         const std::optional<DateParts> d = splitDate(line.sliced(1).trimmed());
@@ -290,8 +286,7 @@ struct QifList {
 
 QByteArray readQifUtf8(QByteArrayView text, const ReadProgress &progress, QByteArray out)
 {
-    qsizetype expected = 0;
-    const DayOrder order = findDayOrder(text, expected);
+    const DayOrder order = findDayOrder(text);
     TransferWriter transfer(text.size());
     std::optional<QDate> earliest, latest;
     Money balance;

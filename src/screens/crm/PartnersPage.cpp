@@ -183,8 +183,8 @@ void PartnersPage::_loadPartners()
     m_tasks->latest<std::vector<Json>>(
         Load, api::crm::listPartners(m_search->text(), _filter),
         [this](std::vector<Json> rows) {
-            _partners = std::move(rows);
-            m_model->setRows(_partners);
+            // The model holds the page's rows: a long list is not kept twice.
+            m_model->setRows(std::move(rows));
             setLoading(false);
         },
         [this](const std::exception &e) {
@@ -215,11 +215,13 @@ void PartnersPage::setSearchShown(bool shown)
         m_search->setFocus();
 }
 
-bool PartnersPage::showsTiles() const { return !_partners.empty() && _isListView && width() >= kListViewWidth; }
+const std::vector<Json> &PartnersPage::partners() const { return m_model->allRows(); }
+
+bool PartnersPage::showsTiles() const { return !partners().empty() && _isListView && width() >= kListViewWidth; }
 
 int PartnersPage::gridColumnCount() const
 {
-    if (_partners.empty() || showsTiles())
+    if (partners().empty() || showsTiles())
         return 0;
     return crm::gridColumns(m_body->width());
 }
@@ -234,7 +236,7 @@ void PartnersPage::render()
         m_body->setCurrentIndex(0);
         return;
     }
-    if (_partners.empty()) {
+    if (partners().empty()) {
         m_body->setCurrentIndex(1);
         return;
     }
@@ -378,8 +380,9 @@ void PartnersPage::_deletePartner(const Json &row)
     m_tasks->exclusive(
         DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
         [this, id] {
-            std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-            m_model->setRows(_partners);
+            std::vector<Json> kept = partners();
+            std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
+            m_model->setRows(std::move(kept));
             setLoading(false);
             MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
         },
