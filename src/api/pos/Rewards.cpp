@@ -25,6 +25,8 @@ QCoro::Task<HttpReply> send(Json body)
     request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
     request.body = json::dump(body);
     request.overallTimeout = Http::defaultOverallTimeout;
+    if (json::str(body, "type") == QLatin1String("list"))
+        co_return co_await Http::readList(std::move(request));
     request.repeatable = isRewardsRead(body);
     co_return co_await Http::send(std::move(request));
 }

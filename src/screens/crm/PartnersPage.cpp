@@ -188,8 +188,8 @@ void PartnersPage::_loadPartners()
                 return;
             }
             _loadError.clear();
-            _partners = std::move(loaded.rows);
-            m_model->setRows(_partners);
+            // The model holds the page's rows: a long list is not kept twice.
+            m_model->setRows(std::move(loaded.rows));
             setLoading(false);
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, unreadable);
@@ -226,11 +226,13 @@ void PartnersPage::setSearchShown(bool shown)
         m_search->setFocus();
 }
 
-bool PartnersPage::showsTiles() const { return !_partners.empty() && _isListView && width() >= kListViewWidth; }
+const std::vector<Json> &PartnersPage::partners() const { return m_model->allRows(); }
+
+bool PartnersPage::showsTiles() const { return !partners().empty() && _isListView && width() >= kListViewWidth; }
 
 int PartnersPage::gridColumnCount() const
 {
-    if (_partners.empty() || showsTiles())
+    if (partners().empty() || showsTiles())
         return 0;
     return crm::gridColumns(m_body->width());
 }
@@ -247,8 +249,8 @@ void PartnersPage::render()
     }
     if (!_loadError.isEmpty() && m_body->showFailed(_loadError))
         return;
-    m_body->showRecords(!_partners.empty());
-    if (_partners.empty())
+    m_body->showRecords(!partners().empty());
+    if (partners().empty())
         return;
     const bool tiles = showsTiles();
     m_delegate->setTiles(tiles);
@@ -389,8 +391,9 @@ void PartnersPage::_deletePartner(const Json &row)
     m_tasks->exclusive(
         DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
         [this, id] {
-            std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-            m_model->setRows(_partners);
+            std::vector<Json> kept = partners();
+            std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
+            m_model->setRows(std::move(kept));
             setLoading(false);
             MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
         },
