@@ -14,7 +14,6 @@
 #include "screens/home/JoinCard.h"
 #include "screens/home/OrganisationCard.h"
 #include "screens/home/ShortcutsCard.h"
-#include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -43,7 +42,6 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("homePage"));
     m_controller = new HomeController(this);
     _tasks = new PageTasks(this);
-    Icons::load();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
