@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
 #include "screens/partials/AppStyle.h"
+#include "screens/partials/FirstPaint.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -75,7 +76,8 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
 {
     g_root = this;
     setWindowTitle(QStringLiteral("Tarvel Accounting"));
-    setWindowIcon(applicationIcon());
+    // Decoding the icon is a tenth of the start-up's work; the window shows without it first.
+    afterFirstPaint(this, [this] { setWindowIcon(applicationIcon()); });
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);

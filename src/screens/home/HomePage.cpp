@@ -14,6 +14,7 @@
 #include "screens/home/JoinCard.h"
 #include "screens/home/OrganisationCard.h"
 #include "screens/home/ShortcutsCard.h"
+#include "screens/partials/FirstPaint.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -81,9 +82,10 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     });
 
     // The three opening tasks run independently; each redraws when it is done. The session
-    // pass starts once the page has been placed, so that it can replace itself.
+    // pass starts once the page has been placed, so that it can replace itself, and has shown
+    // its loading view: its database and keychain work would otherwise hold back the first window.
     m_controller->loadTranslations();
-    QTimer::singleShot(0, this, [this] { m_controller->initialize(); });
+    afterFirstPaint(this, [this] { m_controller->initialize(); });
     m_controller->loadQuickActions();
 }
 
