@@ -82,10 +82,13 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     });
 
     // The three opening tasks run independently; each redraws when it is done. The session
-    // pass starts once the page has been placed, so that it can replace itself, and has shown
-    // its loading view: its database and keychain work would otherwise hold back the first window.
-    m_controller->loadTranslations();
-    afterFirstPaint(this, [this] { m_controller->initialize(); });
+    // pass starts once the page has been placed, so that it can replace itself. It and the
+    // texts wait until the loading view, which needs neither, has shown: reading the texts, the
+    // database and the keychain would otherwise hold back the first window.
+    afterFirstPaint(this, [this] {
+        m_controller->loadTranslations();
+        m_controller->initialize();
+    });
     m_controller->loadQuickActions();
 }
 
