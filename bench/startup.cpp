@@ -1,10 +1,10 @@
-// Start-up benchmark: time from process start to the first painted root window, and peak memory.
+// Start-up benchmark: time from process start to the first painted root window, and memory.
 // The parent starts the program's window in a child process several times (warm runs after the
-// first) and reports the median; the child measures from the parent's clock reading just before
-// it was started, on the monotonic clock that both share. See bench/README.md.
+// first) and reports the medians; the child measures from the parent's clock reading just before
+// it was started, on the monotonic clock that both share, and reads its own CPU time (its user
+// and system time since it was started) and memory when the window has painted. See bench/README.md.
 #include "app/AppRoot.h"
 #include "app/Startup.h"
-#include "services/NotificationProvider.h"
 
 #include "PeakMemory.h"
 
@@ -15,7 +15,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 qint64 monotonicNs()
@@ -23,6 +26,14 @@ qint64 monotonicNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 class PaintProbe : public QObject {
@@ -33,8 +44,9 @@ public:
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             const double ms = double(monotonicNs() - m_t0) / 1e6;
-            QTimer::singleShot(0, [ms] {
-                std::printf("%.2f %.1f\n", ms, peakKiB() / 1024.0);
+            const double cpu = cpuMs();
+            QTimer::singleShot(0, [ms, cpu] {
+                std::printf("%.2f %.2f %.1f %.1f\n", ms, cpu, peakKiB() / 1024.0, residentKiB() / 1024.0);
                 std::fflush(stdout);
                 QApplication::quit();
             });
@@ -54,16 +66,25 @@ int runChild(int argc, char **argv, qint64 t0, bool emptyWindow)
     std::unique_ptr<QWidget> window;
     if (emptyWindow) {
         window = std::make_unique<QWidget>();
+        window->installEventFilter(&probe);
+        window->show();
     } else {
-        NotificationProvider::instance();
-        registerRoutes();
+        // As the program starts, less its settings checks and the single-instance socket.
+        setUpApplication();
+        setUpServices(app);
         auto root = std::make_unique<AppRoot>();
+        root->installEventFilter(&probe);
+        root->show();
         root->start();
         window = std::move(root);
     }
-    window->installEventFilter(&probe);
-    window->show();
     return app.exec();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 } // namespace
 
@@ -79,7 +100,9 @@ int main(int argc, char **argv)
     const bool emptyWindow = app.arguments().contains(QStringLiteral("--empty"));
     const int runs = 7;
     QList<double> times;
+    QList<double> cpu;
     QList<double> peaks;
+    QList<double> resident;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         QStringList args{QStringLiteral("--child-t0"), QString()};
@@ -92,20 +115,21 @@ int main(int argc, char **argv)
             return 1;
         }
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 2) {
+        if (fields.size() != 4) {
             std::fprintf(stderr, "unexpected output from the child\n");
             return 1;
         }
         if (run > 0) {  // the first run warms the caches
             times << fields[0].toDouble();
-            peaks << fields[1].toDouble();
+            cpu << fields[1].toDouble();
+            peaks << fields[2].toDouble();
+            resident << fields[3].toDouble();
         }
     }
     std::sort(times.begin(), times.end());
-    std::sort(peaks.begin(), peaks.end());
-    std::printf("%s: first paint %.1f ms after process start (median of %lld warm runs, %.1f–%.1f); "
-                "peak memory %.1f MiB\n",
-                emptyWindow ? "empty Qt window" : "Tarvel Accounting", times[times.size() / 2],
-                qlonglong(times.size()), times.first(), times.last(), peaks[peaks.size() / 2]);
+    std::printf("%s: first paint %.1f ms after process start (median of %lld warm runs, %.1f–%.1f), "
+                "%.1f ms of CPU; peak memory %.1f MiB, resident %.1f MiB at the first paint\n",
+                emptyWindow ? "empty Qt window" : "Tarvel Accounting", median(times), qlonglong(times.size()),
+                times.first(), times.last(), median(cpu), median(peaks), median(resident));
     return 0;
 }

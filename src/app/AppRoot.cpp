@@ -3,9 +3,11 @@
 #include "core/AppConfig.h"
 #include "core/Preferences.h"
 #include "screens/partials/AppStyle.h"
+#include "screens/partials/FirstPaint.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QPropertyAnimation>
 #include <QStyle>
@@ -20,7 +22,18 @@ const QStringList AppRoot::supportedLocales = {
 
 namespace {
 AppRoot *g_root = nullptr;
+
+// The program's icon, read as the PNG it is. A QIcon made from the file name asks every image
+// format plugin whether it reads the file: that loads all of them and their libraries (TIFF,
+// WebP, JPEG, SVG...), about a fifth of the start-up's work and several MiB, before the first paint.
+QIcon applicationIcon()
+{
+    QImageReader reader(Assets::path(QStringLiteral("images/olmar_app_icon.png")), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
+} // namespace
 
 QPalette ThemeProvider::getPatchedTheme(bool dark)
 {
@@ -63,7 +76,8 @@ AppRoot::AppRoot(QWidget *parent) : QMainWindow(parent), m_navigator(new Navigat
 {
     g_root = this;
     setWindowTitle(QStringLiteral("Tarvel Accounting"));
-    setWindowIcon(QIcon(Assets::path(QStringLiteral("images/olmar_app_icon.png"))));
+    // Decoding the icon is a tenth of the start-up's work; the window shows without it first.
+    afterFirstPaint(this, [this] { setWindowIcon(applicationIcon()); });
     setCentralWidget(m_navigator);
     Navigator::setApplication(m_navigator);
     resize(1100, 760);

@@ -16,16 +16,28 @@
 #include <QPixmapCache>
 #include <QUrl>
 
-int runApplication(int argc, char **argv)
+void setUpApplication()
 {
-    dates::settleLocalZone();
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvel-accounting"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvel Accounting"));
     QApplication::setDesktopFileName(QStringLiteral("tarvel-accounting"));
     QPixmapCache::setCacheLimit(104857600 / 1024);  // 100 MiB of decoded images (the limit is in KiB)
     installAccessibleGuards();
+}
+
+void setUpServices(QApplication &app)
+{
+    NotificationProvider::instance();  // created with its defaults; settings load later
+    installLifecycleHook(app);
+    registerRoutes();
+}
+
+int runApplication(int argc, char **argv)
+{
+    dates::settleLocalZone();
+    QApplication app(argc, argv);
+    setUpApplication();
 
     const QString refused = AppConfig::validate();
     if (!refused.isEmpty()) {
@@ -40,9 +52,7 @@ int runApplication(int argc, char **argv)
         return 0;  // the running copy opens the link
     instance.listen();
 
-    NotificationProvider::instance();  // created with its defaults; settings load later
-    installLifecycleHook(app);
-    registerRoutes();
+    setUpServices(app);
 
     int code = 0;
     {

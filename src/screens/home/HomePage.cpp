@@ -14,7 +14,7 @@
 #include "screens/home/JoinCard.h"
 #include "screens/home/OrganisationCard.h"
 #include "screens/home/ShortcutsCard.h"
-#include "screens/partials/Icons.h"
+#include "screens/partials/FirstPaint.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -43,7 +43,6 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("homePage"));
     m_controller = new HomeController(this);
     _tasks = new PageTasks(this);
-    Icons::load();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -83,9 +82,13 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     });
 
     // The three opening tasks run independently; each redraws when it is done. The session
-    // pass starts once the page has been placed, so that it can replace itself.
-    m_controller->loadTranslations();
-    QTimer::singleShot(0, this, [this] { m_controller->initialize(); });
+    // pass starts once the page has been placed, so that it can replace itself. It and the
+    // texts wait until the loading view, which needs neither, has shown: reading the texts, the
+    // database and the keychain would otherwise hold back the first window.
+    afterFirstPaint(this, [this] {
+        m_controller->loadTranslations();
+        m_controller->initialize();
+    });
     m_controller->loadQuickActions();
 }
 

@@ -18,13 +18,13 @@
 namespace {
 
 struct Family {
+    const char *file = nullptr;
     QString name;
-    bool loaded = false;
+    bool attempted = false;
 };
 
-Family g_families[3];
-bool g_attempted = false;
-bool g_ok = false;
+// In the order of Icons::Style.
+Family g_families[3] = {{"fa-solid-900.ttf", {}}, {"fa-regular-400.ttf", {}}, {"fa-brands-400.ttf", {}}};
 
 int index(Icons::Style style) { return static_cast<int>(style); }
 
@@ -80,27 +80,31 @@ private:
     QColor m_color;
 };
 
+// Each face is read when it is first drawn: the three files are about 700 KiB that a window
+// showing no icon (the first one, while the session is checked) does not need.
+const QString &familyOf(Icons::Style style)
+{
+    Family &family = g_families[index(style)];
+    if (!family.attempted) {
+        family.attempted = true;
+        family.name = loadFile(family.file);
+    }
+    return family.name;
+}
+
 } // namespace
 
 bool Icons::load()
 {
-    if (g_attempted)
-        return g_ok;
-    g_attempted = true;
-    const char *files[3] = {"fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"};
-    g_ok = true;
-    for (int i = 0; i < 3; ++i) {
-        g_families[i].name = loadFile(files[i]);
-        g_families[i].loaded = !g_families[i].name.isEmpty();
-        g_ok = g_ok && g_families[i].loaded;
-    }
-    return g_ok;
+    bool ok = true;
+    for (Style style : {Style::Solid, Style::Regular, Style::Brands})
+        ok = !familyOf(style).isEmpty() && ok;
+    return ok;
 }
 
 QFont Icons::font(Style style, int pixelSize)
 {
-    load();
-    QFont f(g_families[index(style)].name);
+    QFont f(familyOf(style));
     // Solid and regular share one family name and differ by weight.
     f.setWeight(style == Style::Solid ? QFont::Black : QFont::Normal);
     f.setStyleStrategy(QFont::NoFontMerging);

@@ -138,7 +138,8 @@ inline constexpr char32_t Instagram = 0xF16D;
 inline constexpr char32_t Linkedin = 0xF08C;
 inline constexpr char32_t Youtube = 0xF167;
 
-// Loads the three font files once; false when one of them could not be loaded.
+// Loads the three font files now (each is otherwise read when its style is first drawn); false
+// when one of them could not be loaded.
 bool load();
 // The font family of a style ("Font Awesome 6 Free" with the right weight, or the brands family).
 QFont font(Style style, int pixelSize = 16);
