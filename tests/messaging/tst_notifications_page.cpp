@@ -193,9 +193,9 @@ private slots:
     void dayHeadersFollowTheRows()
     {
         m_inbox = Json::parse(R"({"messages":[
-            {"id":1,"read":true,"message":"b","datetime":"2024-05-10T09:00:00"},
-            {"id":2,"read":true,"message":"a","datetime":"2024-05-09T09:00:00"},
-            {"id":3,"read":true,"message":"c","datetime":"2024-05-10T08:00:00"}],"notifications":[]})");
+            {"id":1,"read":false,"message":"b","datetime":"2024-05-10T09:00:00"},
+            {"id":2,"read":false,"message":"a","datetime":"2024-05-09T09:00:00"},
+            {"id":3,"read":false,"message":"c","datetime":"2024-05-10T08:00:00"}],"notifications":[]})");
         NotificationsPage *page = open();
         QVERIFY(page);
         auto *list = page->findChild<QListView *>(QStringLiteral("messageList"));
