@@ -26,6 +26,22 @@ inline QList<Json> objectList(const Json &reply, const char *key)
     return items;
 }
 
+// objectList moved out of the reply rather than copied (a list can hold many thousands): the
+// reply keeps the emptied list.
+inline QList<Json> takeObjects(Json &reply, const char *key)
+{
+    const auto list = reply.is_object() ? reply.find(key) : reply.end();
+    QList<Json> items;
+    if (list == reply.end() || list->is_null())
+        return items;
+    if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const Json &item) { return item.is_object(); }))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    items.reserve(qsizetype(list->size()));
+    for (Json &item : *list)
+        items.push_back(std::move(item));
+    return items;
+}
+
 // The same list moved out of the reply rather than copied (a list can hold many thousands).
 inline std::vector<Json> takeObjectList(Json &reply, const char *key)
 {
@@ -88,6 +104,16 @@ inline Json objectOrEmpty(const Json &reply, const char *key)
     if (!value.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     return value;
+}
+// The same member moved out of a reply given up, rather than copied.
+inline Json objectOrEmpty(Json &&reply, const char *key)
+{
+    const auto value = reply.is_object() ? reply.find(key) : reply.end();
+    if (value == reply.end() || value->is_null())
+        return Json::object();
+    if (!value->is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return std::move(*value);
 }
 
 // A list page's records moved out of a reply (a list can hold many thousands: nothing is copied),

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using testkit::RecordedRequest;
@@ -185,6 +186,31 @@ private slots:
         QVERIFY(menu->actions().size() >= 1);
         menu->close();
         QCOMPARE(m_harness->currentPage(), before);
+    }
+
+    // A row that opens a day has its header above the tile; the headers follow the rows when a
+    // sort puts them in another order.
+    void dayHeadersFollowTheRows()
+    {
+        m_inbox = Json::parse(R"({"messages":[
+            {"id":1,"read":false,"message":"b","datetime":"2024-05-10T09:00:00"},
+            {"id":2,"read":false,"message":"a","datetime":"2024-05-09T09:00:00"},
+            {"id":3,"read":false,"message":"c","datetime":"2024-05-10T08:00:00"}],"notifications":[]})");
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        auto *list = page->findChild<QListView *>(QStringLiteral("messageList"));
+        QVERIFY(list);
+        const auto headers = [list] {
+            QList<bool> out;
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 400, 0);
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                out << (list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).height() > InboxDelegate::tileHeight);
+            return out;
+        };
+        QCOMPARE(headers(), (QList<bool>{true, true, true}));
+        page->_sortItems(QStringLiteral("message"));  // the 9th, then the 10th twice
+        QCOMPARE(headers(), (QList<bool>{true, true, false}));
     }
 
     void badgesNeverGoBelowZero()

@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/list/CardDelegate.h"
 #include "screens/pos/till/PosSessionList.h"
 #include "screens/pos/till/PosSessionScreen.h"
 
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +113,15 @@ private slots:
         QVERIFY2(closed.contains(QStringLiteral("Closed ")) && closed.contains(QStringLiteral("Total Sales R 0.00")),
                  qPrintable(closed));
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("closeSession"))->isVisibleTo(screen));
+
+        // In a narrow list each figure has a line of its own: the closing time makes the closed
+        // session's card one line taller.
+        QListView *view = list->view();
+        view->setFixedWidth(CardDelegate::narrowWidth / 2);
+        QStyleOptionViewItem option;
+        option.widget = view;
+        const auto height = [view, &option](int row) { return view->itemDelegate()->sizeHint(option, view->model()->index(row, 0)).height(); };
+        QCOMPARE(height(1) - height(0), QFontMetrics(view->font()).height() + 4);
 
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("goToSales")), Qt::LeftButton);  // hidden: nothing
         list->view()->setCurrentIndex(list->view()->model()->index(0, 0));

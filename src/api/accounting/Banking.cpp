@@ -46,17 +46,18 @@ QCoro::Task<BankingLists> listAccounts()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load bank accounts");
     rules.objectRequired = true;
-    const Json body = readReply(reply, rules);
+    Json body = readReply(reply, rules);
+    const QString message = json::messageText(body);
     // A "data" that is not a record (a list, a number) is an unreadable reply, never no accounts.
-    const Json data = objectOrEmpty(body, "data");
+    Json data = objectOrEmpty(std::move(body), "data");
     // Nor is a reply without the accounts: the page would offer to create the first one.
     if (!data.contains("accounts"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     BankingLists lists;
-    lists.accounts = objectList(data, "accounts");
-    lists.transactions = objectList(data, "transactions");
-    lists.statements = objectList(data, "statements");
-    lists.message = json::messageText(body);
+    lists.accounts = takeObjects(data, "accounts");
+    lists.transactions = takeObjects(data, "transactions");
+    lists.statements = takeObjects(data, "statements");
+    lists.message = message;
     co_return lists;
 }
 

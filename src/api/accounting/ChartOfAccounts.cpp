@@ -11,18 +11,19 @@ ChartOfAccounts readChart(const HttpReply &reply)
     rules.decodeFirst = false;
     if (reply.status != 200)
         throw ApiError(Failure::Refused, rules.refused);
-    const Json body = readReply(reply, rules);
+    Json body = readReply(reply, rules);
     // A reply with none of the three lists was not read: it never stands for an empty chart.
     if (!body.is_object() || !(body.contains("coa") || body.contains("journals") || body.contains("taxes")))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     ChartOfAccounts chart;
     const std::pair<const char *, Json *> lists[] = {{"coa", &chart.coa}, {"journals", &chart.journals}, {"taxes", &chart.taxes}};
     for (const auto &[key, list] : lists) {
-        const Json &given = json::at(body, key);
-        if (given.is_array())
-            *list = given;
-        else if (!given.is_null())
+        const auto given = body.find(key);
+        if (given == body.end() || given->is_null())
+            continue;
+        if (!given->is_array())
             throw ApiError(Failure::WrongShape, unexpectedReplyText());
+        *list = std::move(*given);  // a journal's entries can be many thousands: moved, not copied
     }
     return chart;
 }

@@ -63,16 +63,25 @@ QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
     co_return CalendarReply{reply.status, std::move(*decoded)};
 }
 
-QList<Json> readEvents(const Json &events)
+// The member moved out of the reply; null when there is none.
+Json takeMember(Json &reply, const char *key)
+{
+    const auto member = reply.is_object() ? reply.find(key) : reply.end();
+    return member == reply.end() ? Json() : std::move(*member);
+}
+
+// The events moved out of their list (a calendar can hold many thousands).
+QList<Json> readEvents(Json &events)
 {
     QList<Json> result;
     if (events.is_null())
         return result;
     if (!events.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    for (const Json &event : events)
+    result.reserve(qsizetype(events.size()));
+    for (Json &event : events)
         if (event.is_object())
-            result << event;
+            result << std::move(event);
     return result;
 }
 } // namespace
@@ -181,18 +190,18 @@ Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.s
 
 QCoro::Task<QList<Json>> loadCalendarEvents()
 {
-    const CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
+    CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
     // A 200 that is not an object (null, a list) is no calendar at all, not an empty one.
     if (reply.status == 200 && !reply.body.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const Json &events = json::at(reply.body, "events");
     // A calendar reply without its events is no empty calendar.
     if (reply.status == 200 && !reply.body.contains("events"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    if (reply.status != 200 && events.is_null()) {
+    if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
     }
+    Json events = takeMember(reply.body, "events");
     co_return readEvents(events);
 }
 
@@ -200,10 +209,11 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("The calendar could not be loaded");
-    const Json reply = co_await readList(kPath, loadBody(Session::current(), partnerId), rules);
+    Json reply = co_await readList(kPath, loadBody(Session::current(), partnerId), rules);
     if (reply.is_null())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return readEvents(json::at(reply, "events"));
+    Json events = takeMember(reply, "events");
+    co_return readEvents(events);
 }
 
 QCoro::Task<Outcome> saveTask(TaskAction action, Json id, TaskDraft draft)

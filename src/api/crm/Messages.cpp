@@ -72,13 +72,14 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
     result.status = raw.status;
     if (raw.status != 200)
         co_return result;
-    const std::optional<Json> reply = raw.json();
+    std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     // A reply with neither list is not an empty inbox.
     if (!reply->is_object() || (!reply->contains("messages") && !reply->contains("notifications")))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    result.inbox = Inbox{objectList(*reply, "messages"), objectList(*reply, "notifications")};
+    QList<Json> messages = takeObjects(*reply, "messages");
+    result.inbox = Inbox{std::move(messages), takeObjects(*reply, "notifications")};
     co_return result;
 }
 

@@ -1,25 +1,15 @@
 #include "api/help/Tickets.h"
+#include "api/ObjectList.h"
 
 namespace api::help {
 
 namespace {
 
-QList<Json> readTickets(const Json &reply)
+QList<Json> readTickets(Json &reply)
 {
     if (!reply.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const Json &tickets = json::at(reply, "tickets");
-    QList<Json> result;
-    if (tickets.is_null())
-        return result;
-    if (!tickets.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    for (const Json &ticket : tickets) {
-        if (!ticket.is_object())
-            throw ApiError(Failure::WrongShape, unexpectedReplyText());
-        result << ticket;
-    }
-    return result;
+    return takeObjects(reply, "tickets");
 }
 } // namespace
 
@@ -47,7 +37,7 @@ QCoro::Task<QList<Json>> listTickets()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load tickets");
-    const Json reply = co_await readList(QStringLiteral("/help/ticket"), listBody(Session::current()), rules);
+    Json reply = co_await readList(QStringLiteral("/help/ticket"), listBody(Session::current()), rules);
     co_return readTickets(reply);
 }
 

@@ -41,6 +41,16 @@ void takeRecords(const Json &list, Out &into)
     for (const Json &entry : list)
         into.push_back(entry);
 }
+// The same, each record moved out of a list given up.
+template <typename Out>
+void takeRecords(Json &&list, Out &into)
+{
+    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &entry) { return !entry.is_object(); });
+    if (unreadable > 0)
+        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
+    for (Json &entry : list)
+        into.push_back(std::move(entry));
+}
 
 Json objectMember(const Json &reply, const char *key)
 {
@@ -105,9 +115,12 @@ Json stockMovesBody(const Session &session)
 QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
 {
     const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
-    const Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
+    Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
     MoveHistory history;
-    takeRecords(listMember(body, "data"), history.moves);
+    // As listMember reads it, moved rather than copied: a business has many thousands of moves.
+    if (const Json &data = json::at(body, "data"); !data.is_null() && !data.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    takeRecords(json::at(body, "data").is_null() ? Json::array() : std::move(body["data"]), history.moves);
     history.summary = objectMember(body, "summary");
     co_return history;
 }

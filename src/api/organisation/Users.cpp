@@ -40,13 +40,14 @@ QCoro::Task<UserLists> loadUsers()
     const HttpReply raw = co_await readList(QStringLiteral("/organisation/users/"), usersBody(Session::current()), organisationLimits);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load users"));
-    const std::optional<Json> reply = raw.json();
+    std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     // Without either list the reply says nothing of the users: no empty list.
     if (!reply->is_object() || (!reply->contains("myuser") && !reply->contains("allusers")))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return UserLists{objectList(*reply, "myuser"), objectList(*reply, "allusers")};
+    QList<Json> myUser = takeObjects(*reply, "myuser");
+    co_return UserLists{std::move(myUser), takeObjects(*reply, "allusers")};
 }
 
 QCoro::Task<QString> inviteUser(QString invitee)

@@ -11,8 +11,8 @@ QCoro::Task<QList<::pos::PosSession>> loadDashboard()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load dashboard");
     rules.objectRequired = true;
-    const Json reply = co_await post(dashboardBody(Session::current()), rules);
-    co_return listedRecords<::pos::PosSession>(reply, "sessions");
+    Json reply = co_await post(dashboardBody(Session::current()), rules);
+    co_return listedRecords<::pos::PosSession>(std::move(reply), "sessions");
 }
 
 Json salesReportBody(const Session &session, const ::pos::ReportRange &range)

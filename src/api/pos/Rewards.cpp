@@ -1,5 +1,6 @@
 #include "api/pos/Rewards.h"
 #include "api/ApiError.h"
+#include "api/ObjectList.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
@@ -111,7 +112,7 @@ QCoro::Task<bool> statusRequest(Json body, const char *logPrefix)
 QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused)
 {
     const HttpReply reply = co_await send(std::move(body));
-    const std::optional<Json> decoded = reply.json();
+    std::optional<Json> decoded = reply.json();
     if (reply.status != 200) {
         const Json &message = decoded ? json::at(*decoded, "message") : Json();
         throw ApiError(Failure::Refused, message.is_string() && !json::text(message).isEmpty() ? json::text(message) : refused);
@@ -121,18 +122,7 @@ QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused
     // A reply without the list was not read: it never stands for "there are none".
     if (!decoded->contains(key))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const Json &list = json::at(*decoded, key);
-    QList<Json> items;
-    if (list.is_null())
-        co_return items;
-    if (!list.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    for (const Json &item : list) {
-        if (!item.is_object())
-            throw ApiError(Failure::WrongShape, unexpectedReplyText());
-        items << item;
-    }
-    co_return items;
+    co_return takeObjects(*decoded, key);
 }
 
 Json orNull(const std::optional<qint64> &value) { return value ? Json(*value) : Json(); }

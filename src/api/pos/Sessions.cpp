@@ -34,8 +34,8 @@ QCoro::Task<QList<::pos::PosSession>> listSessions()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load sessions");
     rules.objectRequired = true;
-    const Json reply = co_await post(sessionListBody(Session::current()), rules);
-    co_return listedRecords<::pos::PosSession>(reply, "sessions");
+    Json reply = co_await post(sessionListBody(Session::current()), rules);
+    co_return listedRecords<::pos::PosSession>(std::move(reply), "sessions");
 }
 
 QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)

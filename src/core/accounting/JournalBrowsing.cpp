@@ -11,17 +11,31 @@ const char *listKey(int tab)
     return keys[qBound(0, tab, 2)];
 }
 
-std::optional<QList<Json>> tabRows(const Json &data, const char *key)
+std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key)
 {
     const Json &list = json::at(data, key);
     if (!list.is_array() || list.empty())
         return std::nullopt;
-    QList<Json> rows;
+    std::vector<const Json *> rows;
     const Json &tree = json::at(list[0], "tree");
-    if (tree.is_array())
+    if (tree.is_array()) {
+        rows.reserve(tree.size());
         for (const Json &row : tree)
             if (row.is_object())
-                rows << row;
+                rows.push_back(&row);
+    }
+    return rows;
+}
+
+std::optional<QList<Json>> tabRows(const Json &data, const char *key)
+{
+    const std::optional<std::vector<const Json *>> in = tabRowsIn(data, key);
+    if (!in)
+        return std::nullopt;
+    QList<Json> rows;
+    rows.reserve(qsizetype(in->size()));
+    for (const Json *row : *in)
+        rows << *row;
     return rows;
 }
 

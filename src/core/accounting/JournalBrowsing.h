@@ -9,6 +9,8 @@
 #include "core/Json.h"
 #include "core/Money.h"
 
+#include <vector>
+
 namespace accounting::journals {
 
 // The three lists of "/accounting/coa", by tab: "coa", "journals", "taxes".
@@ -17,6 +19,9 @@ const char *listKey(int tab);
 // The rows of a tab: nothing when the list is missing, null or empty (the tab says it has no
 // data); else the first element's "tree" (an empty list when it has none).
 std::optional<QList<Json>> tabRows(const Json &data, const char *key);
+// The same rows where they stand in `data`, which must outlive them: a tab is filled without a
+// copy of each of its rows on the way.
+std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key);
 // The entries of that "tree" that are not records (left out of the rows, for the page to say so).
 int unreadableRows(const Json &data, const char *key);
 // The rows whose "name" or "code" holds the text, ignoring case; every row for no text.

@@ -64,14 +64,16 @@ int priorityRank(const Json &priority)
     return 2;
 }
 
-Items splitByKind(const QList<Json> &events)
+Items splitByKind(const QList<Json> &events) { return splitByKind(QList<Json>(events)); }
+
+Items splitByKind(QList<Json> &&events)
 {
     Items items;
-    for (const Json &event : events) {
+    for (Json &event : events) {
         switch (kindOf(event).value_or(Kind(-1))) {
-        case Kind::Task: items.tasks << event; break;
-        case Kind::Meeting: items.meetings << event; break;
-        case Kind::Reminder: items.reminders << event; break;
+        case Kind::Task: items.tasks << std::move(event); break;
+        case Kind::Meeting: items.meetings << std::move(event); break;
+        case Kind::Reminder: items.reminders << std::move(event); break;
         }
     }
     return items;

@@ -40,6 +40,8 @@ struct Items {
     QList<Json> reminders;
 };
 Items splitByKind(const QList<Json> &events);
+// The same, each event moved rather than copied.
+Items splitByKind(QList<Json> &&events);
 
 // A search keeps an item whose title or description holds the text, letter case aside, or whose
 // kind word ("task", "meeting", "reminder") holds it; an empty search keeps everything.

@@ -117,17 +117,25 @@ void sortItems(QList<Json> &items, const QString &sortBy, bool messages, const Q
                      [&now](const Json &a, const Json &b) { return itemTime(a, now) > itemTime(b, now); });
 }
 
+std::optional<QDate> itemDay(const Json &item)
+{
+    const Json &stamp = json::at(item, "datetime");
+    if (!stamp.is_string())
+        return std::nullopt;
+    const std::optional<QDateTime> parsed = dates::parseIso(json::text(stamp));
+    return parsed ? std::optional<QDate>(parsed->date()) : std::nullopt;
+}
+
+bool opensDay(const std::optional<QDate> &previous, const std::optional<QDate> &day, const QDate &today)
+{
+    return previous && *previous != day.value_or(today);
+}
+
 bool startsDay(const QList<Json> &rows, int index, const QDateTime &now)
 {
     if (index <= 0)
         return true;
-    const QDate day = itemTime(rows.at(index), now).date();
-    const Json &previous = rows.at(index - 1);
-    // A previous row without a readable time counts as being on this row's day.
-    const Json &stamp = json::at(previous, "datetime");
-    if (!stamp.is_string() || !dates::parseIso(json::text(stamp)))
-        return false;
-    return itemTime(previous, now).date() != day;
+    return opensDay(itemDay(rows.at(index - 1)), itemDay(rows.at(index)), now.date());
 }
 
 QString dateHeaderFor(const QDateTime &time, const QDate &today)

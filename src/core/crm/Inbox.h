@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 #include "core/Json.h"
 
 namespace inbox {
@@ -37,6 +38,11 @@ void sortItems(QList<Json> &items, const QString &sortBy, bool messages, const Q
 
 // Whether the displayed row at `index` opens a new day.
 bool startsDay(const QList<Json> &rows, int index, const QDateTime &now);
+// The same rule from each row's day, so that a list reads each row's time once: the day of the
+// item's readable time, none without one; a row after one without a readable time opens none, and
+// a row without one counts as on `today`.
+std::optional<QDate> itemDay(const Json &item);
+bool opensDay(const std::optional<QDate> &previous, const std::optional<QDate> &day, const QDate &today);
 // "Today", "Yesterday", else the date as "MMM d, yyyy".
 QString dateHeaderFor(const QDateTime &time, const QDate &today);
 

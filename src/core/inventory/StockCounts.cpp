@@ -184,7 +184,7 @@ QStringList linePreview(const Json &move)
 
 QString moreItemsText(const Json &move)
 {
-    const qsizetype count = moveLines(move).size();
+    const qsizetype count = moveLineCount(move);
     return count > 2 ? QStringLiteral("... and %1 more items").arg(count - 2) : QString();
 }
 
@@ -195,6 +195,12 @@ QString summaryFigure(const Json &summary, const char *key)
 }
 
 QList<Json> moveLines(const Json &move) { return arrayItems(json::at(move, "lines")); }
+
+qsizetype moveLineCount(const Json &move)
+{
+    const Json &lines = json::at(move, "lines");
+    return lines.is_array() ? qsizetype(lines.size()) : 0;
+}
 
 QList<DetailRow> moveDetailRows(const Json &move)
 {

@@ -66,6 +66,8 @@ struct MoveLineCells {
 };
 QList<MoveLineCells> moveLineCells(const Json &move);
 QList<Json> moveLines(const Json &move);
+// How many lines moveLines gives, without copying them.
+qsizetype moveLineCount(const Json &move);
 // The product map the editor opens from a line's "product".
 Json editorProductMap(const Json &lineProduct);
 

@@ -13,12 +13,13 @@ qint64 wholeOf(const Json &value)
 }
 } // namespace
 
-PosSession PosSession::fromJson(const Json &session)
+PosSession PosSession::fromJson(const Json &session) { return fromJson(Json(session)); }
+
+PosSession PosSession::fromJson(Json &&session)
 {
     PosSession s;
     if (!session.is_object())
         return s;
-    s.raw = session;
     s.id = wholeOf(json::at(session, "id"));
     s.posId = json::str(session, "pos_id");
     const Json &status = json::at(session, "pos_status");
@@ -31,6 +32,7 @@ PosSession PosSession::fromJson(const Json &session)
     const Json &count = json::at(session, "orders_count");
     s.ordersCount = wholeOf(count.is_null() ? json::at(session, "order_count") : count);
     s.userId = json::str(session, "userid");
+    s.raw = std::move(session);
     return s;
 }
 

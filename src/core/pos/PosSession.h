@@ -21,6 +21,8 @@ struct PosSession {
     Json raw = Json::object();
 
     static PosSession fromJson(const Json &session);
+    // The same, the session moved into `raw` rather than copied (a list holds many thousands).
+    static PosSession fromJson(Json &&session);
     // Exactly "open": OPEN is another state.
     bool isOpen() const { return status == QLatin1String("open"); }
 };

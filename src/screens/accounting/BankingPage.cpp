@@ -76,7 +76,15 @@ QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
     co_return load;
 }
 
-Json listOf(const QList<Json> &rows) { return Json(std::vector<Json>(rows.begin(), rows.end())); }
+// The rows moved into a JSON list (an account's list can hold many thousands).
+Json listOf(QList<Json> &&rows)
+{
+    Json list = Json::array();
+    list.get_ref<Json::array_t &>().reserve(size_t(rows.size()));
+    for (Json &row : rows)
+        list.push_back(std::move(row));
+    return list;
+}
 } // namespace
 
 BankingPage::BankingPage(QWidget *parent)
@@ -204,22 +212,23 @@ QWidget *BankingPage::_buildReconciliation()
 
 void BankingPage::render()
 {
-    const auto rows = [this](const char *key) {
-        QList<Json> list;
+    // Each list copied once, into its model: the page keeps its own for its writes.
+    const auto show = [this](const char *key, RecordTableModel *model, QStackedWidget *state) {
+        std::vector<Json> rows;
         const Json &given = json::at(_bankingData, key);
-        if (given.is_array())
+        if (given.is_array()) {
+            rows.reserve(given.size());
             for (const Json &row : given)
                 if (row.is_object())
-                    list << row;
-        return list;
+                    rows.push_back(row);
+        }
+        const bool none = rows.empty();
+        model->setRows(std::move(rows));
+        state->setCurrentIndex(none ? 0 : 1);
     };
-    const QList<Json> accounts = rows("accounts"), transactions = rows("transactions"), statements = rows("statements");
-    banking::showRows(_accounts, accounts);
-    banking::showRows(_transactions, transactions);
-    banking::showRows(_statements, statements);
-    _accountsState->setCurrentIndex(accounts.isEmpty() ? 0 : 1);
-    _transactionsState->setCurrentIndex(transactions.isEmpty() ? 0 : 1);
-    _statementsState->setCurrentIndex(statements.isEmpty() ? 0 : 1);
+    show("accounts", _accounts, _accountsState);
+    show("transactions", _transactions, _transactionsState);
+    show("statements", _statements, _statementsState);
 }
 
 void BankingPage::setLoading(bool loading)
@@ -274,9 +283,9 @@ void BankingPage::_loadBankingData()
         _loaded = true;
         setLoading(false);
         _bankingData = Json::object();
-        _bankingData["accounts"] = listOf(load.lists->accounts);
-        _bankingData["transactions"] = listOf(load.lists->transactions);
-        _bankingData["statements"] = listOf(load.lists->statements);
+        _bankingData["accounts"] = listOf(std::move(load.lists->accounts));
+        _bankingData["transactions"] = listOf(std::move(load.lists->transactions));
+        _bankingData["statements"] = listOf(std::move(load.lists->statements));
         render();
         if (!load.lists->message.isEmpty())
             MessageBar::show(this, load.lists->message);

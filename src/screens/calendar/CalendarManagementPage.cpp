@@ -298,7 +298,7 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
     m_tasks->latest<QList<Json>>(
         Load, api::crm::loadCalendarEvents(),
         [this](QList<Json> events) {
-            m_items = calendar::splitByKind(events);
+            m_items = calendar::splitByKind(std::move(events));
             m_markers = calendar::markersByDay(m_items);
             m_loading = false;
             _filterItems();

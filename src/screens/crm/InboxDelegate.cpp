@@ -22,15 +22,6 @@ const Json &rowOf(const QModelIndex &index)
     return model->rowAt(index.row());
 }
 
-QList<Json> neighbours(const QModelIndex &index)
-{
-    QList<Json> rows;
-    if (index.row() > 0)
-        rows << rowOf(index.sibling(index.row() - 1, 0));
-    rows << rowOf(index);
-    return rows;
-}
-
 struct Kind {
     char32_t icon;
     QColor colour;
@@ -61,8 +52,35 @@ InboxDelegate::InboxDelegate(bool messages, SenderName sender, QObject *parent)
 
 bool InboxDelegate::hasHeader(const QModelIndex &index) const
 {
-    const QList<Json> rows = neighbours(index);
-    return inbox::startsDay(rows, int(rows.size()) - 1, QDateTime::currentDateTime());
+    const QAbstractItemModel *model = index.model();
+    if (!model || !index.isValid())
+        return false;
+    if (model != m_dayModel) {
+        if (m_dayModel)
+            disconnect(m_dayModel, nullptr, this, nullptr);
+        m_dayModel = model;
+        m_dayStartsKnown = false;
+        const auto forget = [this] { m_dayStartsKnown = false; };
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    }
+    if (!m_dayStartsKnown) {
+        const int rows = model->rowCount();
+        const QDate today = QDate::currentDate();
+        m_dayStarts.assign(size_t(rows), 0);
+        std::optional<QDate> previous;
+        for (int row = 0; row < rows; ++row) {
+            const std::optional<QDate> day = inbox::itemDay(rowOf(model->index(row, 0)));
+            m_dayStarts[size_t(row)] = row == 0 || inbox::opensDay(previous, day, today);
+            previous = day;
+        }
+        m_dayStartsKnown = true;
+    }
+    return size_t(index.row()) < m_dayStarts.size() && m_dayStarts[size_t(index.row())];
 }
 
 QRect InboxDelegate::menuButtonRect(const QModelIndex &index, const QRect &item) const

@@ -2,8 +2,10 @@
 // Draws a row of the messages page: the day header when the row opens a new day, then the
 // message or notification tile (unread rows bolder, with a pill or a dot) with its menu button at
 // the right end; menuButtonRect says where, so the page can tell a press on it from one on the row.
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <vector>
 #include "core/Json.h"
 
 class InboxDelegate : public QStyledItemDelegate {
@@ -30,4 +32,9 @@ private:
 
     bool m_messages;
     SenderName m_sender;
+    // Which rows of the model open a day: a list is laid out by every row's height, so each row's
+    // time is read once per reset of the rows rather than for each height asked.
+    mutable QPointer<const QAbstractItemModel> m_dayModel;
+    mutable std::vector<char> m_dayStarts;
+    mutable bool m_dayStartsKnown = false;
 };

@@ -293,10 +293,11 @@ QList<Json> NotificationsPage::_displayedNotifications() const
 
 void NotificationsPage::_render()
 {
-    const QList<Json> shown[2] = {_displayedMessages(), _displayedNotifications()};
+    QList<Json> shown[2] = {_displayedMessages(), _displayedNotifications()};
     for (int i = 0; i < 2; ++i) {
-        _models[i]->setRows(std::vector<Json>(shown[i].begin(), shown[i].end()));
-        _tabStates[i]->setCurrentIndex(shown[i].isEmpty() ? 0 : 1);
+        const bool none = shown[i].isEmpty();
+        _models[i]->setRows(std::vector<Json>(std::make_move_iterator(shown[i].begin()), std::make_move_iterator(shown[i].end())));
+        _tabStates[i]->setCurrentIndex(none ? 0 : 1);
     }
     _tabBar->setTabIcon(0, badgeIcon(Icons::Envelope, _unreadMessages));
     _tabBar->setTabIcon(1, badgeIcon(Icons::Bell, _unreadNotifications));

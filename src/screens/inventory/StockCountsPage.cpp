@@ -266,7 +266,7 @@ void StockCountsPage::_loadData()
         return;
     m_tasks->exclusive<CountsData>(LoadCounts, [this] { return fetchCountsData(this); }, [this](CountsData data) {
         if (data.history) {
-            _stockMoves = data.history->moves;
+            _stockMoves = std::move(data.history->moves);
             _summary = data.history->summary;
             _statusOptions = inventory::statusOptions(_stockMoves);
             _filterAndSortMoves();

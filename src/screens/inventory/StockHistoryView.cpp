@@ -94,10 +94,13 @@ void paintMoveCard(const CardDelegate::Card &c)
     }
 }
 
+// Every row is sized when the list is laid out: from the number of the move's lines alone (the
+// card previews two and says how many more), without making their texts.
 int moveCardHeight(const Json &row, int lineHeight)
 {
-    const qsizetype preview = inventory::linePreview(row).size();
-    const int lines = 2 + int(preview) + (inventory::moreItemsText(row).isEmpty() ? 0 : 1);
+    const qsizetype count = inventory::moveLineCount(row);
+    const qsizetype preview = std::min<qsizetype>(2, count);
+    const int lines = 2 + int(preview) + (count > 2 ? 1 : 0);
     return lines * lineHeight + (preview ? 6 : 0);
 }
 } // namespace

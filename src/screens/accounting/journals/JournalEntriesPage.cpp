@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,7 +60,7 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
         none->setAlignment(Qt::AlignCenter);
         none->setProperty(loadstates::emptyMark, true);
         _states[tab]->addWidget(none);
-        _models[tab] = new QStandardItemModel(this);
+        _models[tab] = new journalrows::TabRows(j::listKey(tab), this);
         _lists[tab] = new QListView(_states[tab]);
         _lists[tab]->setModel(_models[tab]);
         _lists[tab]->setUniformItemSizes(true);
@@ -97,9 +96,9 @@ void JournalEntriesPage::_loadAccountingData()
         Load, api::accounting::loadChart(),
         [this](api::accounting::ChartOfAccounts chart) {
             _data = Json::object();
-            _data["coa"] = chart.coa;
-            _data["journals"] = chart.journals;
-            _data["taxes"] = chart.taxes;
+            _data["coa"] = std::move(chart.coa);
+            _data["journals"] = std::move(chart.journals);
+            _data["taxes"] = std::move(chart.taxes);
             _loading = false;
             _loaded = true;
             render();
@@ -121,11 +120,8 @@ void JournalEntriesPage::render()
     int unreadable = 0;
     for (int tab = 0; tab < 3; ++tab) {
         const char *key = j::listKey(tab);
-        const std::optional<QList<Json>> rows = j::tabRows(_data, key);
-        _models[tab]->clear();
-        if (rows)
-            for (const Json &row : *rows)
-                _models[tab]->appendRow(journalrows::item(key, row, false));
+        std::optional<std::vector<const Json *>> rows = j::tabRowsIn(_data, key);
+        _models[tab]->setRows(rows ? std::move(*rows) : std::vector<const Json *>());
         _states[tab]->setCurrentIndex(rows ? 1 : 0);
         unreadable += j::unreadableRows(_data, key);
     }

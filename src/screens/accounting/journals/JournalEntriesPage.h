@@ -10,7 +10,9 @@ class LoadFailedView;
 class PageTasks;
 class QListView;
 class QStackedWidget;
-class QStandardItemModel;
+namespace journalrows {
+class TabRows;
+}
 class QTabBar;
 class QToolButton;
 
@@ -50,7 +52,7 @@ private:
     QStackedWidget *_tabs;
     QStackedWidget *_states[3];
     QListView *_lists[3];
-    QStandardItemModel *_models[3];
+    journalrows::TabRows *_models[3];
     BottomMenuBar *_menu;
     LoadFailedView *_failed;
 };

@@ -11,24 +11,79 @@
 
 namespace journalrows {
 
-QStandardItem *item(const char *key, const Json &row, bool forSearch)
+namespace {
+bool isTaxes(const char *key) { return qstrcmp(key, "taxes") == 0; }
+
+char32_t glyphOf(const char *key, const Json &row, bool forSearch)
 {
     namespace j = accounting::journals;
-    const QString list = QString::fromLatin1(key);
-    const bool taxes = list == u"taxes";
-    char32_t glyph = 0x25;  // percent
-    if (list == u"journals")
-        glyph = forSearch ? 0xF02D : j::journalGlyph(row);
-    else if (!taxes)
-        glyph = forSearch ? 0xF571 : j::accountGlyph(row);
+    if (qstrcmp(key, "journals") == 0)
+        return forSearch ? 0xF02D : j::journalGlyph(row);
+    if (!isTaxes(key))
+        return forSearch ? 0xF571 : j::accountGlyph(row);
+    return 0x25;  // percent
+}
+
+QString textOf(const char *key, const Json &row, bool forSearch)
+{
+    const bool taxes = isTaxes(key);
     QString text = json::str(row, "name") + u'\n' + json::str(row, taxes && !forSearch ? "description" : "code");
     if (taxes)
         text += QStringLiteral("  ·  ") + json::str(row, "amount") + u'%';
-    auto *item = new QStandardItem(Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)), text);
+    return text;
+}
+
+QIcon iconOf(char32_t glyph) { return Icons::icon(glyph, Icons::Style::Solid, Theme::color(Theme::Role::Primary)); }
+} // namespace
+
+QStandardItem *item(const char *key, const Json &row, bool forSearch)
+{
+    auto *item = new QStandardItem(iconOf(glyphOf(key, row, forSearch)), textOf(key, row, forSearch));
     item->setEditable(false);
     item->setData(QVariant::fromValue(row), RowRole);
     item->setAccessibleText(json::str(row, "name"));
     return item;
+}
+
+TabRows::TabRows(const char *key, QObject *parent) : QAbstractListModel(parent), m_key(key) {}
+
+void TabRows::setRows(std::vector<const Json *> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_icons.clear();  // the theme may have changed since
+    endResetModel();
+}
+
+int TabRows::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant TabRows::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Json &row = *m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return textOf(m_key, row, false);
+    case Qt::DecorationRole: {
+        const char32_t glyph = glyphOf(m_key, row, false);
+        auto icon = m_icons.constFind(glyph);
+        if (icon == m_icons.constEnd())
+            icon = m_icons.insert(glyph, iconOf(glyph));
+        return *icon;
+    }
+    case Qt::AccessibleTextRole:
+        return json::str(row, "name");
+    case RowRole:
+        return QVariant::fromValue(row);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TabRows::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : Qt::NoItemFlags;
 }
 
 QString shownDate(const Json &value)

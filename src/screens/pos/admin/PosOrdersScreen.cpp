@@ -131,6 +131,8 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     m_view->setAccessibleName(QStringLiteral("POS Orders"));
     m_view->setModel(m_model);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Every card has the same height: the list is laid out without asking each row.
+    m_view->setUniformItemSizes(true);
     auto *delegate = new CardDelegate(paintOrder, 0, m_view);
     delegate->setHeightForWidth([this](int) { return 3 * QFontMetrics(m_view->font()).height(); });
     m_view->setItemDelegate(delegate);

@@ -85,10 +85,13 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     m_view->setUniformItemSizes(false);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto *delegate = new CardDelegate(paintSession, 0, m_view);
+    // Every row is sized when the list is laid out: a card's height comes from the number of its
+    // figures alone (a closed session has one more), read from the row without making a session
+    // of it or formatting its texts.
     delegate->setHeightFunction([this](const Json &row, int width) {
         const QFontMetrics fm(m_view->font());
         const bool narrow = width < CardDelegate::narrowWidth;
-        const int count = int(sessionFigures(pos::PosSession::fromJson(row)).size());
+        const int count = json::at(row, "closed_at").is_null() ? 4 : 5;
         return 2 * fm.height() + 8 + CardDelegate::figuresHeight(m_view->font(), count, narrow ? 1 : 3, narrow);
     });
     m_view->setItemDelegate(delegate);
