@@ -26,36 +26,24 @@ inline QList<Json> objectList(const Json &reply, const char *key)
     return items;
 }
 
-// objectList moved out of the reply rather than copied (a list can hold many thousands): the
-// reply keeps the emptied list.
-inline QList<Json> takeObjects(Json &reply, const char *key)
+// The list moved out of the reply rather than copied (a list can hold many thousands), into the
+// container asked for (QList or std::vector): the reply keeps the emptied list.
+template <typename Container>
+Container takeObjectsInto(Json &reply, const char *key)
 {
     const auto list = reply.is_object() ? reply.find(key) : reply.end();
-    QList<Json> items;
+    Container items;
     if (list == reply.end() || list->is_null())
         return items;
     if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const Json &item) { return item.is_object(); }))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    items.reserve(qsizetype(list->size()));
+    items.reserve(typename Container::size_type(list->size()));
     for (Json &item : *list)
         items.push_back(std::move(item));
     return items;
 }
-
-// The same list moved out of the reply rather than copied (a list can hold many thousands).
-inline std::vector<Json> takeObjectList(Json &reply, const char *key)
-{
-    std::vector<Json> items;
-    const auto list = reply.is_object() ? reply.find(key) : reply.end();
-    if (list == reply.end() || list->is_null())
-        return items;
-    if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const Json &item) { return item.is_object(); }))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    items.reserve(list->size());
-    for (Json &item : *list)
-        items.push_back(std::move(item));
-    return items;
-}
+inline QList<Json> takeObjects(Json &reply, const char *key) { return takeObjectsInto<QList<Json>>(reply, key); }
+inline std::vector<Json> takeObjectList(Json &reply, const char *key) { return takeObjectsInto<std::vector<Json>>(reply, key); }
 
 // The list read into records by their fromJson, in reply order; from a reply given up, each
 // record is moved into its fromJson.
