@@ -12,6 +12,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -49,6 +50,7 @@ PartnersPage::PartnersPage(QWidget *parent)
       m_model(new RecordTableModel({list::Column{QStringLiteral("Name"), "partnername"}}, this))
 {
     setObjectName(QStringLiteral("PartnersPage"));
+    m_writes = new CheckedWrites(m_tasks, [this] { _loadPartners(); });
     m_model->setPageSize(0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,6 +193,7 @@ void PartnersPage::_loadPartners()
             _partners = std::move(loaded.rows);
             m_model->setRows(_partners);
             setLoading(false);
+            m_writes->settle();
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, unreadable);
         },
@@ -383,19 +386,32 @@ void PartnersPage::_confirmDeletePartner(const Json &row)
 
 void PartnersPage::_deletePartner(const Json &row)
 {
-    setLoading(true);
     const Json id = json::at(row, "id");
-    // Each delete runs on its own; whichever ends last decides what shows.
-    m_tasks->exclusive(
-        DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
-        [this, id] {
-            std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-            m_model->setRows(_partners);
-            setLoading(false);
-            MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
-        },
+    const QString key = Id::fromJson(id).text();
+    // Each partner's deletion runs on its own; a second press for one still out sends nothing.
+    if (!m_deleteKinds.contains(key))
+        m_deleteKinds.insert(key, DeleteBase + int(m_deleteKinds.size()));
+    const auto deleted = [this, id] {
+        std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
+        m_model->setRows(_partners);
+        setLoading(false);
+        MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
+    };
+    setLoading(true);
+    const bool started = m_writes->send(
+        m_deleteKinds.value(key), key, [id] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
+        deleted,
         [this](const std::exception &e) {
             MessageBar::showError(this, QStringLiteral("Error deleting partner: ") + errorText(e));
             setLoading(false);
+        },
+        [this, id, row] {
+            // The list read again tells: the partner no longer listed was deleted.
+            if (recordWithId(QList<Json>(_partners.begin(), _partners.end()), Id::fromJson(id)))
+                MessageBar::showError(this, crm::rowName(row) + QStringLiteral(" was not deleted: it can be deleted again"));
+            else
+                MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
         });
+    if (!started)
+        setLoading(m_tasks->isBusy());
 }
