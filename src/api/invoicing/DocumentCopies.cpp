@@ -4,6 +4,7 @@
 #include "core/Id.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/sales/QuotationListRules.h"
+#include "api/sales/QuotationEditor.h"
 
 #include <functional>
 
@@ -109,6 +110,15 @@ QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body)
     return postCopy<::invoicing::InvoiceRecord>([](Json sent) { return saveInvoice(std::move(sent)); }, std::move(body),
                                                 CopyOf::Refund, false,
                                                 [number](const Json &row) { return json::str(row, "invoicenumber") == number; });
+}
+
+QCoro::Task<Json> saveQuotationLookedFor(Json body)
+{
+    if (!json::textOrEmpty(json::at(body, "id")).isEmpty())
+        return api::sales::saveQuotation(std::move(body));
+    const QString number = json::str(body, "quotenumber");
+    return postCopy<Json>([](Json sent) { return api::sales::saveQuotation(std::move(sent)); }, std::move(body), CopyOf::Refund,
+                          true, [number](const Json &row) { return number.isEmpty() || json::str(row, "quotenumber") == number; });
 }
 
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)

@@ -47,6 +47,10 @@ std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vec
 // harmless, so it goes as it is.
 QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body);
 
+// The same for a new quotation's save, told by the number sent when it has one; a quotation the
+// host has is saved as it is.
+QCoro::Task<Json> saveQuotationLookedFor(Json body);
+
 // The partner is the body's "partner" (the id the action bodies carry).
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy);
 QCoro::Task<api::sales::ActionReply> postQuotationCopy(Json body, QString refusedText);

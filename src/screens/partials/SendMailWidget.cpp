@@ -1,6 +1,7 @@
 #include "screens/partials/SendMailWidget.h"
 
 #include "core/invoicing/DocumentTexts.h"
+#include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -139,13 +141,43 @@ QCoro::Task<void> SendMailWidget::send()
     QPointer<SendMailWidget> self(this);
     m_sending = true;
     refresh();
-    const bool sent = co_await m_onSend(m_to->text(), m_subject->text(), m_message->toPlainText());
+    if (m_maybeSent) {
+        const bool again = co_await confirmResend();
+        if (!self)
+            co_return;
+        if (!again) {
+            m_sending = false;
+            refresh();
+            co_return;
+        }
+    }
+    const Outcome outcome = co_await m_onSend(m_to->text(), m_subject->text(), m_message->toPlainText());
     if (!self)
         co_return;
     m_sending = false;
-    if (sent) {
+    if (outcome == Outcome::Sent) {
         accept();
         co_return;
     }
+    m_maybeSent = m_maybeSent || outcome == Outcome::Unanswered;
     refresh();
+}
+
+QCoro::Task<bool> SendMailWidget::confirmResend()
+{
+    QPointer<QMessageBox> question = new QMessageBox(
+        QMessageBox::Question, tr("Send Again?"),
+        tr("The e-mail may have been sent already: its answer never came. Send it again?"), QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("resendQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    QPushButton *cancel = question->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *again = question->addButton(tr("Send Again"), QMessageBox::AcceptRole);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    question->open();
+    co_await dialogResult(question);
+    const bool confirmed = question && question->clickedButton() == again;
+    if (question)
+        question->deleteLater();
+    co_return confirmed;
 }
