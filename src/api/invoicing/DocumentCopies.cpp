@@ -121,6 +121,51 @@ QCoro::Task<Json> saveQuotationLookedFor(Json body)
                           true, [number](const Json &row) { return number.isEmpty() || json::str(row, "quotenumber") == number; });
 }
 
+RemovalNotAnswered::RemovalNotAnswered(bool gone, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_gone(gone), m_looked(looked)
+{
+}
+
+namespace {
+// Sends the deletion; without its answer looks whether the partner still lists the document.
+template <typename Reply>
+QCoro::Task<Reply> removeLookedFor(std::function<QCoro::Task<Reply>()> write, Id id, Json partnerId)
+{
+    std::optional<Reply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (reply)
+        co_return std::move(*reply);
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    std::optional<std::vector<Json>> now;
+    try {
+        now = co_await partnerDocuments(partnerId, false);
+    } catch (const std::exception &) {
+        // Still unknown: the user is told to check.
+    }
+    if (!now)
+        throw RemovalNotAnswered(false, false);
+    throw RemovalNotAnswered(!recordWithId(QList<Json>(now->begin(), now->end()), id), true);
+}
+} // namespace
+
+QCoro::Task<ActionReply> postInvoiceRemoval(Json body, QString refusedText, Json partnerId)
+{
+    const Id id = Id::fromJson(json::at(body, "id"));
+    return removeLookedFor<ActionReply>([body = std::move(body), refusedText] { return postAction(body, refusedText); }, id,
+                                        std::move(partnerId));
+}
+
+QCoro::Task<QString> deleteInvoiceLookedFor(Id id, Json partnerId)
+{
+    return removeLookedFor<QString>([id] { return deleteInvoice(id); }, id, std::move(partnerId));
+}
+
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)
 {
     return postCopy<ActionReply>([refusedText](Json sent) { return postAction(std::move(sent), refusedText); }, std::move(body), copy,
