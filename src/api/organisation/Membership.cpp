@@ -1,4 +1,6 @@
 #include "api/organisation/Membership.h"
+#include "api/ApiError.h"
+#include "api/organisation/Users.h"
 #include "api/organisation/OrganisationRequests.h"
 
 namespace api::organisation {
@@ -43,6 +45,47 @@ QCoro::Task<QString> editUser(Json body)
     if (raw.status != 200)
         throw ApiError(Failure::Refused, text);
     co_return text;
+}
+
+namespace {
+// Whether the signed-in user's entry holds what the body's "user" sent.
+bool userHolds(const Json &entry, const Json &sent)
+{
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        const Json &held = json::at(entry, it.key().c_str());
+        if (it.value().is_structured() ? json::dump(held) != json::dump(it.value()) : json::text(held) != json::text(it.value()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QCoro::Task<EditOutcome> editUserReadBack(Json body)
+{
+    const Json sent = json::at(body, "user");
+    EditOutcome outcome;
+    std::exception_ptr failure;
+    try {
+        outcome.message = co_await editUser(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return outcome;
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    std::optional<UserLists> lists;
+    try {
+        lists = co_await loadUsers();
+    } catch (const std::exception &) {
+        // Still unknown: the user is told to check.
+    }
+    if (!lists || lists->myUser.isEmpty())
+        std::rethrow_exception(failure);
+    if (!userHolds(lists->myUser.first(), sent))
+        throw ApiError(Failure::Refused, QStringLiteral("The settings were not saved: they can be saved again"));
+    outcome.unanswered = true;
+    co_return outcome;
 }
 
 } // namespace api::organisation

@@ -21,6 +21,8 @@ QCoro::Task<User> signedInUser();
 struct StepReply {
     int status = 0;
     QString message;
+    // The answer never came, but what was read again shows the step done.
+    bool unanswered = false;
     bool accepted() const { return status == 200; }
 };
 // A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape.

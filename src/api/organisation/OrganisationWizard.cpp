@@ -1,4 +1,6 @@
 #include "api/organisation/OrganisationWizard.h"
+#include "core/Id.h"
+#include "api/organisation/Organisations.h"
 #include "api/crm/AddressDraft.h"
 
 #include <QRegularExpression>
@@ -86,6 +88,71 @@ QCoro::Task<StepReply> updateInfo(Json body)
 QCoro::Task<StepReply> updateLogo(Json body)
 {
     co_return co_await postStep(QStringLiteral("/organisation/update/logo"), std::move(body));
+}
+
+OrganisationNotAnswered::OrganisationNotAnswered(std::optional<Json> madeId, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_madeId(std::move(madeId)), m_looked(looked)
+{
+}
+
+namespace {
+// The user's organisations; nothing when they cannot be read.
+QCoro::Task<std::optional<QList<Json>>> organisationsNow(QPointer<QObject> origin)
+{
+    std::optional<QList<Json>> listed;
+    try {
+        listed = (co_await listOrganisations(origin)).organisations;
+    } catch (const std::exception &) {
+        // Unknown: nothing can be told apart.
+    }
+    co_return listed;
+}
+} // namespace
+
+QCoro::Task<Json> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin)
+{
+    const std::optional<QList<Json>> before = co_await organisationsNow(origin);
+    std::exception_ptr failure;
+    try {
+        co_return co_await createOrganisation(name, email);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    std::optional<QList<Json>> now;
+    if (before)
+        now = co_await organisationsNow(origin);
+    if (!now)
+        throw OrganisationNotAnswered(std::nullopt, false);
+    const std::optional<Json> made = recordMadeWith(*before, *now, "name", name);
+    throw OrganisationNotAnswered(made ? std::optional<Json>(json::at(*made, "id")) : std::nullopt, true);
+}
+
+QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
+{
+    const Id id = Id::fromJson(json::at(body, "org_id"));
+    const Json info = json::at(body, "info");
+    std::exception_ptr failure;
+    try {
+        co_return co_await updateInfo(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
+    const std::optional<Json> organisation = now ? recordWithId(*now, id) : std::nullopt;
+    if (!organisation)
+        std::rethrow_exception(failure);
+    for (auto it = info.begin(); it != info.end(); ++it)
+        if (json::textOrEmpty(json::at(*organisation, it.key().c_str())) != json::textOrEmpty(it.value()))
+            throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
+    StepReply reply;
+    reply.status = 200;
+    reply.message = QStringLiteral("The organisation was saved");
+    reply.unanswered = true;
+    co_return reply;
 }
 
 Country unitedStates()

@@ -4,9 +4,11 @@
 // calling codes, and what is still missing once a step is saved.
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include "api/ApiError.h"
 #include "api/home/OrganisationSetup.h"
 #include "api/organisation/OrganisationRequests.h"
 #include "core/CountryCodes.h"
@@ -42,6 +44,25 @@ QCoro::Task<Json> createOrganisation(QString name, QString email);
 // "/organisation/update/info" and "/organisation/update/logo".
 QCoro::Task<StepReply> updateInfo(Json body);
 QCoro::Task<StepReply> updateLogo(Json body);
+
+// The same creation and info step, read back when their answer never came. The user's
+// organisations are listed before the creation; without its answer the one listed afterwards and
+// not before, with the name sent, is the one made (OrganisationNotAnswered says what was found).
+// An info step without an answer is the organisation read again: holding the info sent, it
+// answers as accepted with `unanswered` set; not holding it, it fails as Refused "The changes
+// were not saved: they can be saved again". A read that fails leaves either unknown (NoAnswer).
+class OrganisationNotAnswered : public ApiError {
+public:
+    OrganisationNotAnswered(std::optional<Json> madeId, bool looked);
+    const std::optional<Json> &madeId() const { return m_madeId; }
+    bool looked() const { return m_looked; }
+
+private:
+    std::optional<Json> m_madeId;
+    bool m_looked = false;
+};
+QCoro::Task<Json> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin);
+QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin);
 
 // A telephone field: its country and its text.
 struct PhoneField {

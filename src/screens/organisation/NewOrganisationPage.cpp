@@ -226,21 +226,52 @@ QCoro::Task<void> NewOrganisationPage::runSave()
     renderSteps();
 }
 
+namespace {
+// A step without an answer is told in the no-answer words (it may have been taken, and is read
+// back), a refusal in the host's own, anything else as an error.
+QString stepFailureText(const std::exception &e)
+{
+    if (const auto *failure = dynamic_cast<const api::ApiError *>(&e)) {
+        if (failure->kind() == api::Failure::NoAnswer)
+            return errorText(e);
+        if (failure->kind() == api::Failure::Refused)
+            return failure->message();
+    }
+    return QStringLiteral("Error: ") + errorText(e);
+}
+} // namespace
+
 QCoro::Task<bool> NewOrganisationPage::submitName()
 {
     QPointer<NewOrganisationPage> self(this);
     const QString name = m_name->text();
     try {
         if (m_organisation) {
-            const StepReply reply = co_await updateInfo(nameBody(json::at(*m_organisation, "id"), name));
+            const StepReply reply = co_await updateInfoReadBack(nameBody(json::at(*m_organisation, "id"), name), QPointer<QObject>(this));
             if (!self)
                 co_return false;
+            if (reply.unanswered)
+                MessageBar::showError(this, NoAnswerError::text());
             MessageBar::show(this, reply.message);
             if (reply.accepted())
                 showChartOfAccountsPrompt();
             co_return reply.accepted();
         }
-        const Json id = co_await createOrganisation(name, m_currentUser.username);
+        Json id;
+        try {
+            id = co_await createOrganisationLookedFor(name, m_currentUser.username, QPointer<QObject>(this));
+        } catch (const OrganisationNotAnswered &lost) {
+            // The organisations listed afterwards and not before, with the name sent, tell
+            // whether it was made: it is taken as made, or may be created again.
+            if (self)
+                MessageBar::showError(this, lost.message());
+            if (!lost.madeId()) {
+                if (self && lost.looked())
+                    MessageBar::showError(this, QStringLiteral("The organisation was not created: it can be created again"));
+                co_return false;
+            }
+            id = *lost.madeId();
+        }
         // The new organisation becomes the current one even when nobody is left to see it.
         prefs::orgId.set(json::text(id));
         if (!self)
@@ -266,10 +297,12 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         co_return true;
     } catch (const api::ApiError &e) {
         if (self)
-            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message() : QStringLiteral("Error: ") + errorText(e));
+            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message()
+                                   : e.kind() == api::Failure::NoAnswer ? errorText(e) : QStringLiteral("Error: ") + errorText(e),
+                             e.kind() == api::Failure::Refused ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }
@@ -280,16 +313,18 @@ QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json 
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        const StepReply reply = co_await updateInfo(body(json::at(*m_organisation, "id")));
+        const StepReply reply = co_await updateInfoReadBack(body(json::at(*m_organisation, "id")), QPointer<QObject>(this));
         if (!self)
             co_return false;
+        if (reply.unanswered)
+            MessageBar::showError(this, NoAnswerError::text());
         MessageBar::show(this, reply.message);
         if (reply.accepted())
             showChartOfAccountsPrompt();
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }
@@ -340,7 +375,7 @@ QCoro::Task<bool> NewOrganisationPage::uploadLogo()
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }

@@ -1,7 +1,7 @@
 #include "screens/partials/SendMailWidget.h"
 
 #include "core/invoicing/DocumentTexts.h"
-#include "screens/partials/DialogResult.h"
+#include "screens/partials/ResendQuestion.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -142,7 +141,7 @@ QCoro::Task<void> SendMailWidget::send()
     m_sending = true;
     refresh();
     if (m_maybeSent) {
-        const bool again = co_await confirmResend();
+        const bool again = co_await askResend(this, tr("The e-mail may have been sent already: its answer never came. Send it again?"));
         if (!self)
             co_return;
         if (!again) {
@@ -161,23 +160,4 @@ QCoro::Task<void> SendMailWidget::send()
     }
     m_maybeSent = m_maybeSent || outcome == Outcome::Unanswered;
     refresh();
-}
-
-QCoro::Task<bool> SendMailWidget::confirmResend()
-{
-    QPointer<QMessageBox> question = new QMessageBox(
-        QMessageBox::Question, tr("Send Again?"),
-        tr("The e-mail may have been sent already: its answer never came. Send it again?"), QMessageBox::NoButton, this);
-    question->setObjectName(QStringLiteral("resendQuestion"));
-    question->setTextFormat(Qt::PlainText);
-    QPushButton *cancel = question->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    QPushButton *again = question->addButton(tr("Send Again"), QMessageBox::AcceptRole);
-    question->setDefaultButton(cancel);
-    question->setEscapeButton(cancel);
-    question->open();
-    co_await dialogResult(question);
-    const bool confirmed = question && question->clickedButton() == again;
-    if (question)
-        question->deleteLater();
-    co_return confirmed;
 }

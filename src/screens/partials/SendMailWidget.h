@@ -35,8 +35,6 @@ public:
 
 private:
     QCoro::Task<void> send();
-    // "Send it again?" after a send whose answer never came; true when the user says so.
-    QCoro::Task<bool> confirmResend();
     void refresh();
 
     SendHandler m_onSend;
