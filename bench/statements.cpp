@@ -1,8 +1,11 @@
 // The statement readers on large files: a generated OFX statement and a QIF file of the same
-// transactions, at 1,000, 10,000 and 100,000 transactions (or the counts given), each read as the
-// import does (kind, decoding, reading into the transfer record) beside the reference: a bare
-// parse with nlohmann::ordered_json of the record's own JSON bytes, in the same run. Prints the
-// medians, their ratio and the peak memory. Goal: at most 0.5 s at 100,000, and linear.
+// transactions, at 1,000, 10,000 and 100,000 transactions (or the counts given), each read from
+// the disk as the import does (its size checked, kind, decoding, reading into the request body
+// around the transfer record). First the first reading in a fresh process (what a user meets:
+// the later readings of a process find its memory and caches ready), then the median of several
+// readings, beside the reference: a bare parse with nlohmann::ordered_json of the body's bytes, in
+// the same run. Prints CPU and wall time, their ratio and the peak memory. Goal: at most 0.5 s
+// at 100,000, and linear.
 #include "ParseReference.h"
 #include "PeakMemory.h"
 #include "core/Json.h"
@@ -10,7 +13,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace {
 QByteArray ofxFile(int transactions)
@@ -59,43 +68,83 @@ QByteArray qifFile(int transactions)
     return out;
 }
 
-// The median reading of the file into its transfer record; `record` keeps the last one.
-double readingMs(const QString &fileName, const QByteArray &bytes, int runs, Json &record)
+double cpuMs()
 {
-    QList<double> times;
-    for (int run = 0; run < runs; ++run) {
-        // One record at a time, as an import holds: the last run's is let go before the clock starts.
-        record = Json();
-        QElapsedTimer clock;
-        clock.start();
-        record = accounting::statementTransfer(fileName, bytes);
-        times << elapsedMs(clock);
-    }
-    return median(times);
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-void measure(const char *kind, const QString &fileName, const QByteArray &bytes, int transactions)
+// One import's reading of a file from the disk, as the page has it done: its size checked, its
+// bytes read, decoded and read into the request body around the transfer record. Wall and CPU ms.
+std::pair<double, double> importRead(const QString &path, QByteArray &body)
 {
+    body = QByteArray();  // one body at a time, as an import holds
+    const double cpu = cpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    body = accounting::statementTransfer(path, accounting::readStatementFile(path), {}, "{\"transdata\":");
+    body += '}';
+    return {elapsedMs(clock), cpuMs() - cpu};
+}
+
+// The first reading in a fresh process, which is what a user meets: the child prints it.
+int firstRead(const QString &path)
+{
+    QByteArray body;
+    const auto [wall, cpu] = importRead(path, body);
+    std::printf("%.3f %.3f\n", wall, cpu);
+    return body.isEmpty() ? 1 : 0;
+}
+
+void measure(const char *kind, const QString &path, int transactions)
+{
+    // The first reading in a process of its own.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), path});
+    child.waitForFinished(-1);
+    const QList<QByteArray> first = child.readAllStandardOutput().trimmed().split(' ');
+    // Then the median of several readings here.
     const int runs = runsFor(transactions);
-    Json record;
-    const double read = readingMs(fileName, bytes, runs, record);
-    if (record["transactions"].size() != size_t(transactions))
-        std::fprintf(stderr, "%s: %zu of %d transactions read\n", kind, record["transactions"].size(), transactions);
-    const QByteArray asJson = json::dump(record);
-    const double parse = bareParseMs(asJson, runs);
-    std::printf("%4s  %12d  %9.1f  %10.1f  %16.1f  %5.2fx\n", kind, transactions, bytes.size() / 1048576.0, read, parse,
-                parse > 0 ? read / parse : 0.0);
+    QList<double> walls, cpus;
+    QByteArray body;
+    for (int run = 0; run < runs; ++run) {
+        const auto [wall, cpu] = importRead(path, body);
+        walls << wall;
+        cpus << cpu;
+    }
+    const std::optional<Json> record = json::parse(body);
+    if (!record || (*record)["transdata"]["transactions"].size() != size_t(transactions))
+        std::fprintf(stderr, "%s: the body does not hold %d transactions\n", kind, transactions);
+    const double parse = bareParseMs(body, runs);
+    std::printf("%4s  %12d  %9.1f  %10s  %10.1f  %10.1f  %16.1f  %5.2fx\n", kind, transactions,
+                QFileInfo(path).size() / 1048576.0, first.size() == 2 ? qPrintable(first[1] + "; " + first[0]) : "failed",
+                median(cpus), median(walls), parse, parse > 0 ? median(walls) / parse : 0.0);
+    std::fflush(stdout);
+}
+
+QString written(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    return file.fileName();
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("statement files read into the transfer record, beside a bare parse of the record's JSON (medians)\n");
-    std::printf("%4s  %12s  %9s  %10s  %16s  %6s\n", "kind", "transactions", "file MiB", "reading ms", "JSON parse ms", "ratio");
+    if (argc == 3 && std::strcmp(argv[1], "--first") == 0)
+        return firstRead(QString::fromLocal8Bit(argv[2]));
+    QTemporaryDir folder;
+    std::printf("statement files read from the disk into the import's request body, beside a bare parse of that body\n"
+                "(first: the first reading in a fresh process, CPU ms; wall ms; then the medians of later readings)\n");
+    std::printf("%4s  %12s  %9s  %18s  %10s  %10s  %16s  %6s\n", "kind", "transactions", "file MiB", "first CPU; wall", "CPU ms",
+                "wall ms", "JSON parse ms", "ratio");
     for (int transactions : benchmarkRowCounts(argc, argv)) {
-        measure("OFX", QStringLiteral("statement.ofx"), ofxFile(transactions), transactions);
-        measure("QIF", QStringLiteral("statement.qif"), qifFile(transactions), transactions);
+        measure("OFX", written(folder, QStringLiteral("statement-%1.ofx").arg(transactions), ofxFile(transactions)), transactions);
+        measure("QIF", written(folder, QStringLiteral("statement-%1.qif").arg(transactions), qifFile(transactions)), transactions);
     }
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);
     return 0;

@@ -9,7 +9,6 @@ namespace {
 // The texts the request routine and the session store fail with.
 const QString kTimedOut = QStringLiteral("Request timed out");
 const QString kConnectTimedOut = QStringLiteral("Connection timed out");
-const QString kTooLarge = QStringLiteral("The reply is too large");
 const QString kNoUser = QStringLiteral("User not found");
 } // namespace
 
@@ -47,12 +46,12 @@ void rethrowAsApiError(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const ApiError &) {
         throw;
+    } catch (const TooLargeError &e) {
+        throw ApiError(Failure::TooLarge, e.message());
     } catch (const AppError &e) {
         const QString m = e.message();
         if (m == kTimedOut || m == kConnectTimedOut)
             throw ApiError(Failure::TimedOut, m);
-        if (m == kTooLarge)
-            throw ApiError(Failure::TooLarge, m);
         if (m == kNoUser)
             throw ApiError(Failure::NoSession, m);
         throw ApiError(Failure::Refused, m);
@@ -78,25 +77,30 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts)
 }
 
 namespace {
-QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, Attempts attempts)
+QCoro::Task<HttpReply> sendWithSession(QString path, QByteArray body, Limits limits, Attempts attempts, bool list = false)
 {
     std::exception_ptr failure;
     try {
         HttpRequest request;
         request.url = AppConfig::buildApiUrl(path);
         request.headers = co_await RequestHelper::sessionHeaders();
-        request.body = json::dump(body);
-        // Only the bytes go out: a large body (a statement file) is not held twice while it does.
-        body = Json();
+        request.body = std::move(body);
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;
         request.repeatable = attempts == Attempts::Repeatable;
+        if (list)
+            co_return co_await Http::readList(std::move(request));
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowAsApiError(failure);
+}
+
+QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, Attempts attempts, bool list = false)
+{
+    return sendWithSession(std::move(path), json::dump(body), limits, attempts, list);
 }
 } // namespace
 
@@ -105,9 +109,25 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts 
     return postWithSession(std::move(path), std::move(body), limits, attempts);
 }
 
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
+{
+    return postWithSession(std::move(path), std::move(body), times, Attempts::Repeatable, true);
+}
+
+QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)
+{
+    const HttpReply reply = co_await readList(std::move(path), std::move(body), times);
+    co_return readReply(reply, rules);
+}
+
 QCoro::Task<HttpReply> postOnce(QString path, Json body)
 {
     return postRaw(std::move(path), std::move(body), Attempts::Once);
+}
+
+QCoro::Task<HttpReply> postOnce(QString path, QByteArray body)
+{
+    return sendWithSession(std::move(path), std::move(body), Limits{}, Attempts::Once);
 }
 
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts)

@@ -46,7 +46,8 @@ enum class Attempts { Once, Repeatable };
 inline constexpr Attempts Repeatable = Attempts::Repeatable;
 
 // POSTs the body to the API path through RequestHelper::makeRequest and reads the reply by the
-// rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession, NoAnswer).
+// rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession, NoAnswer);
+// a reply too large fails as TooLarge with a text that names its size and the limit.
 QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts = Attempts::Once);
 
 // The same for callers that read the raw reply themselves (a status with its own meaning):
@@ -54,24 +55,28 @@ QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attem
 QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts = Attempts::Once);
 
 // Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s,
-// and the size its reply may have (0: Http::defaultMaximumBytes; lists: Http::listMaximumBytes).
+// and the size its reply may have (0: Http::defaultMaximumBytes).
 struct Limits {
     std::chrono::milliseconds connect{45000};
     std::chrono::milliseconds overall{45000};
     qint64 maximumBytes = 0;
 };
-// The limits of a list read: the routine's times, and room for a large business's list.
-inline Limits listLimits(Limits times = Limits{})
-{
-    times.maximumBytes = Http::listMaximumBytes;
-    return times;
-}
 // postRaw with the session's headers and the given limits.
 QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts = Attempts::Once);
+
+// A read of a list with the session's headers and the given times, through Http::readList (the
+// road of every list read): repeatable, its reply may be as large as a business's list grows
+// (Http::listMaximumBytes), and its body, when large, is decoded on a thread of its own so that
+// the window keeps painting meanwhile; the reply's json() hands it over.
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{});
+// readList with the reply read by the rules, as post reads it.
+QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times = Limits{});
 
 // postRaw for a request that books something (stock, money, documents): the same single attempt
 // as every write, named so that a reader sees at once that a second copy must never go out.
 QCoro::Task<HttpReply> postOnce(QString path, Json body);
+// The same with a body already written as JSON text (a statement's, made where its file is read).
+QCoro::Task<HttpReply> postOnce(QString path, QByteArray body);
 
 // Turns any failure of a request into ApiError (already an ApiError: unchanged).
 [[noreturn]] void rethrowAsApiError(std::exception_ptr failure);

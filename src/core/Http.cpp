@@ -3,10 +3,12 @@
 #include "core/AppError.h"
 #include "core/DatabaseHelper.h"
 #include "core/Money.h"
+#include "core/OffThread.h"
 #include "core/Preferences.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -129,7 +131,10 @@ std::chrono::milliseconds Timeouts::scale(std::chrono::milliseconds production)
 
 void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divisor : 1; }
 
-std::optional<Json> HttpReply::json() const
+namespace {
+QString dataSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat); }
+
+std::optional<Json> decodeBody(const QByteArray &body)
 {
     std::optional<Json> decoded = json::parse(body);
     if (!decoded)
@@ -138,6 +143,39 @@ std::optional<Json> HttpReply::json() const
         throw AppError(where->isEmpty() ? QStringLiteral("The reply is a number past the range of amounts")
                                         : QStringLiteral("The reply's \"%1\" is past the range of amounts").arg(*where));
     return decoded;
+}
+
+// Decodes the reply's body on a thread of its own; json() hands the outcome over.
+QCoro::Task<void> decodeOffThread(HttpReply &reply)
+{
+    auto decoded = std::make_shared<HttpReply::Decoded>();
+    std::function<void()> decode = [decoded, body = reply.body] {
+        try {
+            decoded->value = decodeBody(body);
+        } catch (...) {
+            decoded->failure = std::current_exception();
+        }
+    };
+    co_await offthread::run(std::move(decode));
+    reply.decoded = std::move(decoded);
+}
+} // namespace
+
+TooLargeError::TooLargeError(qint64 size, qint64 limit)
+    : AppError(size > 0 ? QStringLiteral("The reply is too large: %1, more than the %2 it may have").arg(dataSize(size), dataSize(limit))
+                        : QStringLiteral("The reply is too large: more than the %1 it may have").arg(dataSize(limit)))
+{
+}
+
+std::optional<Json> HttpReply::json() const
+{
+    if (decoded && !decoded->handedOver) {
+        decoded->handedOver = true;
+        if (decoded->failure)
+            std::rethrow_exception(decoded->failure);
+        return std::move(decoded->value);
+    }
+    return decodeBody(body);
 }
 
 QByteArray HttpReply::header(const QByteArray &name) const
@@ -221,6 +259,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // state rather than pointing into the coroutine's frame.
     struct State {
         Cut cut = Cut::None;
+        qint64 announced = 0;  // the length the host announced for the body, 0 when none
         // Whether any of the request reached the wire: a drop after that may have been acted on.
         bool sent = false;
         QByteArray received;
@@ -245,6 +284,8 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     const qint64 limit = request.maximumBytes > 0 ? request.maximumBytes : Http::defaultMaximumBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [state, reply, limit](qint64 received, qint64 total) {
+                         if (total > 0)
+                             state->announced = total;
                          if (state->cut == Cut::None && (received > limit || total > limit)) {
                              state->cut = Cut::TooLarge;
                              reply->abort();
@@ -256,6 +297,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     // reply is never held twice (Qt's buffer and ours) nor copied as it grows.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, limit] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        state->announced = qMax<qint64>(announced, 0);
         if (announced > 0 && announced <= limit && announced > state->received.capacity())
             state->received.reserve(announced);
     });
@@ -304,7 +346,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     if (cut == Cut::Connect)
         throw AppError(QStringLiteral("Connection timed out"));
     if (cut == Cut::TooLarge)
-        throw AppError(QStringLiteral("The reply is too large"));
+        throw TooLargeError(state->announced, limit);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -318,7 +360,18 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
         result.headers << pair;
     state->received.append(reply->readAll());
     result.body = std::move(state->received);
+    // Still counted in flight: whoever waits for the requests to end waits for this too.
+    if (request.decodeOffThread && result.body.size() >= Http::offThreadDecodeBytes)
+        co_await decodeOffThread(result);
     co_return result;
+}
+
+QCoro::Task<HttpReply> Http::readList(HttpRequest request)
+{
+    request.repeatable = true;
+    request.maximumBytes = Http::listMaximumBytes;
+    request.decodeOffThread = true;
+    return send(std::move(request));
 }
 
 QCoro::Task<Headers> RequestHelper::sessionHeaders()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include "core/AppError.h"
 #include "core/Json.h"
@@ -25,6 +27,14 @@ public:
     }
 };
 
+// A reply whose body passed the request's size limit: its text names the size and the limit,
+// for a list that has really grown past what the program reads is no fault of the connection.
+class TooLargeError : public AppError {
+public:
+    // `size`: the length the host announced, or 0 when it announced none.
+    TooLargeError(qint64 size, qint64 limit);
+};
+
 struct HttpReply {
     int status = 0;
     Headers headers;
@@ -32,8 +42,17 @@ struct HttpReply {
     // The body decoded as JSON; nothing when it is not JSON. A number anywhere in it past the
     // range of amounts (Money::maxCents) fails the reply with AppError naming where it is, so
     // that no page shows such a figure as 0.00 or adds it up: the one rule for every reply.
+    // A large body that its request had decoded off the window's thread is handed over here the
+    // first time, not copied (a list's can take hundreds of MB); a later call decodes the bytes again.
     std::optional<Json> json() const;
     QByteArray header(const QByteArray &name) const;
+
+    struct Decoded {
+        std::optional<Json> value;
+        std::exception_ptr failure;
+        bool handedOver = false;
+    };
+    std::shared_ptr<Decoded> decoded;  // set by Http::send for HttpRequest::decodeOffThread
 };
 
 struct HttpRequest {
@@ -50,6 +69,9 @@ struct HttpRequest {
     // (NoAnswerError once the body went out). Reads, whose second copy does no harm, declare
     // themselves repeatable and keep Qt's resend. GET requests are always repeatable.
     bool repeatable = false;
+    // The reply is a list that may run to tens of megabytes: a large body is decoded as JSON on a
+    // thread of its own before the request ends, so the window keeps painting and answering.
+    bool decodeOffThread = false;
 };
 
 namespace Http {
@@ -57,11 +79,16 @@ namespace Http {
 // Failures: AppError "Request timed out" when the overall limit passes before the request went
 // out (or for a repeatable one), NoAnswerError when it passes after a request that is not
 // repeatable went out (the host may have acted on it), AppError
-// "Connection timed out" when no connection is made in time, AppError "The reply is too large"
-// when the body passes the request's maximumBytes, NoAnswerError when a request that is not
+// "Connection timed out" when no connection is made in time, TooLargeError when the body passes
+// the request's maximumBytes, NoAnswerError when a request that is not
 // repeatable went out and its connection dropped before the answer, PlatformError with the
 // network's own text for everything else (refused, dropped, TLS).
 QCoro::Task<HttpReply> send(HttpRequest request);
+
+// Every read of a list ends here, so that no list is read with the cap of an ordinary reply: the
+// request is repeatable, its reply may be as large as a business's list grows (listMaximumBytes),
+// and a large body is decoded on a thread of its own before the request ends (decodeOffThread).
+QCoro::Task<HttpReply> readList(HttpRequest request);
 
 // The JSON POST that most pages send: "Content-Type" "application/json" first, then the extras.
 HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHeaders = {});
@@ -87,6 +114,8 @@ inline constexpr qint64 defaultMaximumBytes = 16 * 1024 * 1024;
 // reads take this limit, well above what a million rows need, so the cap still stops a host that
 // never ends its body.
 inline constexpr qint64 listMaximumBytes = qint64(1024) * 1024 * 1024;
+// A body this small decodes in a few milliseconds: sooner where it is than on another thread.
+inline constexpr qint64 offThreadDecodeBytes = 256 * 1024;
 }
 
 // Injectable durations so tests never wait for real time-outs.

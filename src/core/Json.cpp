@@ -49,6 +49,48 @@ QByteArray dump(const Json &value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+void appendString(QByteArray &out, QByteArrayView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype plain = 0;  // the start of the run of bytes that need no escape
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+QByteArray openLastMember(const Json &object, const char *key)
+{
+    Json others = object;
+    others.erase(key);
+    QByteArray text = dump(others);
+    text.chop(1);  // the closing brace
+    if (!others.empty())
+        text += ',';
+    appendString(text, key);
+    text += ':';
+    return text;
+}
+
 std::optional<qint64> parseWholeNumber(const QString &text)
 {
     const QString t = text.trimmed();
@@ -176,34 +218,62 @@ QString messageText(const Json &reply)
 }
 
 namespace {
-// Depth-first without recursion: a reply may hold many levels (up to maximumDepth).
-struct Step {
-    const Json *value;
-    QString path;
+// A container being walked, at one of its members.
+struct Frame {
+    const Json *container;
+    Json::const_iterator at;
+    size_t index = 0;
+    bool walked = false;  // the member at `at` has been looked at (and entered, if it holds members)
 };
+
+bool pastLimit(const Json &v, double limit)
+{
+    if (!v.is_number())
+        return false;
+    const double number = v.get<double>();
+    return !std::isfinite(number) || std::fabs(number) > limit;
+}
+
+// "orders[2].total": the keys and positions of the members the walk is at.
+QString pathOf(const std::vector<Frame> &frames)
+{
+    QString path;
+    for (const Frame &f : frames) {
+        if (f.container->is_object())
+            path += (path.isEmpty() ? QString() : QStringLiteral(".")) + qstr(f.at.key());
+        else
+            path += QStringLiteral("[%1]").arg(f.index);
+    }
+    return path;
+}
 } // namespace
 
 std::optional<QString> numberPastLimit(const Json &value, double limit)
 {
-    std::vector<Step> pending{{&value, QString()}};
-    while (!pending.empty()) {
-        const Step step = std::move(pending.back());
-        pending.pop_back();
-        const Json &v = *step.value;
-        if (v.is_number()) {
-            const double number = v.get<double>();
-            if (!std::isfinite(number) || std::fabs(number) > limit)
-                return step.path;
-        } else if (v.is_object()) {
-            // Members pushed last to first, so the first member is looked at first.
-            std::vector<Step> members;
-            for (auto it = v.begin(); it != v.end(); ++it)
-                members.push_back({&it.value(), step.path.isEmpty() ? qstr(it.key()) : step.path + u'.' + qstr(it.key())});
-            pending.insert(pending.end(), std::make_move_iterator(members.rbegin()), std::make_move_iterator(members.rend()));
-        } else if (v.is_array()) {
-            for (size_t i = v.size(); i-- > 0;)
-                pending.push_back({&v[i], step.path + QStringLiteral("[%1]").arg(i)});
+    if (pastLimit(value, limit))
+        return QString();
+    // Depth-first in the document's order, without recursion (a reply may hold many levels), and
+    // without naming a member unless it is the one: a list of tens of megabytes is walked whole.
+    std::vector<Frame> frames;
+    if (value.is_structured() && !value.empty())
+        frames.push_back({&value, value.cbegin()});
+    while (!frames.empty()) {
+        Frame &f = frames.back();
+        if (f.walked) {
+            ++f.at;
+            ++f.index;
+            f.walked = false;
         }
+        if (f.at == f.container->cend()) {
+            frames.pop_back();
+            continue;
+        }
+        const Json &member = *f.at;
+        if (pastLimit(member, limit))
+            return pathOf(frames);
+        f.walked = true;
+        if (member.is_structured() && !member.empty())
+            frames.push_back({&member, member.cbegin()});
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,12 @@ inline constexpr int maximumDepth = 512;
 std::optional<Json> parse(const QByteArray &text);
 // Compact UTF-8 encoding.
 QByteArray dump(const Json &value);
+// Appends UTF-8 text as a JSON string, quoted and escaped, for JSON written as text piece by piece.
+void appendString(QByteArray &out, QByteArrayView text);
+// The compact text of an object and a last member whose value is written after it elsewhere:
+// {"a":1,"key": — the value and a closing brace complete it. For a large value built as text
+// where it is made (a statement read from its file) inside a body made here.
+QByteArray openLastMember(const Json &object, const char *key);
 
 // A number, or text that reads as one, gives the number; anything else 0.
 double toNumber(const Json &value);

@@ -59,6 +59,19 @@ Json Money::toJson() const
     return Json(double(m_cents) / 100.0);
 }
 
+std::string Money::realText() const
+{
+    const quint64 magnitude = m_cents < 0 ? quint64(0) - quint64(m_cents) : quint64(m_cents);
+    std::string text = m_cents < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    const int fraction = int(magnitude % 100);
+    text += '.';
+    text += char('0' + fraction / 10);
+    if (fraction % 10 != 0)
+        text += char('0' + fraction % 10);
+    return text;
+}
+
 QString Money::toText() const
 {
     return money::fixed2(*this);

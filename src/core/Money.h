@@ -60,6 +60,10 @@ public:
     constexpr bool inRange() const { return m_cents <= maxCents && m_cents >= -maxCents; }
     // The amount as a JSON real: 12.5, 2.0 (a real stays a real, even when whole).
     Json toJson() const;
+    // The same real as JSON text, written from the cents rather than through a double, so that it
+    // is exact however large: "12.5", "2.0", "99999999999999.99" (which a double would make
+    // 100000000000000.0). For bodies written as text (a statement's transactions).
+    std::string realText() const;
     // The amount as a text with two decimals, no grouping: "1234.50", "-0.13".
     QString toText() const;
     // The nearest double, for charts and sorting.

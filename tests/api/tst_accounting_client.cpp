@@ -146,7 +146,10 @@ private slots:
             "'start_date':'2024-01-01','end_date':'2024-01-31','opening_balance':'-10.5','closing_balance':'200','userid':'u1'}",
             "{'org_id':null,'action':'create_statement','account_id':7,'statement_date':'2024-02-01T09:05:07.025',"
             "'start_date':'2024-01-01','end_date':'2024-01-31','opening_balance':'-10.5','closing_balance':'200','userid':null}");
-        auto [ia, ib] = both([id](const api::Session &s) { return acc::importBody(s, id, js("{'meta':{'type':'QIF'},'transactions':[]}")); });
+        // The record is written after the body's start where the file is read.
+        auto [ia, ib] = both([id](const api::Session &s) {
+            return json::parse(acc::importBodyStart(s, id) + R"({"meta":{"type":"QIF"},"transactions":[]}})").value_or(Json());
+        });
         row("batch_statement_create", ia, ib,
             "{'org_id':'9','action':'batch_statement_create','userid':'u1','account_id':7,'transdata':{'meta':{'type':'QIF'},'transactions':[]}}",
             "{'org_id':null,'action':'batch_statement_create','userid':null,'account_id':7,'transdata':{'meta':{'type':'QIF'},'transactions':[]}}");
@@ -279,7 +282,7 @@ private slots:
         answer(kBankingSlash, reply);
         QString got;
         try {
-            got = testkit::await(acc::importStatement(Id::fromJson(Json(7)), js("{'meta':{},'transactions':[]}")));
+            got = testkit::await(acc::importStatement(acc::importBodyStart(Id::fromJson(Json(7))) + R"({"meta":{},"transactions":[]}})"));
         } catch (const std::exception &e) {
             got = errorText(e);
         }

@@ -134,21 +134,46 @@ private slots:
     }
 
     // A business's long list is not a hostile reply: list reads take replies past the 16 MiB that
-    // any other reply is held to, and the body arrives whole.
+    // any other reply is held to, the body arrives whole and is handed over decoded; a reply too
+    // large for an ordinary read fails naming its size.
     void listReadsTakeLargeReplies()
     {
         const QByteArray rows = "{\"rows\":[" + QByteArray("{\"id\":1234567,\"name\":\"A long enough row\"},").repeated(420000)
             + "{\"id\":0}]}";
         QVERIFY(rows.size() > Http::defaultMaximumBytes);
         m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, rows, "application/json"));
-        const HttpReply list = testkit::await(api::postRaw(QStringLiteral("/list"), Json::object(), api::listLimits(), api::Repeatable));
+        const HttpReply list = testkit::await(api::readList(QStringLiteral("/list"), Json::object()));
         QCOMPARE(list.body.size(), rows.size());
-        QCOMPARE(list.body.right(12), rows.right(12));
+        const std::optional<Json> decoded = list.json();
+        QVERIFY(decoded);
+        QCOMPARE((*decoded)["rows"].size(), size_t(420001));
+        QCOMPARE((*decoded)["rows"][419999], Json::parse(R"({"id": 1234567, "name": "A long enough row"})"));
+        // Handed over once; asked again, the bytes are decoded again.
+        QCOMPARE(list.json(), decoded);
+        const Json read = testkit::await(api::readList(QStringLiteral("/list"), Json::object(), api::ReplyRules{}));
+        QCOMPARE(read["rows"].size(), size_t(420001));
         try {
             testkit::await(api::postRaw(QStringLiteral("/list"), Json::object(), api::Repeatable));
             QFAIL("a reply past the limit of an ordinary read must fail");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), Failure::TooLarge);
+            QCOMPARE(e.message(), QStringLiteral("The reply is too large: 17 MB, more than the 16 MB it may have"));
+        }
+    }
+
+    // A large list's figures are checked where it is decoded, and their failure comes back as the
+    // reply's, as with a small one.
+    void aLargeListPastTheRangeOfAmountsFails()
+    {
+        const QByteArray rows = "{\"rows\":[" + QByteArray("{\"total\":12.5},").repeated(40000) + "{\"total\":1e17}]}";
+        QVERIFY(rows.size() > Http::offThreadDecodeBytes);
+        m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, rows, "application/json"));
+        try {
+            testkit::await(api::readList(QStringLiteral("/list"), Json::object(), api::ReplyRules{}));
+            QFAIL("an amount past the range must fail the reply");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), Failure::WrongShape);
+            QCOMPARE(e.message(), QStringLiteral("The reply's \"rows[40000].total\" is past the range of amounts"));
         }
     }
 

@@ -307,8 +307,9 @@ private slots:
         const QDate day(2025, 3, 12);
         const QList<Json> dayItems = calendar::eventsForDay(items, day);
         QCOMPARE(titles(dayItems), QStringList({"Meet bank", "Call", "Lunch", "Pay", "Rent"}));
-        QCOMPARE(calendar::markerKinds(dayItems),
-                 QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Meeting, calendar::Kind::Reminder}));
+        const QHash<QDate, QList<calendar::Kind>> markers = calendar::markersByDay(items);
+        QCOMPARE(markers.value(day), QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Meeting, calendar::Kind::Reminder}));
+        QCOMPARE(markers.size(), 1);
         QCOMPARE(titles(calendar::daySheetItems(meet, day, QDateTime(day, QTime(15, 0)))),
                  QStringList({"Lunch", "Meet bank", "Pay"}));
     }

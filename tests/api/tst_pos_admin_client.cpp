@@ -168,10 +168,13 @@ private slots:
         QCOMPARE(m_host.requests().at(0).header("Authorization"), QByteArray("Bearer tok-pos"));
 
         Preferences::instance().setString(QStringLiteral("org_id"), QString());
-        m_host.handle(kRoot, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{}")); });
+        m_host.handle(kRoot, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'templates':[],'acquirers':[]}")); });
         const client::AcquirerLists empty = testkit::await(client::loadAcquirers());
         QCOMPARE(m_host.requests().last().body, qb("{'action':'payment','type':'get_acquirers','orgid':null}"));
         QVERIFY(empty.templates.isEmpty() && empty.configured.isEmpty());
+        // Replies without their lists say nothing of the acquirers.
+        m_host.handle(kRoot, [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{}")); });
+        QCOMPARE(testkit::failureText(client::loadAcquirers()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void acquirerWrites()

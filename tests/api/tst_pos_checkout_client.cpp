@@ -3,6 +3,7 @@
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
+#include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
@@ -16,6 +17,7 @@
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
+#include "core/pos/SaleTabs.h"
 
 #include <QTest>
 
@@ -26,6 +28,41 @@ namespace client = api::pos;
 
 namespace {
 Money centsOf(qint64 c) { return Money::fromCents(c); }
+
+Json lampOrder()
+{
+    return js("{'action':'order','type':'create','session_id':12,"
+              "'items':[{'product_id':1,'product_name':'Lamp','quantity':1,'price':85.0}],"
+              "'subtotal':85.0,'tax_total':0.0,'total':85.0,'voucher_discount':0.0,'loyalty_discount':0.0}");
+}
+
+// What a press came to: the receipt (and " found" when it was found after a lost answer), "not
+// found yet", "ask" and the candidates, or the failure's text.
+QString press(QCoro::Task<client::OrderOutcome> task)
+{
+    try {
+        const client::OrderOutcome outcome = testkit::await(std::move(task));
+        switch (outcome.state) {
+        case client::OrderOutcome::State::Booked:
+            return outcome.placed.receiptText(0) + (outcome.placed.foundAfterDrop ? QStringLiteral(" found") : QString());
+        case client::OrderOutcome::State::NotFoundYet:
+            return QStringLiteral("not found yet");
+        case client::OrderOutcome::State::Ask:
+            return QStringLiteral("ask ") + pos::orderIds(outcome.candidates).join(u',');
+        }
+        return {};
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+}
+
+int listsOf(const testkit::FakeApiHost &host)
+{
+    int n = 0;
+    for (const testkit::RecordedRequest &r : host.requests(QStringLiteral("/pointofsale/order")))
+        n += json::str(*r.json, "type") == QLatin1String("list");
+    return n;
+}
 } // namespace
 
 class PosCheckoutClientTest : public QObject {
@@ -145,18 +182,35 @@ private slots:
         QCOMPARE(testkit::failureText(client::getVouchers(QStringLiteral("17"))), failure);
     }
 
-    // A voucher the host says is not valid is never applied, and its reason comes with it.
+    // A voucher is applied only when the host says "valid" with the boolean true; a text, a
+    // number or no flag is no yes. A refusal's reason comes with it.
+    void validateHonoursTheValidFlag_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("true") << "{'valid':true,'voucher':{'code':'SAVE10'}}" << true;
+        QTest::newRow("false") << "{'valid':false,'message':'Voucher expired','voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("the text false") << "{'valid':'false','voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("the text true") << "{'valid':'true','voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("0") << "{'valid':0,'voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("1") << "{'valid':1,'voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("no flag") << "{'voucher':{'code':'SAVE10'}}" << false;
+        QTest::newRow("true, no voucher") << "{'valid':true}" << false;
+    }
     void validateHonoursTheValidFlag()
     {
-        answer(QStringLiteral("/pointofsale"),
-               ScriptedReply::json(200, js("{'valid':false,'message':'Voucher expired','voucher':{'code':'SAVE10'}}")));
-        client::VoucherCheck check = testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100)));
-        QVERIFY(!check.voucher);
-        QCOMPARE(check.message, QStringLiteral("Voucher expired"));
-        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'SAVE10'}}")));
-        QVERIFY(testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
-        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'valid':true}")));
-        QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100))).voucher);
+        QFETCH(QString, reply);
+        QFETCH(bool, applied);
+        answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js(reply.toUtf8().constData())));
+        const client::VoucherCheck check =
+            testkit::await(client::validateVoucher(QStringLiteral("save10"), QStringLiteral("17"), centsOf(100)));
+        QCOMPARE(check.voucher.has_value(), applied);
+        if (reply.contains(QStringLiteral("expired")))
+            QCOMPARE(check.message, QStringLiteral("Voucher expired"));
+    }
+
+    void voucherListsAndRedeems()
+    {
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'vouchers':[{'code':'A'},{'code':'B'}]}")));
         QCOMPARE(testkit::await(client::getVouchers(QStringLiteral("17"))).size(), 2);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
@@ -219,130 +273,100 @@ private slots:
         m_host.setKeepAlive(false);
     }
 
-    // The host's order list for the session: the orders given, and the order posted once it
-    // has been booked (booked decides), whatever became of the answer to the post itself.
-    void serveOrders(const ScriptedReply &createReply, bool booked, const QList<int> &listStatus = {})
-    {
-        m_host.handle(QStringLiteral("/pointofsale/order"), [this, createReply, booked, listStatus](const testkit::RecordedRequest &r) {
-            const bool list = json::str(*r.json, "type") == QLatin1String("list");
-            if (!list)
-                return createReply;
-            int lists = 0;
-            bool created = false;
-            for (const testkit::RecordedRequest &req : m_host.requests()) {
-                lists += req.json && json::str(*req.json, "type") == QLatin1String("list");
-                created = created || (req.json && json::str(*req.json, "type") == QLatin1String("create"));
-            }
-            if (lists - 1 < listStatus.size() && listStatus[lists - 1] != 200)
-                return ScriptedReply::json(listStatus[lists - 1], js("{}"));
-            // An older sale of the same total is not this order: it was made well before it went out.
-            return ScriptedReply::json(200, booked && created
-                ? js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},{'id':800,'total':20.0},"
-                     "{'id':812,'total':85.0,'receipt_number':'R-812'}]}")
-                : js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},{'id':800,'total':20.0}]}"));
-        });
-    }
-    int creates() const
-    {
-        int n = 0;
-        for (const testkit::RecordedRequest &r : m_host.requests(QStringLiteral("/pointofsale/order")))
-            n += json::str(*r.json, "type") == QLatin1String("create");
-        return n;
-    }
-    static Json orderBody() { return js("{'action':'order','type':'create','session_id':12,'total':85.0}"); }
-
-    // An order is booked at most once, whatever happens to the connection; the session's orders
-    // are read only after an answer that did not come, and the attempt is kept with the sale
-    // until it is known booked or refused.
+    // An order is booked at most once, whatever happens to the connection. The session held an
+    // earlier 85.00 lamp sale (790) when the till first read its orders, just before the order
+    // went out; after an answer that never came, only an order made since with the same content
+    // is this one. The attempt is kept with the sale until it is known booked or refused.
     void placeOrderBooksOnce_data()
     {
-        QTest::addColumn<ScriptedReply>("createReply");
-        QTest::addColumn<bool>("booked");
-        QTest::addColumn<QString>("outcome");  // the receipt, or the failure text
-        QTest::addColumn<int>("lists");
+        QTest::addColumn<int>("create");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("lists");  // the first read, and the look after a lost answer
         QTest::addColumn<bool>("attemptKept");
-        QTest::newRow("answered") << ScriptedReply::json(200, js("{'order_id':812}")) << true << QStringLiteral("POS-812") << 0
-                                  << false;
-        QTest::newRow("dropped, then found among the orders") << ScriptedReply::dropped() << true << QStringLiteral("R-812")
-                                                              << 1 << false;
-        QTest::newRow("dropped, not booked") << ScriptedReply::dropped() << false << client::orderNotBookedText() << 1
-                                             << true;
-        // Held until its time runs out: as unknown as a dropped one, so looked for before anything more.
-        QTest::newRow("timed out, then found among the orders") << ScriptedReply::held() << true << QStringLiteral("R-812")
-                                                                << 1 << false;
-        QTest::newRow("timed out, not booked") << ScriptedReply::held() << false << client::orderNotBookedText() << 1
-                                               << true;
-        QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Session closed'}")) << false
-                                 << QStringLiteral("Exception: Session closed") << 0 << false;
+        using Create = testkit::FakeOrderBook::Create;
+        QTest::newRow("answered") << int(Create::Answer) << QStringLiteral("R-812") << 1 << false;
+        QTest::newRow("booked, answer dropped") << int(Create::LoseAnswer) << QStringLiteral("R-812 found") << 2 << false;
+        QTest::newRow("booked, answer timed out") << int(Create::HoldAnswer) << QStringLiteral("R-812 found") << 2 << false;
+        QTest::newRow("dropped before the host booked it") << int(Create::LoseOrder) << QStringLiteral("not found yet") << 2
+                                                           << true;
+        QTest::newRow("refused") << int(Create::Refuse) << QStringLiteral("Exception: Session is closed") << 1 << false;
     }
     void placeOrderBooksOnce()
     {
-        QFETCH(ScriptedReply, createReply);
-        QFETCH(bool, booked);
+        QFETCH(int, create);
         QFETCH(QString, outcome);
         QFETCH(int, lists);
         QFETCH(bool, attemptKept);
         m_host.setKeepAlive(true);
-        serveOrders(createReply, booked);
-        std::optional<pos::OrderAttempt> kept;
-        int keeps = 0;
-        const client::KeepAttempt keep = [&](const std::optional<pos::OrderAttempt> &attempt) {
-            kept = attempt;
-            ++keeps;
-        };
-        QString result;
-        try {
-            auto placing = client::placeOrder(orderBody(), 12, std::nullopt, keep);
-            if (createReply.delayMs < 0)  // the limit runs out once the host holds the order
-                QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
-            result = testkit::await(std::move(placing)).receiptText(0);
-        } catch (const std::exception &e) {
-            result = errorText(e);
-        }
+        testkit::FakeOrderBook book(m_host);
+        book.hold(testkit::FakeOrderBook::saleOf(790, 85.0, QDateTime::currentDateTime().addSecs(-120)));
+        book.setCreate(testkit::FakeOrderBook::Create(create));
+        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
+        QCoro::Task<client::OrderOutcome> placing = client::placeOrder(lampOrder(), keeper);
+        if (create == int(testkit::FakeOrderBook::Create::HoldAnswer))  // the limit runs out once the host holds it
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+        QCOMPARE(press(std::move(placing)), outcome);
         m_host.setKeepAlive(false);
-        QCOMPARE(result, outcome);
-        QCOMPARE(creates(), 1);
-        QCOMPARE(m_host.requests(QStringLiteral("/pointofsale/order")).size() - 1, lists);
-        QVERIFY(keeps >= 2);  // kept before the order went out, and then settled
-        QCOMPARE(kept.has_value(), attemptKept);
-        if (lists > 0)
-            QCOMPARE(*m_host.requests().last().json, js("{'action':'order','type':'list','org_id':'17','session_id':12}"));
+        QCOMPARE(book.creates(), 1);
+        QCOMPARE(listsOf(m_host), lists);
+        QCOMPARE(keeper->attempt().has_value(), attemptKept);
+        QCOMPARE(keeper->seenOrders(12)->readIds, QStringList{QStringLiteral("790")});
+        if (outcome.startsWith(QStringLiteral("R-812")))
+            QCOMPARE(keeper->seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
+        QCOMPARE(*m_host.requests().first().json, js("{'action':'order','type':'list','org_id':'17','session_id':12}"));
     }
 
-    // An attempt kept with the sale (a checkout left, or the program restarted): the next press
-    // reads the session's orders before anything is sent. While they cannot be read nothing is
-    // sent and the cashier is told the order may be booked; once they are, the order booked
-    // the first time is taken, or, when it is not there, the order is sent.
-    void keptAttemptLooksBeforeSending()
+    // A host that books the order after the till's first look: that look finds nothing and
+    // says so; the next press looks again, sends nothing, and finds it. One order, whatever the
+    // presses.
+    void aSlowHostLeavesOneOrder()
     {
-        const pos::OrderAttempt pending = pos::OrderAttempt::sending(centsOf(8500), {}, QDateTime::currentDateTime());
-        std::optional<pos::OrderAttempt> kept = pending;
-        const client::KeepAttempt keep = [&](const std::optional<pos::OrderAttempt> &attempt) { kept = attempt; };
+        m_host.setKeepAlive(true);
+        testkit::FakeOrderBook book(m_host);
+        book.setCreate(testkit::FakeOrderBook::Create::BookLate);
+        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        book.bookLate();
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("R-812 found"));
+        m_host.setKeepAlive(false);
+        QCOMPARE(book.creates(), 1);
+        QCOMPARE(book.orders().size(), 1);
+        QVERIFY(!keeper->attempt());
+    }
 
-        serveOrders(ScriptedReply::json(200, js("{'order_id':813}")), true, {500});
-        QCOMPARE(testkit::failureText(client::placeOrder(orderBody(), 12, kept, keep)), pos::orderMayBeBookedText());
-        QCOMPARE(creates(), 0);
-        QVERIFY(kept);
+    // An attempt kept with the sale (a checkout left, or the program restarted): a press reads
+    // the session's orders and sends nothing, whatever it finds. While they cannot be read the
+    // cashier is told the order may be booked. Sending again is a call of its own: an attempt of
+    // its own, which never takes the orders the cashier said are not this sale.
+    void aKeptAttemptOnlyLooks()
+    {
+        testkit::FakeOrderBook book(m_host);
+        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
+        keeper->setSessionOrdersRead(12, {}, QDateTime::currentDateTime().addSecs(-60));
+        keeper->keepAttempt(pos::OrderAttempt::sending(lampOrder(), QDateTime::currentDateTime().addSecs(-30)));
 
-        // The first post did book it (its answer was lost): found, nothing sent.
-        m_host.reset();
-        m_host.handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, js("{'orders':[{'id':790,'total':85.0,'created_at':'2020-03-05T09:00:00'},"
-                                               "{'id':812,'total':85.0,'receipt_number':'R-812'}]}"));
-        });
-        const client::PlacedOrder placed = testkit::await(client::placeOrder(orderBody(), 12, kept, keep));
-        QVERIFY(placed.foundAfterDrop);
-        QCOMPARE(placed.orderId, std::optional<qint64>(812));
-        QCOMPARE(creates(), 0);
-        QVERIFY(!kept);
+        book.setListFails(true);
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), pos::orderMayBeBookedText());
+        book.setListFails(false);
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        book.hold(testkit::FakeOrderBook::saleOf(820, 85.0, QDateTime::currentDateTime(), QStringLiteral("Vase")));
+        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("ask 820"));
+        QCOMPARE(book.creates(), 0);
+        QVERIFY(keeper->attempt());
 
-        // It did not: the orders read are known not to be it, and the order goes out once.
-        m_host.reset();
-        kept = pending;
-        serveOrders(ScriptedReply::json(200, js("{'order_id':813}")), false);
-        QCOMPARE(testkit::await(client::placeOrder(orderBody(), 12, kept, keep)).orderId, std::optional<qint64>(813));
-        QCOMPARE(creates(), 1);
-        QVERIFY(!kept);
+        // Sent again and refused: the first attempt, which may still arrive, stays unresolved.
+        const QDateTime firstSent = keeper->attempt()->sentAt;
+        book.setCreate(testkit::FakeOrderBook::Create::Refuse);
+        QCOMPARE(press(client::sendOrder(lampOrder(), keeper)), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(keeper->attempt()->sentAt, firstSent);
+
+        // "Not this sale: send again": 820 is another sale, for this attempt and the next.
+        book.setCreate(testkit::FakeOrderBook::Create::Answer);
+        QCOMPARE(press(client::sendOrder(lampOrder(), keeper, {QStringLiteral("820")})), QStringLiteral("R-812"));
+        QCOMPARE(book.creates(), 2);
+        QVERIFY(!keeper->attempt());
+        QCOMPARE(*m_host.requests().last().json, lampOrder());
     }
 
     // After a booked order: the voucher, then the redeemed points, then the earned points, each

@@ -139,7 +139,8 @@ private slots:
         }));
         addWrite("payment unreconcile", QStringLiteral("/accounting/registerpayment"), Write([] { return ignoring(api::accounting::unreconcilePayment(55)); }));
         addWrite("statement import", QStringLiteral("/accounting/banking/"), Write([] {
-            return ignoring(api::accounting::importStatement(Id::fromJson(Json(3)), js("{'meta':{},'transactions':[{'TRNAMT':'5'}]}")));
+            return ignoring(api::accounting::importStatement(api::accounting::importBodyStart(Id::fromJson(Json(3)))
+                                                             + R"({"meta":{},"transactions":[{"TRNAMT":"5"}]}})"));
         }));
         addWrite("bank transaction", QStringLiteral("/accounting/banking/"), Write([] {
             return ignoring(api::accounting::createTransaction(Id::fromJson(Json(3)), {QStringLiteral("Fee"), Money::fromCents(500),

@@ -390,6 +390,57 @@ private slots:
         QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
     }
 
+    // A statement goes out as its file has it, to the cent, or is refused, saying why, before
+    // anything is sent: the accounts of a file are never merged into the one on screen.
+    void aStatementGoesOutExactlyOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("sent");  // in the request's body as it went out; empty: nothing went out
+        const QString refused = QStringLiteral("Error importing statement: Exception: ");
+        QTest::newRow("two QIF accounts")
+            << "both.qif"
+            << QByteArray("!Account\nNCheque 1111\nTBank\n^\n!Type:Bank\nD01/03/2024\nT-20.00\nPShop\n^\n"
+                          "!Account\nNSavings 2222\nTBank\n^\n!Type:Bank\nD02/03/2024\nT500.00\nPTransfer\n^\n")
+            << refused + "Line 14: the file holds the statements of 2 accounts (Cheque 1111, Savings 2222): import each account's "
+                         "statement on its own"
+            << QByteArray();
+        QTest::newRow("a bank list and a card list")
+            << "both.qif" << QByteArray("!Type:Bank\nD01/03/2024\nT-20.00\n^\n!Type:CCard\nD02/03/2024\nT-5.00\n^\n")
+            << refused + "Line 5: the file holds the statements of 2 accounts (Bank, CCard): import each account's statement on its own"
+            << QByteArray();
+        QTest::newRow("the top of the range")
+            << "top.qif" << QByteArray("!Type:Bank\nD01/03/2024\nT99,999,999,999,999.99\n^\n") << "Statement imported: 2 transactions"
+            << QByteArray("\"TRNAMT\":99999999999999.99,");
+        const QByteArray ofx = "OFXHEADER:100\n\n<OFX><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-20,00</STMTTRN>\n"
+                               "<LEDGERBAL><BALAMT>%1<DTASOF>20240331</LEDGERBAL></OFX>\n";
+        QTest::newRow("a balance with a decimal comma") << "march.ofx" << QByteArray(ofx).replace("%1", "-1234,56")
+                                                        << "Statement imported: 2 transactions" << QByteArray("\"BALAMT\":\"-1234.56\"");
+        QTest::newRow("a balance that is no number") << "march.ofx" << QByteArray(ofx).replace("%1", "abc")
+                                                     << refused + "Line 4: \"abc\" is not an amount" << QByteArray();
+    }
+    void aStatementGoesOutExactlyOrNotAtAll()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, sent);
+        QTemporaryDir folder;
+        pickedFile(folder, name, content);
+        BankDetailsPage *page = open();
+        page->importButton()->click();
+        waitForMessage(shown);
+        const QList<testkit::RecordedRequest> imports = api().requests(QStringLiteral("/accounting/banking/"));
+        QByteArrayList bodies;
+        for (const testkit::RecordedRequest &r : imports)
+            if (r.body.contains("batch_statement_create"))
+                bodies << r.body;
+        QCOMPARE(bodies.size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty())
+            QVERIFY2(bodies.first().contains(sent), bodies.first().constData());
+    }
+
     // A large file is read away from the window, which says what it is doing meanwhile, and all
     // of it goes out in one request.
     void aLargeStatementIsReadWithItsProgress()

@@ -90,7 +90,7 @@ private slots:
                  QByteArray("{\"org_id\":\"9\",\"search_key\":\"\",\"filter\":\"all\",\"userid\":\"4\"}"));
         // Tasks, meetings, reminders; the lower-case kind shows nowhere.
         QCOMPARE(titles(page->agenda()->itemModel()->items()), QStringList({"Call the bank", "Budget review", "Pay rent"}));
-        QCOMPARE(calendar::markerKinds(calendar::eventsForDay(page->items(), QDate::currentDate())),
+        QCOMPARE(calendar::markersByDay(page->items()).value(QDate::currentDate()),
                  QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Meeting, calendar::Kind::Reminder}));
         QCOMPARE(page->selectedDay().date(), QDate::currentDate());
         QCOMPARE(titles(page->tasksList()->itemModel()->items()), QStringList{"Call the bank"});

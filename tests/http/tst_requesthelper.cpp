@@ -132,7 +132,8 @@ private slots:
             testkit::await(Http::send(request));
             QFAIL("no failure");
         } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
+            // The size and the limit, never a word about the connection.
+            QCOMPARE(e.message(), QStringLiteral("The reply is too large: 64 kB, more than the 1000 bytes it may have"));
         }
     }
 
@@ -143,7 +144,7 @@ private slots:
             call("/huge");
             QFAIL("no failure");
         } catch (const AppError &e) {
-            QCOMPARE(e.message(), QStringLiteral("The reply is too large"));
+            QCOMPARE(e.message(), QStringLiteral("The reply is too large: 64 MB, more than the 16 MB it may have"));
         }
     }
 

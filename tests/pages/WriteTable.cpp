@@ -24,7 +24,7 @@ const std::vector<Write> &all()
          "the session's orders: an order outside those seen, with the sale's totals and lines", "/pos/session <id> (checkout)", P,
          "tst_posinput PosCheckoutScreenTest::droppedOrderIsBookedOnce"},
         {"Pay a table's order", "api/pos/Orders.cpp placeOrder", "/pointofsale/order type=create",
-         "the session's orders, as for the till", "restaurant checkout", P, "tst_restaurant RestaurantCheckoutTest::droppedOrderReachesTheHostOnce"},
+         "the session's orders, as for the till", "restaurant checkout", P, "tst_restaurant RestaurantCheckoutTest::droppedOrderIsRecognisedAsAtTheTill"},
         {"Refund a draft order", "api/pos/Orders.cpp refundOrder", "/pointofsale/refund",
          "the session's orders: the order's state", "/pos/orders", P, "tst_posinput PosAdminPagesTest::refundAsksThenSendsOnce"},
         {"Start or complete a cash-up", "api/pos/CashUp.cpp completeCashUp", "/pointofsale/cashup type=complete",

@@ -1,11 +1,13 @@
-// Whatever the API host sends back (HTML, the wrong types, nothing, an error page, a dropped
-// connection, no answer in time, the demo data spoilt in every way a reply can be), every page
-// opens, stays usable and the program does not crash; nothing reads as a success, and a load
-// that failed or could not be read shows an error or the data the page had, never an empty
-// state alone (which would invite the user to create again what may exist).
+// Whatever the API host sends back (HTML, the wrong types, nothing, an error page with or
+// without a message, a dropped connection, no answer in time, the demo data spoilt in every way a
+// reply can be, a list with a record that is none), every page opens, stays usable and the
+// program does not crash; nothing reads as a success, and a load that failed or could not be
+// read shows an error or the data the page had, never an empty state alone (which would invite
+// the user to create again what may exist). A page that got nothing but the host's failures
+// says so, rather than show its defaults as if all were well.
 //
-// The kinds run in three checks that CTest runs side by side: the host's own failures, the demo
-// data with its shapes spoilt, and the demo data with its values or bytes spoilt.
+// The kinds run in four checks that CTest runs side by side: the host's own failures, the demo
+// data with its shapes spoilt, with its values or bytes spoilt, and with records that are none.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "core/Http.h"
@@ -168,6 +170,23 @@ ScriptedReply failureReply(Kind kind)
 
 bool spoilsDemoData(Kind kind) { return kind >= Kind::ArraysForObjects; }
 
+// The page tells of a failure: an error bar since it opened, or a visible view marked as a load
+// error (LoadFailedView, LoadStates' failure, OfflineNote, the list foundation's error).
+bool failureTold(QWidget *page)
+{
+    if (MessageBar::kindHistory().contains(MessageBar::Kind::Error))
+        return true;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (w->property(loadstates::errorMark).toBool())
+            return true;
+        if (auto *list = qobject_cast<RecordList *>(w); list && list->state() == RecordList::State::Error)
+            return true;
+    }
+    return false;
+}
+
 // How the check tells an empty page from a failed one. An empty state is the list foundation in
 // its Empty state, or any view marked "emptyState" (emptyListView, LoadStates' empty view), except
 // a list's "nothing matches" views (named "noMatch…" or "noneFound"), which invite nobody to
@@ -176,16 +195,12 @@ bool spoilsDemoData(Kind kind) { return kind >= Kind::ArraysForObjects; }
 // The answer names the empty state shown without an error; empty when there is none.
 QString emptyStateAlone(QWidget *page)
 {
-    if (MessageBar::kindHistory().contains(MessageBar::Kind::Error))
+    if (failureTold(page))
         return {};
     QStringList empty;
     for (QWidget *w : page->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
-        if (w->property(loadstates::errorMark).toBool())
-            return {};
-        if (auto *list = qobject_cast<RecordList *>(w); list && list->state() == RecordList::State::Error)
-            return {};
         const bool noMatch = w->objectName().startsWith(QLatin1String("noMatch")) || w->objectName() == QLatin1String("noneFound");
         const bool marked = w->property(loadstates::emptyMark).toBool() && !noMatch;
         auto *list = qobject_cast<RecordList *>(w);
@@ -247,19 +262,10 @@ void checkPage()
             QVERIFY2(!looksLikeSuccess(shown.at(i)), qPrintable(shown.at(i)));
     }
     // Nothing that says "there are none" unless the page also says its load failed.
-    if (qEnvironmentVariableIsSet("TARVEL_STRICT_TOLD") && !spoilsDemoData(kind) && !harness.api().requests().isEmpty()) {
-        bool told = MessageBar::kindHistory().contains(MessageBar::Kind::Error);
-        for (QWidget *w : page->findChildren<QWidget *>())
-            told = told || (w->isVisible() && w->property(loadstates::errorMark).toBool())
-                   || (qobject_cast<RecordList *>(w) && w->isVisible() && qobject_cast<RecordList *>(w)->state() == RecordList::State::Error);
-        if (!told)
-        {
-            QStringList paths;
-            for (const auto &r : harness.api().requests())
-                paths << r.path + QLatin1Char(' ') + QString::fromUtf8(r.body.left(60));
-            qWarning().noquote() << "SILENT" << route << kindOfReply << paths.join(QStringLiteral(" | "));
-        }
-    }
+    // A page that asked the host and got only failures says so: an error bar or a failure view
+    // with Retry, never its defaults or an empty page as if all were well.
+    if (!spoilsDemoData(kind) && !harness.api().requests().isEmpty())
+        QVERIFY2(failureTold(page), "a failed load shown without a word");
     const QString empty = emptyStateAlone(page);
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("an empty state without an error: ") + empty));
     // The window still answers: a repaint and a resize go through.

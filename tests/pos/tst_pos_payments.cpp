@@ -389,6 +389,7 @@ private slots:
         pos::Payments resumed(cents(9500));
         const std::optional<Id> method = resumed.restore(state);
         resumed.setMethods(methods(kCashAndCard), method);
+        QVERIFY(resumed.reapplyRestored().isEmpty());
         QCOMPARE(resumed.method(), std::optional<int>(1));
         QCOMPARE(resumed.totalPaid(), cents(5000));
         QCOMPARE(resumed.remaining(), cents(3500));  // the voucher came back with the payments
@@ -399,6 +400,48 @@ private slots:
         QCOMPARE(byNumber.method(), std::optional<int>(0));
         byNumber.setMethods(methods(kCashAndCard), Id::fromJson(Json(9)));
         QCOMPARE(byNumber.method(), std::optional<int>(1));
+    }
+
+    // A resumed checkout whose cart was cut since: the voucher below its minimum and the points
+    // above what the order may redeem are not applied, and each is named; the rest stays.
+    void restoredDiscountsThatNoLongerFitAreTold()
+    {
+        const Json state = js("{'payments':[{'method':'CASH','method_name':'Cash','amount':20.0,'tendered':20.0,"
+                              "'journal_field_id':'2'}],'amount_cents':0,'total_paid':20.0,"
+                              "'applied_voucher':{'code':'BIG','type':'fixed','value':10,'min_amount':90},"
+                              "'loyalty_member':{'id':4,'name':'Lee','points':500},'loyalty_points_redeemed':300}");
+        pos::Payments resumed(cents(5000));
+        resumed.restore(state);
+        resumed.setMethods(methods(kCashAndCard));
+        const QList<pos::Notice> told = resumed.reapplyRestored();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told[0].text, QStringLiteral("The voucher BIG can no longer be applied: The order is below this voucher's "
+                                              "minimum of R 90.00"));
+        QCOMPARE(told[1].text, QStringLiteral("The 300 redeemed points can no longer be applied: Invalid points amount"));
+        QVERIFY(!resumed.voucher());
+        QVERIFY(resumed.member());
+        QCOMPARE(resumed.pointsRedeemed(), 0);
+        QCOMPARE(resumed.remaining(), cents(3000));
+        QVERIFY(resumed.reapplyRestored().isEmpty());  // told once
+    }
+
+    // While the sale's order is unresolved nothing of the payments or discounts changes.
+    void frozenPaymentsRefuseEveryChange()
+    {
+        pos::Payments pay(cents(9500));
+        pay.setMethods(methods(kCashAndCard));
+        type(pay, "5000");
+        pay.addPayment();
+        pay.setFrozen(QStringLiteral("unresolved"));
+        type(pay, "1000");
+        for (const std::optional<pos::Notice> &refused :
+             {pay.addPayment(), pay.removePayment(0), pay.applyVoucher(js("{'code':'A','type':'fixed','value':5}")),
+              pay.removeVoucher(), pay.setMember(js("{'id':4,'points':500}")), pay.removeMember(), pay.redeemPoints(10),
+              pay.addLines({pos::PaymentLine()})})
+            QCOMPARE(refused ? refused->text : QString(), QStringLiteral("unresolved"));
+        QCOMPARE(pay.lines().size(), size_t(1));
+        QCOMPARE(pay.remaining(), cents(4500));
+        QVERIFY(!pay.voucher() && !pay.member());
     }
 
     void paymentIcons()

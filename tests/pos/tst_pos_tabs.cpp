@@ -264,16 +264,17 @@ private slots:
         for (int i = 0; i < 30; ++i)
             tabs.cart().addProduct(product(100 + i % 5), {});
         QCOMPARE(writes.count(), 0);
-        QTRY_COMPARE(writes.count(), 2);  // the cache and the next id, in one write of the file
+        // The cache, the next id and the sessions' orders seen, in one write of the file.
+        QTRY_COMPARE(writes.count(), 3);
         QCOMPARE(cached()[0]["cartItems"].size(), size_t(5));
 
         writes.clear();
         tabs.cart().addProduct(product(200), {});
         AppLifecycle::instance().reportLeaving();
-        QCOMPARE(writes.count(), 2);
+        QCOMPARE(writes.count(), 3);
         QCOMPARE(cached()[0]["cartItems"].size(), size_t(6));
         QTest::qWait(int(DeferredWrite::defaultPause.count()) + 100);
-        QCOMPARE(writes.count(), 2);  // nothing was left to write
+        QCOMPARE(writes.count(), 3);  // nothing was left to write
     }
 };
 

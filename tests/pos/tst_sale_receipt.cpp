@@ -6,6 +6,7 @@
 #include "testkit/PdfText.h"
 #include "testkit/TestRegistry.h"
 #include "PosTestValues.h"
+#include "api/pos/Orders.h"
 #include "core/pos/CartLine.h"
 #include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
@@ -41,8 +42,12 @@ Json discountedCashSale(const Json &organisation, const char *config = "{}")
     payments.addQuick(cents(10000));
     if (payments.addPayment() || payments.applyVoucher(js("{'code':'TEN','type':'fixed','value':10}")))
         qWarning("the sale's payments were refused");
-    return pos::saleReceipt({organisation, posConfig, QStringLiteral("POS-812"), items, 812, cents(8190), cents(1310)},
-                            payments);
+    api::pos::OrderDraft draft;
+    draft.items = items;
+    draft.subtotal = cents(8190);
+    draft.taxTotal = cents(1310);
+    const Json order = api::pos::orderCreateBody(api::Session{"17", "3"}, draft, payments, pos::PosDefaults());
+    return pos::saleReceipt({organisation, posConfig, QStringLiteral("POS-812"), 812}, order);
 }
 } // namespace
 

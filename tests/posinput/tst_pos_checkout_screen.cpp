@@ -1,9 +1,11 @@
 // The checkout as a cashier uses it: handed the cart by the sales screen, paid split over card
 // and cash with the change shown, a voucher applied, the order booked once (also when the
 // connection drops), a refusal that keeps everything, and a second press that sends nothing.
+#include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "CheckoutSteps.h"
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
@@ -33,6 +35,8 @@
 using testkit::ScriptedReply;
 using testkit::js;
 using testkit::qb;
+using postest::press;
+using postest::shown;
 
 namespace {
 Json tillData()
@@ -58,22 +62,12 @@ Json createsOf(const QList<testkit::RecordedRequest> &requests, int *count)
     return last;
 }
 
-void press(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QAbstractButton *>(QLatin1String(name));
-    QVERIFY2(b, name);
-    QVERIFY2(b->isEnabled(), name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QString shown(QWidget *page, const char *name) { return page->findChild<QLabel *>(QLatin1String(name))->text(); }
 } // namespace
 
 class PosCheckoutScreenTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testkit::PageHarness> m_harness;
     bool m_booked = false;
-    bool m_listAnswers = true;
 
     // The order list shows the posted order once the host has booked it.
     void serveOrders(const ScriptedReply &createReply)
@@ -250,16 +244,8 @@ private slots:
     void droppedOrderIsBookedOnce()
     {
         m_harness->api().setKeepAlive(true);
-        serveOrders(ScriptedReply::dropped());
-        m_booked = false;
-        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [this](const testkit::RecordedRequest &r) {
-            if (json::str(*r.json, "type") == QLatin1String("create")) {
-                m_booked = true;  // booked, but the answer is lost
-                return ScriptedReply::dropped();
-            }
-            return ScriptedReply::json(200, m_booked ? js("{'orders':[{'id':812,'total':90.0}]}")
-                                                     : js("{'orders':[]}"));
-        });
+        testkit::FakeOrderBook book(m_harness->api());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
         PosCheckoutScreen *screen = openCheckout();
         applyVoucher(screen);
         paySplit(screen);
@@ -267,10 +253,10 @@ private slots:
         QTRY_VERIFY(screen->isCompleted());
         QTRY_COMPARE(lastRewardType(), QStringLiteral("redeem"));
         m_harness->api().setKeepAlive(false);
-        int creates = 0;
-        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
-        QCOMPARE(creates, 1);
-        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
+        QCOMPARE(book.creates(), 1);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(*m_harness->api().requests(QStringLiteral("/pointofsale")).last().json,
+                 js("{'action':'voucher','type':'redeem','org_id':17,'voucher_code':'SAVE10','order_id':812}"));
     }
 
     // A refused order keeps the checkout as it was and says why; a second press while the order
@@ -360,19 +346,13 @@ private slots:
     // before "New Order".
     void anUnansweredOrderStaysWithTheSale()
     {
-        m_listAnswers = false;
         m_harness->api().setKeepAlive(true);
-        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [this](const testkit::RecordedRequest &r) {
-            if (json::str(*r.json, "type") == QLatin1String("create")) {
-                m_booked = true;
-                return ScriptedReply::dropped();
-            }
-            if (!m_listAnswers)
-                return ScriptedReply::json(500, js("{'message':'Try later'}"));
-            return ScriptedReply::json(200, js("{'orders':[{'id':812,'total':100.0}]}"));
-        });
+        testkit::FakeOrderBook book(m_harness->api());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
         auto *sales = qobject_cast<PosSalesScreen *>(m_harness->open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
         QTRY_VERIFY(!sales->isLoading());
+        QTRY_VERIFY(sales->tabs().seenOrders(12));
+        book.setListFails(true);
         auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         press(sales, "checkout");
@@ -392,7 +372,7 @@ private slots:
         // Kept in the tab cache, so a restart keeps it too.
         const Json cached = *json::parse(prefs::posTabsCache.get().toUtf8());
         QVERIFY(cached[0]["orderAttempt"].is_object());
-        QCOMPARE(json::dump(cached[0]["orderAttempt"]["total"]), QByteArray("100.0"));
+        QCOMPARE(json::dump(cached[0]["orderAttempt"]["order"]["total"]), QByteArray("100.0"));
 
         press(sales, "checkout");
         screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
@@ -401,14 +381,12 @@ private slots:
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
         QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
-        m_listAnswers = true;
+        book.setListFails(false);
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->isCompleted());
         m_harness->api().setKeepAlive(false);
-        int creates = 0;
-        createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
-        QCOMPARE(creates, 1);
-        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: POS-812"));
+        QCOMPARE(book.creates(), 1);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         // Booked: the tab is empty and written before "New Order" is pressed.
         QVERIFY(sales->tabs().cart().isEmpty());
         QVERIFY(!sales->tabs().orderAttempt(tab));

@@ -115,7 +115,7 @@ private slots:
     }
 
     // "Refresh Data" that fails keeps what the last load brought: the catalogue, the users and
-    // the configuration stay, and the cashier is told.
+    // the configuration stay, and the cashier is told, in the host's words.
     void aFailedRefreshKeepsWhatWasLoaded()
     {
         PosSalesScreen *screen = open();
@@ -123,10 +123,10 @@ private slots:
         auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
         QCOMPARE(grid->model()->rowCount(), 3);
         m_harness->api().handle(QStringLiteral("/pointofsale/load"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::raw(200, "<html>busy</html>");
+            return ScriptedReply::json(500, Json{{"message", "down"}});
         });
         QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("refreshData")), Qt::LeftButton);
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Cache load failed: ")));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Cache load failed: down"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(screen->data().products.size(), 3);
@@ -253,6 +253,9 @@ private slots:
         click(1, PosCartLines::Part::Remove);
         QCOMPARE(screen->tabs().cart().count(), 1);
 
+        // A line without a discount is read without one.
+        QCOMPARE(lines->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Product: Lamp, Qty: 2, Price: R 100.00, Amount: R 200.00"));
         // 10 % off the lamp, through the keypad edit as the cashier does it.
         click(0, PosCartLines::Part::Line);
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editDiscount")), Qt::LeftButton);

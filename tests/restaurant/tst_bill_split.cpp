@@ -1,6 +1,6 @@
 // A restaurant bill split among customers, in cents: shares that add up to the balance however
-// it is split, a line shared by customers divided between them, percentages that may not pass
-// 100, and groups paid once, never past what is due, kept when split mode is left.
+// it is split, a line shared by customers divided between them, percentages that must make the
+// whole bill, and groups paid once, never past what is due, kept when split mode is left.
 #include "testkit/TestRegistry.h"
 
 #include "core/restaurant/BillSplit.h"
@@ -50,15 +50,32 @@ private slots:
         QCOMPARE(split.balance(), r(5000));
     }
 
-    void percentagesStayWithinTheBill()
+    // Percentages short of 100 would leave cents no customer is asked for (50 and 49.99 of
+    // R 100.00 leave a cent, which the checkout's cent of tolerance would let through): refused
+    // as firmly as more than 100. Nothing changes on a refusal.
+    void percentagesMakeTheWholeBill_data()
     {
+        QTest::addColumn<QString>("percentages");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("50 and 49.99") << "50,49.99" << "The percentages add up to less than 100%";
+        QTest::newRow("50 and 30") << "50,30" << "The percentages add up to less than 100%";
+        QTest::newRow("60 and 41") << "60,41" << "The percentages add up to more than 100%";
+        QTest::newRow("below 0") << "-5,105" << "A percentage cannot be below 0";
+        QTest::newRow("thirds in six decimals") << "33.333333,66.666667" << "";
+        QTest::newRow("50 and 50") << "50,50" << "";
+    }
+    void percentagesMakeTheWholeBill()
+    {
+        QFETCH(QString, percentages);
+        QFETCH(QString, refusal);
         BillSplit split(r(10000), {});
-        QVERIFY(!split.splitByPercentages({Decimal::whole(50), Decimal::whole(30)}));
-        QCOMPARE(totals(split), (QList<qint64>{5000, 3000}));  // 20 % stays on the balance
-        QCOMPARE(*split.splitByPercentages({Decimal::whole(60), Decimal::whole(41)}), QStringLiteral("The percentages add up to more than 100%"));
-        QCOMPARE(totals(split), (QList<qint64>{5000, 3000}));  // refused: nothing changed
-        QVERIFY(split.splitByPercentages({Decimal::whole(-5)}).has_value());
-        QVERIFY(!split.splitByPercentages({*Decimal::parse(u"33.333333"), *Decimal::parse(u"66.666667")}));
+        QVERIFY(split.splitEqually(4));
+        QList<Decimal> parsed;
+        for (const QString &p : percentages.split(u','))
+            parsed << *Decimal::parse(p);
+        QCOMPARE(split.splitByPercentages(parsed).value_or(QString()), refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(totals(split), (QList<qint64>{2500, 2500, 2500, 2500}));
     }
 
     void aSharedLineIsDividedBetweenItsCustomers()
@@ -95,7 +112,6 @@ private slots:
         QTest::newRow("thirds of 10.00") << qint64(1000) << "percent:33.33,33.33,33.34" << QList<qint64>{333, 333, 334} << qint64(0);
         QTest::newRow("halves of 100.01") << qint64(10001) << "percent:50,50" << QList<qint64>{5001, 5000} << qint64(0);
         QTest::newRow("largest remainders") << qint64(5) << "percent:33.333333,33.333333,33.333334" << QList<qint64>{2, 1, 2} << qint64(0);
-        QTest::newRow("80 % leaves 20 %") << qint64(10001) << "percent:50,30" << QList<qint64>{5001, 3000} << qint64(2000);
         QTest::newRow("lines, as they cost") << qint64(10000) << "lines:7000,3000" << QList<qint64>{7000, 3000} << qint64(0);
         QTest::newRow("lines after 60.00 taken") << qint64(4000) << "lines:7000,3000" << QList<qint64>{2800, 1200} << qint64(0);
         QTest::newRow("lines with a tip") << qint64(11000) << "lines:7000,3000" << QList<qint64>{7700, 3300} << qint64(0);

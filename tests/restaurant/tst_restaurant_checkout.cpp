@@ -2,17 +2,21 @@
 // collected, kept on this machine while it is open and removed only once the host booked it, a
 // refused order that keeps everything, the bill split among customers who pay on their own
 // page, and the sales screen that opens it in restaurant mode and reads how it closed.
+#include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "posinput/CheckoutSteps.h"
 #include "posinput/TillHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
+#include "core/pos/OrderAttempt.h"
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/Payments.h"
 #include "core/pos/PosPreferences.h"
 #include "core/pos/SaleTabs.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/restaurant/GroupPaymentPage.h"
@@ -36,6 +40,8 @@
 using testkit::ScriptedReply;
 using testkit::js;
 using testkit::qb;
+using postest::press;
+using postest::shown;
 
 namespace {
 Json restaurantData()
@@ -65,15 +71,6 @@ pos::RestaurantSale tableSale(qint64 totalCents, qint64 tipCents)
     return sale;
 }
 
-void press(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QAbstractButton *>(QLatin1String(name));
-    QVERIFY2(b, name);
-    QVERIFY2(b->isEnabled(), name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QString shown(QWidget *page, const char *name) { return page->findChild<QLabel *>(QLatin1String(name))->text(); }
 
 void typeAmount(QWidget *page, const QString &digits)
 {
@@ -140,6 +137,48 @@ class RestaurantCheckoutTest : public QObject {
         m_harness->push(screen);
         [&] { QTRY_VERIFY(!screen->isLoading()); }();
         return screen;
+    }
+
+    // The sales screen of table 7 (which reads the session's orders), a bobotie in the cart, and
+    // its restaurant checkout.
+    PosRestaurantCheckout *checkoutAtTable()
+    {
+        auto *sales = new PosSalesScreen(12, 7, QStringLiteral("Patio 7"));
+        m_harness->push(sales);
+        PosRestaurantCheckout *screen = nullptr;
+        [&] {
+            QTRY_VERIFY(!sales->isLoading());
+            QTRY_VERIFY(sales->tabs().seenOrders(12) && sales->tabs().seenOrders(12)->isRead());
+            sales->addTile(0);
+            sales->checkout();
+            screen = qobject_cast<PosRestaurantCheckout *>(m_harness->currentPage());
+            QVERIFY(screen);
+            QTRY_VERIFY(!screen->isLoading());
+        }();
+        return screen;
+    }
+
+    // The Split Bill tab, split equally among `people` through its dialog.
+    RestaurantSplitTab *splitEqually(PosRestaurantCheckout *screen, int people)
+    {
+        screen->tabs()->setCurrentIndex(2);
+        RestaurantSplitTab *split = screen->splitTab();
+        [&] {
+            press(split, "Split Equally");
+            auto *equal = testkit::openDialog<EqualSplitDialog>();
+            equal->people()->setValue(people);
+            QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
+            QTRY_VERIFY(split->splitMode());
+        }();
+        return split;
+    }
+
+    // What remains, in cash, and Complete Order.
+    static void payInFull(PosRestaurantCheckout *screen)
+    {
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
     }
 
     // Pays the chosen customer's whole share on their page with the cash the keypad's exact
@@ -265,21 +304,133 @@ private slots:
                  qb("{'action':'printer','type':'send_receipt','org_id':'17','order_id':812,'phone':'+27 82 555 0141'}"));
     }
 
-    // The connection drops while the order is out; the host booked it, so the checkout completes
-    // from the session's orders and the order reached the host once.
-    void droppedOrderReachesTheHostOnce()
+    // The table's sale from the sales screen: the session already holds the same bobotie at
+    // 70.00 from two minutes ago. Booked and its answer lost, the order is found with its own
+    // receipt, never the earlier one; it reached the host once and the table is free again.
+    void droppedOrderIsRecognisedAsAtTheTill()
     {
         m_harness->api().setKeepAlive(true);
-        serveOrders(ScriptedReply::dropped());
-        PosRestaurantCheckout *screen = openCheckout(7000, 1000);
-        press(screen, "exactAmount");
+        testkit::FakeOrderBook book(m_harness->api());
+        book.hold(testkit::FakeOrderBook::saleOf(700, 70.0, QDateTime::currentDateTime().addSecs(-120), QStringLiteral("Bobotie")));
+        book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
+        PosRestaurantCheckout *screen = checkoutAtTable();
+        payInFull(screen);
+        QTRY_VERIFY(screen->isCompleted());
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(book.creates(), 1);
+        QVERIFY(!keptOrder());
+    }
+
+    // While the table's order is unresolved (booked, answer lost, the session's orders not
+    // answering) nothing of the sale changes: no payment at the keypad or from a split customer,
+    // no line at the sales screen. The next press finds it once the orders answer.
+    void theTablesSaleIsFrozenWhileUnresolved()
+    {
+        Json data = restaurantData();
+        data["config"]["allow_pay_later"] = true;
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"),
+                                [data](const testkit::RecordedRequest &) { return ScriptedReply::json(200, data); });
+        m_harness->api().setKeepAlive(true);
+        testkit::FakeOrderBook book(m_harness->api());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
+        PosRestaurantCheckout *screen = checkoutAtTable();
+        book.setListFails(true);
+        typeAmount(screen, QStringLiteral("4000"));
         press(screen, "addPayment");
+        press(screen, "payLater");
+        QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("payLater"))->isVisible());
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("method_card"))->isEnabled());
+        RestaurantSplitTab *split = splitEqually(screen, 2);
+        press(split, "payGroup");
+        QCOMPARE(MessageBar::lastText(), pos::saleFrozenText());
+        QCOMPARE(m_harness->currentPage(), screen);
+        QCOMPARE(screen->payments().lines().size(), size_t(1));
+
+        press(screen, "cancelCheckout");
+        QTRY_VERIFY(qobject_cast<PosSalesScreen *>(m_harness->currentPage()));
+        auto *sales = qobject_cast<PosSalesScreen *>(m_harness->currentPage());
+        MessageBar::clearHistory();
+        sales->addTile(0);
+        QCOMPARE(MessageBar::lastText(), pos::saleFrozenText());
+        QCOMPARE(sales->tabs().cart().lines().at(0).quantity, 1);
+
+        sales->checkout();
+        screen = qobject_cast<PosRestaurantCheckout *>(m_harness->currentPage());
+        QTRY_VERIFY(screen && !screen->isLoading());
+        book.setListFails(false);
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->isCompleted());
         m_harness->api().setKeepAlive(false);
-        QCOMPARE(createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order"))), 1);
-        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: REST-812"));
+        QCOMPARE(book.creates(), 1);
+        QCOMPARE(shown(screen, "completedPaid"), QStringLiteral("Paid: R 40.00"));
         QVERIFY(!keptOrder());
+    }
+
+    // Lost before the host booked it: not found yet, never "nothing was booked"; the table keeps
+    // its order on this machine, and only "Send again" sends it once more.
+    void theTablesOrderNotFoundYetIsSentAgainOnlyByChoice()
+    {
+        m_harness->api().setKeepAlive(true);
+        testkit::FakeOrderBook book(m_harness->api());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
+        PosRestaurantCheckout *screen = checkoutAtTable();
+        payInFull(screen);
+        QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
+        QCOMPARE(book.creates(), 1);
+        QVERIFY(keptOrder());
+        book.setCreate(testkit::FakeOrderBook::Create::Answer);
+        press(screen, "sendAgain");
+        QTRY_VERIFY(screen->isCompleted());
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(book.creates(), 2);
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QVERIFY(!keptOrder());
+    }
+
+    // A checkout whose data could not be read says so with Retry, never that no payment method is
+    // configured.
+    void aFailedLoadSaysSo()
+    {
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"),
+                                [](const testkit::RecordedRequest &) { return ScriptedReply::raw(200, "<html>busy</html>"); });
+        auto *screen = new PosRestaurantCheckout(tableSale(7000, 0), std::nullopt);
+        m_harness->push(screen);
+        auto *failed = screen->findChild<LoadFailedView *>();
+        QTRY_VERIFY(failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("The reply is not JSON"));
+        QVERIFY(failed->retryButton()->isVisible());
+        QVERIFY(!screen->tabs()->isVisible());
+    }
+
+    // Pay Later passes the checks Complete does: a card payment of 100.00 kept from before the
+    // bill was cut to 70.00 is never booked, by Complete, Enter or Pay Later.
+    void payLaterAtTheTableIsChecked()
+    {
+        Json data = restaurantData();
+        data["config"]["allow_pay_later"] = true;
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"),
+                                [data](const testkit::RecordedRequest &) { return ScriptedReply::json(200, data); });
+        testkit::FakeOrderBook book(m_harness->api());
+        PosRestaurantCheckout *screen = openCheckout(
+            7000, 0, js("{'payments':[{'method':'card','method_name':'Card','amount':100.0,'tendered':100.0,"
+                        "'journal_field_id':2}],'amount_cents':0,'total_paid':100.0}"));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("payLater"))->isVisible());
+        const QString refusal = QStringLiteral("The card and other non-cash payments (R 100.00) are more than the total "
+                                               "(R 70.00): remove or reduce them before completing");
+        screen->completeOrder(true);
+        QCOMPARE(MessageBar::lastText(), refusal);
+        screen->completeOrder(false);
+        QCOMPARE(MessageBar::lastText(), refusal);
+        MessageBar::clearHistory();
+        typeAmount(screen, QString());
+        QTest::keyClick(screen, Qt::Key_Return);
+        QCOMPARE(MessageBar::lastText(), refusal);
+        QVERIFY(m_harness->api().settle());
+        QCOMPARE(book.creates(), 0);
     }
 
     // R 100.00 split three ways: the shares add up to it. A customer pays cash on their own page
@@ -288,13 +439,7 @@ private slots:
     void splitBillPaidByEachCustomer()
     {
         PosRestaurantCheckout *screen = openCheckout(10000, 0);
-        screen->tabs()->setCurrentIndex(2);
-        RestaurantSplitTab *split = screen->splitTab();
-        press(split, "Split Equally");
-        auto *equal = testkit::openDialog<EqualSplitDialog>();
-        equal->people()->setValue(3);
-        QTest::mouseClick(equal->splitButton(), Qt::LeftButton);
-        QTRY_VERIFY(split->splitMode());
+        RestaurantSplitTab *split = splitEqually(screen, 3);
         QCOMPARE(shareCents(split), (QList<qint64>{3334, 3333, 3333}));
 
         press(split, "payGroup");
@@ -426,9 +571,9 @@ private slots:
         QCOMPARE(order["payments"].size(), size_t(3));
     }
 
-    // The cashier chooses how many customers share by percentage; over 100 % is refused in the
-    // dialog, which stays open with what was typed.
-    void percentagesOverAHundredAreRefused()
+    // The cashier chooses how many customers share by percentage; anything but 100 % in all is
+    // refused in the dialog, which stays open with what was typed.
+    void percentagesThatAreNotTheWholeBillAreRefused()
     {
         PosRestaurantCheckout *screen = openCheckout(10000, 0);
         screen->tabs()->setCurrentIndex(2);
@@ -441,10 +586,23 @@ private slots:
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QCOMPARE(dialog->refusal()->text(), QStringLiteral("The percentages add up to more than 100%"));
         QVERIFY(dialog->isVisible());
+        // 50 and 49.99 would book the bill a cent short.
+        dialog->field(0)->setText(QStringLiteral("50"));
+        dialog->field(1)->setText(QStringLiteral("49.99"));
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        QCOMPARE(dialog->refusal()->text(), QStringLiteral("The percentages add up to less than 100%"));
+        QVERIFY(dialog->isVisible());
+        // The fields keep two decimals, and say so.
+        QTest::keyClicks(dialog->field(2), QStringLiteral("0.015"));
+        QCOMPARE(dialog->field(2)->text(), QStringLiteral("0.01"));
+        QCOMPARE(dialog->field(2)->placeholderText(), QStringLiteral("0.00"));
+        QCOMPARE(dialog->field(2)->accessibleDescription(), QStringLiteral("Up to two decimals"));
+        dialog->field(0)->setText(QStringLiteral("60"));
         dialog->field(1)->setText(QStringLiteral("30"));
+        dialog->field(2)->setText(QStringLiteral("10"));
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(split->splitMode());
-        QCOMPARE(shareCents(split), (QList<qint64>{6000, 3000, 0}));
+        QCOMPARE(shareCents(split), (QList<qint64>{6000, 3000, 1000}));
     }
 
     // In restaurant mode the sales screen opens this checkout for its table and reads the three

@@ -40,6 +40,11 @@ QString failureOf(const std::function<void()> &read)
 
 Json qif(const char *text) { return accounting::readQif(QString::fromUtf8(text)); }
 Json ofx(const QByteArray &text) { return accounting::readOfx(accounting::decodeStatementText(text)); }
+// The record the import makes of a file, decoded.
+Json transfer(const QString &name, const QByteArray &content)
+{
+    return json::parse(accounting::statementTransfer(name, content)).value_or(Json());
+}
 } // namespace
 
 class StatementReadersTest : public QObject {
@@ -109,6 +114,14 @@ private slots:
         QTest::newRow("no date") << "!Type:Bank\nPShop\nT-5\n^" << "Line 2: the transaction that starts here has no date";
         QTest::newRow("investments") << "!Type:Invst\nD01/01/2024\n^" << "Line 1: investment accounts cannot be imported as a bank statement";
         QTest::newRow("nothing") << "!Type:Bank\n^\n  \n^" << "The file holds no transactions";
+        // Two accounts' lists are never merged into one statement, as with OFX.
+        QTest::newRow("two accounts") << "!Account\nNCheque 1111\nTBank\n^\n!Type:Bank\nD01/01/2024\nT-20.00\n^\n"
+                                         "!Account\nNSavings 2222\nTBank\n^\n!Type:Bank\nD02/01/2024\nT500.00\n^"
+                                      << "Line 13: the file holds the statements of 2 accounts (Cheque 1111, Savings 2222): import each "
+                                         "account's statement on its own";
+        QTest::newRow("two kinds of list") << "!Type:Bank\nD01/01/2024\nT-20.00\n^\n!Type:CCard\nD02/01/2024\nT-5.00\n^"
+                                           << "Line 5: the file holds the statements of 2 accounts (Bank, CCard): import each account's "
+                                              "statement on its own";
     }
     void qifRefusalsNameTheLine()
     {
@@ -188,7 +201,7 @@ private slots:
         QFETCH(QString, outcome);
         QString got;
         try {
-            const Json transfer = accounting::statementTransfer(file, sample(file));
+            const Json transfer = ::transfer(file, sample(file));
             const Json &t = transfer["transactions"][0];
             got = QStringLiteral("%1: %2 %3 %4 %5 %6")
                       .arg(transfer["transactions"].size())
@@ -202,12 +215,13 @@ private slots:
 
     void ofxSampleStatementValues()
     {
-        const Json transfer = accounting::statementTransfer(QStringLiteral("checking.ofx"), sample(QStringLiteral("checking.ofx")));
+        const Json transfer = ::transfer(QStringLiteral("checking.ofx"), sample(QStringLiteral("checking.ofx")));
         // The ledger balance is the first; the available balance after it does not count.
         QCOMPARE(transfer["meta"], js("{'BANKID': '5472369148', 'ACCTID': '1452687~7', 'ACCTTYPE': 'CHECKING', 'BALAMT': '100.99',"
                                       " 'DTASOF': '20130525225731.258', 'DTSTART': '20000101070000.000', 'DTEND': '20130525060000.000'}"));
-        const Json empty = accounting::statementTransfer(QStringLiteral("e.ofx"), sample(QStringLiteral("fail_empty_balance.ofx")));
-        QCOMPARE(empty["meta"]["BALAMT"], Json(""));
+        // A balance left empty is none, not a balance of "".
+        const Json empty = ::transfer(QStringLiteral("e.ofx"), sample(QStringLiteral("fail_empty_balance.ofx")));
+        QVERIFY(!empty["meta"].contains("BALAMT"));
     }
 
     void ofxRefusals_data()
@@ -240,6 +254,9 @@ private slots:
                                     << "The bank reported an error: General Server Error";
         QTest::newRow("part of a cent") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1.005</STMTTRN>")
                                         << "Line 2: \"1.005\" is not an amount";
+        // The balance is read as an amount is.
+        QTest::newRow("balance no number") << QByteArray("<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>\n<LEDGERBAL>\n<BALAMT>abc\n</OFX>")
+                                           << "Line 3: \"abc\" is not an amount";
     }
 
     // OFX amounts go on in the program's form: a decimal comma becomes a point; decimals beyond
@@ -249,6 +266,7 @@ private slots:
         QTest::addColumn<QByteArray>("amount");
         QTest::addColumn<QString>("sent");
         QTest::newRow("decimal comma") << QByteArray("-6,60") << "-6.60";
+        QTest::newRow("a balance's decimal comma") << QByteArray("-1234,56") << "-1234.56";
         QTest::newRow("point") << QByteArray("1250.5") << "1250.5";
         QTest::newRow("zeros after the cents") << QByteArray("12.500") << "12.500";
         QTest::newRow("plus sign") << QByteArray("+3") << "+3";
@@ -257,8 +275,9 @@ private slots:
     {
         QFETCH(QByteArray, amount);
         QFETCH(QString, sent);
-        const Json transfer = ofx("<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>" + amount + "</STMTTRN></OFX>");
+        const Json transfer = ofx("<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>" + amount + "</STMTTRN><BALAMT>" + amount + "</OFX>");
         QCOMPARE(json::str(transfer["transactions"][0], "TRNAMT"), sent);
+        QCOMPARE(json::str(transfer["meta"], "BALAMT"), sent);
         // The same amount in a QIF file reads to the same cents, or both refuse it.
         const std::optional<Money> qifRead = accounting::readAmount(QString::fromLatin1(amount).replace(u',', u'.'));
         QVERIFY(qifRead);
@@ -275,6 +294,16 @@ private slots:
         QCOMPARE(transfer["transactions"][1]["TRNAMT"], Json(-25.0));
         QCOMPARE(failureOf([] { qif("!Type:Bank\rD01/02/2024\rT1e-3\r^\r"); }), QStringLiteral("Line 3: \"1e-3\" is not an amount"));
     }
+    // Amounts go out as written from their cents, up to the top of the range, which a double
+    // would send one cent high.
+    void qifAmountsAreSentExactly()
+    {
+        const QByteArray text = accounting::readQifUtf8("!Type:Bank\nD01/02/2024\nT99,999,999,999,999.99\n^\nD02/02/2024\nT-0.10\n^\n");
+        QVERIFY2(text.contains(R"("TRNAMT":99999999999999.99,"FITID":"2024-02-01_99999999999999.99_0")"), text.constData());
+        QVERIFY2(text.contains(R"("TRNAMT":-0.1,"FITID":"2024-02-02_-0.1_1")"), text.constData());
+        QVERIFY2(text.contains(R"("BALAMT":99999999999999.89})"), text.constData());
+    }
+
     void ofxRefusals()
     {
         QFETCH(QByteArray, text);
@@ -285,10 +314,10 @@ private slots:
     void textIsDecoded()
     {
         const QByteArray utf8 = "!Type:Bank\nD01/01/2024\nT-4.50\nPCaf\xC3\xA9 M\xC3\xBCller\n^\n";
-        QCOMPARE(json::str(accounting::statementTransfer("a.qif", utf8)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
+        QCOMPARE(json::str(::transfer("a.qif", utf8)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
         QByteArray latin = utf8;
         latin.replace("Caf\xC3\xA9 M\xC3\xBCller", "Caf\xE9 M\xFCller \x80");
-        QCOMPARE(json::str(accounting::statementTransfer("a.qif", latin)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller €"));
+        QCOMPARE(json::str(::transfer("a.qif", latin)["transactions"][0], "NAME"), QStringLiteral(u"Café Müller €"));
         const QByteArray named = "CHARSET:ISO-8859-1\n<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>1<NAME>\x80\xE9</STMTTRN></OFX>";
         QCOMPARE(json::str(ofx(named)["transactions"][0], "NAME"), QString(QChar(0x80)) + QChar(0xE9));
     }
@@ -327,15 +356,16 @@ private slots:
         file.write(content);
         file.close();
         std::vector<QThread *> threads;
-        const Json here = accounting::statementTransfer(QStringLiteral("year.qif"), content,
-                                                        [&threads](int) { threads.push_back(QThread::currentThread()); });
+        const QByteArray here = accounting::statementTransfer(QStringLiteral("year.qif"), content,
+                                                              [&threads](int) { threads.push_back(QThread::currentThread()); });
         QVERIFY(!threads.empty());
         QCOMPARE(threads.front(), QThread::currentThread());
 
+        // The body that books it is completed there too: its start, the record, its end.
         auto percent = std::make_shared<std::atomic<int>>(0);
-        const Json read = testkit::await(accounting::readStatementInBackground(path, percent));
-        QCOMPARE(read["transactions"].size(), size_t(20000));
-        QCOMPARE(read, here);
+        const QByteArray body = testkit::await(accounting::readStatementInBackground(path, percent, "{\"account_id\":7,\"transdata\":"));
+        QCOMPARE(body, "{\"account_id\":7,\"transdata\":" + here + "}");
+        QCOMPARE(json::parse(body).value_or(Json())["transdata"]["transactions"].size(), size_t(20000));
         QCOMPARE(percent->load(), 100);
 
         const QString broken = folder.filePath(QStringLiteral("broken.qif"));
@@ -343,7 +373,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("!Type:Bank\nD31/02/2023\nT1\n^\n");
         bad.close();
-        QCOMPARE(failureOf([&] { testkit::await(accounting::readStatementInBackground(broken, percent)); }),
+        QCOMPARE(failureOf([&] { testkit::await(accounting::readStatementInBackground(broken, percent, "{")); }),
                  QStringLiteral("Line 2: \"31/02/2023\" is not a date"));
     }
 

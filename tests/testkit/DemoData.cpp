@@ -40,9 +40,8 @@ Json withBase(Json value, const std::string &base)
     return value;
 }
 
-// One file per area: request path -> {"status": N, "body": JSON}. Every reply read is queued on
-// the host; the map of replies is also returned for the few paths with behaviour of their own.
-bool loadArea(FakeApiHost &host, const QString &file, QHash<QString, ScriptedReply> &loaded, QTextStream &err)
+// One file per area: request path -> {"status": N, "body": JSON}, into the map of replies.
+bool loadArea(const std::string &base, const QString &file, QHash<QString, ScriptedReply> &loaded, QTextStream &err)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -54,15 +53,12 @@ bool loadArea(FakeApiHost &host, const QString &file, QHash<QString, ScriptedRep
         err << file << " is not a JSON object of request paths" << Qt::endl;
         return false;
     }
-    const std::string base = host.baseUrl().toStdString();
     for (auto it = routes->begin(); it != routes->end(); ++it) {
         const Json &entry = it.value();
         const Json &given = json::at(entry, "status");
         const int status = given.is_null() ? 200 : int(json::toNumber(given));
         const ScriptedReply reply = ScriptedReply::json(status, withBase(json::at(entry, "body"), base));
-        const QString path = QString::fromStdString(it.key());
-        loaded.insert(path, reply);
-        host.reply(path, reply);
+        loaded.insert(QString::fromStdString(it.key()), reply);
     }
     return true;
 }
@@ -82,17 +78,28 @@ QByteArray logoPng()
 
 // Every data file of the folder, then the behaviour that a file cannot hold: sign-in accepts only
 // the demo password, and the logo is an image.
-bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
+std::optional<QHash<QString, ScriptedReply>> demoReplies(const FakeApiHost &host, const QString &folder, QTextStream &err)
 {
     QHash<QString, ScriptedReply> loaded;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     if (files.isEmpty()) {
         err << "No data files in " << folder << Qt::endl;
-        return false;
+        return std::nullopt;
     }
     for (const QFileInfo &file : files)
-        if (!loadArea(host, file.filePath(), loaded, err))
-            return false;
+        if (!loadArea(host.baseUrl().toStdString(), file.filePath(), loaded, err))
+            return std::nullopt;
+    return loaded;
+}
+
+bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
+{
+    const std::optional<QHash<QString, ScriptedReply>> replies = demoReplies(host, folder, err);
+    if (!replies)
+        return false;
+    const QHash<QString, ScriptedReply> &loaded = *replies;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+        host.reply(it.key(), it.value());
 
     const QString loginPath = QStringLiteral("/accounts/login/");
     const ScriptedReply signedIn = loaded.value(loginPath, ScriptedReply::json(200, Json::object()));

@@ -42,7 +42,7 @@ Json listAccountsBody(const Session &session) { return startBody(session.orgId, 
 
 QCoro::Task<BankingLists> listAccounts()
 {
-    const HttpReply reply = co_await postRaw(kBanking, listAccountsBody(Session::current()), Repeatable);
+    const HttpReply reply = co_await readList(kBanking, listAccountsBody(Session::current()));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load bank accounts");
     rules.objectRequired = true;
@@ -71,7 +71,7 @@ Json banksBody(const Session &session, const QString &countryCode)
 
 QCoro::Task<QList<Json>> fetchBanks(QString countryCode)
 {
-    const HttpReply reply = co_await postRaw(kBanking, banksBody(Session::current(), countryCode), Repeatable);
+    const HttpReply reply = co_await readList(kBanking, banksBody(Session::current(), countryCode));
     if (reply.status != 200)
         co_return QList<Json>{};
     ReplyRules rules;
@@ -118,7 +118,7 @@ Json statementDetailsBody(const Session &session, const Id &statementId)
 
 QCoro::Task<std::optional<StatementDetails>> statementDetails(Id statementId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, statementDetailsBody(Session::current(), statementId), listLimits(), Repeatable);
+    const HttpReply reply = co_await readList(kBankingSlash, statementDetailsBody(Session::current(), statementId));
     if (reply.status != 200)
         co_return std::nullopt;
     const Json body = readReply(reply, ReplyRules{});
@@ -142,7 +142,7 @@ Json accountDetailsBody(const Session &session, const Id &accountId)
 
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, accountDetailsBody(Session::current(), accountId), listLimits(), Repeatable);
+    const HttpReply reply = co_await readList(kBankingSlash, accountDetailsBody(Session::current(), accountId));
     Answer answer = answerOf(reply);
     if (!answer.body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
@@ -287,24 +287,25 @@ QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction)
     co_return created;
 }
 
-Json importBody(const Session &session, const Id &accountId, Json transfer)
+QByteArray importBodyStart(const Session &session, const Id &accountId)
 {
     Json body = startBody(textOrNull(session.orgId), "batch_statement_create");
     body["userid"] = textOrNull(session.userId);
     body["account_id"] = accountId.toJson();
-    body["transdata"] = std::move(transfer);
-    return body;
+    return json::openLastMember(body, "transdata");
 }
 
-QCoro::Task<QString> importStatement(Id accountId, Json transfer)
+QByteArray importBodyStart(Id accountId) { return importBodyStart(Session::current(), accountId); }
+
+QCoro::Task<QString> importStatement(QByteArray body)
 {
-    const HttpReply reply = co_await postOnce(kBankingSlash, importBody(Session::current(), accountId, std::move(transfer)));
+    const HttpReply reply = co_await postOnce(kBankingSlash, std::move(body));
     if (reply.status != 200)
         throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
     // The host booked the statement: a reply it could not phrase is still a success, or the user
     // would import the same statement again.
-    const std::optional<Json> body = reply.json();
-    co_return body ? messageOr(*body, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
+    const std::optional<Json> answer = reply.json();
+    co_return answer ? messageOr(*answer, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
 }
 
 } // namespace api::accounting

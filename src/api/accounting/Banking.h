@@ -112,9 +112,13 @@ struct NewTransaction {
 Json createTransactionBody(const Session &session, const Id &accountId, const NewTransaction &transaction);
 QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction);
 
-// "batch_statement_create": books an imported statement. The reply's "message", or "Statement
-// imported"; a status other than 200 fails with "Server returned <status>".
-Json importBody(const Session &session, const Id &accountId, Json transfer);
-QCoro::Task<QString> importStatement(Id accountId, Json transfer);
+// "batch_statement_create": books an imported statement. Its body is made here up to the
+// statement's record ("transdata", last), which is written after it where the file is read
+// (accounting::readStatementInBackground), so that a large statement never goes through the
+// window's thread. The reply's "message", or "Statement imported"; a status other than 200 fails
+// with "Server returned <status>".
+QByteArray importBodyStart(const Session &session, const Id &accountId);
+QByteArray importBodyStart(Id accountId);
+QCoro::Task<QString> importStatement(QByteArray body);
 
 } // namespace api::accounting

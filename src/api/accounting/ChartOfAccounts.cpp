@@ -43,7 +43,7 @@ QCoro::Task<ChartOfAccounts> loadChart(Limits limits)
 {
     // The chart brings every journal's entries: a list that grows with the business.
     const HttpReply reply =
-        co_await postRaw(QStringLiteral("/accounting/coa"), chartBody(Session::current()), listLimits(limits), Repeatable);
+        co_await readList(QStringLiteral("/accounting/coa"), chartBody(Session::current()), limits);
     co_return readChart(reply);
 }
 

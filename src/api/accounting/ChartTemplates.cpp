@@ -59,7 +59,7 @@ QCoro::Task<TemplateLists> loadTemplates(QString country)
     const TemplateKind order[] = {TemplateKind::Journals, TemplateKind::Taxes, TemplateKind::Charts};
     HttpReply replies[3];
     for (int i = 0; i < 3; ++i)
-        replies[i] = co_await postRaw(QStringLiteral("/accounting/jsonfetch/"), templateBody(order[i], country), Repeatable);
+        replies[i] = co_await readList(QStringLiteral("/accounting/jsonfetch/"), templateBody(order[i], country));
     TemplateLists lists;
     std::optional<Json> *targets[] = {&lists.journals, &lists.taxes, &lists.charts};
     for (int i = 0; i < 3; ++i) {

@@ -41,7 +41,7 @@ Json historyBody(const Session &session, const Id &partnerId, const Id &invoiceI
 
 QCoro::Task<std::optional<PaymentHistory>> loadHistory(Id partnerId, Id invoiceId)
 {
-    const HttpReply reply = co_await postRaw(kRegister, historyBody(Session::current(), partnerId, invoiceId), Repeatable);
+    const HttpReply reply = co_await readList(kRegister, historyBody(Session::current(), partnerId, invoiceId));
     if (reply.status != 200)
         co_return std::nullopt;
     ReplyRules rules;
@@ -143,8 +143,8 @@ QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     const Json body = paymentListBody(Session::current(), userId, searchText, paymentType);
-    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/journals/entries"), body,
-                                             listLimits({49000ms, Http::defaultOverallTimeout}), Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/accounting/journals/entries"), body,
+                                              Limits{49000ms, Http::defaultOverallTimeout});
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;

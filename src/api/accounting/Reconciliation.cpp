@@ -69,8 +69,8 @@ QCoro::Task<QList<Json>> searchInvoices(std::optional<Json> partner, QString que
 {
     QList<Json> found;
     try {
-        const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
-                                                 invoiceSearchBody(Session::current(), partner, query), Repeatable);
+        const HttpReply reply = co_await readList(QStringLiteral("/invoicing/listinvoices/"),
+                                                  invoiceSearchBody(Session::current(), partner, query));
         if (reply.status != 200)
             co_return found;
         for (const Json &invoice : objectsOrNone(reply.json(), "invoices"))
@@ -92,7 +92,7 @@ Json partnerSearchBody(const Session &session, const QString &query)
 QCoro::Task<QList<Json>> searchPartners(QString query)
 {
     try {
-        const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), partnerSearchBody(Session::current(), query), Repeatable);
+        const HttpReply reply = co_await readList(QStringLiteral("/crm/partners"), partnerSearchBody(Session::current(), query));
         if (reply.status == 200)
             co_return objectsOrNone(reply.json(), "partners");
     } catch (const std::exception &e) {
@@ -130,8 +130,8 @@ Json journalEntriesBody(const Session &session, const Json &details, const QStri
 
 QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to)
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/accounting/journals/entries"),
-                                             journalEntriesBody(Session::current(), details, from, to), Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/accounting/journals/entries"),
+                                              journalEntriesBody(Session::current(), details, from, to));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load journal entries");
     rules.decodeFirst = false;

@@ -51,11 +51,16 @@ Outcome outcome(const CalendarReply &reply, bool done)
 
 QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
 {
-    const HttpReply reply = co_await postRaw(kPath, std::move(body), attempts);
-    const std::optional<Json> decoded = reply.json();
+    // The one read here is the calendar itself: a list.
+    HttpReply reply;
+    if (attempts == Repeatable)
+        reply = co_await readList(kPath, std::move(body));
+    else
+        reply = co_await postRaw(kPath, std::move(body), attempts);
+    std::optional<Json> decoded = reply.json();
     if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    co_return CalendarReply{reply.status, *decoded};
+    co_return CalendarReply{reply.status, std::move(*decoded)};
 }
 
 QList<Json> readEvents(const Json &events)
@@ -195,7 +200,7 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("The calendar could not be loaded");
-    const Json reply = co_await post(kPath, loadBody(Session::current(), partnerId), rules, Repeatable);
+    const Json reply = co_await readList(kPath, loadBody(Session::current(), partnerId), rules);
     if (reply.is_null())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return readEvents(json::at(reply, "events"));
@@ -242,8 +247,7 @@ namespace api::crm {
 
 QCoro::Task<std::optional<QList<Json>>> calendarPartners()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), allPartnersBody(Session::current()),
-                                             Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/crm/partners"), allPartnersBody(Session::current()));
     const std::optional<Json> decoded = reply.json();
     const Json &partners = decoded ? json::at(*decoded, "partners") : Json();
     if (!partners.is_array())

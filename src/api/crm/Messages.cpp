@@ -67,7 +67,7 @@ Json createBody(const QString &text, const QList<Json> &recipients)
 
 QCoro::Task<InboxReply> loadInbox(bool polling)
 {
-    const HttpReply raw = co_await postRaw(kMessagingPath, actionBody(polling ? "polling" : "all"), Repeatable);
+    const HttpReply raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"));
     InboxReply result;
     result.status = raw.status;
     if (raw.status != 200)
@@ -131,8 +131,7 @@ QCoro::Task<QList<Json>> loadPartners(QString searchKey)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load partners");
     rules.objectRequired = true;
-    const Json reply = co_await post(QStringLiteral("/crm/partners"), partnersBody(Session::current(), searchKey), rules,
-                                      Repeatable);
+    const Json reply = co_await readList(QStringLiteral("/crm/partners"), partnersBody(Session::current(), searchKey), rules);
     co_return objectList(reply, "partners");
 }
 

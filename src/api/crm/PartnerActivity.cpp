@@ -40,8 +40,8 @@ QCoro::Task<std::vector<Json>> partnerInvoices(std::optional<QString> partnerId)
     const QString userId = co_await api::crm::userIdOrUsername();
     api::ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
-    const Json reply = co_await api::post(QStringLiteral("/invoicing/listinvoices/"),
-                                         documentsBody(api::Session::current(), userId, partnerId), rules, api::Repeatable);
+    const Json reply = co_await api::readList(QStringLiteral("/invoicing/listinvoices/"),
+                                             documentsBody(api::Session::current(), userId, partnerId), rules);
     co_return rowsUnder(reply, "invoices");
 }
 
@@ -90,8 +90,7 @@ QCoro::Task<std::vector<Json>> fetchPartnerQuotations(std::optional<QString> par
 
 QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId)
 {
-    const HttpReply raw = co_await api::postRaw(QStringLiteral("/crm/calendar/"), calendarBody(api::Session::current(), partnerId),
-                                                api::Repeatable);
+    const HttpReply raw = co_await api::readList(QStringLiteral("/crm/calendar/"), calendarBody(api::Session::current(), partnerId));
     const std::optional<Json> reply = raw.json();
     if (!reply)
         throw api::ApiError(api::Failure::NotJson, QStringLiteral("The reply is not JSON"));

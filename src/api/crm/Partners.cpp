@@ -50,15 +50,18 @@ ReplyRules refusedAs(const char *text)
     return rules;
 }
 
-// For reads whose refusal is always reported by the fixed text, whatever "message" says.
+// For reads whose refusal is always reported by the fixed text, whatever "message" says. The
+// body is decoded once: a list's can take seconds.
 Json readFixedRefusal(const HttpReply &reply, const char *refused, bool decodeFirst)
 {
-    const std::optional<Json> decoded = reply.json();
+    std::optional<Json> decoded = reply.json();
     if (decodeFirst && !decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QString::fromLatin1(refused));
-    return readReply(reply, ReplyRules{});
+    if (!decoded)
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    return std::move(*decoded);
 }
 } // namespace
 
@@ -146,7 +149,7 @@ Json deleteBody(const Json &id)
 QCoro::Task<RecordRows> listPartners(QString searchText, QString filter)
 {
     const QString userId = co_await userIdOrUsername();
-    const HttpReply raw = co_await postRaw(kPartners, listBody(Session::current(), userId, searchText, filter), Repeatable);
+    const HttpReply raw = co_await readList(kPartners, listBody(Session::current(), userId, searchText, filter));
     Json reply = readFixedRefusal(raw, "Failed to load partners", true);
     if (!reply.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
@@ -167,8 +170,7 @@ QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)
 QCoro::Task<std::vector<Json>> fetchCompanies()
 {
     const QString userId = co_await userIdOrUsername();
-    const Json reply = co_await post(kPartners, companiesBody(Session::current(), userId),
-                                     refusedAs("Failed to load companies"), Repeatable);
+    const Json reply = co_await readList(kPartners, companiesBody(Session::current(), userId), refusedAs("Failed to load companies"));
     co_return objectRows(reply, "partners", true);
 }
 
@@ -183,7 +185,7 @@ QCoro::Task<std::vector<Json>> loadPaymentTerms()
     }
     if (failure)
         rethrowAsApiError(failure);
-    const HttpReply raw = co_await postRaw(QStringLiteral("/users/link/"), paymentTermsBody(username), Repeatable);
+    const HttpReply raw = co_await readList(QStringLiteral("/users/link/"), paymentTermsBody(username));
     const Json reply = readFixedRefusal(raw, "Failed to load organization", false);
     co_return objectRows(reply, "paymentterms", true);
 }

@@ -47,7 +47,7 @@ QCoro::Task<QList<Json>> listTickets()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load tickets");
-    const Json reply = co_await post(QStringLiteral("/help/ticket"), listBody(Session::current()), rules, Repeatable);
+    const Json reply = co_await readList(QStringLiteral("/help/ticket"), listBody(Session::current()), rules);
     co_return readTickets(reply);
 }
 

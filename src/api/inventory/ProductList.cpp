@@ -12,7 +12,7 @@ std::string trimmedText(const QString &text) { return text.trimmed().toStdString
 
 QCoro::Task<HttpReply> postListing(Json body, Limits limits)
 {
-    co_return co_await postRaw(kProductsPath, std::move(body), limits, Repeatable);
+    co_return co_await readList(kProductsPath, std::move(body), limits);
 }
 } // namespace
 
@@ -26,7 +26,7 @@ QCoro::Task<Session> listingSession()
     co_return session;
 }
 
-Limits productListLimits() { return listLimits({49000ms, Http::defaultOverallTimeout}); }
+Limits productListLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
 Limits pickerLimits() { return Limits{0ms, Http::defaultOverallTimeout}; }
 
 Json productListBody(const Session &session, const ProductFilters &filters)

@@ -67,7 +67,7 @@ QCoro::Task<std::optional<ProductDetail>> fetchProductDetail(QString id, QString
 
 QCoro::Task<LocationsReply> loadLocations(Limits limits)
 {
-    const HttpReply reply = co_await postRaw(kLocationsPath, sessionBody(Session::current()), limits, Repeatable);
+    const HttpReply reply = co_await readList(kLocationsPath, sessionBody(Session::current()), limits);
     const Json body = decoded(reply);
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::messageText(body));

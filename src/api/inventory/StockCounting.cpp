@@ -55,10 +55,10 @@ Json orgBody(const Session &session)
     return body;
 }
 
-// Every request of the counting page reads (the count itself is posted as a stock move).
+// Every request of the counting page reads a list (the count itself is posted as a stock move).
 QCoro::Task<HttpReply> send(QString path, Json body)
 {
-    co_return co_await postRaw(std::move(path), std::move(body), Repeatable);
+    co_return co_await readList(std::move(path), std::move(body));
 }
 } // namespace
 

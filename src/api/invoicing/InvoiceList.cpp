@@ -6,7 +6,7 @@ using namespace std::chrono_literals;
 
 namespace api::invoicing {
 
-Limits invoiceListLimits() { return listLimits({49000ms, Http::defaultOverallTimeout}); }
+Limits invoiceListLimits() { return Limits{49000ms, Http::defaultOverallTimeout}; }
 
 Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,
               const QString &invoiceId)
@@ -23,9 +23,9 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    const HttpReply reply = co_await postRaw(QStringLiteral("/invoicing/listinvoices/"),
-                                             listBody(Session::current(), userId, searchText, type, invoiceId),
-                                             invoiceListLimits(), Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/invoicing/listinvoices/"),
+                                              listBody(Session::current(), userId, searchText, type, invoiceId),
+                                              invoiceListLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;

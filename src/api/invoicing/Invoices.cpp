@@ -100,16 +100,15 @@ Json pickerBody(const Session &session, const QString &userId, const QString &se
 QCoro::Task<std::vector<Json>> loadPickerPartners(QString searchText, QString type)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"),
-                                             pickerBody(Session::current(), userId, searchText, type), editorLimits(),
-                                             Repeatable);
-    // The body is decoded first: a page of HTML is "not JSON" whatever its status.
-    if (!reply.json())
+    const HttpReply reply = co_await readList(QStringLiteral("/crm/partners"),
+                                              pickerBody(Session::current(), userId, searchText, type), editorLimits());
+    // The body is decoded first, once: a page of HTML is "not JSON" whatever its status.
+    const std::optional<Json> decoded = reply.json();
+    if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load partners"));
-    const Json decoded = readReply(reply, ReplyRules{});
-    const Json &rows = json::at(decoded, "partners");
+    const Json &rows = json::at(*decoded, "partners");
     if (!rows.is_array())
         throw ApiError(Failure::WrongShape, kUnexpected);
     std::vector<Json> partners;

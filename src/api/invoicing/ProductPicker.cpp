@@ -25,9 +25,8 @@ QCoro::Task<Json> loadPickerProducts(QString searchText)
     const Session session = Session::current();
     if (session.orgId.empty())
         throw AppError(QStringLiteral("Organization ID not found"));
-    const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/getproducts"),
-                                             productPickerBody(session, searchText), productPickerLimits(),
-                                             Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/inventory/getproducts"),
+                                              productPickerBody(session, searchText), productPickerLimits());
     if (reply.status == 401)
         throw AppError(QStringLiteral("Unauthorized: Please login again"));
     if (reply.status != 200)

@@ -31,8 +31,7 @@ QList<Json> listOfMaps(const Json &reply, const char *key)
 QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
 {
     const User user = co_await signedInUser();
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/users/link/"),
-                                                           organisationListBody(user.username), Repeatable);
+    const HttpReply raw = co_await readList(QStringLiteral("/users/link/"), organisationListBody(user.username), organisationLimits);
     if (raw.status == 403 && origin)
         co_await StandardOrg::endSession(origin, user.username);
     if (raw.status != 200)

@@ -144,8 +144,7 @@ Json templatesBody(const Json &orgId)
 
 QCoro::Task<TemplateCatalogue> fetchTemplates(Json orgId)
 {
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/gettemplates"),
-                                                           templatesBody(orgId), Repeatable);
+    const HttpReply raw = co_await readList(QStringLiteral("/organisation/gettemplates"), templatesBody(orgId), organisationLimits);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Error fetching templates"));
     const std::optional<Json> decoded = raw.json();

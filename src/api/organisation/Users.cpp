@@ -37,8 +37,7 @@ Json inviteBody(const Session &session, const QString &invitee)
 
 QCoro::Task<UserLists> loadUsers()
 {
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/"), usersBody(Session::current()),
-                                                           Repeatable);
+    const HttpReply raw = co_await readList(QStringLiteral("/organisation/users/"), usersBody(Session::current()), organisationLimits);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load users"));
     const std::optional<Json> reply = raw.json();

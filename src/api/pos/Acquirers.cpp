@@ -52,8 +52,11 @@ QCoro::Task<AcquirerLists> loadAcquirers()
     const Session session = Session::current();
     AcquirerLists lists;
     const Json templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates"));
-    lists.templates = recordList<::pos::AcquirerTemplate>(templates, "templates");
+    // A reply without its list is no answer of "none": the page would offer nothing to set up.
+    lists.templates = listedRecords<::pos::AcquirerTemplate>(templates, "templates");
     const Json configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers"));
+    if (!configured.is_object() || !configured.contains("acquirers"))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     lists.configured = objectList(configured, "acquirers");
     co_return lists;
 }

@@ -122,15 +122,18 @@ QCoro::Task<PlacedOrder> createOrder(Json body)
 namespace api::pos {
 
 namespace {
-PlacedOrder placedFrom(const ::pos::PosOrder &order)
+PlacedOrder placedFrom(const ::pos::PosOrder &order, const Json &sent)
 {
     PlacedOrder found;
     if (const std::optional<qint64> id = json::parseWholeNumber(order.id.text()))
         found.orderId = *id;
     found.receiptNumber = json::textOrEmpty(json::at(order.raw, "receipt_number"));
     found.foundAfterDrop = true;
+    found.order = sent;
     return found;
 }
+
+qint64 sessionOf(const Json &body) { return json::toInt(json::at(body, "session_id")); }
 
 // The session's orders, or the failure that says the order may be booked.
 QCoro::Task<QList<::pos::PosOrder>> checkSessionOrders(qint64 sessionId)
@@ -141,6 +144,28 @@ QCoro::Task<QList<::pos::PosOrder>> checkSessionOrders(qint64 sessionId)
     }
     throw ApiError(Failure::NoAnswer, ::pos::orderMayBeBookedText());
 }
+
+// Looks for the attempt among its session's orders; nothing is sent.
+QCoro::Task<OrderOutcome> lookFor(::pos::OrderAttempt attempt, std::shared_ptr<::pos::OrderKeeper> keeper)
+{
+    const qint64 sessionId = attempt.sessionId();
+    const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
+    const ::pos::AttemptLook look = ::pos::lookForAttempt(attempt, keeper->seenOrders(sessionId), orders);
+    OrderOutcome outcome;
+    switch (look.result) {
+    case ::pos::AttemptLook::Found:
+        outcome.placed = takeOrder(look.order, *keeper);
+        break;
+    case ::pos::AttemptLook::NotFound:
+        outcome.state = OrderOutcome::State::NotFoundYet;
+        break;
+    case ::pos::AttemptLook::Ask:
+        outcome.state = OrderOutcome::State::Ask;
+        outcome.candidates = look.candidates;
+        break;
+    }
+    co_return outcome;
+}
 } // namespace
 
 QString PlacedOrder::receiptText(qint64 nowMs) const
@@ -150,50 +175,65 @@ QString PlacedOrder::receiptText(qint64 nowMs) const
     return QStringLiteral("POS-%1").arg(orderId.value_or(nowMs));
 }
 
-QString orderNotBookedText()
+PlacedOrder takeOrder(const ::pos::PosOrder &order, ::pos::OrderKeeper &keeper)
 {
-    return QStringLiteral("The connection dropped before the server answered, and the order is not among the "
-                          "session's orders: nothing was booked. Complete the order again to send it.");
+    const std::optional<::pos::OrderAttempt> attempt = keeper.attempt();
+    const Json sent = attempt ? attempt->order : Json::object();
+    keeper.keepAttempt(std::nullopt);
+    keeper.addBookedOrder(attempt ? attempt->sessionId() : 0, order.id.text());
+    return placedFrom(order, sent);
 }
 
-QCoro::Task<PlacedOrder> placeOrder(Json body, qint64 sessionId, std::optional<::pos::OrderAttempt> pending,
-                                    KeepAttempt keep)
+QCoro::Task<OrderOutcome> placeOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
-    QStringList known;
-    if (pending) {
-        const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
-        if (const std::optional<::pos::PosOrder> booked = ::pos::attemptedOrder(*pending, orders)) {
-            keep(std::nullopt);
-            co_return placedFrom(*booked);
+    if (std::optional<::pos::OrderAttempt> pending = keeper->attempt()) {
+        // An attempt kept before the session was part of it looks in the session of this order.
+        if (pending->sessionId() == 0) {
+            pending->order["session_id"] = sessionOf(body);
+            keeper->keepAttempt(pending);
         }
-        known = ::pos::orderIds(orders);
+        co_return co_await lookFor(*pending, keeper);
     }
-    const ::pos::OrderAttempt attempt =
-        ::pos::OrderAttempt::sending(Money::fromJson(json::at(body, "total")), known, QDateTime::currentDateTime());
-    keep(attempt);
+    co_return co_await sendOrder(std::move(body), keeper);
+}
+
+QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper, QStringList notThisSale)
+{
+    const qint64 sessionId = sessionOf(body);
+    // The orders the till has seen are what tells an unanswered order from the sales before it:
+    // when the till has not read them yet, it reads them before the order goes out. A till that
+    // cannot read them still sells; should that order go unanswered, the cashier decides.
+    if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead()) {
+        try {
+            const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+            keeper->setSessionOrdersRead(sessionId, ::pos::orderIds(orders), QDateTime::currentDateTime());
+        } catch (const std::exception &) {
+        }
+    }
+    // An order sent again whose send is refused says nothing of the one before, which may still
+    // arrive: that one stays the sale's unresolved order.
+    const std::optional<::pos::OrderAttempt> before = keeper->attempt();
+    const ::pos::OrderAttempt attempt = ::pos::OrderAttempt::sending(body, QDateTime::currentDateTime(), notThisSale);
+    keeper->keepAttempt(attempt);
     try {
         PlacedOrder placed = co_await createOrder(std::move(body));
-        keep(std::nullopt);
-        co_return placed;
+        keeper->keepAttempt(std::nullopt);
+        if (placed.orderId)
+            keeper->addBookedOrder(sessionId, QString::number(*placed.orderId));
+        placed.order = attempt.order;
+        OrderOutcome outcome;
+        outcome.placed = std::move(placed);
+        co_return outcome;
     } catch (const ApiError &e) {
         if (e.kind() != Failure::NoAnswer) {
-            keep(std::nullopt);
+            keeper->keepAttempt(before);
             throw;
         }
     } catch (...) {
-        keep(std::nullopt);
+        keeper->keepAttempt(before);
         throw;
     }
-    const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
-    if (const std::optional<::pos::PosOrder> booked = ::pos::attemptedOrder(attempt, orders)) {
-        keep(std::nullopt);
-        co_return placedFrom(*booked);
-    }
-    // Not there yet: the next press reads the orders once more, just before it sends.
-    ::pos::OrderAttempt checked = attempt;
-    checked.knownIds = ::pos::orderIds(orders);
-    keep(checked);
-    throw ApiError(Failure::NoAnswer, orderNotBookedText());
+    co_return co_await lookFor(attempt, keeper);
 }
 
 } // namespace api::pos

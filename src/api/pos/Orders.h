@@ -63,8 +63,11 @@ Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::po
 struct PlacedOrder {
     std::optional<qint64> orderId;
     QString receiptNumber;  // "" when the reply has none
-    // The post went unanswered and the order was then found among the session's orders.
+    // The post went unanswered and the order was then found among the session's orders (or the
+    // cashier chose it there).
     bool foundAfterDrop = false;
+    // The order as it was sent: what the completion shows, prints and redeems.
+    Json order = Json::object();
 
     // The number the receipt shows: the reply's, else "POS-" and the order id, else "POS-" and
     // the time in milliseconds.
@@ -74,22 +77,35 @@ struct PlacedOrder {
 // connection as NoAnswer (the order may have been booked: re-read the session's orders).
 QCoro::Task<PlacedOrder> createOrder(Json body);
 
-// Where the sale keeps an order that went out unanswered (its tab): set before the order is
-// sent, cleared once it is known booked or refused. Called only while the order is out.
-using KeepAttempt = std::function<void(const std::optional<::pos::OrderAttempt> &)>;
+// What a press that places an order came to.
+struct OrderOutcome {
+    enum class State {
+        Booked,       // the host has the order: `placed`
+        NotFoundYet,  // unanswered, and not among the session's orders yet: the sale stays as it is
+        Ask,          // unanswered, and orders of the session may be it: the cashier decides
+    };
+    State state = State::Booked;
+    PlacedOrder placed;
+    QList<::pos::PosOrder> candidates;  // Ask
+};
 
-// Books the order through createOrder, never twice. With an earlier attempt of the sale still
-// unanswered, the session's orders are read first: the attempt's order found there is this
-// order (foundAfterDrop) and nothing is sent; while they cannot be read nothing is sent and the
-// call fails as NoAnswer (orderMayBeBookedText). Otherwise the attempt is kept, the order sent,
-// and: answered, the attempt is cleared; refused, cleared and the refusal thrown; unanswered,
-// the session's orders are read at once, the order found there is this one, and when it is not
-// there the call fails as NoAnswer saying nothing was booked (orderNotBookedText), the attempt
-// kept so that the next press looks once more. The session's orders are read only after an
-// unanswered attempt.
-QCoro::Task<PlacedOrder> placeOrder(Json body, qint64 sessionId, std::optional<::pos::OrderAttempt> pending,
-                                    KeepAttempt keep);
-// The text of a dropped order that the session's orders show was not booked.
-QString orderNotBookedText();
+// Books the order through createOrder, never twice. With an attempt of the sale still unresolved
+// nothing is sent: the session's orders are read and the attempt looked for there (lookForAttempt):
+// found, it is this order (foundAfterDrop); not there yet, NotFoundYet; orders that may be it,
+// Ask. While the orders cannot be read the call fails as NoAnswer (orderMayBeBookedText).
+// Otherwise the order goes out as sendOrder sends it.
+QCoro::Task<OrderOutcome> placeOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper);
+// Sends the order as a new attempt: the first press, or the cashier's explicit choice after a
+// look that found nothing or only orders the cashier said are not this sale (`notThisSale`,
+// which this attempt never takes either). The session's orders are read first when the till has
+// not read them (when they cannot be read the order still goes, and should it go unanswered the
+// cashier decides). The attempt is kept before the order goes out: answered, it is cleared and
+// the order's id counted among the session's seen orders; refused, the refusal is thrown and the
+// sale's attempt is what it was before (none, or the earlier unresolved one); unanswered, the
+// session's orders are looked at once, as placeOrder looks.
+QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper,
+                                    QStringList notThisSale = {});
+// The cashier said this order of the session is the sale's: the attempt is resolved with it.
+PlacedOrder takeOrder(const ::pos::PosOrder &order, ::pos::OrderKeeper &keeper);
 
 } // namespace api::pos

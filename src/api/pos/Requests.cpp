@@ -37,7 +37,7 @@ QCoro::Task<HttpReply> postRaw(Json body)
     const QString path = pathFor(body);
     // Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
     if (isRead(body))
-        return api::postRaw(path, std::move(body), listLimits(), Attempts::Repeatable);
+        return api::readList(path, std::move(body));
     return api::postRaw(path, std::move(body), Attempts::Once);
 }
 

@@ -25,6 +25,8 @@ QCoro::Task<HttpReply> send(Json body)
     request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
     request.body = json::dump(body);
     request.overallTimeout = Http::defaultOverallTimeout;
+    if (json::str(body, "type") == QLatin1String("list"))
+        co_return co_await Http::readList(std::move(request));
     request.repeatable = isRewardsRead(body);
     co_return co_await Http::send(std::move(request));
 }
@@ -261,8 +263,9 @@ QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money ord
             co_return check;
         if (!decoded || !decoded->is_object())
             throw AppError(QStringLiteral("The reply is not a JSON object"));
-        // A voucher the host says is not valid is never applied, whatever else the reply holds.
-        if (json::at(*decoded, "valid") == Json(false))
+        // Only a voucher the host says is valid, with the flag true itself, is applied: "false",
+        // 0 or no flag at all is no yes.
+        if (json::at(*decoded, "valid") != Json(true))
             co_return check;
         const Json &voucher = json::at(*decoded, "voucher");
         if (voucher.is_null())

@@ -68,7 +68,7 @@ struct VoucherCheck {
     std::optional<Json> voucher;
     QString message;
 };
-// The reply's "voucher" for a 200 unless its "valid" is false; nothing otherwise.
+// The reply's "voucher" for a 200 whose "valid" is true (the boolean); nothing otherwise.
 QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal);
 QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
 // Sent without an answer, fails as NoAnswer: the voucher may have been made.

@@ -51,8 +51,7 @@ QCoro::Task<ReportAnswer> requestReport(::reports::ReportForm form)
 
 QCoro::Task<QList<Json>> reportPartners()
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/crm/partners"), api::crm::allPartnersBody(Session::current()),
-                                             Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/crm/partners"), api::crm::allPartnersBody(Session::current()));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to fetch partners"));
     ReplyRules rules;

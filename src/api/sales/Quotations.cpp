@@ -57,7 +57,7 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 namespace {
 QCoro::Task<RecordRows> fetchList(Json body, bool listRequired = false)
 {
-    const HttpReply reply = co_await postRaw(QStringLiteral("/users/listquote/"), std::move(body), listLimits(quotationLimits()), Repeatable);
+    const HttpReply reply = co_await readList(QStringLiteral("/users/listquote/"), std::move(body), quotationLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;

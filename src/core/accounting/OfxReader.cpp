@@ -1,5 +1,6 @@
 #include "core/accounting/StatementReaders.h"
 #include "core/accounting/StatementAmounts.h"
+#include "core/accounting/TransferWriter.h"
 #include "core/Money.h"
 
 #include <QDate>
@@ -17,7 +18,7 @@ namespace {
 constexpr std::array<const char *, 7> kStatementKeys = {"BANKID", "ACCTID", "ACCTTYPE", "BALAMT", "DTASOF", "DTSTART", "DTEND"};
 constexpr std::array<const char *, 6> kTransactionKeys = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID", "NAME", "MEMO"};
 enum TransactionKey { TrnType, DtPosted, TrnAmt, FitId, Name, Memo };
-enum StatementKey { BankId, AcctId };
+enum StatementKey { BankId, AcctId, AcctType, BalAmt };
 
 bool ofxDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -80,7 +81,8 @@ std::string decodeEntities(QByteArrayView text)
             bool ok = false;
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const uint value = hex ? name.sliced(2).toByteArray().toUInt(&ok, 16) : name.sliced(1).toByteArray().toUInt(&ok);
-            if (ok && value > 0 && value <= 0x10FFFF)
+            // Not a character: nothing, or half of a UTF-16 pair.
+            if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
                 code = value;
         }
         if (!replacement && code == 0) {
@@ -125,6 +127,19 @@ std::optional<std::string> ofxAmount(QByteArrayView text)
     return amount;
 }
 
+// An amount (or a balance) as the file writes it, in the program's form; a StatementError naming
+// its line for what is no amount, or is past the range the program holds.
+std::string programAmount(QByteArrayView written, int line)
+{
+    const std::optional<std::string> amount = ofxAmount(written);
+    if (!amount)
+        throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(written)));
+    // The shape is an amount's: what does not read now is past the range the program holds.
+    if (!readAmount(QByteArrayView(amount->data(), qsizetype(amount->size()))))
+        throw StatementError(line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(written)));
+    return *amount;
+}
+
 // An OFX date and time begins with the date as eight digits (20240105…).
 bool isOfxDate(QByteArrayView text)
 {
@@ -160,18 +175,14 @@ struct BankStatus {
 
 class OfxScanner {
 public:
-    OfxScanner(QByteArrayView text, const ReadProgress &progress) : m_text(text), m_progress(progress)
+    OfxScanner(QByteArrayView text, const ReadProgress &progress, QByteArray out)
+        : m_text(text), m_progress(progress), m_out(std::move(out)), m_transfer(text.size())
     {
         if (m_text.startsWith("\xEF\xBB\xBF"))
             m_at = m_countedTo = 3;
-        // The list of transactions is made once, at the size the file's tags give.
-        size_t expected = 0;
-        for (qsizetype at = m_text.indexOf("<STMTTRN>"); at >= 0; at = m_text.indexOf("<STMTTRN>", at + 9))
-            ++expected;
-        m_transactions.get_ptr<Json::array_t *>()->reserve(expected);
     }
 
-    Json read()
+    QByteArray read()
     {
         while (nextTag()) {
             if (sameTag(m_tag, "OFX") && !m_closing)
@@ -201,18 +212,27 @@ public:
             throw StatementError(1, QStringLiteral("the file holds no OFX statement"));
         refuseOtherAccounts();
         refuseBankError();
-        if (m_transactions.empty())
+        if (m_transfer.transactions() == 0)
             throw StatementError(0, QStringLiteral("The file holds no transactions"));
-        Json meta = Json::object();
-        for (size_t i = 0; i < kStatementKeys.size(); ++i)
-            if (m_statement[i].found)
-                meta[kStatementKeys[i]] = std::move(m_statement[i].text);
-        Json transfer = Json::object();
-        transfer["meta"] = std::move(meta);
-        transfer["transactions"] = std::move(m_transactions);
+        for (size_t i = 0; i < kStatementKeys.size(); ++i) {
+            const Value &value = m_statement[i];
+            if (!value.found)
+                continue;
+            if (i == BalAmt) {
+                // A balance is an amount like any other: a decimal comma goes on as a point, and
+                // what is no amount is refused, never sent on as written. A balance left empty is
+                // none.
+                if (value.text.empty())
+                    continue;
+                const std::string balance = programAmount(QByteArrayView(value.text.data(), qsizetype(value.text.size())), value.line);
+                m_transfer.metaText(kStatementKeys[i], QByteArrayView(balance.data(), qsizetype(balance.size())));
+                continue;
+            }
+            m_transfer.metaText(kStatementKeys[i], QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+        }
         if (m_progress)
             m_progress(100);
-        return transfer;
+        return m_transfer.appendRecord(std::move(m_out));
     }
 
 private:
@@ -339,17 +359,11 @@ private:
     {
         if (m_statements < 2)
             return;
-        // The statements of several accounts are never merged into the first's: the user imports
-        // each account's own file.
         QStringList named;
         for (const std::string &account : m_accounts)
             if (!named.contains(QString::fromStdString(account)))
                 named << QString::fromStdString(account);
-        throw StatementError(m_secondStatementLine,
-                             QStringLiteral("the file holds the statements of %1 accounts (%2): import each account's statement on "
-                                            "its own")
-                                 .arg(m_statements)
-                                 .arg(named.isEmpty() ? QStringLiteral("not named") : named.join(QStringLiteral(", "))));
+        throw accountsRefused(m_secondStatementLine, m_statements, named);
     }
 
     void refuseBankError()
@@ -389,21 +403,14 @@ private:
             throw StatementError(date.line, QStringLiteral("\"%1\" is not a date").arg(QString::fromUtf8(dateText)));
         if (!amount.found || amount.text.empty())
             throw StatementError(t.line, QStringLiteral("the transaction that starts here has no amount"));
-        std::optional<std::string> sent = ofxAmount(amountText);
-        if (!sent)
-            throw StatementError(amount.line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(amountText)));
-        // The shape is an amount's: what does not read now is past the range the program holds.
-        if (!readAmount(QByteArrayView(sent->data(), qsizetype(sent->size()))))
-            throw StatementError(amount.line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(amountText)));
-        amount.text = std::move(*sent);
+        amount.text = programAmount(amountText, amount.line);
         if (date.text.size() == 8)
             date.text = date.text.substr(0, 4) + '-' + date.text.substr(4, 2) + '-' + date.text.substr(6, 2);
-        Json record = Json::object();
-        record.get_ptr<Json::object_t *>()->reserve(kTransactionKeys.size());
+        m_transfer.open();
         for (size_t i = 0; i < kTransactionKeys.size(); ++i)
             if (t.values[i].found)
-                record[kTransactionKeys[i]] = std::move(t.values[i].text);
-        m_transactions.push_back(std::move(record));
+                m_transfer.text(kTransactionKeys[i], QByteArrayView(t.values[i].text.data(), qsizetype(t.values[i].text.size())));
+        m_transfer.close();
     }
 
     QByteArrayView m_text;
@@ -423,17 +430,20 @@ private:
     bool m_inStatus = false;
     std::array<Value, kStatementKeys.size()> m_statement;
     std::optional<Transaction> m_open;
-    Json m_transactions = Json::array();
+    QByteArray m_out;
+    TransferWriter m_transfer;
 };
 
 } // namespace
 
-Json readOfxUtf8(QByteArrayView text, const ReadProgress &progress) { return OfxScanner(text, progress).read(); }
+QByteArray readOfxUtf8(QByteArrayView text, const ReadProgress &progress, QByteArray out)
+{
+    return OfxScanner(text, progress, std::move(out)).read();
+}
 
 Json readOfx(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return readOfxUtf8(utf8);
+    return json::parse(readOfxUtf8(text.toUtf8())).value_or(Json());
 }
 
 } // namespace accounting

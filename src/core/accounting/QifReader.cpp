@@ -1,7 +1,11 @@
 #include "core/accounting/StatementReaders.h"
 #include "core/accounting/StatementAmounts.h"
+#include "core/accounting/TransferWriter.h"
 
 #include <QDate>
+#include <QStringList>
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +15,19 @@ namespace accounting {
 StatementError::StatementError(int line, const QString &problem)
     : AppError(line > 0 ? QStringLiteral("Line %1: %2").arg(line).arg(problem) : problem), m_line(line)
 {
+}
+
+StatementError accountsRefused(int line, int accounts, const QStringList &named)
+{
+    // Merged into one, one account's money would be booked to another: the user imports each
+    // account's own file.
+    QStringList names;
+    for (const QString &name : named)
+        names << (name.isEmpty() ? QStringLiteral("not named") : name);
+    return StatementError(line, QStringLiteral("the file holds the statements of %1 accounts (%2): import each account's statement on "
+                                               "its own")
+                                    .arg(accounts)
+                                    .arg(names.isEmpty() ? QStringLiteral("not named") : names.join(QStringLiteral(", "))));
 }
 
 namespace {
@@ -90,7 +107,7 @@ QDate toDate(const DateParts &d, DayOrder order)
     return QDate(fullYear(d.third, d.apostrophe), month, day);
 }
 
-enum class Section { Transactions, Investments, Other };
+enum class Section { Transactions, Investments, Account, Other };
 
 // A "!" line: the section it opens, or nothing for an option line that opens none.
 std::optional<Section> sectionOf(QByteArrayView header)
@@ -106,7 +123,9 @@ std::optional<Section> sectionOf(QByteArrayView header)
         return Section::Transactions;
     if (h.startsWith("!type:invst"))
         return Section::Investments;
-    return Section::Other;  // !Account, !Type:Cat, !Type:Class, !Type:Memorized, …
+    if (h == "!account")
+        return Section::Account;
+    return Section::Other;  // !Type:Cat, !Type:Class, !Type:Memorized, …
 }
 
 // Walks the lines of the text without copying it: each with its number, trailing blanks removed.
@@ -143,9 +162,8 @@ private:
 };
 
 // The order of day and month, from the file's own dates: a first number above 12 can only be a
-// day, a second above 12 only a day too. Dates of both kinds in one file cannot all be read. Also
-// counts the records, so the list of transactions is made once at its size.
-DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
+// day, a second above 12 only a day too. Dates of both kinds in one file cannot all be read.
+DayOrder findDayOrder(QByteArrayView text)
 {
     std::optional<DayOrder> found;
     int foundLine = 0;
@@ -154,14 +172,11 @@ DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
     Lines lines(text);
     QByteArrayView line;
     int number = 0;
-    records = 0;
     while (lines.next(line, number)) {
         if (line.startsWith('!')) {
             section = sectionOf(line).value_or(section);
             continue;
         }
-        if (line.startsWith('^'))
-            ++records;
         if (section != Section::Transactions || !line.startsWith('D'))
             continue;
         const std::optional<DateParts> d = splitDate(line.sliced(1).trimmed());
@@ -189,23 +204,40 @@ DayOrder findDayOrder(QByteArrayView text, qsizetype &records)
     return apostrophes ? DayOrder::MonthFirst : DayOrder::DayFirst;
 }
 
-// A transaction's record, made with room for the keys a record usually has, so it does not grow
-// key by key.
-Json emptyQifRecord()
-{
-    Json record = Json::object();
-    record.get_ptr<Json::object_t *>()->reserve(8);
-    return record;
-}
+// One transaction as its lines give it. Texts are views of the file's own bytes, which outlive the
+// reading; the record is written out when it ends.
+enum QifField { QifDate, QifAmount, QifName, QifMemo, QifCheckNum, QifStatus, QifCategory, QifSplits, QifSplitMemos, QifSplitAmounts, QifFieldCount };
+constexpr const char *kQifKeys[QifFieldCount] = {"DTPOSTED", "TRNAMT",   "NAME",   "MEMO",       "CHECKNUM",
+                                                "STATUS",   "CATEGORY", "SPLITS", "SPLITMEMOS", "SPLITAMOUNTS"};
 
-struct Record {
-    Json fields = emptyQifRecord();
+struct QifRecord {
+    std::array<QByteArrayView, QifFieldCount> text;
+    std::vector<QByteArrayView> splits, splitMemos;
+    std::vector<Money> splitAmounts;
+    // The order in which each field was first set (0: not set): a later line replaces a value
+    // where it stands.
+    std::array<int, QifFieldCount> order{};
+    int set = 0;
     int firstLine = 0;
-    bool hasDate = false;
-    bool hasAmount = false;
-    bool hasName = false;
     Money amount;
     QDate date;
+
+    void mark(QifField field)
+    {
+        if (order[field] == 0)
+            order[field] = ++set;
+    }
+    bool has(QifField field) const { return order[field] != 0; }
+    // Empty again, keeping the room its lists have.
+    void clear()
+    {
+        order = {};
+        set = 0;
+        firstLine = 0;
+        splits.clear();
+        splitMemos.clear();
+        splitAmounts.clear();
+    }
 };
 
 std::string qifDateText(QDate date)
@@ -215,37 +247,71 @@ std::string qifDateText(QDate date)
     return std::string(out, 10);
 }
 
+void writeQifRecord(TransferWriter &out, const QifRecord &r, qsizetype kept)
+{
+    std::array<QifField, QifFieldCount> fields{};
+    int count = 0;
+    for (int f = 0; f < QifFieldCount; ++f)
+        if (r.order[f] != 0)
+            fields[count++] = QifField(f);
+    std::sort(fields.begin(), fields.begin() + count, [&r](QifField a, QifField b) { return r.order[a] < r.order[b]; });
+    const std::string date = qifDateText(r.date);
+    out.open();
+    for (int i = 0; i < count; ++i) {
+        const QifField f = fields[i];
+        switch (f) {
+        case QifDate: out.text(kQifKeys[f], QByteArrayView(date.data(), qsizetype(date.size()))); break;
+        case QifAmount: out.amount(kQifKeys[f], r.amount); break;
+        case QifSplits: out.texts(kQifKeys[f], r.splits); break;
+        case QifSplitMemos: out.texts(kQifKeys[f], r.splitMemos); break;
+        case QifSplitAmounts: out.amounts(kQifKeys[f], r.splitAmounts); break;
+        default: out.text(kQifKeys[f], r.text[f]); break;
+        }
+    }
+    const std::string fitId = date + '_' + r.amount.realText() + '_' + std::to_string(kept);
+    out.text("FITID", QByteArrayView(fitId.data(), qsizetype(fitId.size())));
+    out.text("TRNTYPE", r.amount.isNegative() ? "DEBIT" : "CREDIT");
+    out.close();
+}
+
+// The lists of transactions a file holds, each with the account it belongs to: the name of the
+// "!Account" block before it, else the kind its header gives ("Bank", "CCard").
+struct QifList {
+    QString account;
+    int line = 0;
+    bool used = false;
+};
+
 } // namespace
 
-Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
+QByteArray readQifUtf8(QByteArrayView text, const ReadProgress &progress, QByteArray out)
 {
-    qsizetype expected = 0;
-    const DayOrder order = findDayOrder(text, expected);
-    Json transactions = Json::array();
-    transactions.get_ptr<Json::array_t *>()->reserve(size_t(expected) + 1);
+    const DayOrder order = findDayOrder(text);
+    TransferWriter transfer(text.size());
     std::optional<QDate> earliest, latest;
     Money balance;
-    Record record;
+    QifRecord record;
     Section section = Section::Transactions;
+    std::vector<QifList> lists{QifList{}};
+    QString accountName;  // of the last "!Account" block
 
     auto finish = [&] {
-        Record done = std::move(record);
-        record = Record{};
-        if (!done.hasDate && !done.hasAmount)
+        const bool hasDate = record.has(QifDate), hasAmount = record.has(QifAmount);
+        if (!hasDate && !hasAmount) {
+            record.clear();
             return;  // a record of nothing this statement carries
-        if (!done.hasDate)
-            throw StatementError(done.firstLine, QStringLiteral("the transaction that starts here has no date"));
-        if (!done.hasAmount)
-            throw StatementError(done.firstLine, QStringLiteral("the transaction that starts here has no amount"));
-        Json &f = done.fields;
-        f["FITID"] = qifDateText(done.date) + '_' + json::text(done.amount.toJson()).toStdString() + '_'
-                     + std::to_string(transactions.size());
-        f["TRNTYPE"] = done.amount.isNegative() ? "DEBIT" : "CREDIT";
-        balance += done.amount;
+        }
+        if (!hasDate)
+            throw StatementError(record.firstLine, QStringLiteral("the transaction that starts here has no date"));
+        if (!hasAmount)
+            throw StatementError(record.firstLine, QStringLiteral("the transaction that starts here has no amount"));
+        writeQifRecord(transfer, record, transfer.transactions());
+        balance += record.amount;
         // Each amount is within the range; enough of them could still add up past it.
         if (!balance.inRange())
-            throw StatementError(done.firstLine, QStringLiteral("the statement's balance passes the range of amounts here"));
-        transactions.push_back(std::move(f));
+            throw StatementError(record.firstLine, QStringLiteral("the statement's balance passes the range of amounts here"));
+        lists.back().used = true;
+        record.clear();
     };
 
     Lines lines(text);
@@ -263,9 +329,17 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
                 section = *opened;
                 if (section == Section::Investments)
                     throw StatementError(number, QStringLiteral("investment accounts cannot be imported as a bank statement"));
+                if (section == Section::Account)
+                    accountName.clear();
+                if (section == Section::Transactions) {
+                    const QByteArrayView kind = line.sliced(line.indexOf(':') + 1).trimmed();
+                    lists.push_back({accountName.isEmpty() ? QString::fromUtf8(kind) : accountName, number});
+                }
             }
             continue;
         }
+        if (section == Section::Account && code == 'N')
+            accountName = QString::fromUtf8(line.sliced(1).trimmed());
         if (section != Section::Transactions)
             continue;
         if (code == '^') {
@@ -275,15 +349,13 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
         const QByteArrayView value = line.sliced(1).trimmed();
         if (record.firstLine == 0)
             record.firstLine = number;
-        Json &f = record.fields;
         switch (code) {
         case 'D': {
             const std::optional<DateParts> parts = splitDate(value);
             const QDate date = parts ? toDate(*parts, order) : QDate();
             if (!date.isValid())
                 throw StatementError(number, QStringLiteral("\"%1\" is not a date").arg(QString::fromUtf8(value)));
-            f["DTPOSTED"] = qifDateText(date);
-            record.hasDate = true;
+            record.mark(QifDate);
             record.date = date;
             if (!earliest || date < *earliest)
                 earliest = date;
@@ -291,66 +363,83 @@ Json readQifUtf8(QByteArrayView text, const ReadProgress &progress)
                 latest = date;
             break;
         }
-        case 'T': {
+        case 'T':
             record.amount = statementAmount(value, number);
-            f["TRNAMT"] = record.amount.toJson();
-            record.hasAmount = true;
+            record.mark(QifAmount);
             break;
-        }
         case 'P':
-            f["NAME"] = qifText(value);
-            record.hasName = true;
+            record.text[QifName] = value;
+            record.mark(QifName);
             break;
         case 'M':
-            f["MEMO"] = qifText(value);
-            if (!record.hasName) {
-                f["NAME"] = f["MEMO"];
-                record.hasName = true;
+            record.text[QifMemo] = value;
+            record.mark(QifMemo);
+            if (!record.has(QifName)) {
+                record.text[QifName] = value;
+                record.mark(QifName);
             }
             break;
         case 'N':
-            f["CHECKNUM"] = qifText(value);
+            record.text[QifCheckNum] = value;
+            record.mark(QifCheckNum);
             break;
         case 'C':
-            f["STATUS"] = qifText(value);
+            record.text[QifStatus] = value;
+            record.mark(QifStatus);
             break;
         case 'L':
-            f["CATEGORY"] = qifText(value);
+            record.text[QifCategory] = value;
+            record.mark(QifCategory);
             break;
         case 'S':
-            f["SPLITS"].push_back(qifText(value));
+            record.splits.push_back(value);
+            record.mark(QifSplits);
             break;
         case 'E':
-            f["SPLITMEMOS"].push_back(qifText(value));
+            record.splitMemos.push_back(value);
+            record.mark(QifSplitMemos);
             break;
         case '$':
-            f["SPLITAMOUNTS"].push_back(statementAmount(value, number).toJson());
+            record.splitAmounts.push_back(statementAmount(value, number));
+            record.mark(QifSplitAmounts);
             break;
         default:
             break;  // addresses, the duplicate amount "U" and anything newer
         }
     }
     finish();
-    if (transactions.empty())
+    // The lists of several accounts are never merged into one statement.
+    QStringList accounts;
+    int secondLine = 0;
+    for (const QifList &list : lists)
+        if (list.used && !accounts.contains(list.account)) {
+            accounts << list.account;
+            if (accounts.size() == 2)
+                secondLine = list.line;
+        }
+    if (accounts.size() > 1)
+        throw accountsRefused(secondLine, int(accounts.size()), accounts);
+    if (transfer.transactions() == 0)
         throw StatementError(0, QStringLiteral("The file holds no transactions"));
 
-    Json meta = Json::object();
-    meta["type"] = "QIF";
-    meta["DTSTART"] = earliest ? Json(qifDateText(*earliest)) : Json(nullptr);
-    meta["DTEND"] = latest ? Json(qifDateText(*latest)) : Json(nullptr);
-    meta["BALAMT"] = balance.toJson();
-    Json transfer = Json::object();
-    transfer["meta"] = std::move(meta);
-    transfer["transactions"] = std::move(transactions);
+    transfer.metaText("type", "QIF");
+    for (const auto &[key, date] : {std::pair{"DTSTART", earliest}, std::pair{"DTEND", latest}}) {
+        if (!date) {
+            transfer.metaNull(key);
+            continue;
+        }
+        const std::string written = qifDateText(*date);
+        transfer.metaText(key, QByteArrayView(written.data(), qsizetype(written.size())));
+    }
+    transfer.metaAmount("BALAMT", balance);
     if (progress)
         progress(100);
-    return transfer;
+    return transfer.appendRecord(std::move(out));
 }
 
 Json readQif(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return readQifUtf8(utf8);
+    return json::parse(readQifUtf8(text.toUtf8())).value_or(Json());
 }
 
 } // namespace accounting

@@ -1,14 +1,12 @@
 #include "core/accounting/StatementImport.h"
 #include "core/AppError.h"
+#include "core/OffThread.h"
 #include "core/accounting/StatementReaders.h"
 #include "core/accounting/StatementText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QThread>
-#include <QTimer>
-#include <QCoroSignal>
 
 namespace accounting {
 
@@ -53,7 +51,7 @@ QByteArray readStatementFile(const QString &path, qint64 limit)
     return bytes;
 }
 
-Json statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress)
+QByteArray statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress, QByteArray out)
 {
     const QString kind = statementKind(QFileInfo(fileName).fileName());
     if (!kReadable.contains(kind) && !kNotYetReadable.contains(kind))
@@ -66,35 +64,20 @@ Json statementTransfer(const QString &fileName, const QByteArray &content, const
     // The readers work on the UTF-8 bytes: a valid UTF-8 file is read where it lies, never
     // copied as a whole into text.
     const QByteArray utf8 = statementUtf8(content);
-    return kind == QLatin1String("ofx") ? readOfxUtf8(utf8, progress) : readQifUtf8(utf8, progress);
+    return kind == QLatin1String("ofx") ? readOfxUtf8(utf8, progress, std::move(out)) : readQifUtf8(utf8, progress, std::move(out));
 }
 
-QCoro::Task<Json> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent)
+QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart)
 {
-    struct Outcome {
-        Json transfer;
-        std::exception_ptr failure;
+    std::function<QByteArray()> read = [path, percent, bodyStart]() mutable {
+        const QByteArray content = readStatementFile(path);
+        QByteArray body = statementTransfer(QFileInfo(path).fileName(), content,
+                                            [percent](int done) { percent->store(done, std::memory_order_relaxed); },
+                                            std::move(bodyStart));
+        body += '}';
+        return body;
     };
-    auto outcome = std::make_shared<Outcome>();
-    QThread *reader = QThread::create([path, percent, outcome] {
-        try {
-            const QByteArray content = readStatementFile(path);
-            outcome->transfer = statementTransfer(QFileInfo(path).fileName(), content,
-                                                  [percent](int done) { percent->store(done, std::memory_order_relaxed); });
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
-    });
-    // The end is told through this thread's own event loop, so it cannot come before it is awaited.
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(reader, &QThread::finished, &ended, [&ended] { ended.start(0); }, Qt::QueuedConnection);
-    QObject::connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    reader->start();
-    co_await qCoro(&ended, &QTimer::timeout);
-    if (outcome->failure)
-        std::rethrow_exception(outcome->failure);
-    co_return std::move(outcome->transfer);
+    co_return co_await offthread::compute(std::move(read));
 }
 
 } // namespace accounting

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <memory>
 #include <qcoro/qcorotask.h>
-#include "core/Json.h"
 #include "core/accounting/StatementReaders.h"
 
 namespace accounting {
@@ -25,14 +24,18 @@ QStringList statementPickerExtensions();
 // The file's bytes; AppError when it is larger than the limit or cannot be read.
 QByteArray readStatementFile(const QString &path, qint64 limit = maximumStatementBytes);
 
-// The statement transfer record of a file's content. AppError with "No file data received" for
-// no content, "Unsupported file format: <kind>" for a kind it does not know, a refusal for the
-// kinds it cannot read yet, and the reader's StatementError for a malformed file.
-Json statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress = {});
+// The statement transfer record of a file's content, as JSON text appended to `out`. AppError with
+// "No file data received" for no content, "Unsupported file format: <kind>" for a kind it does not
+// know, a refusal for the kinds it cannot read yet, and the reader's StatementError for a
+// malformed file.
+QByteArray statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress = {},
+                             QByteArray out = {});
 
 // Reads a picked file as the import does (its size checked, its bytes decoded and read into the
-// transfer record) on a thread of its own, so the window stays alive for a large statement;
-// `percent` follows the reading (0 to 100). Fails as readStatementFile and statementTransfer do.
-QCoro::Task<Json> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent);
+// transfer record) and makes the request body that books it, `bodyStart` (json::openLastMember of
+// the body) followed by the record, on a thread of its own: the window stays alive for a large
+// statement, which is neither read nor written out on its thread. `percent` follows the reading
+// (0 to 100). Fails as readStatementFile and statementTransfer do.
+QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart);
 
 } // namespace accounting

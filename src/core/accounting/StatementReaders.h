@@ -1,28 +1,32 @@
 #pragma once
 // The readers of QIF and OFX statement files. Each turns the whole text into the statement
-// transfer record the API host books ("batch_statement_create"):
+// transfer record the API host books ("batch_statement_create"), as JSON text:
 //
 //     {"meta": {...}, "transactions": [{...}, ...]}
 //
 // QIF gives "meta" "type" "QIF", "DTSTART" and "DTEND" (the earliest and latest dates, yyyy-MM-dd,
 // null without any) and "BALAMT" (the sum of the amounts); each transaction holds the fields its
 // lines gave (DTPOSTED, TRNAMT, NAME, MEMO, CHECKNUM, STATUS, CATEGORY, SPLITS, SPLITMEMOS,
-// SPLITAMOUNTS) in the order they first came, then FITID and TRNTYPE. Amounts are JSON numbers.
+// SPLITAMOUNTS) in the order they first came, then FITID and TRNTYPE. Amounts are JSON numbers,
+// written from their cents: exact to the top of the range (99999999999999.99).
 //
 // OFX gives the statement's BANKID, ACCTID, ACCTTYPE, BALAMT, DTASOF, DTSTART and DTEND that the
-// file has, and per transaction its TRNTYPE, DTPOSTED, TRNAMT, FITID, NAME and MEMO, all as the
-// bank wrote them (texts); a DTPOSTED of eight digits is written yyyy-MM-dd. OFX 1.x (SGML, values
-// without closing tags) and OFX 2.x (XML) give the same record.
+// file has, and per transaction its TRNTYPE, DTPOSTED, TRNAMT, FITID, NAME and MEMO, as texts
+// as the bank wrote them, but for amounts (TRNAMT, BALAMT), which go on in the program's form (a
+// decimal comma becomes a point); a DTPOSTED of eight digits is written yyyy-MM-dd. OFX 1.x
+// (SGML, values without closing tags) and OFX 2.x (XML) give the same record.
 //
 // A statement moves money, so nothing in it is guessed: a date that is not a real date, an amount
-// that is not a number, or a transaction without its date or amount stops the reading with a
-// StatementError naming the line; a file without transactions is refused too, as is an OFX file
-// holding the statements of more than one account (never merged into one), and one whose bank
-// status is an error (with the bank's own message). Both readers run in one pass over the UTF-8
-// bytes (the QIF reader in two: dates first), linear in their size: no copy of the whole text,
-// and a field is copied once, into its record.
+// (or a balance) that is not a number, or a transaction without its date or amount stops the
+// reading with a StatementError naming the line; a file without transactions is refused too, as is
+// a file holding the statements of more than one account (never merged into one: OFX statements,
+// QIF "!Account" blocks or lists of several kinds), and an OFX file whose bank status is an error
+// (with the bank's own message). Both readers run in one pass over the UTF-8 bytes (the QIF reader
+// in two: dates first), linear in their size, and write the record's text as they go: no copy of
+// the whole text, and no JSON value per field.
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include "core/AppError.h"
 #include "core/Json.h"
@@ -42,9 +46,15 @@ private:
 // How far the reading has come, 0 to 100; called now and then, from the reading's thread.
 using ReadProgress = std::function<void(int percent)>;
 
-Json readQifUtf8(QByteArrayView text, const ReadProgress &progress = {});
-Json readOfxUtf8(QByteArrayView text, const ReadProgress &progress = {});
+// The transfer record's text, appended to `out` (the start of a request body, or nothing).
+QByteArray readQifUtf8(QByteArrayView text, const ReadProgress &progress = {}, QByteArray out = {});
+QByteArray readOfxUtf8(QByteArrayView text, const ReadProgress &progress = {}, QByteArray out = {});
+// The record of a text, decoded (its amounts as doubles): for looking at what a small text gives.
 Json readQif(const QString &text);
 Json readOfx(const QString &text);
+
+// The refusal of a file holding the statements of several accounts, named where the file names
+// them; `line` is where the second account's statement starts.
+StatementError accountsRefused(int line, int accounts, const QStringList &named);
 
 } // namespace accounting

@@ -112,15 +112,20 @@ QList<Json> eventsForDay(const Items &items, const QDate &day)
     return onDay(items.tasks, day) + onDay(items.meetings, day) + onDay(items.reminders, day);
 }
 
-QList<Kind> markerKinds(const QList<Json> &dayItems)
+QHash<QDate, QList<Kind>> markersByDay(const Items &items)
 {
-    QList<Kind> kinds;
-    for (const Json &item : dayItems) {
-        const auto kind = kindOf(item);
-        if (kind && !kinds.contains(*kind))
-            kinds << *kind;
-    }
-    return kinds.mid(0, 3);
+    QHash<QDate, QList<Kind>> markers;
+    for (const QList<Json> *list : {&items.tasks, &items.meetings, &items.reminders})
+        for (const Json &item : *list) {
+            const std::optional<QDateTime> start = startOf(item);
+            const std::optional<Kind> kind = kindOf(item);
+            if (!start || !kind)
+                continue;
+            QList<Kind> &kinds = markers[start->date()];
+            if (kinds.size() < 3 && !kinds.contains(*kind))
+                kinds << *kind;
+        }
+    return markers;
 }
 
 QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now)

@@ -4,6 +4,7 @@
 // tasks are ordered, which items a search keeps and which belong to a day.
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -46,8 +47,10 @@ Items filtered(const Items &items, const QString &search);
 
 // The items starting on the day: tasks, then meetings, then reminders, each in reply order.
 QList<Json> eventsForDay(const Items &items, const QDate &day);
-// The kinds of a day's items in order of first appearance, without repeats (the day's marker).
-QList<Kind> markerKinds(const QList<Json> &dayItems);
+// Each day's marker: the kinds of its items (tasks, then meetings, then reminders) in order of first
+// appearance, without repeats; made in one pass over the items, as the month grid asks for every
+// day it draws and a business's calendar holds tens of thousands of items.
+QHash<QDate, QList<Kind>> markersByDay(const Items &items);
 // The day sheet: meetings, tasks and reminders of the day, latest start first; a start that
 // does not read counts as `now`.
 QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now);

@@ -125,11 +125,14 @@ public:
         case Qt::TextAlignmentRole:
             return int(column.alignment);
         case Qt::AccessibleTextRole: {
-            // The whole line, each value with its heading, for screen readers.
+            // The whole line, each value with its heading, for screen readers; a column with
+            // nothing to say for this line is left out rather than read as a bare heading.
             QStringList parts;
-            for (const Column &c : m_columns)
-                if (c.text)
-                    parts << (c.title.isEmpty() ? c.text(line) : c.title + QStringLiteral(": ") + c.text(line));
+            for (const Column &c : m_columns) {
+                const QString value = c.text ? c.text(line) : QString();
+                if (!value.isEmpty())
+                    parts << (c.title.isEmpty() ? value : c.title + QStringLiteral(": ") + value);
+            }
             return parts.join(QStringLiteral(", "));
         }
         default:

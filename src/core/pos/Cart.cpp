@@ -29,8 +29,28 @@ Cart::Cart(QObject *parent) : QObject(parent), m_lines(cartColumns())
     connect(&m_lines, &LineModelBase::linesChanged, this, &Cart::changed);
 }
 
+bool Cart::refuse()
+{
+    if (!m_frozen)
+        return false;
+    emit refused(*m_frozen);
+    return true;
+}
+
+void Cart::setFrozen(std::optional<QString> reason)
+{
+    if (reason == m_frozen)
+        return;
+    m_frozen = std::move(reason);
+    if (m_frozen && m_edit.isOpen())
+        closeEdit();
+    emit frozenChanged();
+}
+
 void Cart::setTip(Money tip)
 {
+    if (refuse())
+        return;
     m_tip = tip;
     emit changed();
 }
@@ -39,18 +59,24 @@ void Cart::setTipPercent(const Decimal &percent) { setTip(totals().total().perce
 
 void Cart::setCustomer(std::optional<Json> customer)
 {
+    if (refuse())
+        return;
     m_customer = std::move(customer);
     emit changed();
 }
 
 void Cart::setSalesperson(const std::optional<PosUser> &user)
 {
+    if (refuse())
+        return;
     m_salesperson = user ? std::optional<Json>(user->record()) : std::nullopt;
     emit changed();
 }
 
 int Cart::addProduct(const PosProduct &product, const QList<PosTax> &taxes)
 {
+    if (refuse())
+        return -1;
     const int row = m_lines.find([&product](const CartLine &line) { return line.productId == product.id; });
     if (row >= 0) {
         m_lines.modify(row, [](CartLine &line) { ++line.quantity; });
@@ -62,7 +88,7 @@ int Cart::addProduct(const PosProduct &product, const QList<PosTax> &taxes)
 
 void Cart::setQuantity(int row, qint64 quantity)
 {
-    if (row < 0 || row >= count())
+    if (row < 0 || row >= count() || refuse())
         return;
     if (quantity <= 0) {
         removeLine(row);
@@ -73,7 +99,7 @@ void Cart::setQuantity(int row, qint64 quantity)
 
 void Cart::removeLine(int row)
 {
-    if (row < 0 || row >= count())
+    if (row < 0 || row >= count() || refuse())
         return;
     std::optional<int> selection = m_selected;
     if (selection == row)
@@ -86,14 +112,14 @@ void Cart::removeLine(int row)
 
 void Cart::setDiscount(int row, const Decimal &percent)
 {
-    if (row < 0 || row >= count() || percent < Decimal() || percent > Decimal::whole(100))
+    if (row < 0 || row >= count() || percent < Decimal() || percent > Decimal::whole(100) || refuse())
         return;
     m_lines.modify(row, [&percent](CartLine &line) { line.discount = percent; });
 }
 
 void Cart::setPrice(int row, Money price)
 {
-    if (row < 0 || row >= count() || !price.isPositive())
+    if (row < 0 || row >= count() || !price.isPositive() || refuse())
         return;
     m_lines.modify(row, [price](CartLine &line) { line.price = price; });
 }
@@ -136,6 +162,8 @@ void Cart::setSelected(std::optional<int> row)
 
 std::optional<Notice> Cart::openQuickEdit(EditMode mode)
 {
+    if (m_frozen)
+        return Notice::failure(*m_frozen);
     if (!m_selected)
         return Notice::failure(QStringLiteral("Select cart item first"));
     const CartLine &line = m_lines.at(*m_selected);

@@ -11,6 +11,10 @@
 //
 // Prices and discounts typed by the cashier pass the authorisation rules first (Authorisation.h);
 // setPrice and setDiscount only apply what was allowed.
+//
+// A frozen cart (its sale's order went out unanswered, SaleTabs) refuses every change of lines,
+// quantities, prices, discounts, tip, customer and salesperson: each refusal emits refused() with
+// the reason, and the sale stays as it was.
 #include <QObject>
 #include <optional>
 #include <vector>
@@ -102,6 +106,10 @@ public:
     // to authorise; other values are ignored.
     QuickEditResult applyQuickEdit();
 
+    // Refuses every change with the reason while set; nothing lifts it but another call.
+    void setFrozen(std::optional<QString> reason);
+    const std::optional<QString> &frozen() const { return m_frozen; }
+
     // The sale as it stands, and replacing it by another (a tab switch).
     Sale sale() const;
     void load(Sale sale);
@@ -111,12 +119,18 @@ public:
 signals:
     // Lines, tip, customer or salesperson changed.
     void changed();
+    // A change was refused because the cart is frozen; the reason.
+    void refused(const QString &reason);
+    // The cart was frozen or thawed.
+    void frozenChanged();
     void selectionChanged();
     void quickEditChanged();
 
 private:
     void setSelected(std::optional<int> row);
     void closeEdit();
+    // True (and refused() emitted) while the cart is frozen.
+    bool refuse();
 
     LineModel<CartLine> m_lines;
     std::optional<int> m_selected;
@@ -124,6 +138,7 @@ private:
     Money m_tip;
     std::optional<Json> m_customer;
     std::optional<Json> m_salesperson;
+    std::optional<QString> m_frozen;
 };
 
 } // namespace pos

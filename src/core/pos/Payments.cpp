@@ -2,6 +2,8 @@
 #include "core/pos/Balance.h"
 #include "core/pos/Discounts.h"
 
+#include <utility>
+
 namespace pos {
 
 namespace {
@@ -158,8 +160,23 @@ void Payments::setTypedText(const QString &text)
     emit changed();
 }
 
+void Payments::setFrozen(std::optional<QString> reason)
+{
+    if (reason == m_frozen)
+        return;
+    m_frozen = std::move(reason);
+    emit changed();
+}
+
+std::optional<Notice> Payments::frozenNotice() const
+{
+    return m_frozen ? std::optional<Notice>(Notice::failure(*m_frozen)) : std::nullopt;
+}
+
 std::optional<Notice> Payments::addPayment()
 {
+    if (m_frozen)
+        return frozenNotice();
     const Money amountTyped = typed();
     if (!amountTyped.isPositive() || !m_method)
         return std::nullopt;
@@ -184,19 +201,25 @@ std::optional<Notice> Payments::addPayment()
     return std::nullopt;
 }
 
-void Payments::removePayment(int row)
+std::optional<Notice> Payments::removePayment(int row)
 {
+    if (m_frozen)
+        return frozenNotice();
     if (row < 0 || row >= m_lines.count())
-        return;
+        return std::nullopt;
     m_lines.remove(row);
     settleCash();
+    return std::nullopt;
 }
 
-void Payments::addLines(const std::vector<PaymentLine> &lines)
+std::optional<Notice> Payments::addLines(const std::vector<PaymentLine> &lines)
 {
+    if (m_frozen)
+        return frozenNotice();
     for (const PaymentLine &line : lines)
         m_lines.append(line);
     settleCash();
+    return std::nullopt;
 }
 
 Money Payments::totalPaid() const
@@ -257,6 +280,15 @@ Money Payments::changeWithTyped() const
 
 bool Payments::canComplete() const { return isPaid(remaining()) && !nonCashExcess(); }
 
+std::optional<Notice> Payments::completionRefused(bool payLater) const
+{
+    if (auto excess = nonCashExcess())
+        return excess;
+    if (!payLater && !isPaid(remaining()))
+        return Notice::failure(QStringLiteral("Payment incomplete. Remaining: ") + money::formatRand(remaining()));
+    return std::nullopt;
+}
+
 std::optional<Notice> Payments::nonCashExcess() const
 {
     const Money nonCash = nonCashPaid();
@@ -283,6 +315,13 @@ std::optional<Notice> Payments::discountRefused(Money voucher, Money loyalty) co
 
 std::optional<Notice> Payments::applyVoucher(const Json &voucher)
 {
+    if (m_frozen)
+        return frozenNotice();
+    return applyVoucherNow(voucher);
+}
+
+std::optional<Notice> Payments::applyVoucherNow(const Json &voucher)
+{
     if (const Money minimum = voucherMinimum(voucher); m_cartTotal < minimum)
         return Notice::failure(QStringLiteral("The order is below this voucher's minimum of ") + money::formatRand(minimum));
     Money discount = pos::voucherDiscount(voucher, m_cartTotal);
@@ -298,17 +337,28 @@ std::optional<Notice> Payments::applyVoucher(const Json &voucher)
     return std::nullopt;
 }
 
-void Payments::removeVoucher()
+std::optional<Notice> Payments::removeVoucher()
 {
+    if (m_frozen)
+        return frozenNotice();
     m_voucher.reset();
     m_voucherDiscount = Money();
     settleCash();
     emit changed();
+    return std::nullopt;
 }
 
 qint64 Payments::memberPoints() const { return m_member ? json::toInt(json::at(*m_member, "points")) : 0; }
 
-void Payments::setMember(const Json &member)
+std::optional<Notice> Payments::setMember(const Json &member)
+{
+    if (m_frozen)
+        return frozenNotice();
+    setMemberNow(member);
+    return std::nullopt;
+}
+
+void Payments::setMemberNow(const Json &member)
 {
     m_member = member;
     m_pointsRedeemed = 0;
@@ -317,13 +367,16 @@ void Payments::setMember(const Json &member)
     emit changed();
 }
 
-void Payments::removeMember()
+std::optional<Notice> Payments::removeMember()
 {
+    if (m_frozen)
+        return frozenNotice();
     m_member.reset();
     m_pointsRedeemed = 0;
     m_loyaltyDiscount = Money();
     settleCash();
     emit changed();
+    return std::nullopt;
 }
 
 qint64 Payments::maximumRedeemable() const
@@ -337,6 +390,13 @@ qint64 Payments::maximumRedeemable() const
 }
 
 std::optional<Notice> Payments::redeemPoints(qint64 points)
+{
+    if (m_frozen)
+        return frozenNotice();
+    return redeemPointsNow(points);
+}
+
+std::optional<Notice> Payments::redeemPointsNow(qint64 points)
 {
     if (!m_member || points < minimumPointsPerRedemption || points > maximumRedeemable())
         return Notice::failure(QStringLiteral("Invalid points amount"));
@@ -377,19 +437,16 @@ std::optional<Id> Payments::restore(const Json &state)
     m_lines.setLines(std::move(restored));
     if (const Json &cents = json::at(state, "amount_cents"); cents.is_number_integer())
         setTypedCents(cents.get<qint64>(), true);
-    // The discounts come back through their own rules, so a stale snapshot cannot overcharge:
-    // a voucher or points that no longer fit are dropped rather than applied partly.
-    if (const Json &voucher = json::at(state, "applied_voucher"); voucher.is_object()) {
-        try {
-            applyVoucher(voucher);
-        } catch (const VoucherShapeError &) {
-        }
-    }
+    // The discounts come back through their own rules once the methods are known
+    // (reapplyRestored), so a stale snapshot cannot overcharge.
+    m_restoredVoucher.reset();
+    m_restoredMember.reset();
+    m_restoredPoints = 0;
+    if (const Json &voucher = json::at(state, "applied_voucher"); voucher.is_object())
+        m_restoredVoucher = voucher;
     if (const Json &member = json::at(state, "loyalty_member"); member.is_object()) {
-        const qint64 points = json::toInt(json::at(state, "loyalty_points_redeemed"));
-        setMember(member);
-        if (points > 0)
-            redeemPoints(points);
+        m_restoredMember = member;
+        m_restoredPoints = json::toInt(json::at(state, "loyalty_points_redeemed"));
     }
     settleCash();
     emit changed();
@@ -397,6 +454,30 @@ std::optional<Id> Payments::restore(const Json &state)
     if (id.is_null())
         return std::nullopt;
     return Id::fromJson(id);
+}
+
+QList<Notice> Payments::reapplyRestored()
+{
+    QList<Notice> dropped;
+    if (m_restoredVoucher) {
+        const Json voucher = *std::exchange(m_restoredVoucher, std::nullopt);
+        const QString name = QStringLiteral("The voucher %1 can no longer be applied: ").arg(json::str(voucher, "code"));
+        try {
+            if (auto refused = applyVoucherNow(voucher))
+                dropped << Notice::failure(name + refused->text);
+        } catch (const VoucherShapeError &e) {
+            dropped << Notice::failure(name + QString::fromStdString(e.what()));
+        }
+    }
+    if (m_restoredMember) {
+        setMemberNow(*std::exchange(m_restoredMember, std::nullopt));
+        if (const qint64 points = std::exchange(m_restoredPoints, 0); points > 0)
+            if (auto refused = redeemPointsNow(points))
+                dropped << Notice::failure(QStringLiteral("The %1 redeemed points can no longer be applied: %2")
+                                               .arg(points)
+                                               .arg(refused->text));
+    }
+    return dropped;
 }
 
 } // namespace pos

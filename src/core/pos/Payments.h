@@ -16,6 +16,9 @@
 // cover). A cash payment is credited with what the cash still owes once every discount and the
 // other payments are taken, never more than was tendered; the rest of what was tendered is the
 // change, the one figure the panel, the completion, the receipt and the order show.
+//
+// While the sale's order is unresolved (it went out unanswered) the payments are frozen: every
+// change of the payments, the voucher and the points is refused with the reason.
 #include <QList>
 #include <QObject>
 #include <optional>
@@ -88,9 +91,13 @@ public:
     // than remains is allowed for cash only (its amount is what remains, the rest is change);
     // "Overpayment only allowed for cash" otherwise.
     std::optional<Notice> addPayment();
-    void removePayment(int row);
+    std::optional<Notice> removePayment(int row);
     // Payments taken elsewhere (a split bill's group), appended as they are.
-    void addLines(const std::vector<PaymentLine> &lines);
+    std::optional<Notice> addLines(const std::vector<PaymentLine> &lines);
+
+    // Every change of the payments and discounts is refused with the reason while set.
+    void setFrozen(std::optional<QString> reason);
+    const std::optional<QString> &frozen() const { return m_frozen; }
 
     Money cartTotal() const { return m_cartTotal; }
     Money voucherDiscount() const { return m_voucherDiscount; }
@@ -107,6 +114,9 @@ public:
     Money changeWithTyped() const;
     // Nothing (at most a cent) remains, and the non-cash payments are not above the total.
     bool canComplete() const;
+    // Why the order cannot be completed now ("Pay Later" leaves the remainder owed, but never
+    // books non-cash payments above the total); nothing when it can.
+    std::optional<Notice> completionRefused(bool payLater) const;
     // Non-cash payments above the total (a resumed checkout whose cart was cut, say): they must be
     // removed or reduced before the order can complete; the text says so.
     std::optional<Notice> nonCashExcess() const;
@@ -118,14 +128,14 @@ public:
     // voucher that gives nothing is not spent.
     const std::optional<Json> &voucher() const { return m_voucher; }
     std::optional<Notice> applyVoucher(const Json &voucher);  // throws VoucherShapeError
-    void removeVoucher();
+    std::optional<Notice> removeVoucher();
 
     // The loyalty member and the points redeemed (a new redemption replaces the last).
     const std::optional<Json> &member() const { return m_member; }
     qint64 memberPoints() const;
     qint64 pointsRedeemed() const { return m_pointsRedeemed; }
-    void setMember(const Json &member);
-    void removeMember();
+    std::optional<Notice> setMember(const Json &member);
+    std::optional<Notice> removeMember();
     // The most points this order may redeem: the loyalty rule on the cart total, no more than the
     // member holds nor than what the voucher leaves.
     qint64 maximumRedeemable() const;
@@ -138,14 +148,22 @@ public:
     // resumed checkout never charges the full price against payments taken with a discount.
     Json snapshot() const;
     // Restores as much of a snapshot as reads; the rest keeps its value. The preferred method id
-    // it names, for setMethods.
+    // it names, for setMethods. Its voucher and points wait for reapplyRestored.
     std::optional<Id> restore(const Json &state);
+    // Applies the restored voucher and points again through their rules, once the methods are set
+    // (which payments are cash decides what a discount may take). What can no longer be applied
+    // is dropped, and each comes back as a notice naming it: never dropped unsaid.
+    QList<Notice> reapplyRestored();
 
 signals:
     void changed();
 
 private:
     std::optional<Notice> discountRefused(Money voucher, Money loyalty) const;
+    std::optional<Notice> frozenNotice() const;
+    std::optional<Notice> applyVoucherNow(const Json &voucher);
+    void setMemberNow(const Json &member);
+    std::optional<Notice> redeemPointsNow(qint64 points);
     void setTypedCents(qint64 cents, bool writeText);
     Money nonCashPaid() const;
     Money changeWith(Money typedCash) const;
@@ -163,6 +181,11 @@ private:
     std::optional<Json> m_member;
     qint64 m_pointsRedeemed = 0;
     Money m_loyaltyDiscount;
+    std::optional<QString> m_frozen;
+    // A resumed checkout's discounts, until they are applied again.
+    std::optional<Json> m_restoredVoucher;
+    std::optional<Json> m_restoredMember;
+    qint64 m_restoredPoints = 0;
 };
 
 } // namespace pos

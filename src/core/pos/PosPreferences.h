@@ -8,6 +8,9 @@ namespace prefs {
 // The till's open sales: a JSON array of tab objects (pos::PosTab), and the id of the next tab.
 inline const PreferenceKey<QString> posTabsCache{"pos_multi_tabs_cache", QString()};
 inline const PreferenceKey<qint64> posTabsNextId{"pos_multi_tabs_next_id", 1};
+// Beside the tabs, the orders the till has seen of each session it took up (pos::SeenOrders): a
+// JSON array, written with the tabs.
+inline const PreferenceKey<QString> posSeenOrders{"pos_seen_orders", QString()};
 // The restaurant's floors, the tables of each floor ("pos_tables_cache_" + the floor id) and the
 // order kept for each table ("pos_table_order_" + the table id), as JSON texts.
 inline const PreferenceKey<QString> posFloorsCache{"pos_floors_cache", QString()};

@@ -1,6 +1,5 @@
 #include "core/pos/SaleReceipt.h"
 #include "core/pos/CartLine.h"
-#include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
 
 #include <QStringList>
@@ -42,15 +41,18 @@ QString footerOf(const Json &organisation, const PosConfig &config)
 }
 } // namespace
 
-Json saleReceipt(const SaleReceiptFacts &sale, const Payments &payments)
+Json saleReceipt(const SaleReceiptFacts &sale, const Json &order)
 {
+    const auto amount = [&order](const char *key) { return Money::fromJson(json::at(order, key)); };
     const Json organisation = sale.organisation.is_object() ? sale.organisation : Json::object();
     Json receipt = Json::object();
     receipt["header"] = headerOf(organisation, sale.config).toStdString();
     receipt["footer"] = footerOf(organisation, sale.config).toStdString();
     receipt["receipt_number"] = sale.receiptNumber.toStdString();
     Json lines = Json::array();
-    for (const CartLine &line : sale.items) {
+    const Json &items = json::at(order, "items");
+    for (const Json &sold : items.is_array() ? items : Json::array()) {
+        const CartLine line = CartLine::fromJson(sold);
         Json item = Json::object();
         item["name"] = line.productName.toStdString();
         item["quantity"] = line.quantity;
@@ -59,19 +61,20 @@ Json saleReceipt(const SaleReceiptFacts &sale, const Payments &payments)
         lines.push_back(std::move(item));
     }
     receipt["items"] = std::move(lines);
-    receipt["subtotal"] = sale.subtotal.toJson();
-    receipt["tax"] = sale.tax.toJson();
-    receipt["discount"] = (payments.voucherDiscount() + payments.loyaltyDiscount()).toJson();
-    receipt["total"] = payments.finalTotal().toJson();
+    receipt["subtotal"] = amount("subtotal").toJson();
+    receipt["tax"] = amount("tax_total").toJson();
+    receipt["discount"] = (amount("voucher_discount") + amount("loyalty_discount")).toJson();
+    receipt["total"] = amount("total").toJson();
     Json paid = Json::array();
-    for (const PaymentLine &payment : payments.lines()) {
+    const Json &payments = json::at(order, "payments");
+    for (const Json &payment : payments.is_array() ? payments : Json::array()) {
         Json entry = Json::object();
-        entry["method_name"] = payment.methodName.toStdString();
-        entry["amount"] = payment.amount.toJson();
+        entry["method_name"] = json::str(payment, "method_name").toStdString();
+        entry["amount"] = Money::fromJson(json::at(payment, "amount")).toJson();
         paid.push_back(std::move(entry));
     }
     receipt["payments"] = std::move(paid);
-    receipt["change"] = payments.change().toJson();
+    receipt["change"] = amount("change").toJson();
     if (sale.orderId)
         receipt["order_id"] = *sale.orderId;
     receipt["organisation"] = organisation;

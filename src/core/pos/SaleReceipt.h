@@ -7,29 +7,26 @@
 // "discount" (the voucher and the points), "total" (after the discount), "payments"
 // ({"method_name", "amount"}), "change" (the cash handed back), "order_id" (the host's id,
 // absent without one), "organisation" (the record as the load brought it) and "config_header"
-// (the configuration's receipt header), from which the PDF makes its own header and logo.
+// (the configuration's receipt header), from which the PDF makes its own header and logo. Its
+// lines and figures are those of the order as it was sent, never of a sale changed since.
 #include <QString>
 #include <optional>
-#include <vector>
 #include "core/Json.h"
 #include "core/Money.h"
 
 namespace pos {
 
-struct CartLine;
 struct PosConfig;
-class Payments;
 
 struct SaleReceiptFacts {
     Json organisation;
     const PosConfig &config;
     QString receiptNumber;
-    const std::vector<CartLine> &items;
     std::optional<qint64> orderId;
-    Money subtotal;
-    Money tax;
 };
 
-Json saleReceipt(const SaleReceiptFacts &sale, const Payments &payments);
+// `order` is the order create body as sent: its "items", "subtotal", "tax_total",
+// "voucher_discount", "loyalty_discount", "total", "payments" and "change".
+Json saleReceipt(const SaleReceiptFacts &sale, const Json &order);
 
 } // namespace pos

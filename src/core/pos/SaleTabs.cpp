@@ -5,6 +5,12 @@
 
 namespace pos {
 
+namespace {
+// Sessions whose seen orders are kept, the last taken up first; a till works through far fewer
+// before its sales' orders are settled.
+constexpr int kSeenSessionsKept = 20;
+} // namespace
+
 SaleTabs::SaleTabs(QString orgId, std::optional<qint64> tableId, QString tableName, QObject *parent)
     : QObject(parent), m_orgId(std::move(orgId)), m_tableId(tableId), m_tableName(std::move(tableName)),
       m_write([this] { return cacheValues(); })
@@ -34,8 +40,14 @@ QVariantMap SaleTabs::cacheValues() const
         list.push_back(tab(i).toJson(m_orgId, now));
     for (const Json &other : m_others)
         list.push_back(other);
+    Json seen = Json::array();
+    for (const SeenOrders &session : m_seen)
+        seen.push_back(session.toJson(m_orgId));
+    for (const Json &other : m_otherSeen)
+        seen.push_back(other);
     return {{prefs::posTabsCache.key(), QString::fromUtf8(json::dump(list))},
-            {prefs::posTabsNextId.key(), QVariant::fromValue<qint64>(m_nextId)}};
+            {prefs::posTabsNextId.key(), QVariant::fromValue<qint64>(m_nextId)},
+            {prefs::posSeenOrders.key(), QString::fromUtf8(json::dump(seen))}};
 }
 
 std::optional<Notice> SaleTabs::start()
@@ -73,6 +85,15 @@ std::optional<Notice> SaleTabs::start()
         else
             m_others << raw.at(i);
     }
+    if (const std::optional<QString> text = prefs::posSeenOrders.read())
+        if (const std::optional<Json> list = json::parse(text->toUtf8()); list && list->is_array())
+            for (const Json &object : *list) {
+                QString orgId;
+                if (const std::optional<SeenOrders> seen = SeenOrders::fromJson(object, &orgId); seen && orgId == m_orgId)
+                    m_seen << *seen;
+                else if (seen)
+                    m_otherSeen << object;
+            }
     m_started = true;
     if (m_tabs.isEmpty()) {
         const QString tableName = m_tableName.isEmpty() && m_tableId
@@ -105,7 +126,14 @@ void SaleTabs::show(int index)
 {
     m_current = index;
     m_cart.load(m_tabs.at(index).sale);
+    showFrozen();
     emit tabsChanged();
+}
+
+void SaleTabs::showFrozen()
+{
+    const bool frozen = m_current >= 0 && m_current < count() && m_tabs.at(m_current).orderAttempt;
+    m_cart.setFrozen(frozen ? std::optional<QString>(saleFrozenText()) : std::nullopt);
 }
 
 void SaleTabs::switchTo(int index)
@@ -132,7 +160,7 @@ void SaleTabs::createTab(std::optional<qint64> tableId, const QString &name)
 std::optional<QString> SaleTabs::closeQuestion(int index) const
 {
     const PosTab closing = tab(index);
-    if (!closing.hasUnsavedData())
+    if (!closing.hasUnsavedData() || closing.orderAttempt)
         return std::nullopt;
     return QStringLiteral("Tab \"%1\" has unsaved data. Are you sure you want to close it?").arg(closing.name);
 }
@@ -143,6 +171,8 @@ std::optional<Notice> SaleTabs::closeTab(int index)
         return std::nullopt;
     if (count() == 1)
         return Notice::failure(QStringLiteral("Cannot close the last tab"));
+    if (m_tabs.at(index).orderAttempt)
+        return Notice::failure(saleFrozenText());
     keepCurrent();
     m_tabs.removeAt(index);
     m_current = -1;  // the sale on show is kept in its tab already
@@ -155,7 +185,7 @@ std::optional<QString> SaleTabs::closeOthersQuestion() const
 {
     int withItems = 0;
     for (int i = 0; i < count(); ++i)
-        if (i != m_current && !tab(i).sale.lines.empty())
+        if (i != m_current && !tab(i).sale.lines.empty() && !m_tabs.at(i).orderAttempt)
             ++withItems;
     if (withItems == 0)
         return std::nullopt;
@@ -167,9 +197,17 @@ void SaleTabs::closeOtherTabs()
     if (m_current < 0 || count() < 2)
         return;
     keepCurrent();
-    const PosTab kept = m_tabs.at(m_current);
-    m_tabs = {kept};
-    m_current = 0;
+    // A sale whose order may be booked is never dropped with the others.
+    QList<PosTab> kept;
+    int current = 0;
+    for (int i = 0; i < count(); ++i)
+        if (i == m_current || m_tabs.at(i).orderAttempt) {
+            if (i == m_current)
+                current = int(kept.size());
+            kept << m_tabs.at(i);
+        }
+    m_tabs = kept;
+    m_current = current;
     emit tabsChanged();
     changed();
 }
@@ -206,8 +244,17 @@ void SaleTabs::completeSale()
         m_tabs[m_current].lastCheckoutState.reset();
         m_tabs[m_current].orderAttempt.reset();
     }
+    showFrozen();
     m_cart.reset();
     emit tabsChanged();
+}
+
+bool SaleTabs::discardSale()
+{
+    if (m_current >= 0 && m_current < count() && m_tabs.at(m_current).orderAttempt)
+        return false;
+    completeSale();
+    return true;
 }
 
 int SaleTabs::indexOf(qint64 tabId) const
@@ -232,6 +279,53 @@ void SaleTabs::setOrderAttempt(qint64 tabId, std::optional<OrderAttempt> attempt
     if (index < 0)
         return;
     m_tabs[index].orderAttempt = std::move(attempt);
+    if (index == m_current)
+        showFrozen();
+    emit tabsChanged();
+    changed();
+    flush();
+}
+
+std::optional<SeenOrders> SaleTabs::seenOrders(qint64 sessionId) const
+{
+    for (const SeenOrders &seen : m_seen)
+        if (seen.sessionId == sessionId)
+            return seen;
+    return std::nullopt;
+}
+
+SeenOrders &SaleTabs::seenEntry(qint64 sessionId)
+{
+    for (qsizetype i = 0; i < m_seen.size(); ++i)
+        if (m_seen[i].sessionId == sessionId) {
+            m_seen.move(i, 0);
+            return m_seen.first();
+        }
+    SeenOrders seen;
+    seen.sessionId = sessionId;
+    m_seen.prepend(seen);
+    while (m_seen.size() > kSeenSessionsKept)
+        m_seen.removeLast();
+    return m_seen.first();
+}
+
+void SaleTabs::setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt)
+{
+    SeenOrders &seen = seenEntry(sessionId);
+    if (seen.isRead())
+        return;
+    seen.readAt = readAt;
+    seen.readIds = ids;
+    changed();
+    flush();
+}
+
+void SaleTabs::addBookedOrder(qint64 sessionId, const QString &orderId)
+{
+    SeenOrders &seen = seenEntry(sessionId);
+    if (orderId.isEmpty() || seen.bookedIds.contains(orderId))
+        return;
+    seen.bookedIds << orderId;
     changed();
     flush();
 }
@@ -256,7 +350,8 @@ void SaleTabs::saleBooked(qint64 tabId)
 
 std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
 {
-    if (m_current < 0)
+    // A sale whose order is unresolved keeps the lines that order was sent with.
+    if (m_current < 0 || m_tabs.at(m_current).orderAttempt)
         return std::nullopt;
     const Json &items = json::at(order, "cartItems");
     if (items.is_null() || (items.is_array() && items.empty()))
@@ -279,6 +374,54 @@ std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
     sale.lines = std::move(lines);
     m_cart.load(std::move(sale));
     return Notice::success(QStringLiteral("Restored %1 items from cache").arg(restored));
+}
+
+TabOrderKeeper::TabOrderKeeper(TabLink tab) : m_tab(std::move(tab)), m_attempt(m_tab.orderAttempt()) {}
+
+std::optional<OrderAttempt> TabOrderKeeper::attempt() const { return m_tab.tabs ? m_tab.orderAttempt() : m_attempt; }
+
+void TabOrderKeeper::keepAttempt(const std::optional<OrderAttempt> &attempt)
+{
+    m_attempt = attempt;
+    m_tab.keepAttempt(attempt);
+}
+
+std::optional<SeenOrders> TabOrderKeeper::seenOrders(qint64 sessionId) const
+{
+    if (m_tab.tabs)
+        return m_tab.seenOrders(sessionId);
+    for (const SeenOrders &seen : m_seen)
+        if (seen.sessionId == sessionId)
+            return seen;
+    return std::nullopt;
+}
+
+void TabOrderKeeper::setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt)
+{
+    m_tab.setSessionOrdersRead(sessionId, ids, readAt);
+    SeenOrders &seen = memoryOf(sessionId);
+    if (seen.isRead())
+        return;
+    seen.readAt = readAt;
+    seen.readIds = ids;
+}
+
+void TabOrderKeeper::addBookedOrder(qint64 sessionId, const QString &orderId)
+{
+    m_tab.addBookedOrder(sessionId, orderId);
+    if (SeenOrders &seen = memoryOf(sessionId); !seen.bookedIds.contains(orderId))
+        seen.bookedIds << orderId;
+}
+
+SeenOrders &TabOrderKeeper::memoryOf(qint64 sessionId)
+{
+    for (SeenOrders &seen : m_seen)
+        if (seen.sessionId == sessionId)
+            return seen;
+    SeenOrders seen;
+    seen.sessionId = sessionId;
+    m_seen << seen;
+    return m_seen.last();
 }
 
 } // namespace pos

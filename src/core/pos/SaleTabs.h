@@ -16,8 +16,14 @@
 // table's), and writes the others back as they were. Cashier PINs never enter the cache.
 //
 // Leaving the till with lines in the cart keeps them in their tab (the write on destruction), so
-// "save before leaving" needs no entry of its own; to leave without them, empty the cart first
-// (cart().reset()).
+// "save before leaving" needs no entry of its own; to leave without them, discard the sale first
+// (discardSale()).
+//
+// A tab whose order went out unanswered keeps that attempt until it is resolved, and its sale
+// cannot change meanwhile: the cart refuses every change while it shows such a tab, the tab is
+// not closed and its sale is not discarded. Beside the tabs the cache keeps what the till has
+// seen of each session's orders ("pos_seen_orders"), by which an unanswered order is told from
+// the sales before it.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,13 +67,14 @@ public:
     // starts empty, with the salesperson chosen now.
     void createTab(std::optional<qint64> tableId = std::nullopt, const QString &name = {});
     // The question to ask before closing a tab that holds lines or a checkout state; nothing
-    // when it may close at once.
+    // when it may close at once (or cannot close at all).
     std::optional<QString> closeQuestion(int index) const;
     // Closes the tab; the tab that moves into its place (or the new last one) is shown.
-    // "Cannot close the last tab" for the only tab.
+    // "Cannot close the last tab" for the only tab; a tab whose order is unresolved stays, saying why.
     std::optional<Notice> closeTab(int index);
-    // The question before closing the other tabs when any of them holds lines.
+    // The question before closing the other tabs when any of them that would close holds lines.
     std::optional<QString> closeOthersQuestion() const;
+    // Keeps the current tab, and the tabs whose order is unresolved.
     void closeOtherTabs();
     // A name of spaces keeps the old one.
     void rename(int index, const QString &name);
@@ -78,6 +85,9 @@ public:
     // The current sale is done: its cart is emptied (the salesperson stays) and its checkout
     // state and order attempt dropped.
     void completeSale();
+    // The cashier leaves the current sale: emptied as completeSale does, unless its order is
+    // unresolved (false then, and the sale stays).
+    bool discardSale();
 
     // The id of the tab on show (0 before start).
     qint64 currentId() const;
@@ -88,6 +98,14 @@ public:
     // The host booked the tab's sale: the tab is emptied as completeSale does, and written at once,
     // so quitting before "New Order" never brings the booked cart back.
     void saleBooked(qint64 tabId);
+
+    // What the till has seen of a session's orders; nothing before any was seen.
+    std::optional<SeenOrders> seenOrders(qint64 sessionId) const;
+    // The session's orders as read when the till takes the session up. Kept only while none were
+    // read before, so a read that answers after an order went out can never hide that order.
+    void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt);
+    // An order the host booked for one of the till's sales. Written at once.
+    void addBookedOrder(qint64 sessionId, const QString &orderId);
 
     // The lines of a restaurant table's order ("cartItems") become the current tab's cart:
     // "Restored N items from cache"; nothing when the order has none.
@@ -103,6 +121,8 @@ signals:
 private:
     QVariantMap cacheValues() const;
     int indexOf(qint64 tabId) const;
+    SeenOrders &seenEntry(qint64 sessionId);
+    void showFrozen();
     void keepCurrent();
     void show(int index);
     void changed();
@@ -114,6 +134,9 @@ private:
     QList<PosTab> m_tabs;
     // Tabs of other organisations and tables, written back unchanged.
     QList<Json> m_others;
+    // The sessions' orders seen, the last taken up first; those of other organisations unchanged.
+    QList<SeenOrders> m_seen;
+    QList<Json> m_otherSeen;
     int m_current = -1;
     qint64 m_nextId = 1;
     bool m_started = false;
@@ -137,6 +160,39 @@ struct TabLink {
         if (tabs)
             tabs->saleBooked(tabId);
     }
+    std::optional<SeenOrders> seenOrders(qint64 sessionId) const
+    {
+        return tabs ? tabs->seenOrders(sessionId) : std::nullopt;
+    }
+    void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) const
+    {
+        if (tabs)
+            tabs->setSessionOrdersRead(sessionId, ids, readAt);
+    }
+    void addBookedOrder(qint64 sessionId, const QString &orderId) const
+    {
+        if (tabs)
+            tabs->addBookedOrder(sessionId, orderId);
+    }
+};
+
+// A checkout's keeper of its order: the tab, while there is one; what it was told besides, for a
+// checkout without tabs (or whose tabs are gone by the time the host answers).
+class TabOrderKeeper : public OrderKeeper {
+public:
+    explicit TabOrderKeeper(TabLink tab);
+
+    std::optional<OrderAttempt> attempt() const override;
+    void keepAttempt(const std::optional<OrderAttempt> &attempt) override;
+    std::optional<SeenOrders> seenOrders(qint64 sessionId) const override;
+    void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) override;
+    void addBookedOrder(qint64 sessionId, const QString &orderId) override;
+
+private:
+    SeenOrders &memoryOf(qint64 sessionId);
+    TabLink m_tab;
+    std::optional<OrderAttempt> m_attempt;
+    QList<SeenOrders> m_seen;
 };
 
 } // namespace pos

@@ -97,6 +97,9 @@ std::optional<QString> BillSplit::splitByPercentages(const QList<Decimal> &perce
             return QStringLiteral("The percentages add up to more than 100%");
         weights.push_back(*weight);
     }
+    // Short of the whole bill, the customers would leave cents unpaid that no one is asked for.
+    if (taken < kWholeBill)
+        return QStringLiteral("The percentages add up to less than 100%");
     leaveSplitMode();
     // The shares of what the percentages take add up to it exactly: the cents that rounding
     // each share down leaves go to the largest remainders (10.00 at 33.33, 33.33, 33.34 is

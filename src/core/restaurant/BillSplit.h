@@ -39,8 +39,7 @@ public:
     // Equal shares of the balance among n customers (1 to 10); false and nothing changed otherwise.
     bool splitEqually(int n);
     // One share per percentage, of the balance; refused (with the reason) when a percentage is
-    // below 0 or they add up to more than 100. What they leave stays on the balance; at 100 %
-    // the shares add up to the balance to the cent.
+    // below 0 or they do not add up to exactly 100. The shares add up to the balance to the cent.
     std::optional<QString> splitByPercentages(const QList<Decimal> &percentages);
     void addGroup();
     // A cart line taken (or given back) by a customer; the custom totals follow.

@@ -234,6 +234,8 @@ void BankDetailsPage::_loadAccountDetails()
         } else if (!_listsLoaded) {
             for (LoadFailedView *view : {_statementsFailed, _transactionsFailed})
                 view->setError(translate(QStringLiteral("banking.error.loading")));
+            // Whichever tab is in front, the account's refused load is told.
+            load.failed = true;
         }
         bool complete = true;
         if (load.chart) {
@@ -436,9 +438,11 @@ void BankDetailsPage::importFile(const QString &path)
     connect(_readingProgress, &QTimer::timeout, this, [this, percent] {
         _loadingCaption->setText(tr("Reading the statement… %1 %").arg(percent->load(std::memory_order_relaxed)));
     });
-    const bool started = _tasks->exclusive<Json>(
-        ReadFile, [path, percent] { return accounting::readStatementInBackground(path, percent); },
-        [this](Json transfer) { sendStatement(std::move(transfer)); },
+    // The body is begun here, where the session is read, and completed where the file is read.
+    const QByteArray bodyStart = api::accounting::importBodyStart(accountId());
+    const bool started = _tasks->exclusive<QByteArray>(
+        ReadFile, [path, percent, bodyStart] { return accounting::readStatementInBackground(path, percent, bodyStart); },
+        [this](QByteArray body) { sendStatement(std::move(body)); },
         [this, failurePrefix](const std::exception &e) {
             setLoading(false);
             MessageBar::showError(this, failurePrefix + errorText(e));
@@ -450,15 +454,13 @@ void BankDetailsPage::importFile(const QString &path)
     _readingProgress->start();
 }
 
-void BankDetailsPage::sendStatement(Json transfer)
+void BankDetailsPage::sendStatement(QByteArray body)
 {
     const QString failurePrefix = QStringLiteral("Error importing statement: ");
     _readingProgress->stop();
     _loadingCaption->setText(tr("Sending the statement…"));
-    // The record goes to the request as it is, never copied: it can hold a hundred thousand lines.
-    auto moved = std::make_shared<Json>(std::move(transfer));
     const bool sent = _writes->send<QString>(
-        Import, QString(), [id = accountId(), moved] { return api::accounting::importStatement(id, std::move(*moved)); },
+        Import, QString(), [body] { return api::accounting::importStatement(body); },
         [this](QString message) {
             MessageBar::showSuccess(this, message);
             _loadAccountDetails();

@@ -83,7 +83,7 @@ private:
     void saveAccount();
     void saveSetting(const QString &key, const Json &value);
     void importFile(const QString &path);
-    void sendStatement(Json transfer);
+    void sendStatement(QByteArray body);
     void offerWrites();
     void showRefusal(const std::exception &e, const QString &fallbackKey);
     // After a deletion went unanswered: the bank accounts read again tell whether it is gone.

@@ -13,6 +13,8 @@
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "api/ApiError.h"
 #include "screens/partials/CheckedWrites.h"
@@ -133,20 +135,10 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     scroll->setWidget(content);
     _body->addWidget(scroll);
 
-    auto *failed = new QWidget(_body);
-    auto *failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch(1);
-    _sessionError = plainLabel(QString(), failed);
+    LoadFailedView *failed = failedView(QString(), _body);
+    _sessionError = failed->errorLabel();
     _sessionError->setObjectName(QStringLiteral("sessionError"));
-    _sessionError->setWordWrap(true);
-    _sessionError->setAlignment(Qt::AlignCenter);
-    failedColumn->addWidget(_sessionError);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), failed);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAccessibleName(QStringLiteral("Retry"));
-    connect(retry, &QPushButton::clicked, this, &RegisterPaymentScreen::_initializeData);
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch(1);
+    connect(failed, &LoadFailedView::retryRequested, this, &RegisterPaymentScreen::_initializeData);
     _body->addWidget(failed);
     layout->addWidget(_body, 1);
 

@@ -134,7 +134,7 @@ QWidget *CalendarManagementPage::buildCalendarTab()
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new MonthGrid(tab);
-    m_grid->setMarkers([this](const QDate &day) { return calendar::markerKinds(calendar::eventsForDay(m_items, day)); });
+    m_grid->setMarkers([this](const QDate &day) { return m_markers.value(day); });
     connect(m_grid, &MonthGrid::daySelected, this, &CalendarManagementPage::_onDaySelected);
     layout->addWidget(m_grid);
 
@@ -299,6 +299,7 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
         Load, api::crm::loadCalendarEvents(),
         [this](QList<Json> events) {
             m_items = calendar::splitByKind(events);
+            m_markers = calendar::markersByDay(m_items);
             m_loading = false;
             _filterItems();
             // A day sheet on screen shows the day as it is now.

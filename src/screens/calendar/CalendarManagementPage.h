@@ -86,6 +86,7 @@ private:
 
     PageTasks *m_tasks;
     calendar::Items m_items;
+    QHash<QDate, QList<calendar::Kind>> m_markers;  // of m_items, by day
     calendar::Items m_filtered;
     QList<Json> m_partners;
     bool m_loading = true;

@@ -190,8 +190,8 @@ void PartnersPage::_loadPartners()
                 return;
             }
             _loadError.clear();
-            _partners = std::move(loaded.rows);
-            m_model->setRows(_partners);
+            // The model holds the page's rows: a long list is not kept twice.
+            m_model->setRows(std::move(loaded.rows));
             setLoading(false);
             m_writes->settle();
             if (!unreadable.isEmpty())
@@ -229,11 +229,13 @@ void PartnersPage::setSearchShown(bool shown)
         m_search->setFocus();
 }
 
-bool PartnersPage::showsTiles() const { return !_partners.empty() && _isListView && width() >= kListViewWidth; }
+const std::vector<Json> &PartnersPage::partners() const { return m_model->allRows(); }
+
+bool PartnersPage::showsTiles() const { return !partners().empty() && _isListView && width() >= kListViewWidth; }
 
 int PartnersPage::gridColumnCount() const
 {
-    if (_partners.empty() || showsTiles())
+    if (partners().empty() || showsTiles())
         return 0;
     return crm::gridColumns(m_body->width());
 }
@@ -250,8 +252,8 @@ void PartnersPage::render()
     }
     if (!_loadError.isEmpty() && m_body->showFailed(_loadError))
         return;
-    m_body->showRecords(!_partners.empty());
-    if (_partners.empty())
+    m_body->showRecords(!partners().empty());
+    if (partners().empty())
         return;
     const bool tiles = showsTiles();
     m_delegate->setTiles(tiles);
@@ -392,8 +394,10 @@ void PartnersPage::_deletePartner(const Json &row)
     if (!m_deleteKinds.contains(key))
         m_deleteKinds.insert(key, DeleteBase + int(m_deleteKinds.size()));
     const auto deleted = [this, id] {
-        std::erase_if(_partners, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-        m_model->setRows(_partners);
+        // The model holds the page's rows: a long list is not kept twice.
+        std::vector<Json> kept = partners();
+        std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
+        m_model->setRows(std::move(kept));
         setLoading(false);
         MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
     };
@@ -407,7 +411,7 @@ void PartnersPage::_deletePartner(const Json &row)
         },
         [this, id, row] {
             // The list read again tells: the partner no longer listed was deleted.
-            if (recordWithId(QList<Json>(_partners.begin(), _partners.end()), Id::fromJson(id)))
+            if (recordWithId(QList<Json>(partners().begin(), partners().end()), Id::fromJson(id)))
                 MessageBar::showError(this, crm::rowName(row) + QStringLiteral(" was not deleted: it can be deleted again"));
             else
                 MessageBar::show(this, QStringLiteral("Partner deleted successfully"));

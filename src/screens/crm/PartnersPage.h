@@ -36,7 +36,8 @@ public:
     bool isLoading() const { return _isLoading; }
     bool isListView() const { return _isListView; }
     QString filter() const { return _filter; }
-    const std::vector<Json> &partners() const { return _partners; }
+    // The rows of the last successful load, less deleted ones.
+    const std::vector<Json> &partners() const;
     // What the body shows now: the grid's column count, or 0 for the tile list or no rows.
     int gridColumnCount() const;
     bool showsTiles() const;
@@ -55,7 +56,6 @@ private:
 
     PageTasks *m_tasks = nullptr;
     bool _isLoading = true;
-    std::vector<Json> _partners;
     QString _filter = QStringLiteral("all");
     bool _showSearch = false;
     bool _isListView = false;

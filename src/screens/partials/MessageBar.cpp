@@ -118,6 +118,16 @@ void MessageBar::show(QWidget *anchor, const QString &text, Kind kind, int durat
     QAccessible::updateAccessibility(&announced);
 }
 
+void MessageBar::hideError(QWidget *anchor)
+{
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    auto *bar = window ? window->findChild<MessageBar *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (bar && bar->isVisible() && bar->m_kind == Kind::Error) {
+        bar->m_timer.stop();
+        bar->hide();
+    }
+}
+
 void MessageBar::place()
 {
     QWidget *window = parentWidget();

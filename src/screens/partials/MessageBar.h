@@ -18,6 +18,8 @@ public:
     { show(anchor, text, Kind::Error, durationMs); }
     static void showSuccess(QWidget *anchor, const QString &text, int durationMs = 4000)
     { show(anchor, text, Kind::Success, durationMs); }
+    // Takes down the window's bar while it shows an error that no longer holds.
+    static void hideError(QWidget *anchor);
 
     static QString lastText();
     static Kind lastKind();

@@ -73,6 +73,8 @@ PercentageSplitDialog::PercentageSplitDialog(Apply apply, QWidget *parent) : QDi
     form->addRow(QStringLiteral("Number of customers"), m_customers);
     layout->addLayout(form);
     layout->addWidget(dialogText(QStringLiteral("Enter percentage splits (must total 100%):"), this));
+    // The fields take two decimals at most: say so, rather than leave a third one unexplained.
+    layout->addWidget(dialogText(QStringLiteral("Up to two decimals each, such as 33.33."), this));
     m_rows = new QVBoxLayout;
     layout->addLayout(m_rows);
     m_refusal = new QLabel(this);
@@ -112,6 +114,9 @@ void PercentageSplitDialog::showFields(int count)
         field->setObjectName(QStringLiteral("percent%1").arg(m_fields.size() + 1));
         field->setAccessibleName(name + QStringLiteral(" percentage"));
         field->setValidator(new QRegularExpressionValidator(percent, field));
+        field->setPlaceholderText(QStringLiteral("0.00"));
+        field->setToolTip(QStringLiteral("Up to two decimals"));
+        field->setAccessibleDescription(QStringLiteral("Up to two decimals"));
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         row->addWidget(field, 1);
         row->addWidget(new QLabel(QStringLiteral("%"), rowWidget));

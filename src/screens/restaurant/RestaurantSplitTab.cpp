@@ -281,6 +281,11 @@ void RestaurantSplitTab::assignItems(int group)
 void RestaurantSplitTab::payGroup(int group)
 {
     syncDue();
+    // No payment is taken while the order of the table is unresolved.
+    if (const std::optional<QString> &frozen = m_payments->frozen()) {
+        showPosNotice(m_page, pos::Notice::failure(*frozen));
+        return;
+    }
     if (const std::optional<QString> refused = m_split.refusalToPay(group)) {
         showPosNotice(m_page, pos::Notice::failure(*refused));
         return;
@@ -300,7 +305,7 @@ void RestaurantSplitTab::payGroup(int group)
         for (int g = 0; g < m_split.groups().size(); ++g)
             if (m_split.groups()[g].key == key)
                 group = g;
-        if (!paid.is_array() || group < 0 || !m_split.markPaid(group))
+        if (!paid.is_array() || group < 0 || m_payments->frozen() || !m_split.markPaid(group))
             return;  // left without completing: nothing is recorded
         std::vector<pos::PaymentLine> lines;
         for (const Json &payment : paid)

@@ -34,6 +34,7 @@ struct JournalLoad {
     std::optional<api::accounting::JournalLists> lists;
     int refused = 0;  // a status other than 200
     QString failure;
+    QString tooLarge;  // the reply passed the size a list may have: its size, for the user
 };
 
 namespace {
@@ -52,6 +53,8 @@ QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QSt
     } catch (const api::ApiError &e) {
         if (e.kind() == api::Failure::Refused)
             load.refused = 1;
+        else if (e.kind() == api::Failure::TooLarge)
+            load.tooLarge = e.message();
         else
             load.failure = errorText(e);
     } catch (const std::exception &e) {
@@ -140,6 +143,9 @@ void JournalDetailsPage::loaded(JournalLoad load)
         _loaded = true;
     } else if (load.refused) {
         failure = translate(QStringLiteral("accounting.error.load_failed"));
+    } else if (!load.tooLarge.isEmpty()) {
+        // No connection to check: the journal has outgrown what the program reads at once.
+        failure = _translations.translate(QStringLiteral("accounting.error.too_large"), {{QStringLiteral("error"), load.tooLarge}});
     } else {
         qDebug().noquote() << "Journal entries not loaded:" << load.failure;
         failure = translate(QStringLiteral("accounting.error.network"));

@@ -9,12 +9,16 @@
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/CheckoutResult.h"
 #include "core/pos/Payments.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutPaymentsList.h"
+#include "screens/pos/checkout/OrderCheckView.h"
 #include "screens/pos/checkout/ReceiptOutput.h"
+#include "screens/pos/till/LineAuthorisation.h"
 #include "services/NativePrinterService.h"
 
 #include <QDateTime>
@@ -33,15 +37,11 @@ constexpr int kCheckoutPageErrorMs = 2000;
 // The page's own requests take kinds below these.
 enum CheckoutRequest { LoadRequest = 1000, CompleteRequest, PrintRequest, AskRequest, SendRequest };
 
-// An order's failure as the cashier reads it: the host's or the program's own words, without the
-// "Exception: " that other pages put before them.
-QString orderErrorText(const std::exception &e)
+// What the completion shows of the order as it was sent.
+CompletedOrder completedFrom(const Json &order, const QString &tableLine, const QString &receipt)
 {
-    if (const auto *failure = dynamic_cast<const api::ApiError *>(&e))
-        return failure->message();
-    if (const auto *own = dynamic_cast<const AppError *>(&e))
-        return own->message();
-    return errorText(e);
+    return {tableLine, receipt, Money::fromJson(json::at(order, "total")), Money::fromJson(json::at(order, "total_paid")),
+            Money::fromJson(json::at(order, "change"))};
 }
 } // namespace
 
@@ -56,7 +56,8 @@ private:
 };
 
 CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
-    : QWidget(parent), m_setup(std::move(setup)), m_tab(m_setup.tab), m_attempt(m_tab.orderAttempt())
+    : QWidget(parent), m_setup(std::move(setup)), m_tab(m_setup.tab),
+      m_keeper(std::make_shared<pos::TabOrderKeeper>(m_tab))
 {
     setFocusPolicy(Qt::StrongFocus);
     m_tasks = new PageTasks(this);
@@ -85,6 +86,13 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
     m_states = new QStackedWidget(this);
     m_loading = loadingView(m_states);
     m_states->addWidget(m_loading);
+    // A load that failed is never shown as a till without payment methods: its error, and Retry.
+    m_failed = failedView(QString(), m_states);
+    m_states->addWidget(m_failed);
+    connect(m_failed, &LoadFailedView::retryRequested, this, [this] {
+        m_states->setCurrentWidget(m_loading);
+        start();
+    });
     layout->addWidget(m_states, 1);
 
     m_body = new QSplitter(this);
@@ -127,8 +135,14 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
         if (m_back)
             m_back->setEnabled(!running);
     });
+    OrderCheckView *check = m_panel->orderCheck();
+    connect(check, &OrderCheckView::sendAgainRequested, this, [this] { sendAgain(); });
+    connect(check, &OrderCheckView::chosen, this, &CheckoutPage::takeOrder);
+    connect(check, &OrderCheckView::noneChosen, this,
+            [this, check] { sendAgain(pos::orderIds(check->candidates())); });
     // An order of this sale that went out unanswered is looked for before anything is sent.
-    if (m_attempt)
+    showAttempt();
+    if (m_keeper->attempt())
         m_panel->setOrderError(pos::orderMayBeBookedText());
 }
 
@@ -157,18 +171,24 @@ void CheckoutPage::start()
         [this](pos::PosData data) {
             m_config = data.config;
             m_payments->setMethods(data.checkoutMethods(), m_preferredMethod);
+            // A resumed checkout's voucher and points go through their rules again now that it
+            // is known which payments are cash; what no longer applies is told, never dropped unsaid.
+            QStringList told;
+            for (const pos::Notice &dropped : m_payments->reapplyRestored())
+                told << dropped.text;
             m_panel->setPayLaterAllowed(data.config.allowPayLater);
             m_panel->showMethods();
             loaded(data);
             // A resumed checkout whose card payments are now above the total says so at once.
             if (auto blocked = m_payments->nonCashExcess())
-                MessageBar::showError(this, blocked->text, kCheckoutPageErrorMs);
+                told << blocked->text;
+            if (!told.isEmpty())
+                MessageBar::showError(this, told.join(QLatin1Char('\n')), kCheckoutPageErrorMs);
         },
         [this](const std::exception &e) {
-            // Without the methods nothing can be taken; the page says so where the chips would be.
-            qDebug().noquote() << "Error loading payment methods:" << errorText(e);
-            m_panel->showMethods();
-            loaded(pos::PosData());
+            // Without the methods nothing can be taken: the load's error, and Retry.
+            m_failed->setError(posErrorText(e));
+            m_states->setCurrentWidget(m_failed);
         });
 }
 
@@ -180,6 +200,10 @@ void CheckoutPage::removePayment(int row)
 {
     if (m_completed || m_tasks->isBusy(CompleteRequest) || row < 0 || row >= m_payments->model().count())
         return;
+    if (const std::optional<QString> &frozen = m_payments->frozen()) {
+        MessageBar::showError(this, *frozen, kCheckoutPageErrorMs);
+        return;
+    }
     paymentRemoved(row);
     m_payments->removePayment(row);
 }
@@ -188,34 +212,82 @@ void CheckoutPage::completeOrder(bool payLater)
 {
     if (m_completed || isLoading() || !payingOnShow())
         return;
-    if (!payLater && !m_payments->canComplete()) {
-        const std::optional<pos::Notice> blocked = m_payments->nonCashExcess();
-        MessageBar::showError(this, blocked ? blocked->text
-                                            : QStringLiteral("Payment incomplete. Remaining: ")
-                                                  + money::formatRand(m_payments->remaining()),
-                              kCheckoutPageErrorMs);
-        return;
+    const std::shared_ptr<pos::OrderKeeper> keeper = m_keeper;
+    // An unresolved order of this sale is looked for first: the press sends nothing and changes
+    // nothing of the sale, whichever button it was.
+    if (!keeper->attempt()) {
+        if (const std::optional<pos::Notice> refused = m_payments->completionRefused(payLater)) {
+            MessageBar::showError(this, refused->text, kCheckoutPageErrorMs);
+            return;
+        }
     }
     const Json body = orderBody(payLater);
-    const qint64 sessionId = json::toInt(json::at(body, "session_id"));
-    m_panel->setOrderError(QString());
-    // The attempt is kept where the sale is (its tab), through a page that may be gone by the
-    // time the host answers.
-    const QPointer<CheckoutPage> page(this);
-    const pos::TabLink tab = m_tab;
-    api::pos::KeepAttempt keep = [page, tab](const std::optional<pos::OrderAttempt> &attempt) {
-        tab.keepAttempt(attempt);
-        if (page)
-            page->m_attempt = attempt;
-    };
-    m_tasks->exclusive<api::pos::PlacedOrder>(
-        CompleteRequest, [body, sessionId, pending = m_attempt, keep] { return api::pos::placeOrder(body, sessionId, pending, keep); },
-        [this](api::pos::PlacedOrder placed) { orderBooked(placed); }, [this](const std::exception &e) { orderFailed(e); });
+    runOrder([body, keeper] { return api::pos::placeOrder(body, keeper); });
 }
 
-void CheckoutPage::orderBooked(const api::pos::PlacedOrder &placed)
+void CheckoutPage::sendAgain(const QStringList &notThisSale)
 {
+    if (m_completed || m_tasks->isBusy(CompleteRequest))
+        return;
+    const std::shared_ptr<pos::OrderKeeper> keeper = m_keeper;
+    const std::optional<pos::OrderAttempt> pending = keeper->attempt();
+    // The order goes out again as it went the first time; the sale has not changed since.
+    const Json body = pending && pending->hasWholeOrder()
+        ? pending->order
+        : orderBody(pending && json::isTrue(json::at(pending->order, "pay_later")));
+    const QStringList excluded = (pending ? pending->notThisSale : QStringList()) + notThisSale;
+    runOrder([body, keeper, excluded] { return api::pos::sendOrder(body, keeper, excluded); });
+}
+
+void CheckoutPage::takeOrder(const pos::PosOrder &order)
+{
+    if (m_completed || m_tasks->isBusy(CompleteRequest) || !m_keeper->attempt())
+        return;
+    orderBooked(api::pos::takeOrder(order, *m_keeper));
+}
+
+void CheckoutPage::runOrder(std::function<QCoro::Task<api::pos::OrderOutcome>()> make)
+{
+    m_panel->setOrderError(QString());
+    m_panel->orderCheck()->showNothing();
+    m_tasks->exclusive<api::pos::OrderOutcome>(
+        CompleteRequest, std::move(make), [this](api::pos::OrderOutcome outcome) { orderOutcome(outcome); },
+        [this](const std::exception &e) { orderFailed(e); });
+}
+
+void CheckoutPage::orderOutcome(const api::pos::OrderOutcome &outcome)
+{
+    showAttempt();
+    switch (outcome.state) {
+    case api::pos::OrderOutcome::State::Booked:
+        orderBooked(outcome.placed);
+        return;
+    case api::pos::OrderOutcome::State::NotFoundYet:
+        m_panel->setOrderError(pos::orderNotFoundYetText());
+        m_panel->orderCheck()->showSendAgain();
+        MessageBar::showError(this, pos::orderNotFoundYetText(), kCheckoutPageErrorMs);
+        return;
+    case api::pos::OrderOutcome::State::Ask:
+        m_panel->setOrderError(pos::orderCandidatesText());
+        m_panel->orderCheck()->showCandidates(outcome.candidates);
+        MessageBar::showError(this, pos::orderCandidatesText(), kCheckoutPageErrorMs);
+        return;
+    }
+}
+
+void CheckoutPage::showAttempt()
+{
+    m_payments->setFrozen(m_keeper->attempt() ? std::optional<QString>(pos::saleFrozenText()) : std::nullopt);
+}
+
+void CheckoutPage::orderBooked(api::pos::PlacedOrder placed)
+{
+    // An order kept by an earlier version holds its total alone: the sale, unchanged since it
+    // went out, stands for the rest.
+    if (!json::at(placed.order, "items").is_array())
+        placed.order = orderBody(json::isTrue(json::at(placed.order, "pay_later")));
     m_completed = true;
+    showAttempt();
     // Booked: the sale leaves its tab at once, so it can never be sold again.
     m_tab.saleBooked();
     m_orderId = placed.orderId;
@@ -226,8 +298,11 @@ void CheckoutPage::orderBooked(const api::pos::PlacedOrder &placed)
     m_cancel->hide();
     if (m_back)
         m_back->hide();
-    m_completion->showOrder({m_setup.panel.tableLine, m_receiptNumber, m_payments->finalTotal(), m_payments->totalPaid(),
-                             m_payments->change()});
+    // A refusal of an earlier press is over: it is not left standing over the completed order.
+    MessageBar::hideError(this);
+    m_panel->setOrderError(QString());
+    m_panel->orderCheck()->showNothing();
+    m_completion->showOrder(completedFrom(placed.order, m_setup.panel.tableLine, m_receiptNumber));
     m_states->setCurrentWidget(m_completion);
     if (placed.foundAfterDrop)
         MessageBar::show(this, QStringLiteral("The connection dropped, but the order was booked: ") + m_receiptNumber);
@@ -241,7 +316,8 @@ void CheckoutPage::booked(const api::pos::PlacedOrder &) {}
 void CheckoutPage::orderFailed(const std::exception &e)
 {
     // The sale, its payments and the discounts stay as they were: the cashier can try again.
-    const QString text = orderErrorText(e);
+    showAttempt();
+    const QString text = posErrorText(e);
     m_panel->setOrderError(text);
     MessageBar::showError(this, text, kCheckoutPageErrorMs);
 }

@@ -1,17 +1,25 @@
 #pragma once
 // What the till's checkout and the restaurant's share, built once: the title bar with "Cancel",
-// the wait for the payment methods, the paying view (the payment panel beside the payments
-// taken), the order booked exactly once through the sale's tab (where an order that went out
-// unanswered is kept, so Cancel, a new checkout and a restart look for it before sending it
-// again), the tab emptied as soon as the host books the sale, and the completion view with the
-// receipt printed (by itself when the configuration says so) or sent. Each checkout adds what is
-// its own: the body of its order, its receipt, and its pages (the configuration check and the
+// the wait for the payment methods (a load that failed says so, with "Retry"), the paying view
+// (the payment panel beside the payments taken), the order booked exactly once through the
+// sale's tab, the tab emptied as soon as the host books the sale, and the completion view with
+// the receipt printed (by itself when the configuration says so) or sent. Each checkout adds what
+// is its own: the body of its order, its receipt, and its pages (the configuration check and the
 // discounts; the table, the bill, the kitchen ticket and the split bill).
+//
+// An order that went out unanswered is kept with the sale's tab, so Cancel, a new checkout and a
+// restart keep it, and the sale takes no change until it is resolved. Each press of "Complete
+// Order" (or Enter, or "Pay Later") then looks for it among the session's orders: found, the
+// order is booked; not there yet, the cashier may look again or choose "Send again"; orders that
+// may be it are shown for the cashier to choose ("This is the sale", "Not this sale: send
+// again"). The completion shows, prints and redeems the order as it was sent.
 //
 // It closes with {"order_complete": true} ("New Order", or the back action once booked), with
 // {"order_complete": false, "state"} ("Cancel", or the back action with payments entered), or
 // with nothing (back before any payment).
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
@@ -22,12 +30,14 @@
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 
 class CheckoutPaymentsList;
+class LoadFailedView;
 class PageTasks;
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
 namespace api::pos {
+struct OrderOutcome;
 struct PlacedOrder;
 }
 namespace pos {
@@ -61,8 +71,13 @@ public:
     CheckoutPaymentsList *paymentsList() const { return m_list; }
     QString receiptNumber() const { return m_receiptNumber; }
 
-    // "Complete Order" and "Pay Later".
+    // "Complete Order" and "Pay Later": the same checks, and while the sale's order is
+    // unresolved, a look for it (nothing is sent).
     void completeOrder(bool payLater = false);
+    // "Send again" after a look that found nothing, and "Not this sale: send again".
+    void sendAgain(const QStringList &notThisSale = {});
+    // "This is the sale": the cashier's choice among the orders that may be it.
+    void takeOrder(const pos::PosOrder &order);
     // "Cancel": back to the sales screen with what was entered.
     void cancel();
     // "New Order" on the completion view.
@@ -93,7 +108,8 @@ protected:
     virtual QCoro::Task<void> printReceipt() = 0;
     // The load answered (an empty load when it failed): the methods are set; show what comes next.
     virtual void loaded(const pos::PosData &data) = 0;
-    // The host booked the order: the completion is shown; what more the page does with it.
+    // The host booked the order (`placed.order` as it was sent): the completion is shown; what
+    // more the page does with it.
     virtual void booked(const api::pos::PlacedOrder &placed);
     // A payment taken back (a split bill's group owes again).
     virtual void paymentRemoved(int row);
@@ -103,9 +119,12 @@ protected:
 
 private:
     class Guard;
-    void orderBooked(const api::pos::PlacedOrder &placed);
+    void runOrder(std::function<QCoro::Task<api::pos::OrderOutcome>()> make);
+    void orderOutcome(const api::pos::OrderOutcome &outcome);
+    void orderBooked(api::pos::PlacedOrder placed);
     void orderFailed(const std::exception &e);
-    void keepAttempt(const std::optional<pos::OrderAttempt> &attempt);
+    // The payments take no change while the sale's order is unresolved.
+    void showAttempt();
     void runPrint();
     void leave(const QVariant &result);
     bool mayLeave();
@@ -118,8 +137,9 @@ private:
     PageTasks *m_tasks = nullptr;
     pos::Payments *m_payments = nullptr;
     std::optional<Id> m_preferredMethod;
-    // The sale's unanswered order, as kept with its tab (and here, for a checkout without one).
-    std::optional<pos::OrderAttempt> m_attempt;
+    // The sale's unanswered order and the session's orders seen, kept with its tab (and in the
+    // keeper itself, for a checkout without one).
+    std::shared_ptr<pos::OrderKeeper> m_keeper;
     pos::PosConfig m_config;
     bool m_completed = false;
     bool m_leaving = false;
@@ -131,6 +151,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QStackedWidget *m_states = nullptr;
     QWidget *m_loading = nullptr;
+    LoadFailedView *m_failed = nullptr;
     QSplitter *m_body = nullptr;
     CheckoutPaymentPanel *m_panel = nullptr;
     QLabel *m_paymentsTitle = nullptr;

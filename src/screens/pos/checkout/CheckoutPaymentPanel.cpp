@@ -8,6 +8,7 @@
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
+#include "screens/pos/checkout/OrderCheckView.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -100,8 +101,13 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_noMethods->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));
     layout->addWidget(m_methodsBox);
     layout->addWidget(m_noMethods);
-    layout->addWidget(buildAmount());
-    layout->addWidget(buildKeypad());
+    QWidget *amount = buildAmount();
+    QWidget *keypad = buildKeypad();
+    layout->addWidget(amount);
+    layout->addWidget(keypad);
+    m_entry = {m_methodsBox, amount, keypad};
+    if (m_rewards)
+        m_entry << m_rewards;
     layout->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -120,6 +126,8 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_orderError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     m_orderError->hide();
     fixed->addWidget(m_orderError);
+    m_check = new OrderCheckView(this);
+    fixed->addWidget(m_check);
     // What keeps the order from completing although it is paid (non-cash payments above the total).
     m_blocked = new QLabel(this);
     m_blocked->setObjectName(QStringLiteral("paymentsBlocked"));
@@ -313,13 +321,20 @@ bool CheckoutPaymentPanel::handleKey(QKeyEvent *event)
         return false;
     const QString text = event->text();
     const int key = event->key();
-    if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (m_payments->frozen()) {
+        // The sale takes nothing now: Enter only asks to look for its order again.
+        if (!enter)
+            return false;
+        if (!m_processing)
+            emit completeRequested(false);
+    } else if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
         m_payments->digit(text.at(0).digitValue());
     } else if (key == Qt::Key_Backspace) {
         m_payments->backspace();
     } else if (key == Qt::Key_Escape) {
         m_payments->clearTyped();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    } else if (enter) {
         if (m_processing)
             return true;
         if (m_payments->remaining() > pos::paidTolerance)
@@ -378,16 +393,24 @@ void CheckoutPaymentPanel::refresh()
     m_points->setText(QStringLiteral("%1 pts").arg(p.pointsToEarn()));
     m_pointsRow->setVisible(p.member().has_value());
     m_typed->setText(money::formatRand(p.typed()));
+    // Why nothing can be taken (the order is unresolved), else why the order cannot complete
+    // although it is paid (non-cash payments above the total).
+    const bool frozen = p.frozen().has_value();
     const std::optional<pos::Notice> blocked = p.nonCashExcess();
-    m_blocked->setText(blocked ? blocked->text : QString());
-    m_blocked->setVisible(blocked.has_value());
+    const QString why = frozen ? *p.frozen() : blocked ? blocked->text : QString();
+    m_blocked->setText(why);
+    m_blocked->setVisible(!why.isEmpty());
     if (m_methodGroup)
         for (QAbstractButton *chip : m_methodGroup->buttons())
             chip->setChecked(p.method() == m_methodGroup->id(chip));
+    for (QWidget *entry : m_entry)
+        entry->setEnabled(!frozen);
 
-    m_add->setEnabled(p.typed().cents() >= 1);
-    m_complete->setEnabled(p.canComplete() && !m_processing);
+    m_add->setEnabled(!frozen && p.typed().cents() >= 1);
+    m_complete->setEnabled((frozen || p.canComplete()) && !m_processing);
     m_complete->setText(m_processing ? QStringLiteral("Processing...") : m_options.completeText);
-    m_payLater->setVisible(m_payLaterAllowed && !p.canComplete());
+    // Pay Later leaves what remains owed; it is never the way round a refusal of Complete.
+    m_payLater->setVisible(m_payLaterAllowed && !frozen && !pos::isPaid(p.remaining()));
     m_payLater->setEnabled(!m_processing);
+    m_check->setBusy(m_processing);
 }

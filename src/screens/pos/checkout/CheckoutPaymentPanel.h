@@ -2,12 +2,14 @@
 // The paying side of the checkout: the summary of the sale, the discounts, the payment methods,
 // the amount being typed with its keypad and quick amounts, and the buttons that add a payment
 // and complete the order. It shows the payment model and sends the cashier's presses to it;
-// completing is the screen's.
+// completing is the screen's. While the payments are frozen (the sale's order is unresolved) it
+// takes nothing: it says why, and "Complete Order" (or Enter) asks the checkout to look again.
 #include <QWidget>
 #include <optional>
 #include "core/Money.h"
 
 class CheckoutRewards;
+class OrderCheckView;
 class PageTasks;
 class QButtonGroup;
 class QHBoxLayout;
@@ -54,6 +56,8 @@ public:
 
     CheckoutRewards *rewards() const { return m_rewards; }
     QPushButton *completeButton() const { return m_complete; }
+    // The choices of an unresolved order, under the order's text.
+    OrderCheckView *orderCheck() const { return m_check; }
 
 signals:
     void completeRequested(bool payLater);
@@ -80,6 +84,9 @@ private:
     QLabel *m_typed = nullptr;
     QLabel *m_changeBox = nullptr;
     QLabel *m_orderError = nullptr;
+    OrderCheckView *m_check = nullptr;
     QLabel *m_blocked = nullptr;
+    // What takes a payment or a discount: off while the payments are frozen.
+    QList<QWidget *> m_entry;
     QPushButton *m_add = nullptr, *m_complete = nullptr, *m_payLater = nullptr;
 };

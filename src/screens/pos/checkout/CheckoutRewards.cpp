@@ -153,8 +153,10 @@ CheckoutRewards::CheckoutRewards(pos::Payments *payments, PageTasks *tasks, QWid
     layout->addWidget(voucher);
     connect(m_voucherButton, &QPushButton::clicked, this, &CheckoutRewards::applyVoucher);
     connect(m_removeVoucher, &QPushButton::clicked, this, [this] {
-        m_payments->removeVoucher();
-        MessageBar::show(m_page, QStringLiteral("Voucher removed"));
+        if (auto refused = m_payments->removeVoucher())
+            MessageBar::showError(m_page, refused->text, kErrorMs);
+        else
+            MessageBar::show(m_page, QStringLiteral("Voucher removed"));
     });
 
     QFrame *member = card(Icons::UserPlus, m_memberTitle, m_memberDetail, this);
@@ -174,8 +176,10 @@ CheckoutRewards::CheckoutRewards(pos::Payments *payments, PageTasks *tasks, QWid
     connect(m_memberButton, &QPushButton::clicked, this, &CheckoutRewards::findMember);
     connect(m_redeemButton, &QPushButton::clicked, this, &CheckoutRewards::redeemPoints);
     connect(m_removeMember, &QPushButton::clicked, this, [this] {
-        m_payments->removeMember();
-        MessageBar::show(m_page, QStringLiteral("Loyalty member removed"));
+        if (auto refused = m_payments->removeMember())
+            MessageBar::showError(m_page, refused->text, kErrorMs);
+        else
+            MessageBar::show(m_page, QStringLiteral("Loyalty member removed"));
     });
 
     connect(m_payments, &pos::Payments::changed, this, &CheckoutRewards::refresh);
@@ -274,7 +278,10 @@ void CheckoutRewards::memberFound(const std::optional<Json> &member)
         MessageBar::showError(m_page, QStringLiteral("Loyalty member not found"), kErrorMs);
         return;
     }
-    m_payments->setMember(*member);
+    if (auto refused = m_payments->setMember(*member)) {
+        MessageBar::showError(m_page, refused->text, kErrorMs);
+        return;
+    }
     MessageBar::show(m_page, QStringLiteral("Loyalty member found: %1 (%2 points)")
                                  .arg(json::str(*member, "name"))
                                  .arg(m_payments->memberPoints()));

@@ -124,21 +124,20 @@ Json PosCheckoutScreen::orderBody(bool payLater) const
 
 void PosCheckoutScreen::booked(const api::pos::PlacedOrder &placed)
 {
-    pos::Payments &paid = payments();
-    m_receipt = pos::saleReceipt({m_organisation, config(), receiptNumber(), m_sale.items, placed.orderId,
-                                  m_sale.subtotal, m_sale.taxTotal},
-                                 paid);
+    // The receipt and the rewards are those of the order as the host booked it.
+    const Json &order = placed.order;
+    m_receipt = pos::saleReceipt({m_organisation, config(), receiptNumber(), placed.orderId}, order);
     if (!placed.orderId)
         return;  // without the host's order id there is nothing to redeem against
     api::pos::OrderRewards rewards;
     rewards.orderId = *placed.orderId;
     rewards.orgId = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString());
-    if (paid.voucher())
-        rewards.voucherCode = json::str(*paid.voucher(), "code");
-    if (paid.member())
-        rewards.memberId = json::at(*paid.member(), "id");
-    rewards.pointsRedeemed = paid.pointsRedeemed();
-    rewards.pointsEarned = paid.pointsToEarn();
+    if (const Json &voucher = json::at(order, "applied_voucher"); voucher.is_object())
+        rewards.voucherCode = json::str(voucher, "code");
+    if (const Json &member = json::at(order, "loyalty_member"); member.is_object())
+        rewards.memberId = json::at(member, "id");
+    rewards.pointsRedeemed = json::toInt(json::at(order, "loyalty_points_redeemed"));
+    rewards.pointsEarned = json::toInt(json::at(order, "loyalty_points_earned"));
     tasks()->latest<QStringList>(RewardsRequest, api::pos::bookOrderRewards(rewards), [this](QStringList refused) {
         for (const QString &text : refused) {
             completion()->addFailure(text);

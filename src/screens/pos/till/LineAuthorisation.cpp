@@ -1,4 +1,5 @@
 #include "screens/pos/till/LineAuthorisation.h"
+#include "api/ApiError.h"
 #include "core/pos/Authorisation.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/till/PosPinAuthDialog.h"
@@ -13,6 +14,15 @@ constexpr int kBarMs = 2000;
 void showPosNotice(QWidget *page, const pos::Notice &notice)
 {
     MessageBar::show(page, notice.text, notice.error ? MessageBar::Kind::Error : MessageBar::Kind::Success, kBarMs);
+}
+
+QString posErrorText(const std::exception &e)
+{
+    if (const auto *failure = dynamic_cast<const api::ApiError *>(&e))
+        return failure->message();
+    if (const auto *own = dynamic_cast<const AppError *>(&e))
+        return own->message();
+    return errorText(e);
 }
 
 QCoro::Task<bool> applyLineChange(QWidget *page, pos::Cart *cart, pos::LineChange change, pos::PosConfig config,

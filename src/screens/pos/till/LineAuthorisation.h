@@ -8,6 +8,7 @@
 //     if (result.change)
 //         QCoro::connect(applyLineChange(this, &cart, *result.change, data.config, data.users), this, [](bool) {});
 #include <QList>
+#include <exception>
 #include <qcoro/qcorotask.h>
 #include "core/pos/Cart.h"
 #include "core/pos/PosConfig.h"
@@ -22,3 +23,6 @@ QCoro::Task<bool> applyLineChange(QWidget *page, pos::Cart *cart, pos::LineChang
 
 // The point of sale's message bars: 2 s, red for errors, green for successes.
 void showPosNotice(QWidget *page, const pos::Notice &notice);
+// A failure as the point of sale tells it: the host's or the program's own words, without the
+// "Exception: " that other pages put before them.
+QString posErrorText(const std::exception &e);

@@ -57,6 +57,13 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     m_hint->setWordWrap(true);
     headerLayout->addWidget(m_hint, 1, 0, 1, 2);
     layout->addWidget(header);
+    // Why the sale takes no change, and what resolves it, while its order is unresolved.
+    m_frozen = new QLabel(this);
+    m_frozen->setObjectName(QStringLiteral("cartFrozen"));
+    m_frozen->setTextFormat(Qt::PlainText);
+    m_frozen->setWordWrap(true);
+    m_frozen->setStyleSheet(QStringLiteral("color: %1; padding: 6px;").arg(Theme::css(Theme::Role::Error)));
+    layout->addWidget(m_frozen);
 
     // The lines and the keypad scroll together when the window is short; the totals and
     // Checkout stay below them, always in sight and in reach.
@@ -107,6 +114,7 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
     connect(cart, &pos::Cart::changed, this, &PosCartPanel::refresh);
     connect(cart, &pos::Cart::selectionChanged, this, &PosCartPanel::refresh);
     connect(cart, &pos::Cart::quickEditChanged, this, &PosCartPanel::refreshEdit);
+    connect(cart, &pos::Cart::frozenChanged, this, &PosCartPanel::refresh);
     refresh();
     refreshEdit();
 }
@@ -262,7 +270,11 @@ void PosCartPanel::refresh()
                             : tip == Money();
         m_tipButtons[i]->setChecked(on);
     }
-    m_lineButtons->setVisible(selected.has_value());
+    const std::optional<QString> &frozen = m_cart->frozen();
+    m_frozen->setText(frozen.value_or(QString()));
+    m_frozen->setVisible(frozen.has_value());
+    m_tips->setEnabled(!frozen);
+    m_lineButtons->setVisible(selected.has_value() && !frozen);
     m_checkout->setEnabled(!empty && m_checkoutOffered);
 }
 

@@ -43,6 +43,7 @@ private:
     pos::Cart *m_cart;
     QLabel *m_count = nullptr;
     QLabel *m_hint = nullptr;
+    QLabel *m_frozen = nullptr;
     QStackedWidget *m_body = nullptr;
     PosCartLines *m_table = nullptr;
     QWidget *m_keypad = nullptr;

@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "api/pos/Load.h"
+#include "api/pos/Orders.h"
 #include "api/pos/Sessions.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -27,6 +28,8 @@
 #include "screens/pos/till/PosTabStrip.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -172,6 +175,12 @@ PosSalesScreen::PosSalesScreen(qint64 sessionId, std::optional<qint64> tableId, 
     connect(m_cart, &PosCartPanel::tipChosen, m_tabs, &pos::SaleTabs::flush);
     connect(m_tabs, &pos::SaleTabs::tabsChanged, this, &PosSalesScreen::showSale);
     connect(&m_tabs->cart(), &pos::Cart::changed, this, &PosSalesScreen::showSale);
+    // A sale whose order is unresolved takes no change: the cashier reads why, and the title
+    // bar shows the sale as it stands again (a salesperson picked meanwhile, say).
+    connect(&m_tabs->cart(), &pos::Cart::refused, this, [this](const QString &reason) {
+        showPosNotice(this, pos::Notice::failure(reason));
+        showSale();
+    });
 
     refreshData();
 }
@@ -185,7 +194,7 @@ void PosSalesScreen::refreshData()
     m_tasks->latest<pos::PosData>(
         Load, api::pos::load(), [this](pos::PosData data) { loaded(std::move(data)); },
         [this](const std::exception &e) {
-            showPosNotice(this, pos::Notice::failure(QStringLiteral("Cache load failed: ") + errorText(e)));
+            showPosNotice(this, pos::Notice::failure(QStringLiteral("Cache load failed: ") + posErrorText(e)));
             // What a load brought stays until another load works; a first load that failed sells
             // from empty lists, and checkout then asks for the configuration.
             if (!m_started)
@@ -221,11 +230,30 @@ void PosSalesScreen::loaded(pos::PosData data)
         if (m_tableOrder)
             if (auto restored = m_tabs->restoreTableOrder(*m_tableOrder))
                 showPosNotice(this, *restored);
+        takeUpSession();
     }
     m_strip->refresh();
     showSale();
     m_states->setCurrentIndex(1);
     m_products->layoutGrid();
+}
+
+void PosSalesScreen::takeUpSession()
+{
+    // The session's orders as they stand now are other sales: an order of this till that goes
+    // unanswered is told from them. Read once per session, and kept with the tabs.
+    if (const std::optional<pos::SeenOrders> seen = m_tabs->seenOrders(m_sessionId); seen && seen->isRead())
+        return;
+    const qint64 sessionId = m_sessionId;
+    m_tasks->latest<QList<pos::PosOrder>>(
+        SessionOrders, api::pos::listOrders(sessionId),
+        [this, sessionId](QList<pos::PosOrder> orders) {
+            m_tabs->setSessionOrdersRead(sessionId, pos::orderIds(orders), QDateTime::currentDateTime());
+        },
+        [](const std::exception &e) {
+            // The checkout reads them before the session's first order instead.
+            qDebug().noquote() << "Could not read the session's orders:" << errorText(e);
+        });
 }
 
 void PosSalesScreen::resizeEvent(QResizeEvent *event)
@@ -355,9 +383,10 @@ void PosSalesScreen::goToCashUp()
            [this](const QString &answer) {
                if (answer.isEmpty() || answer == QStringLiteral("Cancel"))
                    return;
-               // A kept sale stays in its tab; a discarded one leaves the tab as a completed sale does.
+               // A kept sale stays in its tab; a discarded one leaves the tab as a completed sale
+               // does, unless its order is unresolved (it stays then).
                if (answer == QStringLiteral("Discard & Continue"))
-                   m_tabs->completeSale();
+                   m_tabs->discardSale();
                openCashUp();
            });
 }
@@ -398,7 +427,7 @@ void PosSalesScreen::exitPos()
                if (answer.isEmpty())
                    return;  // dismissed: the cashier stays
                if (answer == QStringLiteral("Discard & Exit"))
-                   m_tabs->completeSale();
+                   m_tabs->discardSale();
                leave();
            });
 }

@@ -57,13 +57,14 @@ protected:
 
 private:
     void loaded(pos::PosData data);
+    void takeUpSession();
     void showPanels();
     void showSale();
     void applyEdit();
     void openCashUp();
     void leave();
 
-    enum Request { Load, Apply, Ask, CashUp, Checkout, Scan };
+    enum Request { Load, Apply, Ask, CashUp, Checkout, Scan, SessionOrders };
     qint64 m_sessionId;
     std::optional<qint64> m_tableId;
     QString m_tableName;

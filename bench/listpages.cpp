@@ -1,0 +1,220 @@
+// List pages benchmark: what a user waits for when a list page opens. Each list page (the pages of
+// testkit/ListPages.h) is opened in a signed-in window against the fake host on the loopback, whose
+// reply to the page's list read is the demo data's grown to 1,000, 10,000 and 100,000 rows (or the
+// counts given); the clock runs from the opening, through the page's own request, the bytes
+// arriving, its reader, model and view, to the first paint of a list with all of those rows. Beside
+// it, in the same process, a bare parse of the same reply bytes, and the ratio of the two.
+//
+// Each page and count runs in a process of its own: its first opening is what a user meets after
+// starting the program, and is printed apart from the median of the openings after it. Times are
+// the process's CPU time (every thread: the request's, a large reply's decoding, the fake host's
+// own writing) and the wall time beside it. See bench/README.md.
+//
+//     bench-listpages                        every list page at 1,000, 10,000 and 100,000 rows
+//     bench-listpages /crm/partners 10000    the pages named (routes or screen names) at the counts given
+#include "core/Dates.h"
+#include "core/Http.h"
+#include "testkit/DemoData.h"
+#include "testkit/ListPages.h"
+#include "testkit/PageHarness.h"
+#include "testkit/TestEnvironment.h"
+
+#include "ParseReference.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// A moment, on both clocks.
+struct Stamp {
+    qint64 wallNs = 0;
+    double cpu = 0;
+};
+
+struct Clock {
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    void start()
+    {
+        cpuStart = cpuMs();
+        wall.start();
+    }
+    Stamp now() const { return {wall.nsecsElapsed(), cpuMs() - cpuStart}; }
+};
+
+// Notes the first paint of any of the page's lists (or of what draws its rows) once the page holds
+// all the rows.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *page, const testkit::ListPage &list, int rows, const Clock &clock)
+        : m_page(page), m_list(list), m_rows(rows), m_clock(clock)
+    {
+        for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>())
+            view->viewport()->installEventFilter(this);
+        if (list.drawing)
+            list.drawing(page)->installEventFilter(this);
+    }
+    std::optional<Stamp> at;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!at && event->type() == QEvent::Paint && m_list.rows(m_page) == m_rows)
+            at = m_clock.now();
+        return false;
+    }
+
+private:
+    QWidget *m_page;
+    const testkit::ListPage &m_list;
+    int m_rows;
+    const Clock &m_clock;
+};
+
+struct Figures {
+    double wallMs = 0, cpuMs = 0;
+};
+
+// One opening of the page, to its first paint with every row; nothing when it never comes.
+std::optional<Figures> openOnce(testkit::PageHarness &harness, const testkit::ListPage &list, int rows)
+{
+    Clock clock;
+    clock.start();
+    QWidget *page = testkit::openListPage(harness, list);
+    if (!page)
+        return std::nullopt;
+    FirstPaint paint(page, list, rows, clock);
+    // Painted, or given up: its requests ended half a minute ago and nothing painted the rows (a
+    // reply refused for its size, a load that failed).
+    QElapsedTimer idle;
+    const bool painted = QTest::qWaitFor(
+        [&paint, &idle] {
+            if (Http::requestsInFlight() > 0)
+                idle.invalidate();
+            else if (!idle.isValid())
+                idle.start();
+            return paint.at.has_value() || (idle.isValid() && idle.elapsed() > 30000);
+        },
+        600000);
+    if (!painted || !paint.at)
+        return std::nullopt;
+    const Figures figures{double(paint.at->wallNs) / 1e6, paint.at->cpu};
+    // Back to an empty window: every page of this opening goes.
+    while (!harness.navigator().pages().isEmpty() && harness.navigator().pop()) {
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    harness.settle();
+    harness.api().clearRequests();
+    return figures;
+}
+
+Figures bareParse(const QByteArray &body, int runs)
+{
+    QList<double> walls, cpus;
+    for (int i = 0; i < runs; ++i) {
+        Clock clock;
+        clock.start();
+        const auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd());
+        const Stamp done = clock.now();
+        walls << double(done.wallNs) / 1e6;
+        cpus << done.cpu;
+        if (parsed.is_discarded())
+            std::fprintf(stderr, "the reply did not parse\n");
+    }
+    return {median(walls), median(cpus)};
+}
+
+// In a fresh process: the first opening, then the others; prints one line of figures.
+int runChild(int argc, char **argv, int index, int rows)
+{
+    dates::settleLocalZone();
+    QApplication app(argc, argv);
+    testkit::prepareEnvironment();
+    const testkit::ListPage list = testkit::listPages().value(index);
+    testkit::HarnessOptions options;
+    options.allRoutes = true;
+    options.size = QSize(1200, 800);
+    options.language = QStringLiteral("en");
+    testkit::PageHarness harness(options);
+    QString errors;
+    QTextStream err(&errors);
+    if (!harness.started() || !testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err)) {
+        std::fprintf(stderr, "the fake host did not start: %s\n", qPrintable(errors));
+        return 1;
+    }
+    harness.navigator();  // the window, shown before the clock runs
+    const auto served = testkit::serveGrownList(harness.api(), list, testkit::Growth{rows, 0});
+    const int runs = runsFor(rows);
+    QList<Figures> openings;
+    for (int run = 0; run <= runs; ++run) {
+        const std::optional<Figures> figures = openOnce(harness, list, rows);
+        if (!figures) {
+            std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.page), rows);
+            return 1;
+        }
+        openings << *figures;
+    }
+    QList<double> walls, cpus;
+    for (qsizetype i = 1; i < openings.size(); ++i) {
+        walls << openings[i].wallMs;
+        cpus << openings[i].cpuMs;
+    }
+    const Figures parse = bareParse(served->body, runs);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %lld\n", openings.first().cpuMs, openings.first().wallMs, median(cpus),
+                median(walls), parse.cpuMs, parse.wallMs, qlonglong(served->body.size()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+
+    QCoreApplication app(argc, argv);
+    QStringList named;
+    for (const QString &argument : app.arguments().mid(1))
+        if (argument.toInt() <= 0)
+            named << argument;
+    const QList<testkit::ListPage> pages = testkit::listPages();
+    std::printf("list pages: opening to the first paint of every row, beside a bare parse of the same reply (CPU ms; wall ms)\n");
+    std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
+                "bare parse", "first/", "median/");
+    for (int index = 0; index < pages.size(); ++index) {
+        if (!named.isEmpty() && !named.contains(pages[index].page))
+            continue;
+        for (int rows : benchmarkRowCounts(argc, argv)) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--child"), QString::number(index), QString::number(rows)});
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                std::printf("%-24s %8d  failed\n", qPrintable(pages[index].page), rows);
+                continue;
+            }
+            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+            if (f.size() != 7)
+                continue;
+            const double firstCpu = f[0].toDouble(), firstWall = f[1].toDouble(), cpu = f[2].toDouble(), wall = f[3].toDouble(),
+                         parseCpu = f[4].toDouble(), parseWall = f[5].toDouble();
+            std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx\n", qPrintable(pages[index].page),
+                        rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu, parseWall,
+                        firstCpu / parseCpu, cpu / parseCpu);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+// An order that went out unanswered, looked for among its session's orders: it is taken only
+// when exactly one order the till had not seen, made after the send, holds what it sent; the
+// cashier decides between look-alikes; a sale whose order is unresolved takes no change, in its
+// tab or its cart, and its tab and the orders seen survive a restart.
+#include "testkit/JsonText.h"
+#include "testkit/TestRegistry.h"
+#include "PosTestValues.h"
+#include "core/Preferences.h"
+#include "core/pos/OrderAttempt.h"
+#include "core/pos/SaleTabs.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using testkit::js;
+
+Q_DECLARE_METATYPE(pos::SeenOrders)
+
+namespace {
+const QString kAttemptOrg = QStringLiteral("17");
+// The session was taken up at 14:00; the order went out at 14:10.
+const QDateTime kRead(QDate(2024, 3, 5), QTime(14, 0));
+const QDateTime kSent(QDate(2024, 3, 5), QTime(14, 10));
+
+// The 95.00 lamp as the till sends it.
+Json lampOrder()
+{
+    return js("{'action':'order','type':'create','session_id':12,"
+              "'items':[{'product_id':1,'product_name':'Lamp','quantity':1,'price':95.0,'discount':0.0}],"
+              "'subtotal':82.61,'tax_total':12.39,'total':95.0,'voucher_discount':0.0,'loyalty_discount':0.0}");
+}
+
+// An order of the session as the host lists it: the lamp sale, made at `time` ("" for none).
+Json lampSale(int id, const char *time, const char *product = "Lamp")
+{
+    Json order = js("{'total':95.0,'subtotal':82.61,'tax_total':12.39,'discount_total':0.0,"
+                    "'line_items':[{'quantity':1,'price':95.0,'total':95.0}]}");
+    order["id"] = id;
+    order["receipt_number"] = "R-" + std::to_string(id);
+    order["line_items"][0]["description"] = product;
+    if (*time)
+        order["created_at"] = time;
+    return order;
+}
+
+pos::SeenOrders seenAt(const QDateTime &readAt, const QStringList &readIds, const QStringList &booked = {})
+{
+    pos::SeenOrders seen;
+    seen.sessionId = 12;
+    seen.readAt = readAt;
+    seen.readIds = readIds;
+    seen.bookedIds = booked;
+    return seen;
+}
+
+pos::PosProduct lamp()
+{
+    return pos::PosProduct::fromJson(js("{'id':1,'productname':'Lamp','sellingPrice':'95'}"));
+}
+} // namespace
+
+class OrderAttemptTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Preferences::instance().clear(); }
+
+    // The session held a 95.00 lamp sale (700, two minutes before the take-up) and an undated
+    // order of the same total (701) when the till read it. What a look finds for the next
+    // 95.00 lamp sale, whose answer never came.
+    void recognisesOnlyThisSale_data()
+    {
+        QTest::addColumn<Json>("orders");
+        QTest::addColumn<pos::SeenOrders>("seen");
+        QTest::addColumn<QStringList>("notThisSale");
+        QTest::addColumn<QString>("found");  // "813", "none", or "ask 813,815"
+        const pos::SeenOrders read = seenAt(kRead, {QStringLiteral("700"), QStringLiteral("701")});
+        const Json earlier = Json::array({lampSale(700, "2024-03-05T13:58:00"), lampSale(701, "")});
+        const auto with = [&earlier](std::initializer_list<Json> more) {
+            Json list = earlier;
+            for (const Json &order : more)
+                list.push_back(order);
+            return list;
+        };
+        QTest::newRow("an earlier identical sale whose answer came: never taken") << earlier << read << QStringList() << "none";
+        QTest::newRow("the host booked it: taken, with its own receipt")
+            << with({lampSale(813, "2024-03-05T14:10:02")}) << read << QStringList() << "813";
+        QTest::newRow("the host's clock a little behind the till's")
+            << with({lampSale(813, "2024-03-05T14:06:00")}) << read << QStringList() << "813";
+        QTest::newRow("another order of the same total, other lines: the cashier decides")
+            << with({lampSale(814, "2024-03-05T14:10:02", "Vase")}) << read << QStringList() << "ask 814";
+        QTest::newRow("two identical orders after the send: the cashier decides")
+            << with({lampSale(813, "2024-03-05T14:10:02"), lampSale(815, "2024-03-05T14:10:05")}) << read << QStringList()
+            << "ask 813,815";
+        QTest::newRow("an undated order the till never saw: the cashier decides")
+            << with({lampSale(816, "")}) << read << QStringList() << "ask 816";
+        QTest::newRow("an order the till never saw, made well before the send")
+            << with({lampSale(817, "2024-03-05T14:02:00")}) << read << QStringList() << "none";
+        QTest::newRow("booked since for another sale of this till")
+            << with({lampSale(818, "2024-03-05T14:11:00")}) << seenAt(kRead, {"700", "701"}, {"818"}) << QStringList()
+            << "none";
+        QTest::newRow("an order the cashier said is not this sale")
+            << with({lampSale(819, "2024-03-05T14:11:00")}) << read << QStringList{"819"} << "none";
+        QTest::newRow("another total") << with({js("{'id':820,'total':90.0,'created_at':'2024-03-05T14:10:02'}")}) << read
+                                       << QStringList() << "none";
+        // A read made after the order went out may list that very order: it tells nothing apart.
+        QTest::newRow("orders read only after the send: the cashier decides")
+            << with({lampSale(813, "2024-03-05T14:10:02")}) << seenAt(kSent.addSecs(30), {"700", "701", "813"})
+            << QStringList() << "ask 701,813";
+    }
+    void recognisesOnlyThisSale()
+    {
+        QFETCH(Json, orders);
+        QFETCH(pos::SeenOrders, seen);
+        QFETCH(QStringList, notThisSale);
+        QFETCH(QString, found);
+        QList<pos::PosOrder> listed;
+        for (const Json &order : orders)
+            listed << pos::PosOrder::fromJson(order);
+        const pos::AttemptLook look =
+            pos::lookForAttempt(pos::OrderAttempt::sending(lampOrder(), kSent, notThisSale), seen, listed);
+        QString result = QStringLiteral("none");
+        if (look.result == pos::AttemptLook::Found)
+            result = look.order.id.text();
+        else if (look.result == pos::AttemptLook::Ask)
+            result = QStringLiteral("ask ") + pos::orderIds(look.candidates).join(u',');
+        QCOMPARE(result, found);
+        if (look.result == pos::AttemptLook::Found)
+            QCOMPARE(json::str(look.order.raw, "receipt_number"), QStringLiteral("R-813"));
+    }
+
+    // Kept in the tab cache and read back: the order as sent, and the orders the cashier
+    // rejected. An attempt an earlier version kept (its total and the orders it knew) is read
+    // too, and is never taken without the cashier.
+    void theAttemptSurvivesItsCache()
+    {
+        const pos::OrderAttempt attempt = pos::OrderAttempt::sending(lampOrder(), kSent, {QStringLiteral("790")});
+        const std::optional<pos::OrderAttempt> back = pos::OrderAttempt::fromJson(*json::parse(json::dump(attempt.toJson())));
+        QVERIFY(back);
+        QCOMPARE(back->sentAt, kSent);
+        QCOMPARE(back->order, lampOrder());
+        QCOMPARE(back->notThisSale, QStringList{QStringLiteral("790")});
+        QCOMPARE(back->sessionId(), 12);
+
+        const std::optional<pos::OrderAttempt> older =
+            pos::OrderAttempt::fromJson(js("{'sent_at':'2024-03-05T14:10:00','total':95.0,'known_ids':['700']}"));
+        QVERIFY(older && !older->hasWholeOrder());
+        QCOMPARE(older->total(), postest::cents(9500));
+        const pos::AttemptLook look = pos::lookForAttempt(
+            *older, seenAt(kRead, {}), {pos::PosOrder::fromJson(lampSale(700, "2024-03-05T14:10:02")),
+                                        pos::PosOrder::fromJson(lampSale(813, "2024-03-05T14:10:02"))});
+        QCOMPARE(look.result, pos::AttemptLook::Ask);
+        QCOMPARE(pos::orderIds(look.candidates), QStringList{QStringLiteral("813")});
+    }
+
+    // While its tab keeps an unresolved order the sale takes no change, says why, cannot be
+    // closed or discarded, and stays when the other tabs close. Once resolved it is a sale again.
+    void anUnresolvedSaleIsFrozen()
+    {
+        pos::SaleTabs tabs(kAttemptOrg);
+        tabs.start();
+        pos::Cart &cart = tabs.cart();
+        cart.addProduct(lamp(), {});
+        const qint64 frozenTab = tabs.currentId();
+        tabs.createTab();
+        tabs.switchTo(0);
+        tabs.setOrderAttempt(frozenTab, pos::OrderAttempt::sending(lampOrder(), kSent));
+        QCOMPARE(cart.frozen(), std::optional<QString>(pos::saleFrozenText()));
+
+        QSignalSpy refused(&cart, &pos::Cart::refused);
+        cart.addProduct(lamp(), {});
+        cart.setQuantity(0, 3);
+        cart.removeLine(0);
+        cart.setPrice(0, postest::cents(100));
+        cart.setDiscount(0, postest::dec("10"));
+        cart.setTip(postest::cents(500));
+        cart.setCustomer(js("{'id':3,'name':'Ann'}"));
+        cart.setSalesperson(pos::PosUser::fromJson(js("{'id':5,'name':'Sam'}")));
+        cart.select(0);
+        QCOMPARE(cart.openQuickEdit(pos::EditMode::Quantity)->text, pos::saleFrozenText());
+        QCOMPARE(refused.count(), 8);
+        QCOMPARE(refused.last().first().toString(), pos::saleFrozenText());
+        QCOMPARE(cart.count(), 1);
+        QCOMPARE(cart.lines()[0].quantity, 1);
+        QCOMPARE(cart.totals().total(), postest::cents(9500));
+        QVERIFY(!cart.customer() && !cart.salesperson() && cart.tip() == Money());
+
+        QVERIFY(!tabs.closeQuestion(0));
+        QCOMPARE(tabs.closeTab(0)->text, pos::saleFrozenText());
+        QVERIFY(!tabs.discardSale());
+        QVERIFY(!tabs.restoreTableOrder(js("{'cartItems':[{'product_id':2,'product_name':'Vase','quantity':1,'price':20.0}]}")));
+        QCOMPARE(cart.count(), 1);
+        QCOMPARE(cart.lines()[0].productName, QStringLiteral("Lamp"));
+        tabs.switchTo(1);
+        QVERIFY(!cart.frozen());  // the other sale is a sale like any other
+        tabs.closeOtherTabs();
+        QCOMPARE(tabs.count(), 2);
+
+        tabs.setOrderAttempt(frozenTab, std::nullopt);
+        tabs.switchTo(0);
+        QVERIFY(!cart.frozen());
+        cart.addProduct(lamp(), {});
+        QCOMPARE(cart.lines()[0].quantity, 2);
+    }
+
+    // What the till has seen of a session is kept beside the tabs, across a restart: the first
+    // read only (a later one could list an order that went out meanwhile), and every order booked
+    // since. Another organisation's sessions are written back as they were.
+    void theSeenOrdersSurviveARestart()
+    {
+        prefs::posSeenOrders.set(QStringLiteral(R"([{"org_id":"5","session_id":3,"read_ids":["1"]}])"));
+        {
+            pos::SaleTabs tabs(kAttemptOrg);
+            tabs.start();
+            QVERIFY(!tabs.seenOrders(12));
+            tabs.setSessionOrdersRead(12, {QStringLiteral("700")}, kRead);
+            tabs.setSessionOrdersRead(12, {QStringLiteral("700"), QStringLiteral("813")}, kSent);
+            tabs.addBookedOrder(12, QStringLiteral("812"));
+        }
+        pos::SaleTabs again(kAttemptOrg);
+        again.start();
+        const std::optional<pos::SeenOrders> seen = again.seenOrders(12);
+        QVERIFY(seen);
+        QCOMPARE(seen->readAt, kRead);
+        QCOMPARE(seen->readIds, QStringList{QStringLiteral("700")});
+        QCOMPARE(seen->bookedIds, QStringList{QStringLiteral("812")});
+        QVERIFY(!again.seenOrders(3));
+        QVERIFY(prefs::posSeenOrders.get().contains(QStringLiteral(R"("org_id":"5")")));
+    }
+};
+
+TARVEL_TEST(OrderAttemptTest)
+#include "tst_order_attempt.moc"

@@ -1,0 +1,67 @@
+#pragma once
+// The host's point-of-sale orders, "/pointofsale/order", as the fake host keeps them: a create
+// books the order as the host records it (its figures, "discount_total" for the voucher and the
+// points, and "line_items" made from the items), and a list answers the orders of the session
+// asked for. A create can be answered, refused, have its answer lost after the order was booked,
+// be lost before the host booked it, or be booked only later (bookLate()), as a slow host does.
+//
+//     testkit::FakeOrderBook book(m_harness->api());
+//     book.hold(testkit::FakeOrderBook::lampSale(700, 95.0, minutesAgo));   // an earlier sale
+//     book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
+#include <QDateTime>
+#include <QList>
+#include "core/Json.h"
+#include "testkit/FakeApiHost.h"
+
+namespace testkit {
+
+class FakeOrderBook {
+public:
+    enum class Create {
+        Answer,      // booked and answered {"order_id", "receipt_number"}
+        LoseAnswer,  // booked, and the connection dropped before the answer
+        HoldAnswer,  // booked, and the answer never comes (the request runs out of time)
+        LoseOrder,   // the connection dropped and nothing was booked
+        BookLate,    // the connection dropped; the order is booked only at bookLate()
+        Refuse,      // 400 {"message": "Session is closed"}, nothing booked
+    };
+
+    // Serves the path on the host; booked orders take ids from `firstId` on. Gone, it leaves the
+    // path answering 404.
+    explicit FakeOrderBook(FakeApiHost &host, qint64 firstId = 812);
+    ~FakeOrderBook();
+    FakeOrderBook(const FakeOrderBook &) = delete;
+    FakeOrderBook &operator=(const FakeOrderBook &) = delete;
+
+    void setCreate(Create how) { m_create = how; }
+    // The list fails (500) while set.
+    void setListFails(bool fails) { m_listFails = fails; }
+    // An order the session holds already, as the host lists it.
+    void hold(Json order) { m_orders.push_back(std::move(order)); }
+    // Books the orders held back by BookLate.
+    void bookLate();
+
+    // What the host holds, and how many creates reached it.
+    const QList<Json> &orders() const { return m_orders; }
+    int creates() const { return m_creates; }
+
+    // The record the host makes of a create body, with its id and time ("created_at" in local
+    // time without a zone, as the host writes it).
+    static Json recordOf(const Json &create, qint64 id, const QDateTime &made);
+    // An order of one line ("Lamp" unless named) at `total`, made at `made` (an invalid time: no
+    // "created_at").
+    static Json saleOf(qint64 id, double total, const QDateTime &made, const QString &product = QStringLiteral("Lamp"));
+
+private:
+    ScriptedReply answer(const RecordedRequest &request);
+
+    FakeApiHost &m_host;
+    Create m_create = Create::Answer;
+    bool m_listFails = false;
+    qint64 m_nextId;
+    int m_creates = 0;
+    QList<Json> m_orders;
+    QList<Json> m_late;
+};
+
+} // namespace testkit
