@@ -2,6 +2,7 @@
 #include "api/ApiError.h"
 #include "api/organisation/Users.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "core/Id.h"
 
 namespace api::organisation {
 
@@ -48,21 +49,26 @@ QCoro::Task<QString> editUser(Json body)
 }
 
 namespace {
-// Whether the signed-in user's entry holds what the body's "user" sent.
-bool userHolds(const Json &entry, const Json &sent)
+// Whether the user as listed holds what the edit sent: the user's own fields (a picture is
+// stored as an address of its own, so it tells nothing) and, for another user, the levels.
+bool userHolds(const Json &listed, const Json &body)
 {
-    for (auto it = sent.begin(); it != sent.end(); ++it) {
-        const Json &held = json::at(entry, it.key().c_str());
-        if (it.value().is_structured() ? json::dump(held) != json::dump(it.value()) : json::text(held) != json::text(it.value()))
-            return false;
-    }
-    return true;
+    Json sent = json::at(body, "user");
+    if (sent.is_object())
+        sent.erase("avatar_url");
+    if (!holdsEverySent(listed, sent))
+        return false;
+    const Json &levels = json::at(body, "permissions");
+    if (!levels.is_object())
+        return true;
+    const Json &perms = json::at(listed, "perms");
+    return perms.is_array() && !perms.empty() && holdsEverySent(perms.front(), levels);
 }
 } // namespace
 
 QCoro::Task<EditOutcome> editUserReadBack(Json body)
 {
-    const Json sent = json::at(body, "user");
+    const Json sent = body;
     EditOutcome outcome;
     std::exception_ptr failure;
     try {
@@ -72,7 +78,8 @@ QCoro::Task<EditOutcome> editUserReadBack(Json body)
     }
     if (!failure)
         co_return outcome;
-    if (!isNoAnswer(failure))
+    // Nothing the users list shows tells a disabled user apart: that stays unknown.
+    if (!isNoAnswer(failure) || json::isTrue(json::at(sent, "disableuser")))
         std::rethrow_exception(failure);
     std::optional<UserLists> lists;
     try {
@@ -80,10 +87,12 @@ QCoro::Task<EditOutcome> editUserReadBack(Json body)
     } catch (const std::exception &) {
         // Still unknown: the user is told to check.
     }
-    if (!lists || lists->myUser.isEmpty())
+    const std::optional<Json> listed =
+        lists ? recordWithId(lists->myUser + lists->allUsers, Id::fromJson(json::at(json::at(sent, "user"), "id"))) : std::nullopt;
+    if (!listed)
         std::rethrow_exception(failure);
-    if (!userHolds(lists->myUser.first(), sent))
-        throw ApiError(Failure::Refused, QStringLiteral("The settings were not saved: they can be saved again"));
+    if (!userHolds(*listed, sent))
+        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
     outcome.unanswered = true;
     co_return outcome;
 }

@@ -27,6 +27,10 @@ struct StepReply {
 };
 // A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape.
 StepReply readStepReply(const HttpReply &reply);
+
+// Whether the record read again holds every field of a form's change as sent (recordHolds, key by
+// key): whether a change whose answer never came was stored.
+bool holdsEverySent(const Json &record, const Json &sent);
 QCoro::Task<StepReply> postStep(QString path, Json body);
 
 } // namespace api::organisation

@@ -90,8 +90,8 @@ QCoro::Task<StepReply> updateLogo(Json body)
     co_return co_await postStep(QStringLiteral("/organisation/update/logo"), std::move(body));
 }
 
-OrganisationNotAnswered::OrganisationNotAnswered(std::optional<Json> madeId, bool looked)
-    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_madeId(std::move(madeId)), m_looked(looked)
+OrganisationNotAnswered::OrganisationNotAnswered(std::optional<QList<Json>> before, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_before(std::move(before)), m_looked(looked)
 {
 }
 
@@ -109,24 +109,29 @@ QCoro::Task<std::optional<QList<Json>>> organisationsNow(QPointer<QObject> origi
 }
 } // namespace
 
-QCoro::Task<Json> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin)
+QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin)
 {
     const std::optional<QList<Json>> before = co_await organisationsNow(origin);
     std::exception_ptr failure;
     try {
-        co_return co_await createOrganisation(name, email);
+        co_return CreatedOrganisation{co_await createOrganisation(name, email), false};
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isNoAnswer(failure))
+    if (!isNoAnswer(failure) || !before)
         std::rethrow_exception(failure);
-    std::optional<QList<Json>> now;
-    if (before)
-        now = co_await organisationsNow(origin);
+    co_return CreatedOrganisation{co_await organisationMadeSince(*before, name, origin), true};
+}
+
+QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin)
+{
+    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
     if (!now)
-        throw OrganisationNotAnswered(std::nullopt, false);
-    const std::optional<Json> made = recordMadeWith(*before, *now, "name", name);
-    throw OrganisationNotAnswered(made ? std::optional<Json>(json::at(*made, "id")) : std::nullopt, true);
+        throw OrganisationNotAnswered(before, false);
+    const std::optional<Json> made = recordMadeWith(before, *now, "name", name);
+    if (!made)
+        throw OrganisationNotAnswered(std::nullopt, true);
+    co_return json::at(*made, "id");
 }
 
 QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
@@ -145,9 +150,8 @@ QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
     const std::optional<Json> organisation = now ? recordWithId(*now, id) : std::nullopt;
     if (!organisation)
         std::rethrow_exception(failure);
-    for (auto it = info.begin(); it != info.end(); ++it)
-        if (json::textOrEmpty(json::at(*organisation, it.key().c_str())) != json::textOrEmpty(it.value()))
-            throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
+    if (!holdsEverySent(*organisation, info))
+        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
     StepReply reply;
     reply.status = 200;
     reply.message = QStringLiteral("The organisation was saved");

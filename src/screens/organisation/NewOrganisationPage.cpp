@@ -228,16 +228,10 @@ QCoro::Task<void> NewOrganisationPage::runSave()
 
 namespace {
 // A step without an answer is told in the no-answer words (it may have been taken, and is read
-// back), a refusal in the host's own, anything else as an error.
+// back), anything else as an error.
 QString stepFailureText(const std::exception &e)
 {
-    if (const auto *failure = dynamic_cast<const api::ApiError *>(&e)) {
-        if (failure->kind() == api::Failure::NoAnswer)
-            return errorText(e);
-        if (failure->kind() == api::Failure::Refused)
-            return failure->message();
-    }
-    return QStringLiteral("Error: ") + errorText(e);
+    return api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error: ") + errorText(e);
 }
 } // namespace
 
@@ -258,19 +252,29 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
             co_return reply.accepted();
         }
         Json id;
+        // After a creation left untold, Save looks for it again before anything is sent.
+        const auto unsettled = std::exchange(m_unsettledCreation, std::nullopt);
+        const QString sentName = unsettled ? unsettled->second : name;
         try {
-            id = co_await createOrganisationLookedFor(name, m_currentUser.username, QPointer<QObject>(this));
+            CreatedOrganisation created;
+            if (unsettled)
+                created = CreatedOrganisation{co_await organisationMadeSince(unsettled->first, unsettled->second, this), true};
+            else
+                created = co_await createOrganisationLookedFor(name, m_currentUser.username, this);
+            if (created.unanswered && self)
+                MessageBar::showError(this, NoAnswerError::text());
+            id = created.id;
         } catch (const OrganisationNotAnswered &lost) {
-            // The organisations listed afterwards and not before, with the name sent, tell
-            // whether it was made: it is taken as made, or may be created again.
-            if (self)
+            // What the organisations listed afterwards show: not made (it may be created again),
+            // or not known yet (the next Save looks again).
+            if (self) {
                 MessageBar::showError(this, lost.message());
-            if (!lost.madeId()) {
-                if (self && lost.looked())
+                if (lost.looked())
                     MessageBar::showError(this, QStringLiteral("The organisation was not created: it can be created again"));
-                co_return false;
+                else
+                    m_unsettledCreation = std::make_pair(*lost.before(), sentName);
             }
-            id = *lost.madeId();
+            co_return false;
         }
         // The new organisation becomes the current one even when nobody is left to see it.
         prefs::orgId.set(json::text(id));
@@ -287,7 +291,7 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
             // is its id, so a second Save renames it rather than creating another.
             Json created = Json::object();
             created["id"] = id;
-            created["name"] = name.toStdString();
+            created["name"] = sentName.toStdString();
             m_organisation = created;
         }
         m_nameLocked = true;
