@@ -308,7 +308,8 @@ QCoro::Task<Outcome> readBackChange(std::function<QCoro::Task<Outcome>()> change
         before = co_await eventsNow();
     std::exception_ptr failure;
     try {
-        co_return co_await change();
+        Outcome answered = co_await change();
+        co_return answered;
     } catch (...) {
         failure = std::current_exception();
     }

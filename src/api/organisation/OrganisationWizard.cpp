@@ -114,13 +114,15 @@ QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QStri
     const std::optional<QList<Json>> before = co_await organisationsNow(origin);
     std::exception_ptr failure;
     try {
-        co_return CreatedOrganisation{co_await createOrganisation(name, email), false};
+        Json made = co_await createOrganisation(name, email);
+        co_return CreatedOrganisation{std::move(made), false};
     } catch (...) {
         failure = std::current_exception();
     }
     if (!isNoAnswer(failure) || !before)
         std::rethrow_exception(failure);
-    co_return CreatedOrganisation{co_await organisationMadeSince(*before, name, origin), true};
+    Json found = co_await organisationMadeSince(*before, name, origin);
+    co_return CreatedOrganisation{std::move(found), true};
 }
 
 QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin)
@@ -140,7 +142,8 @@ QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
     const Json info = json::at(body, "info");
     std::exception_ptr failure;
     try {
-        co_return co_await updateInfo(std::move(body));
+        StepReply answered = co_await updateInfo(std::move(body));
+        co_return answered;
     } catch (...) {
         failure = std::current_exception();
     }

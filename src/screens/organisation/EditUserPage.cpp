@@ -70,7 +70,9 @@ QCoro::Task<api::organisation::EditOutcome> readAndSave(UserEdit edit, std::opti
             throw AppError(QStringLiteral("Image must be less than 3MB"));
         edit.avatar = bytes;
     }
-    co_return co_await api::organisation::editUserReadBack(api::organisation::userEditBody(edit, prefs::orgId.read()));
+    api::organisation::EditOutcome outcome =
+        co_await api::organisation::editUserReadBack(api::organisation::userEditBody(edit, prefs::orgId.read()));
+    co_return outcome;
 }
 
 QCoro::Task<void> confirmThenDisable(QPointer<EditUserPage> page)

@@ -257,9 +257,10 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         const QString sentName = unsettled ? unsettled->second : name;
         try {
             CreatedOrganisation created;
-            if (unsettled)
-                created = CreatedOrganisation{co_await organisationMadeSince(unsettled->first, unsettled->second, this), true};
-            else
+            if (unsettled) {
+                Json found = co_await organisationMadeSince(unsettled->first, unsettled->second, this);
+                created = CreatedOrganisation{std::move(found), true};
+            } else
                 created = co_await createOrganisationLookedFor(name, m_currentUser.username, this);
             if (created.unanswered && self)
                 MessageBar::showError(this, NoAnswerError::text());
