@@ -42,12 +42,8 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // Not told by the calendar either: it is read again and shows the task as it is.
-                MessageBar::showError(this, errorText(e));
-                _loadTasksAndEventsForDay();
+            if (_rereadIfUnanswered(e))
                 return;
-            }
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             rebuild();
         });
@@ -80,13 +76,18 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                MessageBar::showError(this, errorText(e));
-                _loadTasksAndEventsForDay();
-                return;
-            }
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            if (!_rereadIfUnanswered(e))
+                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
         });
+}
+
+bool CalendarManagementPage::_rereadIfUnanswered(const std::exception &e)
+{
+    if (!api::isNoAnswer(e))
+        return false;
+    MessageBar::showError(this, errorText(e));
+    _loadTasksAndEventsForDay();
+    return true;
 }
 
 void CalendarManagementPage::_showCongratsAnimation()
