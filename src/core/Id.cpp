@@ -40,3 +40,26 @@ std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> 
             return record;
     return std::nullopt;
 }
+
+std::optional<Json> recordWithId(const QList<Json> &records, const Id &id)
+{
+    for (const Json &record : records)
+        if (!id.isNull() && Id::fromJson(json::at(record, "id")) == id)
+            return record;
+    return std::nullopt;
+}
+
+bool recordHolds(const Json &record, const Json &sent, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const QString held = json::str(record, key).trimmed();
+        const QString wanted = json::str(sent, key).trimmed();
+        if (held == wanted)
+            continue;
+        const std::optional<double> a = json::parseNumber(held);
+        const std::optional<double> b = json::parseNumber(wanted);
+        if (!a || !b || *a != *b)
+            return false;
+    }
+    return true;
+}

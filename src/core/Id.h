@@ -10,6 +10,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include "core/Json.h"
 
@@ -51,3 +52,12 @@ QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now);
 // The record among those listed since (recordsNotIn) whose `key` holds `value` (trimmed, in any
 // case): what a write of that content made. Nothing when none does.
 std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> &now, const char *key, const QString &value);
+
+// The record `records` list with this id; nothing when they do not list it: whether a deletion
+// whose answer never came was done.
+std::optional<Json> recordWithId(const QList<Json> &records, const Id &id);
+
+// Whether `record` holds each of `keys` as `sent` gave it (text forms, blanks around them
+// ignored, numbers by value, null as empty text): whether a change whose answer never came was
+// stored. A key the record does not carry holds only when nothing was sent for it.
+bool recordHolds(const Json &record, const Json &sent, std::initializer_list<const char *> keys);

@@ -134,7 +134,17 @@ private slots:
         QTest::newRow("404") << ScriptedReply::json(404, js("{}")) << false;
         QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << true;
         QTest::newRow("a list") << ScriptedReply::json(200, js("[1]")) << true;
-        QTest::newRow("dropped") << ScriptedReply::dropped() << false;
+    }
+    // A booking sent without an answer may have been done: never given as not done.
+    void unansweredBookingsFailAsNoAnswer()
+    {
+        answer(QStringLiteral("/pointofsale"), ScriptedReply::dropped());
+        const QString noAnswer = NoAnswerError::text();
+        QCOMPARE(testkit::failureText(client::useVoucher(QStringLiteral("x"), 1, QStringLiteral("17"))), noAnswer);
+        QCOMPARE(testkit::failureText(client::addLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), noAnswer);
+        QCOMPARE(testkit::failureText(client::redeemLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), noAnswer);
+        QCOMPARE(testkit::failureText(client::deactivateVoucher(Json(7), QStringLiteral("17"))), noAnswer);
+        QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
     }
     void serviceFailuresGiveNothing()
     {

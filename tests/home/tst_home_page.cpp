@@ -318,9 +318,10 @@ private slots:
         // A "message" that is not text is never shown: the refusal says what failed instead.
         QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17))
                                                  << "Error: Exception: Failed to accept invitation";
-        // The request went out and its answer never came: it may have been acted on.
-        QTest::newRow("time-out") << ScriptedReply::held() << "Error: " + NoAnswerError::text();
-        QTest::newRow("dropped") << ScriptedReply::dropped() << "Error: ";
+        // The request went out and its answer never came: it may have been acted on, so it is
+        // told in the no-answer words, never as an error of its own (see below).
+        QTest::newRow("time-out") << ScriptedReply::held() << NoAnswerError::text();
+        QTest::newRow("dropped") << ScriptedReply::dropped() << NoAnswerError::text();
     }
 
     void joinFailuresKeepTheTypedId()
@@ -342,6 +343,14 @@ private slots:
         QCOMPARE(h.host.requests(kJoin).first().json->value("org_id", ""), std::string("42"));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(field->text(), QStringLiteral(" 42 "));
+        if (message == NoAnswerError::text()) {
+            // On the error bar, and the account is read again: it shows whether the user belongs now.
+            QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+            QCOMPARE(h.host.requests(kLink).size(), 2);
+            QVERIFY(!MessageBar::history().join(u'\n').contains(QStringLiteral("Error: ")));
+        } else {
+            QCOMPARE(h.host.requests(kLink).size(), 1);
+        }
     }
 
     void emailReminderSendsTheConfirmation()

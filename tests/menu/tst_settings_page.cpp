@@ -272,10 +272,10 @@ private slots:
         QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
-        // The change went out and its answer never came: as with a dropped connection (sending the
-        // same settings again does no harm).
-        QTest::newRow("time-out") << ScriptedReply::held() << "Your settings could not be sent. Please try again.";
-        QTest::newRow("dropped") << ScriptedReply::dropped() << "*";
+        // The change went out and its answer never came: the user read again cannot tell (its
+        // list is not served here), so it is told in the no-answer words, never as not sent.
+        QTest::newRow("time-out") << ScriptedReply::held() << NoAnswerError::text();
+        QTest::newRow("dropped") << ScriptedReply::dropped() << NoAnswerError::text();
     }
     void failedRequestShowsWhyAndWritesNothing()
     {

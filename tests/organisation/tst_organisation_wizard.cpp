@@ -83,10 +83,15 @@ private slots:
         QCOMPARE(json::dump(*m_harness->api().requests(kCreatePath).first().json),
                  QByteArray(R"({"name":"Acme","email":"ann@example.com"})"));
         QCOMPARE(prefs::orgId.get(), QStringLiteral("42"));
+        // The organisations are listed before the creation (a creation whose answer never came is
+        // the one listed afterwards and not before), then the new one is read.
         const QList<testkit::RecordedRequest> all = m_harness->api().requests();
-        QCOMPARE(all.size(), 2);
-        QCOMPARE(all.at(1).path, kWizardRefreshPath);
-        QCOMPARE(json::str(*all.at(1).json, "org_id"), QStringLiteral("42"));
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.at(0).path, kWizardRefreshPath);
+        QCOMPARE(json::str(*all.at(0).json, "org_id"), QStringLiteral("3"));
+        QCOMPARE(all.at(1).path, kCreatePath);
+        QCOMPARE(all.at(2).path, kWizardRefreshPath);
+        QCOMPARE(json::str(*all.at(2).json, "org_id"), QStringLiteral("42"));
         QCOMPARE(json::str(*page->organisation(), "id"), QStringLiteral("42"));
         QVERIFY(page->nameLocked());
         QCOMPARE(page->phoneCountry().isoCode, QStringLiteral("ZA"));
@@ -102,7 +107,10 @@ private slots:
         QTRY_VERIFY(!page->isSaving());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to create organisation"));
         QCOMPARE(prefs::orgId.get(), QStringLiteral("3"));
-        QVERIFY(m_harness->api().requests(kWizardRefreshPath).isEmpty());
+        // Only the list read before the creation: no organisation is read as made.
+        const QList<testkit::RecordedRequest> reads = m_harness->api().requests(kWizardRefreshPath);
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(json::str(*reads.first().json, "org_id"), QStringLiteral("3"));
         QVERIFY(!setupPrompt());
     }
 
@@ -144,6 +152,8 @@ private slots:
         page->findChild<QLineEdit *>(QStringLiteral("companyName"))->setText(QStringLiteral("Acme"));
         page->findChild<QPushButton *>(QStringLiteral("saveStep0"))->click();
         QTRY_VERIFY(page->isSaving());
+        // The organisations are listed first; the creation itself is what takes long.
+        QTRY_COMPARE(m_harness->api().requests(kCreatePath).size(), 1);
         auto *layer = page->findChild<QWidget *>(QStringLiteral("savingLayer"));
         QVERIFY(layer->isVisible());
         auto *back = page->findChild<QWidget *>(QStringLiteral("backButton"));

@@ -4,6 +4,7 @@
 // until its time runs out, or answers after a pause while the user presses again. Whatever the
 // way: the write arrives once; without an answer the error bar says so; the page shows what
 // reading the outcome again found and offers the action only from that.
+#include "pages/OutcomeScenario.h"
 #include "pages/WriteScan.h"
 #include "pages/WriteTable.h"
 #include "banking/BankingHost.h"
@@ -55,67 +56,16 @@ void registerInvoicingRoutes(RouteTable &table);
 void registerSalesRoutes(RouteTable &table);
 void registerHelpRoutes(RouteTable &table);
 
+using outcomes::Way;
+using outcomes::addWays;
+using outcomes::afterBooking;
+using outcomes::arrivals;
+using outcomes::told;
+using outcomes::toldNoAnswer;
+
 namespace {
-// How the answer to a write the host has booked fails to come back, or comes late.
-enum class Way { Dropped, TimedOut, Slow };
-
-const QString kNoAnswer = QStringLiteral("The connection dropped before the server answered; check before trying again");
-
-void addWays()
-{
-    QTest::addColumn<Way>("way");
-    QTest::newRow("dropped") << Way::Dropped;
-    QTest::newRow("timed out") << Way::TimedOut;
-    QTest::newRow("slow, pressed twice") << Way::Slow;
-}
-
-// The answer a slow host gives at last, once the user has pressed again (answerLate()).
-Json g_lateAnswer;
-
-// What the host sends once it has booked the write: nothing (dropped, or held until its time runs
-// out), or, slow, nothing until the test lets the answer go.
-ScriptedReply afterBooking(Way way, const Json &answer)
-{
-    if (way == Way::Dropped)
-        return ScriptedReply::dropped();
-    if (way == Way::Slow)
-        g_lateAnswer = answer;
-    return ScriptedReply::held();
-}
-
-// Requests to the path whose JSON body has the key (or, with a value, has it with that value).
-int arrivals(testkit::FakeApiHost &host, const QString &path, const char *key, const char *value = nullptr)
-{
-    int n = 0;
-    for (const testkit::RecordedRequest &r : host.requests(path)) {
-        if (!r.json || !r.json->contains(key))
-            continue;
-        n += !value || json::str(*r.json, key) == QLatin1String(value);
-    }
-    return n;
-}
-
-// The no-answer text was shown, on the error bar.
-bool toldNoAnswer()
-{
-    const QStringList texts = MessageBar::history();
-    const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
-    for (qsizetype i = 0; i < texts.size() && i < kinds.size(); ++i)
-        if (texts[i] == kNoAnswer && kinds[i] == MessageBar::Kind::Error)
-            return true;
-    return false;
-}
-
-bool told(const QString &text)
-{
-    return MessageBar::history().contains(text);
-}
+const QString kNoAnswer = NoAnswerError::text();
 } // namespace
-
-Q_DECLARE_METATYPE(Way)
-
-// The checks of the table test below, for the rows it proves.
-const QMetaObject &unknownOutcomeChecks();
 
 // The table against the sources, and every row against its proof.
 class WriteTableTest : public QObject {
@@ -168,13 +118,19 @@ private slots:
 
     void everyRowNamesItsProof()
     {
-        const QMetaObject &table = unknownOutcomeChecks();
+        // A scenario of any class of scenarios.
+        const auto scenario = [](const QString &name) {
+            for (const QMetaObject *checks : outcomes::scenarioClasses())
+                if (checks->indexOfSlot(qPrintable(name + QStringLiteral("()"))) >= 0)
+                    return true;
+            return false;
+        };
         QHash<QString, QStringList> existing;  // "<executable> <Class>": its functions
         for (const writes::Write &w : writes::all()) {
             const QString check = QString::fromLatin1(w.check);
             switch (w.proof) {
             case writes::Proof::Table:
-                QVERIFY2(table.indexOfSlot(qPrintable(check + QStringLiteral("()"))) >= 0, w.check);
+                QVERIFY2(scenario(check), w.check);
                 break;
             case writes::Proof::Client:
                 QVERIFY2(check.isEmpty(), w.action);
@@ -200,43 +156,12 @@ private slots:
     }
 };
 
-class UnknownOutcomesTest : public QObject {
+class UnknownOutcomesTest : public outcomes::Scenarios {
     Q_OBJECT
 
-    std::unique_ptr<testkit::PageHarness> m_harness;
     // Hosts whose handlers outlive the test function until the harness goes in cleanup().
     paymentstest::PaymentsHost m_payments;
     bankingtest::BankingHost m_banking;
-    testkit::FakeApiHost &api() { return m_harness->api(); }
-
-    void start(std::vector<std::function<void(RouteTable &)>> routes = {})
-    {
-        testkit::HarnessOptions options;
-        options.routes = std::move(routes);
-        options.language = QStringLiteral("en");
-        options.size = QSize(1400, 900);
-        m_harness = std::make_unique<testkit::PageHarness>(options);
-        QVERIFY(m_harness->started());
-        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
-        Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("4"));
-        Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
-        MessageBar::clearHistory();
-    }
-
-    // The slow host answers the write it held, once it has arrived: after the user pressed again.
-    void answerLate()
-    {
-        QVERIFY(QTest::qWaitFor([this] { return api().answerHeld(ScriptedReply::json(200, g_lateAnswer)) == 1; }));
-    }
-
-    // Once the write has arrived: a held one runs out of time, as if its limit had passed.
-    void letItEnd(Way way, const std::function<bool()> &arrived)
-    {
-        QVERIFY(QTest::qWaitFor(arrived));
-        if (way == Way::TimedOut)
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
-        QVERIFY(m_harness->settle());
-    }
 
 private slots:
     void cleanup() { m_harness.reset(); }
@@ -1117,8 +1042,6 @@ private slots:
     }
 };
 
-const QMetaObject &unknownOutcomeChecks() { return UnknownOutcomesTest::staticMetaObject; }
-
 TARVEL_TEST(WriteTableTest)
-TARVEL_TEST(UnknownOutcomesTest)
+TARVEL_SCENARIOS(UnknownOutcomesTest)
 #include "tst_unknown_outcomes.moc"

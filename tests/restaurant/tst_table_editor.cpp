@@ -49,13 +49,16 @@ class TableEditorTest : public QObject {
     {
         QList<testkit::RecordedRequest> found;
         for (const testkit::RecordedRequest &r : m_harness->api().requests(QStringLiteral("/pointofsale/table")))
-            found << r;
+            if (r.bodyText("type") != "list")  // a new table's floor is read before it is sent
+                found << r;
         return found;
     }
 
     void serveTables(int status)
     {
-        m_harness->api().handle(QStringLiteral("/pointofsale/table"), [status](const testkit::RecordedRequest &) {
+        m_harness->api().handle(QStringLiteral("/pointofsale/table"), [status](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") == "list")
+                return ScriptedReply::json(200, js("{'tables':[]}"));
             return ScriptedReply::json(status, js("{'message':'done'}"));
         });
     }

@@ -329,7 +329,12 @@ private slots:
         QCOMPARE(dialog->source()->code, QStringLiteral("VADJ"));
         QCOMPARE(dialog->availableText(0), QStringLiteral("0.0"));
         QVERIFY(dialog->backorderBox(0)->isHidden());  // counts never offer backorders
-        serve(m_harness->api(), kOps, ScriptedReply::json(500, js("{'message':'no'}")));
+        // The moves are read before the movement goes out; the movement itself is refused.
+        m_harness->api().handle(kOps, [](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("invoice_moves"))
+                return ScriptedReply::json(500, js("{'message':'no'}"));
+            return ScriptedReply::json(200, js("{'data':[]}"));
+        });
         dialog->moveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Error submitting movement"), 20000);
         QVERIFY(dialog->isVisible() && dialog->moveButton()->isEnabled());

@@ -191,6 +191,18 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
     return body;
 }
 
+bool holdsEdit(const BankAccount &read, const BankAccountEdit &edit)
+{
+    const QString shown = read.number.trimmed();
+    const QString digits = QString(shown).remove(QLatin1Char('*'));
+    const bool number = shown == edit.accountNumber.trimmed()
+                        || (shown.startsWith(QLatin1Char('*')) && !digits.isEmpty() && edit.accountNumber.trimmed().endsWith(digits));
+    return number && read.name.trimmed() == edit.name.trimmed() && read.branchName.trimmed() == edit.branchName.trimmed()
+           && read.branchCode.trimmed() == edit.branchCode.trimmed() && read.swift.trimmed() == edit.swift.trimmed()
+           && read.accountType.trimmed() == edit.type.trimmed() && read.showOnInvoices == edit.showOnInvoices
+           && read.showOnSales == edit.showOnSales;
+}
+
 QCoro::Task<QString> updateBank(Json body)
 {
     const HttpReply reply = co_await postRaw(kBankingSlash, std::move(body));

@@ -78,6 +78,9 @@ struct BankAccountEdit {
 };
 Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit &edit);
 QCoro::Task<QString> updateBank(Json body);
+// Whether the account as read holds the edit: a save whose answer never came was stored when it
+// does. A number the host shows masked ("****1234") holds a typed one that ends in its digits.
+bool holdsEdit(const BankAccount &read, const BankAccountEdit &edit);
 
 // "link_plaid": true when the host linked the feed, false when it refused; a reply that is not
 // JSON fails as NotJson.

@@ -1,6 +1,7 @@
 #include "api/crm/Calendar.h"
 #include "api/crm/Partners.h"
 #include "core/calendar/CalendarItem.h"
+#include "core/Id.h"
 
 namespace api::crm {
 
@@ -249,6 +250,90 @@ QCoro::Task<Outcome> saveReminder(std::optional<Json> id, ReminderDraft draft)
 QCoro::Task<Outcome> deleteAppointment(Json id)
 {
     co_return plainOutcome(co_await send(appointmentDeleteBody(Session::current(), id)));
+}
+
+namespace {
+// The calendar's items; nothing when they cannot be read.
+QCoro::Task<std::optional<QList<Json>>> eventsNow()
+{
+    std::optional<QList<Json>> events;
+    try {
+        events = co_await loadCalendarEvents();
+    } catch (const std::exception &) {
+        // Unknown: nothing can be told.
+    }
+    co_return events;
+}
+
+bool sameMinute(const std::optional<QDateTime> &held, const QDateTime &sent)
+{
+    return held && held->date() == sent.date() && held->time().hour() == sent.time().hour()
+        && held->time().minute() == sent.time().minute();
+}
+} // namespace
+
+ReadBack newItemTitled(QString title)
+{
+    return {true, [title](const QList<Json> &before, const QList<Json> &now) {
+                return recordMadeWith(before, now, "title", title).has_value();
+            }};
+}
+
+ReadBack itemHolds(Json id, QString title, QString description, QDateTime start)
+{
+    Json sent = Json::object();
+    sent["title"] = trimmed(title);
+    sent["description"] = trimmed(description);
+    return {false, [id, sent, start](const QList<Json> &, const QList<Json> &now) {
+                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
+                return item && recordHolds(*item, sent, {"title", "description"}) && sameMinute(calendar::startOf(*item), start);
+            }};
+}
+
+ReadBack itemStartsAt(Json id, QDateTime start)
+{
+    return {false, [id, start](const QList<Json> &, const QList<Json> &now) {
+                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
+                return item && sameMinute(calendar::startOf(*item), start);
+            }};
+}
+
+ReadBack itemDone(Json id)
+{
+    return {false, [id](const QList<Json> &, const QList<Json> &now) {
+                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
+                return item && calendar::isDone(*item);
+            }};
+}
+
+ReadBack itemGone(Json id)
+{
+    return {false, [id](const QList<Json> &, const QList<Json> &now) { return !recordWithId(now, Id::fromJson(id)); }};
+}
+
+QCoro::Task<Outcome> readBackChange(std::function<QCoro::Task<Outcome>()> change, ReadBack readBack)
+{
+    std::optional<QList<Json>> before;
+    if (readBack.readsBefore)
+        before = co_await eventsNow();
+    std::exception_ptr failure;
+    try {
+        Outcome answered = co_await change();
+        co_return answered;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoAnswer(failure) || (readBack.readsBefore && !before))
+        std::rethrow_exception(failure);
+    const std::optional<QList<Json>> now = co_await eventsNow();
+    if (!now)
+        std::rethrow_exception(failure);
+    Outcome outcome;
+    outcome.unanswered = true;
+    outcome.done = readBack.done(before.value_or(QList<Json>()), *now);
+    if (!outcome.done)
+        outcome.message = QStringLiteral("The change was not saved: it can be made again");
+    co_return outcome;
 }
 
 } // namespace api::crm

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 
@@ -17,6 +18,7 @@ struct Outcome {
     bool quiet = false;  // done, but with nothing to tell the user
     int status = 0;
     QString message;     // the reply's "message", "" when it has none
+    bool unanswered = false;  // no answer came: `done` is what the calendar read again showed
 
     QString messageOr(const QString &fallback) const { return message.isEmpty() ? fallback : message; }
     // What a refusal shows: the reply's "message", else the HTTP status.
@@ -88,6 +90,27 @@ QCoro::Task<Outcome> deleteTask(Json id);
 QCoro::Task<Outcome> saveMeeting(std::optional<Json> id, MeetingDraft draft);
 QCoro::Task<Outcome> saveReminder(std::optional<Json> id, ReminderDraft draft);
 QCoro::Task<Outcome> deleteAppointment(Json id);
+
+// Whether the calendar read again shows a change done, from the items listed before it (read
+// only for a new item) and those listed now.
+struct ReadBack {
+    bool readsBefore = false;
+    std::function<bool(const QList<Json> &before, const QList<Json> &now)> done;
+};
+// A new item: one listed now and not before, with the title sent.
+ReadBack newItemTitled(QString title);
+// A change of an item: the item read again with the title and description sent (trimmed, as sent)
+// and starting at the minute sent.
+ReadBack itemHolds(Json id, QString title, QString description, QDateTime start);
+ReadBack itemStartsAt(Json id, QDateTime start);
+ReadBack itemDone(Json id);
+ReadBack itemGone(Json id);
+
+// The change `change` makes, read back when its answer never came: the calendar read again
+// showing it done answers done, otherwise not done with "The change was not saved: it can be made
+// again"; either with `unanswered` set. When the calendar cannot be read (before a new item, or
+// afterwards) the no-answer failure stands.
+QCoro::Task<Outcome> readBackChange(std::function<QCoro::Task<Outcome>()> change, ReadBack readBack);
 
 } // namespace api::crm
 

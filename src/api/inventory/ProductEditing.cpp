@@ -230,4 +230,31 @@ QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location
     return quantities;
 }
 
+bool holdsAdjustment(const StockSummary &stock, const StockLocation &location, const QList<QPair<QString, qint64>> &quantities)
+{
+    const LocationStock *held = nullptr;
+    for (const LocationStock &l : stock.locations)
+        if (l.name == location.name)
+            held = &l;
+    if (!held || quantities.isEmpty())
+        return false;
+    if (location.bins.isEmpty()) {
+        double onHand = 0;
+        for (const BinStock &bin : held->bins)
+            onHand += bin.onHandNumber();
+        return onHand == double(quantities.first().second);
+    }
+    for (const auto &[binId, quantity] : quantities) {
+        QString code;
+        for (const StockBin &bin : location.bins)
+            if (bin.id == binId)
+                code = bin.code;
+        const auto found = std::find_if(held->bins.begin(), held->bins.end(),
+                                        [&code](const BinStock &b) { return !code.isEmpty() && b.binCode == code; });
+        if (found == held->bins.end() || found->onHandNumber() != double(quantity))
+            return false;
+    }
+    return true;
+}
+
 } // namespace inventory

@@ -83,5 +83,10 @@ struct ProductForm {
 inline const QString MainQuantityKey = QStringLiteral("main");
 QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location,
                                                    const QList<QPair<QString, QString>> &fields);
+// Whether the product's stock as read holds an adjustment's quantities at the location: each bin
+// adjusted (told by its code) on hand with its quantity, or a location without bins on hand with
+// its one quantity. An adjustment whose answer never came was made when it does; a bin the
+// stock does not list proves nothing.
+bool holdsAdjustment(const StockSummary &stock, const StockLocation &location, const QList<QPair<QString, qint64>> &quantities);
 
 } // namespace inventory

@@ -1,5 +1,6 @@
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
+#include "core/StandardOrg.h"
 
 namespace api::inventory {
 
@@ -202,6 +203,20 @@ QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::option
             if (category.is_object())
                 result << category;
     co_return result;
+}
+
+QCoro::Task<QList<Json>> loadCategories()
+{
+    StandardOrg refresh;
+    const std::optional<Json> data = co_await refresh.loadUserData();
+    if (!data)
+        throw ApiError(Failure::Refused, refresh.failure());
+    QList<Json> categories;
+    if (const Json &list = json::at(*data, "categories"); list.is_array())
+        for (const Json &category : list)
+            if (category.is_object())
+                categories << category;
+    co_return categories;
 }
 
 Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,

@@ -66,6 +66,9 @@ QCoro::Task<std::optional<QString>> manageAttribute(Json body);
 // "/inventory/categories": creates a category; the reply's "categories" when accepted.
 Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId);
 QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::optional<QString> parentId);
+// The organisation's product categories, as the session refresh ("/users/link/") lists them. A
+// refresh that gives no reply fails with its reason.
+QCoro::Task<QList<Json>> loadCategories();
 
 // "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
 // location, for a location without bins), in the order given. A refusal fails as Refused with

@@ -4,6 +4,7 @@
 #include "core/Id.h"
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/sales/QuotationListRules.h"
+#include "api/sales/QuotationEditor.h"
 
 #include <functional>
 
@@ -109,6 +110,60 @@ QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body)
     return postCopy<::invoicing::InvoiceRecord>([](Json sent) { return saveInvoice(std::move(sent)); }, std::move(body),
                                                 CopyOf::Refund, false,
                                                 [number](const Json &row) { return json::str(row, "invoicenumber") == number; });
+}
+
+QCoro::Task<Json> saveQuotationLookedFor(Json body)
+{
+    if (!json::textOrEmpty(json::at(body, "id")).isEmpty())
+        return api::sales::saveQuotation(std::move(body));
+    const QString number = json::str(body, "quotenumber");
+    return postCopy<Json>([](Json sent) { return api::sales::saveQuotation(std::move(sent)); }, std::move(body), CopyOf::Refund,
+                          true, [number](const Json &row) { return number.isEmpty() || json::str(row, "quotenumber") == number; });
+}
+
+RemovalNotAnswered::RemovalNotAnswered(bool gone, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_gone(gone), m_looked(looked)
+{
+}
+
+namespace {
+// Sends the deletion; without its answer looks whether the partner still lists the document.
+template <typename Reply>
+QCoro::Task<Reply> removeLookedFor(std::function<QCoro::Task<Reply>()> write, Id id, Json partnerId)
+{
+    std::optional<Reply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (reply)
+        co_return std::move(*reply);
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    std::optional<std::vector<Json>> now;
+    try {
+        now = co_await partnerDocuments(partnerId, false);
+    } catch (const std::exception &) {
+        // Still unknown: the user is told to check.
+    }
+    if (!now)
+        throw RemovalNotAnswered(false, false);
+    throw RemovalNotAnswered(!recordWithId(QList<Json>(now->begin(), now->end()), id), true);
+}
+} // namespace
+
+QCoro::Task<ActionReply> postInvoiceRemoval(Json body, QString refusedText, Json partnerId)
+{
+    const Id id = Id::fromJson(json::at(body, "id"));
+    return removeLookedFor<ActionReply>([body = std::move(body), refusedText] { return postAction(body, refusedText); }, id,
+                                        std::move(partnerId));
+}
+
+QCoro::Task<QString> deleteInvoiceLookedFor(Id id, Json partnerId)
+{
+    return removeLookedFor<QString>([id] { return deleteInvoice(id); }, id, std::move(partnerId));
 }
 
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy)

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiError.h"
 #include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/InvoiceList.h"
 #include "api/invoicing/Invoices.h"
 #include "api/sales/Quotations.h"
 
@@ -46,6 +47,28 @@ std::vector<Json> documentsSince(const std::vector<Json> &before, const std::vec
 // in CopyNotAnswered). Saving an invoice the host has already sends the same values again:
 // harmless, so it goes as it is.
 QCoro::Task<::invoicing::InvoiceRecord> saveInvoiceLookedFor(Json body);
+
+// The same for a new quotation's save, told by the number sent when it has one; a quotation the
+// host has is saved as it is.
+QCoro::Task<Json> saveQuotationLookedFor(Json body);
+
+// A document's deletion whose answer never came: the partner's documents are listed again, and the
+// document listed no more was deleted. Fails as RemovalNotAnswered (a NoAnswer failure) saying
+// what that look found.
+class RemovalNotAnswered : public ApiError {
+public:
+    RemovalNotAnswered(bool gone, bool looked);
+    bool gone() const { return m_gone; }
+    // False when the partner's documents could not be listed again: nothing is known.
+    bool looked() const { return m_looked; }
+
+private:
+    bool m_gone = false;
+    bool m_looked = false;
+};
+// The invoice editor's and row menu's deletion (an action body) and the list's own one.
+QCoro::Task<ActionReply> postInvoiceRemoval(Json body, QString refusedText, Json partnerId);
+QCoro::Task<QString> deleteInvoiceLookedFor(Id id, Json partnerId);
 
 // The partner is the body's "partner" (the id the action bodies carry).
 QCoro::Task<ActionReply> postInvoiceCopy(Json body, QString refusedText, CopyOf copy);

@@ -39,6 +39,12 @@ QCoro::Task<::invoicing::InvoiceRecord> loadInvoice(Json body)
     co_return ::invoicing::InvoiceRecord::fromJson(json::at(decoded, "invoice"));
 }
 
+QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadInvoiceLines(Json body)
+{
+    ::invoicing::InvoiceRecord invoice = co_await loadInvoice(std::move(body));
+    co_return std::move(invoice.lines);
+}
+
 Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals)
 {
     const Json id = header.invoiceId.toJsonOrEmpty();

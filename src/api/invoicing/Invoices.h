@@ -21,6 +21,8 @@ Json loadBody(const Session &session, const Id &partnerId, const QString &date, 
 // The reply's "invoice" read once (an empty document when it has none). A status other than 200
 // fails as Refused; a body that is not JSON as NotJson.
 QCoro::Task<::invoicing::InvoiceRecord> loadInvoice(Json body);
+// The lines of the document the load body names, as the host holds them now.
+QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadInvoiceLines(Json body);
 
 // Save body: the 23 keys the host expects, in order, the status under "invoicetatus", the ids as
 // they came ("" without one) and the totals as texts with two decimals.

@@ -1,5 +1,8 @@
 #include "api/organisation/Membership.h"
+#include "api/ApiError.h"
+#include "api/organisation/Users.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "core/Id.h"
 
 namespace api::organisation {
 
@@ -43,6 +46,55 @@ QCoro::Task<QString> editUser(Json body)
     if (raw.status != 200)
         throw ApiError(Failure::Refused, text);
     co_return text;
+}
+
+namespace {
+// Whether the user as listed holds what the edit sent: the user's own fields (a picture is
+// stored as an address of its own, so it tells nothing) and, for another user, the levels.
+bool userHolds(const Json &listed, const Json &body)
+{
+    Json sent = json::at(body, "user");
+    if (sent.is_object())
+        sent.erase("avatar_url");
+    if (!holdsEverySent(listed, sent))
+        return false;
+    const Json &levels = json::at(body, "permissions");
+    if (!levels.is_object())
+        return true;
+    const Json &perms = json::at(listed, "perms");
+    return perms.is_array() && !perms.empty() && holdsEverySent(perms.front(), levels);
+}
+} // namespace
+
+QCoro::Task<EditOutcome> editUserReadBack(Json body)
+{
+    const Json sent = body;
+    EditOutcome outcome;
+    std::exception_ptr failure;
+    try {
+        outcome.message = co_await editUser(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return outcome;
+    // Nothing the users list shows tells a disabled user apart: that stays unknown.
+    if (!isNoAnswer(failure) || json::isTrue(json::at(sent, "disableuser")))
+        std::rethrow_exception(failure);
+    std::optional<UserLists> lists;
+    try {
+        lists = co_await loadUsers();
+    } catch (const std::exception &) {
+        // Still unknown: the user is told to check.
+    }
+    const std::optional<Json> listed =
+        lists ? recordWithId(lists->myUser + lists->allUsers, Id::fromJson(json::at(json::at(sent, "user"), "id"))) : std::nullopt;
+    if (!listed)
+        std::rethrow_exception(failure);
+    if (!userHolds(*listed, sent))
+        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
+    outcome.unanswered = true;
+    co_return outcome;
 }
 
 } // namespace api::organisation

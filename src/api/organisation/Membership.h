@@ -17,5 +17,15 @@ QCoro::Task<QString> requestAccess(QString orgId);
 // which owns their shape). Answers the reply's "message" when it is text, "" otherwise; a
 // refusal without a text message fails as Refused with an empty text, for the page's own words.
 QCoro::Task<QString> editUser(Json body);
+// The same save read back when its answer never came (the repeat is harmless, but the user is
+// never told it failed when it was done): the user listed again (by the id sent) holding the
+// body's "user" values and levels answers with `unanswered` set; not holding them fails as
+// Refused "The changes were not saved: they can be saved again"; a read that fails, or a user not
+// listed, or a user disabled (the list does not tell it), leaves it unknown (NoAnswer).
+struct EditOutcome {
+    QString message;
+    bool unanswered = false;
+};
+QCoro::Task<EditOutcome> editUserReadBack(Json body);
 
 } // namespace api::organisation

@@ -1,5 +1,6 @@
 #include "api/organisation/OrganisationRequests.h"
 #include "core/DatabaseHelper.h"
+#include "core/Id.h"
 
 namespace api::organisation {
 
@@ -34,6 +35,16 @@ QCoro::Task<StepReply> postStep(QString path, Json body)
 {
     const HttpReply reply = co_await postOrganisationRequest(std::move(path), std::move(body));
     co_return readStepReply(reply);
+}
+
+bool holdsEverySent(const Json &record, const Json &sent)
+{
+    if (!sent.is_object())
+        return false;
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        if (!recordHolds(record, sent, {it.key().c_str()}))
+            return false;
+    return true;
 }
 
 } // namespace api::organisation

@@ -1,4 +1,6 @@
 #include "api/organisation/OrganisationWizard.h"
+#include "core/Id.h"
+#include "api/organisation/Organisations.h"
 #include "api/crm/AddressDraft.h"
 
 #include <QRegularExpression>
@@ -86,6 +88,78 @@ QCoro::Task<StepReply> updateInfo(Json body)
 QCoro::Task<StepReply> updateLogo(Json body)
 {
     co_return co_await postStep(QStringLiteral("/organisation/update/logo"), std::move(body));
+}
+
+OrganisationNotAnswered::OrganisationNotAnswered(std::optional<QList<Json>> before, bool looked)
+    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_before(std::move(before)), m_looked(looked)
+{
+}
+
+namespace {
+// The user's organisations; nothing when they cannot be read.
+QCoro::Task<std::optional<QList<Json>>> organisationsNow(QPointer<QObject> origin)
+{
+    std::optional<QList<Json>> listed;
+    try {
+        listed = (co_await listOrganisations(origin)).organisations;
+    } catch (const std::exception &) {
+        // Unknown: nothing can be told apart.
+    }
+    co_return listed;
+}
+} // namespace
+
+QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin)
+{
+    const std::optional<QList<Json>> before = co_await organisationsNow(origin);
+    std::exception_ptr failure;
+    try {
+        Json made = co_await createOrganisation(name, email);
+        co_return CreatedOrganisation{std::move(made), false};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoAnswer(failure) || !before)
+        std::rethrow_exception(failure);
+    Json found = co_await organisationMadeSince(*before, name, origin);
+    co_return CreatedOrganisation{std::move(found), true};
+}
+
+QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin)
+{
+    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
+    if (!now)
+        throw OrganisationNotAnswered(before, false);
+    const std::optional<Json> made = recordMadeWith(before, *now, "name", name);
+    if (!made)
+        throw OrganisationNotAnswered(std::nullopt, true);
+    co_return json::at(*made, "id");
+}
+
+QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
+{
+    const Id id = Id::fromJson(json::at(body, "org_id"));
+    const Json info = json::at(body, "info");
+    std::exception_ptr failure;
+    try {
+        StepReply answered = co_await updateInfo(std::move(body));
+        co_return answered;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isNoAnswer(failure))
+        std::rethrow_exception(failure);
+    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
+    const std::optional<Json> organisation = now ? recordWithId(*now, id) : std::nullopt;
+    if (!organisation)
+        std::rethrow_exception(failure);
+    if (!holdsEverySent(*organisation, info))
+        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
+    StepReply reply;
+    reply.status = 200;
+    reply.message = QStringLiteral("The organisation was saved");
+    reply.unanswered = true;
+    co_return reply;
 }
 
 Country unitedStates()

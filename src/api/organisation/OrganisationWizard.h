@@ -4,9 +4,11 @@
 // calling codes, and what is still missing once a step is saved.
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include "api/ApiError.h"
 #include "api/home/OrganisationSetup.h"
 #include "api/organisation/OrganisationRequests.h"
 #include "core/CountryCodes.h"
@@ -42,6 +44,34 @@ QCoro::Task<Json> createOrganisation(QString name, QString email);
 // "/organisation/update/info" and "/organisation/update/logo".
 QCoro::Task<StepReply> updateInfo(Json body);
 QCoro::Task<StepReply> updateLogo(Json body);
+
+// The same creation and info step, read back when their answer never came. The user's
+// organisations are listed before the creation; without its answer, the one listed afterwards and
+// not before, with the name sent, is the one made, and answers with `unanswered` set. Otherwise it fails as
+// OrganisationNotAnswered: looked for and not made, or not told (the list read afterwards failed:
+// `before` is kept, so that the next press looks again instead of creating another). When the
+// first list cannot be read either, nothing can be told and the no-answer failure stands.
+// An info step without an answer is the organisation read again: holding the info sent, it
+// answers as accepted with `unanswered` set; not holding it, it fails as Refused "The changes
+// were not saved: they can be saved again". A read that fails leaves it unknown (NoAnswer).
+class OrganisationNotAnswered : public ApiError {
+public:
+    OrganisationNotAnswered(std::optional<QList<Json>> before, bool looked);
+    const std::optional<QList<Json>> &before() const { return m_before; }
+    bool looked() const { return m_looked; }
+
+private:
+    std::optional<QList<Json>> m_before;
+    bool m_looked = false;
+};
+struct CreatedOrganisation {
+    Json id;
+    bool unanswered = false;  // found by the list read afterwards
+};
+QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin);
+// The organisation listed now and not in `before`, with the name sent: its id.
+QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin);
+QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin);
 
 // A telephone field: its country and its text.
 struct PhoneField {

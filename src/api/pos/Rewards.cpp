@@ -101,9 +101,14 @@ QCoro::Task<Booked> bookingRequest(Json body, const char *logPrefix)
     co_return outcome;
 }
 
+// Sent without an answer, fails as NoAnswer: the host may have done it, so it is never told as
+// not done.
 QCoro::Task<bool> statusRequest(Json body, const char *logPrefix)
 {
-    co_return co_await bookingRequest(std::move(body), logPrefix) == Booked::Done;
+    const Booked outcome = co_await bookingRequest(std::move(body), logPrefix);
+    if (outcome == Booked::Unanswered)
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+    co_return outcome == Booked::Done;
 }
 
 // The records under `key` of a 200 reply. A managers' list that could not be read fails, so that

@@ -33,6 +33,8 @@ Json memberListBody(const QString &orgId);
 QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId);
 // Sent without an answer, fails as NoAnswer: the member may have been made.
 QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone);
+// True when the host answered 200; sent without an answer, fails as NoAnswer (as do using and
+// deactivating a voucher): the points may have moved.
 QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 // The members; a refusal fails with the reply's "message" (when text) or "Failed to load loyalty

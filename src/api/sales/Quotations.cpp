@@ -177,6 +177,15 @@ QCoro::Task<QuotationLines> fetchLines(Id quotationId)
     co_return result;
 }
 
+QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadQuotationLines(Id quotationId)
+{
+    const QuotationLines read = co_await fetchLines(std::move(quotationId));
+    std::vector<::invoicing::InvoiceLine> lines;
+    for (const Json &line : read.lines)
+        lines.push_back(::invoicing::InvoiceLine::fromJson(line));
+    co_return lines;
+}
+
 Json conversionBody(const Session &session, const Json &quotation, bool stockMoved)
 {
     Json body = Json::object();

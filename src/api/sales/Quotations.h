@@ -10,6 +10,7 @@
 #include "api/ApiCall.h"
 #include "api/ObjectList.h"
 #include "core/Id.h"
+#include "core/invoicing/InvoiceLine.h"
 
 namespace api::sales {
 
@@ -57,6 +58,8 @@ struct QuotationLines {
 };
 // A refusal fails with the reply's "message" or "Failed to load quotation".
 QCoro::Task<QuotationLines> fetchLines(Id quotationId);
+// The same lines read as the editors hold them.
+QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadQuotationLines(Id quotationId);
 
 // The conversion body, keys in order: validated_sales_order, org_id, userid, sourcenumber (the id
 // as it came, "" without one), sourcetype "quotation", quoteid (the id as text), movestock.

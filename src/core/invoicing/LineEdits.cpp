@@ -79,6 +79,13 @@ LineEdit storedValues(const InvoiceLine &line)
     return edit;
 }
 
+bool holdsChange(const InvoiceLine &line, const LineChange &change)
+{
+    const LineEdit stored = storedValues(line);
+    return stored.quantity == change.quantity && stored.price == change.price && stored.description == change.description
+           && stored.discount == change.discount;
+}
+
 InvoiceLine addedLine(const Id &hostId, const Id &productId, const QString &productName, const Json &dialogLine)
 {
     Json line = Json::object();

@@ -52,6 +52,9 @@ InvoiceLine changedLine(const InvoiceLine &line, const LineChange &change);
 // The edit that resends a line as stored: its quantity (1 when missing or not a number), price and discount
 // read as plain numbers (0 when unreadable) and its description.
 LineEdit storedValues(const InvoiceLine &line);
+// Whether the line as stored holds the change's quantity, price, description and discount: a
+// change whose answer never came was stored when it does.
+bool holdsChange(const InvoiceLine &line, const LineChange &change);
 
 // The line appended after the host accepted an add: its id from the reply, the product's id and
 // name, the dialog's quantity and price as texts, its tax record, unit, figures and description.

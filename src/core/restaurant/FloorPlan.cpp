@@ -7,6 +7,27 @@
 
 namespace pos {
 
+bool holdsLayout(const QList<Json> &read, const Json &sent)
+{
+    if (!sent.is_array() || qsizetype(sent.size()) != read.size())
+        return false;
+    // A table added here carries an id of this machine's making, which the host may replace: one
+    // the host does not list by its id is the listed table of its name that no table sent names.
+    QList<Json> unclaimed = read;
+    for (const Json &table : sent)
+        unclaimed.removeIf([id = Id::fromJson(json::at(table, "id"))](const Json &r) { return Id::fromJson(json::at(r, "id")) == id; });
+    for (const Json &table : sent) {
+        std::optional<Json> held = recordWithId(read, Id::fromJson(json::at(table, "id")));
+        if (!held)
+            for (qsizetype i = 0; !held && i < unclaimed.size(); ++i)
+                if (recordHolds(unclaimed.at(i), table, {"table_name"}))
+                    held = unclaimed.takeAt(i);
+        if (!held || !recordHolds(*held, table, {"x_position", "y_position"}))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 // How long a cached floor list counts as fresh; nothing reads it yet.
 constexpr qint64 kCacheLifeMs = 86400LL * 1000;

@@ -22,6 +22,11 @@
 
 namespace pos {
 
+// Whether the floor's tables as read hold a layout that was sent: the same tables (a table added
+// here by its name when the host gave it an id of its own), each in the place sent. A layout save
+// whose answer never came was stored when they do.
+bool holdsLayout(const QList<Json> &read, const Json &sent);
+
 // Numbers in floor and table records arrive as numbers or texts: a whole number is itself, a
 // real is cut toward zero, text is read as a whole number, else as a decimal cut toward zero;
 // anything else is no number.

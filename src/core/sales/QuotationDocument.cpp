@@ -118,6 +118,24 @@ void applySaved(QuotationHeader &header, const Json &record)
     header.items = linesOf(json::at(record, "items"), false);
 }
 
+bool holdsSaved(const QuotationHeader &read, const Json &record, const QuotationHeader &typed, const Json &body)
+{
+    return read.partnerId() == typed.partnerId() && read.date == typed.date && read.expiry == typed.expiry
+           && read.terms == typed.terms && read.comments == typed.comments && recordHolds(record, body, {"quotereference"});
+}
+
+void keepTyped(QuotationHeader &header, const QuotationHeader &typed)
+{
+    header.partner = typed.partner;
+    header.billingAddressId = typed.billingAddressId;
+    header.shippingAddressId = typed.shippingAddressId;
+    header.date = typed.date;
+    header.reference = typed.reference;
+    header.expiry = typed.expiry;
+    header.terms = typed.terms;
+    header.comments = typed.comments;
+}
+
 void takePartner(QuotationHeader &header, const Json &partner)
 {
     header.partner = objectOrEmpty(partner);

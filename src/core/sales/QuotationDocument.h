@@ -47,6 +47,13 @@ void applyLoaded(QuotationHeader &header, const Json &record);
 
 // Takes the "quotation" of a save reply: id (none when absent), status, number and lines.
 void applySaved(QuotationHeader &header, const Json &record);
+// Whether the quotation read again (`read`, the header its record gave; `record`, the record)
+// holds the save of `typed` that was sent as `body`: its customer, dates, terms, comments and
+// reference. A save whose answer never came was stored when it does.
+bool holdsSaved(const QuotationHeader &read, const Json &record, const QuotationHeader &typed, const Json &body);
+// Puts what the user typed back over the header read again; its id, status, number and lines
+// stay as read.
+void keepTyped(QuotationHeader &header, const QuotationHeader &typed);
 
 // A picked customer, with its billing and shipping address ids as text ("" when absent).
 void takePartner(QuotationHeader &header, const Json &partner);

@@ -231,8 +231,6 @@ void BankDetailsPage::_loadAccountDetails()
             _transactions = load.details->transactions;
             _statements = load.details->statements;
             _listsLoaded = true;
-            // The lists show what the host holds: writes whose answers never came are settled.
-            _writes->settle();
         } else if (!_listsLoaded) {
             for (LoadFailedView *view : {_statementsFailed, _transactionsFailed})
                 view->setError(translate(QStringLiteral("banking.error.loading")));
@@ -259,6 +257,10 @@ void BankDetailsPage::_loadAccountDetails()
         }
         render();
         setLoading(false);
+        // The account and its lists show what the host holds: writes whose answers never came
+        // are settled.
+        if (load.details)
+            _writes->settle();
     });
 }
 
@@ -267,8 +269,8 @@ void BankDetailsPage::saveAccount()
     const BankAccountEdit edit = _form->edit();
     const Json body = saveBody(api::Session::current(), accountId(), edit);
     setLoading(true);
-    _tasks->exclusive<QString>(
-        Save, [body] { return api::accounting::updateBank(body); },
+    _writes->send<QString>(
+        Save, QStringLiteral("account"), [body] { return api::accounting::updateBank(body); },
         [this, edit](QString message) {
             _account["account_name"] = edit.name.toStdString();
             _account["account_number"] = edit.accountNumber.toStdString();
@@ -287,6 +289,17 @@ void BankDetailsPage::saveAccount()
             // The form stays in edit mode with what was typed.
             setLoading(false);
             showRefusal(e, QStringLiteral("banking.error.update_failed"));
+        },
+        [this, edit] {
+            // The account read again holding what was sent was saved; otherwise the form keeps
+            // what was typed and may be saved again.
+            if (api::accounting::holdsEdit(api::accounting::BankAccount::fromJson(_account), edit)) {
+                _form->setEditing(false);
+                render();
+                MessageBar::show(this, translate(QStringLiteral("banking.success.account_updated")));
+            } else {
+                MessageBar::showError(this, QStringLiteral("The account was not saved: it can be saved again"));
+            }
         });
 }
 
@@ -297,8 +310,8 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
                       : key == QLatin1String("show_on_invoices") ? InvoicesSetting
                                                                  : SalesSetting;
     const Json body = settingBody(api::Session::current(), accountId(), key.toUtf8().constData(), value);
-    const bool started = _tasks->exclusive<QString>(
-        kind, [body] { return api::accounting::updateBank(body); },
+    const bool started = _writes->send<QString>(
+        kind, key, [body] { return api::accounting::updateBank(body); },
         [this, key, value](QString message) {
             _account[key.toStdString()] = value;
             render();
@@ -310,6 +323,13 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
             render();
             setLoading(false);
             showRefusal(e, QStringLiteral("banking.error.update_failed"));
+        },
+        [this, key, value] {
+            // The account read again shows the setting as the host holds it.
+            if (json::text(json::at(_account, key.toUtf8().constData())) == json::text(value))
+                MessageBar::show(this, translate(QStringLiteral("banking.success.account_updated")));
+            else
+                MessageBar::showError(this, QStringLiteral("The setting was not changed: it can be changed again"));
         });
     if (started)
         setLoading(true);
@@ -319,13 +339,20 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
 
 void BankDetailsPage::_linkBankFeed()
 {
-    _tasks->exclusive<bool>(
-        Link, [id = accountId()] { return api::accounting::linkBankFeed(id); },
+    _writes->send<bool>(
+        Link, QStringLiteral("feed"), [id = accountId()] { return api::accounting::linkBankFeed(id); },
         [this](bool linked) {
             MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"),
                              linked ? MessageBar::Kind::Info : MessageBar::Kind::Error);
         },
-        [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); });
+        [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); },
+        [this] {
+            // The account read again says whether its feed is linked.
+            if (_feedLinked)
+                MessageBar::show(this, QStringLiteral("Bank feed linked successfully"));
+            else
+                MessageBar::showError(this, QStringLiteral("The bank feed was not linked: it can be linked again"));
+        });
 }
 
 void BankDetailsPage::_deleteAccount()

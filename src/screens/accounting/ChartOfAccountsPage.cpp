@@ -419,7 +419,18 @@ void ChartOfAccountsPage::_submitOrgForm()
             [this](api::accounting::SetupReply reply) {
                 submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"));
             },
-            [this](const std::exception &e) { submitFailed(e); });
+            [this](const std::exception &e) { submitFailed(e); },
+            [this, form] {
+                // The organisation read again holding the values sent has them saved; otherwise
+                // what was chosen is shown again and may be saved again.
+                if (setup::organisationHolds(_organisation, form)) {
+                    MessageBar::showSuccess(this, QStringLiteral("Settings saved."));
+                    return;
+                }
+                _form = form;
+                render();
+                MessageBar::showError(this, QStringLiteral("The settings were not saved: they can be saved again"));
+            });
         if (sent)
             setBusy(true);
     }, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });

@@ -211,12 +211,19 @@ void CalendarFormBase::runChange(const std::function<QCoro::Task<api::crm::Outco
         [this, done](api::crm::Outcome outcome) {
             m_saving = false;
             refresh();
+            // Without an answer the calendar was read again: the outcome is what it showed.
+            if (outcome.unanswered)
+                MessageBar::showError(this, NoAnswerError::text());
             done(outcome);
         },
         [this](const std::exception &e) {
             m_saving = false;
             refresh();
-            showMessage(QStringLiteral("Error: ") + errorText(e));
+            // Unanswered and not told by the calendar either: it may have been done, never "Error".
+            if (api::isNoAnswer(e))
+                MessageBar::showError(this, errorText(e));
+            else
+                showMessage(QStringLiteral("Error: ") + errorText(e));
         });
     if (started) {
         m_saving = true;

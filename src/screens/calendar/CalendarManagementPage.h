@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
@@ -59,6 +60,9 @@ public:
     void _markTaskDone(const Json &task);
     QCoro::Task<void> _rescheduleTask(Json item);
     void _showCongratsAnimation();
+    // A task's change without an answer that the calendar could not tell either: said in the
+    // no-answer words and read again, which shows the task as it is. False for any other failure.
+    bool _rereadIfUnanswered(const std::exception &e);
     // Moves the Tasks tab's day by one calendar day, forward or back.
     void stepTasksDay(int direction);
 

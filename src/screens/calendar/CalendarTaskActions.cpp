@@ -23,9 +23,13 @@ int nextActionKind()
 void CalendarManagementPage::_markTaskDone(const Json &task)
 {
     const std::optional<QDateTime> start = calendar::startOf(task);
+    const Json id = json::at(task, "id");
     m_tasks->latest<api::crm::Outcome>(
-        nextActionKind(), api::crm::markTaskDone(json::at(task, "id")),
+        nextActionKind(), api::crm::readBackChange([id] { return api::crm::markTaskDone(id); }, api::crm::itemDone(id)),
         [this, start](api::crm::Outcome o) {
+            // Without an answer the calendar was read again: the outcome is what it showed.
+            if (o.unanswered)
+                MessageBar::showError(this, NoAnswerError::text());
             if (!o.done) {
                 MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 rebuild();  // a card swiped away comes back
@@ -38,6 +42,8 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
+            if (_rereadIfUnanswered(e))
+                return;
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             rebuild();
         });
@@ -56,9 +62,12 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
     if (!self || !time)
         co_return;
     const QDateTime start(*day, QTime(time->hour(), time->minute()));
+    const Json id = json::at(item, "id");
     m_tasks->latest<api::crm::Outcome>(
-        nextActionKind(), api::crm::rescheduleTask(json::at(item, "id"), start),
+        nextActionKind(), api::crm::readBackChange([id, start] { return api::crm::rescheduleTask(id, start); }, api::crm::itemStartsAt(id, start)),
         [this](api::crm::Outcome o) {
+            if (o.unanswered)
+                MessageBar::showError(this, NoAnswerError::text());
             if (!o.done) {
                 MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 return;
@@ -66,7 +75,19 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
             MessageBar::show(this, QStringLiteral("Task rescheduled"));
             _loadTasksAndEventsForDay();
         },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
+        [this](const std::exception &e) {
+            if (!_rereadIfUnanswered(e))
+                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        });
+}
+
+bool CalendarManagementPage::_rereadIfUnanswered(const std::exception &e)
+{
+    if (!api::isNoAnswer(e))
+        return false;
+    MessageBar::showError(this, errorText(e));
+    _loadTasksAndEventsForDay();
+    return true;
 }
 
 void CalendarManagementPage::_showCongratsAnimation()

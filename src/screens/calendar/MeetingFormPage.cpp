@@ -244,7 +244,10 @@ void MeetingFormPage::_save()
     draft.location = m_location->text();
     draft.attendees = m_attendees;
     const std::optional<Json> id = m_meeting ? std::optional(json::at(*m_meeting, "id")) : std::nullopt;
-    runChange([&] { return api::crm::saveMeeting(id, draft); }, [this](const api::crm::Outcome &o) {
+    const api::crm::ReadBack readBack =
+        id ? api::crm::itemHolds(*id, draft.title, draft.description, draft.start) : api::crm::newItemTitled(draft.title);
+    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveMeeting(id, draft); }, readBack); },
+              [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
@@ -260,7 +263,9 @@ void MeetingFormPage::_deleteAppointment()
         return;
     confirmDelete(QStringLiteral("Delete appointment?"),
                   QStringLiteral("This will permanently delete the appointment. Are you sure?"), [this] {
-        runChange([this] { return api::crm::deleteAppointment(json::at(*m_meeting, "id")); }, [this](const api::crm::Outcome &o) {
+        const Json id = json::at(*m_meeting, "id");
+        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteAppointment(id); }, api::crm::itemGone(id)); },
+                  [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

@@ -69,7 +69,10 @@ void ReminderFormPage::_save()
         if (!priority.is_null())
             draft.priority = json::text(priority);
     }
-    runChange([&] { return api::crm::saveReminder(id, draft); }, [this](const api::crm::Outcome &o) {
+    const api::crm::ReadBack readBack =
+        id ? api::crm::itemHolds(*id, draft.title, draft.description, draft.start) : api::crm::newItemTitled(draft.title);
+    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveReminder(id, draft); }, readBack); },
+              [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
@@ -85,7 +88,9 @@ void ReminderFormPage::_deleteReminder()
         return;
     confirmDelete(QStringLiteral("Delete reminder?"), QStringLiteral("This will permanently delete the reminder. Are you sure?"),
                   [this] {
-        runChange([this] { return api::crm::deleteAppointment(json::at(*m_reminder, "id")); }, [this](const api::crm::Outcome &o) {
+        const Json id = json::at(*m_reminder, "id");
+        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteAppointment(id); }, api::crm::itemGone(id)); },
+                  [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

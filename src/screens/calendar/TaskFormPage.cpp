@@ -175,7 +175,11 @@ void TaskFormPage::_save()
                        && old->time().minute() == draft.start.time().minute();
         action = same ? api::crm::TaskAction::Edit : api::crm::TaskAction::Reschedule;
     }
-    runChange([&] { return api::crm::saveTask(action, id, draft); }, [this](const api::crm::Outcome &o) {
+    const api::crm::ReadBack readBack = action == api::crm::TaskAction::Create
+        ? api::crm::newItemTitled(draft.title)
+        : api::crm::itemHolds(id, draft.title, draft.description, draft.start);
+    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveTask(action, id, draft); }, readBack); },
+              [this](const api::crm::Outcome &o) {
         if (o.done) {
             if (!o.quiet)
                 showMessage(o.messageOr(QStringLiteral("Saved")));
@@ -190,7 +194,9 @@ void TaskFormPage::_markDone()
 {
     if (!m_task || json::at(*m_task, "id").is_null() || isSaving())
         return;
-    runChange([this] { return api::crm::markTaskDone(json::at(*m_task, "id")); }, [this](const api::crm::Outcome &o) {
+    const Json id = json::at(*m_task, "id");
+    runChange([&] { return api::crm::readBackChange([id] { return api::crm::markTaskDone(id); }, api::crm::itemDone(id)); },
+              [this](const api::crm::Outcome &o) {
         if (o.done) {
             showMessage(QStringLiteral("Task marked as done"));
             closeWithSuccess();
@@ -205,7 +211,9 @@ void TaskFormPage::_deleteTask()
     if (!m_task || json::at(*m_task, "id").is_null() || isSaving())
         return;
     confirmDelete(QStringLiteral("Delete task?"), QStringLiteral("This will permanently delete the task. Are you sure?"), [this] {
-        runChange([this] { return api::crm::deleteTask(json::at(*m_task, "id")); }, [this](const api::crm::Outcome &o) {
+        const Json id = json::at(*m_task, "id");
+        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteTask(id); }, api::crm::itemGone(id)); },
+                  [this](const api::crm::Outcome &o) {
             if (o.done) {
                 showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();

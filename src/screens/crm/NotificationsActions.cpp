@@ -3,9 +3,11 @@
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/InboxDelegate.h"
 
+#include "api/ApiError.h"
 #include "api/crm/Messages.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "core/crm/Inbox.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/crm/MessageDetailScreen.h"
@@ -66,7 +68,9 @@ void NotificationsPage::_markAsRead(const Json &id, const QString &kind)
         [this](const std::exception &e) {
             qDebug().noquote() << "Error sending mark_read to backend:" << errorText(e);
             _refreshData();
-            _showErrorSnackBar(QStringLiteral("Failed to mark read on server: ") + errorText(e));
+            // Without an answer it may have been marked (marking twice is harmless): the lists
+            // read again show it as the host holds it, never told as failed.
+            _showErrorSnackBar(api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Failed to mark read on server: ") + errorText(e));
         });
 }
 
@@ -136,7 +140,14 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
     _tasks->latest(
         next++, archive ? archiveItem(id, kind) : deleteItem(id, kind),
         [this, archive] { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
-        [this, archive](const std::exception &e) {
+        [this, id, archive](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // It may have been done: the lists read again tell, and bring the item back if not.
+                _showErrorSnackBar(errorText(e));
+                _unsettledRemovals.append({id, archive});
+                _rereadAfterWrite();
+                return;
+            }
             // The API host's lists bring the item back.
             _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
                                + errorText(e));
@@ -175,12 +186,19 @@ void NotificationsPage::_pollUnreadMessages()
 
 void NotificationsPage::_sendMessage(const QString &text)
 {
-    if (text.isEmpty())
+    // A message still out is not sent again (Enter works while the button is hidden).
+    if (text.isEmpty() || _isSending)
         return;
+    if (_unsettledSend) {
+        // An earlier message is still untold: the inbox is read again before anything is sent.
+        _rereadAfterWrite();
+        return;
+    }
     _isSending = true;
     _sendButton->hide();
     _sendBusy->show();
     static int next = 4000;
+    const QList<Json> before = _messages;
     _tasks->latest(
         next++, sendMessage(text, _selectedRecipients),
         [this] {
@@ -193,13 +211,50 @@ void NotificationsPage::_sendMessage(const QString &text)
             _refreshData();
             _lists[0]->scrollToTop();
         },
-        [this](const std::exception &e) {
+        [this, before, text](const std::exception &e) {
             // The message stays as typed, with its recipients, to be sent again.
             _isSending = false;
             _sendBusy->hide();
             _sendButton->show();
+            if (api::isNoAnswer(e)) {
+                // It may have gone: the messages read again tell, by one listed since with its text.
+                _showErrorSnackBar(errorText(e));
+                _unsettledSend = UnsettledSend{before, text};
+                _rereadAfterWrite();
+                return;
+            }
             _showErrorSnackBar(QStringLiteral("Error sending message: ") + errorText(e));
         });
+}
+
+void NotificationsPage::_rereadAfterWrite()
+{
+    // The newest read: one started before the write cannot answer after it and tell from what
+    // the host held before.
+    _isRefreshing = true;
+    _initializeData();
+}
+
+void NotificationsPage::_tellUnsettled()
+{
+    if (const std::optional<UnsettledSend> send = std::exchange(_unsettledSend, std::nullopt)) {
+        if (recordMadeWith(send->before, _messages, "message", send->text)) {
+            _messageController->clear();
+            _selectedRecipients.clear();
+            _showRecipientSelector(false);
+            MessageBar::show(this, QStringLiteral("Message sent"));
+        } else {
+            _showErrorSnackBar(QStringLiteral("The message was not sent: it can be sent again"));
+        }
+    }
+    for (const auto &[id, archive] : std::exchange(_unsettledRemovals, {})) {
+        const bool listed = recordWithId(_messages + _notifications, Id::fromJson(id)).has_value();
+        if (!listed)
+            MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
+        else
+            _showErrorSnackBar(archive ? QStringLiteral("The item was not archived: it can be archived again")
+                                       : QStringLiteral("The item was not deleted: it can be deleted again"));
+    }
 }
 
 void NotificationsPage::_prepareReply(const Json &item)

@@ -355,6 +355,7 @@ void NotificationsPage::_initializeData()
             }
             _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
             _reportCounts();
+            _tellUnsettled();
         },
         [this](const std::exception &e) {
             _isRefreshing = false;

@@ -3,6 +3,7 @@
 // filter each, one search, a sort, and a composer for new messages under both. While open it
 // checks for new unread items every minute.
 #include <QList>
+#include <optional>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -101,6 +102,16 @@ private:
     QList<Json> _selectedRecipients;
     bool _isSending = false;
     bool _isRefreshing = false;
+    // Writes whose answer never came, told by the next inbox read: a message sent (the messages
+    // listed before it and its text) and items archived or deleted (by id: whether archived).
+    struct UnsettledSend {
+        QList<Json> before;
+        QString text;
+    };
+    std::optional<UnsettledSend> _unsettledSend;
+    QList<std::pair<Json, bool>> _unsettledRemovals;
+    void _tellUnsettled();
+    void _rereadAfterWrite();
     QTimer _pollTimer;
 
     QTabBar *_tabBar = nullptr;

@@ -12,6 +12,7 @@
 #include "screens/crm/PartnerRelatedTabs.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/partials/BackControl.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ExpandingActionButton.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/partials/Icons.h"
@@ -98,6 +99,7 @@ QMessageBox *PartnerFormPage::askDiscard(std::function<void()> onDiscard)
 PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_opened(std::move(partner)), m_partner(m_opened)
 {
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadPartner(); });
     setObjectName(QStringLiteral("PartnerFormPage"));
     new DiscardGuard(this);
     auto *layout = new QVBoxLayout(this);

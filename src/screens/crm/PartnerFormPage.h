@@ -11,9 +11,11 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 #include "api/crm/PartnerDraft.h"
+#include "api/crm/Partners.h"
 #include "models/Partner.h"
 
 class AppointmentsTab;
+class CheckedWrites;
 class DocumentHistoryTab;
 class ExpandingActionButton;
 class PageTasks;
@@ -97,8 +99,19 @@ private:
     void setBusy(bool busy);
     void showMenu();
 
-    enum Request { PaymentTerms, Companies, Addresses, Save, AddressCreate, AddressDelete, Pick, Schedules };
+    // Sends the save: `listedBefore`, for a new partner, the partners of its name listed before.
+    void sendPartner(const Json &sent, const QList<Json> &listedBefore);
+    void saved(const api::crm::StoredRecord &stored);
+    // After a write without an answer: the stored partner read again, or a new one looked for.
+    void rereadPartner();
+    // The addresses the partner read again holds (its contacts, its billing and shipping ids).
+    QList<Json> storedAddresses() const;
+
+    enum Request { PaymentTerms, Companies, Addresses, Save, AddressCreate, AddressDelete, Pick, Schedules, Reread };
     PageTasks *m_tasks;
+    CheckedWrites *m_writes = nullptr;
+    // What rereadPartner() read: the stored partner's record, or the partners of the new one's name.
+    QList<Json> m_reread;
     std::optional<Partner> m_opened;
     std::optional<Partner> m_partner;
     crm::PartnerDraft m_draft;

@@ -12,6 +12,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -49,6 +50,7 @@ PartnersPage::PartnersPage(QWidget *parent)
       m_model(new RecordTableModel({list::Column{QStringLiteral("Name"), "partnername"}}, this))
 {
     setObjectName(QStringLiteral("PartnersPage"));
+    m_writes = new CheckedWrites(m_tasks, [this] { _loadPartners(); });
     m_model->setPageSize(0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,6 +193,7 @@ void PartnersPage::_loadPartners()
             // The model holds the page's rows: a long list is not kept twice.
             m_model->setRows(std::move(loaded.rows));
             setLoading(false);
+            m_writes->settle();
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, unreadable);
         },
@@ -385,20 +388,34 @@ void PartnersPage::_confirmDeletePartner(const Json &row)
 
 void PartnersPage::_deletePartner(const Json &row)
 {
-    setLoading(true);
     const Json id = json::at(row, "id");
-    // Each delete runs on its own; whichever ends last decides what shows.
-    m_tasks->exclusive(
-        DeleteBase + m_deletes++, [&] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
-        [this, id] {
-            std::vector<Json> kept = partners();
-            std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-            m_model->setRows(std::move(kept));
-            setLoading(false);
-            MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
-        },
+    const QString key = Id::fromJson(id).text();
+    // Each partner's deletion runs on its own; a second press for one still out sends nothing.
+    if (!m_deleteKinds.contains(key))
+        m_deleteKinds.insert(key, DeleteBase + int(m_deleteKinds.size()));
+    const auto deleted = [this, id] {
+        // The model holds the page's rows: a long list is not kept twice.
+        std::vector<Json> kept = partners();
+        std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
+        m_model->setRows(std::move(kept));
+        setLoading(false);
+        MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
+    };
+    setLoading(true);
+    const bool started = m_writes->send(
+        m_deleteKinds.value(key), key, [id] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
+        deleted,
         [this](const std::exception &e) {
             MessageBar::showError(this, QStringLiteral("Error deleting partner: ") + errorText(e));
             setLoading(false);
+        },
+        [this, id, row] {
+            // The list read again tells: the partner no longer listed was deleted.
+            if (recordWithId(QList<Json>(partners().begin(), partners().end()), Id::fromJson(id)))
+                MessageBar::showError(this, crm::rowName(row) + QStringLiteral(" was not deleted: it can be deleted again"));
+            else
+                MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
         });
+    if (!started)
+        setLoading(m_tasks->isBusy());
 }

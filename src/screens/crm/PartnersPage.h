@@ -2,11 +2,13 @@
 // The organisation's customers and suppliers: a grid of cards (a tile list on wide windows when
 // asked), a search and a customer/supplier filter that the API host applies, the contact
 // actions of a partner, its deletion, and the way to the partner page.
+#include <QHash>
 #include <QWidget>
 #include <vector>
 #include "core/Json.h"
 
 class BottomMenuBar;
+class CheckedWrites;
 class LoadStates;
 class PageTasks;
 class PartnerRowDelegate;
@@ -58,7 +60,8 @@ private:
     bool _showSearch = false;
     bool _isListView = false;
     int _currentIndex = 3;
-    int m_deletes = 0;
+    CheckedWrites *m_writes = nullptr;  // its re-read: the list
+    QHash<QString, int> m_deleteKinds;   // by partner id: the task kind of its deletion
 
     QToolButton *m_viewToggle = nullptr, *m_searchToggle = nullptr, *m_add = nullptr;
     QWidget *m_searchRow = nullptr;

@@ -1,4 +1,5 @@
 #include "screens/home/HomePage.h"
+#include "api/ApiError.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "api/auth/EmailConfirmation.h"
@@ -178,6 +179,13 @@ void HomePage::_requestAccess()
             m_controller->initialize();
         },
         [this](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // It may have been taken (asking twice is harmless): never told as failed; the
+                // account is read again and shows whether the user belongs to it now.
+                MessageBar::showError(this, errorText(e));
+                m_controller->initialize();
+                return;
+            }
             MessageBar::show(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
             m_controller->setLoading(false);
         });
@@ -195,7 +203,10 @@ void HomePage::_sendEmailConfirmation()
             m_controller->setLoading(false);
         },
         [this](const std::exception &e) {
-            MessageBar::showError(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
+            // Without an answer the mail may have gone: the no-answer words, never a failure
+            // (sending it again is harmless).
+            MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e)
+                                                           : translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
             m_controller->setLoading(false);
         });
 }

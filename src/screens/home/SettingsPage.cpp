@@ -301,7 +301,14 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
     QString message;
     bool failed = false;
     try {
-        message = co_await api::organisation::editUser(userEditBody(settings));
+        const api::organisation::EditOutcome outcome = co_await api::organisation::editUserReadBack(userEditBody(settings));
+        message = outcome.message;
+        if (outcome.unanswered) {
+            // The answer never came, but the user read again holds the settings: saved.
+            if (QWidget *anchor = messageAnchor(page))
+                MessageBar::showError(anchor, NoAnswerError::text());
+            message = QStringLiteral("Settings saved");
+        }
         Preferences &prefs = Preferences::instance();
         prefs.setStringList(QStringLiteral("quick_actions"), settings.quickActions);
         prefs.setBool(QStringLiteral("isDarkMode"), settings.dark);
@@ -314,7 +321,7 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
         qDebug().noquote() << "Error submitting settings:" << e.message();
         // The platform's words for a failed connection and for silence past the limit; the
         // page's own words for everything the API host said or failed to say.
-        if (e.kind() == api::Failure::Network || e.message() == QLatin1String("Request timed out"))
+        if (e.kind() == api::Failure::Network || e.kind() == api::Failure::NoAnswer || e.message() == QLatin1String("Request timed out"))
             message = errorText(e);
         else
             message = e.message().isEmpty() || e.kind() != api::Failure::Refused ? failureText : e.message();

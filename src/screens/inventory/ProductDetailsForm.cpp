@@ -3,14 +3,17 @@
 
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "platform/BarcodeScanner.h"
 #include "platform/ImagePicker.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/DecimalField.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/SearchableDropdown.h"
 
@@ -67,6 +70,8 @@ std::optional<QString> chosen(const ChoiceBox *box, const std::optional<QString>
 ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productDetailsForm"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadCategories(); });
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->addWidget(buildImageSection());
@@ -493,24 +498,62 @@ QCoro::Task<void> ProductDetailsForm::createNewCategory(QString name)
     if (!self || result != QDialog::Accepted || typed.isEmpty())
         co_return;
 
+    sendCategory(typed, parentId);
+}
+
+void ProductDetailsForm::sendCategory(const QString &name, const std::optional<QString> &parentId)
+{
     setEnabled(false);
-    std::optional<QList<Json>> created;
-    QString failure;
-    try {
-        created = co_await api::inventory::createCategory(typed, parentId);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
+    const auto created = [this](std::optional<QList<Json>> categories) {
+        setEnabled(true);
+        setEditable(m_editable);
+        if (!categories || categories->isEmpty())
+            return;
+        m_categoryId = json::str(categories->first(), "id");
+        setCategories(m_categories + *categories);
+    };
+    const QList<Json> before = m_categories;
+    const bool started = m_writes->send<std::optional<QList<Json>>>(
+        CategoryCreate, QStringLiteral("category"), [&] { return api::inventory::createCategory(name, parentId); }, created,
+        [this](const std::exception &e) {
+            setEnabled(true);
+            setEditable(m_editable);
+            MessageBar::showError(this, tr("Error creating category: ") + errorText(e));
+        },
+        [this, before, name] {
+            // A category listed now and not before, with the name sent, was made: it is chosen.
+            const std::optional<Json> made = recordMadeWith(before, m_categories, "categoryname", name);
+            setEnabled(true);
+            setEditable(m_editable);
+            if (made) {
+                MessageBar::show(this, tr("The category was created"));
+                m_categoryId = json::str(*made, "id");
+                setCategories(m_categories);
+                return;
+            }
+            MessageBar::showError(this, tr("The category was not created: it can be created again"));
+        });
+    if (!started && !m_tasks->isBusy()) {
+        setEnabled(true);
+        setEditable(m_editable);
     }
-    if (!self)
-        co_return;
-    setEnabled(true);
-    setEditable(m_editable);
-    if (!failure.isEmpty()) {
-        MessageBar::showError(this, tr("Error creating category: ") + failure);
-        co_return;
-    }
-    if (!created || created->isEmpty())
-        co_return;
-    m_categoryId = json::str(created->first(), "id");
-    setCategories(m_categories + *created);
+}
+
+void ProductDetailsForm::rereadCategories()
+{
+    m_tasks->latest<QList<Json>>(
+        CategoryReread, api::inventory::loadCategories(),
+        [this](QList<Json> categories) {
+            // The chosen category stays chosen; a category made since is picked by the re-read's
+            // outcome, not here.
+            const std::optional<QString> chosen = m_categoryId;
+            setCategories(categories);
+            m_categoryId = chosen;
+            m_writes->settle();
+        },
+        [this](const std::exception &e) {
+            setEnabled(true);
+            setEditable(m_editable);
+            MessageBar::showError(this, tr("Error loading categories: ") + errorText(e));
+        });
 }

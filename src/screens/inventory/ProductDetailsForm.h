@@ -10,6 +10,8 @@
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductEditing.h"
 
+class CheckedWrites;
+class PageTasks;
 class ChoiceBox;
 class NetworkImage;
 class QCheckBox;
@@ -71,11 +73,18 @@ signals:
     void hasVariantsChanged(bool hasVariants);
 
 private:
+    // Creates the category; without an answer the categories are read again and show whether
+    // it was made.
+    void sendCategory(const QString &name, const std::optional<QString> &parentId);
+    void rereadCategories();
     QWidget *buildImageSection();
     QWidget *buildAdvanced();
     void showPicture();
     void setFieldError(QLabel *label, const QString &text);
 
+    enum Request { CategoryCreate = 1, CategoryReread };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
     QList<inventory::Unit> m_units;
     QList<Json> m_categories;
     std::optional<QString> m_pickedImage;

@@ -1,18 +1,22 @@
 #include "screens/inventory/ProductEditPage.h"
 
+#include "api/inventory/ProductList.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
+#include "core/Id.h"
 #include "core/StandardOrg.h"
 #include "screens/inventory/ProductDetailsForm.h"
 #include "screens/inventory/ProductStockTab.h"
 #include "screens/inventory/ProductVariantsTab.h"
 #include "screens/inventory/StockAdjustmentDialog.h"
 #include "screens/partials/BackControl.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QDebug>
@@ -29,6 +33,8 @@
 
 namespace {
 constexpr int kGateMessageMs = 6000;
+// The record the page's writes are for, as CheckedWrites keeps it unsettled.
+const QString kProduct = QStringLiteral("product");
 
 QToolButton *action(char32_t glyph, const QString &name, const QColor &colour, QWidget *parent)
 {
@@ -55,6 +61,8 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
     : QWidget(parent), m_product(std::move(product)), m_editing(!m_product)
 {
     setObjectName(QStringLiteral("ProductEditPage"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadProducts(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -353,52 +361,122 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     }
     setLoading(false);
     showTabs();
+    m_variantsTab->reloaded();
 }
 
-QCoro::Task<void> ProductEditPage::_submitProduct()
+void ProductEditPage::_submitProduct()
 {
     // An existing product whose detail never loaded is not saved: its fields may be stale.
     if (m_loading || !canEdit() || !m_form->validate())
-        co_return;
-    QPointer<ProductEditPage> self(this);
+        return;
     const bool isNew = !m_product;
     const inventory::ProductForm values = m_form->values();
-    setLoading(true);
-    std::optional<api::inventory::SaveReply> reply;
     Json sent;
-    std::exception_ptr failure;
     try {
         sent = values.productMap(isNew ? QString() : m_product->id, m_form->pickedImageBase64());
-        reply = co_await api::inventory::saveProduct(isNew, sent);
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+        return;
     }
-    if (!self)
-        co_return;
+    setLoading(true);
+    m_lookFor = values.name;
+    if (isNew && !m_writes->isUnsettled(kProduct)) {
+        // A new product whose answer never comes is told apart only by what the host lists that
+        // it did not list before: the products of that name are read first.
+        m_tasks->exclusive<QList<Product>>(
+            Save, [&] { return api::inventory::searchProducts(values.name); },
+            [this, sent](QList<Product> before) { sendProduct(sent, listed(before)); },
+            [this](const std::exception &e) {
+                setLoading(false);
+                showError(errorText(e));
+            });
+        return;
+    }
+    sendProduct(sent, {});
+}
+
+void ProductEditPage::sendProduct(const Json &sent, const QList<Json> &listedBefore)
+{
+    const bool isNew = !m_product;
+    const bool started = m_writes->send<api::inventory::SaveReply>(
+        Save, kProduct, [&] { return api::inventory::saveProduct(isNew, sent); },
+        [this, sent, isNew](api::inventory::SaveReply reply) { saved(reply, sent, isNew); },
+        [this](const std::exception &e) {
+            setLoading(false);
+            showError(errorText(e));
+        },
+        [this, sent, isNew, listedBefore] {
+            // A new product listed now and not before, with the name sent, was made; a stored one
+            // listed holding what was sent was saved. Otherwise the form keeps what was typed.
+            std::optional<Json> found;
+            if (isNew) {
+                found = recordMadeWith(listedBefore, m_listed, "productname", json::str(sent, "productname"));
+            } else if (const std::optional<Json> held = recordWithId(m_listed, Id::fromText(m_product->id));
+                       held && recordHolds(*held, sent, {"productname", "sku", "barcode", "costPrice", "sellingPrice",
+                                                         "description", "uom"})) {
+                found = held;
+            }
+            if (!found) {
+                setLoading(false);
+                MessageBar::showError(this, tr("The product was not saved: it can be saved again"));
+                return;
+            }
+            api::inventory::SaveReply reply;
+            reply.accepted = true;
+            reply.message = tr("The product was saved");
+            reply.productId = json::str(*found, "id");
+            saved(reply, sent, isNew);
+        });
+    if (!started)
+        setLoading(m_tasks->isBusy());
+}
+
+void ProductEditPage::saved(const api::inventory::SaveReply &reply, Json sent, bool isNew)
+{
     setLoading(false);
-    if (failure) {
-        showError(failureText(failure));
-        co_return;
-    }
-    if (!reply->message.isEmpty())
-        MessageBar::show(this, reply->message);
-    if (!reply->accepted)
-        co_return;
+    if (!reply.message.isEmpty())
+        MessageBar::show(this, reply.message);
+    if (!reply.accepted)
+        return;
     m_savedHere = true;
     setEditing(false);
     if (isNew) {
         // The page takes the created product, so a second save updates it; without an id to
         // take, the page closes rather than create the product again.
-        if (!reply->productId) {
+        if (!reply.productId) {
             closePage();
-            co_return;
+            return;
         }
-        sent["id"] = reply->productId->toStdString();
+        sent["id"] = reply.productId->toStdString();
         m_product = inventory::productFromServer(sent);
         m_detailLoaded = false;
         updateActions();
     }
-    co_await _initializeData();
+    _initializeData();
+}
+
+void ProductEditPage::rereadProducts()
+{
+    // The products of the name saved, or of the product removed: what the host lists shows
+    // whether the write was done.
+    m_tasks->latest<QList<Product>>(
+        Reread, api::inventory::searchProducts(m_lookFor),
+        [this](QList<Product> found) {
+            m_listed = listed(found);
+            m_writes->settle();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            showError(errorText(e));
+        });
+}
+
+QList<Json> ProductEditPage::listed(const QList<Product> &products)
+{
+    QList<Json> records;
+    for (const Product &product : products)
+        records << product.toMap();
+    return records;
 }
 
 QCoro::Task<void> ProductEditPage::_deleteProduct()
@@ -422,34 +500,38 @@ QCoro::Task<void> ProductEditPage::_deleteProduct()
         co_return;
     const bool confirmed = question->clickedButton() == confirm;
     question->deleteLater();
-    if (!confirmed)
-        co_return;
-    co_await closeWhenAccepted(api::inventory::deleteProduct(m_product->id));
+    if (confirmed)
+        removeProduct(false);
 }
 
-QCoro::Task<void> ProductEditPage::_archiveProduct()
+void ProductEditPage::_archiveProduct()
 {
     if (m_product)
-        co_await closeWhenAccepted(api::inventory::archiveProduct(m_product->id));
+        removeProduct(true);
 }
 
-QCoro::Task<void> ProductEditPage::closeWhenAccepted(QCoro::Task<bool> request)
+void ProductEditPage::removeProduct(bool archive)
 {
-    QPointer<ProductEditPage> self(this);
-    bool accepted = false;
-    std::exception_ptr failure;
-    try {
-        accepted = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
+    const QString id = m_product->id;
+    m_lookFor = m_product->productname;
     // A refusal leaves the page as it is, without a word.
-    if (failure)
-        showError(failureText(failure));
-    else if (accepted)
-        closePage();
+    m_writes->send<bool>(
+        Remove, kProduct, [id, archive] { return archive ? api::inventory::archiveProduct(id) : api::inventory::deleteProduct(id); },
+        [this](bool accepted) {
+            if (accepted)
+                closePage();
+        },
+        [this](const std::exception &e) { showError(errorText(e)); },
+        [this, id, archive] {
+            // No longer listed: it was removed, and the page closes as when the host said so.
+            if (!recordWithId(m_listed, Id::fromText(id))) {
+                MessageBar::show(this, archive ? tr("The product was archived") : tr("The product was deleted"));
+                closePage();
+                return;
+            }
+            MessageBar::showError(this, archive ? tr("The product was not archived: it can be archived again")
+                                                : tr("The product was not deleted: it can be deleted again"));
+        });
 }
 
 QCoro::Task<void> ProductEditPage::openStockAdjustment()

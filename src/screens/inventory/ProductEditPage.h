@@ -12,6 +12,8 @@
 #include "api/inventory/Products.h"
 #include "models/Product.h"
 
+class CheckedWrites;
+class PageTasks;
 class ProductDetailsForm;
 class ProductStockTab;
 class ProductVariantsTab;
@@ -38,9 +40,9 @@ public:
 
     // The whole load; runs when the page opens and after every accepted change.
     QCoro::Task<void> _initializeData();
-    QCoro::Task<void> _submitProduct();
+    void _submitProduct();
     QCoro::Task<void> _deleteProduct();
-    QCoro::Task<void> _archiveProduct();
+    void _archiveProduct();
     QCoro::Task<void> openStockAdjustment();
     void setEditing(bool editing);
 
@@ -55,8 +57,20 @@ private:
     void closePage();
     // Back: closes the page, telling the opener to reload when a save went through here.
     void leave();
-    // Closes the page once the host accepts the request (delete, archive).
-    QCoro::Task<void> closeWhenAccepted(QCoro::Task<bool> request);
+    // Sends the save: `listedBefore`, for a new product, the products of its name listed before.
+    void sendProduct(const Json &sent, const QList<Json> &listedBefore);
+    void saved(const api::inventory::SaveReply &reply, Json sent, bool isNew);
+    // Deletes or archives the product; the page closes once the host has done it.
+    void removeProduct(bool archive);
+    // After a write without an answer: the products of the name concerned, listed again.
+    void rereadProducts();
+    static QList<Json> listed(const QList<Product> &products);
+
+    enum Request { Save = 1, Remove, Reread };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    QString m_lookFor;     // the name whose products rereadProducts() lists
+    QList<Json> m_listed;  // what it listed
 
     std::optional<Product> m_product;
     bool m_editing;

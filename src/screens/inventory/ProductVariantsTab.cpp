@@ -4,11 +4,13 @@
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/SearchableDropdown.h"
 
@@ -18,12 +20,22 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int ProductRole = Qt::UserRole + 1;
+
+// The attribute with this id holds the value.
+bool holdsValue(const QList<inventory::ProductAttribute> &attributes, const QString &attributeId, const QString &value)
+{
+    for (const inventory::ProductAttribute &a : attributes)
+        if (a.id == attributeId)
+            return a.values.contains(value);
+    return false;
+}
 
 QPushButton *createButton(const QString &search, QWidget *parent)
 {
@@ -37,6 +49,9 @@ QPushButton *createButton(const QString &search, QWidget *parent)
 ProductVariantsTab::ProductVariantsTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productVariantsTab"));
+    m_tasks = new PageTasks(this);
+    // The page reads the product again and hands its attributes back (setData, then reloaded()).
+    m_writes = new CheckedWrites(m_tasks, [this] { emit changed(); });
     m_content = new QVBoxLayout(this);
     m_variants = new QStandardItemModel(this);
     m_variantList = new QListView(this);
@@ -173,27 +188,33 @@ void ProductVariantsTab::openVariant(int row)
         navigator->pushNamed(QStringLiteral("/inventory/products/new"), QVariant::fromValue(map));
 }
 
-QCoro::Task<void> ProductVariantsTab::send(Json body)
+void ProductVariantsTab::send(Json body, Happened happened, const QString &doneText, const QString &notDoneText)
 {
-    QPointer<ProductVariantsTab> self(this);
     emit busyChanged(true);
-    std::optional<QString> message;
-    QString failure;
-    try {
-        message = co_await api::inventory::manageAttribute(std::move(body));
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!self)
-        co_return;
-    emit busyChanged(false);
-    if (!failure.isEmpty()) {
-        MessageBar::showError(this, tr("Error: ") + failure);
-    } else if (message) {
-        MessageBar::show(this, *message);
-        emit changed();
-    }
+    // An answer without a message (a refusal) changes nothing and says nothing.
+    m_writes->send<std::optional<QString>>(
+        Change, QStringLiteral("attributes"), [&] { return api::inventory::manageAttribute(std::move(body)); },
+        [this](std::optional<QString> message) {
+            emit busyChanged(false);
+            if (message) {
+                MessageBar::show(this, *message);
+                emit changed();
+            }
+        },
+        [this](const std::exception &e) {
+            emit busyChanged(false);
+            MessageBar::showError(this, tr("Error: ") + errorText(e));
+        },
+        [this, happened, doneText, notDoneText] {
+            // The product read again shows whether its attributes took the change.
+            if (happened(m_data.attributes))
+                MessageBar::show(this, doneText);
+            else
+                MessageBar::showError(this, notDoneText);
+        });
 }
+
+void ProductVariantsTab::reloaded() { m_writes->settle(); }
 
 void ProductVariantsTab::_showAttributeDialog()
 {
@@ -249,12 +270,21 @@ void ProductVariantsTab::_showAttributeDialog()
     dialog->open();
 }
 
-QCoro::Task<void> ProductVariantsTab::_createAttribute(QString name)
+void ProductVariantsTab::_createAttribute(QString name)
 {
-    QPointer<ProductVariantsTab> self(this);
-    co_await send(api::inventory::createAttributeBody(api::Session::current(), name, m_data.productId));
+    QSet<QString> before;
+    for (const inventory::ProductAttribute &a : std::as_const(m_data.attributes))
+        before.insert(a.id);
+    send(api::inventory::createAttributeBody(api::Session::current(), name, m_data.productId),
+         [before, name](const QList<inventory::ProductAttribute> &now) {
+             for (const inventory::ProductAttribute &a : now)
+                 if (!before.contains(a.id) && a.attributeName.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                     return true;
+             return false;
+         },
+         tr("The attribute was added"), tr("The attribute was not added: it can be added again"));
     // Accepted or not, the dialog has done its work.
-    if (self && m_attributeDialog)
+    if (m_attributeDialog)
         m_attributeDialog->close();
 }
 
@@ -297,10 +327,15 @@ QCoro::Task<void> ProductVariantsTab::_showValueDialog(inventory::ProductAttribu
     const int result = co_await dialogResult(dialog);
     if (!self || result != QDialog::Accepted || answer->isEmpty())
         co_return;
-    co_await send(api::inventory::addValueBody(api::Session::current(), attribute.attributeName, *answer, m_data.productId));
+    const QString value = *answer;
+    send(api::inventory::addValueBody(api::Session::current(), attribute.attributeName, value, m_data.productId),
+         [id = attribute.id, value](const QList<inventory::ProductAttribute> &now) { return holdsValue(now, id, value); },
+         tr("The value was added"), tr("The value was not added: it can be added again"));
 }
 
-QCoro::Task<void> ProductVariantsTab::_deleteAttribute(QString attributeId, QString value)
+void ProductVariantsTab::_deleteAttribute(QString attributeId, QString value)
 {
-    co_await send(api::inventory::removeValueBody(api::Session::current(), attributeId, value, m_data.productId));
+    send(api::inventory::removeValueBody(api::Session::current(), attributeId, value, m_data.productId),
+         [attributeId, value](const QList<inventory::ProductAttribute> &now) { return !holdsValue(now, attributeId, value); },
+         tr("The value was removed"), tr("The value was not removed: it can be removed again"));
 }

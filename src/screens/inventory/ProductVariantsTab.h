@@ -6,10 +6,13 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductDetail.h"
 
+class CheckedWrites;
+class PageTasks;
 class QStandardItemModel;
 class PictureCache;
 class QListView;
@@ -38,21 +41,28 @@ public:
     QString variantSubtitle(const Product &variant) const;
 
     void _showAttributeDialog();
-    QCoro::Task<void> _createAttribute(QString name);
+    void _createAttribute(QString name);
     QCoro::Task<void> _showValueDialog(inventory::ProductAttribute attribute);
-    QCoro::Task<void> _deleteAttribute(QString attributeId, QString value);
+    void _deleteAttribute(QString attributeId, QString value);
+    // The page has read the product again after a change without an answer (setData came first).
+    void reloaded();
     void openVariant(int row);
 
 signals:
     void enableVariantsRequested();
-    // An attribute change was accepted: the page reloads.
+    // An attribute change was accepted, or its answer never came: the page reloads.
     void changed();
     void busyChanged(bool busy);
 
 private:
-    QCoro::Task<void> send(Json body);
+    // Whether the attributes read again show the change made.
+    using Happened = std::function<bool(const QList<inventory::ProductAttribute> &)>;
+    void send(Json body, Happened happened, const QString &doneText, const QString &notDoneText);
     void rebuild();
 
+    enum Request { Change = 1 };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
     Data m_data;
     QPointer<QDialog> m_attributeDialog;
     QVBoxLayout *m_content = nullptr;

@@ -3,9 +3,11 @@
 #include "api/inventory/Products.h"
 #include "api/inventory/ProductEditing.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QDialogButtonBox>
@@ -20,6 +22,8 @@ StockAdjustmentDialog::StockAdjustmentDialog(Product product, QWidget *parent)
     : QDialog(parent), m_product(std::move(product))
 {
     setObjectName(QStringLiteral("stockAdjustmentDialog"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadStock(); });
     setWindowTitle(tr("Update Stock: ") + m_product.productname);
     setMinimumWidth(360);
     auto *layout = new QVBoxLayout(this);
@@ -140,28 +144,61 @@ void StockAdjustmentDialog::_initializeBinControllers()
         addField(bin.id, tr("Quantity for ") + bin.name);
 }
 
-QCoro::Task<void> StockAdjustmentDialog::_submitAdjustment()
+void StockAdjustmentDialog::_submitAdjustment()
 {
     if (_isLoading)
-        co_return;
-    QPointer<StockAdjustmentDialog> self(this);
+        return;
     QList<QPair<QString, QString>> typed;
     for (const auto &[key, field] : _binControllers)
         typed << qMakePair(key, field->text());
-    QString failure;
+    QList<QPair<QString, qint64>> quantities;
     try {
-        const auto quantities = inventory::adjustmentQuantities(selectedLocation(), typed);
-        setLoading(true);
-        co_await api::inventory::adjustStock(m_product.id, selectedLocation()->id, quantities);
+        quantities = inventory::adjustmentQuantities(selectedLocation(), typed);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        MessageBar::showError(this, tr("Error updating stock: ") + errorText(e));
+        return;
     }
-    if (!self)
-        co_return;
-    setLoading(false);
-    if (!failure.isEmpty()) {
-        MessageBar::showError(this, tr("Error updating stock: ") + failure);
-        co_return;
-    }
-    accept();
+    const inventory::StockLocation location = *selectedLocation();
+    setLoading(true);
+    const bool started = m_writes->send(
+        Adjust, QString(), [id = m_product.id, location, quantities] { return api::inventory::adjustStock(id, location.id, quantities); },
+        [this] {
+            setLoading(false);
+            accept();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::showError(this, tr("Error updating stock: ") + errorText(e));
+        },
+        [this, location, quantities] {
+            // The product's stock read again holding the quantities sent: the adjustment was made.
+            setLoading(false);
+            if (m_stock && inventory::holdsAdjustment(*m_stock, location, quantities)) {
+                MessageBar::show(this, tr("The stock was updated"));
+                accept();
+                return;
+            }
+            MessageBar::showError(this, tr("The stock was not updated: it can be updated again"));
+        });
+    if (!started)
+        setLoading(m_tasks->isBusy());
+}
+
+void StockAdjustmentDialog::rereadStock()
+{
+    m_tasks->latest<std::optional<inventory::ProductDetail>>(
+        Reread, api::inventory::fetchProductDetail(m_product.id, m_product.sku.value_or(QString()), m_product.barcode.value_or(QString())),
+        [this](std::optional<inventory::ProductDetail> detail) {
+            if (!detail) {
+                setLoading(false);
+                MessageBar::showError(this, tr("Error loading the product's stock"));
+                return;
+            }
+            m_stock = detail->stocks;
+            m_writes->settle();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::showError(this, tr("Error loading the product's stock: ") + errorText(e));
+        });
 }

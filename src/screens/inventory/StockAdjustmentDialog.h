@@ -10,7 +10,9 @@
 #include "api/inventory/ProductDetail.h"
 #include "models/Product.h"
 
+class CheckedWrites;
 class ChoiceBox;
+class PageTasks;
 class LoadingIndicator;
 class QLineEdit;
 class QPushButton;
@@ -30,9 +32,15 @@ public:
     QList<QPair<QString, QLineEdit *>> quantityFields() const { return _binControllers; }
     QPushButton *updateButton() const { return m_update; }
 
-    QCoro::Task<void> _submitAdjustment();
+    void _submitAdjustment();
 
 private:
+    // After an adjustment without an answer: the product's stock read again.
+    void rereadStock();
+    enum Request { Adjust = 1, Reread };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    std::optional<inventory::StockSummary> m_stock;  // as rereadStock() read it
     QCoro::Task<void> _loadLocations();
     void _initializeBinControllers();
     void setLoading(bool loading);

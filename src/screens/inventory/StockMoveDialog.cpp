@@ -1,8 +1,12 @@
 #include "screens/inventory/StockMoveDialog.h"
 #include "api/inventory/Products.h"
+#include "api/inventory/StockCounting.h"
 #include "core/AppError.h"
+#include "core/Id.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -59,6 +63,8 @@ StockMoveDialog::StockMoveDialog(Json document, QList<Json> lines, ChosenEnds en
 void StockMoveDialog::build()
 {
     setObjectName(QStringLiteral("stockMoveDialog"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadMoves(); });
     setWindowTitle(tr("Stock Movement"));
     m_stocks.resize(m_lines.size());
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
@@ -342,33 +348,76 @@ QCheckBox *StockMoveDialog::backorderBox(int line) const
 }
 QString StockMoveDialog::totalText() const { return m_total->text(); }
 
-QCoro::Task<void> StockMoveDialog::_submitMovement()
+void StockMoveDialog::_submitMovement()
 {
     if (_loading)
-        co_return;
-    QPointer<StockMoveDialog> self(this);
-    QString failure;
-    bool accepted = false;
+        return;
+    Json body;
     try {
-        Json body = inventory::movementBody(api::Session::current(), m_document, m_lines, m_choices, _locations, m_ends,
-                                            m_chosen ? m_chosen->memo : QString());
-        setLoading(true);
-        accepted = co_await api::inventory::postMovement(std::move(body));
-        if (!self)
-            co_return;
-        if (!accepted)
-            failure = QStringLiteral("refused");
+        body = inventory::movementBody(api::Session::current(), m_document, m_lines, m_choices, _locations, m_ends,
+                                       m_chosen ? m_chosen->memo : QString());
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
+        return;
     }
-    if (!self)
-        co_return;
-    setLoading(false);
-    if (accepted) {
-        accept();
-        co_return;
+    setLoading(true);
+    if (m_writes->isUnsettled()) {
+        sendMovement(body, {});
+        return;
     }
-    // A refusal names no cause; everything typed stays for another try.
-    MessageBar::show(this, failure == QLatin1String("refused") ? tr("Error submitting movement")
-                                                               : tr("Error submitting movement: ") + failure);
+    // A movement whose answer never comes is told apart only by the moves the host lists that it
+    // did not list before: those are read first.
+    m_tasks->exclusive<std::optional<api::inventory::MoveHistory>>(
+        Move, [] { return api::inventory::loadStockMoves(); },
+        [this, body](std::optional<api::inventory::MoveHistory> history) {
+            sendMovement(body, history ? history->moves : QList<Json>());
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
+        });
+}
+
+void StockMoveDialog::sendMovement(const Json &body, const QList<Json> &movesBefore)
+{
+    const bool started = m_writes->send<bool>(
+        Move, QString(), [&] { return api::inventory::postMovement(body); },
+        [this](bool accepted) {
+            setLoading(false);
+            if (accepted)
+                accept();
+            else  // a refusal names no cause; everything typed stays for another try
+                MessageBar::show(this, tr("Error submitting movement"));
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
+        },
+        [this, movesBefore] {
+            // A move listed now and not before, of this document, is the movement posted.
+            setLoading(false);
+            for (const Json &move : recordsNotIn(movesBefore, m_movesRead))
+                if (json::str(json::at(move, "document"), "number") == m_document.number) {
+                    MessageBar::show(this, tr("The stock was moved"));
+                    accept();
+                    return;
+                }
+            MessageBar::showError(this, tr("The stock was not moved: it can be moved again"));
+        });
+    if (!started)
+        setLoading(m_tasks->isBusy());
+}
+
+void StockMoveDialog::rereadMoves()
+{
+    m_tasks->latest<std::optional<api::inventory::MoveHistory>>(
+        Reread, api::inventory::loadStockMoves(),
+        [this](std::optional<api::inventory::MoveHistory> history) {
+            m_movesRead = history ? history->moves : QList<Json>();
+            m_writes->settle();
+        },
+        [this](const std::exception &e) {
+            setLoading(false);
+            MessageBar::showError(this, tr("Error loading the stock moves: ") + errorText(e));
+        });
 }

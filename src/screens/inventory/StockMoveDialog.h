@@ -19,6 +19,8 @@
 #include <qcoro/qcorotask.h>
 #include "api/inventory/StockMovement.h"
 
+class CheckedWrites;
+class PageTasks;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,7 +46,7 @@ public:
     StockMoveDialog(Json document, QList<Json> lines, QWidget *parent = nullptr);
     StockMoveDialog(Json document, QList<Json> lines, ChosenEnds ends, QWidget *parent = nullptr);
 
-    QCoro::Task<void> _submitMovement();
+    void _submitMovement();
 
     bool isLoading() const { return _loading; }
     const QList<inventory::StockLocation> &locations() const { return _locations; }
@@ -63,6 +65,10 @@ public:
 
 private:
     void build();
+    // Posts the movement: `movesBefore`, the moves the host listed before it.
+    void sendMovement(const Json &body, const QList<Json> &movesBefore);
+    // After a movement without an answer: the moves listed again.
+    void rereadMoves();
     QCoro::Task<void> _loadData();
     void _setDefaultLocations();
     void _initializeQuantityControllers();
@@ -88,4 +94,8 @@ private:
     QToolButton *m_advanced = nullptr;
     QLabel *m_total = nullptr;
     QPushButton *m_move = nullptr;
+    enum Request { Move = 1, Reread };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    QList<Json> m_movesRead;  // as rereadMoves() read them
 };

@@ -7,8 +7,10 @@
 #include "core/invoicing/InvoiceTotals.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/ProductSelector.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,6 +91,8 @@ ProductSheet::ProductSheet(const Translations &texts, const QString &currency, c
 InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translations &texts)
     : QFrame(nullptr), m_host(host), m_page(host->linePage()), m_texts(texts)
 {
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadLines(); });
     setObjectName(QStringLiteral("linesCard"));
     setFrameShape(QFrame::StyledPanel);
     setStyleSheet(QStringLiteral("QFrame#linesCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
@@ -211,6 +216,7 @@ void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field fi
     // A quantity without a digit yet ("", ".") is not a value: the line keeps its own.
     if (edit.empty())
         return;
+    m_held = false;
     if (wide && field != Field::Description) {
         // An emptied field of the wide row schedules nothing.
         if (text.isEmpty())
@@ -261,7 +267,7 @@ void InvoiceLinesSection::dispatchSoon()
 void InvoiceLinesSection::dispatch()
 {
     // One line request at a time, and none while the page holds the lines for something else.
-    if (m_running || m_host->isUpdatingLines())
+    if (m_running || m_held || m_host->isUpdatingLines())
         return;
     if (!m_jobs.empty()) {
         Job job = std::move(m_jobs.front());
@@ -309,6 +315,7 @@ void InvoiceLinesSection::_addLineItem()
 
 void InvoiceLinesSection::_handleProductSelection(const Product &product, const Json &line)
 {
+    m_held = false;
     Job job;
     job.kind = Job::Kind::Add;
     job.product = product;
@@ -319,6 +326,7 @@ void InvoiceLinesSection::_handleProductSelection(const Product &product, const 
 
 void InvoiceLinesSection::_removeLineItem(int position)
 {
+    m_held = false;
     const std::optional<quint64> key = m_keys.keyAt(position);
     if (!key)
         return;
@@ -331,6 +339,7 @@ void InvoiceLinesSection::_removeLineItem(int position)
 
 void InvoiceLinesSection::resendLine(int position)
 {
+    m_held = false;
     const std::optional<quint64> key = m_keys.keyAt(position);
     const std::vector<invoicing::InvoiceLine> lines = items();
     if (!key || position >= int(lines.size()))
@@ -347,127 +356,170 @@ void InvoiceLinesSection::resendLine(int position)
     dispatch();
 }
 
-QCoro::Task<void> InvoiceLinesSection::runAdd(Job job)
+void InvoiceLinesSection::runAdd(Job job)
 {
-    QPointer<InvoiceLinesSection> self(this);
     begin();
-    std::optional<api::invoicing::AddedLine> added;
-    QString failure;
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    Json body;
     try {
-        const api::invoicing::LineTarget target = m_host->lineTarget();
-        const Json body =
-            api::invoicing::addLineBody(api::Session::current(), target, Id::fromText(job.product.id), job.line);
-        added = co_await api::invoicing::addLine(body, target.kind);
+        body = api::invoicing::addLineBody(api::Session::current(), target, Id::fromText(job.product.id), job.line);
     } catch (const std::exception &e) {
-        failure = lineFailureText(e);
-    }
-    if (!self)
-        co_return;
-    if (!added) {
         end();
-        MessageBar::showError(m_page, tr("Error adding line item: ") + failure);
-        co_return;
+        MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
+        return;
     }
-    MessageBar::showSuccess(m_page, added->message.isEmpty() ? tr("Line Item Updated") : added->message);
-    std::vector<invoicing::InvoiceLine> lines = items();
-    lines.push_back(invoicing::addedLine(added->id, Id::fromText(job.product.id), job.product.productname, job.line));
-    m_host->setLines(std::move(lines));
-    end();
+    QSet<QString> before;
+    for (const invoicing::InvoiceLine &line : items())
+        before.insert(line.id().text());
+    const bool started = m_writes->send<api::invoicing::AddedLine>(
+        LineRequest, QString(), [&] { return api::invoicing::addLine(body, target.kind); },
+        [this, job](api::invoicing::AddedLine added) {
+            MessageBar::showSuccess(m_page, added.message.isEmpty() ? tr("Line Item Updated") : added.message);
+            std::vector<invoicing::InvoiceLine> lines = items();
+            lines.push_back(invoicing::addedLine(added.id, Id::fromText(job.product.id), job.product.productname, job.line));
+            m_host->setLines(std::move(lines));
+            end();
+        },
+        [this](const std::exception &e) {
+            end();
+            MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
+        },
+        [this, before, productId = Id::fromText(job.product.id)] {
+            // A line listed now and not before, of the product sent, is the line added.
+            for (const invoicing::InvoiceLine &line : m_read)
+                if (!line.id().isNull() && !before.contains(line.id().text()) && line.productId() == productId) {
+                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
+                    return;
+                }
+            MessageBar::showError(m_page, tr("The line was not added: it can be added again"));
+        });
+    // Unsettled, the lines are read again instead: the add goes once that has answered.
+    if (!started)
+        m_jobs.push_front(std::move(job));
 }
 
-QCoro::Task<void> InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
+void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
 {
-    QPointer<InvoiceLinesSection> self(this);
     const std::optional<int> position = m_keys.positionOf(key);
     const std::vector<invoicing::InvoiceLine> before = items();
     if (!position || *position >= int(before.size())) {
         dispatchSoon();
-        co_return;
+        return;
     }
     const invoicing::InvoiceLine line = before[size_t(*position)];
     const std::optional<invoicing::LineChange> change = invoicing::lineChange(line, edit);
     // A line whose tax cannot be read cannot be priced: nothing is sent for it.
     if (!change) {
         dispatchSoon();
-        co_return;
+        return;
     }
     begin();
-    std::exception_ptr failure;
-    QString message;
-    try {
-        const api::invoicing::LineTarget target = m_host->lineTarget();
-        message = co_await api::invoicing::changeLineAnswer(
-            api::invoicing::changeLineBody(api::Session::current(), target, line, *change), target.kind);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    const Json body = api::invoicing::changeLineBody(api::Session::current(), target, line, *change);
+    const bool started = m_writes->send<QString>(
+        LineRequest, QString(), [&] { return api::invoicing::changeLineAnswer(body, target.kind); },
+        [this, key, line, change = *change](QString message) {
+            std::vector<invoicing::InvoiceLine> lines = items();
+            if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
+                lines[size_t(*now)] = invoicing::changedLine(line, change);
+                m_host->setLines(std::move(lines));
+            }
+            // The quotation editor tells of each accepted change.
+            if (m_host->documentKind() == invoicing::DocumentKind::Quotation)
+                MessageBar::showSuccess(m_page, message.isEmpty() ? tr("Line Item Updated") : message);
+            end();
+        },
+        [this, key, edit](const std::exception &e) {
             qDebug().noquote() << "Error updating line item:" << errorText(e);
-        }
-        // What was typed stays waiting: the line's next change carries it to the host.
+            // What was typed stays waiting: the line's next change carries it to the host.
+            m_pending.restore(key, edit);
+            MessageBar::showError(m_page, tr("Error updating line item"));
+            end();
+        },
+        [this, key, edit, id = line.id(), change = *change] {
+            // The line read again holding what was sent took the change; otherwise what was
+            // typed waits, and the line's next change carries it to the host.
+            for (const invoicing::InvoiceLine &read : m_read)
+                if (read.id() == id && invoicing::holdsChange(read, change)) {
+                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
+                    return;
+                }
+            m_pending.restore(key, edit);
+            MessageBar::showError(m_page, tr("The line was not updated: its next change carries this one"));
+        });
+    if (!started) {
         m_pending.restore(key, edit);
-        MessageBar::showError(m_page, tr("Error updating line item"));
-        end();
-        co_return;
+        m_pending.markDue(key);
     }
-    std::vector<invoicing::InvoiceLine> lines = items();
-    if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
-        lines[size_t(*now)] = invoicing::changedLine(line, *change);
-        m_host->setLines(std::move(lines));
-    }
-    // The quotation editor tells of each accepted change.
-    if (m_host->documentKind() == invoicing::DocumentKind::Quotation)
-        MessageBar::showSuccess(m_page, message.isEmpty() ? tr("Line Item Updated") : message);
-    end();
 }
 
-QCoro::Task<void> InvoiceLinesSection::runRemove(quint64 key)
+void InvoiceLinesSection::runRemove(quint64 key)
 {
-    QPointer<InvoiceLinesSection> self(this);
     const std::optional<int> position = m_keys.positionOf(key);
     const std::vector<invoicing::InvoiceLine> before = items();
     if (!position || *position >= int(before.size())) {
         dispatchSoon();
-        co_return;
+        return;
     }
     begin();
-    std::optional<QString> message;
-    std::exception_ptr failure;
-    try {
-        const api::invoicing::LineTarget target = m_host->lineTarget();
-        message = co_await api::invoicing::removeLine(
-            api::invoicing::removeLineBody(api::Session::current(), target, before[size_t(*position)]), target.kind);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        QString text = tr("Error removing line item");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const api::ApiError &e) {
-            if (e.kind() == api::Failure::Refused)
-                text = e.message();
+    const invoicing::InvoiceLine line = before[size_t(*position)];
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    const Json body = api::invoicing::removeLineBody(api::Session::current(), target, line);
+    const bool started = m_writes->send<QString>(
+        LineRequest, QString(), [&] { return api::invoicing::removeLine(body, target.kind); },
+        [this, key](QString message) {
+            std::vector<invoicing::InvoiceLine> lines = items();
+            if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
+                lines.erase(lines.begin() + *now);
+                m_host->setLines(std::move(lines));
+            }
+            end();
+            MessageBar::showSuccess(m_page, message.isEmpty() ? tr("Line Item Updated") : message);
+        },
+        [this](const std::exception &e) {
+            QString text = tr("Error removing line item");
+            if (const auto *refused = dynamic_cast<const api::ApiError *>(&e); refused && refused->kind() == api::Failure::Refused)
+                text = refused->message();
             else
                 qDebug().noquote() << "Error removing line item";
-        } catch (const std::exception &) {
-            qDebug().noquote() << "Error removing line item";
-        }
-        end();
-        MessageBar::showError(m_page, text);
-        co_return;
+            end();
+            MessageBar::showError(m_page, text);
+        },
+        [this, id = line.id()] {
+            // The line no longer listed was removed.
+            for (const invoicing::InvoiceLine &read : m_read)
+                if (read.id() == id) {
+                    MessageBar::showError(m_page, tr("The line was not removed: it can be removed again"));
+                    return;
+                }
+            MessageBar::showSuccess(m_page, tr("The line was removed"));
+        });
+    if (!started) {
+        Job job;
+        job.kind = Job::Kind::Remove;
+        job.key = key;
+        m_jobs.push_front(std::move(job));
     }
-    std::vector<invoicing::InvoiceLine> lines = items();
-    if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
-        lines.erase(lines.begin() + *now);
-        m_host->setLines(std::move(lines));
-    }
-    end();
-    MessageBar::showSuccess(m_page, message->isEmpty() ? tr("Line Item Updated") : *message);
+}
+
+void InvoiceLinesSection::rereadLines()
+{
+    // The running turn of line requests ends once the lines are read: the page then shows them as
+    // the host holds them, and what waits goes on.
+    m_tasks->latest<std::vector<invoicing::InvoiceLine>>(
+        Reread, m_host->readLines(),
+        [this](std::vector<invoicing::InvoiceLine> lines) {
+            m_read = lines;
+            m_host->setLines(std::move(lines));
+            m_writes->settle();
+            end();
+        },
+        [this](const std::exception &e) {
+            MessageBar::showError(m_page, tr("Error loading the lines: ") + errorText(e));
+            // What waits goes on with the user's next line action, so a host that fails every
+            // read is not asked again and again.
+            m_held = true;
+            m_running = false;
+            m_host->setUpdatingLines(false);
+        });
 }

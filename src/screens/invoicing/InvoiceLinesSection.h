@@ -23,6 +23,8 @@
 #include "screens/invoicing/InvoiceLineRow.h"
 #include "screens/invoicing/LineEditorHost.h"
 
+class CheckedWrites;
+class PageTasks;
 class ProductSelector;
 class QPushButton;
 class QToolButton;
@@ -82,9 +84,11 @@ private:
     void schedule(quint64 key, std::chrono::milliseconds wait);
     void dispatchSoon();
     void dispatch();
-    QCoro::Task<void> runAdd(Job job);
-    QCoro::Task<void> runChange(quint64 key, invoicing::LineEdit edit);
-    QCoro::Task<void> runRemove(quint64 key);
+    void runAdd(Job job);
+    void runChange(quint64 key, invoicing::LineEdit edit);
+    void runRemove(quint64 key);
+    // After a line request without an answer: the document's lines read again.
+    void rereadLines();
     void begin();
     void end();
     std::vector<invoicing::InvoiceLine> items() const;
@@ -100,6 +104,12 @@ private:
     std::map<quint64, std::unique_ptr<QTimer>> m_waits;
     std::deque<Job> m_jobs;
     bool m_running = false;
+    // A read of the lines after no answer failed: what waits goes with the next line action.
+    bool m_held = false;
+    enum Request { LineRequest = 1, Reread };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    std::vector<invoicing::InvoiceLine> m_read;  // as rereadLines() read them
     bool m_dispatchQueued = false;
     bool m_editable = false;
     QString m_currency;

@@ -2,6 +2,7 @@
 // e-mail and its sharing link on the clipboard.
 #include "screens/invoicing/InvoiceStatusActions.h"
 
+#include "api/ApiError.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
@@ -105,10 +106,12 @@ api::invoicing::MailDraft mailDraft(const QString &to, const QString &subject, c
     return draft;
 }
 
-QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString to, QString subject, QString message)
+QCoro::Task<SendMailWidget::Outcome> sendMailForScreen(ActionScreen screen, Json document, QString to, QString subject,
+                                                      QString message)
 {
+    using Outcome = SendMailWidget::Outcome;
     if (!screen.page)
-        co_return false;
+        co_return Outcome::NotSent;
     setScreenBusy(screen, true);
     std::optional<QString> reply;
     std::exception_ptr failure;
@@ -118,10 +121,15 @@ QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString 
         failure = std::current_exception();
     }
     if (!screen.page)
-        co_return false;
-    if (reply)
+        co_return Outcome::NotSent;
+    if (reply) {
         tellScreen(screen, reply->isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : *reply);
-    else {
+    } else if (api::isNoAnswer(failure)) {
+        // It may have gone out: never told as failed, and sending again asks first.
+        warnScreen(screen, detail::failureText(failure));
+        setScreenBusy(screen, false);
+        co_return Outcome::Unanswered;
+    } else {
         const QString why = detail::failureText(failure);
         qDebug().noquote() << "Error sending email:" << why;
         // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
@@ -129,7 +137,7 @@ QCoro::Task<bool> sendMailForScreen(ActionScreen screen, Json document, QString 
         warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
     }
     setScreenBusy(screen, false);
-    co_return reply.has_value();
+    co_return reply ? Outcome::Sent : Outcome::NotSent;
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "screens/partials/MessageBar.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QLabel>
 #include <QToolButton>
 
@@ -133,30 +134,75 @@ bool derivesDocument(StatusAction action)
     return action == StatusAction::Duplicate || action == StatusAction::Refund || action == StatusAction::Credit;
 }
 
-// The action's request: one that makes a new document is looked for when its answer never comes.
-QCoro::Task<api::invoicing::ActionReply> sendAction(StatusAction action, Json body, QString refused)
+// The document's partner id, from a partner map or the id itself.
+Json partnerIdOf(const Json &document)
 {
+    const Json &partner = json::at(document, "partner");
+    return partner.is_object() ? json::at(partner, "id") : partner;
+}
+
+// The action's request: one that makes a new document is looked for when its answer never comes,
+// and a deletion is looked for among the partner's documents.
+QCoro::Task<api::invoicing::ActionReply> sendAction(StatusAction action, Json body, QString refused, Json partnerId)
+{
+    if (action == StatusAction::Delete)
+        return api::invoicing::postInvoiceRemoval(std::move(body), std::move(refused), std::move(partnerId));
     if (!derivesDocument(action))
         return api::invoicing::postAction(std::move(body), std::move(refused));
     const auto copy = action == StatusAction::Duplicate ? api::invoicing::CopyOf::Duplicate : api::invoicing::CopyOf::Refund;
     return api::invoicing::postInvoiceCopy(std::move(body), std::move(refused), copy);
 }
 
-// Steps 2 to 6 of every request action: busy, the request, the message, the follow-up.
-QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json body, bool setsBusy)
+// The documents with a status write out: a second press for one sends nothing until the first has
+// its answer, on whichever screen it is pressed.
+QSet<QString> &documentsOut()
 {
+    static QSet<QString> out;
+    return out;
+}
+struct DocumentOut {
+    QString key;
+    ~DocumentOut()
+    {
+        if (!key.isEmpty())
+            documentsOut().remove(key);
+    }
+};
+
+// Steps 2 to 6 of every request action: busy, the request, the message, the follow-up.
+QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json body, bool setsBusy, Json partnerId = {})
+{
+    const QString key = Id::fromJson(json::at(body, "id")).text();
+    if (!key.isEmpty() && documentsOut().contains(key))
+        co_return;
+    DocumentOut out;
+    if (!key.isEmpty()) {
+        documentsOut().insert(key);
+        out.key = key;
+    }
     const ActionTexts &texts = textsOf(action);
     if (setsBusy)
         setScreenBusy(screen, true);
     std::optional<api::invoicing::ActionReply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await sendAction(action, body, screenText(screen, texts.listFailed, texts.editorFailed));
+        reply = co_await sendAction(action, body, screenText(screen, texts.listFailed, texts.editorFailed), partnerId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!screen.page)
         co_return;
+    bool gone = false;
+    if (failure && detail::tellRemovalLookedFor(screen, failure, &gone)) {
+        // The partner's documents read again tell whether it went: a deleted document's editor
+        // closes as it would have had the answer come; a list reads its rows again.
+        if (gone && screen.isEditor && screen.closeScreen)
+            screen.closeScreen();
+        else if (screen.afterChange)
+            screen.afterChange();
+        setScreenBusy(screen, false);
+        co_return;
+    }
     const bool derives = derivesDocument(action);
     std::vector<Json> made;
     if (failure && detail::tellCopyLookedFor(screen, failure, action == StatusAction::Duplicate ? "copy" : "refund", &made)) {
@@ -283,6 +329,26 @@ QString failureText(std::exception_ptr failure)
         return errorText(e);
     }
     return {};
+}
+
+bool tellRemovalLookedFor(const ActionScreen &screen, std::exception_ptr failure, bool *gone)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const api::invoicing::RemovalNotAnswered &lost) {
+        warnScreen(screen, lost.message());
+        if (!lost.looked())
+            return true;
+        if (lost.gone())
+            tellScreen(screen, screenText(screen, "invoices.deleted", "The invoice was deleted"));
+        else
+            warnScreen(screen, QStringLiteral("The invoice was not deleted: it can be deleted again"));
+        if (gone)
+            *gone = lost.gone();
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found)
@@ -412,7 +478,8 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
     case StatusAction::Delete:
         if (!co_await confirmAction(screen, texts, document, nullptr))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, invoicing::InvoiceRecord::idOf(document)), true);
+        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, invoicing::InvoiceRecord::idOf(document)), true,
+                               partnerIdOf(document));
         co_return;
     }
 }

@@ -101,6 +101,9 @@ QString failureText(std::exception_ptr failure);
 // documents: tells the no-answer and what that look found ("A copy was made: #INV-13", "No copy
 // was made: it can be made again"), handing on what was found; false for any other failure.
 bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found = nullptr);
+// A deletion whose answer never came was looked for among the partner's documents: tells the
+// no-answer and whether the document went; false for any other failure.
+bool tellRemovalLookedFor(const ActionScreen &screen, std::exception_ptr failure, bool *gone = nullptr);
 // Hands a write's failure to the screen's `unanswered`, for it to tell the unknown outcome apart.
 void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document);
 } // namespace detail

@@ -3,6 +3,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 
+#include "api/invoicing/DocumentCopies.h"
 #include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -156,8 +157,21 @@ QCoro::Task<bool> InvoicesPage::runBulkItem(QString action, Json row)
         co_return true;
     }
     QString message, failure;
+    const Json &partner = json::at(row, "partner");
     try {
-        message = co_await api::invoicing::deleteInvoice(invoicing::InvoiceRecord::idOf(row));
+        message = co_await api::invoicing::deleteInvoiceLookedFor(invoicing::InvoiceRecord::idOf(row),
+                                                                  partner.is_object() ? json::at(partner, "id") : partner);
+    } catch (const api::invoicing::RemovalNotAnswered &lost) {
+        // The partner's invoices read again tell whether it went; the list reads its rows again
+        // once the batch has ended.
+        if (!self)
+            co_return false;
+        MessageBar::showError(this, lost.message());
+        if (lost.looked() && lost.gone())
+            MessageBar::show(this, translate(QStringLiteral("invoices.deleted")));
+        else if (lost.looked())
+            MessageBar::showError(this, QStringLiteral("The invoice was not deleted: it can be deleted again"));
+        co_return lost.gone();
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

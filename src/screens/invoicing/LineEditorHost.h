@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <vector>
+#include <qcoro/qcorotask.h>
 #include "api/invoicing/InvoiceLines.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/InvoiceLine.h"
@@ -25,6 +26,9 @@ public:
     virtual void setUpdatingLines(bool updating) = 0;
     // The document the lines belong to, as it is named at the moment of a request.
     virtual api::invoicing::LineTarget lineTarget() const = 0;
+    // The document's lines as the host holds them now: what shows whether a line request that
+    // went unanswered was done.
+    virtual QCoro::Task<std::vector<invoicing::InvoiceLine>> readLines() const = 0;
     virtual const Json &taxes() const = 0;
     // The document type the product picker works for ("" for the sales side without a type).
     virtual QString pickerType() const = 0;

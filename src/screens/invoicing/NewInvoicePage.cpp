@@ -124,6 +124,12 @@ api::invoicing::LineTarget NewInvoicePage::lineTarget() const
     return {api::invoicing::LineTarget::Kind::Invoice, m_header.invoiceId};
 }
 
+QCoro::Task<std::vector<invoicing::InvoiceLine>> NewInvoicePage::readLines() const
+{
+    return api::invoicing::loadInvoiceLines(
+        api::invoicing::loadBody(api::Session::current(), m_header.partnerId(), m_header.date, m_header.invoiceId, m_type));
+}
+
 void NewInvoicePage::setItems(std::vector<invoicing::InvoiceLine> items)
 {
     m_header.items = std::move(items);

@@ -75,6 +75,7 @@ public:
     std::vector<invoicing::InvoiceLine> lines() const override { return m_header.items; }
     void setLines(std::vector<invoicing::InvoiceLine> lines) override { setItems(std::move(lines)); }
     api::invoicing::LineTarget lineTarget() const override;
+    QCoro::Task<std::vector<invoicing::InvoiceLine>> readLines() const override;
     QString pickerType() const override { return m_header.type; }
     // Typed values wait five seconds, so a price is rarely sent half typed.
     std::chrono::milliseconds wideLineDelay() const override { return std::chrono::milliseconds(5000); }

@@ -1,6 +1,8 @@
 #include "screens/organisation/EditUserPage.h"
 
 #include "api/ApiError.h"
+#include "api/organisation/Membership.h"
+#include "api/organisation/Users.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/PreferenceKeys.h"
@@ -54,8 +56,9 @@ QCoro::Task<Picked> pickAvatar(QPointer<QWidget> parent)
     co_return Picked{path, false};
 }
 
-// Reads the picked picture and sends the edit.
-QCoro::Task<QString> readAndSave(UserEdit edit, std::optional<QString> picked)
+// Reads the picked picture and sends the edit; a change whose answer never came is read back
+// (saving the same values twice is harmless, but what was done is never told as failed).
+QCoro::Task<api::organisation::EditOutcome> readAndSave(UserEdit edit, std::optional<QString> picked)
 {
     if (picked) {
         QFile file(*picked);
@@ -67,7 +70,9 @@ QCoro::Task<QString> readAndSave(UserEdit edit, std::optional<QString> picked)
             throw AppError(QStringLiteral("Image must be less than 3MB"));
         edit.avatar = bytes;
     }
-    co_return co_await api::organisation::saveUser(std::move(edit));
+    api::organisation::EditOutcome outcome =
+        co_await api::organisation::editUserReadBack(api::organisation::userEditBody(edit, prefs::orgId.read()));
+    co_return outcome;
 }
 
 QCoro::Task<void> confirmThenDisable(QPointer<EditUserPage> page)
@@ -346,12 +351,17 @@ void EditUserPage::_send(bool disable, bool own)
     edit.draft = _draft;
     edit.removeAvatar = own && !_draft.avatarUrl.isEmpty() && _avatarSectionUrl.isEmpty();
     _setLoading(true);
-    _tasks->exclusive<QString>(
+    _tasks->exclusive<api::organisation::EditOutcome>(
         Save, [&] { return readAndSave(std::move(edit), own ? _pickedFile : std::nullopt); },
-        [this](QString message) {
+        [this](api::organisation::EditOutcome outcome) {
             _setLoading(false);
-            MessageBar::show(this, message.isEmpty() ? QStringLiteral("Success") : message, MessageBar::Kind::Plain,
-                             kMessageMs);
+            if (outcome.unanswered) {
+                // The answer never came, but the user read again holds the changes: saved.
+                MessageBar::showError(this, NoAnswerError::text(), kMessageMs);
+                outcome.message = QStringLiteral("The changes were saved");
+            }
+            MessageBar::show(this, outcome.message.isEmpty() ? QStringLiteral("Success") : outcome.message,
+                             MessageBar::Kind::Plain, kMessageMs);
             if (Navigator *navigator = Navigator::of(this))
                 navigator->popPage(this, true);
         },
@@ -361,6 +371,8 @@ void EditUserPage::_send(bool disable, bool own)
             if (refused && refused->kind() == api::Failure::Refused)
                 MessageBar::show(this, refused->message().isEmpty() ? QStringLiteral("Error") : refused->message(),
                                  MessageBar::Kind::Plain, kMessageMs);
+            else if (api::isNoAnswer(e))
+                MessageBar::showError(this, errorText(e), kMessageMs);
             else
                 MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
         });

@@ -226,21 +226,57 @@ QCoro::Task<void> NewOrganisationPage::runSave()
     renderSteps();
 }
 
+namespace {
+// A step without an answer is told in the no-answer words (it may have been taken, and is read
+// back), anything else as an error.
+QString stepFailureText(const std::exception &e)
+{
+    return api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error: ") + errorText(e);
+}
+} // namespace
+
 QCoro::Task<bool> NewOrganisationPage::submitName()
 {
     QPointer<NewOrganisationPage> self(this);
     const QString name = m_name->text();
     try {
         if (m_organisation) {
-            const StepReply reply = co_await updateInfo(nameBody(json::at(*m_organisation, "id"), name));
+            const StepReply reply = co_await updateInfoReadBack(nameBody(json::at(*m_organisation, "id"), name), QPointer<QObject>(this));
             if (!self)
                 co_return false;
+            if (reply.unanswered)
+                MessageBar::showError(this, NoAnswerError::text());
             MessageBar::show(this, reply.message);
             if (reply.accepted())
                 showChartOfAccountsPrompt();
             co_return reply.accepted();
         }
-        const Json id = co_await createOrganisation(name, m_currentUser.username);
+        Json id;
+        // After a creation left untold, Save looks for it again before anything is sent.
+        const auto unsettled = std::exchange(m_unsettledCreation, std::nullopt);
+        const QString sentName = unsettled ? unsettled->second : name;
+        try {
+            CreatedOrganisation created;
+            if (unsettled) {
+                Json found = co_await organisationMadeSince(unsettled->first, unsettled->second, this);
+                created = CreatedOrganisation{std::move(found), true};
+            } else
+                created = co_await createOrganisationLookedFor(name, m_currentUser.username, this);
+            if (created.unanswered && self)
+                MessageBar::showError(this, NoAnswerError::text());
+            id = created.id;
+        } catch (const OrganisationNotAnswered &lost) {
+            // What the organisations listed afterwards show: not made (it may be created again),
+            // or not known yet (the next Save looks again).
+            if (self) {
+                MessageBar::showError(this, lost.message());
+                if (lost.looked())
+                    MessageBar::showError(this, QStringLiteral("The organisation was not created: it can be created again"));
+                else
+                    m_unsettledCreation = std::make_pair(*lost.before(), sentName);
+            }
+            co_return false;
+        }
         // The new organisation becomes the current one even when nobody is left to see it.
         prefs::orgId.set(json::text(id));
         if (!self)
@@ -256,7 +292,7 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
             // is its id, so a second Save renames it rather than creating another.
             Json created = Json::object();
             created["id"] = id;
-            created["name"] = name.toStdString();
+            created["name"] = sentName.toStdString();
             m_organisation = created;
         }
         m_nameLocked = true;
@@ -266,10 +302,12 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         co_return true;
     } catch (const api::ApiError &e) {
         if (self)
-            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message() : QStringLiteral("Error: ") + errorText(e));
+            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message()
+                                   : e.kind() == api::Failure::NoAnswer ? errorText(e) : QStringLiteral("Error: ") + errorText(e),
+                             e.kind() == api::Failure::Refused ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }
@@ -280,16 +318,18 @@ QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json 
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        const StepReply reply = co_await updateInfo(body(json::at(*m_organisation, "id")));
+        const StepReply reply = co_await updateInfoReadBack(body(json::at(*m_organisation, "id")), QPointer<QObject>(this));
         if (!self)
             co_return false;
+        if (reply.unanswered)
+            MessageBar::showError(this, NoAnswerError::text());
         MessageBar::show(this, reply.message);
         if (reply.accepted())
             showChartOfAccountsPrompt();
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }
@@ -340,7 +380,7 @@ QCoro::Task<bool> NewOrganisationPage::uploadLogo()
         co_return reply.accepted();
     } catch (const std::exception &e) {
         if (self)
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, stepFailureText(e));
     }
     co_return false;
 }

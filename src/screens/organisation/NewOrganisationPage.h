@@ -86,6 +86,10 @@ private:
     int m_step = BasicInformation;
     bool m_saving = false;
     bool m_nameLocked = false;
+    // A creation whose answer never came and whose list read afterwards failed: the organisations
+    // listed before it and the name sent, so that the next Save looks for it instead of creating
+    // another.
+    std::optional<std::pair<QList<Json>, QString>> m_unsettledCreation;
 
     QLineEdit *m_name, *m_taxNumber, *m_email, *m_website;
     QLineEdit *m_street, *m_street2, *m_city, *m_stateText, *m_zip;

@@ -1,4 +1,6 @@
 #include "screens/organisation/OrganisationsPage.h"
+#include "api/ApiError.h"
+#include "core/Id.h"
 
 #include "api/organisation/Membership.h"
 #include "api/organisation/Organisations.h"
@@ -272,6 +274,17 @@ void OrganisationsPage::_loadOrganisations()
             _invitations = std::move(lists.invites);
             _showLists();
             _setLoading(false);
+            if (const QString joined = std::exchange(_unsettledJoin, QString()); !joined.isEmpty()) {
+                // Listed now, the request was taken: it is not offered again.
+                if (recordWithId(_organisations, Id::fromText(joined))) {
+                    _orgId->clear();
+                    MessageBar::show(this, QStringLiteral("Request accepted successfully"), MessageBar::Kind::Plain,
+                                     kOrganisationsMessageMs);
+                } else {
+                    MessageBar::showError(this, QStringLiteral("The request was not taken: it can be sent again"),
+                                          kOrganisationsMessageMs);
+                }
+            }
         },
         [this](const std::exception &e) {
             _showLists();
@@ -300,6 +313,11 @@ void OrganisationsPage::_requestAccess()
     }
     if (_tasks->isBusy(Join))
         return;
+    if (!_unsettledJoin.isEmpty()) {
+        // An earlier request is still untold: read the organisations again instead of asking twice.
+        _loadOrganisations();
+        return;
+    }
     _setLoading(true);
     _tasks->exclusive<QString>(
         Join, [&] { return api::organisation::requestAccess(id); },
@@ -309,7 +327,15 @@ void OrganisationsPage::_requestAccess()
                              MessageBar::Kind::Plain, kOrganisationsMessageMs);
             _loadOrganisations();
         },
-        [this](const std::exception &e) {
+        [this, id](const std::exception &e) {
+            if (api::isNoAnswer(e)) {
+                // It may have been taken: never told as failed; the organisations read again show
+                // whether the user belongs to it now.
+                MessageBar::showError(this, errorText(e), kOrganisationsMessageMs);
+                _unsettledJoin = id;
+                _loadOrganisations();
+                return;
+            }
             _setLoading(false);
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs);
         });

@@ -57,6 +57,8 @@ private:
     bool _loading = true;
     bool _inWizard = false;
     QList<Json> _organisations;
+    // The organisation asked to join without an answer: the next list read tells whether it was taken.
+    QString _unsettledJoin;
     QList<Json> _invitations;
     int _selectedIndex = 4;
     int _columns = 0;

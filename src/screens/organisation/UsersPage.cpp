@@ -1,5 +1,6 @@
 #include "screens/organisation/UsersPage.h"
 
+#include "api/ApiError.h"
 #include "api/organisation/Users.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -13,6 +14,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/ResendQuestion.h"
 #include "screens/partials/TitleBar.h"
 
 #include <QGridLayout>
@@ -244,16 +246,40 @@ void UsersPage::_sendInvite()
     }
     if (_tasks->isBusy())
         return;
+    if (!_maybeInvited.contains(invitee.toLower())) {
+        sendInvite(invitee);
+        return;
+    }
+    // The host lists no invitations: an earlier one without an answer may have gone out, so only
+    // the user can say to send it again.
+    _tasks->exclusive<bool>(
+        Invite, [&] { return askResend(this, QStringLiteral("An invitation to %1 may have been sent already: its answer never "
+                                                             "came. Send it again?").arg(invitee)); },
+        [this, invitee](bool again) {
+            if (again)
+                sendInvite(invitee);
+        });
+}
+
+void UsersPage::sendInvite(const QString &invitee)
+{
     _setLoading(true);
     _tasks->exclusive<QString>(
         Invite, [&] { return api::organisation::inviteUser(invitee); },
-        [this](QString message) {
+        [this, invitee](QString message) {
+            _maybeInvited.remove(invitee.toLower());
             _email->clear();
             _setLoading(false);
             MessageBar::show(this, message, MessageBar::Kind::Plain, kUsersMessageMs);
         },
-        [this](const std::exception &e) {
+        [this, invitee](const std::exception &e) {
             _setLoading(false);
+            if (api::isNoAnswer(e)) {
+                // It may have gone out: never told as failed, and sending it again asks first.
+                _maybeInvited.insert(invitee.toLower());
+                MessageBar::showError(this, errorText(e), kUsersMessageMs);
+                return;
+            }
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs);
         });
 }

@@ -3,6 +3,7 @@
 // opening the user editor, and an invitation of a new member by e-mail. While a load or an
 // invitation runs, the page shows only its busy indicator.
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include "core/Json.h"
 #include "core/Translations.h"
@@ -50,6 +51,9 @@ private:
 
     enum Request { Load, Invite };
     PageTasks *_tasks = nullptr;
+    void sendInvite(const QString &invitee);
+    // The addresses (in lower case) whose invitation went out without an answer.
+    QSet<QString> _maybeInvited;
     Translations _translations;
     bool _loading = true;
     bool _editing = false;

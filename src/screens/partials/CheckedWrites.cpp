@@ -20,6 +20,14 @@ bool CheckedWrites::send(int kind, const QString &record, const std::function<QC
     return m_tasks->exclusive(kind, make, std::move(done), checked(record, std::move(failed)));
 }
 
+bool CheckedWrites::send(int kind, const QString &record, const std::function<QCoro::Task<void>()> &make,
+                         std::function<void()> done, PageTasks::ErrorHandler failed, std::function<void()> onReread)
+{
+    if (readInsteadOfSending(record))
+        return false;
+    return m_tasks->exclusive(kind, make, std::move(done), checked(record, std::move(failed), std::move(onReread)));
+}
+
 bool CheckedWrites::unanswered(const std::exception &failure, const QString &record)
 {
     if (!api::isNoAnswer(failure))
@@ -33,10 +41,16 @@ bool CheckedWrites::unanswered(const std::exception &failure, const QString &rec
 
 void CheckedWrites::settle()
 {
-    if (m_unsettled.isEmpty())
-        return;
+    const bool wereUnsettled = !m_unsettled.isEmpty();
     m_unsettled.clear();
-    emit unsettledChanged();
+    QPointer<CheckedWrites> self(this);
+    for (const std::function<void()> &onReread : std::exchange(m_onReread, {})) {
+        onReread();
+        if (!self)
+            return;
+    }
+    if (wereUnsettled)
+        emit unsettledChanged();
 }
 
 bool CheckedWrites::readInsteadOfSending(const QString &record)
@@ -50,10 +64,17 @@ bool CheckedWrites::readInsteadOfSending(const QString &record)
     return true;
 }
 
-PageTasks::ErrorHandler CheckedWrites::checked(QString record, PageTasks::ErrorHandler failed)
+PageTasks::ErrorHandler CheckedWrites::checked(QString record, PageTasks::ErrorHandler failed, std::function<void()> onReread)
 {
     QPointer<CheckedWrites> self(this);
-    return [self, record = std::move(record), failed = std::move(failed)](const std::exception &e) {
+    return [self, record = std::move(record), failed = std::move(failed), onReread = std::move(onReread)](const std::exception &e) {
+        if (onReread && self && api::isNoAnswer(e)) {
+            if (auto *page = qobject_cast<QWidget *>(self->m_tasks->parent()))
+                MessageBar::showError(page, errorText(e));
+            self->m_onReread.push_back(onReread);
+            self->unanswered(e, record);
+            return;
+        }
         if (failed) {
             failed(e);
         } else if (self) {

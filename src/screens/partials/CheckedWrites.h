@@ -26,12 +26,19 @@
 //                             [this](const std::exception &e) { MessageBar::showError(this, errorText(e)); });
 //     ... and where load() is answered:  m_writes->settle();
 //
+// Most pages tell the outcome from the re-read itself: they pass `onReread` to send(). Without an
+// answer the error bar then says so in the no-answer words (never the page's own "failed", which
+// `failed` keeps for refusals and failures before sending), and `onReread` runs once the re-read
+// has answered (in settle()): it tells what the host was found to hold and goes on from there,
+// as `done` would when the write is found done.
+//
 // A write that runs in a coroutine of its own (a document's status action) hands its failure to
 // unanswered(), which does step 3 when it was the unknown outcome.
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <vector>
 #include "screens/partials/PageTasks.h"
 
 class CheckedWrites : public QObject {
@@ -52,6 +59,17 @@ public:
     }
     bool send(int kind, const QString &record, const std::function<QCoro::Task<void>()> &make, std::function<void()> done,
               PageTasks::ErrorHandler failed);
+    template <typename T, typename Make>
+    bool send(int kind, const QString &record, Make &&make, std::function<void(T)> done, PageTasks::ErrorHandler failed,
+              std::function<void()> onReread)
+    {
+        if (readInsteadOfSending(record))
+            return false;
+        return m_tasks->exclusive<T>(kind, std::forward<Make>(make), std::move(done),
+                                     checked(record, std::move(failed), std::move(onReread)));
+    }
+    bool send(int kind, const QString &record, const std::function<QCoro::Task<void>()> &make, std::function<void()> done,
+              PageTasks::ErrorHandler failed, std::function<void()> onReread);
 
     // For a write's failure reported elsewhere: true (and step 3 done) when it was unanswered.
     bool unanswered(const std::exception &failure, const QString &record = {});
@@ -67,9 +85,11 @@ signals:
 
 private:
     bool readInsteadOfSending(const QString &record);
-    PageTasks::ErrorHandler checked(QString record, PageTasks::ErrorHandler failed);
+    PageTasks::ErrorHandler checked(QString record, PageTasks::ErrorHandler failed, std::function<void()> onReread = {});
 
     PageTasks *m_tasks;
     std::function<void()> m_reread;
     QSet<QString> m_unsettled;
+    // What the pages' writes without an answer do once the re-read has answered.
+    std::vector<std::function<void()>> m_onReread;
 };

@@ -1,6 +1,7 @@
 #include "screens/partials/SendMailWidget.h"
 
 #include "core/invoicing/DocumentTexts.h"
+#include "screens/partials/ResendQuestion.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -139,13 +140,24 @@ QCoro::Task<void> SendMailWidget::send()
     QPointer<SendMailWidget> self(this);
     m_sending = true;
     refresh();
-    const bool sent = co_await m_onSend(m_to->text(), m_subject->text(), m_message->toPlainText());
+    if (m_maybeSent) {
+        const bool again = co_await askResend(this, tr("The e-mail may have been sent already: its answer never came. Send it again?"));
+        if (!self)
+            co_return;
+        if (!again) {
+            m_sending = false;
+            refresh();
+            co_return;
+        }
+    }
+    const Outcome outcome = co_await m_onSend(m_to->text(), m_subject->text(), m_message->toPlainText());
     if (!self)
         co_return;
     m_sending = false;
-    if (sent) {
+    if (outcome == Outcome::Sent) {
         accept();
         co_return;
     }
+    m_maybeSent = m_maybeSent || outcome == Outcome::Unanswered;
     refresh();
 }

@@ -3,7 +3,8 @@
 // quotation) to its partner: "To", subject and message prefilled from the organisation's e-mail
 // template, and the name of the attached PDF. The opener's send handler does the sending; the
 // dialog stays open with its texts until the handler reports success, so a failed send can be
-// tried again without retyping.
+// tried again without retyping. A send whose answer never came may have gone out: the host
+// offers no read of what it sent, so sending again asks first.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -18,8 +19,8 @@ class QPushButton;
 class SendMailWidget : public QDialog {
     Q_OBJECT
 public:
-    // Answers true when the mail went out.
-    using SendHandler = std::function<QCoro::Task<bool>(QString to, QString subject, QString message)>;
+    enum class Outcome { Sent, NotSent, Unanswered };
+    using SendHandler = std::function<QCoro::Task<Outcome>(QString to, QString subject, QString message)>;
 
     // `isLoading`: the opener was busy when the dialog was built; "SEND" then stays disabled.
     SendMailWidget(Json document, std::optional<Json> organisation, QString documentType, SendHandler onSend,
@@ -39,6 +40,7 @@ private:
     SendHandler m_onSend;
     bool m_isLoading = false;
     bool m_sending = false;
+    bool m_maybeSent = false;  // a send went unanswered: another asks first
     QLineEdit *m_to = nullptr;
     QLabel *m_toError = nullptr;
     QLineEdit *m_subject = nullptr;

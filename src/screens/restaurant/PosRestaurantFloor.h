@@ -8,6 +8,7 @@
 #include "core/restaurant/FloorPlan.h"
 
 class FloorPlanView;
+class CheckedWrites;
 class PageTasks;
 class QButtonGroup;
 class QHBoxLayout;
@@ -49,7 +50,13 @@ private:
     void showTables();
     void leave();
 
-    enum Request { Floors, Tables, Open, Edit, Ask, Save };
+    // After a layout save without an answer: the floor's tables read again.
+    void rereadLayout();
+
+    enum Request { Floors, Tables, Open, Edit, Ask, Save, LayoutReread };
+    CheckedWrites *m_writes = nullptr;
+    qint64 m_layoutFloor = 0;    // the floor whose layout was saved
+    QList<Json> m_layoutRead;    // its tables as rereadLayout() read them
     qint64 m_sessionId;
     pos::FloorPlan m_plan;
     PageTasks *m_tasks = nullptr;

@@ -6,6 +6,7 @@
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "core/restaurant/FloorPlan.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -85,6 +86,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
 {
     setObjectName(QStringLiteral("PosTableManagement"));
     m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { rereadTables(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -307,16 +309,51 @@ void PosTableManagement::save()
                                pos::tables::capacityOf(m_capacity->text()), m_status};
     const bool editing = isEditing();
     const Json tableId = editing ? json::at(*m_table, "id") : Json();
-    m_tasks->exclusive(
-        Save,
-        [draft, editing, tableId] { return editing ? api::pos::updateTable(draft, tableId) : api::pos::createTable(draft); },
-        [this, editing] {
-            MessageBar::showSuccess(this, editing ? QStringLiteral("Table updated successfully")
-                                                  : QStringLiteral("Table created successfully"));
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popPage(this, true);
-        },
+    // The tables of the floor the table goes to show whether the host did it.
+    m_lookFloor = json::toInt(draft.floorId);
+    if (editing || m_writes->isUnsettled()) {
+        sendTable(draft, tableId, {});
+        return;
+    }
+    // A new table whose answer never comes is told apart only by what the floor lists that it
+    // did not list before: those tables are read first.
+    m_tasks->exclusive<QList<Json>>(
+        Save, [floor = m_lookFloor] { return api::pos::listTables(floor); },
+        [this, draft](QList<Json> before) { sendTable(draft, Json(), before); },
         [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); });
+}
+
+void PosTableManagement::sendTable(const api::pos::TableDraft &draft, const Json &tableId, const QList<Json> &listedBefore)
+{
+    const bool editing = !tableId.is_null();
+    const auto done = [this, editing](const QString &text) {
+        MessageBar::showSuccess(this, text.isEmpty() ? (editing ? QStringLiteral("Table updated successfully")
+                                                                : QStringLiteral("Table created successfully"))
+                                                     : text);
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this, true);
+    };
+    m_writes->send(
+        Save, QString(),
+        [draft, editing, tableId] { return editing ? api::pos::updateTable(draft, tableId) : api::pos::createTable(draft); },
+        [done] { done({}); },
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); },
+        [this, done, draft, tableId, editing, listedBefore] {
+            // A new table listed now and not before, with the name sent, was made; a changed one
+            // listed holding what was sent was saved. Otherwise the form may be saved again.
+            Json sent = Json::object();
+            sent["table_name"] = draft.name.toStdString();
+            sent["capacity"] = draft.capacity;
+            sent["pos_status"] = draft.status.toStdString();
+            const std::optional<Json> table = editing ? recordWithId(m_readTables, Id::fromJson(tableId))
+                                                      : recordMadeWith(listedBefore, m_readTables, "table_name", draft.name);
+            if (table && (!editing || recordHolds(*table, sent, {"table_name", "capacity", "pos_status"}))) {
+                done(editing ? QStringLiteral("The table was updated") : QStringLiteral("The table was created"));
+                return;
+            }
+            MessageBar::showError(this, editing ? QStringLiteral("The table was not updated: it can be saved again")
+                                                : QStringLiteral("The table was not created: it can be saved again"));
+        });
 }
 
 void PosTableManagement::remove()
@@ -332,15 +369,35 @@ void PosTableManagement::remove()
            [this, tableId](const QString &answer) {
                if (answer != QLatin1String("Delete"))
                    return;
-               m_tasks->exclusive(
-                   Save, [tableId] { return api::pos::deleteTable(tableId); },
-                   [this] {
-                       MessageBar::showSuccess(this, QStringLiteral("Table deleted successfully"));
-                       if (Navigator *navigator = Navigator::of(this))
-                           navigator->popPage(this, true);
-                   },
+               m_lookFloor = json::toInt(json::at(*m_table, "floor_id"));
+               const auto deleted = [this](const QString &text) {
+                   MessageBar::showSuccess(this, text);
+                   if (Navigator *navigator = Navigator::of(this))
+                       navigator->popPage(this, true);
+               };
+               m_writes->send(
+                   Save, QString(), [tableId] { return api::pos::deleteTable(tableId); },
+                   [deleted] { deleted(QStringLiteral("Table deleted successfully")); },
                    [this](const std::exception &e) {
                        MessageBar::showError(this, QStringLiteral("Error deleting table: ") + errorText(e));
+                   },
+                   [this, deleted, tableId] {
+                       // The floor read again no longer listing it: it was deleted.
+                       if (!recordWithId(m_readTables, Id::fromJson(tableId)))
+                           deleted(QStringLiteral("The table was deleted"));
+                       else
+                           MessageBar::showError(this, QStringLiteral("The table was not deleted: it can be deleted again"));
                    });
            });
+}
+
+void PosTableManagement::rereadTables()
+{
+    m_tasks->latest<QList<Json>>(
+        Reread, api::pos::listTables(m_lookFloor),
+        [this](QList<Json> tables) {
+            m_readTables = std::move(tables);
+            m_writes->settle();
+        },
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error loading tables: ") + errorText(e)); });
 }

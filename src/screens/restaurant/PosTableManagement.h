@@ -4,9 +4,11 @@
 // Table"). It reads the floor list itself. It closes with true after a create, update or delete
 // went through, and without a result otherwise.
 #include <QWidget>
+#include "api/pos/Restaurant.h"
 #include <optional>
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
 class QComboBox;
 class QLabel;
@@ -37,8 +39,16 @@ private:
     void fill();
     void chooseStatus(const QString &status);
     bool validate();
+    // Sends the table: `tableId` null for a new one, whose floor's tables listed before are
+    // `listedBefore`.
+    void sendTable(const api::pos::TableDraft &draft, const Json &tableId, const QList<Json> &listedBefore);
+    // After a write without an answer: the tables of the floor concerned, read again.
+    void rereadTables();
 
-    enum Request { Floors, Save, Ask };
+    enum Request { Floors, Save, Ask, Reread };
+    CheckedWrites *m_writes = nullptr;
+    qint64 m_lookFloor = 0;      // the floor whose tables rereadTables() reads
+    QList<Json> m_readTables;    // what it read
     std::optional<Json> m_table;
     QList<Json> m_floors;
     QString m_status = QStringLiteral("available");

@@ -3,6 +3,7 @@
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/invoicing/DocumentCopies.h"
 #include "api/sales/QuotationEditor.h"
 #include "api/sales/Quotations.h"
 #include "app/Navigator.h"
@@ -112,6 +113,11 @@ api::invoicing::LineTarget NewQuotationPage::lineTarget() const
     return {api::invoicing::LineTarget::Kind::Quotation, m_header.quotationId};
 }
 
+QCoro::Task<std::vector<invoicing::InvoiceLine>> NewQuotationPage::readLines() const
+{
+    return api::sales::loadQuotationLines(m_header.quotationId);
+}
+
 void NewQuotationPage::_initializeData()
 {
     m_starting = true;
@@ -187,6 +193,7 @@ void NewQuotationPage::_loadOrder()
         [this](Json record) {
             setDocumentFailed(false);
             sales::applyLoaded(m_header, record);
+            m_loadedRecord = record;
             if (m_argQuotation)
                 (*m_argQuotation)["partner"] = m_header.partner;
             // What the host holds now decides what the status bar offers.
@@ -212,20 +219,58 @@ void NewQuotationPage::saveNow()
     collectFields();
     const Json body = api::sales::editorSaveBody(api::Session::current(), m_header,
                                                  invoicing::documentTotals(m_header.items));
-    m_tasks->exclusive<Json>(
-        Save, [&] { return api::sales::saveQuotation(body); },
-        [this](Json record) {
-            if (m_argQuotation)
-                invoicing::mergeInto(*m_argQuotation, record);
-            sales::applySaved(m_header, record);
-            m_isEditing = false;
+    const auto saved = [this](Json record, const QString &text) {
+        if (m_argQuotation)
+            invoicing::mergeInto(*m_argQuotation, record);
+        sales::applySaved(m_header, record);
+        m_isEditing = false;
+        render();
+        MessageBar::showSuccess(this, text);
+    };
+    const auto failed = [this](const std::exception &e) {
+        qDebug().noquote() << "Error saving quotation:" << errorText(e);
+        render();
+        MessageBar::showError(this, tr("Error saving quotation"));
+    };
+    if (json::textOrEmpty(json::at(body, "id")).isEmpty()) {
+        // A new quotation without an answer is the one the customer's list shows now and did not
+        // before: taken as saved when found, offered again when the list shows none.
+        m_tasks->exclusive<Json>(
+            Save, [&] { return api::invoicing::saveQuotationLookedFor(body); },
+            [saved](Json record) { saved(std::move(record), tr("Quotation saved successfully")); },
+            [this, saved, failed](const std::exception &e) {
+                const auto *lost = dynamic_cast<const api::invoicing::CopyNotAnswered *>(&e);
+                if (!lost) {
+                    failed(e);
+                    return;
+                }
+                MessageBar::showError(this, errorText(e));
+                if (lost->found().size() == 1)
+                    saved(lost->found().front(), tr("The quotation was saved: #") + json::str(lost->found().front(), "quotenumber"));
+                else if (lost->looked())
+                    MessageBar::showError(this, tr("The quotation was not saved: it can be saved again"));
+                render();
+            });
+        render();
+        return;
+    }
+    // A quotation the host has: read again, the record holding what was sent was saved; otherwise
+    // what was typed is put back and may be saved again.
+    const sales::QuotationHeader typed = m_header;
+    m_writes->send<Json>(
+        Save, QString(), [&] { return api::sales::saveQuotation(body); },
+        [saved](Json record) { saved(std::move(record), tr("Quotation saved successfully")); }, failed,
+        [this, typed, body] {
+            if (sales::holdsSaved(m_header, m_loadedRecord, typed, body)) {
+                m_isEditing = false;
+                render();
+                MessageBar::showSuccess(this, tr("The quotation was saved"));
+                return;
+            }
+            sales::keepTyped(m_header, typed);
+            m_isEditing = true;
             render();
-            MessageBar::showSuccess(this, tr("Quotation saved successfully"));
-        },
-        [this](const std::exception &e) {
-            qDebug().noquote() << "Error saving quotation:" << errorText(e);
-            render();
-            MessageBar::showError(this, tr("Error saving quotation"));
+            MessageBar::showError(this, tr("The quotation was not saved: it can be saved again"));
         });
     render();
 }

@@ -38,6 +38,7 @@ public:
     bool isUpdatingLines() const override { return m_isUpdatingLines; }
     void setUpdatingLines(bool updating) override;
     api::invoicing::LineTarget lineTarget() const override;
+    QCoro::Task<std::vector<invoicing::InvoiceLine>> readLines() const override;
     QString pickerType() const override { return {}; }
     void _addLineItem() override;
     // A typed value waits 800 ms: quick edits of one line go out together.
@@ -105,6 +106,7 @@ private:
     void tellConversionReread();
 
     sales::QuotationHeader m_header;
+    Json m_loadedRecord = Json::object();  // the quotation as last loaded
     Json m_organisation = Json::object();
     std::vector<Json> m_paymentTerms;
     bool m_isEditing = false;

@@ -4,6 +4,7 @@
 #include "api/pos/Configuration.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -49,6 +50,7 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosConfigScreen"));
     m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks, [this] { loadConfig(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -240,6 +242,7 @@ void PosConfigScreen::loadConfig()
         [this](pos::ConfigDraft draft) {
             m_draft = std::move(draft);
             m_loaded = true;
+            m_writes->settle();
             qDebug().noquote() << "Loaded POS configuration:" << m_draft.salesJournals.size() << "sales journals,"
                                << m_draft.methods.size() << "payment methods," << m_draft.warehouses.size() << "warehouses,"
                                << m_draft.locations.size() << "locations," << m_draft.coaFields.size() << "accounts";
@@ -262,15 +265,31 @@ void PosConfigScreen::saveConfig()
     if (!m_loaded || m_tasks->isBusy(Load))
         return;
     const pos::PosConfig config = m_draft.config;
-    m_tasks->exclusive<int>(
-        Save, [&] { return api::pos::saveConfig(config); },
-        [this](int saved) {
-            MessageBar::showSuccess(this, QStringLiteral("Configuration saved successfully (%1 fields)").arg(saved));
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popPage(this);
-        },
+    const auto saved = [this](const QString &text) {
+        MessageBar::showSuccess(this, text);
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this);
+    };
+    m_writes->send<int>(
+        Save, QString(), [&] { return api::pos::saveConfig(config); },
+        [saved](int fields) { saved(QStringLiteral("Configuration saved successfully (%1 fields)").arg(fields)); },
         [this](const std::exception &e) {
             MessageBar::showError(this, api::isRefusal(e) ? QStringLiteral("Failed to save configuration")
                                                           : QStringLiteral("Error saving configuration: ") + errorText(e));
+        },
+        [this, saved, config] {
+            // The configuration read again holding what was sent was saved; otherwise what was
+            // chosen is shown again and may be saved again.
+            const api::Session session = api::Session::current();
+            if (api::pos::configUpdateBody(session, m_draft.config) == api::pos::configUpdateBody(session, config)) {
+                saved(QStringLiteral("Configuration saved successfully"));
+                return;
+            }
+            m_draft.config = config;
+            refresh();
+            m_methods->refresh();
+            m_warehouse->refresh();
+            m_accounting->refresh();
+            MessageBar::showError(this, QStringLiteral("The configuration was not saved: it can be saved again"));
         });
 }

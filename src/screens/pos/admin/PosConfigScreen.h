@@ -17,6 +17,7 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class CheckedWrites;
 class QTabWidget;
 class QToolButton;
 
@@ -42,6 +43,7 @@ private:
 
     enum Request { Load, Save };
     PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;  // its re-read: the configuration
     pos::ConfigDraft m_draft;
     bool m_loaded = false;
 

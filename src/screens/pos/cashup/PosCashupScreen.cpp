@@ -6,6 +6,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -91,6 +92,9 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
 {
     setObjectName(QStringLiteral("PosCashupScreen"));
     m_tasks = new PageTasks(this);
+    // Its re-read: the session, for the recalculation and the restart (the start and the
+    // completion read theirs on their own).
+    m_writes = new CheckedWrites(m_tasks, [this] { reloadSession(); });
     m_session = pos::CashUpSession::fromJson(sessionId, m_record);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -325,14 +329,18 @@ void PosCashupScreen::recalculate()
                QStringLiteral("This will recalculate session totals from actual orders. This may fix discrepancies. Continue?"),
                [this] {
                    const qint64 id = m_sessionId;
-                   m_tasks->exclusive(
-                       Recalculate, [id] { return api::pos::recalculateSession(id); },
+                   m_writes->send(
+                       Recalculate, QString(), [id] { return api::pos::recalculateSession(id); },
                        [this] {
                            MessageBar::showSuccess(this, QStringLiteral("Session totals recalculated successfully"));
                            reloadSession();
                        },
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error recalculating totals: ")));
+                       },
+                       [this] {
+                           // Recalculating again is harmless: the totals shown are the host's as read.
+                           MessageBar::show(this, QStringLiteral("The session's totals are shown as the host holds them"));
                        });
                });
 }
@@ -355,8 +363,10 @@ void PosCashupScreen::askManager(const QString &refusal, const QString &title, c
 void PosCashupScreen::reloadSession()
 {
     m_tasks->latest<std::optional<Json>>(Load, api::pos::getSession(m_sessionId), [this](std::optional<Json> session) {
-        if (session)
+        if (session) {
             showSession(*session);
+            m_writes->settle();
+        }
     }, [this](const std::exception &e) {
         MessageBar::showError(this, QStringLiteral("Error loading session data: ") + errorText(e));
     });
@@ -430,8 +440,8 @@ void PosCashupScreen::restart()
                               "Continue?"),
                [this] {
                    const qint64 id = m_sessionId;
-                   m_tasks->exclusive(
-                       Restart, [id] { return api::pos::restartCashUp(id); },
+                   m_writes->send(
+                       Restart, QString(), [id] { return api::pos::restartCashUp(id); },
                        [this] {
                            m_cashUp.restart();
                            MessageBar::showSuccess(this, QStringLiteral("Cash up restarted successfully"));
@@ -440,7 +450,15 @@ void PosCashupScreen::restart()
                        },
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error restarting cash up: ")));
-                           reloadSession();  // an unanswered restart may have been taken: show what the host holds
+                       },
+                       [this] {
+                           // The host offers nothing that tells a restart apart; the manager asked to
+                           // discard the count, so it starts over here on the session as read, and
+                           // restarting again is harmless.
+                           m_cashUp.restart();
+                           m_counting->setSession(m_session, m_manager);
+                           showStage();
+                           MessageBar::show(this, QStringLiteral("The session was read again: the count starts over"));
                        });
                });
 }

@@ -12,6 +12,7 @@
 
 class CashUpCounting;
 class LoadFailedView;
+class CheckedWrites;
 class PageTasks;
 class QLabel;
 class QPushButton;
@@ -67,6 +68,7 @@ private:
     bool m_manager = false;
     bool m_completedHere = false;
     PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     QStackedWidget *m_views = nullptr;   // loading, cash-up, completed, a load that failed
     QStackedWidget *m_body = nullptr;    // before the start, counting

@@ -1,4 +1,5 @@
 #include "screens/pos/checkout/ReceiptOutput.h"
+#include "api/ApiError.h"
 
 #include "api/pos/Receipts.h"
 #include "core/AppError.h"
@@ -129,7 +130,12 @@ void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind
                         MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
                 },
                 [owner, sms](const std::exception &e) {
-                    MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e), 2000);
+                    // Without an answer it may have gone (the host offers no read of it): the
+                    // no-answer words, never a failure.
+                    MessageBar::showError(owner->window(),
+                                          api::isNoAnswer(e) ? errorText(e)
+                                                             : (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
+                                          2000);
                 });
         });
 }

@@ -223,22 +223,45 @@ void LoyaltyManagerScreen::_showAdjustPointsDialog(const Json &member, bool add)
 
 void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
 {
-    // The dialog has closed; the next adjustment may start before this one has its answer.
-    _tasks->exclusive<bool>(
-        AdjustFirst + _adjustments++,
+    // The dialog has closed; another member's adjustment may start before this one has its
+    // answer, but not a second one of this member: points are not a value that may be sent twice.
+    const QString key = Id::fromJson(memberId).text();
+    if (!_adjustKinds.contains(key))
+        _adjustKinds.insert(key, AdjustFirst + int(_adjustKinds.size()));
+    const std::optional<Json> member = recordWithId(_list->records(), Id::fromJson(memberId));
+    const qint64 before = member ? json::toInt(json::at(*member, "points")) : 0;
+    const QString done = add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully");
+    const bool started = _writes->send<bool>(
+        _adjustKinds.value(key), key,
         [&] {
             const LoyaltyService &service = LoyaltyService::instance();
             return add ? service.addLoyaltyPoints(prefs::orgId.get(), memberId, points)
                        : service.redeemLoyaltyPoints(prefs::orgId.get(), memberId, points);
         },
-        [this, memberId, points, add](bool accepted) {
+        [this, memberId, points, add, done](bool accepted) {
             if (!accepted) {
                 MessageBar::showError(this, add ? QStringLiteral("Failed to add points") : QStringLiteral("Failed to remove points"));
                 return;
             }
             _list->editRecords([&](QList<Json> &members) { pos::applyPoints(members, memberId, points, add); });
-            MessageBar::showSuccess(this, add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully"));
+            MessageBar::showSuccess(this, done);
+        },
+        {},
+        [this, memberId, before, points, add, done] {
+            // The member read again: points moved by what was sent were adjusted, points as
+            // they were were not; anything else is told as it stands, to be checked first.
+            const std::optional<Json> read = recordWithId(_list->records(), Id::fromJson(memberId));
+            const qint64 now = read ? json::toInt(json::at(*read, "points")) : before;
+            if (read && now == before + (add ? points : -points))
+                MessageBar::showSuccess(this, done);
+            else if (read && now == before)
+                MessageBar::showError(this, add ? QStringLiteral("No points were added: they can be added again")
+                                                : QStringLiteral("No points were removed: they can be removed again"));
+            else
+                MessageBar::showError(this, QStringLiteral("The member has %1 points now: check them before changing them again").arg(now));
         });
+    if (!started && !_writes->isUnsettled(key))
+        MessageBar::showError(this, QStringLiteral("The member's last change of points has not been answered yet"));
 }
 
 void LoyaltyManagerScreen::_showMemberDetails(const Json &member)

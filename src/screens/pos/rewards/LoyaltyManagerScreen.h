@@ -5,6 +5,7 @@
 // a load that fails says so with "Retry".
 #include <QList>
 #include <QPointer>
+#include <QHash>
 #include <QWidget>
 #include <optional>
 #include "core/Json.h"
@@ -71,5 +72,5 @@ private:
     rewards::RewardList *_list = nullptr;
     QToolButton *_addMember = nullptr;
     bool _loaded = false;
-    int _adjustments = 0;  // each adjustment runs on its own, so one need not wait for another
+    QHash<QString, int> _adjustKinds;  // by member id: the task kind of its adjustments
 };

@@ -131,17 +131,33 @@ void VoucherManagerScreen::_deactivateVoucher(const Json &voucher)
     auto *dialog = new DeactivateVoucherDialog(json::str(voucher, "code"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &DeactivateVoucherDialog::confirmed, this, [this, dialog, id = json::at(voucher, "id")] {
-        const bool started = _tasks->exclusive<bool>(
-            DeactivateVoucher, [&] { return api::pos::deactivateVoucher(id, prefs::orgId.get()); },
-            [this, id, dialog = QPointer<DeactivateVoucherDialog>(dialog)](bool done) {
-                if (dialog)
-                    dialog->accept();
+        QPointer<DeactivateVoucherDialog> open(dialog);
+        const bool started = _writes->send<bool>(
+            DeactivateVoucher, Id::fromJson(id).text(), [&] { return api::pos::deactivateVoucher(id, prefs::orgId.get()); },
+            [this, id, open](bool done) {
+                if (open)
+                    open->accept();
                 if (!done) {
                     MessageBar::showError(this, QStringLiteral("Failed to deactivate voucher"));
                     return;
                 }
                 _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });
                 MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
+            },
+            [this, open](const std::exception &e) {
+                if (open)
+                    open->accept();
+                MessageBar::showError(this, errorText(e));
+            },
+            [this, id, open] {
+                // The vouchers read again: the voucher no longer active was deactivated.
+                if (open)
+                    open->accept();
+                const std::optional<Json> voucher = recordWithId(_list->records(), Id::fromJson(id));
+                if (voucher && json::str(*voucher, "pos_status") != QLatin1String("active"))
+                    MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
+                else
+                    MessageBar::showError(this, QStringLiteral("The voucher was not deactivated: it can be deactivated again"));
             });
         if (started)
             dialog->setBusy(true);

@@ -1,0 +1,284 @@
+// The document writes whose answer never came: a line added, changed or removed in the invoice
+// editor, a document's e-mail, and a quotation's save (stored or new), each read back before it is
+// offered again, or, where the host offers no read (the e-mail), sent again only when asked.
+#include "pages/OutcomeScenario.h"
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+
+#include "core/Http.h"
+#include "screens/invoicing/InvoiceLineRow.h"
+#include "screens/invoicing/InvoiceLinesSection.h"
+#include "screens/invoicing/NewInvoicePage.h"
+#include "screens/invoicing/ProductSelector.h"
+#include "screens/invoicing/QuantityDialog.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/SendMailWidget.h"
+#include "screens/sales/NewQuotationPage.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using outcomes::Way;
+using testkit::js;
+using testkit::ScriptedReply;
+
+void registerInvoicingRoutes(RouteTable &table);
+void registerSalesRoutes(RouteTable &table);
+
+namespace {
+const QString kInvoiceLines = QStringLiteral("/invoicing/addline");
+const QString kQuotationOrder = QStringLiteral("/sales/orderdetail/");
+
+const char *const kDocumentLink = "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},"
+                                  "'paymentterms':[{'code':'COD','paylabel':'Cash'}]}";
+const char *const kDocumentAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'}]}],"
+                                      "'journals':[{'tree':[{'id':1,'code':'INV','name':'Invoices','type':'Sale'}]}],"
+                                      "'taxes':[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}";
+
+const QStringList kDocumentFailures{QStringLiteral("Error"), QStringLiteral("Failed")};
+} // namespace
+
+class DocumentOutcomesTest : public outcomes::Scenarios {
+    Q_OBJECT
+
+    // Invoice 57 of partner 5 (one line, 901) in its editor; the lines as the host holds them.
+    NewInvoicePage *openInvoice(Way way, std::shared_ptr<Json> items)
+    {
+        start({registerInvoicingRoutes});
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kDocumentLink)));
+        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(kDocumentAccounts)));
+        api().reply(QStringLiteral("/inventory/getproducts"),
+                    ScriptedReply::json(200, js("{'products':[{'id':41,'productname':'Table lamp','sellingPrice':10,'costPrice':4,"
+                                                "'itemactive':true,'stockQuantity':3,'defaultSalesTaxId':1}]}")));
+        api().handle(QStringLiteral("/invoicing/getinvoice"), [items](const testkit::RecordedRequest &) {
+            Json invoice = js("{'id':57,'invoicenumber':'INV-0057','invoicestatus':'draft','invoicetype':'invoiceout',"
+                              "'partner':{'id':5,'partnername':'Acme','email':'ap@acme.test'}}");
+            invoice["items"] = *items;
+            return ScriptedReply::json(200, Json{{"invoice", invoice}});
+        });
+        api().handle(kInvoiceLines, [items, way](const testkit::RecordedRequest &r) {
+            Json line = json::at(r.json.value_or(Json::object()), "line_item");
+            if (json::isTrue(json::at(line, "delete"))) {
+                items->erase(std::remove_if(items->begin(), items->end(),
+                                            [&](const Json &l) { return json::str(l, "id") == json::str(line, "id"); }),
+                             items->end());
+                return outcomes::afterBooking(way, js("{'message':'Line removed'}"));
+            }
+            if (line.contains("id")) {
+                for (Json &stored : *items)
+                    if (json::str(stored, "id") == json::str(line, "id"))
+                        for (const char *key : {"quantity", "price", "description", "discount"})
+                            if (line.contains(key))
+                                stored[key] = line[key];
+                return outcomes::afterBooking(way, js("{'message':'Line updated'}"));
+            }
+            line["id"] = 88;
+            items->push_back(line);
+            return outcomes::afterBooking(way, js("{'items':{'id':88}}"));
+        });
+        Json argument = Json::object();
+        argument["invoice"] = js("{'id':57,'invoicenumber':'INV-0057','invoicestatus':'draft','invoicetype':'invoiceout'}");
+        auto *page = qobject_cast<NewInvoicePage *>(m_harness->open(QStringLiteral("/invoicing/invoice/new"), QVariant::fromValue(argument)));
+        if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 20000) || !m_harness->settle())
+            return nullptr;
+        page->setEditing(true);
+        return m_harness->settle() ? page : nullptr;
+    }
+    static InvoiceLinesSection *section(QWidget *page) { return page->findChild<InvoiceLinesSection *>(); }
+
+    // Picks the lamp in the product sheet and adds two of it.
+    void addThroughThePicker()
+    {
+        m_harness->find<QPushButton>(QStringLiteral("addLineButton"))->click();
+        auto *sheet = m_harness->currentPage()->findChild<ProductSheet *>();
+        QVERIFY(sheet);
+        ProductSelector *selector = sheet->selector();
+        QVERIFY(QTest::qWaitFor([selector] { return !selector->isLoading(); }, 10000));
+        selector->choose(0);
+        auto *dialog = selector->findChild<QuantityDialog *>();
+        QVERIFY(dialog);
+        dialog->quantityField()->setText(QStringLiteral("2"));
+        dialog->addButton()->click();
+    }
+
+private slots:
+    void init() { Timeouts::setDivisorForTests(10); }
+    void cleanup()
+    {
+        m_harness.reset();
+        Timeouts::setDivisorForTests(1);
+    }
+
+    // Read again, the lines show the line added, the change made or the line gone: told so, the
+    // editor shows the lines as the host holds them, and nothing is sent twice.
+    void invoiceLine_data() { outcomes::addWays({QStringLiteral("add"), QStringLiteral("change"), QStringLiteral("remove")}); }
+    void invoiceLine()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(Way, way);
+        auto items = std::make_shared<Json>(js("[{'id':901,'product_id':41,'name':'Table lamp','description':'Table lamp',"
+                                               "'quantity':1,'price':10,'uom':'unit','tax':{'id':1,'amount':15,'included_in_price':false}}]"));
+        NewInvoicePage *page = openInvoice(way, items);
+        QVERIFY(page);
+        const auto lineSent = [this](const char *key) {
+            int n = 0;
+            for (const testkit::RecordedRequest &r : api().requests(kInvoiceLines)) {
+                const Json line = json::at(*r.json, "line_item");
+                n += key ? line.contains(key) : !line.contains("id");
+            }
+            return n;
+        };
+        outcomes::Scenario s;
+        if (scenario == u"add") {
+            s.press = [this] { addThroughThePicker(); };
+            s.sent = [lineSent] { return lineSent(nullptr); };
+            s.reread = [&] {
+                QVERIFY(outcomes::told(QStringLiteral("Line Item Updated")));
+                QCOMPARE(page->header().items.size(), size_t(2));
+                QCOMPARE(page->header().items.back().id().text(), QStringLiteral("88"));
+            };
+            s.answered = [&] { QCOMPARE(page->header().items.size(), size_t(2)); };
+        } else if (scenario == u"change") {
+            // One key typed in the wide row's quantity: one change, sent once its wait has passed.
+            s.press = [page] {
+                InvoiceLineRow *row = section(page)->rows().value(0);
+                QVERIFY(row && QTest::qWaitFor([row] { return row->isWide(); }));
+                QLineEdit *quantity = row->field(InvoiceLineRow::Field::Quantity);
+                quantity->selectAll();
+                QTest::keyClicks(quantity, QStringLiteral("3"));
+            };
+            s.sent = [lineSent] { return lineSent("id"); };
+            s.answered = [&] { QTRY_COMPARE(page->header().items.front().quantityText(), QStringLiteral("3")); };
+            s.reread = [&] {
+                QVERIFY(outcomes::told(QStringLiteral("Line Item Updated")));
+                QVERIFY(page->header().items.front().quantity().value == Decimal::whole(3));
+            };
+        } else {
+            const auto pressRemove = [page] {
+                if (InvoiceLineRow *row = section(page)->rows().value(0); row && row->isVisible())
+                    row->removeButton()->click();
+            };
+            s.press = pressRemove;
+            s.sent = [lineSent] { return lineSent("delete"); };
+            s.pressAgain = pressRemove;
+            s.answered = [&] { QTRY_VERIFY(page->header().items.empty()); };
+            s.reread = [&] {
+                QVERIFY(outcomes::told(QStringLiteral("The line was removed")));
+                QVERIFY(page->header().items.empty());
+            };
+        }
+        run(way, s);
+        QVERIFY(!outcomes::toldFailure({QStringLiteral("Error updating"), QStringLiteral("Error adding"), QStringLiteral("Error removing")}));
+    }
+
+    // The host offers no read of the mails it sent: one whose answer never came is never told as
+    // failed, and sending it again asks first (declined here: nothing more goes out).
+    void emailDocument_data() { outcomes::addWays(); }
+    void emailDocument()
+    {
+        QFETCH(Way, way);
+        auto items = std::make_shared<Json>(js("[{'id':901,'price':1500,'quantity':1}]"));
+        NewInvoicePage *page = openInvoice(way, items);
+        QVERIFY(page);
+        page->setEditing(false);
+        api().reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://pub.test/7'}")));
+        api().handle(QStringLiteral("/crm/sendemail/"),
+                     [way](const testkit::RecordedRequest &) { return outcomes::afterBooking(way, Json::object()); });
+        m_harness->find<QToolButton>(QStringLiteral("statusAction_email"))->click();
+        QPointer<SendMailWidget> mail = testkit::openDialog<SendMailWidget>();
+        const auto send = [&mail] {
+            if (mail && mail->isVisible() && mail->sendButton()->isEnabled())
+                mail->sendButton()->click();
+        };
+        run(way, {.press = send,
+                  .sent = [this] { return outcomes::arrivals(api(), QStringLiteral("/crm/sendemail/")); },
+                  .pressAgain = [&] {
+                      send();
+                      if (way == Way::Slow)
+                          return;
+                      auto *question = testkit::openDialog<QMessageBox>();
+                      QCOMPARE(question->objectName(), QStringLiteral("resendQuestion"));
+                      QVERIFY(testkit::pressButton(question, QStringLiteral("Cancel")));
+                  },
+                  .answered = [&] {
+                      QVERIFY(outcomes::told(QStringLiteral("Email sent successfully")));
+                      QTRY_VERIFY(!mail || !mail->isVisible());
+                  },
+                  .reread = [&] {
+                      QVERIFY(!outcomes::told(QStringLiteral("Error sending email")));
+                      QVERIFY(mail && mail->isVisible());
+                  }});
+    }
+
+    // A stored quotation read again holding what was sent was saved; a new one is the quotation
+    // the customer's list shows now and did not before. Either way: saved, never told failed.
+    void saveQuotation_data() { outcomes::addWays({QStringLiteral("stored"), QStringLiteral("new")}); }
+    void saveQuotation()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(Way, way);
+        const bool isNew = scenario == u"new";
+        start({registerSalesRoutes});
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kDocumentLink)));
+        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'id':10}],'journals':[{'id':1}],"
+                                                                                 "'taxes':[{'id':1,'name':'VAT','amount':15}]}")));
+        auto record = std::make_shared<Json>(js("{'id':42,'quotenumber':'Q-42','quotestatus':'draft','partner':{'id':5,'partnername':'Acme'},"
+                                                "'quotereference':'','comments':''}"));
+        auto listed = std::make_shared<Json>(js("[{'id':42,'quotenumber':'Q-42','quotestatus':'draft'}]"));
+        api().handle(QStringLiteral("/users/listquote/"),
+                     [listed](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"quotes", *listed}}); });
+        api().handle(kQuotationOrder, [record, listed, way, isNew](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (!body.contains("save")) {
+                if (json::str(body, "id").isEmpty())
+                    return ScriptedReply::json(200, js("{'quotation':{'quotenumber':'Q-60','quotestatus':'draft'}}"));
+                return ScriptedReply::json(200, Json{{"quotation", *record}});
+            }
+            if (isNew) {
+                const Json made = js("{'id':60,'quotenumber':'Q-60','quotestatus':'draft','partner':{'id':5}}");
+                listed->push_back(made);
+                return outcomes::afterBooking(way, Json{{"quotation", made}});
+            }
+            for (const char *key : {"quotereference", "comments", "quoteterms", "quoteexpiry", "quotedatetime"})
+                (*record)[key] = body[key];
+            return outcomes::afterBooking(way, Json{{"quotation", *record}});
+        });
+        Json argument = Json::object();
+        if (isNew)
+            argument["customer"] = js("{'id':5,'partnername':'Acme'}");
+        else
+            argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
+        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(QStringLiteral("/sales/quotations/new"), QVariant::fromValue(argument)));
+        QVERIFY(page && QTest::qWaitFor([page] { return !page->isLoading(); }, 20000) && m_harness->settle());
+        page->setEditing(true);
+        auto *reference = m_harness->find<QLineEdit>(QStringLiteral("referenceField"));
+        reference->setFocus();
+        QTest::keyClicks(reference, QStringLiteral("PO 9"));
+        const auto pressSave = [this] {
+            if (auto *save = m_harness->find<QToolButton>(QStringLiteral("saveButton")); save && save->isVisible() && save->isEnabled())
+                save->click();
+        };
+        const QString id = isNew ? QStringLiteral("60") : QStringLiteral("42");
+        run(way, {.press = pressSave,
+                  .sent = [this] { return outcomes::arrivals(api(), kQuotationOrder, "save"); },
+                  .pressAgain = pressSave,
+                  .answered = [&] {
+                      QVERIFY(outcomes::told(QStringLiteral("Quotation saved successfully")));
+                      QVERIFY(!page->isEditing());
+                  },
+                  .reread = [&] {
+                      QTRY_VERIFY(!page->isEditing());
+                      QVERIFY(outcomes::told(isNew ? QStringLiteral("The quotation was saved: #Q-60") : QStringLiteral("The quotation was saved")));
+                      QVERIFY(!outcomes::toldFailure(kDocumentFailures));
+                      QCOMPARE(page->header().quotationId.text(), id);
+                      QCOMPARE(page->header().reference, QStringLiteral("PO 9"));
+                  }});
+    }
+};
+
+TARVEL_SCENARIOS(DocumentOutcomesTest)
+#include "tst_document_outcomes.moc"

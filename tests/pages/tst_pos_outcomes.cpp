@@ -1,0 +1,300 @@
+// The point of sale's writes whose answer never came: the configuration's save, a table added,
+// changed or deleted in the table editor, the floor's layout, a member's points added or removed
+// and a voucher deactivated, each read back before it is offered again.
+#include "pages/OutcomeScenario.h"
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+
+#include "core/Preferences.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/pos/admin/PosConfigScreen.h"
+#include "screens/pos/rewards/LoyaltyManagerScreen.h"
+#include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/VoucherManagerScreen.h"
+#include "screens/restaurant/PosRestaurantFloor.h"
+#include "screens/restaurant/PosTableManagement.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using outcomes::Way;
+using testkit::js;
+using testkit::ScriptedReply;
+
+void registerPosRoutes(RouteTable &table);
+
+namespace {
+const QString kTables = QStringLiteral("/pointofsale/table");
+const QStringList kPosFailures{QStringLiteral("Error"), QStringLiteral("Failed"), QStringLiteral("No points")};
+
+// The floor's tables as the host keeps them, answering the list and booking each write.
+void serveTables(testkit::FakeApiHost &api, Way way, std::shared_ptr<Json> tables)
+{
+    api.handle(QStringLiteral("/pointofsale/floor"),
+               [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'floors':[{'id':1,'name':'Main Dining'}]}")); });
+    api.handle(kTables, [way, tables](const testkit::RecordedRequest &r) {
+        const Json body = r.json.value_or(Json::object());
+        const std::string type = r.bodyText("type");
+        const auto byId = [&](const Json &t) { return json::str(t, "id") == json::str(body, "table_id") || json::str(t, "id") == json::str(body, "id"); };
+        if (type == "list")
+            return ScriptedReply::json(200, Json{{"tables", *tables}});
+        if (type == "save_layout") {
+            *tables = body["tables"];
+        } else if (type == "delete") {
+            tables->erase(std::remove_if(tables->begin(), tables->end(), byId), tables->end());
+        } else if (type == "update") {
+            for (Json &t : *tables)
+                if (byId(t))
+                    for (const char *key : {"table_name", "capacity", "pos_status", "floor_id"})
+                        t[key] = body[key];
+        } else {
+            Json made = Json::object();
+            made["id"] = 31;
+            for (const char *key : {"table_name", "capacity", "pos_status", "floor_id"})
+                made[key] = body[key];
+            tables->push_back(made);
+        }
+        return outcomes::afterBooking(way, js("{'message':'done'}"));
+    });
+}
+} // namespace
+
+class PosOutcomesTest : public outcomes::Scenarios {
+    Q_OBJECT
+
+    void startPos()
+    {
+        start({registerPosRoutes});
+        Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("17"));
+        m_harness->push(new QLabel(QStringLiteral("below")), QStringLiteral("/pos/dashboard"));
+    }
+    int sent(const QString &path, const char *type) { return outcomes::arrivals(api(), path, "type", type); }
+    static void pressIfOffered(QAbstractButton *button)
+    {
+        if (button && button->isVisible() && button->isEnabled())
+            button->click();
+    }
+    bool gone(QWidget *page) { return !page || m_harness->currentPage() != page; }
+
+private slots:
+    void cleanup() { m_harness.reset(); }
+
+    // Read again, the configuration holds what was sent: saved, and the page closes as when told so.
+    void savePosConfig_data() { outcomes::addWays(); }
+    void savePosConfig()
+    {
+        QFETCH(Way, way);
+        startPos();
+        auto stored = std::make_shared<Json>(js("{'receipt_header':'Demo Trading','payment_methods':[1]}"));
+        api().handle(QStringLiteral("/pointofsale/config"), [stored, way](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "update")
+                return ScriptedReply::json(200, Json{{"config", *stored}});
+            for (auto it = r.json->begin(); it != r.json->end(); ++it)
+                if (it.key() != "action" && it.key() != "type" && it.key() != "org_id")
+                    (*stored)[it.key()] = it.value();
+            return outcomes::afterBooking(way, js("{'fields_saved':13}"));
+        });
+        api().reply(QStringLiteral("/pointofsale/load"),
+                    ScriptedReply::json(200, js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true}],"
+                                                "'warehouses':[],'locations':[],'sales_journals':[],'coa_fields':[]}")));
+        QPointer<QWidget> screen = m_harness->open(QStringLiteral("/pos/config"));
+        QVERIFY(screen && m_harness->settle());
+        screen->findChild<QCheckBox *>(QStringLiteral("allowPayLater"))->click();
+        // Each tab has its own Save: the one shown is pressed.
+        const auto press = [&screen] {
+            if (screen)
+                for (QPushButton *save : screen->findChildren<QPushButton *>(QStringLiteral("saveConfiguration")))
+                    if (save->isVisible() && save->isEnabled()) {
+                        save->click();
+                        return;
+                    }
+        };
+        run(way, {.press = press,
+                  .sent = [this] { return sent(QStringLiteral("/pointofsale/config"), "update"); },
+                  .pressAgain = press,
+                  .answered = [&] { QTRY_VERIFY(gone(screen.data())); },
+                  .reread = [&] {
+                      QVERIFY(outcomes::told(QStringLiteral("Configuration saved successfully")));
+                      QVERIFY(!outcomes::toldFailure(kPosFailures));
+                      QTRY_VERIFY(gone(screen.data()));
+                  }});
+    }
+
+    // Read again, the floor lists the table made, the change or no longer the table: told so,
+    // and the editor closes as when the host said so.
+    void tableEditor_data() { outcomes::addWays({QStringLiteral("add"), QStringLiteral("change"), QStringLiteral("delete")}); }
+    void tableEditor()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(Way, way);
+        startPos();
+        auto tables = std::make_shared<Json>(js("[{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available'}]"));
+        serveTables(api(), way, tables);
+        std::optional<Json> table;
+        if (scenario != u"add")
+            table = (*tables)[0];
+        QPointer<PosTableManagement> editor = new PosTableManagement(table);
+        m_harness->push(editor);
+        QVERIFY(QTest::qWaitFor([&editor] { return !editor->isLoading(); }) && m_harness->settle());
+        const bool remove = scenario == u"delete";
+        if (!remove) {
+            auto *name = editor->findChild<QLineEdit *>(QStringLiteral("tableName"));
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Patio 4"));
+            auto *capacity = editor->findChild<QLineEdit *>(QStringLiteral("tableCapacity"));
+            capacity->clear();
+            QTest::keyClicks(capacity, QStringLiteral("6"));
+        }
+        const auto press = [&editor, remove] {
+            if (!editor)
+                return;
+            if (!remove) {
+                pressIfOffered(editor->findChild<QPushButton *>(QStringLiteral("saveTable")));
+                return;
+            }
+            editor->remove();
+            if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                question->findChild<QPushButton *>(QStringLiteral("Delete"))->click();
+        };
+        const char *type = remove ? "delete" : scenario == u"add" ? "create" : "update";
+        const QString told = remove ? QStringLiteral("The table was deleted")
+                                    : scenario == u"add" ? QStringLiteral("The table was created") : QStringLiteral("The table was updated");
+        run(way, {.press = press,
+                  .sent = [this, type] { return sent(kTables, type); },
+                  .pressAgain = press,
+                  .answered = [&] { QTRY_VERIFY(gone(editor.data())); },
+                  .reread = [&] {
+                      QVERIFY(outcomes::told(told));
+                      QVERIFY(!outcomes::toldFailure(kPosFailures));
+                      QTRY_VERIFY(gone(editor.data()));
+                  }});
+    }
+
+    // Read again, the floor's tables stand where they were sent: the layout was saved.
+    void saveLayout_data() { outcomes::addWays(); }
+    void saveLayout()
+    {
+        QFETCH(Way, way);
+        startPos();
+        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
+            Preferences::instance().remove(key);
+        auto tables = std::make_shared<Json>(js("[{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available',"
+                                                "'x_position':40,'y_position':40}]"));
+        serveTables(api(), way, tables);
+        auto *floor = new PosRestaurantFloor(12);
+        m_harness->push(floor);
+        QVERIFY(QTest::qWaitFor([floor] { return floor->plan().tables().size() == 1; }) && m_harness->settle());
+        floor->findChild<QToolButton *>(QStringLiteral("designMode"))->click();
+        floor->findChild<QPushButton *>(QStringLiteral("addTable"))->click();
+        const auto press = [floor] { pressIfOffered(floor->findChild<QPushButton *>(QStringLiteral("saveLayout"))); };
+        run(way, {.press = press,
+                  .sent = [this] { return sent(kTables, "save_layout"); },
+                  .pressAgain = [&] {
+                      if (way == Way::Slow)
+                          press();
+                  },
+                  .answered = [&] { QVERIFY(outcomes::told(QStringLiteral("Layout saved successfully"))); },
+                  .reread = [&] {
+                      QVERIFY(outcomes::told(QStringLiteral("Layout saved successfully")));
+                      QVERIFY(!outcomes::toldFailure(kPosFailures));
+                      QCOMPARE(floor->plan().tables().size(), 2);
+                  }});
+    }
+
+    // Read again, the member's points moved by what was sent: done, never sent twice.
+    void adjustPoints_data() { outcomes::addWays({QStringLiteral("add"), QStringLiteral("redeem")}); }
+    void adjustPoints()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(Way, way);
+        const bool add = scenario == u"add";
+        startPos();
+        auto members = std::make_shared<Json>(js("[{'id':41,'name':'Lerato Mokoena','email':'lerato@example.com','points':20}]"));
+        api().handle(QStringLiteral("/pointofsale"), [members, way](const testkit::RecordedRequest &r) {
+            const std::string type = r.bodyText("type");
+            if (type != "add_points" && type != "redeem_points")
+                return ScriptedReply::json(200, Json{{"members", *members}});
+            const qint64 points = json::toInt(json::at(*r.json, "points"));
+            (*members)[0]["points"] = json::toInt((*members)[0]["points"]) + (type == "add_points" ? points : -points);
+            return outcomes::afterBooking(way, js("{'message':'ok'}"));
+        });
+        auto *page = new LoyaltyManagerScreen;
+        m_harness->push(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }) && m_harness->settle());
+        const auto press = [page, add] {
+            page->_showAdjustPointsDialog(page->members().value(0), add);
+            auto *dialog = testkit::openDialog<AdjustPointsDialog>();
+            QTest::keyClicks(dialog->pointsField(), QStringLiteral("5"));
+            dialog->confirmButton()->click();
+        };
+        const char *type = add ? "add_points" : "redeem_points";
+        const qint64 expected = add ? 25 : 15;
+        run(way, {.press = press,
+                  .sent = [this, type] { return sent(QStringLiteral("/pointofsale"), type); },
+                  // Only while the first is out: once read again, another adjustment is a new one.
+                  .pressAgain = [&] {
+                      if (way == Way::Slow)
+                          press();
+                  },
+                  .answered = [&] { QCOMPARE(json::toInt(json::at(page->members().value(0), "points")), expected); },
+                  .reread = [&] {
+                      QVERIFY(outcomes::told(add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully")));
+                      QVERIFY(!outcomes::toldFailure(kPosFailures));
+                      QCOMPARE(json::toInt(json::at(page->members().value(0), "points")), expected);
+                  }});
+    }
+
+    // Read again, the voucher no longer active was deactivated.
+    void deactivateVoucher_data() { outcomes::addWays(); }
+    void deactivateVoucher()
+    {
+        QFETCH(Way, way);
+        startPos();
+        auto vouchers = std::make_shared<Json>(js("[{'id':7,'code':'SAVE10','description':'Ten off','type':'percentage','value':10,"
+                                                  "'pos_status':'active'}]"));
+        api().handle(QStringLiteral("/pointofsale"), [vouchers, way](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "deactivate")
+                return ScriptedReply::json(200, Json{{"vouchers", *vouchers}});
+            (*vouchers)[0]["pos_status"] = "inactive";
+            return outcomes::afterBooking(way, js("{'message':'ok'}"));
+        });
+        auto *page = new VoucherManagerScreen;
+        m_harness->push(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }) && m_harness->settle());
+        const auto press = [page] {
+            const Json voucher = page->vouchers().value(0);
+            if (json::str(voucher, "pos_status") != QLatin1String("active"))
+                return;  // a voucher shown inactive offers nothing to deactivate
+            page->_deactivateVoucher(voucher);
+            auto *dialog = testkit::openDialog<DeactivateVoucherDialog>();
+            pressIfOffered(dialog->deactivateButton());
+            if (dialog->isVisible() && !dialog->deactivateButton()->isEnabled())
+                return;
+        };
+        run(way, {.press = press,
+                  .sent = [this] { return sent(QStringLiteral("/pointofsale"), "deactivate"); },
+                  .pressAgain = [&] {
+                      if (way == Way::Slow) {
+                          page->_deactivateVoucher(page->vouchers().value(0));
+                          pressIfOffered(testkit::openDialog<DeactivateVoucherDialog>()->deactivateButton());
+                          return;
+                      }
+                      press();
+                  },
+                  .answered = [&] { QVERIFY(outcomes::told(QStringLiteral("Voucher deactivated successfully"))); },
+                  .reread = [&] {
+                      QVERIFY(outcomes::told(QStringLiteral("Voucher deactivated successfully")));
+                      QVERIFY(!outcomes::toldFailure(kPosFailures));
+                      QCOMPARE(json::str(page->vouchers().value(0), "pos_status"), QStringLiteral("inactive"));
+                  }});
+    }
+};
+
+TARVEL_SCENARIOS(PosOutcomesTest)
+#include "tst_pos_outcomes.moc"
