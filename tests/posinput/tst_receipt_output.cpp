@@ -13,6 +13,7 @@
 #include "testkit/TcpSink.h"
 #include "testkit/TestRegistry.h"
 
+#include "core/Http.h"
 #include "core/Preferences.h"
 #include "core/pos/CartLine.h"
 #include "screens/partials/MessageBar.h"
@@ -23,6 +24,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,13 +73,16 @@ class ReceiptOutputTest : public QObject {
 
     // A lamp of 100.00 and a bulb of 20.00 with 10 % off the lamp: 110.00; a R 10.00 voucher;
     // R 150.00 handed over in cash: R 50.00 change. Booked as order 812.
-    void sell(bool autoPrint)
+    // The voucher's redemption after the sale is booked is answered `redeemed` (by default, as done).
+    void sell(bool autoPrint, const ScriptedReply &redeemed = ScriptedReply::json(200, js("{}")))
     {
         m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData(autoPrint)));
         m_harness->api().reply(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'order_id':812}")));
-        m_harness->api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+        m_harness->api().handle(QStringLiteral("/pointofsale"), [redeemed](const testkit::RecordedRequest &r) {
             if (json::str(*r.json, "type") == QLatin1String("validate"))
                 return ScriptedReply::json(200, js("{'valid':true,'voucher':{'code':'TEN','type':'fixed','value':10}}"));
+            if (json::str(*r.json, "type") == QLatin1String("redeem"))
+                return redeemed;
             return ScriptedReply::json(200, js("{}"));
         });
         PosCheckoutSale sale;
@@ -182,6 +188,90 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, testkit::qb("{'action':'printer','type':'send_receipt','org_id':'17','order_id':812,"
                                                 "'phone':'+27 82 555 0101'}"));
+    }
+
+    // The host sends the receipt when it reads the request, then the answer is lost (dropped, or
+    // held past its time) or comes late while the cashier presses again. It went out once: no
+    // failure is told, a press while it is out sends nothing, and after no answer a second send
+    // asks first (the host offers no read of it): Cancel sends nothing, "Send Again" sends it.
+    void anUnansweredReceiptGoesAgainOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"dropped", "timed out", "slow"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void anUnansweredReceiptGoesAgainOnlyWhenAsked()
+    {
+        QFETCH(QString, way);
+        sell(false);
+        m_harness->api().reply(kReceiptPath, way == u"dropped" ? ScriptedReply::dropped() : ScriptedReply::held());
+        m_harness->api().reply(kReceiptPath, ScriptedReply::json(200, js("{'results':{'sms':{'success':true}}}")));
+        const auto sent = [this] { return m_harness->api().requests(kReceiptPath).size(); };
+        sendTo("smsReceipt", QStringLiteral("+27 82 555 0101"));
+        QTRY_COMPARE(sent(), 1);
+        if (way == u"slow") {
+            receiptPress(m_view, "smsReceipt");  // still out: no address asked, nothing sent
+            QVERIFY(m_harness->api().answerHeld(ScriptedReply::json(200, js("{'results':{'sms':{'success':true}}}"))) == 1);
+            QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Receipt sent to +27 82 555 0101"));
+            QCOMPARE(sent(), 1);
+            return;
+        }
+        if (way == u"timed out")
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+        QTRY_COMPARE(MessageBar::lastText(), NoAnswerError::text());
+        QVERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
+        QVERIFY(MessageBar::history().filter(QStringLiteral("Failed to send")).isEmpty());
+        QVERIFY(MessageBar::history().filter(QStringLiteral("Error sending")).isEmpty());
+
+        sendTo("smsReceipt", QStringLiteral("+27 82 555 0101"));
+        QPointer<QMessageBox> question = testkit::openDialog<QMessageBox>();
+        QCOMPARE(question->objectName(), QStringLiteral("resendQuestion"));
+        QVERIFY(testkit::pressButton(question, QStringLiteral("Cancel")));
+        QVERIFY(m_harness->api().settle());
+        QCOMPARE(sent(), 1);
+        QTRY_VERIFY(!question);  // the next question is a new one
+
+        sendTo("smsReceipt", QStringLiteral("+27 82 555 0101"));
+        question = testkit::openDialog<QMessageBox>();
+        QVERIFY(testkit::pressButton(question, QStringLiteral("Send Again")));
+        QTRY_COMPARE(sent(), 2);
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Receipt sent to +27 82 555 0101"));
+    }
+
+    // The sale's voucher is redeemed once the host booked the sale; when that answer is lost
+    // (dropped, or held past its time) the cashier reads that it may have been redeemed, never that
+    // it was not, and nothing sends it again. A late answer is taken as it comes.
+    void anUnansweredRedemptionIsToldAsPerhapsDone_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"dropped", "timed out", "slow"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void anUnansweredRedemptionIsToldAsPerhapsDone()
+    {
+        QFETCH(QString, way);
+        sell(false, way == u"dropped" ? ScriptedReply::dropped() : ScriptedReply::held());
+        const auto redeemed = [this] {
+            int n = 0;
+            for (const testkit::RecordedRequest &r : m_harness->api().requests(QStringLiteral("/pointofsale")))
+                n += json::str(*r.json, "type") == QLatin1String("redeem") ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE(redeemed(), 1);
+        const QString perhaps = QStringLiteral("Voucher TEN may have been redeemed: the connection dropped before the server answered");
+        if (way == u"slow") {
+            QVERIFY(m_harness->api().answerHeld(ScriptedReply::json(200, js("{}"))) == 1);
+            QVERIFY(m_harness->api().settle());
+            QVERIFY(!MessageBar::history().contains(perhaps));
+        } else {
+            if (way == u"timed out")
+                QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QTRY_VERIFY(MessageBar::history().contains(perhaps));
+            QCOMPARE(MessageBar::kindHistory().at(MessageBar::history().lastIndexOf(perhaps)), MessageBar::Kind::Error);
+        }
+        QVERIFY(MessageBar::history().filter(QStringLiteral("was not redeemed")).isEmpty());
+        QVERIFY(m_harness->api().settle());
+        QCOMPARE(redeemed(), 1);
     }
 
     void emailRefusedOrEmptySendsNothingClaimed()

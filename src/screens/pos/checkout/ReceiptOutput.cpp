@@ -9,6 +9,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/PageTasks.h"
+#include "screens/partials/ResendQuestion.h"
 #include "screens/partials/Theme.h"
 #include "screens/pos/checkout/ReceiptPdf.h"
 #include "services/NativePrinterService.h"
@@ -112,30 +113,75 @@ QCoro::Task<void> printSaleReceipt(QWidget *page, Json receipt)
     }
 }
 
+namespace {
+// The receipts a page sent without an answer ("sms:812"), kept on the page: the host offers no
+// read that shows whether one went out, so only the cashier can say to send it again.
+constexpr const char *kUnansweredReceipts = "unansweredReceipts";
+
+QString receiptKey(bool sms, qint64 orderId)
+{
+    return (sms ? QStringLiteral("sms:") : QStringLiteral("email:")) + QString::number(orderId);
+}
+
+void markUnanswered(QObject *owner, const QString &key, bool unanswered)
+{
+    QStringList keys = owner->property(kUnansweredReceipts).toStringList();
+    keys.removeAll(key);
+    if (unanswered)
+        keys << key;
+    owner->setProperty(kUnansweredReceipts, keys);
+}
+
+void sendReceiptTo(QWidget *owner, PageTasks *tasks, int sendKind, bool sms, qint64 orderId, const QString &to)
+{
+    const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
+    tasks->exclusive<bool>(
+        sendKind, [&] { return api::pos::sendReceipt(channel, orderId, to); },
+        [owner, sms, orderId, to](bool sent) {
+            markUnanswered(owner, receiptKey(sms, orderId), false);
+            if (sent)
+                MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
+            else
+                MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+        },
+        [owner, sms, orderId](const std::exception &e) {
+            // Without an answer it may have gone: the no-answer words, never a failure, and a
+            // second send asks first.
+            const bool unanswered = api::isNoAnswer(e);
+            if (unanswered)
+                markUnanswered(owner, receiptKey(sms, orderId), true);
+            MessageBar::showError(owner->window(),
+                                  unanswered ? errorText(e)
+                                             : (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
+                                  2000);
+        });
+}
+} // namespace
+
 void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId)
 {
+    // The receipt still out: a second press sends nothing.
+    if (tasks->isBusy(sendKind))
+        return;
     tasks->exclusive<std::optional<QString>>(
         askKind, [owner, sms] { return askReceiptAddress(owner, sms); },
         [owner, tasks, sendKind, sms, orderId](std::optional<QString> address) {
-            if (!address || address->isEmpty())
+            if (!address || address->isEmpty() || tasks->isBusy(sendKind))
                 return;
             const QString to = *address;
-            const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
-            tasks->latest<bool>(
-                sendKind, api::pos::sendReceipt(channel, orderId, to),
-                [owner, sms, to](bool sent) {
-                    if (sent)
-                        MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
-                    else
-                        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+            if (!owner->property(kUnansweredReceipts).toStringList().contains(receiptKey(sms, orderId))) {
+                sendReceiptTo(owner, tasks, sendKind, sms, orderId, to);
+                return;
+            }
+            tasks->exclusive<bool>(
+                sendKind,
+                [owner] {
+                    return askResend(owner, QStringLiteral("The receipt may have been sent already: its answer never came. "
+                                                           "Send it again?"));
                 },
-                [owner, sms](const std::exception &e) {
-                    // Without an answer it may have gone (the host offers no read of it): the
-                    // no-answer words, never a failure.
-                    MessageBar::showError(owner->window(),
-                                          api::isNoAnswer(e) ? errorText(e)
-                                                             : (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
-                                          2000);
+                [owner, tasks, sendKind, sms, orderId, to](bool again) {
+                    if (again)
+                        sendReceiptTo(owner, tasks, sendKind, sms, orderId, to);
                 });
         });
 }
