@@ -27,6 +27,23 @@ void TransferWriter::open()
     m_firstMember = true;
 }
 
+namespace {
+void appendAmount(QByteArray &to, Money value) { to += value.realText().c_str(); }
+
+// A JSON array of the values, each written by `write`.
+template <typename Value, typename Write>
+void appendArray(QByteArray &to, const std::vector<Value> &values, Write write)
+{
+    to += '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            to += ',';
+        write(to, values[i]);
+    }
+    to += ']';
+}
+} // namespace
+
 void TransferWriter::text(const char *key, QByteArrayView value)
 {
     member(m_transactions, m_firstMember, key);
@@ -36,31 +53,19 @@ void TransferWriter::text(const char *key, QByteArrayView value)
 void TransferWriter::amount(const char *key, Money value)
 {
     member(m_transactions, m_firstMember, key);
-    m_transactions += value.realText().c_str();
+    appendAmount(m_transactions, value);
 }
 
 void TransferWriter::texts(const char *key, const std::vector<QByteArrayView> &values)
 {
     member(m_transactions, m_firstMember, key);
-    m_transactions += '[';
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            m_transactions += ',';
-        json::appendString(m_transactions, values[i]);
-    }
-    m_transactions += ']';
+    appendArray(m_transactions, values, [](QByteArray &to, QByteArrayView value) { json::appendString(to, value); });
 }
 
 void TransferWriter::amounts(const char *key, const std::vector<Money> &values)
 {
     member(m_transactions, m_firstMember, key);
-    m_transactions += '[';
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            m_transactions += ',';
-        m_transactions += values[i].realText().c_str();
-    }
-    m_transactions += ']';
+    appendArray(m_transactions, values, appendAmount);
 }
 
 void TransferWriter::close()
@@ -78,7 +83,7 @@ void TransferWriter::metaText(const char *key, QByteArrayView value)
 void TransferWriter::metaAmount(const char *key, Money value)
 {
     member(m_meta, m_firstMeta, key);
-    m_meta += value.realText().c_str();
+    appendAmount(m_meta, value);
 }
 
 void TransferWriter::metaNull(const char *key)
