@@ -136,8 +136,9 @@ QString dataSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0,
 
 std::optional<Json> decodeBody(const QByteArray &body)
 {
-    std::optional<Json> decoded = json::parse(body);
-    if (!decoded)
+    bool numberPast = false;
+    std::optional<Json> decoded = json::parse(body, Money::maxAmount, numberPast);
+    if (!decoded || !numberPast)
         return decoded;
     if (const std::optional<QString> where = json::numberPastLimit(*decoded, Money::maxAmount))
         throw AppError(where->isEmpty() ? QStringLiteral("The reply is a number past the range of amounts")

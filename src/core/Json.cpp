@@ -8,37 +8,71 @@
 namespace json {
 
 // Copying, comparing, dumping and freeing a value recurse once per level: a reply nested
-// hundreds of thousands of levels deep would overflow the stack. Brackets are counted outside
-// strings before parsing, in one pass and without recursion.
-static bool nestedTooDeep(const QByteArray &text)
-{
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char c = text.at(i);
-        if (inString) {
-            if (c == '\\')
-                ++i;  // whatever is escaped cannot end the string
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maximumDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// hundreds of thousands of levels deep would overflow the stack. The depth is counted as the
+// value is built, and a document nested deeper is refused before it goes further. Numbers are
+// looked at as they are read, so that a large reply is not walked again to find one past a limit.
+namespace {
+class CheckedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    CheckedBuilder(Json &out, double limit) : Builder(out, /*allow_exceptions=*/false), m_limit(limit) {}
+    bool numberPastLimit() const { return m_numberPastLimit; }
+
+    bool start_object(std::size_t size) { return ++m_depth <= maximumDepth && Builder::start_object(size); }
+    bool end_object()
+    {
+        --m_depth;
+        return Builder::end_object();
     }
-    return false;
-}
+    bool start_array(std::size_t size) { return ++m_depth <= maximumDepth && Builder::start_array(size); }
+    bool end_array()
+    {
+        --m_depth;
+        return Builder::end_array();
+    }
+    bool number_integer(Json::number_integer_t value)
+    {
+        note(double(value));
+        return Builder::number_integer(value);
+    }
+    bool number_unsigned(Json::number_unsigned_t value)
+    {
+        note(double(value));
+        return Builder::number_unsigned(value);
+    }
+    bool number_float(Json::number_float_t value, const Json::string_t &text)
+    {
+        note(value);
+        return Builder::number_float(value, text);
+    }
+
+private:
+    void note(double number)
+    {
+        if (!std::isfinite(number) || std::fabs(number) > m_limit)
+            m_numberPastLimit = true;
+    }
+
+    double m_limit = 0;
+    int m_depth = 0;
+    bool m_numberPastLimit = false;
+};
+} // namespace
 
 std::optional<Json> parse(const QByteArray &text)
 {
-    if (nestedTooDeep(text))
-        return std::nullopt;
-    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
+    bool unused = false;
+    return parse(text, std::numeric_limits<double>::infinity(), unused);
+}
+
+std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
+{
+    Json value;
+    CheckedBuilder builder(value, limit);
+    const bool read = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
+    numberPast = read && builder.numberPastLimit();
+    if (!read || builder.is_errored())
         return std::nullopt;
     return value;
 }

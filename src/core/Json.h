@@ -23,6 +23,9 @@ inline constexpr int maximumDepth = 512;
 // Parses UTF-8 JSON text; nothing on malformed input or nesting deeper than maximumDepth
 // (never throws).
 std::optional<Json> parse(const QByteArray &text);
+// As parse(), saying on the way whether a number larger than `limit` in magnitude (or no finite
+// number) is in the value: numberPastLimit() then tells where, without walking every value that is not.
+std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast);
 // Compact UTF-8 encoding.
 QByteArray dump(const Json &value);
 // Appends UTF-8 text as a JSON string, quoted and escaped, for JSON written as text piece by piece.

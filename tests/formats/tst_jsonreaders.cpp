@@ -92,6 +92,29 @@ private slots:
         QFETCH(bool, accepted);
         QCOMPARE(json::parse(text).has_value(), accepted);
     }
+
+    // A number past the limit is noticed as the text is read, wherever it is and whatever its form.
+    void numbersPastALimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("past");
+        QTest::newRow("within") << QByteArray(R"({"a":[1,-2.5,"1e99"],"b":100})") << false;
+        QTest::newRow("at the limit") << QByteArray(R"([100,-100.0])") << false;
+        QTest::newRow("a real past it, deep in a list") << QByteArray(R"({"rows":[{"t":1},{"t":100.01}]})") << true;
+        QTest::newRow("a negative whole number") << QByteArray(R"([-101])") << true;
+        QTest::newRow("past 64 bits") << QByteArray(R"([18446744073709551616])") << true;
+        QTest::newRow("the value itself") << QByteArray("1e300") << true;
+    }
+    void numbersPastALimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, past);
+        bool seen = !past;
+        const std::optional<Json> value = json::parse(text, 100, seen);
+        QVERIFY(value);
+        QCOMPARE(seen, past);
+        QCOMPARE(json::numberPastLimit(*value, 100).has_value(), past);
+    }
 };
 TARVEL_TEST(JsonReadersTest)
 #include "tst_jsonreaders.moc"
