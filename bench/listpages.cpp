@@ -136,8 +136,10 @@ Figures bareParse(const QByteArray &body, int runs)
     return {median(walls), median(cpus)};
 }
 
-// In a fresh process: the first opening, then the others; prints one line of figures.
-int runChild(int argc, char **argv, int index, int rows)
+// In a fresh process: the first opening, then the others; prints one line of figures. With
+// `firstParse`, only a bare parse of the reply, the first thing the process does with it: what the
+// first opening in a fresh process compares with (both meet a heap and caches not yet warm).
+int runChild(int argc, char **argv, int index, int rows, bool firstParse)
 {
     dates::settleLocalZone();
     QApplication app(argc, argv);
@@ -156,6 +158,10 @@ int runChild(int argc, char **argv, int index, int rows)
     }
     harness.navigator();  // the window, shown before the clock runs
     const auto served = testkit::serveGrownList(harness.api(), list, testkit::Growth{rows, 0});
+    if (firstParse) {
+        std::printf("%.3f\n", bareParse(served->body, 1).cpuMs);
+        return 0;
+    }
     const int runs = runsFor(rows);
     QList<Figures> openings;
     for (int run = 0; run <= runs; ++run) {
@@ -181,8 +187,8 @@ int runChild(int argc, char **argv, int index, int rows)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && (std::strcmp(argv[1], "--child") == 0 || std::strcmp(argv[1], "--first-parse") == 0))
+        return runChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[1], "--first-parse") == 0);
 
     QCoreApplication app(argc, argv);
     QStringList named;
@@ -191,28 +197,33 @@ int main(int argc, char **argv)
             named << argument;
     const QList<testkit::ListPage> pages = testkit::listPages();
     std::printf("list pages: opening to the first paint of every row, beside a bare parse of the same reply (CPU ms; wall ms)\n");
-    std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
-                "bare parse", "first/", "median/");
+    std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s  %11s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
+                "bare parse", "first/", "median/", "first parse", "first/");
     for (int index = 0; index < pages.size(); ++index) {
         if (!named.isEmpty() && !named.contains(pages[index].page))
             continue;
         for (int rows : benchmarkRowCounts(argc, argv)) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--child"), QString::number(index), QString::number(rows)});
-            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            // One line of figures from a child of its own.
+            const auto runOne = [&](const char *mode) -> QList<QByteArray> {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {QString::fromLatin1(mode), QString::number(index), QString::number(rows)});
+                if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                    return {};
+                return child.readAllStandardOutput().trimmed().split(' ');
+            };
+            const QList<QByteArray> f = runOne("--child");
+            if (f.size() != 7) {
                 std::printf("%-24s %8d  failed\n", qPrintable(pages[index].page), rows);
                 continue;
             }
-            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-            if (f.size() != 7)
-                continue;
+            const QList<QByteArray> fresh = runOne("--first-parse");
             const double firstCpu = f[0].toDouble(), firstWall = f[1].toDouble(), cpu = f[2].toDouble(), wall = f[3].toDouble(),
-                         parseCpu = f[4].toDouble(), parseWall = f[5].toDouble();
-            std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx\n", qPrintable(pages[index].page),
-                        rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu, parseWall,
-                        firstCpu / parseCpu, cpu / parseCpu);
+                         parseCpu = f[4].toDouble(), parseWall = f[5].toDouble(), firstParse = fresh.value(0).toDouble();
+            std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx  %11.1f %6.2fx\n",
+                        qPrintable(pages[index].page), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
+                        parseWall, firstCpu / parseCpu, cpu / parseCpu, firstParse, firstParse > 0 ? firstCpu / firstParse : 0.0);
             std::fflush(stdout);
         }
     }

@@ -216,7 +216,9 @@ std::shared_ptr<const Served> serveGrownList(FakeApiHost &host, const ListPage &
         }
         grown->insert(it->body, std::move(served));
     }
-    auto served = std::make_shared<Served>();
+    // Ready before the request, so that a benchmark can parse the same bytes in a process that has
+    // not opened the page.
+    auto served = std::make_shared<Served>(grown->isEmpty() ? Served{} : *grown->cbegin());
     host.setReplyFilter([path = page.path, grown, served](const RecordedRequest &request, ScriptedReply demo) {
         if (request.path != path)
             return demo;

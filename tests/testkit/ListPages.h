@@ -44,7 +44,8 @@ struct Growth {
     int rows = 0;
     qint64 bytes = 0;
 };
-// What the host served for the list read, once it has: the body, and the rows of each list.
+// What the host served for the list read, once it has (before that, what it will serve): the body,
+// and the rows of each list.
 struct Served {
     QByteArray body;
     int rows = 0;
