@@ -146,7 +146,7 @@ QList<ListPage> listPages()
         {QStringLiteral("/pos/orders"), {}, QStringLiteral("/pointofsale/order"), {QStringLiteral("orders")},
          rowsOf<PosOrdersScreen>([](PosOrdersScreen *p) { return p->orderCount(); })},
         {QStringLiteral("/pos/session"), {}, QStringLiteral("/pointofsale/session"), {QStringLiteral("sessions")},
-         rowsOf<PosSessionScreen>([](PosSessionScreen *p) { return p->sessions().size(); })},
+         rowsOf<PosSessionScreen>([](PosSessionScreen *p) { return p->sessionCount(); })},
         {QStringLiteral("loyalty-manager"), {}, QStringLiteral("/pointofsale"), {QStringLiteral("members")},
          rowsOf<LoyaltyManagerScreen>([](LoyaltyManagerScreen *p) { return p->members().size(); })},
         {QStringLiteral("voucher-manager"), {}, QStringLiteral("/pointofsale"), {QStringLiteral("vouchers")},

@@ -139,18 +139,17 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     updateActions();
 }
 
-void PosSessionList::setSessions(const QList<pos::PosSession> &sessions)
+void PosSessionList::setSessions(std::vector<Json> sessions)
 {
-    std::vector<Json> rows;
-    rows.reserve(size_t(sessions.size()));
-    for (const pos::PosSession &s : sessions)
-        rows.push_back(s.raw);
-    m_model->setRows(std::move(rows));
-    m_states->showRecords(!sessions.isEmpty());
-    if (!sessions.isEmpty() && !m_view->currentIndex().isValid())
+    const bool any = !sessions.empty();
+    m_model->setRows(std::move(sessions));
+    m_states->showRecords(any);
+    if (any && !m_view->currentIndex().isValid())
         m_view->setCurrentIndex(m_model->index(0, 0));
     updateActions();
 }
+
+const std::vector<Json> &PosSessionList::sessions() const { return m_model->allRows(); }
 
 bool PosSessionList::showFailed(const QString &text) { return m_states->showFailed(text); }
 
