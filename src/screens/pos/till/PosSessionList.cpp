@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,10 +85,13 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     m_view->setModel(m_model);
     m_view->setUniformItemSizes(false);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Wide cards set their figures in three columns, two lines whether the session closed or not:
+    // every card has one height and the list is laid out without asking each row. Narrow, the
+    // figures stand one a line and a closed session's card is a line taller.
+    m_view->viewport()->installEventFilter(this);
     auto *delegate = new CardDelegate(paintSession, 0, m_view);
-    // Every row is sized when the list is laid out: a card's height comes from the number of its
-    // figures alone (a closed session has one more), read from the row without making a session
-    // of it or formatting its texts.
+    // Narrow, every row is sized when the list is laid out: a card's height comes from the number
+    // of its figures alone, read from the row without making a session of it or formatting its texts.
     delegate->setHeightFunction([this](const Json &row, int width) {
         const QFontMetrics fm(m_view->font());
         const bool narrow = width < CardDelegate::narrowWidth;
@@ -150,6 +154,16 @@ void PosSessionList::setSessions(std::vector<Json> sessions)
 }
 
 const std::vector<Json> &PosSessionList::sessions() const { return m_model->allRows(); }
+
+bool PosSessionList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the list lays its rows out at the new width.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        const int content = static_cast<QResizeEvent *>(event)->size().width() - 2 * (CardDelegate::margin + CardDelegate::padding);
+        m_view->setUniformItemSizes(content >= CardDelegate::narrowWidth);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool PosSessionList::showFailed(const QString &text) { return m_states->showFailed(text); }
 

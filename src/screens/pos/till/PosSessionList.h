@@ -30,6 +30,9 @@ public:
     std::optional<pos::PosSession> current() const;
     QListView *view() const { return m_view; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void goToSales(qint64 sessionId);
     void cashUp(const pos::PosSession &session);
