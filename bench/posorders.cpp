@@ -1,5 +1,5 @@
 // Point-of-sale orders benchmark: a reply of orders read as the orders screen reads it (its area
-// client's reader into orders, each order's record put in the screen's model, its cards) and the
+// client's reader moving each order's object into the screen's model, its cards) and the
 // cards' first paint after the reply at 1200 px, at 1,000, 10,000 and 100,000 orders, each beside
 // a bare parse of the same bytes. Prints medians and the peak memory. See bench/README.md.
 #include "api/ObjectList.h"
@@ -77,11 +77,10 @@ void runOrdersOnce(const QByteArray &body, int count, Phases &f)
 
     QElapsedTimer clock;
     clock.start();
-    QList<pos::PosOrder> orders = api::listedRecords<pos::PosOrder>(json::parse(body).value_or(Json()), "orders");
+    std::vector<Json> orders = api::listedObjects(json::parse(body).value_or(Json()), "orders");
     f.read << elapsedMs(clock);
-    // As the screen fills its model: each order's record, and the first card made current.
-    int again = -1;
-    model.setRows(ordersScreen::orderRows(orders, QString(), again));
+    // As the screen fills its model: the orders' objects, and the first card made current.
+    model.setRows(std::move(orders));
     view.setCurrentIndex(model.index(0, 0));
     f.rows << elapsedMs(clock) - f.read.last();
     waitForPaint(probe);

@@ -82,6 +82,14 @@ QList<Record> listedRecords(Json &&reply, const char *key)
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     return recordList<Record>(std::move(reply), key);
 }
+// The same list kept as its objects, moved out of the reply: for a page that draws from the
+// objects themselves and would only throw the records away.
+inline std::vector<Json> listedObjects(Json &&reply, const char *key)
+{
+    if (!reply.is_object() || !reply.contains(key))
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return takeObjectList(reply, key);
+}
 
 // A member that is a map: a missing or null one is empty; anything else fails as WrongShape.
 inline Json objectOrEmpty(const Json &reply, const char *key)

@@ -184,7 +184,7 @@ private slots:
         m_host->reply(kList, ScriptedReply::json(200, parsed("{}")));
         TicketsPage *page = open();
         QTRY_VERIFY(!page->isLoading());
-        QVERIFY(page->tickets().isEmpty());
+        QVERIFY(page->tickets().empty());
         QVERIFY(!page->error());
         QTRY_VERIFY(child<QWidget>(page, "ticketsEmpty")->isVisible());
     }
@@ -219,7 +219,7 @@ private slots:
                      qPrintable(errorShown(page)));
         else
             QCOMPARE(errorShown(page), expected);
-        QVERIFY(page->tickets().isEmpty());
+        QVERIFY(page->tickets().empty());
 
         // The form keeps working while the list is broken.
         QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);

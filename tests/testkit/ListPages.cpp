@@ -146,11 +146,11 @@ QList<ListPage> listPages()
         {QStringLiteral("/pos/orders"), {}, QStringLiteral("/pointofsale/order"), {QStringLiteral("orders")},
          rowsOf<PosOrdersScreen>([](PosOrdersScreen *p) { return p->orderCount(); })},
         {QStringLiteral("/pos/session"), {}, QStringLiteral("/pointofsale/session"), {QStringLiteral("sessions")},
-         rowsOf<PosSessionScreen>([](PosSessionScreen *p) { return p->sessions().size(); })},
+         rowsOf<PosSessionScreen>([](PosSessionScreen *p) { return p->sessionCount(); })},
         {QStringLiteral("loyalty-manager"), {}, QStringLiteral("/pointofsale"), {QStringLiteral("members")},
-         rowsOf<LoyaltyManagerScreen>([](LoyaltyManagerScreen *p) { return p->members().size(); })},
+         rowsOf<LoyaltyManagerScreen>([](LoyaltyManagerScreen *p) { return p->memberCount(); })},
         {QStringLiteral("voucher-manager"), {}, QStringLiteral("/pointofsale"), {QStringLiteral("vouchers")},
-         rowsOf<VoucherManagerScreen>([](VoucherManagerScreen *p) { return p->vouchers().size(); })},
+         rowsOf<VoucherManagerScreen>([](VoucherManagerScreen *p) { return p->voucherCount(); })},
         {QStringLiteral("/sales/calendar"), {}, QStringLiteral("/crm/calendar/"), {QStringLiteral("events")},
          rowsOf<CalendarManagementPage>([](CalendarManagementPage *p) {
              return p->items().tasks.size() + p->items().meetings.size() + p->items().reminders.size();

@@ -15,13 +15,24 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId)
     return body;
 }
 
-QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
+namespace {
+QCoro::Task<Json> readOrders(std::optional<qint64> sessionId)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
-    Json reply = co_await post(orderListBody(Session::current(), sessionId), rules);
-    co_return listedRecords<::pos::PosOrder>(std::move(reply), "orders");
+    co_return co_await post(orderListBody(Session::current(), sessionId), rules);
+}
+} // namespace
+
+QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
+{
+    co_return listedRecords<::pos::PosOrder>(co_await readOrders(sessionId), "orders");
+}
+
+QCoro::Task<std::vector<Json>> listOrderRows()
+{
+    co_return listedObjects(co_await readOrders(std::nullopt), "orders");
 }
 
 Json refundBody(const Session &session, const Id &orderId)

@@ -20,6 +20,9 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId = std
 // "Failed to load orders" unless the reply says more; a reply without "orders", or "orders" that
 // is not a list of objects, as WrongShape: never an empty list for a reply that was not read.
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId = std::nullopt);
+// Every order of the organisation as the same read gives it, each kept as the host's object
+// (what the orders screen draws from), with the same failures.
+QCoro::Task<std::vector<Json>> listOrderRows();
 
 // {"action": "refund", "order_id": the id as text, "org_id"}.
 Json refundBody(const Session &session, const Id &orderId);

@@ -29,13 +29,24 @@ Json sessionGetBody(const Session &session, qint64 sessionId)
     return body;
 }
 
-QCoro::Task<QList<::pos::PosSession>> listSessions()
+namespace {
+QCoro::Task<Json> readSessions()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load sessions");
     rules.objectRequired = true;
-    Json reply = co_await post(sessionListBody(Session::current()), rules);
-    co_return listedRecords<::pos::PosSession>(std::move(reply), "sessions");
+    co_return co_await post(sessionListBody(Session::current()), rules);
+}
+} // namespace
+
+QCoro::Task<QList<::pos::PosSession>> listSessions()
+{
+    co_return listedRecords<::pos::PosSession>(co_await readSessions(), "sessions");
+}
+
+QCoro::Task<std::vector<Json>> listSessionRows()
+{
+    co_return listedObjects(co_await readSessions(), "sessions");
 }
 
 QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)

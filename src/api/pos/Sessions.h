@@ -3,6 +3,7 @@
 // reading one ("get"). Opening and closing are sent once.
 #include <QList>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "core/pos/PosSession.h"
@@ -19,6 +20,8 @@ Json sessionGetBody(const Session &session, qint64 sessionId);
 // The sessions in reply order; a reply without the list fails as WrongShape (never none for a
 // reply that was not read). A refusal fails as Refused.
 QCoro::Task<QList<::pos::PosSession>> listSessions();
+// The same sessions, each kept as the host's object (what the sessions list draws from).
+QCoro::Task<std::vector<Json>> listSessionRows();
 // The new session, or nothing when the reply names none. A refusal fails with its "message", else
 // "Error creating session".
 QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat);

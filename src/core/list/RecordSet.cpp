@@ -50,6 +50,13 @@ std::vector<Json> takeRows(Json &&reply, const char *key)
     return std::vector<Json>(std::make_move_iterator(rows->begin()), std::make_move_iterator(rows->end()));
 }
 
+std::vector<Json> takeRows(QList<Json> &&rows)
+{
+    std::vector<Json> taken(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows.clear();
+    return taken;
+}
+
 RecordSet::RecordSet(std::vector<Column> columns)
     : m_columns(std::move(columns)), m_numberKeys(m_columns.size()), m_textKeys(m_columns.size())
 {

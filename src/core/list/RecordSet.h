@@ -4,6 +4,7 @@
 // first time it is asked for (a list paints a screenful of rows, not all of them), search texts
 // when a row is first searched, and sort keys once per column when first sorted on; each is kept
 // until the rows change, so painting, searching and sorting 10,000 rows never parses JSON again.
+#include <QList>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -43,6 +44,8 @@ struct Column {
 // The rows of a reply: the array under the key (the reply itself when the key is empty), moved
 // out rather than copied; anything but an array gives no rows.
 std::vector<Json> takeRows(Json &&reply, const char *key);
+// The rows of a list given away, moved rather than copied (a list still shared is copied).
+std::vector<Json> takeRows(QList<Json> &&rows);
 
 class RecordSet {
 public:

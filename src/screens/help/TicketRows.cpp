@@ -175,10 +175,9 @@ TicketRows::TicketRows(QWidget *parent) : QListView(parent)
     });
 }
 
-void TicketRows::setTickets(const QList<Json> &tickets)
-{
-    m_model->setRows(std::vector<Json>(tickets.begin(), tickets.end()));
-}
+void TicketRows::setTickets(QList<Json> tickets) { m_model->setRows(list::takeRows(std::move(tickets))); }
+
+const std::vector<Json> &TicketRows::tickets() const { return m_model->allRows(); }
 
 int TicketRows::count() const { return m_model->rowCount(); }
 

@@ -26,7 +26,9 @@ public:
     static Card cardFor(const Json &ticket);
 
     explicit TicketRows(QWidget *parent = nullptr);
-    void setTickets(const QList<Json> &tickets);
+    // The tickets, kept once, in the list's model.
+    void setTickets(QList<Json> tickets);
+    const std::vector<Json> &tickets() const;
     int count() const;
     const Json &ticketAt(int row) const;
 

@@ -285,6 +285,8 @@ QWidget *TicketsPage::_buildTicketsList()
     return tab;
 }
 
+const std::vector<Json> &TicketsPage::tickets() const { return _rows->tickets(); }
+
 void TicketsPage::_renderTicketsList()
 {
     if (_isLoading) {
@@ -296,12 +298,7 @@ void TicketsPage::_renderTicketsList()
         _listStates->setCurrentIndex(1);
         return;
     }
-    if (_tickets.isEmpty()) {
-        _listStates->setCurrentIndex(2);
-        return;
-    }
-    _rows->setTickets(_tickets);
-    _listStates->setCurrentIndex(3);
+    _listStates->setCurrentIndex(tickets().empty() ? 2 : 3);
 }
 
 QWidget *TicketsPage::_buildCreateTicketForm()
@@ -395,7 +392,8 @@ void TicketsPage::_loadTickets()
     _tasks->latest<QList<Json>>(
         Load, api::help::listTickets(),
         [this](QList<Json> tickets) {
-            _tickets = std::move(tickets);
+            // The list keeps the one copy of the tickets.
+            _rows->setTickets(std::move(tickets));
             _isLoading = false;
             _renderTicketsList();
             showRereadCreation();
@@ -419,7 +417,7 @@ void TicketsPage::_createTicket()
     }
     draft.priority = _priority;
     draft.category = _category;
-    const UnansweredTicket attempt{draft.subject, _tickets};
+    const UnansweredTicket attempt{draft.subject, QList<Json>(tickets().begin(), tickets().end())};
     _writes->send<QString>(
         Create, QStringLiteral("create"), [&] { return api::help::createTicket(draft); },
         [this](QString message) {
@@ -454,7 +452,7 @@ void TicketsPage::showRereadCreation()
     if (!_unansweredTicket)
         return;
     const UnansweredTicket attempt = *std::exchange(_unansweredTicket, std::nullopt);
-    if (recordMadeWith(attempt.listedBefore, _tickets, "subject", attempt.subject)) {
+    if (recordMadeWith(attempt.listedBefore, QList<Json>(tickets().begin(), tickets().end()), "subject", attempt.subject)) {
         created(QStringLiteral("Ticket created successfully"));
         return;
     }

@@ -42,7 +42,7 @@ public:
     int selectedTab() const { return _selectedTab; }
     bool isLoading() const { return _isLoading; }
     std::optional<QString> error() const { return _error; }
-    const QList<Json> &tickets() const { return _tickets; }
+    const std::vector<Json> &tickets() const;
     TicketRows *rows() const { return _rows; }
     QString priority() const { return _priority; }
     QString category() const { return _category; }
@@ -60,7 +60,6 @@ private:
     int _selectedTab = 0;
     bool _isLoading = true;
     std::optional<QString> _error;
-    QList<Json> _tickets;
     CheckedWrites *_writes = nullptr;
     // A ticket sent without an answer, until the tickets are read again: one listed then and not
     // before, with the subject sent, was made.

@@ -60,10 +60,9 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
     onRowActivated(this, [this](const QModelIndex &index) { emit editRequested(userAt(index.row())); });
 }
 
-void UserRows::setUsers(const QList<Json> &users)
-{
-    m_model->setRows(std::vector<Json>(users.begin(), users.end()));
-}
+void UserRows::setUsers(QList<Json> users) { m_model->setRows(list::takeRows(std::move(users))); }
+
+const std::vector<Json> &UserRows::users() const { return m_model->allRows(); }
 
 int UserRows::count() const { return m_model->rowCount(); }
 

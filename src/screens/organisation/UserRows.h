@@ -20,7 +20,9 @@ public:
     static constexpr int rowHeight = 72;  // room for the 40 px avatar inside the card
 
     explicit UserRows(QWidget *parent = nullptr);
-    void setUsers(const QList<Json> &users);
+    // The members, kept once, in the list's model.
+    void setUsers(QList<Json> users);
+    const std::vector<Json> &users() const;
     int count() const;
     const Json &userAt(int row) const;
 

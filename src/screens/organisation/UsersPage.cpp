@@ -187,14 +187,15 @@ void UsersPage::_setLoading(bool loading)
     _states->setCurrentIndex(loading ? 0 : 1);
 }
 
+const std::vector<Json> &UsersPage::allUsers() const { return _allRows->users(); }
+
 void UsersPage::_showLists()
 {
     _ownRows->setUsers(_myUser);
-    _allRows->setUsers(_allUsers);
     _ownRows->setVisible(!_myUser.isEmpty());
     _noProfile->setVisible(_myUser.isEmpty());
-    _allRows->setVisible(!_allUsers.isEmpty());
-    _noUsers->setVisible(_allUsers.isEmpty());
+    _allRows->setVisible(!allUsers().empty());
+    _noUsers->setVisible(allUsers().empty());
     _relayout();
 }
 
@@ -208,7 +209,7 @@ void UsersPage::_relayout()
 {
     // The page's own width: the body may still be hidden behind the busy indicator.
     const int width = this->width();
-    const int height = cellHeightFor(int(_allUsers.size()));
+    const int height = cellHeightFor(int(allUsers().size()));
     _usersCard->setFixedHeight(height);
     _inviteCard->setFixedHeight(height);
     const int columns = columnsFor(width);
@@ -225,7 +226,8 @@ void UsersPage::_loadOrganisations()
         Load, api::organisation::loadUsers(),
         [this](api::organisation::UserLists lists) {
             _myUser = std::move(lists.myUser);
-            _allUsers = std::move(lists.allUsers);
+            // The members go to their list, which keeps the one copy of them.
+            _allRows->setUsers(std::move(lists.allUsers));
             _showLists();
             _setLoading(false);
         },

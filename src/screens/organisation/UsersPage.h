@@ -30,7 +30,7 @@ public:
     QString translate(const QString &key) const { return _translations.translateText(key); }
     bool isLoading() const { return _loading; }
     const QList<Json> &ownEntries() const { return _myUser; }
-    const QList<Json> &allUsers() const { return _allUsers; }
+    const std::vector<Json> &allUsers() const;
     // The grid: 3 columns above 1200 wide, 2 above 500, else 1; each cell 350 high without
     // members, else 80 per member plus 260.
     static int columnsFor(int width);
@@ -58,7 +58,6 @@ private:
     bool _loading = true;
     bool _editing = false;
     QList<Json> _myUser;
-    QList<Json> _allUsers;
     int _selectedIndex = 4;
     int _columns = 0;
 

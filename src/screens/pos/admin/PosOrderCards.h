@@ -9,8 +9,7 @@ QString orderDate(const QString &text);
 QString title(const pos::PosOrder &o);
 QString statusLine(const pos::PosOrder &o);
 void paintOrder(const CardDelegate::Card &c);
-// The rows the orders' model keeps: each order's record moved there (the one copy of it), and the
-// place of the order whose id is `kept` in `again` (-1 when it is gone).
-std::vector<Json> orderRows(QList<pos::PosOrder> &orders, const QString &kept, int &again);
+// The place among the listed orders of the one whose id is `kept`; -1 when it is gone (or none is kept).
+int placeOf(const std::vector<Json> &orders, const QString &kept);
 
 } // namespace ordersScreen

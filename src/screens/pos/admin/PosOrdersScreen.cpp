@@ -237,29 +237,26 @@ void PosOrdersScreen::showState()
         m_states->showLoading();
 }
 
-std::vector<Json> ordersScreen::orderRows(QList<pos::PosOrder> &orders, const QString &kept, int &again)
+int ordersScreen::placeOf(const std::vector<Json> &orders, const QString &kept)
 {
-    std::vector<Json> rows;
-    rows.reserve(size_t(orders.size()));
-    again = -1;
-    for (pos::PosOrder &o : orders) {
-        if (!kept.isEmpty() && o.id.text() == kept)
-            again = int(rows.size());
-        rows.push_back(std::move(o.raw));
-    }
-    return rows;
+    if (kept.isEmpty())
+        return -1;
+    for (size_t i = 0; i < orders.size(); ++i)
+        if (Id::fromJson(json::at(orders[i], "id")).text() == kept)
+            return int(i);
+    return -1;
 }
 
 int PosOrdersScreen::orderCount() const { return int(m_model->allRows().size()); }
 
 void PosOrdersScreen::loadOrders()
 {
-    m_tasks->latest<QList<pos::PosOrder>>(
-        Load, api::pos::listOrders(),
-        [this](QList<pos::PosOrder> orders) {
+    // The orders go to the list as the host's objects: a card reads what it draws when drawn.
+    m_tasks->latest<std::vector<Json>>(
+        Load, api::pos::listOrderRows(),
+        [this](std::vector<Json> rows) {
             const QString kept = current() ? current()->id.text() : QString();
-            int again = -1;
-            std::vector<Json> rows = ordersScreen::orderRows(orders, kept, again);
+            const int again = ordersScreen::placeOf(rows, kept);
             const bool any = !rows.empty();
             m_model->setRows(std::move(rows));
             if (any)

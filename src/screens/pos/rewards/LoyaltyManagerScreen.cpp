@@ -77,8 +77,9 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
 bool LoyaltyManagerScreen::isLoading() const { return _body->isLoading(); }
 
 QString LoyaltyManagerScreen::emptyText() const { return _list->emptyText(); }
-const QList<Json> &LoyaltyManagerScreen::members() const { return _list->records(); }
-const QList<Json> &LoyaltyManagerScreen::shownMembers() const { return _list->shown(); }
+QList<Json> LoyaltyManagerScreen::members() const { return _list->records(); }
+QList<Json> LoyaltyManagerScreen::shownMembers() const { return _list->shown(); }
+int LoyaltyManagerScreen::memberCount() const { return _list->count(); }
 QLineEdit *LoyaltyManagerScreen::searchField() const { return _list->searchField(); }
 QListView *LoyaltyManagerScreen::memberList() const { return _list->view(); }
 
@@ -89,7 +90,7 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
         {QStringLiteral("Search members"), QStringLiteral("Name, email, or phone"), QStringLiteral("Loyalty members"),
          Icons::Users, {QStringLiteral("No loyalty members yet"), QStringLiteral("Add your first loyalty member to get started")},
          {QStringLiteral("No members found"), QStringLiteral("Try adjusting your search criteria")}},
-        _model, rewards::memberCards(this), &pos::filterMembers, this);
+        _model, rewards::memberCards(this), &pos::memberMatches, this);
     connect(_list, &rewards::RewardList::retryRequested, this, &LoyaltyManagerScreen::_loadData);
     QListView *view = _list->view();
     auto *gestures = new RowGestures(view);

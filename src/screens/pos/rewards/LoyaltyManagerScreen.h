@@ -29,8 +29,10 @@ public:
     explicit LoyaltyManagerScreen(QWidget *parent = nullptr);
 
     bool isLoading() const;
-    const QList<Json> &members() const;
-    const QList<Json> &shownMembers() const;
+    // Copies of the members listed (all, or those the search shows): the list keeps the one copy.
+    QList<Json> members() const;
+    QList<Json> shownMembers() const;
+    int memberCount() const;
     QLineEdit *searchField() const;
     QListView *memberList() const;
     QToolButton *addMemberButton() const { return _addMember; }

@@ -28,8 +28,8 @@ LoadingBody::LoadingBody(QWidget *content, QWidget *parent) : QStackedWidget(par
     addWidget(content);
 }
 
-RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDelegate *cards, Filter filter, QWidget *parent)
-    : QWidget(parent), m_texts(std::move(texts)), m_filter(std::move(filter)), m_model(model)
+RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDelegate *cards, Match match, QWidget *parent)
+    : QWidget(parent), m_texts(std::move(texts)), m_match(std::move(match)), m_model(model)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -53,23 +53,40 @@ RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDeleg
     connect(m_failed, &LoadFailedView::retryRequested, this, &RewardList::retryRequested);
 }
 
+int RewardList::count() const { return int(m_model->allRows().size()); }
+
+QList<Json> RewardList::records() const { return QList<Json>(m_model->allRows().begin(), m_model->allRows().end()); }
+
+QList<Json> RewardList::shown() const
+{
+    QList<Json> shown;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        shown << m_model->rowAt(row);
+    return shown;
+}
+
 void RewardList::setRecords(QList<Json> records)
 {
-    m_records = std::move(records);
+    // Moved into the model, which keeps the one copy; the search is the model's filter.
+    m_model->setRows(list::takeRows(std::move(records)));
     showShown();
 }
 
 void RewardList::editRecords(const std::function<void(QList<Json> &)> &edit)
 {
-    edit(m_records);
-    showShown();
+    QList<Json> edited = records();
+    edit(edited);
+    setRecords(std::move(edited));
 }
 
 void RewardList::showShown()
 {
-    m_shown = m_filter(m_records, m_search->text());
-    banking::showRows(m_model, m_shown);
-    m_states->setCurrentIndex(!m_shown.isEmpty() ? Rows : m_records.isEmpty() ? NoneYet : NoneFound);
+    const QString text = m_search->text();
+    if (text.isEmpty())
+        m_model->removeFilter(QStringLiteral("search"));
+    else
+        m_model->setFilter(QStringLiteral("search"), [match = m_match, text](const Json &record) { return match(record, text); });
+    m_states->setCurrentIndex(m_model->rowCount() > 0 ? Rows : count() == 0 ? NoneYet : NoneFound);
 }
 
 void RewardList::showFailure(const QString &text)

@@ -41,15 +41,19 @@ struct RewardListTexts {
 class RewardList : public QWidget {
     Q_OBJECT
 public:
-    // The records the search text shows, in their order.
-    using Filter = std::function<QList<Json>(const QList<Json> &records, const QString &text)>;
+    // Whether a record shows for the search text.
+    using Match = std::function<bool(const Json &record, const QString &text)>;
 
-    RewardList(RewardListTexts texts, RecordTableModel *model, CardDelegate *cards, Filter filter, QWidget *parent);
+    RewardList(RewardListTexts texts, RecordTableModel *model, CardDelegate *cards, Match match, QWidget *parent);
 
     QLineEdit *searchField() const { return m_search; }
     QListView *view() const { return m_view; }
-    const QList<Json> &records() const { return m_records; }
-    const QList<Json> &shown() const { return m_shown; }
+    // The records, kept once, in the model; the search shows some of them.
+    int count() const;
+    // Copies of the records (all of them, or those the search shows, in their order): for the
+    // checks after a write, never for drawing.
+    QList<Json> records() const;
+    QList<Json> shown() const;
     // The text standing in for the rows: an empty state or the load's error.
     QString emptyText() const;
 
@@ -67,14 +71,12 @@ private:
     void showShown();
 
     RewardListTexts m_texts;
-    Filter m_filter;
-    QList<Json> m_records;
-    QList<Json> m_shown;
-    QLineEdit *m_search;
-    RecordTableModel *m_model;
-    QListView *m_view;
-    QStackedWidget *m_states;
-    LoadFailedView *m_failed;
+    Match m_match;
+    QLineEdit *m_search = nullptr;
+    RecordTableModel *m_model = nullptr;
+    QListView *m_view = nullptr;
+    QStackedWidget *m_states = nullptr;
+    LoadFailedView *m_failed = nullptr;
 };
 
 } // namespace rewards

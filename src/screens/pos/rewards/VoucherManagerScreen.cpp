@@ -59,8 +59,9 @@ VoucherManagerScreen::VoucherManagerScreen(QWidget *parent)
 bool VoucherManagerScreen::isLoading() const { return _body->isLoading(); }
 
 QString VoucherManagerScreen::emptyText() const { return _list->emptyText(); }
-const QList<Json> &VoucherManagerScreen::vouchers() const { return _list->records(); }
-const QList<Json> &VoucherManagerScreen::shownVouchers() const { return _list->shown(); }
+QList<Json> VoucherManagerScreen::vouchers() const { return _list->records(); }
+QList<Json> VoucherManagerScreen::shownVouchers() const { return _list->shown(); }
+int VoucherManagerScreen::voucherCount() const { return _list->count(); }
 QLineEdit *VoucherManagerScreen::searchField() const { return _list->searchField(); }
 QListView *VoucherManagerScreen::voucherList() const { return _list->view(); }
 
@@ -71,7 +72,7 @@ QWidget *VoucherManagerScreen::buildListTab()
         {QStringLiteral("Search vouchers"), QStringLiteral("Code or description"), QStringLiteral("Vouchers"), kGift,
          {QStringLiteral("No vouchers yet"), QStringLiteral("Create your first voucher to get started")},
          {QStringLiteral("No vouchers found"), QStringLiteral("Try adjusting your search criteria")}},
-        _model, rewards::voucherCards(this), &pos::filterVouchers, this);
+        _model, rewards::voucherCards(this), &pos::voucherMatches, this);
     connect(_list, &rewards::RewardList::retryRequested, this, &VoucherManagerScreen::_loadData);
     QListView *view = _list->view();
     auto *gestures = new RowGestures(view);

@@ -26,8 +26,10 @@ public:
     explicit VoucherManagerScreen(QWidget *parent = nullptr);
 
     bool isLoading() const;
-    const QList<Json> &vouchers() const;
-    const QList<Json> &shownVouchers() const;
+    // Copies of the vouchers listed (all, or those the search shows): the list keeps the one copy.
+    QList<Json> vouchers() const;
+    QList<Json> shownVouchers() const;
+    int voucherCount() const;
     QLineEdit *searchField() const;
     QListView *voucherList() const;
     QTabWidget *tabs() const { return _tabs; }

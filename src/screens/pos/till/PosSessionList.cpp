@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,10 +85,13 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     m_view->setModel(m_model);
     m_view->setUniformItemSizes(false);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Wide cards set their figures in three columns, two lines whether the session closed or not:
+    // every card has one height and the list is laid out without asking each row. Narrow, the
+    // figures stand one a line and a closed session's card is a line taller.
+    m_view->viewport()->installEventFilter(this);
     auto *delegate = new CardDelegate(paintSession, 0, m_view);
-    // Every row is sized when the list is laid out: a card's height comes from the number of its
-    // figures alone (a closed session has one more), read from the row without making a session
-    // of it or formatting its texts.
+    // Narrow, every row is sized when the list is laid out: a card's height comes from the number
+    // of its figures alone, read from the row without making a session of it or formatting its texts.
     delegate->setHeightFunction([this](const Json &row, int width) {
         const QFontMetrics fm(m_view->font());
         const bool narrow = width < CardDelegate::narrowWidth;
@@ -139,17 +143,26 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     updateActions();
 }
 
-void PosSessionList::setSessions(const QList<pos::PosSession> &sessions)
+void PosSessionList::setSessions(std::vector<Json> sessions)
 {
-    std::vector<Json> rows;
-    rows.reserve(size_t(sessions.size()));
-    for (const pos::PosSession &s : sessions)
-        rows.push_back(s.raw);
-    m_model->setRows(std::move(rows));
-    m_states->showRecords(!sessions.isEmpty());
-    if (!sessions.isEmpty() && !m_view->currentIndex().isValid())
+    const bool any = !sessions.empty();
+    m_model->setRows(std::move(sessions));
+    m_states->showRecords(any);
+    if (any && !m_view->currentIndex().isValid())
         m_view->setCurrentIndex(m_model->index(0, 0));
     updateActions();
+}
+
+const std::vector<Json> &PosSessionList::sessions() const { return m_model->allRows(); }
+
+bool PosSessionList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the list lays its rows out at the new width.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        const int content = static_cast<QResizeEvent *>(event)->size().width() - 2 * (CardDelegate::margin + CardDelegate::padding);
+        m_view->setUniformItemSizes(content >= CardDelegate::narrowWidth);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PosSessionList::showFailed(const QString &text) { return m_states->showFailed(text); }

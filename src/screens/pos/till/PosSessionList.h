@@ -18,7 +18,9 @@ class PosSessionList : public QWidget {
 public:
     explicit PosSessionList(QWidget *parent = nullptr);
 
-    void setSessions(const QList<pos::PosSession> &sessions);
+    // The sessions as the host's objects, kept once, in the list's model.
+    void setSessions(std::vector<Json> sessions);
+    const std::vector<Json> &sessions() const;
     // The load failed: its error with "Retry" while no session is listed; false (the sessions
     // listed stay) otherwise.
     bool showFailed(const QString &text);
@@ -27,6 +29,9 @@ public:
     // The session of the current card, nothing without one.
     std::optional<pos::PosSession> current() const;
     QListView *view() const { return m_view; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void goToSales(qint64 sessionId);

@@ -171,21 +171,30 @@ void PosSessionScreen::showCreateBusy(bool busy)
                           : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
 
+QList<pos::PosSession> PosSessionScreen::sessions() const
+{
+    QList<pos::PosSession> sessions;
+    for (const Json &row : m_list->sessions())
+        sessions << pos::PosSession::fromJson(row);
+    return sessions;
+}
+
+int PosSessionScreen::sessionCount() const { return int(m_list->sessions().size()); }
+
 void PosSessionScreen::showList()
 {
     // The spinner stands in for the page only while nothing is listed yet.
     const bool busy = m_tasks->isBusy(Load) || m_tasks->isBusy(Create) || m_tasks->isBusy(Close);
-    const bool waiting = m_sessions.isEmpty() && busy;
+    const bool waiting = sessionCount() == 0 && busy;
     m_states->setCurrentIndex(waiting ? 0 : 1);
 }
 
 void PosSessionScreen::loadSessions()
 {
-    m_tasks->latest<QList<pos::PosSession>>(
-        Load, api::pos::listSessions(),
-        [this](QList<pos::PosSession> sessions) {
-            m_sessions = std::move(sessions);
-            m_list->setSessions(m_sessions);
+    m_tasks->latest<std::vector<Json>>(
+        Load, api::pos::listSessionRows(),
+        [this](std::vector<Json> sessions) {
+            m_list->setSessions(std::move(sessions));
             showReread();
             m_writes->settle();
             showList();
@@ -284,7 +293,8 @@ void PosSessionScreen::showReread()
         return;
     const QString till = std::exchange(m_unansweredTill, QString());
     m_continue.reset();
-    for (const pos::PosSession &session : std::as_const(m_sessions)) {
+    for (const Json &row : m_list->sessions()) {
+        const pos::PosSession session = pos::PosSession::fromJson(row);
         if (session.isOpen() && session.posId.trimmed() == till.trimmed()) {
             m_continue = session;
             break;

@@ -28,7 +28,9 @@ public:
     // Asks first; a confirmed close reloads the list.
     void closeSession(qint64 sessionId);
 
-    const QList<pos::PosSession> &sessions() const { return m_sessions; }
+    // The sessions listed, read from the list's rows when asked (the list keeps the only copy).
+    QList<pos::PosSession> sessions() const;
+    int sessionCount() const;
 
 private:
     QWidget *buildCreateForm();
@@ -44,7 +46,6 @@ private:
     enum Request { Load, Create, Close, Confirm, Calculate };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    QList<pos::PosSession> m_sessions;
     // The till whose opening went unanswered, until the sessions have been read again.
     QString m_unansweredTill;
     // An open session of the till typed, found after an opening went unanswered: continued, never
