@@ -1,6 +1,6 @@
 #pragma once
 // Work that would stop the window for long (decoding a list of tens of megabytes, reading a
-// statement file) runs on a thread of its own, and the caller resumes on its own thread once the
+// statement file) runs on another thread, and the caller resumes on its own thread once the
 // work has ended, so the window keeps painting and answering meanwhile. The work must touch
 // nothing that the caller's thread uses in the meantime.
 #include <functional>
@@ -10,7 +10,7 @@
 
 namespace offthread {
 
-// Runs the work on a new thread; resumes when it has ended, rethrowing what it threw.
+// Runs the work on a thread kept for such work; resumes when it has ended, rethrowing what it threw.
 QCoro::Task<void> run(std::function<void()> work);
 
 // The same for work with a result.
