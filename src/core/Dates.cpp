@@ -361,6 +361,11 @@ std::optional<IsoFields> readIso(QStringView text)
 
 std::optional<QDateTime> parseIso(const QString &text)
 {
+    return parseIso(QStringView(text));
+}
+
+std::optional<QDateTime> parseIso(QStringView text)
+{
     const std::optional<IsoFields> read = readIso(text);
     if (!read)
         return std::nullopt;

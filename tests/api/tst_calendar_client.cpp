@@ -215,6 +215,28 @@ private slots:
         QCOMPARE(local->timeSpec(), Qt::LocalTime);
         QVERIFY(!calendar::readDateTime(Json("soon")));
         QVERIFY(!calendar::readDateTime(Json(20250314)));
+        // Text past the short ASCII form is read all the same, and refused when it is no date.
+        QCOMPARE(calendar::readDateTime(Json("  2025-03-14T23:30:00.123456789Z" + std::string(40, ' ')))->time(),
+                 QTime(23, 30, 0, 123));
+        QVERIFY(!calendar::readDateTime(Json("2025-03-14T23:30\u00e9")));
+        QVERIFY(!calendar::readDateTime(Json("2025-03-14T23:30\u00e9" + std::string(70, ' '))));
+    }
+
+    void daysReadOnceServeEveryLookup()
+    {
+        const QDate day(2025, 3, 14);
+        calendar::Items items;
+        items.tasks = {item("{\"title\":\"late\",\"start_datetime\":\"2025-03-14T23:30:00-02:00\"}"),
+                       item("{\"title\":\"undated\"}"), item("{\"title\":\"on\",\"start_datetime\":\"2025-03-14\"}")};
+        items.reminders = {item("{\"title\":\"r\",\"start_datetime\":\"2025-03-14T08:00\"}")};
+        const calendar::Days days = calendar::startDays(items);
+        QCOMPARE(days.tasks, QList<QDate>({day.addDays(1), QDate(), day}));
+        QCOMPARE(titles(calendar::eventsForDay(items, days, day)), QStringList({"on", "r"}));
+        QCOMPARE(titles(calendar::eventsForDay(items, days, QDate())), QStringList());
+        const auto markers = calendar::markersByDay(days);
+        QCOMPARE(markers.value(day), QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Reminder}));
+        QCOMPARE(markers.value(day.addDays(1)), QList<calendar::Kind>({calendar::Kind::Task}));
+        QCOMPARE(markers.size(), 2);
     }
 
     void composedStarts_data()

@@ -33,6 +33,19 @@ std::optional<QDateTime> readDateTime(const Json &value)
 {
     if (!value.is_string())
         return std::nullopt;
+    // A date is short ASCII text: widened in place it is read without a copy to the heap.
+    const std::string &text = value.get_ref<const std::string &>();
+    constexpr size_t kShort = 64;
+    if (text.size() <= kShort) {
+        char16_t wide[kShort];
+        bool ascii = true;
+        for (size_t i = 0; i < text.size() && ascii; ++i) {
+            ascii = static_cast<unsigned char>(text[i]) < 0x80;
+            wide[i] = char16_t(text[i]);
+        }
+        if (ascii)
+            return dates::parseIso(QStringView(wide, qsizetype(text.size())));
+    }
     return dates::parseIso(json::text(value));
 }
 
@@ -92,15 +105,34 @@ QList<Json> keep(const QList<Json> &list, const QString &q, QLatin1String kindWo
     return kept;
 }
 
-QList<Json> onDay(const QList<Json> &list, const QDate &day)
+QList<Json> onDay(const QList<Json> &list, const QList<QDate> &days, const QDate &day)
 {
+    Q_ASSERT(list.size() == days.size());
     QList<Json> result;
-    for (const Json &item : list)
-        if (isOnDay(startOf(item), day))
-            result << item;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (days[i].isValid() && days[i] == day)
+            result << list[i];
     return result;
 }
+
+QList<Json> onDay(const QList<Json> &list, const QDate &day) { return onDay(list, startDays(list), day); }
 } // namespace
+
+QList<QDate> startDays(const QList<Json> &items)
+{
+    QList<QDate> days;
+    days.reserve(items.size());
+    for (const Json &item : items) {
+        const std::optional<QDateTime> start = startOf(item);
+        days << (start ? start->date() : QDate());
+    }
+    return days;
+}
+
+Days startDays(const Items &items)
+{
+    return Days{startDays(items.tasks), startDays(items.meetings), startDays(items.reminders)};
+}
 
 Items filtered(const Items &items, const QString &search)
 {
@@ -109,24 +141,37 @@ Items filtered(const Items &items, const QString &search)
                  keep(items.reminders, q, QLatin1String("reminder"))};
 }
 
-QList<Json> eventsForDay(const Items &items, const QDate &day)
+QList<Json> eventsForDay(const Items &items, const QDate &day) { return eventsForDay(items, startDays(items), day); }
+
+QList<Json> eventsForDay(const Items &items, const Days &days, const QDate &day)
 {
-    return onDay(items.tasks, day) + onDay(items.meetings, day) + onDay(items.reminders, day);
+    return onDay(items.tasks, days.tasks, day) + onDay(items.meetings, days.meetings, day)
+         + onDay(items.reminders, days.reminders, day);
 }
 
-QHash<QDate, QList<Kind>> markersByDay(const Items &items)
+QHash<QDate, QList<Kind>> markersByDay(const Items &items) { return markersByDay(startDays(items)); }
+
+QHash<QDate, QList<Kind>> markersByDay(const Days &days)
 {
     QHash<QDate, QList<Kind>> markers;
-    for (const QList<Json> *list : {&items.tasks, &items.meetings, &items.reminders})
-        for (const Json &item : *list) {
-            const std::optional<QDateTime> start = startOf(item);
-            const std::optional<Kind> kind = kindOf(item);
-            if (!start || !kind)
+    const std::pair<const QList<QDate> *, Kind> lists[] = {
+        {&days.tasks, Kind::Task}, {&days.meetings, Kind::Meeting}, {&days.reminders, Kind::Reminder}};
+    for (const auto &[list, kind] : lists) {
+        // Items of one day tend to come together: the day's entry is looked up once for a run.
+        QDate runDay;
+        QList<Kind> *kinds = nullptr;
+        for (const QDate &day : *list) {
+            if (!day.isValid())
                 continue;
-            QList<Kind> &kinds = markers[start->date()];
-            if (kinds.size() < 3 && !kinds.contains(*kind))
-                kinds << *kind;
+            if (!kinds || day != runDay) {
+                runDay = day;
+                kinds = &markers[day];
+                if (kinds->contains(kind))
+                    continue;
+                *kinds << kind;
+            }
         }
+    }
     return markers;
 }
 
@@ -142,7 +187,13 @@ QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QD
 
 QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QDate &day, const QDateTime &now)
 {
-    QList<Json> tasks = onDay(filteredTasks, day);
+    return sortedTasksForDay(filteredTasks, startDays(filteredTasks), day, now);
+}
+
+QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QList<QDate> &days, const QDate &day,
+                              const QDateTime &now)
+{
+    QList<Json> tasks = onDay(filteredTasks, days, day);
     std::stable_sort(tasks.begin(), tasks.end(), [&now](const Json &a, const Json &b) {
         const bool doneA = isDone(a), doneB = isDone(b);
         if (doneA != doneB)
