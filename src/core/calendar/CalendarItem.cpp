@@ -33,20 +33,7 @@ std::optional<QDateTime> readDateTime(const Json &value)
 {
     if (!value.is_string())
         return std::nullopt;
-    // A date is short ASCII text: widened in place it is read without a copy to the heap.
-    const std::string &text = value.get_ref<const std::string &>();
-    constexpr size_t kShort = 64;
-    if (text.size() <= kShort) {
-        char16_t wide[kShort];
-        bool ascii = true;
-        for (size_t i = 0; i < text.size() && ascii; ++i) {
-            ascii = static_cast<unsigned char>(text[i]) < 0x80;
-            wide[i] = char16_t(text[i]);
-        }
-        if (ascii)
-            return dates::parseIso(QStringView(wide, qsizetype(text.size())));
-    }
-    return dates::parseIso(json::text(value));
+    return dates::parseIsoUtf8(value.get_ref<const std::string &>());
 }
 
 std::optional<QDateTime> startOf(const Json &item) { return readDateTime(json::at(item, "start_datetime")); }
