@@ -237,6 +237,18 @@ private slots:
         QCOMPARE(markers.value(day), QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Reminder}));
         QCOMPARE(markers.value(day.addDays(1)), QList<calendar::Kind>({calendar::Kind::Task}));
         QCOMPARE(markers.size(), 2);
+
+        // Split from the reply, each list comes with its days.
+        const auto [split, splitDays] = calendar::splitWithDays(
+            {item("{\"start_datetime\":\"2025-03-14T10:00\",\"event_type\":\"Meeting\",\"title\":\"m\"}"),
+             item("{\"event_type\":\"Task\",\"title\":\"undated\"}"), item("[1]"),
+             item("{\"event_type\":\"meeting\",\"start_datetime\":\"2025-03-14\"}"),
+             item("{\"event_type\":\"Task\",\"start_datetime\":\"2025-03-15T23:00:00Z\",\"title\":\"t\"}")});
+        QCOMPARE(titles(split.tasks), QStringList({"undated", "t"}));
+        QCOMPARE(titles(split.meetings), QStringList{"m"});
+        QVERIFY(split.reminders.isEmpty());
+        QCOMPARE(splitDays.tasks, QList<QDate>({QDate(), day.addDays(1)}));
+        QCOMPARE(splitDays.meetings, QList<QDate>{day});
     }
 
     void composedStarts_data()

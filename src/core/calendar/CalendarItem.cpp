@@ -1,5 +1,6 @@
 #include "core/calendar/CalendarItem.h"
 #include <algorithm>
+#include <string_view>
 #include "core/Dates.h"
 
 namespace calendar {
@@ -66,18 +67,7 @@ int priorityRank(const Json &priority)
 
 Items splitByKind(const QList<Json> &events) { return splitByKind(QList<Json>(events)); }
 
-Items splitByKind(QList<Json> &&events)
-{
-    Items items;
-    for (Json &event : events) {
-        switch (kindOf(event).value_or(Kind(-1))) {
-        case Kind::Task: items.tasks << std::move(event); break;
-        case Kind::Meeting: items.meetings << std::move(event); break;
-        case Kind::Reminder: items.reminders << std::move(event); break;
-        }
-    }
-    return items;
-}
+Items splitByKind(QList<Json> &&events) { return splitWithDays(std::move(events)).first; }
 
 namespace {
 QList<Json> keep(const QList<Json> &list, const QString &q, QLatin1String kindWord)
@@ -119,6 +109,45 @@ QList<QDate> startDays(const QList<Json> &items)
 Days startDays(const Items &items)
 {
     return Days{startDays(items.tasks), startDays(items.meetings), startDays(items.reminders)};
+}
+
+std::pair<Items, Days> splitWithDays(QList<Json> &&events)
+{
+    // The first member of each name counts, as a look-up by name finds it.
+    constexpr std::string_view kindKey = "event_type", startKey = "start_datetime";
+    static const Json none;
+    std::pair<Items, Days> split;
+    auto &[items, days] = split;
+    for (Json &event : events) {
+        const Json *kind = &none;
+        const Json *start = &none;
+        if (event.is_object()) {
+            bool kindFound = false, startFound = false;
+            for (const auto &[key, value] : event.get_ref<const Json::object_t &>()) {
+                if (!kindFound && std::string_view(key) == kindKey) {
+                    kind = &value;
+                    kindFound = true;
+                } else if (!startFound && std::string_view(key) == startKey) {
+                    start = &value;
+                    startFound = true;
+                }
+                if (kindFound && startFound)
+                    break;
+            }
+        }
+        if (!kind->is_string())
+            continue;
+        const std::string &name = kind->get_ref<const std::string &>();
+        QList<Json> *list = name == "Task" ? &items.tasks : name == "Meeting" ? &items.meetings
+                          : name == "Reminder" ? &items.reminders : nullptr;
+        if (!list)
+            continue;
+        QList<QDate> &listDays = list == &items.tasks ? days.tasks : list == &items.meetings ? days.meetings : days.reminders;
+        const std::optional<QDateTime> moment = readDateTime(*start);
+        listDays << (moment ? moment->date() : QDate());
+        *list << std::move(event);
+    }
+    return split;
 }
 
 Items filtered(const Items &items, const QString &search)

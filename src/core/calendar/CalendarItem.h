@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include "core/Json.h"
 #include "core/calendar/SmartDateParsing.h"
 
@@ -57,6 +58,9 @@ struct Days {
     QList<QDate> reminders;
 };
 Days startDays(const Items &items);
+// The events split by kind (as splitByKind) with each one's start day (as startDays), its kind
+// and its start found in one walk over its members.
+std::pair<Items, Days> splitWithDays(QList<Json> &&events);
 
 // The items starting on the day: tasks, then meetings, then reminders, each in reply order.
 QList<Json> eventsForDay(const Items &items, const QDate &day);

@@ -303,8 +303,9 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
     m_tasks->latest<QList<Json>>(
         Load, api::crm::loadCalendarEvents(),
         [this](QList<Json> events) {
-            m_items = calendar::splitByKind(std::move(events));
-            m_days = calendar::startDays(m_items);
+            auto [items, days] = calendar::splitWithDays(std::move(events));
+            m_items = std::move(items);
+            m_days = std::move(days);
             m_markers = calendar::markersByDay(m_days);
             m_loading = false;
             _filterItems();
