@@ -5,9 +5,10 @@
 
 namespace calendar {
 
-std::optional<Kind> kindOf(const Json &item)
+namespace {
+// The kind an "event_type" value names.
+std::optional<Kind> kindNamed(const Json &kind)
 {
-    const Json &kind = json::at(item, "event_type");
     if (!kind.is_string())
         return std::nullopt;
     const std::string &name = kind.get_ref<const std::string &>();
@@ -19,6 +20,9 @@ std::optional<Kind> kindOf(const Json &item)
         return Kind::Reminder;
     return std::nullopt;
 }
+} // namespace
+
+std::optional<Kind> kindOf(const Json &item) { return kindNamed(json::at(item, "event_type")); }
 
 QString kindName(Kind kind)
 {
@@ -135,16 +139,15 @@ std::pair<Items, Days> splitWithDays(QList<Json> &&events)
                     break;
             }
         }
-        if (!kind->is_string())
+        const std::optional<Kind> named = kindNamed(*kind);
+        if (!named)
             continue;
-        const std::string &name = kind->get_ref<const std::string &>();
-        QList<Json> *list = name == "Task" ? &items.tasks : name == "Meeting" ? &items.meetings
-                          : name == "Reminder" ? &items.reminders : nullptr;
-        if (!list)
-            continue;
-        QList<QDate> &listDays = list == &items.tasks ? days.tasks : list == &items.meetings ? days.meetings : days.reminders;
         const std::optional<QDateTime> moment = readDateTime(*start);
-        listDays << (moment ? moment->date() : QDate());
+        const QDate day = moment ? moment->date() : QDate();
+        const auto [list, listDays] = *named == Kind::Task      ? std::pair(&items.tasks, &days.tasks)
+                                    : *named == Kind::Meeting ? std::pair(&items.meetings, &days.meetings)
+                                                              : std::pair(&items.reminders, &days.reminders);
+        *listDays << day;
         *list << std::move(event);
     }
     return split;
