@@ -361,12 +361,34 @@ std::optional<IsoFields> readIso(QStringView text)
 
 std::optional<QDateTime> parseIso(const QString &text)
 {
+    return parseIso(QStringView(text));
+}
+
+std::optional<QDateTime> parseIso(QStringView text)
+{
     const std::optional<IsoFields> read = readIso(text);
     if (!read)
         return std::nullopt;
     if (!read->zoned)
         return localMoment(read->date, read->time);
     return QDateTime(read->date, read->time, Qt::UTC).addSecs(-read->offsetSeconds);
+}
+
+std::optional<QDateTime> parseIsoUtf8(std::string_view text)
+{
+    // A date is short ASCII text: widened in place it is read without a copy on the heap.
+    constexpr size_t kShort = 64;
+    if (text.size() <= kShort) {
+        char16_t wide[kShort];
+        bool ascii = true;
+        for (size_t i = 0; i < text.size() && ascii; ++i) {
+            ascii = static_cast<unsigned char>(text[i]) < 0x80;
+            wide[i] = char16_t(text[i]);
+        }
+        if (ascii)
+            return parseIso(QStringView(wide, qsizetype(text.size())));
+    }
+    return parseIso(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 std::optional<QDate> parseIsoDate(const QString &text)

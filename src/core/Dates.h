@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace dates {
 
@@ -28,6 +29,9 @@ QString formatSkeleton(const QDateTime &moment, const QString &skeleton, const Q
 // Fractions beyond milliseconds are cut off. Anything else, including impossible dates
 // such as "2024-02-30" or "25:00", gives nothing.
 std::optional<QDateTime> parseIso(const QString &text);
+std::optional<QDateTime> parseIso(QStringView text);
+// The same for UTF-8 text (a JSON string), read without making a QString of it first.
+std::optional<QDateTime> parseIsoUtf8(std::string_view text);
 
 // The calendar date an ISO 8601 text names, for text parseIso reads: a date-only value is read
 // without the machine's zone (it names a day, not a moment, so a zone that skips its midnight

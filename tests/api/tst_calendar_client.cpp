@@ -215,6 +215,40 @@ private slots:
         QCOMPARE(local->timeSpec(), Qt::LocalTime);
         QVERIFY(!calendar::readDateTime(Json("soon")));
         QVERIFY(!calendar::readDateTime(Json(20250314)));
+        // Text past the short ASCII form is read all the same, and refused when it is no date.
+        QCOMPARE(calendar::readDateTime(Json("  2025-03-14T23:30:00.123456789Z" + std::string(40, ' ')))->time(),
+                 QTime(23, 30, 0, 123));
+        QVERIFY(!calendar::readDateTime(Json("2025-03-14T23:30\u00e9")));
+        QVERIFY(!calendar::readDateTime(Json("2025-03-14T23:30\u00e9" + std::string(70, ' '))));
+    }
+
+    void daysReadOnceServeEveryLookup()
+    {
+        const QDate day(2025, 3, 14);
+        calendar::Items items;
+        items.tasks = {item("{\"title\":\"late\",\"start_datetime\":\"2025-03-14T23:30:00-02:00\"}"),
+                       item("{\"title\":\"undated\"}"), item("{\"title\":\"on\",\"start_datetime\":\"2025-03-14\"}")};
+        items.reminders = {item("{\"title\":\"r\",\"start_datetime\":\"2025-03-14T08:00\"}")};
+        const calendar::Days days = calendar::startDays(items);
+        QCOMPARE(days.tasks, QList<QDate>({day.addDays(1), QDate(), day}));
+        QCOMPARE(titles(calendar::eventsForDay(items, days, day)), QStringList({"on", "r"}));
+        QCOMPARE(titles(calendar::eventsForDay(items, days, QDate())), QStringList());
+        const auto markers = calendar::markersByDay(days);
+        QCOMPARE(markers.value(day), QList<calendar::Kind>({calendar::Kind::Task, calendar::Kind::Reminder}));
+        QCOMPARE(markers.value(day.addDays(1)), QList<calendar::Kind>({calendar::Kind::Task}));
+        QCOMPARE(markers.size(), 2);
+
+        // Split from the reply, each list comes with its days.
+        const auto [split, splitDays] = calendar::splitWithDays(
+            {item("{\"start_datetime\":\"2025-03-14T10:00\",\"event_type\":\"Meeting\",\"title\":\"m\"}"),
+             item("{\"event_type\":\"Task\",\"title\":\"undated\"}"), item("[1]"),
+             item("{\"event_type\":\"meeting\",\"start_datetime\":\"2025-03-14\"}"),
+             item("{\"event_type\":\"Task\",\"start_datetime\":\"2025-03-15T23:00:00Z\",\"title\":\"t\"}")});
+        QCOMPARE(titles(split.tasks), QStringList({"undated", "t"}));
+        QCOMPARE(titles(split.meetings), QStringList{"m"});
+        QVERIFY(split.reminders.isEmpty());
+        QCOMPARE(splitDays.tasks, QList<QDate>({QDate(), day.addDays(1)}));
+        QCOMPARE(splitDays.meetings, QList<QDate>{day});
     }
 
     void composedStarts_data()

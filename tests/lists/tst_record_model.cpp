@@ -2,6 +2,7 @@
 #include "core/list/RecordTableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <QFile>
 #include <QTest>
 
@@ -188,6 +189,30 @@ private slots:
         std::vector<int> order{0, 1, 2};
         records.sort(order, 0, Qt::AscendingOrder);
         QCOMPARE(ids(records, order), (QStringList{"3", "2", "1"}));
+    }
+
+    void aPageArrangesTheRowsThatPassTheSearch()
+    {
+        // The page's own order stands in for the column sort, after the search, before paging;
+        // the rows stay in the order they came.
+        RecordTableModel model({list::Column::text(QStringLiteral("V"), "v")});
+        QAbstractItemModelTester tester(&model);
+        list::ListQuery q;
+        q.search = QStringLiteral("a");
+        q.sortColumn = 0;
+        q.pageSize = 2;
+        std::vector<int> given;
+        q.arrange = [&given](const list::RecordSet &, std::vector<int> &rows) {
+            given = rows;
+            std::reverse(rows.begin(), rows.end());
+            rows.pop_back();
+        };
+        model.setRows(rowsOf({"ab", "b", "ca", "ba", "a"}, "v"));
+        model.setQuery(q);
+        QCOMPARE(given, (std::vector<int>{0, 2, 3, 4}));
+        QCOMPARE(model.filteredCount(), 3);
+        QCOMPARE(shownIds(model), (QStringList{"5", "4"}));
+        QCOMPARE(json::str(model.allRows().front(), "v"), QStringLiteral("ab"));
     }
 
     void modelStaysConsistentThroughResetsSortsAndPages()

@@ -256,13 +256,13 @@ private slots:
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("totalMoves"))->text(), QStringLiteral("0"));
         QCOMPARE(page->history()->model()->rowCount(), 2);
         page->chooseStatus(QStringLiteral("Completed"));
-        QCOMPARE(page->filteredMoves().size(), 1);
+        QCOMPARE(page->shownMoveCount(), 1);
         page->setSearching(true);
         page->historySearchField()->setText(QStringLiteral("nothing like it"));
         QCOMPARE(page->history()->emptyText(), QStringLiteral("No matching stock moves found"));
         page->setSearching(false);
         page->chooseStatus(QStringLiteral("All"));
-        QCOMPARE(page->filteredMoves().size(), 2);
+        QCOMPARE(page->shownMoveCount(), 2);
         QVERIFY(page->history()->list()->grab().width() > 0);  // a card with "... and 3 more items"
     }
 

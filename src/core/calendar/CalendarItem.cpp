@@ -1,12 +1,14 @@
 #include "core/calendar/CalendarItem.h"
 #include <algorithm>
+#include <string_view>
 #include "core/Dates.h"
 
 namespace calendar {
 
-std::optional<Kind> kindOf(const Json &item)
+namespace {
+// The kind an "event_type" value names.
+std::optional<Kind> kindNamed(const Json &kind)
 {
-    const Json &kind = json::at(item, "event_type");
     if (!kind.is_string())
         return std::nullopt;
     const std::string &name = kind.get_ref<const std::string &>();
@@ -18,6 +20,9 @@ std::optional<Kind> kindOf(const Json &item)
         return Kind::Reminder;
     return std::nullopt;
 }
+} // namespace
+
+std::optional<Kind> kindOf(const Json &item) { return kindNamed(json::at(item, "event_type")); }
 
 QString kindName(Kind kind)
 {
@@ -33,7 +38,7 @@ std::optional<QDateTime> readDateTime(const Json &value)
 {
     if (!value.is_string())
         return std::nullopt;
-    return dates::parseIso(json::text(value));
+    return dates::parseIsoUtf8(value.get_ref<const std::string &>());
 }
 
 std::optional<QDateTime> startOf(const Json &item) { return readDateTime(json::at(item, "start_datetime")); }
@@ -66,18 +71,7 @@ int priorityRank(const Json &priority)
 
 Items splitByKind(const QList<Json> &events) { return splitByKind(QList<Json>(events)); }
 
-Items splitByKind(QList<Json> &&events)
-{
-    Items items;
-    for (Json &event : events) {
-        switch (kindOf(event).value_or(Kind(-1))) {
-        case Kind::Task: items.tasks << std::move(event); break;
-        case Kind::Meeting: items.meetings << std::move(event); break;
-        case Kind::Reminder: items.reminders << std::move(event); break;
-        }
-    }
-    return items;
-}
+Items splitByKind(QList<Json> &&events) { return splitWithDays(std::move(events)).first; }
 
 namespace {
 QList<Json> keep(const QList<Json> &list, const QString &q, QLatin1String kindWord)
@@ -92,15 +86,72 @@ QList<Json> keep(const QList<Json> &list, const QString &q, QLatin1String kindWo
     return kept;
 }
 
-QList<Json> onDay(const QList<Json> &list, const QDate &day)
+QList<Json> onDay(const QList<Json> &list, const QList<QDate> &days, const QDate &day)
 {
+    Q_ASSERT(list.size() == days.size());
     QList<Json> result;
-    for (const Json &item : list)
-        if (isOnDay(startOf(item), day))
-            result << item;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (days[i].isValid() && days[i] == day)
+            result << list[i];
     return result;
 }
+
+QList<Json> onDay(const QList<Json> &list, const QDate &day) { return onDay(list, startDays(list), day); }
 } // namespace
+
+QList<QDate> startDays(const QList<Json> &items)
+{
+    QList<QDate> days;
+    days.reserve(items.size());
+    for (const Json &item : items) {
+        const std::optional<QDateTime> start = startOf(item);
+        days << (start ? start->date() : QDate());
+    }
+    return days;
+}
+
+Days startDays(const Items &items)
+{
+    return Days{startDays(items.tasks), startDays(items.meetings), startDays(items.reminders)};
+}
+
+std::pair<Items, Days> splitWithDays(QList<Json> &&events)
+{
+    // The first member of each name counts, as a look-up by name finds it.
+    constexpr std::string_view kindKey = "event_type", startKey = "start_datetime";
+    static const Json none;
+    std::pair<Items, Days> split;
+    auto &[items, days] = split;
+    for (Json &event : events) {
+        const Json *kind = &none;
+        const Json *start = &none;
+        if (event.is_object()) {
+            bool kindFound = false, startFound = false;
+            for (const auto &[key, value] : event.get_ref<const Json::object_t &>()) {
+                if (!kindFound && std::string_view(key) == kindKey) {
+                    kind = &value;
+                    kindFound = true;
+                } else if (!startFound && std::string_view(key) == startKey) {
+                    start = &value;
+                    startFound = true;
+                }
+                if (kindFound && startFound)
+                    break;
+            }
+        }
+        const std::optional<Kind> named = kindNamed(*kind);
+        if (!named)
+            continue;
+        const std::optional<QDateTime> moment = readDateTime(*start);
+        const QDate day = moment ? moment->date() : QDate();
+        const auto [list, listDays] = *named == Kind::Task      ? std::pair(&items.tasks, &days.tasks)
+                                    : *named == Kind::Meeting ? std::pair(&items.meetings, &days.meetings)
+                                                              : std::pair(&items.reminders, &days.reminders);
+        *listDays << day;
+        *list << std::move(event);
+    }
+    return split;
+}
 
 Items filtered(const Items &items, const QString &search)
 {
@@ -109,24 +160,37 @@ Items filtered(const Items &items, const QString &search)
                  keep(items.reminders, q, QLatin1String("reminder"))};
 }
 
-QList<Json> eventsForDay(const Items &items, const QDate &day)
+QList<Json> eventsForDay(const Items &items, const QDate &day) { return eventsForDay(items, startDays(items), day); }
+
+QList<Json> eventsForDay(const Items &items, const Days &days, const QDate &day)
 {
-    return onDay(items.tasks, day) + onDay(items.meetings, day) + onDay(items.reminders, day);
+    return onDay(items.tasks, days.tasks, day) + onDay(items.meetings, days.meetings, day)
+         + onDay(items.reminders, days.reminders, day);
 }
 
-QHash<QDate, QList<Kind>> markersByDay(const Items &items)
+QHash<QDate, QList<Kind>> markersByDay(const Items &items) { return markersByDay(startDays(items)); }
+
+QHash<QDate, QList<Kind>> markersByDay(const Days &days)
 {
     QHash<QDate, QList<Kind>> markers;
-    for (const QList<Json> *list : {&items.tasks, &items.meetings, &items.reminders})
-        for (const Json &item : *list) {
-            const std::optional<QDateTime> start = startOf(item);
-            const std::optional<Kind> kind = kindOf(item);
-            if (!start || !kind)
+    const std::pair<const QList<QDate> *, Kind> lists[] = {
+        {&days.tasks, Kind::Task}, {&days.meetings, Kind::Meeting}, {&days.reminders, Kind::Reminder}};
+    for (const auto &[list, kind] : lists) {
+        // Items of one day tend to come together: the day's entry is looked up once for a run.
+        QDate runDay;
+        QList<Kind> *kinds = nullptr;
+        for (const QDate &day : *list) {
+            if (!day.isValid())
                 continue;
-            QList<Kind> &kinds = markers[start->date()];
-            if (kinds.size() < 3 && !kinds.contains(*kind))
-                kinds << *kind;
+            if (!kinds || day != runDay) {
+                runDay = day;
+                kinds = &markers[day];
+                if (kinds->contains(kind))
+                    continue;
+                *kinds << kind;
+            }
         }
+    }
     return markers;
 }
 
@@ -142,7 +206,13 @@ QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QD
 
 QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QDate &day, const QDateTime &now)
 {
-    QList<Json> tasks = onDay(filteredTasks, day);
+    return sortedTasksForDay(filteredTasks, startDays(filteredTasks), day, now);
+}
+
+QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QList<QDate> &days, const QDate &day,
+                              const QDateTime &now)
+{
+    QList<Json> tasks = onDay(filteredTasks, days, day);
     std::stable_sort(tasks.begin(), tasks.end(), [&now](const Json &a, const Json &b) {
         const bool doneA = isDone(a), doneB = isDone(b);
         if (doneA != doneB)

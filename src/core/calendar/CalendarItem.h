@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include "core/Json.h"
 #include "core/calendar/SmartDateParsing.h"
 
@@ -47,18 +48,36 @@ Items splitByKind(QList<Json> &&events);
 // kind word ("task", "meeting", "reminder") holds it; an empty search keeps everything.
 Items filtered(const Items &items, const QString &search);
 
+// Each item's start day, an invalid date where its start does not read. A business's calendar holds
+// tens of thousands of items and each start is a date to parse: the page reads them once per reply
+// and every day lookup below shares them.
+QList<QDate> startDays(const QList<Json> &items);
+struct Days {
+    QList<QDate> tasks;
+    QList<QDate> meetings;
+    QList<QDate> reminders;
+};
+Days startDays(const Items &items);
+// The events split by kind (as splitByKind) with each one's start day (as startDays), its kind
+// and its start found in one walk over its members.
+std::pair<Items, Days> splitWithDays(QList<Json> &&events);
+
 // The items starting on the day: tasks, then meetings, then reminders, each in reply order.
 QList<Json> eventsForDay(const Items &items, const QDate &day);
+QList<Json> eventsForDay(const Items &items, const Days &days, const QDate &day);
 // Each day's marker: the kinds of its items (tasks, then meetings, then reminders) in order of first
 // appearance, without repeats; made in one pass over the items, as the month grid asks for every
-// day it draws and a business's calendar holds tens of thousands of items.
+// day it draws. From the days, each item is of its list's kind.
 QHash<QDate, QList<Kind>> markersByDay(const Items &items);
+QHash<QDate, QList<Kind>> markersByDay(const Days &days);
 // The day sheet: meetings, tasks and reminders of the day, latest start first; a start that
 // does not read counts as `now`.
 QList<Json> daySheetItems(const Items &filteredItems, const QDate &day, const QDateTime &now);
 // The Tasks tab: the day's tasks, pending before done, then by priority rank, then latest start
 // first (an unreadable start counting as `now`).
 QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QDate &day, const QDateTime &now);
+QList<Json> sortedTasksForDay(const QList<Json> &filteredTasks, const QList<QDate> &days, const QDate &day,
+                              const QDateTime &now);
 
 // "45m", "2h", "1h 30m"; an end before the start gives minutes with a minus sign.
 QString formattedDuration(qint64 seconds);

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace inventory {
 
@@ -41,15 +42,7 @@ bool moveMatches(const Json &move, const QString &needle)
 std::optional<QDateTime> createdAt(const Json &move)
 {
     const Json &created = json::at(move, "created_at");
-    return created.is_string() ? dates::parseIso(json::text(created)) : std::nullopt;
-}
-
-// Readable dates compare in time; an unreadable one is earlier than any readable one.
-bool earlier(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
-{
-    if (!a || !b)
-        return !a && b;
-    return *a < *b;
+    return created.is_string() ? dates::parseIsoUtf8(created.get_ref<const std::string &>()) : std::nullopt;
 }
 
 QString orNa(const Json &value) { return value.is_null() ? QStringLiteral("N/A") : json::text(value); }
@@ -86,10 +79,21 @@ void MoveQuery::chooseStatus(const QString &entry)
         status = entry.toLower();
 }
 
-QStringList statusOptions(const QList<Json> &moves)
+QStringList statusOptions(std::span<const Json> moves)
 {
     QStringList options{QStringLiteral("All")};
+    // A list of thousands of moves holds a handful of statuses: one already met as text is passed
+    // over without being read again.
+    std::vector<const std::string *> met;
     for (const Json &move : moves) {
+        const Json &raw = json::at(move, "status");
+        if (raw.is_string()) {
+            const std::string &text = raw.get_ref<const std::string &>();
+            if (std::any_of(met.begin(), met.end(), [&text](const std::string *seen) { return *seen == text; }))
+                continue;
+            if (met.size() < 32)
+                met.push_back(&text);
+        }
         QString status = lowerStatus(move);
         if (status.isEmpty())
             continue;
@@ -100,33 +104,58 @@ QStringList statusOptions(const QList<Json> &moves)
     return options;
 }
 
-QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query)
+void arrangeMoves(std::span<const Json> moves, const MoveQuery &query, std::vector<int> &candidates)
 {
     const QString needle = query.search.toLower();
-    QList<Json> shown;
-    for (const Json &move : moves) {
+    const bool byStatus = query.sortBy == QLatin1String("status");
+    // Each shown move's sort key is read once, and the sort moves positions, not moves.
+    std::vector<std::pair<QString, int>> statusKeyed;
+    std::vector<std::pair<std::optional<QDateTime>, int>> dateKeyed;
+    const auto consider = [&](int i) {
+        const Json &move = moves[size_t(i)];
         if (!needle.isEmpty() && !moveMatches(move, needle))
-            continue;
-        if (query.status && lowerStatus(move) != *query.status)
-            continue;
-        shown << move;
-    }
+            return;
+        QString status;
+        if (query.status || byStatus)
+            status = lowerStatus(move);
+        if (query.status && status != *query.status)
+            return;
+        if (byStatus)
+            statusKeyed.emplace_back(std::move(status), i);
+        else
+            dateKeyed.emplace_back(createdAt(move), i);
+    };
+    for (int i : candidates)
+        consider(i);
     const bool ascending = query.ascending;
-    if (query.sortBy == QLatin1String("status")) {
-        std::stable_sort(shown.begin(), shown.end(), [ascending](const Json &a, const Json &b) {
-            return ascending ? lowerStatus(a) < lowerStatus(b) : lowerStatus(b) < lowerStatus(a);
+    candidates.clear();
+    if (byStatus) {
+        std::stable_sort(statusKeyed.begin(), statusKeyed.end(), [ascending](const auto &a, const auto &b) {
+            return ascending ? a.first < b.first : b.first < a.first;
         });
+        for (const auto &entry : statusKeyed)
+            candidates.push_back(entry.second);
     } else {
-        QList<std::pair<std::optional<QDateTime>, Json>> keyed;
-        for (Json &move : shown)
-            keyed.append({createdAt(move), std::move(move)});
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
+        // Readable dates compare in time; an unreadable one is earlier than any readable one.
+        const auto earlier = [](const std::optional<QDateTime> &a, const std::optional<QDateTime> &b) {
+            return (!a || !b) ? (!a && b) : *a < *b;
+        };
+        std::stable_sort(dateKeyed.begin(), dateKeyed.end(), [ascending, &earlier](const auto &a, const auto &b) {
             return ascending ? earlier(a.first, b.first) : earlier(b.first, a.first);
         });
-        shown.clear();
-        for (auto &entry : keyed)
-            shown << std::move(entry.second);
+        for (const auto &entry : dateKeyed)
+            candidates.push_back(entry.second);
     }
+}
+
+QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query)
+{
+    std::vector<int> order(size_t(moves.size()));
+    std::iota(order.begin(), order.end(), 0);
+    arrangeMoves(std::span(moves.constData(), size_t(moves.size())), query, order);
+    QList<Json> shown;
+    for (int position : order)
+        shown << moves[position];
     return shown;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
+#include <vector>
 #include "core/Json.h"
 
 namespace inventory {
@@ -27,10 +29,14 @@ struct MoveQuery {
 
 // "All", then each status of the moves once, in order of first appearance, with its first
 // letter upper-cased ("pending" → "Pending").
-QStringList statusOptions(const QList<Json> &moves);
+QStringList statusOptions(std::span<const Json> moves);
+inline QStringList statusOptions(const QList<Json> &moves) { return statusOptions(std::span(moves.constData(), size_t(moves.size()))); }
 // The moves to show: search (document number or type, or any line's product name or sku),
 // status, then a stable sort. Dates missing or unreadable count as the earliest.
 QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query);
+// The same by position: of the moves at `candidates` (positions in `moves`, in reply order), those
+// to show, in the order shown, without copying any move.
+void arrangeMoves(std::span<const Json> moves, const MoveQuery &query, std::vector<int> &candidates);
 
 // The tone a status chip is drawn in.
 enum class StatusTone { Draft, Pending, Completed, Cancelled, Partial, Other };

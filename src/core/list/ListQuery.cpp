@@ -17,7 +17,10 @@ ListPage ListQuery::apply(const RecordSet &records) const
         if (std::all_of(filters.begin(), filters.end(), [&](const auto &f) { return !f.second || f.second(row); }))
             matching.push_back(r);
     }
-    records.sort(matching, sortColumn, sortOrder);
+    if (arrange)
+        arrange(records, matching);
+    else
+        records.sort(matching, sortColumn, sortOrder);
 
     ListPage page;
     page.filteredCount = int(matching.size());

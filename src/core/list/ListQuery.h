@@ -37,6 +37,11 @@ struct ListQuery {
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     int pageSize = 20;                    // 0 or less: one page with every row
     int pageIndex = 0;
+    // A page's own choice and order of rows, in place of the column sort: it gets the numbers of
+    // the rows that pass the search and the filters, in the order the rows came, and leaves those
+    // to show in the order shown. The rows stay where they are: nothing is copied to reorder them.
+    using Arrange = std::function<void(const RecordSet &records, std::vector<int> &rowNumbers)>;
+    Arrange arrange;
 
     ListPage apply(const RecordSet &records) const;
 };

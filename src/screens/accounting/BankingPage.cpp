@@ -75,16 +75,6 @@ QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
     }
     co_return load;
 }
-
-// The rows moved into a JSON list (an account's list can hold many thousands).
-Json listOf(QList<Json> &&rows)
-{
-    Json list = Json::array();
-    list.get_ref<Json::array_t &>().reserve(size_t(rows.size()));
-    for (Json &row : rows)
-        list.push_back(std::move(row));
-    return list;
-}
 } // namespace
 
 BankingPage::BankingPage(QWidget *parent)
@@ -142,7 +132,8 @@ BankingPage::BankingPage(QWidget *parent)
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(_addButton, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
 
-    render();
+    api::accounting::BankingLists none;
+    render(none);
     setLoading(true);
     _loadBankingData();
 }
@@ -210,25 +201,23 @@ QWidget *BankingPage::_buildReconciliation()
     return _statementsState;
 }
 
-void BankingPage::render()
+void BankingPage::render(api::accounting::BankingLists &lists)
 {
-    // Each list copied once, into its model: the page keeps its own for its writes.
-    const auto show = [this](const char *key, RecordTableModel *model, QStackedWidget *state) {
+    // Each list moved into its model, never copied: the page reads the accounts back from there.
+    const auto show = [](QList<Json> &given, RecordTableModel *model, QStackedWidget *state) {
         std::vector<Json> rows;
-        const Json &given = json::at(_bankingData, key);
-        if (given.is_array()) {
-            rows.reserve(given.size());
-            for (const Json &row : given)
-                if (row.is_object())
-                    rows.push_back(row);
-        }
+        rows.reserve(size_t(given.size()));
+        for (Json &row : given)
+            if (row.is_object())
+                rows.push_back(std::move(row));
+        given.clear();
         const bool none = rows.empty();
         model->setRows(std::move(rows));
         state->setCurrentIndex(none ? 0 : 1);
     };
-    show("accounts", _accounts, _accountsState);
-    show("transactions", _transactions, _transactionsState);
-    show("statements", _statements, _statementsState);
+    show(lists.accounts, _accounts, _accountsState);
+    show(lists.transactions, _transactions, _transactionsState);
+    show(lists.statements, _statements, _statementsState);
 }
 
 void BankingPage::setLoading(bool loading)
@@ -282,11 +271,7 @@ void BankingPage::_loadBankingData()
         }
         _loaded = true;
         setLoading(false);
-        _bankingData = Json::object();
-        _bankingData["accounts"] = listOf(std::move(load.lists->accounts));
-        _bankingData["transactions"] = listOf(std::move(load.lists->transactions));
-        _bankingData["statements"] = listOf(std::move(load.lists->statements));
-        render();
+        render(*load.lists);
         if (!load.lists->message.isEmpty())
             MessageBar::show(this, load.lists->message);
         _writes->settle();
@@ -371,7 +356,7 @@ void BankingPage::saveAccount()
         return;
     const NewBankAccount account = _addDialog->account();
     QSet<QString> listed;
-    for (const Json &row : json::at(_bankingData, "accounts"))
+    for (const Json &row : _accounts->allRows())
         listed.insert(Id::fromJson(json::at(row, "id")).text());
     const bool sent = _writes->send(
         Create, QString(), [account] { return api::accounting::createAccount(account); },
@@ -401,7 +386,7 @@ void BankingPage::recheckedAccount()
     if (!_unansweredAccount)
         return;
     _unansweredAccount.reset();
-    for (const Json &row : json::at(_bankingData, "accounts")) {
+    for (const Json &row : _accounts->allRows()) {
         const Id id = Id::fromJson(json::at(row, "id"));
         if (!id.isNull() && !_accountsBeforeSave.contains(id.text())) {
             // The host had created it: it is listed, and not offered for saving a second time.

@@ -38,7 +38,6 @@ public:
     QString translate(const QString &key) const { return _translations.translateValue(key); }
 
     bool isLoading() const { return _isLoading; }
-    const Json &bankingData() const { return _bankingData; }
     const std::optional<Json> &organisation() const { return _organisation; }
     const QList<Json> &chartAccounts() const { return _chartAccounts; }
     const QList<Json> &journals() const { return _journals; }
@@ -68,7 +67,7 @@ private:
     QWidget *_buildTransactions();
     QWidget *_buildReconciliation();
     QWidget *emptyState(char32_t icon, const QString &key, QWidget *action);
-    void render();
+    void render(api::accounting::BankingLists &lists);
     void setLoading(bool loading);
     void placeAddButton();
     void fetchBanks(const QString &countryCode);
@@ -87,7 +86,6 @@ private:
     // The ids of the accounts listed when the account was sent.
     QSet<QString> _accountsBeforeSave;
     int _statementRequests = 0;
-    Json _bankingData = Json::object();
     std::optional<Json> _organisation;
     QList<Json> _chartAccounts, _journals, _taxes;
 

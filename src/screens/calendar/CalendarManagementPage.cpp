@@ -263,6 +263,10 @@ void CalendarManagementPage::toggleSearch()
 void CalendarManagementPage::_filterItems()
 {
     m_filtered = calendar::filtered(m_items, searchText());
+    // A search that keeps every task keeps the list itself, and its days with it.
+    const bool allTasks = m_filtered.tasks.size() == m_items.tasks.size()
+                       && m_filtered.tasks.constData() == m_items.tasks.constData();
+    m_filteredTaskDays = allTasks ? m_days.tasks : calendar::startDays(m_filtered.tasks);
     rebuild();
 }
 
@@ -274,13 +278,14 @@ void CalendarManagementPage::rebuild()
     m_grid->setSelectedDay(m_selectedDay.date());
     m_grid->update();
 
-    const QList<Json> agenda = calendar::eventsForDay(m_items, m_selectedDay.date());
+    const QList<Json> agenda = calendar::eventsForDay(m_items, m_days, m_selectedDay.date());
     m_agenda->setItems(agenda);
     m_agendaState->setCurrentIndex(m_loading ? 0 : agenda.isEmpty() ? 2 : 1);
 
     m_tasksDayButton->setText(dates::formatDate(m_tasksDay, QStringLiteral("EEE, MMM d, yyyy")));
     m_tasksDayButton->setAccessibleName(m_tasksDayButton->text());
-    const QList<Json> tasks = calendar::sortedTasksForDay(m_filtered.tasks, m_tasksDay.date(), QDateTime::currentDateTime());
+    const QList<Json> tasks = calendar::sortedTasksForDay(m_filtered.tasks, m_filteredTaskDays, m_tasksDay.date(),
+                                                                QDateTime::currentDateTime());
     m_tasksList->setItems(tasks);
     m_remindersList->setItems(m_filtered.reminders);
     m_meetingsList->setItems(m_filtered.meetings);
@@ -298,8 +303,10 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
     m_tasks->latest<QList<Json>>(
         Load, api::crm::loadCalendarEvents(),
         [this](QList<Json> events) {
-            m_items = calendar::splitByKind(std::move(events));
-            m_markers = calendar::markersByDay(m_items);
+            auto [items, days] = calendar::splitWithDays(std::move(events));
+            m_items = std::move(items);
+            m_days = std::move(days);
+            m_markers = calendar::markersByDay(m_days);
             m_loading = false;
             _filterItems();
             // A day sheet on screen shows the day as it is now.

@@ -90,8 +90,10 @@ private:
 
     PageTasks *m_tasks;
     calendar::Items m_items;
+    calendar::Days m_days;                          // of m_items, item by item
     QHash<QDate, QList<calendar::Kind>> m_markers;  // of m_items, by day
     calendar::Items m_filtered;
+    QList<QDate> m_filteredTaskDays;                // of m_filtered.tasks
     QList<Json> m_partners;
     bool m_loading = true;
     bool m_searchShown = false;

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
+#include "core/list/RecordTableModel.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/inventory/CountingTabs.h"
 #include "screens/inventory/ProductSelectionPage.h"
@@ -244,6 +245,9 @@ QWidget *StockCountsPage::buildTitleBar()
     return bar;
 }
 
+const std::vector<Json> &StockCountsPage::moves() const { return m_history->model()->allRows(); }
+int StockCountsPage::shownMoveCount() const { return m_history->model()->rowCount(); }
+
 bool StockCountsPage::isLoading() const { return m_tasks->isBusy(LoadCounts) || m_tasks->isBusy(LookUpCode); }
 
 void StockCountsPage::refreshChrome()
@@ -266,10 +270,14 @@ void StockCountsPage::_loadData()
         return;
     m_tasks->exclusive<CountsData>(LoadCounts, [this] { return fetchCountsData(this); }, [this](CountsData data) {
         if (data.history) {
-            _stockMoves = std::move(data.history->moves);
+            // The moves go into the history's list as they came, and stay there.
+            std::vector<Json> moves;
+            moves.reserve(size_t(data.history->moves.size()));
+            for (Json &move : data.history->moves)
+                moves.push_back(std::move(move));
+            _statusOptions = inventory::statusOptions(moves);
             _summary = data.history->summary;
-            _statusOptions = inventory::statusOptions(_stockMoves);
-            _filterAndSortMoves();
+            m_history->showMoves(std::move(moves), _summary);
         }
         if (!data.historyFailure.isEmpty())
             MessageBar::showError(this, tr("Failed to load stock moves: ") + data.historyFailure);
@@ -288,8 +296,7 @@ void StockCountsPage::_loadData()
 
 void StockCountsPage::_filterAndSortMoves()
 {
-    _filteredMoves = inventory::filterAndSortMoves(_stockMoves, m_query);
-    m_history->showMoves(_filteredMoves, _summary, !m_query.search.isEmpty() || m_query.status.has_value());
+    m_history->setQuery(m_query);
 }
 
 void StockCountsPage::setSearching(bool searching)

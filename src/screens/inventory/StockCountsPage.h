@@ -38,8 +38,9 @@ public:
     void _submitFullCount();
 
     bool isLoading() const;
-    const QList<Json> &moves() const { return _stockMoves; }
-    const QList<Json> &filteredMoves() const { return _filteredMoves; }
+    // Every move, in the order the host listed them.
+    const std::vector<Json> &moves() const;
+    int shownMoveCount() const;
     const QStringList &statusOptions() const { return _statusOptions; }
     const inventory::MoveQuery &moveQuery() const { return m_query; }
     const QList<Json> &allProducts() const { return _allProducts; }
@@ -64,8 +65,6 @@ private:
     void lookUpNext();
 
     PageTasks *m_tasks;
-    QList<Json> _stockMoves;
-    QList<Json> _filteredMoves;
     Json _summary = Json::object();
     QStringList _statusOptions{QStringLiteral("All")};
     inventory::MoveQuery m_query;

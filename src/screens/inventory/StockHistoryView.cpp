@@ -153,6 +153,7 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
     title.display = [](const Json &row) { return inventory::moveTitle(row); };
     m_model = new RecordTableModel({title}, this);
     m_model->setPageSize(0);
+    arrangeBy(inventory::MoveQuery{});
     m_list = new QListView(m_state);
     m_list->setObjectName(QStringLiteral("movesList"));
     m_list->setAccessibleName(tr("Stock moves"));
@@ -169,14 +170,35 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
     l->addWidget(m_state, 1);
 }
 
-void StockHistoryView::showMoves(const QList<Json> &moves, const Json &summary, bool filtered)
+void StockHistoryView::showMoves(std::vector<Json> moves, const Json &summary)
 {
     const char *keys[] = {"total_moves", "pending", "completed", "partial"};
     for (int i = 0; i < 4; ++i)
         m_figures[i]->setText(inventory::summaryFigure(summary, keys[i]));
-    m_model->setRows(std::vector<Json>(moves.begin(), moves.end()));
-    m_empty->setText(filtered ? tr("No matching stock moves found") : tr("No stock moves found"));
-    m_state->setCurrentIndex(moves.isEmpty() ? 0 : 1);
+    m_model->setRows(std::move(moves));
+    showState();
+}
+
+void StockHistoryView::setQuery(const inventory::MoveQuery &query)
+{
+    arrangeBy(query);
+    showState();
+}
+
+void StockHistoryView::arrangeBy(const inventory::MoveQuery &query)
+{
+    m_filtered = !query.search.isEmpty() || query.status.has_value();
+    list::ListQuery arranged = m_model->query();
+    arranged.arrange = [query](const list::RecordSet &records, std::vector<int> &rows) {
+        inventory::arrangeMoves(records.rows(), query, rows);
+    };
+    m_model->setQuery(std::move(arranged));
+}
+
+void StockHistoryView::showState()
+{
+    m_empty->setText(m_filtered ? tr("No matching stock moves found") : tr("No stock moves found"));
+    m_state->setCurrentIndex(m_model->rowCount() == 0 ? 0 : 1);
 }
 
 QString StockHistoryView::emptyText() const { return m_state->currentIndex() == 0 ? m_empty->text() : QString(); }

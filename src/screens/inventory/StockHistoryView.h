@@ -3,7 +3,9 @@
 // shown; a card opens the move's details, whose product cells open the product editor.
 #include <QDialog>
 #include <QWidget>
+#include <vector>
 #include "core/Json.h"
+#include "core/inventory/StockCounts.h"
 
 class QLabel;
 class QListView;
@@ -16,8 +18,9 @@ class StockHistoryView : public QWidget {
 public:
     explicit StockHistoryView(QWidget *parent = nullptr);
 
-    // `filtered`: whether a search or a status filter is in force (it changes the empty text).
-    void showMoves(const QList<Json> &moves, const Json &summary, bool filtered);
+    // The moves as they came; the query chooses those shown and their order.
+    void showMoves(std::vector<Json> moves, const Json &summary);
+    void setQuery(const inventory::MoveQuery &query);
     RecordTableModel *model() const { return m_model; }
     QListView *list() const { return m_list; }
     QString emptyText() const;
@@ -26,6 +29,10 @@ signals:
     void moveActivated(const Json &move);
 
 private:
+    void arrangeBy(const inventory::MoveQuery &query);
+    void showState();
+
+    bool m_filtered = false;  // a search or a status filter is in force (it changes the empty text)
     QLabel *m_figures[4];
     QStackedWidget *m_state;
     QLabel *m_empty;

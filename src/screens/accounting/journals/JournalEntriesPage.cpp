@@ -96,6 +96,8 @@ void JournalEntriesPage::_loadAccountingData()
         Load, api::accounting::loadChart(),
         [this](api::accounting::ChartOfAccounts chart) {
             _data = Json::object();
+            // Room for the three lists first: an object that grows copies the lists already in it.
+            _data.get_ref<Json::object_t &>().reserve(3);
             _data["coa"] = std::move(chart.coa);
             _data["journals"] = std::move(chart.journals);
             _data["taxes"] = std::move(chart.taxes);
