@@ -50,6 +50,25 @@ std::vector<Json> takeRows(Json &&reply, const char *key)
     return std::vector<Json>(std::make_move_iterator(rows->begin()), std::make_move_iterator(rows->end()));
 }
 
+bool lowerTextIs(const Json &value, QStringView lowered)
+{
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; })) {
+            if (qsizetype(text.size()) != lowered.size())
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                const char16_t lower = c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(c);
+                if (lower != lowered[qsizetype(i)].unicode())
+                    return false;
+            }
+            return true;
+        }
+    }
+    return json::textOrEmpty(value).toLower() == lowered;
+}
+
 RecordSet::RecordSet(std::vector<Column> columns)
     : m_columns(std::move(columns)), m_numberKeys(m_columns.size()), m_textKeys(m_columns.size())
 {
@@ -116,13 +135,6 @@ bool RecordSet::contains(int row, const QString &foldedNeedle) const
     return searchText(row).contains(foldedNeedle);
 }
 
-Json RecordSet::sortSource(const Json &row, const Column &column) const
-{
-    if (column.sortValue)
-        return column.sortValue(row);
-    return json::at(row, (column.sortKey.empty() ? column.key : column.sortKey).c_str());
-}
-
 const std::vector<double> &RecordSet::numberKeys(int column) const
 {
     std::vector<double> &keys = m_numberKeys[size_t(column)];
@@ -130,8 +142,9 @@ const std::vector<double> &RecordSet::numberKeys(int column) const
         return keys;
     const Column &c = m_columns[size_t(column)];
     keys.resize(m_rows.size());
+    const char *member = (c.sortKey.empty() ? c.key : c.sortKey).c_str();
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Json value = sortSource(m_rows[r], c);
+        const Json &value = json::at(m_rows[r], member);
         if (c.sort == SortKind::Date) {
             const auto moment = dates::parseIso(json::textOrEmpty(value));
             keys[r] = moment ? double(moment->toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();
@@ -150,11 +163,12 @@ const std::vector<QString> &RecordSet::textKeys(int column) const
         return keys;
     const Column &c = m_columns[size_t(column)];
     keys.resize(m_rows.size());
-    const bool shown = !c.sortValue && c.sortKey.empty();
+    const bool shown = !c.sortText && c.sortKey.empty();
     const bool fold = c.sort != SortKind::ExactText;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        QString key = shown ? text(int(r), column) : json::textOrEmpty(sortSource(m_rows[r], c));
-        keys[r] = fold ? key.toCaseFolded() : std::move(key);
+        QString key = c.sortText ? c.sortText(m_rows[r]) : shown ? text(int(r), column) : json::str(m_rows[r], c.sortKey.c_str());
+        // Folded in place where the key is the row's own: no second string per row.
+        keys[r] = fold ? std::move(key).toCaseFolded() : std::move(key);
     }
     return keys;
 }

@@ -26,9 +26,10 @@ struct Column {
     std::function<QString(const Json &row)> display;
     SortKind sort = SortKind::Text;
     // The member sorted on when it differs from the one shown (a formatted date shown, the raw
-    // ISO text sorted), or a function giving the value to sort on.
+    // ISO text sorted), or, for a text column, a function giving the text to sort on (made
+    // straight from the row, without a JSON value in between).
     std::string sortKey;
-    std::function<Json(const Json &row)> sortValue;
+    std::function<QString(const Json &row)> sortText;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool searchable = true;
     bool toolTip = false;  // shows the whole text as a tooltip, for texts that may be cut short
@@ -43,6 +44,11 @@ struct Column {
 // The rows of a reply: the array under the key (the reply itself when the key is empty), moved
 // out rather than copied; anything but an array gives no rows.
 std::vector<Json> takeRows(Json &&reply, const char *key);
+
+// Whether the value's text (json::textOrEmpty) in lower case is `lowered`, which must already be
+// in lower case. Filters and counts ask this of every row: plain ASCII text, what the host sends
+// for statuses and types, is compared where it lies, without a string made per row.
+bool lowerTextIs(const Json &value, QStringView lowered);
 
 class RecordSet {
 public:
@@ -70,7 +76,6 @@ public:
 private:
     const std::vector<double> &numberKeys(int column) const;
     const std::vector<QString> &textKeys(int column) const;
-    Json sortSource(const Json &row, const Column &column) const;
 
     std::vector<Column> m_columns;
     std::vector<Json> m_rows;

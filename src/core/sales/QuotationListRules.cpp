@@ -34,9 +34,9 @@ std::vector<int> statusCounts(const std::vector<Json> &rows)
     std::vector<int> counts(statuses.size(), 0);
     counts[0] = int(rows.size());
     for (const Json &row : rows) {
-        const QString status = QuotationRecord::statusOf(row);
+        const Json &status = json::at(row, "quotestatus");
         for (size_t i = 1; i < statuses.size(); ++i)
-            if (status == statuses[i])
+            if (list::lowerTextIs(status, statuses[i]))
                 ++counts[i];
     }
     return counts;
@@ -44,7 +44,7 @@ std::vector<int> statusCounts(const std::vector<Json> &rows)
 
 bool passesStatusFilter(const Json &row, const QString &statusFilter)
 {
-    return statusFilter == u"all" || QuotationRecord::statusOf(row) == statusFilter.toLower();
+    return statusFilter == u"all" || list::lowerTextIs(json::at(row, "quotestatus"), statusFilter.toLower());
 }
 
 bool DateRange::contains(const Json &row) const
@@ -122,7 +122,7 @@ std::vector<list::Column> quotationListColumns()
     list::Column number = list::Column::text(QStringLiteral("Number"), "quotenumber");
     // Numbers and names sort character code by character code, case counting; the padding is
     // what orders the numbers.
-    number.sortValue = [](const Json &row) { return json::from(numberSortText(row)); };
+    number.sortText = numberSortText;
     number.sort = list::SortKind::ExactText;
 
     list::Column amount = list::Column::number(QStringLiteral("Total"), "quotetotal");
@@ -131,7 +131,7 @@ std::vector<list::Column> quotationListColumns()
 
     list::Column customer = list::Column::text(QStringLiteral("Customer"), "partner");
     customer.display = [](const Json &row) { return QuotationRecord::customerOf(row); };
-    customer.sortValue = [](const Json &row) { return json::from(QuotationRecord::customerOf(row)); };
+    customer.sortText = QuotationRecord::customerOf;
     customer.sort = list::SortKind::ExactText;
 
     list::Column cardDate = list::Column::text(QStringLiteral("Card date"), "quotedatetime");
