@@ -30,7 +30,7 @@ bool passesTypeFilter(const Json &row, const QString &invoiceType)
 
 QString numberSortText(const Json &row)
 {
-    return json::str(row, "invoicenumber").rightJustified(10, QLatin1Char('0'));
+    return list::zeroFilledText(json::at(row, "invoicenumber"), 10);
 }
 
 const std::vector<InvoiceSort> &invoiceSorts()

@@ -102,7 +102,7 @@ Money amountCeiling(const std::vector<Json> &rows)
     return top && top->isPositive() ? *top : AmountWindow::defaultCeiling;
 }
 
-QString numberSortText(const Json &row) { return json::str(row, "quotenumber").rightJustified(10, QLatin1Char('0')); }
+QString numberSortText(const Json &row) { return list::zeroFilledText(json::at(row, "quotenumber"), 10); }
 
 const std::vector<QuotationSort> &quotationSorts()
 {
