@@ -1,6 +1,7 @@
 #include "core/OffThread.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QCoroSignal>
 
@@ -25,6 +26,11 @@ QCoro::Task<void> run(std::function<void()> work)
     co_await qCoro(&ended, &QTimer::timeout);
     if (*failure)
         std::rethrow_exception(*failure);
+}
+
+void releaseHeld(std::shared_ptr<void> held)
+{
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace offthread

@@ -2,6 +2,7 @@
 #include "api/ObjectList.h"
 #include "api/crm/Partners.h"
 #include "core/AppError.h"
+#include "core/OffThread.h"
 
 #include <chrono>
 
@@ -148,7 +149,11 @@ QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;
-    co_return readPaymentList(readReply(reply, rules));
+    Json decoded = readReply(reply, rules);
+    PaymentList list = readPaymentList(decoded);
+    // Read into records, the reply is of no more use; the page shows them while it is freed.
+    offthread::release(std::move(decoded));
+    co_return list;
 }
 
 } // namespace api::accounting
