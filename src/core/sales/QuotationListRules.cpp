@@ -28,20 +28,6 @@ const std::vector<QString> &chipStatuses()
     return statuses;
 }
 
-std::vector<int> statusCounts(const std::vector<Json> &rows)
-{
-    const std::vector<QString> &statuses = chipStatuses();
-    std::vector<int> counts(statuses.size(), 0);
-    counts[0] = int(rows.size());
-    for (const Json &row : rows) {
-        const Json &status = json::at(row, "quotestatus");
-        for (size_t i = 1; i < statuses.size(); ++i)
-            if (list::lowerTextIs(status, statuses[i]))
-                ++counts[i];
-    }
-    return counts;
-}
-
 bool passesStatusFilter(const Json &row, const QString &statusFilter)
 {
     return statusFilter == u"all" || list::lowerTextIs(json::at(row, "quotestatus"), statusFilter.toLower());
@@ -92,14 +78,25 @@ int AmountWindow::stepOf(Money amount) const
     return int(double(amount.cents()) * 100.0 / double(ceiling.cents()));
 }
 
-Money amountCeiling(const std::vector<Json> &rows)
+LoadSummary summarize(const std::vector<Json> &rows)
 {
+    const std::vector<QString> &statuses = chipStatuses();
+    LoadSummary summary;
+    summary.statusCounts.assign(statuses.size(), 0);
+    summary.statusCounts[0] = int(rows.size());
     std::optional<Money> top;
-    for (const Json &row : rows)
+    for (const Json &row : rows) {
+        const Json &status = json::at(row, "quotestatus");
+        for (size_t i = 1; i < statuses.size(); ++i)
+            if (list::lowerTextIs(status, statuses[i]))
+                ++summary.statusCounts[i];
         if (const std::optional<Money> total = Money::read(json::at(row, "quotetotal")))
             if (!top || *total > *top)
                 top = total;
-    return top && top->isPositive() ? *top : AmountWindow::defaultCeiling;
+    }
+    if (top && top->isPositive())
+        summary.amountCeiling = *top;
+    return summary;
 }
 
 QString numberSortText(const Json &row) { return list::zeroFilledText(json::at(row, "quotenumber"), 10); }
