@@ -157,6 +157,10 @@ private slots:
                                << QStringList{"3", "4", "6", "2", "5", "1"};
         QTest::newRow("text ignores case") << int(list::SortKind::Text) << rowsOf({"banana", "Apple", 7, "cherry", missing}, "v")
                                            << QStringList{"5", "3", "2", "1", "4"};
+        // Accented capitals fold too; folded texts compare by their character codes.
+        QTest::newRow("accented text ignores case") << int(list::SortKind::Text)
+                                                    << rowsOf({"Émile", "ébène", "EMMA", "zed", "ÉBÈNE"}, "v")
+                                                    << QStringList{"3", "4", "2", "5", "1"};
     }
 
     void lenientSortKeys()

@@ -155,6 +155,26 @@ bool RecordSet::contains(int row, const QString &foldedNeedle) const
 namespace {
 bool isTextSort(SortKind kind) { return kind == SortKind::Text || kind == SortKind::ExactText; }
 
+// Case-folds the key in place. Plain ASCII, as most keys are, folds by its capitals alone, with
+// no look-up of each character; anything else folds as Qt folds it.
+void fold(QString &key)
+{
+    const char16_t *text = reinterpret_cast<const char16_t *>(key.constData());
+    const qsizetype size = key.size();
+    if (std::any_of(text, text + size, [](char16_t c) { return c >= 0x80; })) {
+        key = std::move(key).toCaseFolded();
+        return;
+    }
+    const auto capital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const qsizetype first = std::find_if(text, text + size, capital) - text;
+    if (first == size)
+        return;  // nothing to fold: a key shared with the shown text stays shared
+    QChar *out = key.data();
+    for (qsizetype i = first; i < size; ++i)
+        if (capital(out[i].unicode()))
+            out[i] = QChar(char16_t(out[i].unicode() + (u'a' - u'A')));
+}
+
 // Orders row numbers on their keys, equal keys by the row number: a total order, so that an
 // unstable or partial sort gives what a stable sort of rows in record order would.
 template <typename Before>
@@ -190,7 +210,9 @@ void RecordSet::prepareSortKey(int row, int column) const
         const bool shown = !c.sortText && c.sortKey.empty();
         QString key = c.sortText ? c.sortText(record) : shown ? text(row, column) : json::str(record, c.sortKey.c_str());
         // Folded in place where the key is the row's own: no second string per row.
-        keys.texts[size_t(row)] = c.sort == SortKind::Text ? std::move(key).toCaseFolded() : std::move(key);
+        if (c.sort == SortKind::Text)
+            fold(key);
+        keys.texts[size_t(row)] = std::move(key);
         return;
     }
     const Json &value = json::at(record, (c.sortKey.empty() ? c.key : c.sortKey).c_str());
