@@ -72,10 +72,16 @@ void requireWhole(const Json &value, const char *record, const char *key)
         wrongKind(record, key, "a whole number");
 }
 
-std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(json::text(value)); }
+// The value's text form; a text is read from where it lies, without a copy on the way.
+QString textForm(const Json &value)
+{
+    return value.is_string() ? json::qstr(value.get_ref<const std::string &>()) : json::text(value);
+}
+
+std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(textForm(value)); }
 
 // A line's date is only checked, so it is read without the machine's zone.
-bool readsAsDate(const Json &value) { return dates::parseIsoDate(json::text(value)).has_value(); }
+bool readsAsDate(const Json &value) { return dates::parseIsoDate(textForm(value)).has_value(); }
 
 // A number, or text that reads as one; null, flags and unreadable text fail.
 Money strictAmount(const Json &map, const char *key)
@@ -113,13 +119,26 @@ std::array<const Json *, LineMemberCount> lineMembers(const Json &map)
             byName.emplace(lineMemberNames[m], m);
         return byName;
     }();
+    // The lines of a reply list their members in one order: each place remembers the member it
+    // held in the last line read, so that a line in that order costs one comparison a member.
+    thread_local std::vector<std::pair<std::string, int>> lastOrder;
     std::array<const Json *, LineMemberCount> members;
     members.fill(&null);
     if (!map.is_object())
         return members;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        if (const auto slot = positions.find(it.key()); slot != positions.end() && members[size_t(slot->second)] == &null)
-            members[size_t(slot->second)] = &it.value();
+    size_t place = 0;
+    for (auto it = map.begin(); it != map.end(); ++it, ++place) {
+        const std::string &name = it.key();
+        if (place == lastOrder.size())
+            lastOrder.emplace_back(std::string(), -1);
+        std::pair<std::string, int> &remembered = lastOrder[place];
+        if (remembered.first != name) {
+            const auto found = positions.find(name);
+            remembered = {name, found == positions.end() ? -1 : found->second};
+        }
+        if (remembered.second >= 0 && members[size_t(remembered.second)] == &null)
+            members[size_t(remembered.second)] = &it.value();
+    }
     return members;
 }
 
@@ -178,6 +197,7 @@ JournalEntry JournalEntry::fromJson(const Json &map)
     if (!items.is_null()) {
         if (!items.is_array())
             wrongKind(record, "journalitems", "a list");
+        entry.journalItems.reserve(qsizetype(items.size()));
         for (const Json &line : items) {
             if (!line.is_object())
                 throw AppError(QStringLiteral("Invalid journal item format"));

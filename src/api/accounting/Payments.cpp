@@ -128,6 +128,7 @@ PaymentList readPaymentList(const Json &reply)
     if (!entries.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     PaymentList list;
+    list.entries.reserve(qsizetype(entries.size()));
     for (const Json &entry : entries) {
         try {
             if (!entry.is_object())
