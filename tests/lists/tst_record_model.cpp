@@ -233,6 +233,27 @@ private slots:
         QCOMPARE(ids(records, order), (QStringList{"3", "2", "1"}));
     }
 
+    // A filter set for a load that is about to arrive is applied once, with the new rows.
+    void queryDeferredUntilNewRows()
+    {
+        RecordTableModel model(invoiceColumns());
+        model.setPageSize(10);
+        model.setRows(invoices());
+        QSignalSpy pages(&model, &RecordTableModel::pageChanged);
+        model.deferQueryUntilRows();
+        model.setFilter(QStringLiteral("over20"), overTwenty);
+        model.sort(amountColumn, Qt::AscendingOrder);
+        QCOMPARE(pages.count(), 0);
+        QCOMPARE(model.filteredCount(), 23);
+        model.setRows(invoices());
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(model.filteredCount(), 8);
+        QCOMPARE(shownIds(model).first(), QStringLiteral("22"));
+        // Once the rows came, changes apply at once again.
+        model.removeFilter(QStringLiteral("over20"));
+        QCOMPARE(model.filteredCount(), 23);
+    }
+
     void modelStaysConsistentThroughResetsSortsAndPages()
     {
         RecordTableModel model(invoiceColumns());
