@@ -82,7 +82,7 @@ void runQuotationsOnce(const QByteArray &body, int count, bool details, Quotatio
     model.setFilter(QStringLiteral("status"), [](const Json &row) { return sales::passesStatusFilter(row, QStringLiteral("sent")); });
     f.filter << elapsedMs(clock);
     sales::AmountWindow window;
-    window.setCeiling(sales::amountCeiling(model.allRows()));
+    window.setCeiling(sales::summarize(model.allRows()).amountCeiling);
     window.low = window.atStep(20);
     window.high = window.atStep(60);
     clock.restart();

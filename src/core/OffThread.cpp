@@ -45,4 +45,9 @@ QCoro::Task<void> run(std::function<void()> work)
         std::rethrow_exception(*failure);
 }
 
+void releaseHeld(std::shared_ptr<void> held)
+{
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 } // namespace offthread

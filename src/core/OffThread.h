@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <qcoro/qcorotask.h>
 
 namespace offthread {
@@ -22,6 +23,16 @@ QCoro::Task<T> compute(std::function<T()> work)
     std::function<void()> job = [work = std::move(work), result] { result->emplace(work()); };
     co_await run(std::move(job));
     co_return std::move(**result);
+}
+
+// Frees what is handed over on a pooled thread, so that the caller goes on at once: a list's
+// decoded reply, once read into records, takes a good part of its decoding time to free. The
+// pool is drained before the program ends.
+void releaseHeld(std::shared_ptr<void> held);
+template <typename T>
+void release(T &&value)
+{
+    releaseHeld(std::make_shared<std::remove_cvref_t<T>>(std::forward<T>(value)));
 }
 
 } // namespace offthread

@@ -3,9 +3,11 @@
 #include "core/Dates.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -16,9 +18,8 @@ namespace {
 }
 
 // Text, or "" when absent or null; any other kind fails.
-QString textOf(const Json &map, const char *record, const char *key)
+QString textValue(const Json &value, const char *record, const char *key)
 {
-    const Json &value = json::at(map, key);
     if (value.is_null())
         return {};
     if (!value.is_string())
@@ -26,10 +27,11 @@ QString textOf(const Json &map, const char *record, const char *key)
     return json::qstr(value.get_ref<const std::string &>());
 }
 
+QString textOf(const Json &map, const char *record, const char *key) { return textValue(json::at(map, key), record, key); }
+
 // The same check where the text itself is not kept.
-void requireText(const Json &map, const char *record, const char *key)
+void requireText(const Json &value, const char *record, const char *key)
 {
-    const Json &value = json::at(map, key);
     if (!value.is_null() && !value.is_string())
         wrongKind(record, key, "text");
 }
@@ -64,16 +66,22 @@ std::optional<qint64> wholeByText(const Json &value)
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
-void requireWhole(const Json &map, const char *record, const char *key)
+void requireWhole(const Json &value, const char *record, const char *key)
 {
-    if (!wholeByText(json::at(map, key)))
+    if (!wholeByText(value))
         wrongKind(record, key, "a whole number");
 }
 
-std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(json::text(value)); }
+// The value's text form; a text is read from where it lies, without a copy on the way.
+QString textForm(const Json &value)
+{
+    return value.is_string() ? json::qstr(value.get_ref<const std::string &>()) : json::text(value);
+}
+
+std::optional<QDateTime> dateByText(const Json &value) { return dates::parseIso(textForm(value)); }
 
 // A line's date is only checked, so it is read without the machine's zone.
-bool readsAsDate(const Json &value) { return dates::parseIsoDate(json::text(value)).has_value(); }
+bool readsAsDate(const Json &value) { return dates::parseIsoDate(textForm(value)).has_value(); }
 
 // A number, or text that reads as one; null, flags and unreadable text fail.
 Money strictAmount(const Json &map, const char *key)
@@ -83,6 +91,55 @@ Money strictAmount(const Json &map, const char *key)
         if (const std::optional<Money> amount = Money::read(value))
             return *amount;
     wrongKind("journal entry", key, "a number");
+}
+
+// The members a line is read by. A list reads two lines per payment: its members are found in
+// one walk over the line rather than by a look-up each, every one of which walks the line's two
+// dozen members again.
+enum LineMember {
+    // checked as text
+    LineName, LineModified, LineOriginTax, LineStatus, LineOriginTaxName, LineLabel, LineLastUser,
+    // checked as whole numbers
+    LinePosition, LineEntry, LineJournalId, LineAccount, LineQuantity, LinePartner, LineUserId, LineOrgId, LineId,
+    LineDate, LineDebit, LineReference, LineAccountName, LineCredit, LinePartnerName,
+    LineMemberCount
+};
+constexpr const char *lineMemberNames[LineMemberCount] = {
+    "journalname", "lastmodified", "origintax", "journalstatus", "origintaxname", "journallabel", "lastuser",
+    "journalposition", "journalentry", "journalid", "journalaccount", "journalquantity", "journalpartner", "userid", "orgid", "id",
+    "journaldate", "journaldebit", "journalreference", "journalaccountname", "journalcredit", "journalpatnername"};
+
+// Each member's value; null for one the line lacks, as json::at gives.
+std::array<const Json *, LineMemberCount> lineMembers(const Json &map)
+{
+    static const Json null;
+    static const std::unordered_map<std::string_view, int> positions = [] {
+        std::unordered_map<std::string_view, int> byName;
+        for (int m = 0; m < LineMemberCount; ++m)
+            byName.emplace(lineMemberNames[m], m);
+        return byName;
+    }();
+    // The lines of a reply list their members in one order: each place remembers the member it
+    // held in the last line read, so that a line in that order costs one comparison a member.
+    thread_local std::vector<std::pair<std::string, int>> lastOrder;
+    std::array<const Json *, LineMemberCount> members;
+    members.fill(&null);
+    if (!map.is_object())
+        return members;
+    size_t place = 0;
+    for (auto it = map.begin(); it != map.end(); ++it, ++place) {
+        const std::string &name = it.key();
+        if (place == lastOrder.size())
+            lastOrder.emplace_back(std::string(), -1);
+        std::pair<std::string, int> &remembered = lastOrder[place];
+        if (remembered.first != name) {
+            const auto found = positions.find(name);
+            remembered = {name, found == positions.end() ? -1 : found->second};
+        }
+        if (remembered.second >= 0 && members[size_t(remembered.second)] == &null)
+            members[size_t(remembered.second)] = &it.value();
+    }
+    return members;
 }
 
 } // namespace
@@ -97,23 +154,21 @@ Money JournalItem::parseAmount(const Json &value)
 JournalItem JournalItem::fromJson(const Json &map)
 {
     constexpr const char *record = "journal item";
-    static const char *const texts[] = {"journalname", "lastmodified", "origintax", "journalstatus",
-                                        "origintaxname", "journallabel", "lastuser"};
-    static const char *const wholes[] = {"journalposition", "journalentry", "journalid", "journalaccount",
-                                         "journalquantity", "journalpartner", "userid", "orgid", "id"};
-    for (const char *key : texts)
-        requireText(map, record, key);
-    for (const char *key : wholes)
-        requireWhole(map, record, key);
-    if (!readsAsDate(json::at(map, "journaldate")))
+    const std::array<const Json *, LineMemberCount> at = lineMembers(map);
+    const auto member = [&at](LineMember m) -> const Json & { return *at[size_t(m)]; };
+    for (int m = LineName; m <= LineLastUser; ++m)
+        requireText(*at[size_t(m)], record, lineMemberNames[m]);
+    for (int m = LinePosition; m <= LineId; ++m)
+        requireWhole(*at[size_t(m)], record, lineMemberNames[m]);
+    if (!readsAsDate(member(LineDate)))
         wrongKind(record, "journaldate", "a date");
 
     JournalItem item;
-    item.journalDebit = parseAmount(json::at(map, "journaldebit"));
-    item.journalReference = textOf(map, record, "journalreference");
-    item.journalAccountName = textOf(map, record, "journalaccountname");
-    item.journalCredit = parseAmount(json::at(map, "journalcredit"));
-    item.journalPartnerName = textOf(map, record, "journalpatnername");
+    item.journalDebit = parseAmount(member(LineDebit));
+    item.journalReference = textValue(member(LineReference), record, "journalreference");
+    item.journalAccountName = textValue(member(LineAccountName), record, "journalaccountname");
+    item.journalCredit = parseAmount(member(LineCredit));
+    item.journalPartnerName = textValue(member(LinePartnerName), record, "journalpatnername");
     return item;
 }
 
@@ -142,6 +197,7 @@ JournalEntry JournalEntry::fromJson(const Json &map)
     if (!items.is_null()) {
         if (!items.is_array())
             wrongKind(record, "journalitems", "a list");
+        entry.journalItems.reserve(qsizetype(items.size()));
         for (const Json &line : items) {
             if (!line.is_object())
                 throw AppError(QStringLiteral("Invalid journal item format"));

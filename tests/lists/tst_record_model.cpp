@@ -90,6 +90,15 @@ private slots:
                                                        << QStringList{"5", "15", "8"} << 23 << 3;
         QTest::newRow("a page past the end shows the last page") << QString() << false << amountColumn << desc << 10 << 7
                                                                  << QStringList{"5", "15", "8"} << 23 << 3;
+        // The pages before the one shown are all that is put in order; ties keep the records' order.
+        QTest::newRow("a small first page of many rows") << QString() << false << amountColumn << desc << 2 << 0
+                                                         << QStringList{"9", "20"} << 23 << 12;
+        QTest::newRow("a small second page of many rows") << QString() << false << amountColumn << desc << 2 << 1
+                                                          << QStringList{"14", "4"} << 23 << 12;
+        QTest::newRow("equal texts keep the records' order") << QString() << false << 1 << asc << 2 << 1
+                                                             << QStringList{"9", "12"} << 23 << 12;
+        QTest::newRow("equal texts keep the records' order descending") << QString() << false << 1 << desc << 2 << 0
+                                                                        << QStringList{"2", "5"} << 23 << 12;
         QTest::newRow("ascending, numeric text compares as numbers")
             << QString() << false << amountColumn << asc << 5 << 0 << QStringList{"8", "15", "5", "1", "21"} << 23 << 5;
         QTest::newRow("unsorted keeps the server's order") << QString() << false << -1 << asc << 4 << 1
@@ -149,6 +158,10 @@ private slots:
                                << QStringList{"3", "4", "6", "2", "5", "1"};
         QTest::newRow("text ignores case") << int(list::SortKind::Text) << rowsOf({"banana", "Apple", 7, "cherry", missing}, "v")
                                            << QStringList{"5", "3", "2", "1", "4"};
+        // Accented capitals fold too; folded texts compare by their character codes.
+        QTest::newRow("accented text ignores case") << int(list::SortKind::Text)
+                                                    << rowsOf({"Émile", "ébène", "EMMA", "zed", "ÉBÈNE"}, "v")
+                                                    << QStringList{"3", "4", "2", "5", "1"};
     }
 
     void lenientSortKeys()
@@ -164,6 +177,36 @@ private slots:
             order[i] = int(i);
         records.sort(order, 0, Qt::AscendingOrder);
         QTEST(ids(records, order), "ascending");
+    }
+
+    // Plain ASCII is compared where it lies; anything else as its text in lower case.
+    void lowerTextAndZeroFilledText_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("lowered");
+        QTest::addColumn<bool>("is");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("mixed case") << Json("InvoiceOut") << QStringLiteral("invoiceout") << true << QStringLiteral("InvoiceOut");
+        QTest::newRow("one letter more") << Json("invoiceouts") << QStringLiteral("invoiceout") << false
+                                         << QStringLiteral("invoiceouts");
+        QTest::newRow("same length, another word") << Json("Paid") << QStringLiteral("sent") << false << QStringLiteral("000000Paid");
+        QTest::newRow("accented letters") << Json("\xc3\x89T\xc3\x89") << QStringLiteral("\u00e9t\u00e9") << true
+                                          << QStringLiteral("0000000\u00c9T\u00c9");
+        QTest::newRow("a number") << Json(42) << QStringLiteral("42") << true << QStringLiteral("0000000042");
+        QTest::newRow("null is empty") << Json(nullptr) << QString() << true << QStringLiteral("0000000000");
+        QTest::newRow("empty text") << Json("") << QStringLiteral("x") << false << QStringLiteral("0000000000");
+        QTest::newRow("longer than the width") << Json("QT-2026-000123") << QStringLiteral("qt-2026-000123") << true
+                                               << QStringLiteral("QT-2026-000123");
+    }
+
+    void lowerTextAndZeroFilledText()
+    {
+        QFETCH(Json, value);
+        QFETCH(QString, lowered);
+        QFETCH(bool, is);
+        QFETCH(QString, filled);
+        QCOMPARE(list::lowerTextIs(value, lowered), is);
+        QCOMPARE(list::zeroFilledText(value, 10), filled);
     }
 
     void sortIsStableBothWays()
@@ -213,6 +256,27 @@ private slots:
         QCOMPARE(model.filteredCount(), 3);
         QCOMPARE(shownIds(model), (QStringList{"5", "4"}));
         QCOMPARE(json::str(model.allRows().front(), "v"), QStringLiteral("ab"));
+    }
+
+    // A filter set for a load that is about to arrive is applied once, with the new rows.
+    void queryDeferredUntilNewRows()
+    {
+        RecordTableModel model(invoiceColumns());
+        model.setPageSize(10);
+        model.setRows(invoices());
+        QSignalSpy pages(&model, &RecordTableModel::pageChanged);
+        model.deferQueryUntilRows();
+        model.setFilter(QStringLiteral("over20"), overTwenty);
+        model.sort(amountColumn, Qt::AscendingOrder);
+        QCOMPARE(pages.count(), 0);
+        QCOMPARE(model.filteredCount(), 23);
+        model.setRows(invoices());
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(model.filteredCount(), 8);
+        QCOMPARE(shownIds(model).first(), QStringLiteral("22"));
+        // Once the rows came, changes apply at once again.
+        model.removeFilter(QStringLiteral("over20"));
+        QCOMPARE(model.filteredCount(), 23);
     }
 
     void modelStaysConsistentThroughResetsSortsAndPages()

@@ -139,8 +139,8 @@ private slots:
     void amountWindowKeepsNewAndNegativeTotalsInSight()
     {
         const std::vector<Json> loaded{js("{'quotetotal':150}"), js("{'quotetotal':'2,000'}"), js("{}")};
-        QCOMPARE(sales::amountCeiling(loaded), Money::fromCents(15000));
-        QCOMPARE(sales::amountCeiling({js("{'quotetotal':-5}"), js("{'quotetotal':0}")}), Money::fromCents(1000000));
+        QCOMPARE(sales::summarize(loaded).amountCeiling, Money::fromCents(15000));
+        QCOMPARE(sales::summarize({js("{'quotetotal':-5}"), js("{'quotetotal':0}")}).amountCeiling, Money::fromCents(1000000));
 
         sales::AmountWindow window;
         window.setCeiling(Money::fromCents(15000));
@@ -218,7 +218,7 @@ private slots:
         const Json rows = quotes({"{'quotestatus':'Draft'}", "{'quotestatus':'draft'}", "{'quotestatus':'sent'}",
                                   "{'quotestatus':'rejected'}", "{}"});
         const std::vector<Json> list(rows.begin(), rows.end());
-        QVERIFY(sales::statusCounts(list) == (std::vector<int>{5, 2, 1, 0, 0}));
+        QVERIFY(sales::summarize(list).statusCounts == (std::vector<int>{5, 2, 1, 0, 0}));
         QVERIFY(sales::passesStatusFilter(list[0], QStringLiteral("draft")));
         QVERIFY(!sales::passesStatusFilter(list[3], QStringLiteral("draft")));
         QCOMPARE(sales::QuotationRecord::customerOf(js("{'partner':{'partnername':'Bo','display_name':'Bo Ltd'}}")),

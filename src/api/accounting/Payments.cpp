@@ -2,6 +2,7 @@
 #include "api/ObjectList.h"
 #include "api/crm/Partners.h"
 #include "core/AppError.h"
+#include "core/OffThread.h"
 
 #include <chrono>
 
@@ -127,6 +128,7 @@ PaymentList readPaymentList(const Json &reply)
     if (!entries.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     PaymentList list;
+    list.entries.reserve(qsizetype(entries.size()));
     for (const Json &entry : entries) {
         try {
             if (!entry.is_object())
@@ -148,7 +150,11 @@ QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;
-    co_return readPaymentList(readReply(reply, rules));
+    Json decoded = readReply(reply, rules);
+    PaymentList list = readPaymentList(decoded);
+    // Read into records, the reply is of no more use; the page shows them while it is freed.
+    offthread::release(std::move(decoded));
+    co_return list;
 }
 
 } // namespace api::accounting

@@ -20,17 +20,17 @@ QString rowStatus(const Json &row) { return json::str(row, "invoicestatus").toLo
 
 bool passesStatusFilter(const Json &row, const QString &statusFilter)
 {
-    return statusFilter == QLatin1String("all") || rowStatus(row) == statusFilter.toLower();
+    return statusFilter == QLatin1String("all") || list::lowerTextIs(json::at(row, "invoicestatus"), statusFilter.toLower());
 }
 
 bool passesTypeFilter(const Json &row, const QString &invoiceType)
 {
-    return invoiceType == QLatin1String("all") || json::str(row, "invoicetype").toLower() == invoiceType.toLower();
+    return invoiceType == QLatin1String("all") || list::lowerTextIs(json::at(row, "invoicetype"), invoiceType.toLower());
 }
 
 QString numberSortText(const Json &row)
 {
-    return json::str(row, "invoicenumber").rightJustified(10, QLatin1Char('0'));
+    return list::zeroFilledText(json::at(row, "invoicenumber"), 10);
 }
 
 const std::vector<InvoiceSort> &invoiceSorts()
@@ -55,7 +55,7 @@ QString sortKeyName(InvoiceSort sort)
 std::vector<list::Column> invoiceListColumns()
 {
     list::Column number = list::Column::text(QStringLiteral("Number"), "invoicenumber");
-    number.sortValue = [](const Json &row) { return json::from(numberSortText(row)); };
+    number.sortText = numberSortText;
 
     list::Column date = list::Column::date(QStringLiteral("Date"), "invoicedatetime", [](const Json &row) {
         return dates::formatIsoText(json::str(row, "invoicedatetime"), dates::organisationPattern());
@@ -72,7 +72,7 @@ std::vector<list::Column> invoiceListColumns()
 
     list::Column customer = list::Column::text(QStringLiteral("Customer"), "partner");
     customer.display = [](const Json &row) { return partnerShownName(row); };
-    customer.sortValue = [](const Json &row) { return json::from(partnerShownName(row)); };
+    customer.sortText = partnerShownName;
 
     return {number, date, amount, due, customer};
 }

@@ -57,8 +57,45 @@ std::vector<Json> takeRows(QList<Json> &&rows)
     return taken;
 }
 
+bool lowerTextIs(const Json &value, QStringView lowered)
+{
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; })) {
+            if (qsizetype(text.size()) != lowered.size())
+                return false;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                const char16_t lower = c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(c);
+                if (lower != lowered[qsizetype(i)].unicode())
+                    return false;
+            }
+            return true;
+        }
+    }
+    return json::textOrEmpty(value).toLower() == lowered;
+}
+
+QString zeroFilledText(const Json &value, qsizetype width)
+{
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; })) {
+            const qsizetype length = qsizetype(text.size());
+            QString filled(std::max(length, width), Qt::Uninitialized);
+            QChar *out = filled.data();
+            const qsizetype fill = filled.size() - length;
+            std::fill(out, out + fill, QChar(u'0'));
+            for (qsizetype i = 0; i < length; ++i)
+                out[fill + i] = QChar(char16_t(text[size_t(i)]));
+            return filled;
+        }
+    }
+    return json::textOrEmpty(value).rightJustified(width, u'0');
+}
+
 RecordSet::RecordSet(std::vector<Column> columns)
-    : m_columns(std::move(columns)), m_numberKeys(m_columns.size()), m_textKeys(m_columns.size())
+    : m_columns(std::move(columns)), m_sortKeys(m_columns.size())
 {
     // The key caches exist before any rows, so a list may be sorted before its first load.
 }
@@ -72,8 +109,7 @@ void RecordSet::setRows(std::vector<Json> rows)
     m_formatted = std::vector<char>(cells, 0);
     m_searchTexts = std::vector<QString>(m_rows.size());
     m_searchable = std::vector<char>(m_rows.size(), 0);
-    m_numberKeys.assign(m_columns.size(), {});
-    m_textKeys.assign(m_columns.size(), {});
+    m_sortKeys.assign(m_columns.size(), {});
 }
 
 const QString &RecordSet::text(int row, int column) const
@@ -123,65 +159,98 @@ bool RecordSet::contains(int row, const QString &foldedNeedle) const
     return searchText(row).contains(foldedNeedle);
 }
 
-Json RecordSet::sortSource(const Json &row, const Column &column) const
-{
-    if (column.sortValue)
-        return column.sortValue(row);
-    return json::at(row, (column.sortKey.empty() ? column.key : column.sortKey).c_str());
-}
+namespace {
+bool isTextSort(SortKind kind) { return kind == SortKind::Text || kind == SortKind::ExactText; }
 
-const std::vector<double> &RecordSet::numberKeys(int column) const
+// Case-folds the key in place. Plain ASCII, as most keys are, folds by its capitals alone, with
+// no look-up of each character; anything else folds as Qt folds it.
+void fold(QString &key)
 {
-    std::vector<double> &keys = m_numberKeys[size_t(column)];
-    if (keys.size() == m_rows.size())
-        return keys;
-    const Column &c = m_columns[size_t(column)];
-    keys.resize(m_rows.size());
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Json value = sortSource(m_rows[r], c);
-        if (c.sort == SortKind::Date) {
-            const auto moment = dates::parseIso(json::textOrEmpty(value));
-            keys[r] = moment ? double(moment->toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();
-        } else {
-            const double n = json::toNumber(value);
-            keys[r] = std::isnan(n) ? 0.0 : n;
-        }
+    const char16_t *text = reinterpret_cast<const char16_t *>(key.constData());
+    const qsizetype size = key.size();
+    if (std::any_of(text, text + size, [](char16_t c) { return c >= 0x80; })) {
+        key = std::move(key).toCaseFolded();
+        return;
     }
-    return keys;
+    const auto capital = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const qsizetype first = std::find_if(text, text + size, capital) - text;
+    if (first == size)
+        return;  // nothing to fold: a key shared with the shown text stays shared
+    QChar *out = key.data();
+    for (qsizetype i = first; i < size; ++i)
+        if (capital(out[i].unicode()))
+            out[i] = QChar(char16_t(out[i].unicode() + (u'a' - u'A')));
 }
 
-const std::vector<QString> &RecordSet::textKeys(int column) const
+// Orders row numbers on their keys, equal keys by the row number: a total order, so that an
+// unstable or partial sort gives what a stable sort of rows in record order would.
+template <typename Before>
+void sortRows(std::vector<int> &rowNumbers, size_t needed, Before before)
 {
-    std::vector<QString> &keys = m_textKeys[size_t(column)];
-    if (keys.size() == m_rows.size())
-        return keys;
+    if (needed >= rowNumbers.size() / 4)
+        std::sort(rowNumbers.begin(), rowNumbers.end(), before);
+    else
+        std::partial_sort(rowNumbers.begin(), rowNumbers.begin() + qsizetype(needed), rowNumbers.end(), before);
+}
+} // namespace
+
+void RecordSet::prepareSortKey(int row, int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return;
     const Column &c = m_columns[size_t(column)];
-    keys.resize(m_rows.size());
-    const bool shown = !c.sortValue && c.sortKey.empty();
-    const bool fold = c.sort != SortKind::ExactText;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        QString key = shown ? text(int(r), column) : json::textOrEmpty(sortSource(m_rows[r], c));
-        keys[r] = fold ? key.toCaseFolded() : std::move(key);
+    if (c.sort == SortKind::None)
+        return;
+    SortKeys &keys = m_sortKeys[size_t(column)];
+    if (keys.made.size() != m_rows.size()) {
+        keys.made.assign(m_rows.size(), 0);
+        if (isTextSort(c.sort))
+            keys.texts.resize(m_rows.size());
+        else
+            keys.numbers.resize(m_rows.size());
     }
-    return keys;
+    if (keys.made[size_t(row)])
+        return;
+    keys.made[size_t(row)] = 1;
+    const Json &record = m_rows[size_t(row)];
+    if (isTextSort(c.sort)) {
+        const bool shown = !c.sortText && c.sortKey.empty();
+        QString key = c.sortText ? c.sortText(record) : shown ? text(row, column) : json::str(record, c.sortKey.c_str());
+        // Folded in place where the key is the row's own: no second string per row.
+        if (c.sort == SortKind::Text)
+            fold(key);
+        keys.texts[size_t(row)] = std::move(key);
+        return;
+    }
+    const Json &value = json::at(record, (c.sortKey.empty() ? c.key : c.sortKey).c_str());
+    if (c.sort == SortKind::Date) {
+        const auto moment = dates::parseIso(json::textOrEmpty(value));
+        keys.numbers[size_t(row)] = moment ? double(moment->toMSecsSinceEpoch()) : -std::numeric_limits<double>::infinity();
+    } else {
+        const double n = json::toNumber(value);
+        keys.numbers[size_t(row)] = std::isnan(n) ? 0.0 : n;
+    }
 }
 
-void RecordSet::sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order) const
+void RecordSet::sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order, size_t needed) const
 {
     if (column < 0 || column >= columnCount() || m_columns[size_t(column)].sort == SortKind::None)
         return;
+    for (int row : rowNumbers)
+        prepareSortKey(row, column);
     const bool descending = order == Qt::DescendingOrder;
-    // Descending swaps the operands rather than reversing the result, so equal rows keep their
-    // order both ways.
-    if (m_columns[size_t(column)].sort == SortKind::Text || m_columns[size_t(column)].sort == SortKind::ExactText) {
-        const std::vector<QString> &keys = textKeys(column);
-        std::stable_sort(rowNumbers.begin(), rowNumbers.end(), [&](int a, int b) {
-            return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+    const SortKeys &keys = m_sortKeys[size_t(column)];
+    if (isTextSort(m_columns[size_t(column)].sort)) {
+        const std::vector<QString> &texts = keys.texts;
+        sortRows(rowNumbers, needed, [&](int a, int b) {
+            const int c = QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+            return c != 0 ? (descending ? c > 0 : c < 0) : a < b;
         });
     } else {
-        const std::vector<double> &keys = numberKeys(column);
-        std::stable_sort(rowNumbers.begin(), rowNumbers.end(), [&](int a, int b) {
-            return descending ? keys[size_t(b)] < keys[size_t(a)] : keys[size_t(a)] < keys[size_t(b)];
+        const std::vector<double> &numbers = keys.numbers;
+        sortRows(rowNumbers, needed, [&](int a, int b) {
+            const double x = numbers[size_t(a)], y = numbers[size_t(b)];
+            return x != y ? (descending ? y < x : x < y) : a < b;
         });
     }
 }

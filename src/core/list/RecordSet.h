@@ -2,12 +2,14 @@
 // Rows of server records with the columns a list declares, and what every list needs to read
 // from them quickly: display texts, search texts and sort keys. A cell's text is formatted the
 // first time it is asked for (a list paints a screenful of rows, not all of them), search texts
-// when a row is first searched, and sort keys once per column when first sorted on; each is kept
-// until the rows change, so painting, searching and sorting 10,000 rows never parses JSON again.
+// when a row is first searched, and a row's sort key of a column when that row is first sorted
+// on it (rows that no filter lets through never get one); each is kept until the rows change, so
+// painting, searching and sorting 10,000 rows never parses JSON again.
 #include <QList>
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 #include "core/Json.h"
@@ -27,9 +29,10 @@ struct Column {
     std::function<QString(const Json &row)> display;
     SortKind sort = SortKind::Text;
     // The member sorted on when it differs from the one shown (a formatted date shown, the raw
-    // ISO text sorted), or a function giving the value to sort on.
+    // ISO text sorted), or, for a text column, a function giving the text to sort on (made
+    // straight from the row, without a JSON value in between).
     std::string sortKey;
-    std::function<Json(const Json &row)> sortValue;
+    std::function<QString(const Json &row)> sortText;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool searchable = true;
     bool toolTip = false;  // shows the whole text as a tooltip, for texts that may be cut short
@@ -46,6 +49,14 @@ struct Column {
 std::vector<Json> takeRows(Json &&reply, const char *key);
 // The rows of a list given away, moved rather than copied (a list still shared is copied).
 std::vector<Json> takeRows(QList<Json> &&rows);
+
+// Whether the value's text (json::textOrEmpty) in lower case is `lowered`, which must already be
+// in lower case. Filters and counts ask this of every row: plain ASCII text, what the host sends
+// for statuses and types, is compared where it lies, without a string made per row.
+bool lowerTextIs(const Json &value, QStringView lowered);
+// The value's text (json::textOrEmpty) filled on the left with "0" to `width` characters, longer
+// texts unchanged: the sort text that orders "INV-9" before "INV-10". Made in one string.
+QString zeroFilledText(const Json &value, qsizetype width);
 
 class RecordSet {
 public:
@@ -67,13 +78,23 @@ public:
     QString wholeText(int row) const;
     // True when a searchable column's text holds the needle, which must already be case-folded.
     bool contains(int row, const QString &foldedNeedle) const;
-    // Stable-sorts the row numbers on the column's values (ascending or descending).
-    void sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order) const;
+    // Makes the row's sort key of the column now, unless it is there already or the column does
+    // not sort: a caller walking its rows anyway saves sort() a second walk over them.
+    void prepareSortKey(int row, int column) const;
+    // Sorts the row numbers on the column's values (ascending or descending); rows whose values
+    // are equal keep the order they have among the records. Only the first `needed` positions
+    // are put in order (the rows of the pages up to the one shown), the rest follow in no
+    // particular order.
+    void sort(std::vector<int> &rowNumbers, int column, Qt::SortOrder order,
+              size_t needed = std::numeric_limits<size_t>::max()) const;
 
 private:
-    const std::vector<double> &numberKeys(int column) const;
-    const std::vector<QString> &textKeys(int column) const;
-    Json sortSource(const Json &row, const Column &column) const;
+    // One column's sort keys: numbers (and dates) or texts, by row, and which rows have theirs.
+    struct SortKeys {
+        std::vector<double> numbers;
+        std::vector<QString> texts;
+        std::vector<char> made;
+    };
 
     std::vector<Column> m_columns;
     std::vector<Json> m_rows;
@@ -83,8 +104,7 @@ private:
     mutable std::vector<char> m_formatted;       // per cell: whether its text is there yet
     mutable std::vector<QString> m_searchTexts;  // per row: the searchable texts, case-folded, joined
     mutable std::vector<char> m_searchable;      // per row: whether its search text is there yet
-    mutable std::vector<std::vector<double>> m_numberKeys;   // per column, built when first sorted on
-    mutable std::vector<std::vector<QString>> m_textKeys;
+    mutable std::vector<SortKeys> m_sortKeys;    // per column, filled as rows are sorted on it
 };
 
 } // namespace list

@@ -7,6 +7,7 @@ RecordTableModel::RecordTableModel(std::vector<list::Column> columns, QObject *p
 
 void RecordTableModel::setRows(std::vector<Json> rows)
 {
+    m_queryDeferred = false;
     beginResetModel();
     m_records.setRows(std::move(rows));
     m_page = m_query.apply(m_records);
@@ -16,6 +17,8 @@ void RecordTableModel::setRows(std::vector<Json> rows)
 
 void RecordTableModel::reapply()
 {
+    if (m_queryDeferred)
+        return;
     beginResetModel();
     m_page = m_query.apply(m_records);
     endResetModel();

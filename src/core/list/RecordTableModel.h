@@ -18,6 +18,10 @@ public:
 
     // Replaces every row in one reset; the query (search, sort, page) stays.
     void setRows(std::vector<Json> rows);
+    // Changes to the query made from now until the next setRows() only take effect with the new
+    // rows: a page that adjusts its filters to a load filters and sorts its rows once, not once
+    // for the rows about to go and again for the new ones.
+    void deferQueryUntilRows() { m_queryDeferred = true; }
     const std::vector<Json> &allRows() const { return m_records.rows(); }
     const list::RecordSet &records() const { return m_records; }
 
@@ -63,5 +67,6 @@ private:
     list::ListQuery m_query;
     list::ListPage m_page;
     AccessibleText m_accessibleText;
+    bool m_queryDeferred = false;
 };
 

@@ -28,23 +28,9 @@ const std::vector<QString> &chipStatuses()
     return statuses;
 }
 
-std::vector<int> statusCounts(const std::vector<Json> &rows)
-{
-    const std::vector<QString> &statuses = chipStatuses();
-    std::vector<int> counts(statuses.size(), 0);
-    counts[0] = int(rows.size());
-    for (const Json &row : rows) {
-        const QString status = QuotationRecord::statusOf(row);
-        for (size_t i = 1; i < statuses.size(); ++i)
-            if (status == statuses[i])
-                ++counts[i];
-    }
-    return counts;
-}
-
 bool passesStatusFilter(const Json &row, const QString &statusFilter)
 {
-    return statusFilter == u"all" || QuotationRecord::statusOf(row) == statusFilter.toLower();
+    return statusFilter == u"all" || list::lowerTextIs(json::at(row, "quotestatus"), statusFilter.toLower());
 }
 
 bool DateRange::contains(const Json &row) const
@@ -92,17 +78,28 @@ int AmountWindow::stepOf(Money amount) const
     return int(double(amount.cents()) * 100.0 / double(ceiling.cents()));
 }
 
-Money amountCeiling(const std::vector<Json> &rows)
+LoadSummary summarize(const std::vector<Json> &rows)
 {
+    const std::vector<QString> &statuses = chipStatuses();
+    LoadSummary summary;
+    summary.statusCounts.assign(statuses.size(), 0);
+    summary.statusCounts[0] = int(rows.size());
     std::optional<Money> top;
-    for (const Json &row : rows)
+    for (const Json &row : rows) {
+        const Json &status = json::at(row, "quotestatus");
+        for (size_t i = 1; i < statuses.size(); ++i)
+            if (list::lowerTextIs(status, statuses[i]))
+                ++summary.statusCounts[i];
         if (const std::optional<Money> total = Money::read(json::at(row, "quotetotal")))
             if (!top || *total > *top)
                 top = total;
-    return top && top->isPositive() ? *top : AmountWindow::defaultCeiling;
+    }
+    if (top && top->isPositive())
+        summary.amountCeiling = *top;
+    return summary;
 }
 
-QString numberSortText(const Json &row) { return json::str(row, "quotenumber").rightJustified(10, QLatin1Char('0')); }
+QString numberSortText(const Json &row) { return list::zeroFilledText(json::at(row, "quotenumber"), 10); }
 
 const std::vector<QuotationSort> &quotationSorts()
 {
@@ -122,7 +119,7 @@ std::vector<list::Column> quotationListColumns()
     list::Column number = list::Column::text(QStringLiteral("Number"), "quotenumber");
     // Numbers and names sort character code by character code, case counting; the padding is
     // what orders the numbers.
-    number.sortValue = [](const Json &row) { return json::from(numberSortText(row)); };
+    number.sortText = numberSortText;
     number.sort = list::SortKind::ExactText;
 
     list::Column amount = list::Column::number(QStringLiteral("Total"), "quotetotal");
@@ -131,7 +128,7 @@ std::vector<list::Column> quotationListColumns()
 
     list::Column customer = list::Column::text(QStringLiteral("Customer"), "partner");
     customer.display = [](const Json &row) { return QuotationRecord::customerOf(row); };
-    customer.sortValue = [](const Json &row) { return json::from(QuotationRecord::customerOf(row)); };
+    customer.sortText = QuotationRecord::customerOf;
     customer.sort = list::SortKind::ExactText;
 
     list::Column cardDate = list::Column::text(QStringLiteral("Card date"), "quotedatetime");

@@ -28,8 +28,6 @@ struct QuotationRecord {
 
 // The statuses with a chip and a filter entry, in their order ("all" first).
 const std::vector<QString> &chipStatuses();
-// How many records have each chip's status ("all": every record), in chipStatuses() order.
-std::vector<int> statusCounts(const std::vector<Json> &rows);
 
 bool passesStatusFilter(const Json &row, const QString &statusFilter);
 
@@ -58,8 +56,14 @@ struct AmountWindow {
     Money atStep(int step) const;
     int stepOf(Money amount) const;
 };
-// The largest readable total when it is above 0, else 10,000.00.
-Money amountCeiling(const std::vector<Json> &rows);
+// What the filter bar takes from a load, read in one walk over its records: how many records
+// have each chip's status ("all": every record), in chipStatuses() order, and the slider's
+// ceiling, the largest readable total when it is above 0, else 10,000.00.
+struct LoadSummary {
+    std::vector<int> statusCounts;
+    Money amountCeiling = AmountWindow::defaultCeiling;
+};
+LoadSummary summarize(const std::vector<Json> &rows);
 
 // The quotation number's sort text: its text filled on the left with "0" to 10 characters, so
 // that 10 sorts above 9 and "QT-12" compares as "00000QT-12".

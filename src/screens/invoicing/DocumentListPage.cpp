@@ -287,6 +287,8 @@ void DocumentListPage::reload()
             }
             m_loadFailing = false;
             m_loadedOnce = true;
+            // What the page changes in its filters for this load applies to these rows alone.
+            m_model->deferQueryUntilRows();
             rowsLoaded(loaded.rows);
             // The model keeps the one copy of the rows.
             m_model->setRows(std::move(loaded.rows));

@@ -101,12 +101,13 @@ void QuotationsPage::rowsLoaded(const std::vector<Json> &rows)
 {
     // A full load sets the slider's ceiling; a reload keeps it, and the window's open ends keep
     // new quotations in sight.
+    const sales::LoadSummary summary = sales::summarize(rows);
     if (m_ceilingDue) {
-        m_filters->setAmountCeiling(sales::amountCeiling(rows));
+        m_filters->setAmountCeiling(summary.amountCeiling);
         m_ceilingDue = false;
         setAmountWindow(m_filters->amountWindow());
     }
-    m_filters->setCounts(sales::statusCounts(rows));
+    m_filters->setCounts(summary.statusCounts);
 }
 
 void QuotationsPage::applyQuery()
