@@ -19,7 +19,7 @@ QCoro::Task<Json> readAcquirerList(Json body)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payment acquirers");
     rules.objectRequired = true;
-    co_return co_await post(std::move(body), rules);
+    co_return co_await read(std::move(body), rules);
 }
 } // namespace
 

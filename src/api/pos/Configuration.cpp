@@ -12,7 +12,7 @@ QCoro::Task<::pos::PosConfig> loadConfig()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load configuration");
     rules.objectRequired = true;
-    const Json reply = co_await post(configGetBody(Session::current()), rules);
+    const Json reply = co_await read(configGetBody(Session::current()), rules);
     co_return ::pos::PosConfig::fromJson(objectOrEmpty(reply, "config"));
 }
 

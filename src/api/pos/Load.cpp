@@ -30,7 +30,7 @@ QCoro::Task<::pos::PosData> load()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load POS data");
     rules.objectRequired = true;
-    const Json reply = co_await post(loadBody(Session::current()), rules);
+    const Json reply = co_await read(loadBody(Session::current()), rules);
     co_return readLoadReply(reply);
 }
 

@@ -21,7 +21,7 @@ QCoro::Task<Json> readOrders(std::optional<qint64> sessionId)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
-    co_return co_await post(orderListBody(Session::current(), sessionId), rules);
+    co_return co_await read(orderListBody(Session::current(), sessionId), rules);
 }
 } // namespace
 

@@ -11,7 +11,7 @@ QCoro::Task<QList<::pos::PosSession>> loadDashboard()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load dashboard");
     rules.objectRequired = true;
-    Json reply = co_await post(dashboardBody(Session::current()), rules);
+    Json reply = co_await read(dashboardBody(Session::current()), rules);
     co_return listedRecords<::pos::PosSession>(std::move(reply), "sessions");
 }
 
@@ -31,7 +31,7 @@ QCoro::Task<::pos::SalesReport> loadSalesReport(::pos::ReportRange range)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to generate report");
     rules.objectRequired = true;
-    const Json reply = co_await post(salesReportBody(Session::current(), range), rules);
+    const Json reply = co_await read(salesReportBody(Session::current(), range), rules);
     // A reply without its figures, or with one that does not read, is not a report of no sales:
     // it is refused, never shown as 0. A figure the host leaves out alone counts as 0.
     const Json &sales = json::at(reply, "total_sales");

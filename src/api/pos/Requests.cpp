@@ -41,6 +41,12 @@ QCoro::Task<HttpReply> postRaw(Json body)
     return api::postRaw(path, std::move(body), Attempts::Once);
 }
 
+QCoro::Task<Json> read(Json body, ReplyRules rules)
+{
+    Q_ASSERT(isRead(body));
+    return post(std::move(body), std::move(rules));
+}
+
 QCoro::Task<Json> post(Json body, ReplyRules rules)
 {
     const HttpReply reply = co_await postRaw(std::move(body));

@@ -7,6 +7,8 @@
 //     body["session_id"] = 12;
 //     const Json reply = co_await api::pos::post(std::move(body), rules);
 //
+// A read says so: `co_await api::pos::read(listBody, rules)`.
+//
 // The routine decides how often a request may reach the host from its action and type: the
 // operations that only read are repeatable; every other one (an order, a session, a payment, a
 // refund, a cash-up, stock, the configuration) is sent once, and a write whose connection drops
@@ -29,6 +31,10 @@ QString pathFor(const Json &body);
 // "check_level", "get_acquirer_templates" and "get_acquirers".
 bool isRead(const Json &body);
 
+// Reads: the body (one that isRead) goes to its path through the list-read routine, repeatable,
+// with the reply read by the rules. The till's lists (a session's orders, the catalogue) grow
+// with the business.
+QCoro::Task<Json> read(Json body, ReplyRules rules);
 // Posts the body to its path, once unless it only reads; only transport failures are mapped.
 QCoro::Task<HttpReply> postRaw(Json body);
 // The same, with the reply read by the rules.

@@ -75,7 +75,7 @@ Json tableDeleteBody(const Session &session, const Json &tableId)
 
 QCoro::Task<QList<Json>> listFloors()
 {
-    const Json reply = co_await post(floorListBody(Session::current()), listRules(QStringLiteral("Failed to load floors")));
+    const Json reply = co_await read(floorListBody(Session::current()), listRules(QStringLiteral("Failed to load floors")));
     // A reply without the list is no restaurant without floors.
     if (!reply.is_object() || !reply.contains("floors"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
@@ -84,7 +84,7 @@ QCoro::Task<QList<Json>> listFloors()
 
 QCoro::Task<QList<Json>> listTables(qint64 floorId)
 {
-    const Json reply = co_await post(tableListBody(Session::current(), floorId), listRules(QStringLiteral("Failed to load tables")));
+    const Json reply = co_await read(tableListBody(Session::current(), floorId), listRules(QStringLiteral("Failed to load tables")));
     // A reply without the list is no restaurant without tables.
     if (!reply.is_object() || !reply.contains("tables"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());

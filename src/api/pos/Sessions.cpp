@@ -35,7 +35,7 @@ QCoro::Task<Json> readSessions()
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load sessions");
     rules.objectRequired = true;
-    co_return co_await post(sessionListBody(Session::current()), rules);
+    co_return co_await read(sessionListBody(Session::current()), rules);
 }
 } // namespace
 
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<Json>> getSession(qint64 sessionId)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load session data");
     rules.objectRequired = true;
-    const Json reply = co_await post(sessionGetBody(Session::current(), sessionId), rules);
+    const Json reply = co_await read(sessionGetBody(Session::current(), sessionId), rules);
     const Json &session = json::at(reply, "session");
     if (session.is_null())
         co_return std::nullopt;
