@@ -2,7 +2,9 @@
 #include "api/ApiError.h"
 #include "api/organisation/Users.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "core/AppError.h"
 #include "core/Id.h"
+#include <QFile>
 
 namespace api::organisation {
 
@@ -94,6 +96,21 @@ QCoro::Task<EditOutcome> editUserReadBack(Json body)
     if (!userHolds(*listed, sent))
         throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
     outcome.unanswered = true;
+    co_return outcome;
+}
+
+QCoro::Task<EditOutcome> saveUserReadBack(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId)
+{
+    if (pictureFile) {
+        QFile file(*pictureFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlatformError(file.errorString());
+        const QByteArray bytes = file.read(kAvatarLimit + 1);
+        if (bytes.size() > kAvatarLimit)
+            throw AppError(QStringLiteral("Image must be less than 3MB"));
+        edit.avatar = bytes;
+    }
+    EditOutcome outcome = co_await editUserReadBack(userEditBody(edit, orgId));
     co_return outcome;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/organisation/Users.h"
+#include <optional>
 
 namespace api::organisation {
 
@@ -27,5 +29,10 @@ struct EditOutcome {
     bool unanswered = false;
 };
 QCoro::Task<EditOutcome> editUserReadBack(Json body);
+// A user editor's save: the picture picked from that file, when one was, read (never more than
+// kAvatarLimit: the file may have grown since it was picked) and sent with the edit, read back
+// as editUserReadBack reads it. A file that cannot be read or is too large fails before
+// anything is sent.
+QCoro::Task<EditOutcome> saveUserReadBack(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId);
 
 } // namespace api::organisation

@@ -21,7 +21,6 @@
 #include "screens/partials/TitleBar.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -54,25 +53,6 @@ QCoro::Task<Picked> pickAvatar(QPointer<QWidget> parent)
     if (QFileInfo(*path).size() > api::organisation::kAvatarLimit)
         co_return Picked{std::nullopt, true};
     co_return Picked{path, false};
-}
-
-// Reads the picked picture and sends the edit; a change whose answer never came is read back
-// (saving the same values twice is harmless, but what was done is never told as failed).
-QCoro::Task<api::organisation::EditOutcome> readAndSave(UserEdit edit, std::optional<QString> picked)
-{
-    if (picked) {
-        QFile file(*picked);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PlatformError(file.errorString());
-        // The file may have grown since it was picked: never more than the limit is read or sent.
-        const QByteArray bytes = file.read(api::organisation::kAvatarLimit + 1);
-        if (bytes.size() > api::organisation::kAvatarLimit)
-            throw AppError(QStringLiteral("Image must be less than 3MB"));
-        edit.avatar = bytes;
-    }
-    api::organisation::EditOutcome outcome =
-        co_await api::organisation::editUserReadBack(api::organisation::userEditBody(edit, prefs::orgId.read()));
-    co_return outcome;
 }
 
 QCoro::Task<void> confirmThenDisable(QPointer<EditUserPage> page)
@@ -352,7 +332,11 @@ void EditUserPage::_send(bool disable, bool own)
     edit.removeAvatar = own && !_draft.avatarUrl.isEmpty() && _avatarSectionUrl.isEmpty();
     _setLoading(true);
     _tasks->exclusive<api::organisation::EditOutcome>(
-        Save, [&] { return readAndSave(std::move(edit), own ? _pickedFile : std::nullopt); },
+        Save, [&] {
+            // A change whose answer never came is read back (saving the same values twice is
+            // harmless, but what was done is never told as failed).
+            return api::organisation::saveUserReadBack(std::move(edit), own ? _pickedFile : std::nullopt, prefs::orgId.read());
+        },
         [this](api::organisation::EditOutcome outcome) {
             _setLoading(false);
             if (outcome.unanswered) {
