@@ -2,7 +2,51 @@
 #include "core/Id.h"
 #include "core/Json.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
+
+namespace {
+// The same value, and the same kind of each value: a whole number read as a real, or an unsigned
+// one as signed, would compare equal in nlohmann's == but be read differently afterwards.
+bool sameValue(const Json &a, const Json &b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !sameValue(*i, *j))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameValue(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.is_number_float())
+        return std::memcmp(a.get_ptr<const double *>(), b.get_ptr<const double *>(), sizeof(double)) == 0;
+    return a == b;
+}
+
+// Whether json::parse reads the text as nlohmann's strict parser does: both refuse it, or both
+// read the same value.
+QString readsAsReference(const QByteArray &text)
+{
+    const Json reference = Json::parse(text.constBegin(), text.constEnd(), nullptr, /*allow_exceptions=*/false);
+    const std::optional<Json> read = json::parse(text);
+    if (reference.is_discarded() != !read.has_value())
+        return QStringLiteral("%1 where the reference %2").arg(read ? "read" : "refused", reference.is_discarded() ? "refuses" : "reads");
+    if (read && !sameValue(*read, reference))
+        return QStringLiteral("read %1, the reference %2").arg(QString::fromStdString(read->dump()), QString::fromStdString(reference.dump()));
+    return {};
+}
+} // namespace
 
 class JsonReadersTest : public QObject {
     Q_OBJECT
@@ -71,6 +115,76 @@ private slots:
         QFETCH(bool, same);
         QCOMPARE(a == b, same);
         QCOMPARE(b == a, same);
+    }
+
+    // Replies are read by our own reader, for speed; it must accept and read exactly what
+    // nlohmann's strict parser does.
+    void readsAsTheReference_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const char *texts[] = {
+            R"({"a":1,"b":[true,false,null],"c":{"d":"e"}})", "[]", "{}", "[[]]", "[{}]", " \t\r\n[ 1 , 2 ] \n",
+            R"({"a":1,"a":2,"b":3})", R"({"k":{"x":1},"k":[2]})", R"({"":0})", "0", "-0", "-0.0", "1.5e3", "1E-2",
+            "2.0", "12345678901234567890", "18446744073709551615", "18446744073709551616", "-9223372036854775808",
+            "-9223372036854775809", "1e308", "1e309", "-1e309", "1e-400", "0.1", "123456789012345678901234567890.5",
+            "01", "-", "-a", "1.", ".5", "+1", "1e", "1e+", "0x10", "NaN", "Infinity", "1 2", "[1,]", "[,1]",
+            "{,}", R"({"a":1,})", R"({"a" 1})", R"({1:2})", "[1 2]", "", " ", "tru", "truex", "nul", "[true false]",
+            R"("\u00e9\u20AC\ud83d\ude00")", R"("\ud83d")", R"("\ude00")", R"("\ud83d\u0041")", R"("\u0000")",
+            R"("\uZZZZ")", R"("\u12")", R"("\x")", "\"a\\/b\\\"c\\\\d\\b\\f\\n\\r\\t\"", "\"tab\there\"", "\"unterminated",
+            "\"caf\xc3\xa9\"", "\"\xc3\"", "\"\xc0\x80\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
+            "\"\xf0\x9f\x98\x80\"", "\"\xe0\x80\x80\"", "\"\xff\"", "\"\x7f\"", "\xef\xbb\xbf[1]", "\xef\xbb[1]",
+            "\xef[1]", "[1] \xef\xbb\xbf",
+        };
+        for (const char *text : texts)
+            QTest::newRow(text) << QByteArray(text);
+        // Comments, built up so that no comment opener stands in the source.
+        QTest::newRow("a block comment") << QByteArray("/") + "* c *" + "/ 1";
+        QTest::newRow("a line comment") << QByteArray("1 /") + "/ c";
+        QTest::newRow("a NUL after the value") << QByteArray("[1]\0garbage", 11);
+        QTest::newRow("a NUL inside a list") << QByteArray("[1\0]", 4);
+        QTest::newRow("a NUL inside a text") << QByteArray("\"a\0\"", 4);
+        QTest::newRow("a NUL alone") << QByteArray("\0", 1);
+        QTest::newRow("a long whole number") << QByteArray(400, '7');
+        QTest::newRow("a long real") << "0." + QByteArray(400, '3');
+    }
+    void readsAsTheReference()
+    {
+        QFETCH(QByteArray, text);
+        const QString difference = readsAsReference(text);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Texts near valid ones, damaged at random (a byte changed, dropped, doubled, or the text cut
+    // short), read as the reference reads them: the same seed each run.
+    void damagedTextsReadAsTheReference()
+    {
+        const QByteArray seeds[] = {
+            R"({"partners":[{"id":17,"name":"Caf\u00e9 Nord","balance":-12.5,"tags":["a","b"],"vip":true,"note":null}]})",
+            R"([{"amount":"1,234.50","qty":3,"price":1e2,"ok":false,"empty":{},"list":[]},{"x":-0,"y":18446744073709551615}])",
+            "{\"text\":\"\xc3\xa9t\xc3\xa9 \\n \\ud83d\\ude00 \\\"q\\\"\",\"n\":[0.5,-7,12e-3]}",
+        };
+        static const char symbols[] = "{}[]:,\"\\ \n0123456789-+.eEtrufalsn\x80\xc3\xa9\xed\xef";
+        const QByteArray alphabet(symbols, sizeof symbols);  // with the closing NUL
+        QRandomGenerator random(20261216);
+        int cases = 0;
+        for (const QByteArray &seed : seeds) {
+            for (int i = 0; i < 3000; ++i) {
+                QByteArray text = seed;
+                for (int changes = 1 + int(random.bounded(3)); changes > 0 && !text.isEmpty(); --changes) {
+                    const qsizetype at = random.bounded(int(text.size()));
+                    switch (random.bounded(4)) {
+                    case 0: text[at] = alphabet[random.bounded(int(alphabet.size()))]; break;
+                    case 1: text.remove(at, 1); break;
+                    case 2: text.insert(at, alphabet[random.bounded(int(alphabet.size()))]); break;
+                    default: text.truncate(at); break;
+                    }
+                }
+                const QString difference = readsAsReference(text);
+                QVERIFY2(difference.isEmpty(), qPrintable(QString::fromLatin1(text.toPercentEncoding()) + QStringLiteral(": ") + difference));
+                ++cases;
+            }
+        }
+        QCOMPARE(cases, 9000);
     }
 
     void nestingDepth_data()

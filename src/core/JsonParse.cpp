@@ -1,0 +1,433 @@
+#include "core/Json.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <string>
+#include <vector>
+
+// Replies are read here, and a list's reply can be tens of megabytes, so reading it is most of
+// what a user waits for when a list opens. The text is read in one pass, straight into the value:
+// a plain string is copied out of the text at once rather than a byte at a time, and a list or an
+// object is made at its final size from the members read, where growing it member by member would
+// allocate and move it again at every doubling. What is accepted, and the value read, are those of
+// nlohmann's own parser (its strict mode: no comments, nothing but white space after the value, a
+// byte-order mark allowed in front), so that nothing that read before reads differently now.
+//
+// Copying, comparing, dumping and freeing a value recurse once per level: a reply nested hundreds
+// of thousands of levels deep would overflow the stack. The depth is counted as the value is
+// built, and a document nested deeper is refused before it goes further. Numbers are looked at as
+// they are read, so that a large reply is not walked again to find one past a limit.
+namespace json {
+namespace {
+
+// Reals are read as the C library reads them in the "C" locale, whatever the program's locale:
+// the same value, rounding and range as before.
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+class TextReader {
+public:
+    TextReader(const char *begin, const char *end, double limit) : m_at(begin), m_end(end), m_limit(limit) {}
+
+    bool numberPastLimit() const { return m_numberPastLimit; }
+
+    bool document(Json &out)
+    {
+        // A byte-order mark may stand in front; a byte that starts one must go on to be one.
+        if (m_at < m_end && byte() == 0xEF) {
+            if (m_end - m_at < 3 || static_cast<unsigned char>(m_at[1]) != 0xBB || static_cast<unsigned char>(m_at[2]) != 0xBF)
+                return false;
+            m_at += 3;
+        }
+        skipSpace();
+        if (!value(out))
+            return false;
+        skipSpace();
+        // A NUL byte where a next value would start ends the text, as it ends a C string.
+        return m_at == m_end || *m_at == '\0';
+    }
+
+private:
+    unsigned char byte() const { return static_cast<unsigned char>(*m_at); }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+
+    bool value(Json &out)
+    {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '{': return object(out);
+        case '[': return array(out);
+        case '"':
+            ++m_at;
+            out = Json(Json::value_t::string);
+            return string(*out.get_ptr<Json::string_t *>());
+        case 't': return literal("true", Json(true), out);
+        case 'f': return literal("false", Json(false), out);
+        case 'n': return literal("null", Json(nullptr), out);
+        default: return number(out);
+        }
+    }
+
+    bool literal(const char *word, Json &&meant, Json &out)
+    {
+        const std::size_t length = std::strlen(word);
+        if (std::size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
+            return false;
+        m_at += length;
+        out = std::move(meant);
+        return true;
+    }
+
+    bool enter()
+    {
+        ++m_at;
+        return ++m_depth <= maximumDepth;
+    }
+
+    // The members read so far wait on one stack for every open object, with their keys on another,
+    // until the object ends and is made at its size; the same for a list's elements.
+    bool array(Json &out)
+    {
+        if (!enter())
+            return false;
+        const std::size_t first = m_pending.size();
+        skipSpace();
+        if (m_at < m_end && *m_at == ']') {
+            ++m_at;
+        } else {
+            for (;;) {
+                Json element;
+                if (!value(element))
+                    return false;
+                m_pending.push_back(std::move(element));
+                skipSpace();
+                if (m_at == m_end)
+                    return false;
+                const char next = *m_at++;
+                if (next == ']')
+                    break;
+                if (next != ',')
+                    return false;
+                skipSpace();
+            }
+        }
+        out = Json(Json::value_t::array);
+        auto &elements = *out.get_ptr<Json::array_t *>();
+        elements.reserve(m_pending.size() - first);
+        for (std::size_t i = first; i < m_pending.size(); ++i)
+            elements.push_back(std::move(m_pending[i]));
+        m_pending.resize(first);
+        --m_depth;
+        return true;
+    }
+
+    bool object(Json &out)
+    {
+        if (!enter())
+            return false;
+        const std::size_t first = m_pending.size(), firstKey = m_keys.size();
+        skipSpace();
+        if (m_at < m_end && *m_at == '}') {
+            ++m_at;
+        } else {
+            for (;;) {
+                if (m_at == m_end || *m_at != '"')
+                    return false;
+                ++m_at;
+                m_keys.emplace_back();
+                if (!string(m_keys.back()))
+                    return false;
+                skipSpace();
+                if (m_at == m_end || *m_at != ':')
+                    return false;
+                ++m_at;
+                skipSpace();
+                Json member;
+                if (!value(member))
+                    return false;
+                m_pending.push_back(std::move(member));
+                skipSpace();
+                if (m_at == m_end)
+                    return false;
+                const char next = *m_at++;
+                if (next == '}')
+                    break;
+                if (next != ',')
+                    return false;
+                skipSpace();
+            }
+        }
+        out = Json(Json::value_t::object);
+        auto &members = *out.get_ptr<Json::object_t *>();
+        members.reserve(m_keys.size() - firstKey);
+        for (std::size_t i = 0; i < m_keys.size() - firstKey; ++i) {
+            std::string &key = m_keys[firstKey + i];
+            Json &member = m_pending[first + i];
+            // A key given twice keeps its first place and its last value.
+            auto same = members.begin();
+            while (same != members.end() && same->first != key)
+                ++same;
+            if (same != members.end())
+                same->second = std::move(member);
+            else
+                members.emplace_back(std::move(key), std::move(member));
+        }
+        m_keys.resize(firstKey);
+        m_pending.resize(first);
+        --m_depth;
+        return true;
+    }
+
+    // After the opening quote, to past the closing one.
+    bool string(std::string &out)
+    {
+        const char *run = m_at;
+        while (m_at < m_end) {
+            const unsigned char c = byte();
+            if (c == '"') {
+                out.assign(run, m_at);
+                ++m_at;
+                return true;
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x80)
+                break;
+            ++m_at;
+        }
+        out.assign(run, m_at);
+        while (m_at < m_end) {
+            run = m_at;
+            while (m_at < m_end && byte() >= 0x20 && byte() < 0x80 && *m_at != '"' && *m_at != '\\')
+                ++m_at;
+            out.append(run, m_at);
+            if (m_at == m_end)
+                return false;
+            const unsigned char c = byte();
+            if (c == '"') {
+                ++m_at;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (!escape(out))
+                    return false;
+            } else if (const int length = utf8Length(); length > 0) {
+                out.append(m_at, std::size_t(length));
+                m_at += length;
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // The length of the well-formed UTF-8 sequence at the cursor (no overlong forms, no
+    // surrogates, nothing past U+10FFFF), or 0.
+    int utf8Length() const
+    {
+        const auto at = [this](std::ptrdiff_t i) { return m_at + i < m_end ? static_cast<unsigned char>(m_at[i]) : 0u; };
+        const auto within = [](unsigned c, unsigned low, unsigned high) { return c >= low && c <= high; };
+        const unsigned c = at(0);
+        if (within(c, 0xC2, 0xDF))
+            return within(at(1), 0x80, 0xBF) ? 2 : 0;
+        if (within(c, 0xE0, 0xEF)) {
+            const unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+            return within(at(1), low, high) && within(at(2), 0x80, 0xBF) ? 3 : 0;
+        }
+        if (within(c, 0xF0, 0xF4)) {
+            const unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+            return within(at(1), low, high) && within(at(2), 0x80, 0xBF) && within(at(3), 0x80, 0xBF) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    int hexUnit()
+    {
+        if (m_end - m_at < 4)
+            return -1;
+        int unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_at++;
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return -1;
+            unit = unit * 16 + digit;
+        }
+        return unit;
+    }
+
+    // At the backslash.
+    bool escape(std::string &out)
+    {
+        ++m_at;
+        if (m_at == m_end)
+            return false;
+        switch (*m_at++) {
+        case '"': out += '"'; return true;
+        case '\\': out += '\\'; return true;
+        case '/': out += '/'; return true;
+        case 'b': out += '\b'; return true;
+        case 'f': out += '\f'; return true;
+        case 'n': out += '\n'; return true;
+        case 'r': out += '\r'; return true;
+        case 't': out += '\t'; return true;
+        case 'u': break;
+        default: return false;
+        }
+        int point = hexUnit();
+        if (point < 0 || (point >= 0xDC00 && point <= 0xDFFF))
+            return false;
+        if (point >= 0xD800 && point <= 0xDBFF) {
+            // Only as the first half of a pair written as two escapes.
+            if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u')
+                return false;
+            m_at += 2;
+            const int low = hexUnit();
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (point < 0x80) {
+            out += char(point);
+        } else if (point < 0x800) {
+            out += char(0xC0 | (point >> 6));
+            out += char(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            out += char(0xE0 | (point >> 12));
+            out += char(0x80 | ((point >> 6) & 0x3F));
+            out += char(0x80 | (point & 0x3F));
+        } else {
+            out += char(0xF0 | (point >> 18));
+            out += char(0x80 | ((point >> 12) & 0x3F));
+            out += char(0x80 | ((point >> 6) & 0x3F));
+            out += char(0x80 | (point & 0x3F));
+        }
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool digits()
+    {
+        if (m_at == m_end || !isDigit(*m_at))
+            return false;
+        while (m_at < m_end && isDigit(*m_at))
+            ++m_at;
+        return true;
+    }
+
+    // A whole number that fits 64 bits is kept whole (signed when negative); any other number is
+    // read as a real, and one past the range of reals is refused.
+    bool number(Json &out)
+    {
+        const char *start = m_at;
+        const bool negative = *m_at == '-';
+        if (negative)
+            ++m_at;
+        if (m_at < m_end && *m_at == '0')
+            ++m_at;
+        else if (m_at == m_end || *m_at < '1' || *m_at > '9' || !digits())
+            return false;
+        bool whole = true;
+        if (m_at < m_end && *m_at == '.') {
+            ++m_at;
+            whole = false;
+            if (!digits())
+                return false;
+        }
+        if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+            ++m_at;
+            whole = false;
+            if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
+                ++m_at;
+            if (!digits())
+                return false;
+        }
+        if (whole) {
+            std::uint64_t magnitude = 0;
+            bool fits = true;
+            for (const char *d = negative ? start + 1 : start; d < m_at && fits; ++d) {
+                const auto digit = std::uint64_t(*d - '0');
+                fits = magnitude <= (std::numeric_limits<std::uint64_t>::max() - digit) / 10;
+                magnitude = magnitude * 10 + digit;
+            }
+            if (fits && !negative) {
+                note(double(magnitude));
+                out = Json(Json::number_unsigned_t(magnitude));
+                return true;
+            }
+            constexpr std::uint64_t smallest = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
+            if (fits && magnitude <= smallest) {
+                const std::int64_t whole = magnitude == smallest ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(magnitude);
+                note(double(whole));
+                out = Json(Json::number_integer_t(whole));
+                return true;
+            }
+        }
+        char small[64];
+        std::string large;
+        const std::size_t length = std::size_t(m_at - start);
+        const char *text = small;
+        if (length < sizeof small) {
+            std::memcpy(small, start, length);
+            small[length] = '\0';
+        } else {
+            large.assign(start, length);
+            text = large.c_str();
+        }
+        const double real = strtod_l(text, nullptr, cLocale());
+        if (!std::isfinite(real))
+            return false;
+        note(real);
+        out = Json(Json::number_float_t(real));
+        return true;
+    }
+
+    void note(double number)
+    {
+        if (!std::isfinite(number) || std::fabs(number) > m_limit)
+            m_numberPastLimit = true;
+    }
+
+    const char *m_at = nullptr;
+    const char *m_end = nullptr;
+    double m_limit = 0;
+    int m_depth = 0;
+    bool m_numberPastLimit = false;
+    std::vector<Json> m_pending;
+    std::vector<std::string> m_keys;
+};
+
+} // namespace
+
+std::optional<Json> parse(const QByteArray &text)
+{
+    bool unused = false;
+    return parse(text, std::numeric_limits<double>::infinity(), unused);
+}
+
+std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
+{
+    TextReader reader(text.constBegin(), text.constEnd(), limit);
+    Json value;
+    const bool read = reader.document(value);
+    numberPast = read && reader.numberPastLimit();
+    if (!read)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace json
