@@ -109,14 +109,19 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    // The border is filled as a ring rather than stroked: stroking a rounded outline with
+    // anti-aliasing cost most of a card's painting, and a list paints a screenful at a time.
+    const qreal border = focused ? 2 : 1;
+    QPainterPath outside, inside;
+    outside.addRoundedRect(QRectF(frame), 8.5, 8.5);
+    inside.addRoundedRect(QRectF(frame).adjusted(border, border, -border, -border), 8.5 - border, 8.5 - border);
     QColor fill = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
     if (hovered && !selected)
         fill = palette.color(QPalette::AlternateBase);
-    painter->fillPath(shape, fill);
-    painter->setPen(QPen(palette.color(focused ? QPalette::Highlight : QPalette::Mid), focused ? 2 : 1));
-    painter->drawPath(shape);
+    painter->fillPath(inside, fill);
+    QPainterPath ring = outside;  // the inner outline cuts it out: paths fill odd-even
+    ring.addPath(inside);
+    painter->fillPath(ring, palette.color(focused ? QPalette::Highlight : QPalette::Mid));
 
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QColor secondary = text;
