@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -53,11 +54,8 @@ void PartnerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->setPen(Theme::color(Theme::Role::Border));
         p->drawLine(frame.bottomLeft(), frame.bottomRight());  // the thin divider between tiles
     } else {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p->fillPath(shape, selected ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Card));
-        p->setPen(QPen(focused ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
-        p->drawPath(shape);
+        rowpaint::frame(p, frame, 10, selected ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Card),
+                        focused ? palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1);
     }
     if (focused && m_tiles) {
         p->setPen(QPen(palette.color(QPalette::Highlight), 2));

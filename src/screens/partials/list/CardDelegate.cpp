@@ -1,9 +1,9 @@
 #include "screens/partials/list/CardDelegate.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QListView>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -109,19 +109,10 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    // The border is filled as a ring rather than stroked: stroking a rounded outline with
-    // anti-aliasing cost most of a card's painting, and a list paints a screenful at a time.
-    const qreal border = focused ? 2 : 1;
-    QPainterPath outside, inside;
-    outside.addRoundedRect(QRectF(frame), 8.5, 8.5);
-    inside.addRoundedRect(QRectF(frame).adjusted(border, border, -border, -border), 8.5 - border, 8.5 - border);
     QColor fill = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
     if (hovered && !selected)
         fill = palette.color(QPalette::AlternateBase);
-    painter->fillPath(inside, fill);
-    QPainterPath ring = outside;  // the inner outline cuts it out: paths fill odd-even
-    ring.addPath(inside);
-    painter->fillPath(ring, palette.color(focused ? QPalette::Highlight : QPalette::Mid));
+    rowpaint::frame(painter, frame, 8, fill, palette.color(focused ? QPalette::Highlight : QPalette::Mid), focused ? 2 : 1);
 
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QColor secondary = text;

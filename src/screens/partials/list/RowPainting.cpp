@@ -35,14 +35,23 @@ void icon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour)
     p->drawText(rect, Qt::AlignCenter, Icons::glyph(glyph));
 }
 
+void frame(QPainter *p, const QRect &card, qreal radius, const QColor &fill, const QColor &border, qreal width)
+{
+    // `radius` is that of the border's middle line, as a stroke of the outline would have drawn it.
+    QPainterPath outside, inside;
+    outside.addRoundedRect(QRectF(card), radius + 0.5, radius + 0.5);
+    inside.addRoundedRect(QRectF(card).adjusted(width, width, -width, -width), radius + 0.5 - width, radius + 0.5 - width);
+    p->fillPath(inside, fill);
+    QPainterPath ring = outside;  // the inner outline cuts it out: paths fill odd-even
+    ring.addPath(inside);
+    p->fillPath(ring, border);
+}
+
 void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card)
 {
     const bool focused = option.state & QStyle::State_HasFocus;
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p->fillPath(frame, Theme::color(Theme::Role::Card));
-    p->setPen(QPen(focused ? option.palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1));
-    p->drawPath(frame);
+    frame(p, card, 8, Theme::color(Theme::Role::Card),
+          focused ? option.palette.color(QPalette::Highlight) : Theme::color(Theme::Role::Border), focused ? 2 : 1);
 }
 
 void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap &picture, const QString &letters,

@@ -18,6 +18,10 @@ QFont font(QFont base, int pixels, bool bold);
 void text(QPainter *p, const QRect &rect, const QString &text, const QFont &font, const QColor &colour,
           Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 void icon(QPainter *p, const QRect &rect, char32_t glyph, const QColor &colour);
+// A rounded card filled with `fill` inside a border `width` pixels wide. The border is filled as a
+// ring rather than stroked: the anti-aliased stroke of a rounded outline was most of a card's
+// painting, and a list paints a screenful of cards at each opening.
+void frame(QPainter *p, const QRect &card, qreal radius, const QColor &fill, const QColor &border, qreal width);
 // The card inside the row's gap, in the card colour, with the focus ring when the row has focus.
 void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card);
 // The picture clipped to a circle when there is one, else `letters` on the tone.

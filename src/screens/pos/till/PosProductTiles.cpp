@@ -4,6 +4,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -87,11 +88,10 @@ void PosTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(0, 0, -kTileGap, -kTileGap);
     const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
-    QPainterPath outline;
+    QPainterPath outline;  // what the picture and the scrim are cut to
     outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter->fillPath(outline, Theme::color(Theme::Role::Card));
-    painter->setPen(QPen(Theme::color(focused ? Theme::Role::Primary : Theme::Role::Border), focused ? 2 : 1));
-    painter->drawPath(outline);
+    rowpaint::frame(painter, card, 10, Theme::color(Theme::Role::Card), Theme::color(focused ? Theme::Role::Primary : Theme::Role::Border),
+                    focused ? 2 : 1);
 
     // The picture fills the upper half; without one, the grey place with an inventory icon.
     const QRect pictureBox(card.left(), card.top(), card.width(), card.height() / 2);
