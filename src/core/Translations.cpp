@@ -43,12 +43,12 @@ bool Translations::load(const QString &languageCode)
         }
         cache.insert(path, file.readAll());
     }
-    const auto parsed = json::parse(cache.value(path));
+    auto parsed = json::parse(cache.value(path));
     if (!parsed || !parsed->is_object()) {
         qDebug() << "Error loading translations: not a JSON object:" << path;
         return false;
     }
-    m_values = *parsed;
+    m_values = std::move(*parsed);
     return true;
 }
 

@@ -309,6 +309,33 @@ private slots:
         QVERIFY(pages.count() >= 8);
     }
 
+    // A large list's old rows are freed elsewhere when new ones come: what is shown is the new
+    // rows, with their own texts and sort keys, and nothing of the old.
+    void largeListsReloadedShowOnlyTheNewRows()
+    {
+        const auto numbered = [](int count, const QString &prefix) {
+            std::vector<Json> rows;
+            for (int i = 0; i < count; ++i)
+                rows.push_back(Json{{"id", i}, {"name", (prefix + QString::number(i)).toStdString()}, {"amount", count - i}});
+            return rows;
+        };
+        const std::vector<list::Column> columns{list::Column::text(QStringLiteral("Name"), "name"),
+                                                list::Column::number(QStringLiteral("Amount"), "amount")};
+        auto model = std::make_unique<RecordTableModel>(columns);
+        model->setPageSize(50);
+        model->sort(1, Qt::AscendingOrder);
+        model->setRows(numbered(8000, QStringLiteral("old ")));
+        QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("old 7999"));
+        model->setRows(numbered(6000, QStringLiteral("new ")));
+        QCOMPARE(model->filteredCount(), 6000);
+        QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("new 5999"));
+        model->setSearchText(QStringLiteral("old"));
+        QCOMPARE(model->filteredCount(), 0);
+        model->setSearchText(QStringLiteral("new 12"));
+        QCOMPARE(model->filteredCount(), 111);  // 12, 120-129, 1200-1299
+        model.reset();
+    }
+
     void dataRoles()
     {
         list::Column name = list::Column::text(QStringLiteral("Name"), "name");

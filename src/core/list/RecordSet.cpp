@@ -1,10 +1,12 @@
 #include "core/list/RecordSet.h"
 #include "core/Dates.h"
+#include "core/OffThread.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 namespace list {
 
@@ -100,8 +102,28 @@ RecordSet::RecordSet(std::vector<Column> columns)
     // The key caches exist before any rows, so a list may be sorted before its first load.
 }
 
+namespace {
+// Freeing a large list's records and texts holds the window for tens of milliseconds (about 80 at
+// 100,000 invoices): they are freed on a pooled thread instead, when a list is reloaded or closed.
+constexpr size_t releasedOffThreadFrom = 5000;
+} // namespace
+
+RecordSet::~RecordSet() { releaseRows(); }
+
+void RecordSet::releaseRows()
+{
+    if (m_rows.size() < releasedOffThreadFrom)
+        return;
+    offthread::release(std::make_tuple(std::move(m_rows), std::move(m_texts), std::move(m_searchTexts), std::move(m_sortKeys)));
+    m_rows.clear();
+    m_texts.clear();
+    m_searchTexts.clear();
+    m_sortKeys.clear();
+}
+
 void RecordSet::setRows(std::vector<Json> rows)
 {
+    releaseRows();
     m_rows = std::move(rows);
     const size_t cells = m_rows.size() * m_columns.size();
     // Assigned afresh rather than cleared, so that a smaller reply gives its memory back.

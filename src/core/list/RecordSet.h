@@ -62,6 +62,11 @@ class RecordSet {
 public:
     RecordSet() = default;
     explicit RecordSet(std::vector<Column> columns);
+    RecordSet(RecordSet &&) = default;
+    RecordSet &operator=(RecordSet &&) = default;
+    RecordSet(const RecordSet &) = default;
+    RecordSet &operator=(const RecordSet &) = default;
+    ~RecordSet();
 
     // Replaces every row; the cached texts and sort keys are forgotten.
     void setRows(std::vector<Json> rows);
@@ -99,6 +104,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<Json> m_rows;
     const QString &searchText(int row) const;
+    void releaseRows();
 
     mutable std::vector<QString> m_texts;        // row-major display texts
     mutable std::vector<char> m_formatted;       // per cell: whether its text is there yet
