@@ -191,44 +191,32 @@ private:
         return true;
     }
 
-    // After the opening quote, to past the closing one.
+    // After the opening quote, to past the closing one, into an empty string. Runs of plain text
+    // are copied whole, between the escapes.
     bool string(std::string &out)
     {
         const char *run = m_at;
         while (m_at < m_end) {
             const unsigned char c = byte();
             if (c == '"') {
-                out.assign(run, m_at);
+                out.append(run, m_at);
                 ++m_at;
                 return true;
             }
-            if (c == '\\' || c < 0x20 || c >= 0x80)
-                break;
-            ++m_at;
-        }
-        out.assign(run, m_at);
-        while (m_at < m_end) {
-            run = m_at;
-            while (m_at < m_end && byte() >= 0x20 && byte() < 0x80 && *m_at != '"' && *m_at != '\\')
+            if (c >= 0x20 && c < 0x80 && c != '\\') {
                 ++m_at;
-            out.append(run, m_at);
-            if (m_at == m_end)
-                return false;
-            const unsigned char c = byte();
-            if (c == '"') {
-                ++m_at;
-                return true;
-            }
-            if (c < 0x20)
-                return false;
-            if (c == '\\') {
+            } else if (c >= 0x80) {
+                const int length = utf8Length();
+                if (length == 0)
+                    return false;
+                m_at += length;
+            } else if (c == '\\') {
+                out.append(run, m_at);
                 if (!escape(out))
                     return false;
-            } else if (const int length = utf8Length(); length > 0) {
-                out.append(m_at, std::size_t(length));
-                m_at += length;
+                run = m_at;
             } else {
-                return false;
+                return false;  // a control character must be escaped
             }
         }
         return false;
