@@ -286,6 +286,29 @@ private slots:
         const QRect card = list.view()->visualRect(list.model()->index(0, 0));
         QCOMPARE(card.height(), 24 + 2 * (CardDelegate::margin + CardDelegate::padding));
         QVERIFY(card.width() >= list.view()->viewport()->width() - 2);
+
+    }
+
+    // A card whose height follows the list's width (its figures in one column when narrow) is
+    // laid out again when only the width changes.
+    void cardsFollowTheListsWidth()
+    {
+        RecordList list(nameColumn(), RecordList::Presentation::Cards);
+        auto *delegate = new CardDelegate([](const CardDelegate::Card &) {}, 24);
+        delegate->setHeightForWidth([](int width) { return width < 500 ? 60 : 24; });
+        list.setCardDelegate(delegate);
+        list.setLoader([rows = people({"Ann", "Bob"})]() -> QCoro::Task<std::vector<Json>> { co_return rows; });
+        list.resize(900, 400);
+        list.show();
+        QTRY_COMPARE(list.state(), RecordList::State::Rows);
+        const int frame = 2 * (CardDelegate::margin + CardDelegate::padding);
+        const auto card = [&list] { return list.view()->visualRect(list.model()->index(1, 0)); };
+        QTRY_COMPARE(card().height(), 24 + frame);
+        for (const auto &[width, height] : {std::pair{300, 60}, std::pair{900, 24}}) {
+            list.resize(width, 400);
+            QTRY_COMPARE(card().width(), list.view()->viewport()->width());
+            QTRY_COMPARE(card().height(), height + frame);
+        }
     }
 
     // Every row selected stays selected through a reload, as one range (not a range per row),

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 
 CardDelegate::CardDelegate(Paint paint, int height, QObject *parent)
@@ -20,6 +21,38 @@ const Json *CardDelegate::rowOf(const QModelIndex &index) const
     return &model->rowAt(index.row());
 }
 
+namespace {
+// Lays a list's cards out again once its width has settled after a change: a list that flows
+// from top to bottom lays its items out again only when its height changes, and a card's height
+// follows the width. The layout waits for a resize by dragging to come to rest, as Qt's own does.
+class CardRelayout : public QObject {
+public:
+    static constexpr const char *name = "cardRelayout";
+    explicit CardRelayout(QListView *view) : QObject(view), m_view(view)
+    {
+        setObjectName(QLatin1String(name));
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(100);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_view->doItemsLayout(); });
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                m_timer.start();
+        }
+        return false;
+    }
+
+private:
+    QListView *m_view = nullptr;
+    QTimer m_timer;
+};
+} // namespace
+
 void CardDelegate::adopt(const QWidget *widget) const
 {
     if (!widget || widget == m_adopted)
@@ -29,6 +62,9 @@ void CardDelegate::adopt(const QWidget *widget) const
     QPointer<QListView> view(const_cast<QListView *>(qobject_cast<const QListView *>(widget)));
     if (!view)
         return;
+    // At once: the list may be given its width before the queued part below runs.
+    if ((m_height || m_heightForWidth) && view->viewMode() == QListView::ListMode && !view->findChild<QObject *>(QLatin1String(CardRelayout::name), Qt::FindDirectChildrenOnly))
+        new CardRelayout(view);
     QTimer::singleShot(0, view, [view] {
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (view->viewMode() == QListView::ListMode && view->resizeMode() != QListView::Adjust) {

@@ -58,7 +58,7 @@ private:
     void adopt(const QWidget *view) const;
 
     Paint m_paint;
-    int m_fixedHeight;
+    int m_fixedHeight = 0;
     Height m_height;
     std::function<int(int width)> m_heightForWidth;
     mutable const QWidget *m_adopted = nullptr;
