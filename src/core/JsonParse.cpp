@@ -1,4 +1,5 @@
 #include "core/Json.h"
+#include "core/Utf8.h"
 
 #include <clocale>
 #include <cmath>
@@ -288,21 +289,7 @@ private:
                 return false;
             point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (point < 0x80) {
-            out += char(point);
-        } else if (point < 0x800) {
-            out += char(0xC0 | (point >> 6));
-            out += char(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            out += char(0xE0 | (point >> 12));
-            out += char(0x80 | ((point >> 6) & 0x3F));
-            out += char(0x80 | (point & 0x3F));
-        } else {
-            out += char(0xF0 | (point >> 18));
-            out += char(0x80 | ((point >> 12) & 0x3F));
-            out += char(0x80 | ((point >> 6) & 0x3F));
-            out += char(0x80 | (point & 0x3F));
-        }
+        utf8::append(out, char32_t(point));
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include "core/accounting/StatementAmounts.h"
 #include "core/accounting/TransferWriter.h"
 #include "core/Money.h"
+#include "core/Utf8.h"
 
 #include <QDate>
 #include <QStringList>
@@ -35,25 +36,6 @@ int keyIndex(const std::array<const char *, N> &keys, QByteArrayView tag)
         if (sameTag(tag, keys[i]))
             return int(i);
     return -1;
-}
-
-void appendUtf8(std::string &out, char32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 // The five entities of XML and SGML, and numeric references; anything else stays as written.
@@ -92,7 +74,7 @@ std::string decodeEntities(QByteArrayView text)
         if (replacement)
             out += replacement;
         else
-            appendUtf8(out, code);
+            utf8::append(out, code);
         i = semicolon;
     }
     return out;
