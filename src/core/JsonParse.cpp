@@ -8,6 +8,8 @@
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Replies are read here, and a list's reply can be tens of megabytes, so reading it is most of
@@ -172,19 +174,37 @@ private:
             }
         }
         out = Json(Json::value_t::object);
-        auto &members = *out.get_ptr<Json::object_t *>();
-        members.reserve(m_keys.size() - firstKey);
-        for (std::size_t i = 0; i < m_keys.size() - firstKey; ++i) {
+        // By position: the object's own [] looks a key up.
+        auto &members = static_cast<Json::object_t::Container &>(*out.get_ptr<Json::object_t *>());
+        const std::size_t count = m_keys.size() - firstKey;
+        members.reserve(count);
+        // A key given twice keeps its first place and its last value. An object of many members
+        // (one keyed by ids) finds its keys through an index rather than by walking the members
+        // for each one. The index points at the keys in place: the members never move, as their
+        // room is made first.
+        std::unordered_map<std::string_view, std::size_t> placed;
+        const bool indexed = count > 32;
+        if (indexed)
+            placed.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             std::string &key = m_keys[firstKey + i];
             Json &member = m_pending[first + i];
-            // A key given twice keeps its first place and its last value.
-            auto same = members.begin();
-            while (same != members.end() && same->first != key)
-                ++same;
-            if (same != members.end())
-                same->second = std::move(member);
-            else
+            std::size_t same = members.size();
+            if (indexed) {
+                if (const auto found = placed.find(key); found != placed.end())
+                    same = found->second;
+            } else {
+                same = 0;
+                while (same < members.size() && members[same].first != key)
+                    ++same;
+            }
+            if (same < members.size()) {
+                members[same].second = std::move(member);
+            } else {
                 members.emplace_back(std::move(key), std::move(member));
+                if (indexed)
+                    placed.emplace(members.back().first, members.size() - 1);
+            }
         }
         m_keys.resize(firstKey);
         m_pending.resize(first);

@@ -144,6 +144,10 @@ private slots:
         QTest::newRow("a NUL inside a list") << QByteArray("[1\0]", 4);
         QTest::newRow("a NUL inside a text") << QByteArray("\"a\0\"", 4);
         QTest::newRow("a NUL alone") << QByteArray("\0", 1);
+        QByteArray manyKeys = "{";
+        for (int i = 0; i < 200; ++i)
+            manyKeys += "\"k" + QByteArray::number(i % 150) + "\":" + QByteArray::number(i) + ",";
+        QTest::newRow("many members, some given twice") << manyKeys + "\"k7\":[1],\"k149\":null}";
         QTest::newRow("a long whole number") << QByteArray(400, '7');
         QTest::newRow("a long real") << "0." + QByteArray(400, '3');
     }
