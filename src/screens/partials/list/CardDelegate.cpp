@@ -63,7 +63,9 @@ void CardDelegate::adopt(const QWidget *widget) const
     if (!view)
         return;
     // At once: the list may be given its width before the queued part below runs.
-    if ((m_height || m_heightForWidth) && view->viewMode() == QListView::ListMode && !view->findChild<QObject *>(QLatin1String(CardRelayout::name), Qt::FindDirectChildrenOnly))
+    const bool heightFollowsWidth = m_height || m_heightForWidth;
+    if (heightFollowsWidth && view->viewMode() == QListView::ListMode
+        && !view->findChild<QObject *>(QLatin1String(CardRelayout::name), Qt::FindDirectChildrenOnly))
         new CardRelayout(view);
     QTimer::singleShot(0, view, [view] {
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
