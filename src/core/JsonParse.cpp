@@ -100,33 +100,47 @@ private:
         return ++m_depth <= maximumDepth;
     }
 
+    // The items of a list or an object, read one by one by `item` up to the closing bracket, with
+    // commas between them and white space anywhere.
+    template <typename Item>
+    bool items(char closing, Item item)
+    {
+        if (!enter())
+            return false;
+        skipSpace();
+        if (m_at < m_end && *m_at == closing) {
+            ++m_at;
+            return true;
+        }
+        for (;;) {
+            if (!item())
+                return false;
+            skipSpace();
+            if (m_at == m_end)
+                return false;
+            const char next = *m_at++;
+            if (next == closing)
+                return true;
+            if (next != ',')
+                return false;
+            skipSpace();
+        }
+    }
+
     // The members read so far wait on one stack for every open object, with their keys on another,
     // until the object ends and is made at its size; the same for a list's elements.
     bool array(Json &out)
     {
-        if (!enter())
-            return false;
         const std::size_t first = m_pending.size();
-        skipSpace();
-        if (m_at < m_end && *m_at == ']') {
-            ++m_at;
-        } else {
-            for (;;) {
-                Json element;
-                if (!value(element))
-                    return false;
-                m_pending.push_back(std::move(element));
-                skipSpace();
-                if (m_at == m_end)
-                    return false;
-                const char next = *m_at++;
-                if (next == ']')
-                    break;
-                if (next != ',')
-                    return false;
-                skipSpace();
-            }
-        }
+        const bool read = items(']', [this] {
+            Json element;
+            if (!value(element))
+                return false;
+            m_pending.push_back(std::move(element));
+            return true;
+        });
+        if (!read)
+            return false;
         out = Json(Json::value_t::array);
         auto &elements = *out.get_ptr<Json::array_t *>();
         elements.reserve(m_pending.size() - first);
@@ -139,40 +153,27 @@ private:
 
     bool object(Json &out)
     {
-        if (!enter())
-            return false;
         const std::size_t first = m_pending.size(), firstKey = m_keys.size();
-        skipSpace();
-        if (m_at < m_end && *m_at == '}') {
+        const bool read = items('}', [this] {
+            if (m_at == m_end || *m_at != '"')
+                return false;
             ++m_at;
-        } else {
-            for (;;) {
-                if (m_at == m_end || *m_at != '"')
-                    return false;
-                ++m_at;
-                m_keys.emplace_back();
-                if (!string(m_keys.back()))
-                    return false;
-                skipSpace();
-                if (m_at == m_end || *m_at != ':')
-                    return false;
-                ++m_at;
-                skipSpace();
-                Json member;
-                if (!value(member))
-                    return false;
-                m_pending.push_back(std::move(member));
-                skipSpace();
-                if (m_at == m_end)
-                    return false;
-                const char next = *m_at++;
-                if (next == '}')
-                    break;
-                if (next != ',')
-                    return false;
-                skipSpace();
-            }
-        }
+            m_keys.emplace_back();
+            if (!string(m_keys.back()))
+                return false;
+            skipSpace();
+            if (m_at == m_end || *m_at != ':')
+                return false;
+            ++m_at;
+            skipSpace();
+            Json member;
+            if (!value(member))
+                return false;
+            m_pending.push_back(std::move(member));
+            return true;
+        });
+        if (!read)
+            return false;
         out = Json(Json::value_t::object);
         // By position: the object's own [] looks a key up.
         auto &members = static_cast<Json::object_t::Container &>(*out.get_ptr<Json::object_t *>());
