@@ -1,5 +1,7 @@
 #include "api/pos/Requests.h"
 
+#include <stdexcept>
+
 namespace api::pos {
 
 Json envelope(const Session &session, std::string_view action, std::string_view type)
@@ -32,19 +34,30 @@ bool isRead(const Json &body)
     return false;
 }
 
-QCoro::Task<HttpReply> postRaw(Json body)
+namespace {
+// Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
+QCoro::Task<HttpReply> sendRead(Json body)
 {
     const QString path = pathFor(body);
-    // Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
+    return api::readList(path, std::move(body));
+}
+} // namespace
+
+QCoro::Task<HttpReply> postRaw(Json body)
+{
     if (isRead(body))
-        return api::readList(path, std::move(body));
+        return sendRead(std::move(body));
+    const QString path = pathFor(body);
     return api::postRaw(path, std::move(body), Attempts::Once);
 }
 
 QCoro::Task<Json> read(Json body, ReplyRules rules)
 {
-    Q_ASSERT(isRead(body));
-    return post(std::move(body), std::move(rules));
+    // A read may go out again after a lost answer: a body that changes something never goes this way.
+    if (!isRead(body))
+        throw std::logic_error("api::pos::read was given a body that is not a read");
+    const HttpReply reply = co_await sendRead(std::move(body));
+    co_return readReply(reply, rules);
 }
 
 QCoro::Task<Json> post(Json body, ReplyRules rules)
