@@ -149,6 +149,16 @@ private slots:
         QCOMPARE(testkit::failureText(client::load()), shown);
     }
 
+    // A read may be sent again after a lost answer, so a body that changes something is refused
+    // before it goes out.
+    void aReadRefusesABodyThatChangesSomething()
+    {
+        api::ReplyRules rules;
+        QVERIFY(testkit::failureText(client::read(js("{'action':'order','type':'create','org_id':'9'}"), rules))
+                != QStringLiteral("no failure"));
+        QVERIFY(m_host.requests().isEmpty());
+    }
+
     void configurationRead()
     {
         answer(QStringLiteral("/pointofsale/config"),
