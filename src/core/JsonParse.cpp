@@ -129,17 +129,19 @@ private:
 
     // The members read so far wait on one stack for every open object, with their keys on another,
     // until the object ends and is made at its size; the same for a list's elements.
+    bool pendingValue()
+    {
+        Json item;
+        if (!value(item))
+            return false;
+        m_pending.push_back(std::move(item));
+        return true;
+    }
+
     bool array(Json &out)
     {
         const std::size_t first = m_pending.size();
-        const bool read = items(']', [this] {
-            Json element;
-            if (!value(element))
-                return false;
-            m_pending.push_back(std::move(element));
-            return true;
-        });
-        if (!read)
+        if (!items(']', [this] { return pendingValue(); }))
             return false;
         out = Json(Json::value_t::array);
         auto &elements = *out.get_ptr<Json::array_t *>();
@@ -166,11 +168,7 @@ private:
                 return false;
             ++m_at;
             skipSpace();
-            Json member;
-            if (!value(member))
-                return false;
-            m_pending.push_back(std::move(member));
-            return true;
+            return pendingValue();
         });
         if (!read)
             return false;
