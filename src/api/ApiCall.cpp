@@ -136,4 +136,25 @@ QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attem
     co_return readReply(reply, rules);
 }
 
+QCoro::Task<Json> post(WriteKey, QString path, Json body, ReplyRules rules)
+{
+    const HttpReply reply = co_await postRaw(std::move(path), std::move(body), Attempts::Once);
+    co_return readReply(reply, rules);
+}
+
+QCoro::Task<HttpReply> postRaw(WriteKey, QString path, Json body)
+{
+    return postRaw(std::move(path), std::move(body), Attempts::Once);
+}
+
+QCoro::Task<HttpReply> postRaw(WriteKey, QString path, Json body, Limits limits)
+{
+    return postWithSession(std::move(path), std::move(body), limits, Attempts::Once);
+}
+
+QCoro::Task<HttpReply> postRaw(WriteKey, QString path, QByteArray body)
+{
+    return sendWithSession(std::move(path), std::move(body), Limits{}, Attempts::Once);
+}
+
 } // namespace api

@@ -8,6 +8,7 @@
 #include "api/ApiError.h"
 #include "core/Http.h"
 #include "core/Json.h"
+#include "core/WriteKey.h"
 
 namespace api {
 
@@ -77,6 +78,12 @@ QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits tim
 QCoro::Task<HttpReply> postOnce(QString path, Json body);
 // The same with a body already written as JSON text (a statement's, made where its file is read).
 QCoro::Task<HttpReply> postOnce(QString path, QByteArray body);
+
+// Writes: sent once, by the write routine (api/Writes.h), the only holder of a WriteKey.
+QCoro::Task<Json> post(WriteKey key, QString path, Json body, ReplyRules rules);
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, Json body);
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, Json body, Limits limits);
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, QByteArray body);
 
 // Turns any failure of a request into ApiError (already an ApiError: unchanged).
 [[noreturn]] void rethrowAsApiError(std::exception_ptr failure);

@@ -4,6 +4,7 @@
 #include "testkit/Await.h"
 #include "testkit/DemoData.h"
 #include "testkit/FailureText.h"
+#include "testkit/WriteOutcomes.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
@@ -71,8 +72,8 @@ private slots:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("done") << ScriptedReply::json(200, js("{}")) << "no failure";
-        QTest::newRow("body not read") << ScriptedReply::raw(200, "ok") << "no failure";
+        QTest::newRow("done") << ScriptedReply::json(200, js("{}")) << "answered";
+        QTest::newRow("body not read") << ScriptedReply::raw(200, "ok") << "answered";
         QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Already refunded'}"))
                                  << "Exception: Failed to process refund";
     }
@@ -81,7 +82,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, failure);
         answer(QStringLiteral("/pointofsale/refund"), reply);
-        QCOMPARE(testkit::failureText(client::refundOrder(Id::fromJson(Json(812)))), failure);
+        QCOMPARE(testkit::sendWrite(client::refundWrite(Id::fromJson(Json(812)))), failure);
         QCOMPARE(m_host.requests().first().body, qb("{'action':'refund','order_id':'812','org_id':'9'}"));
     }
 
@@ -90,9 +91,8 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("refunded") << "refunded" << "no failure";
-        QTest::newRow("still a draft") << "draft" << QString("The connection dropped before the server answered, and the order is "
-                                                             "still a draft: nothing was refunded.");
+        QTest::newRow("refunded") << "refunded" << "done";
+        QTest::newRow("still a draft") << "draft" << "not done";
     }
     void unansweredRefundIsChecked()
     {
@@ -101,7 +101,7 @@ private slots:
         answer(QStringLiteral("/pointofsale/refund"), ScriptedReply::dropped());
         const Json orders = js(("{'orders':[{'id':'812','pos_status':'" + status + "'}]}").toStdString().c_str());
         answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, orders));
-        QCOMPARE(testkit::failureText(client::refundOrder(Id::fromJson(Json(812)))), failure);
+        QCOMPARE(testkit::sendWrite(client::refundWrite(Id::fromJson(Json(812)))), failure);
         QCOMPARE(m_host.requests(QStringLiteral("/pointofsale/refund")).size(), 1);
     }
 
@@ -214,7 +214,7 @@ private slots:
         const client::AcquirerLists lists = testkit::await(client::loadAcquirers());
         QCOMPARE(lists.templates.size(), 3);
         QCOMPARE(lists.configured.size(), 1);
-        testkit::await(client::refundOrder(Id::fromJson(Json(1004))));
+        QCOMPARE(testkit::sendWrite(client::refundWrite(Id::fromJson(Json(1004)))), QStringLiteral("answered"));
     }
 };
 

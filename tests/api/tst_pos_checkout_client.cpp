@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "api/Writes.h"
 #include "api/pos/Orders.h"
 #include "api/pos/Rewards.h"
 #include "api/pos/Sessions.h"
@@ -37,23 +38,40 @@ Json lampOrder()
 }
 
 // What a press came to: the receipt (and " found" when it was found after a lost answer), "not
-// found yet", "ask" and the candidates, or the failure's text.
-QString press(QCoro::Task<client::OrderOutcome> task)
+// found yet", "ask" and the candidates, "unknown" when the look could not be made, or the
+// failure's text.
+QString press(QCoro::Task<api::Outcome<client::PlacedOrder>> task)
 {
     try {
-        const client::OrderOutcome outcome = testkit::await(std::move(task));
-        switch (outcome.state) {
-        case client::OrderOutcome::State::Booked:
-            return outcome.placed.receiptText(0) + (outcome.placed.foundAfterDrop ? QStringLiteral(" found") : QString());
-        case client::OrderOutcome::State::NotFoundYet:
+        const api::Outcome<client::PlacedOrder> outcome = testkit::await(std::move(task));
+        switch (outcome.told) {
+        case api::Told::Answered:
+            return outcome.value->receiptText(0);
+        case api::Told::Found:
+            return outcome.value->receiptText(0) + QStringLiteral(" found");
+        case api::Told::NotFoundYet:
             return QStringLiteral("not found yet");
-        case client::OrderOutcome::State::Ask:
-            return QStringLiteral("ask ") + pos::orderIds(outcome.candidates).join(u',');
+        case api::Told::Choose: {
+            QStringList ids;
+            for (const Json &order : outcome.candidates)
+                ids << json::text(json::at(order, "id"));
+            return QStringLiteral("ask ") + ids.join(u',');
         }
-        return {};
+        case api::Told::Unknown:
+            return QStringLiteral("unknown");
+        default:
+            return QStringLiteral("other");
+        }
     } catch (const std::exception &e) {
         return errorText(e);
     }
+}
+
+std::shared_ptr<pos::TabOrderKeeper> keeperOfNoTab() { return std::make_shared<pos::TabOrderKeeper>(pos::TabLink()); }
+
+QCoro::Task<api::Outcome<client::PlacedOrder>> place(const Json &order, std::shared_ptr<pos::OrderKeeper> keeper)
+{
+    return api::WriteRoutine::send(client::orderWrite(order, std::move(keeper)));
 }
 
 int listsOf(const testkit::FakeApiHost &host)
@@ -253,30 +271,19 @@ private slots:
 
     void orderReplies()
     {
+        const auto keeper = keeperOfNoTab();
+        keeper->setSessionOrdersRead(12, {}, QDateTime::currentDateTime());
         answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'order_id':812}")));
-        client::PlacedOrder placed = testkit::await(client::createOrder(js("{'action':'order','type':'create'}")));
-        QCOMPARE(placed.orderId, std::optional<qint64>(812));
-        QVERIFY(placed.receiptNumber.isEmpty());
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("POS-812"));
         answer(QStringLiteral("/pointofsale/order"), ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::failureText(client::createOrder(js("{'action':'order','type':'create'}"))),
-                 QStringLiteral("Exception: Failed to create order"));
-    }
-
-    // A dropped order post reaches the host once and fails as no answer.
-    void droppedOrderIsSentOnce()
-    {
-        m_host.setKeepAlive(true);
-        m_host.reply(QStringLiteral("/pointofsale/order"), ScriptedReply::dropped());
-        QCOMPARE(testkit::failureText(client::createOrder(js("{'action':'order','type':'create'}"))),
-                 QStringLiteral("The connection dropped before the server answered; check before trying again"));
-        QCOMPARE(m_host.requests(QStringLiteral("/pointofsale/order")).size(), 1);
-        m_host.setKeepAlive(false);
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("Exception: Failed to create order"));
+        QVERIFY(!keeper->attempt());
     }
 
     // An order is booked at most once, whatever happens to the connection. The session held an
     // earlier 85.00 lamp sale (790) when the till first read its orders, just before the order
-    // went out; after an answer that never came, only an order made since with the same content
-    // is this one. The attempt is kept with the sale until it is known booked or refused.
+    // went out; after an answer that never came, only an order the till had not seen with the same
+    // content is this one. The attempt is kept with the sale until it is known booked or refused.
     void placeOrderBooksOnce_data()
     {
         QTest::addColumn<int>("create");
@@ -299,10 +306,10 @@ private slots:
         QFETCH(bool, attemptKept);
         m_host.setKeepAlive(true);
         testkit::FakeOrderBook book(m_host);
-        book.hold(testkit::FakeOrderBook::saleOf(790, 85.0, QDateTime::currentDateTime().addSecs(-120)));
+        book.hold(testkit::FakeOrderBook::saleOf(790, 85.0, QDateTime::currentDateTime().addSecs(-120), QStringLiteral("Lamp"), QString()));
         book.setCreate(testkit::FakeOrderBook::Create(create));
-        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
-        QCoro::Task<client::OrderOutcome> placing = client::placeOrder(lampOrder(), keeper);
+        const auto keeper = keeperOfNoTab();
+        QCoro::Task<api::Outcome<client::PlacedOrder>> placing = place(lampOrder(), keeper);
         if (create == int(testkit::FakeOrderBook::Create::HoldAnswer))  // the limit runs out once the host holds it
             QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
         QCOMPARE(press(std::move(placing)), outcome);
@@ -318,52 +325,87 @@ private slots:
 
     // A host that books the order after the till's first look: that look finds nothing and
     // says so; the next press looks again, sends nothing, and finds it. One order, whatever the
-    // presses.
+    // presses. "Send again" looks first too.
     void aSlowHostLeavesOneOrder()
     {
         m_host.setKeepAlive(true);
         testkit::FakeOrderBook book(m_host);
         book.setCreate(testkit::FakeOrderBook::Create::BookLate);
-        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        const auto keeper = keeperOfNoTab();
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
         book.bookLate();
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("R-812 found"));
+        QCOMPARE(press(api::WriteRoutine::sendAgain(client::orderWrite(lampOrder(), keeper))), QStringLiteral("R-812 found"));
         m_host.setKeepAlive(false);
         QCOMPARE(book.creates(), 1);
         QCOMPARE(book.orders().size(), 1);
         QVERIFY(!keeper->attempt());
     }
 
+    // An answer without "order_id": the session's orders are read once and the booked order joins
+    // those seen, so that the next sale of the same lamp, lost before the host booked it, is never
+    // shown booked under the first one's number.
+    void anOrderAnsweredWithoutItsIdJoinsThoseSeen()
+    {
+        m_host.setKeepAlive(true);
+        testkit::FakeOrderBook book(m_host);
+        book.setAnswersWithoutId(true);
+        const auto keeper = keeperOfNoTab();
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("POS-0"));
+        QCOMPARE(keeper->seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
+        QVERIFY(keeper->seenOrders(12)->unnamed.isEmpty());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
+
+        m_host.setKeepAlive(false);
+
+        // The read after the answer fails: the order stays unnamed, kept with the orders seen.
+        int lists = 0;
+        m_host.handle(QStringLiteral("/pointofsale/order"), [&lists](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("list"))
+                return ++lists == 1 ? ScriptedReply::json(500, js("{'message':'busy'}")) : ScriptedReply::json(200, js("{'orders':[]}"));
+            return ScriptedReply::json(200, js("{}"));
+        });
+        const auto second = keeperOfNoTab();
+        second->setSessionOrdersRead(12, {}, QDateTime::currentDateTime());
+        QCOMPARE(press(place(lampOrder(), second)), QStringLiteral("POS-0"));
+        QCOMPARE(second->seenOrders(12)->unnamed.size(), 1);
+    }
+
     // An attempt kept with the sale (a checkout left, or the program restarted): a press reads
-    // the session's orders and sends nothing, whatever it finds. While they cannot be read the
-    // cashier is told the order may be booked. Sending again is a call of its own: an attempt of
-    // its own, which never takes the orders the cashier said are not this sale.
+    // the session's orders and sends nothing, whatever it finds. While they cannot be read
+    // nothing is decided. Sending again looks first, and never takes the orders the cashier said
+    // are not this sale.
     void aKeptAttemptOnlyLooks()
     {
         testkit::FakeOrderBook book(m_host);
-        const auto keeper = std::make_shared<pos::TabOrderKeeper>(pos::TabLink());
+        const auto keeper = keeperOfNoTab();
         keeper->setSessionOrdersRead(12, {}, QDateTime::currentDateTime().addSecs(-60));
         keeper->keepAttempt(pos::OrderAttempt::sending(lampOrder(), QDateTime::currentDateTime().addSecs(-30)));
 
         book.setListFails(true);
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), pos::orderMayBeBookedText());
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("unknown"));
         book.setListFails(false);
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("not found yet"));
-        book.hold(testkit::FakeOrderBook::saleOf(820, 85.0, QDateTime::currentDateTime(), QStringLiteral("Vase")));
-        QCOMPARE(press(client::placeOrder(lampOrder(), keeper)), QStringLiteral("ask 820"));
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
+        // A vase of the same total is no lamp; two lamp sales since are the cashier's to choose.
+        book.hold(testkit::FakeOrderBook::saleOf(819, 85.0, QDateTime::currentDateTime(), QStringLiteral("Vase"), QString()));
+        book.hold(testkit::FakeOrderBook::saleOf(820, 85.0, QDateTime::currentDateTime(), QStringLiteral("Lamp"), QString()));
+        book.hold(testkit::FakeOrderBook::saleOf(821, 85.0, QDateTime::currentDateTime(), QStringLiteral("Lamp"), QString()));
+        const api::Outcome<client::PlacedOrder> asked = testkit::await(place(lampOrder(), keeper));
+        QCOMPARE(asked.candidates.size(), size_t(2));
         QCOMPARE(book.creates(), 0);
         QVERIFY(keeper->attempt());
+        api::WriteRoutine::noneOfThese(client::orderWrite(lampOrder(), keeper), asked.candidates);
+        QCOMPARE(keeper->attempt()->notThisSale, (QStringList{QStringLiteral("820"), QStringLiteral("821")}));
 
         // Sent again and refused: the first attempt, which may still arrive, stays unresolved.
         const QDateTime firstSent = keeper->attempt()->sentAt;
         book.setCreate(testkit::FakeOrderBook::Create::Refuse);
-        QCOMPARE(press(client::sendOrder(lampOrder(), keeper)), QStringLiteral("Exception: Session is closed"));
+        QCOMPARE(press(api::WriteRoutine::sendAgain(client::orderWrite(lampOrder(), keeper))), QStringLiteral("Exception: Session is closed"));
         QCOMPARE(keeper->attempt()->sentAt, firstSent);
 
-        // "Not this sale: send again": 820 is another sale, for this attempt and the next.
         book.setCreate(testkit::FakeOrderBook::Create::Answer);
-        QCOMPARE(press(client::sendOrder(lampOrder(), keeper, {QStringLiteral("820")})), QStringLiteral("R-812"));
+        QCOMPARE(press(api::WriteRoutine::sendAgain(client::orderWrite(lampOrder(), keeper))), QStringLiteral("R-812"));
         QCOMPARE(book.creates(), 2);
         QVERIFY(!keeper->attempt());
         QCOMPARE(*m_host.requests().last().json, lampOrder());

@@ -105,7 +105,7 @@ private slots:
     {
         const QStringList found = writescan::writesIn(sourceRoot());
         for (const char *write : {"api/pos/Sessions.cpp createSession", "api/pos/Rewards.cpp createVoucher",
-                                  "api/pos/Restaurant.cpp createTable", "api/pos/Orders.cpp placeOrder",
+                                  "api/pos/Restaurant.cpp createTable", "api/pos/Orders.cpp orderWrite",
                                   "api/crm/Calendar.cpp saveTask", "api/organisation/Users.cpp inviteUser",
                                   "api/accounting/Banking.cpp createAccount"})
             QVERIFY2(found.contains(QLatin1String(write)), write);

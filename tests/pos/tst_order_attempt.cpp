@@ -1,11 +1,12 @@
 // An order that went out unanswered, looked for among its session's orders: it is taken only
-// when exactly one order the till had not seen, made after the send, holds what it sent; the
-// cashier decides between look-alikes; a sale whose order is unresolved takes no change, in its
+// when exactly one order the till had not seen holds everything it sent (lines, payments, figures);
+// when it was made decides nothing; the cashier decides between look-alikes; a sale whose order is unresolved takes no change, in its
 // tab or its cart, and its tab and the orders seen survive a restart.
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "PosTestValues.h"
 #include "core/Preferences.h"
+#include "core/WriteOutcome.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/SaleTabs.h"
 
@@ -22,25 +23,48 @@ const QString kAttemptOrg = QStringLiteral("17");
 const QDateTime kRead(QDate(2024, 3, 5), QTime(14, 0));
 const QDateTime kSent(QDate(2024, 3, 5), QTime(14, 10));
 
-// The 95.00 lamp as the till sends it.
+// The 95.00 lamp as the till sends it, paid in cash.
 Json lampOrder()
 {
     return js("{'action':'order','type':'create','session_id':12,"
               "'items':[{'product_id':1,'product_name':'Lamp','quantity':1,'price':95.0,'discount':0.0}],"
-              "'subtotal':82.61,'tax_total':12.39,'total':95.0,'voucher_discount':0.0,'loyalty_discount':0.0}");
+              "'payments':[{'method':'cash','method_name':'Cash','amount':95.0,'tendered':100.0}],"
+              "'subtotal':82.61,'tax_total':12.39,'total':95.0,'voucher_discount':0.0,'loyalty_discount':0.0,"
+              "'pay_later':false}");
 }
 
 // An order of the session as the host lists it: the lamp sale, made at `time` ("" for none).
-Json lampSale(int id, const char *time, const char *product = "Lamp")
+Json lampSale(int id, const char *time, const char *product = "Lamp", const char *method = "cash")
 {
-    Json order = js("{'total':95.0,'subtotal':82.61,'tax_total':12.39,'discount_total':0.0,"
+    Json order = js("{'pos_status':'completed','total':95.0,'subtotal':82.61,'tax_total':12.39,'discount_total':0.0,"
                     "'line_items':[{'quantity':1,'price':95.0,'total':95.0}]}");
     order["id"] = id;
     order["receipt_number"] = "R-" + std::to_string(id);
     order["line_items"][0]["description"] = product;
+    order["payment_method"] = method;
     if (*time)
         order["created_at"] = time;
     return order;
+}
+
+// What the till's look decides for the attempt among the session's orders.
+QString decided(const pos::OrderAttempt &attempt, const pos::SeenOrders &seen, const Json &orders, bool lookAlike = false)
+{
+    const pos::AttemptBaseline base = pos::baselineOf(attempt, seen);
+    const outcome::CreateDecision d = outcome::decideCreate(base.baseline, orders.get<std::vector<Json>>(), attempt.order,
+                                                            pos::orderContent(), base.excluded, base.mustAsk || lookAlike);
+    QStringList ids;
+    for (const Json &order : d.candidates)
+        ids << outcome::idField(order);
+    switch (d.result) {
+    case outcome::CreateDecision::Found:
+        return ids.first();
+    case outcome::CreateDecision::Choose:
+        return QStringLiteral("ask ") + ids.join(u',');
+    case outcome::CreateDecision::NotFoundYet:
+        break;
+    }
+    return QStringLiteral("none");
 }
 
 pos::SeenOrders seenAt(const QDateTime &readAt, const QStringList &readIds, const QStringList &booked = {})
@@ -66,7 +90,7 @@ private slots:
 
     // The session held a 95.00 lamp sale (700, two minutes before the take-up) and an undated
     // order of the same total (701) when the till read it. What a look finds for the next
-    // 95.00 lamp sale, whose answer never came.
+    // 95.00 lamp sale paid in cash, whose answer never came.
     void recognisesOnlyThisSale_data()
     {
         QTest::addColumn<Json>("orders");
@@ -84,17 +108,17 @@ private slots:
         QTest::newRow("an earlier identical sale whose answer came: never taken") << earlier << read << QStringList() << "none";
         QTest::newRow("the host booked it: taken, with its own receipt")
             << with({lampSale(813, "2024-03-05T14:10:02")}) << read << QStringList() << "813";
-        QTest::newRow("the host's clock a little behind the till's")
-            << with({lampSale(813, "2024-03-05T14:06:00")}) << read << QStringList() << "813";
-        QTest::newRow("another order of the same total, other lines: the cashier decides")
-            << with({lampSale(814, "2024-03-05T14:10:02", "Vase")}) << read << QStringList() << "ask 814";
-        QTest::newRow("two identical orders after the send: the cashier decides")
+        // The time decides nothing: a host six minutes behind, or UTC written without a zone.
+        QTest::newRow("the host's clock six minutes behind the till's")
+            << with({lampSale(813, "2024-03-05T14:04:00")}) << read << QStringList() << "813";
+        QTest::newRow("an undated order") << with({lampSale(816, "")}) << read << QStringList() << "816";
+        QTest::newRow("another till's lamp paid by card: never this cash sale")
+            << with({lampSale(814, "2024-03-05T14:10:02", "Lamp", "card")}) << read << QStringList() << "none";
+        QTest::newRow("another order of the same total, other lines: never this sale")
+            << with({lampSale(814, "2024-03-05T14:10:02", "Vase")}) << read << QStringList() << "none";
+        QTest::newRow("two identical orders after the take-up: the cashier decides")
             << with({lampSale(813, "2024-03-05T14:10:02"), lampSale(815, "2024-03-05T14:10:05")}) << read << QStringList()
             << "ask 813,815";
-        QTest::newRow("an undated order the till never saw: the cashier decides")
-            << with({lampSale(816, "")}) << read << QStringList() << "ask 816";
-        QTest::newRow("an order the till never saw, made well before the send")
-            << with({lampSale(817, "2024-03-05T14:02:00")}) << read << QStringList() << "none";
         QTest::newRow("booked since for another sale of this till")
             << with({lampSale(818, "2024-03-05T14:11:00")}) << seenAt(kRead, {"700", "701"}, {"818"}) << QStringList()
             << "none";
@@ -105,7 +129,7 @@ private slots:
         // A read made after the order went out may list that very order: it tells nothing apart.
         QTest::newRow("orders read only after the send: the cashier decides")
             << with({lampSale(813, "2024-03-05T14:10:02")}) << seenAt(kSent.addSecs(30), {"700", "701", "813"})
-            << QStringList() << "ask 701,813";
+            << QStringList() << "ask 700,701,813";
     }
     void recognisesOnlyThisSale()
     {
@@ -113,43 +137,57 @@ private slots:
         QFETCH(pos::SeenOrders, seen);
         QFETCH(QStringList, notThisSale);
         QFETCH(QString, found);
-        QList<pos::PosOrder> listed;
-        for (const Json &order : orders)
-            listed << pos::PosOrder::fromJson(order);
-        const pos::AttemptLook look =
-            pos::lookForAttempt(pos::OrderAttempt::sending(lampOrder(), kSent, notThisSale), seen, listed);
-        QString result = QStringLiteral("none");
-        if (look.result == pos::AttemptLook::Found)
-            result = look.order.id.text();
-        else if (look.result == pos::AttemptLook::Ask)
-            result = QStringLiteral("ask ") + pos::orderIds(look.candidates).join(u',');
-        QCOMPARE(result, found);
-        if (look.result == pos::AttemptLook::Found)
-            QCOMPARE(json::str(look.order.raw, "receipt_number"), QStringLiteral("R-813"));
+        QCOMPARE(decided(pos::OrderAttempt::sending(lampOrder(), kSent, notThisSale), seen, orders), found);
     }
 
-    // Kept in the tab cache and read back: the order as sent, and the orders the cashier
-    // rejected. An attempt an earlier version kept (its total and the orders it knew) is read
-    // too, and is never taken without the cashier.
+    // An order booked without its id, not yet named by a read, and another unresolved sale of the
+    // same content: a lone order found is then the cashier's to judge. A read of the session's
+    // orders names the booked one when one order alone holds it.
+    void lookAlikesKeepTheCashierDeciding()
+    {
+        const Json orders = Json::array({lampSale(813, "2024-03-05T14:10:02")});
+        const pos::OrderAttempt attempt = pos::OrderAttempt::sending(lampOrder(), kSent);
+        pos::SeenOrders seen = seenAt(kRead, {});
+        QCOMPARE(decided(attempt, seen, orders), QStringLiteral("813"));
+        QCOMPARE(decided(attempt, seen, orders, true), QStringLiteral("ask 813"));
+        seen.unnamed << lampOrder();
+        QCOMPARE(decided(attempt, seen, orders), QStringLiteral("ask 813"));
+        QStringList named;
+        const QList<Json> left = pos::nameBooked(seen.unnamed, {pos::PosOrder::fromJson(lampSale(813, ""))}, {}, named);
+        QVERIFY(left.isEmpty());
+        QCOMPARE(named, QStringList{QStringLiteral("813")});
+        named.clear();
+        QCOMPARE(pos::nameBooked(seen.unnamed, {pos::PosOrder::fromJson(lampSale(813, "")), pos::PosOrder::fromJson(lampSale(814, ""))},
+                                 {}, named).size(), 1);
+        QVERIFY(named.isEmpty());
+        // Two sales of one sale's lines and payments are look-alikes; paid another way they are not.
+        Json byCard = lampOrder();
+        byCard["payments"][0]["method"] = "card";
+        QVERIFY(pos::sameOrderSent(lampOrder(), lampOrder()));
+        QVERIFY(!pos::sameOrderSent(lampOrder(), byCard));
+    }
+
+    // Kept in the tab cache and read back: the order as sent, the orders the cashier rejected and
+    // what the last look found. An attempt an earlier version kept (its total and the orders it
+    // knew) is read too, and is never taken without the cashier.
     void theAttemptSurvivesItsCache()
     {
-        const pos::OrderAttempt attempt = pos::OrderAttempt::sending(lampOrder(), kSent, {QStringLiteral("790")});
+        pos::OrderAttempt attempt = pos::OrderAttempt::sending(lampOrder(), kSent, {QStringLiteral("790")});
+        attempt.state = QStringLiteral("not_found_yet");
         const std::optional<pos::OrderAttempt> back = pos::OrderAttempt::fromJson(*json::parse(json::dump(attempt.toJson())));
         QVERIFY(back);
         QCOMPARE(back->sentAt, kSent);
         QCOMPARE(back->order, lampOrder());
         QCOMPARE(back->notThisSale, QStringList{QStringLiteral("790")});
         QCOMPARE(back->sessionId(), 12);
+        QCOMPARE(back->state, QStringLiteral("not_found_yet"));
 
         const std::optional<pos::OrderAttempt> older =
             pos::OrderAttempt::fromJson(js("{'sent_at':'2024-03-05T14:10:00','total':95.0,'known_ids':['700']}"));
         QVERIFY(older && !older->hasWholeOrder());
         QCOMPARE(older->total(), postest::cents(9500));
-        const pos::AttemptLook look = pos::lookForAttempt(
-            *older, seenAt(kRead, {}), {pos::PosOrder::fromJson(lampSale(700, "2024-03-05T14:10:02")),
-                                        pos::PosOrder::fromJson(lampSale(813, "2024-03-05T14:10:02"))});
-        QCOMPARE(look.result, pos::AttemptLook::Ask);
-        QCOMPARE(pos::orderIds(look.candidates), QStringList{QStringLiteral("813")});
+        QCOMPARE(decided(*older, seenAt(kRead, {}), Json::array({lampSale(700, "2024-03-05T14:10:02"), lampSale(813, "2024-03-05T14:10:02")})),
+                 QStringLiteral("ask 813"));
     }
 
     // While its tab keeps an unresolved order the sale takes no change, says why, cannot be

@@ -6,6 +6,7 @@
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
+#include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/DateTimePickers.h"
@@ -251,8 +252,7 @@ private slots:
         QTest::newRow("refused") << "Refund" << ScriptedReply::json(400, js("{}")) << 1 << 1
                                  << "Error: Exception: Failed to process refund";
         // Unanswered: the order is read again, still a draft, and the manager is told so.
-        QTest::newRow("dropped") << "Refund" << ScriptedReply::dropped() << 1 << 3
-                                 << "Error: The connection dropped before the server answered, and the order is still a draft";
+        QTest::newRow("dropped") << "Refund" << ScriptedReply::dropped() << 1 << 2 << outcome::notDoneText();
     }
     void refundAsksThenSendsOnce()
     {

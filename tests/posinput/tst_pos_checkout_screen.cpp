@@ -362,7 +362,7 @@ private slots:
         press(screen, "quick100");
         press(screen, "addPayment");
         press(screen, "completeOrder");
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QTRY_COMPARE(shown(screen, "writeCheckText"), pos::orderMayBeBookedText());
         QVERIFY(!screen->isCompleted());
 
         press(screen, "cancelCheckout");
@@ -377,10 +377,10 @@ private slots:
         press(sales, "checkout");
         screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QCOMPARE(shown(screen, "writeCheckText"), pos::orderMayBeBookedText());
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
-        QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QCOMPARE(shown(screen, "writeCheckText"), pos::orderMayBeBookedText());
         book.setListFails(false);
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->isCompleted());

@@ -1,8 +1,9 @@
 // An order whose answer never came, as a cashier meets it at the till: the session's earlier
-// sales are never taken for it, the booked order shows its own receipt, the sale takes no change
-// until the order is found or sent again by the cashier's choice, a slow host is found on the
-// next press, look-alike orders are the cashier's to choose, and Pay Later passes the checks
-// Complete does.
+// sales are never taken for it, nor another till's or another tab's sale, paid another way or not
+// yet resolved; the booked order shows its own receipt; the sale takes no change until the order
+// is found or sent again by the cashier's choice ("Send again" looks first); a slow host, or one
+// whose clock is behind, is found on the next press; look-alike orders are the cashier's to
+// choose, none chosen beforehand; and Pay Later passes the checks Complete does.
 #include "testkit/JsonText.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/PageHarness.h"
@@ -19,7 +20,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/pos/checkout/CheckoutPaymentsList.h"
-#include "screens/pos/checkout/OrderCheckView.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
@@ -51,6 +52,19 @@ void tapTile(PosSalesScreen *sales, int row)
 {
     auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+}
+
+// What the sale's unresolved order shows: the check's text.
+QString checkText(QWidget *page)
+{
+    auto *check = page->findChild<WriteCheckView *>(QStringLiteral("writeCheck"));
+    return check && check->isVisible() ? check->text() : QString();
+}
+
+bool offered(QWidget *page, const char *button)
+{
+    auto *b = page->findChild<QPushButton *>(QLatin1String(button));
+    return b && b->isVisible() && b->isEnabled();
 }
 
 bool barShowsError(QWidget *page)
@@ -124,7 +138,7 @@ private slots:
     // A lamp sale whose answer is lost after the host booked it completes with its own receipt;
     // the next, lost before the host booked it, is not found yet: no other sale's receipt, the
     // sale stays in its tab, and the next press looks again without sending. Only "Send again"
-    // sends it once more.
+    // sends it once more, after one more look.
     void anEarlierSaleIsNeverTakenForThisOne()
     {
         m_book->hold(FakeOrderBook::saleOf(700, 95.0, QDateTime::currentDateTime().addSecs(-120)));
@@ -140,26 +154,25 @@ private slots:
 
         m_book->setCreate(FakeOrderBook::Create::LoseOrder);
         screen = sellALamp(sales);
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         QVERIFY(!screen->isCompleted());
-        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisible());
+        QVERIFY(offered(screen, "sendAgain"));
         press(screen, "completeOrder");  // looks again, sends nothing
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
-        QCOMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        QCOMPARE(checkText(screen), pos::orderNotFoundYetText());
         QCOMPARE(m_book->creates(), 2);
         // No receipt of another sale was ever shown: neither of the earlier ones nor the first lamp's again.
         QVERIFY(MessageBar::history().filter(QStringLiteral("R-70")).isEmpty());
         QCOMPARE(MessageBar::history().filter(QStringLiteral("was booked")).size(), 1);
 
-        // Left, the sale waits in its tab, unchanged, with its order.
+        // Left, the sale waits in its tab, unchanged, with its order; opened again, it says so.
         press(screen, "cancelCheckout");
         QTRY_COMPARE(m_harness->currentPage(), sales);
         QCOMPARE(sales->tabs().cart().count(), 1);
         QVERIFY(sales->tabs().orderAttempt(sales->tabs().currentId()));
 
         screen = checkout(sales);
-        press(screen, "completeOrder");
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        QCOMPARE(checkText(screen), pos::orderNotFoundYetText());
         m_book->setCreate(FakeOrderBook::Create::Answer);
         press(screen, "sendAgain");
         QTRY_VERIFY(screen->isCompleted());
@@ -168,48 +181,50 @@ private slots:
         QCOMPARE(m_book->orders().size(), 4);  // 700, 701 and this till's two lamps
     }
 
-    // Orders that may be this sale are the cashier's to choose: two identical lamp sales after
-    // the send (another till sold one meanwhile), then one of the same total with other lines.
-    void lookAlikesAreTheCashiersChoice()
+    // Another till of the session sells the same lamp while this till's is out. Paid the same way,
+    // both are the cashier's to choose, none chosen beforehand; paid by card, another till's lamp is
+    // never this cash sale, and neither is a vase and bowl of the same total.
+    void anotherTillsSaleIsNeverTakenForThisOne()
     {
         m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
         PosSalesScreen *sales = openSales();
         m_book->hold(FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime()));
         PosCheckoutScreen *screen = sellALamp(sales);
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderCandidatesText());
-        auto *list = screen->findChild<QListWidget *>(QStringLiteral("orderCandidates"));
+        QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+        auto *list = screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"));
         QCOMPARE(list->count(), 2);
         QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Order #900 · ")));
         QVERIFY(list->item(1)->text().startsWith(QStringLiteral("Order #812 · ")));
-        QVERIFY(list->item(1)->text().endsWith(QStringLiteral(" · R 95.00\n1 × Lamp R 95.00")));
-        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("thisIsTheSale"))->isEnabled());
+        QVERIFY(list->item(1)->text().endsWith(QStringLiteral(" · R 95.00 · cash\n1 × Lamp R 95.00")));
+        QCOMPARE(list->currentRow(), -1);
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->isEnabled());
         list->setCurrentRow(1);
-        press(screen, "thisIsTheSale");
+        press(screen, "thisIsIt");
         QVERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         press(screen, "newOrder");
         QTRY_COMPARE(m_harness->currentPage(), sales);
 
-        // The other till's lamp is still there, and now a vase and bowl at 95.00 too, which is no
-        // lamp: the cashier says neither is this sale and sends the lamp again.
+        // The vase this time, paid in cash, lost before the host booked it; meanwhile another till
+        // sells a vase by card, and a vase and bowl for the same 20.00 in cash.
         m_book->setCreate(FakeOrderBook::Create::LoseOrder);
-        m_book->hold(FakeOrderBook::saleOf(901, 95.0, QDateTime::currentDateTime(), QStringLiteral("Vase and bowl")));
-        screen = sellALamp(sales);
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderCandidatesText());
-        list = screen->findChild<QListWidget *>(QStringLiteral("orderCandidates"));
-        QCOMPARE(list->count(), 2);
-        QVERIFY(list->item(1)->text().endsWith(QStringLiteral("1 × Vase and bowl R 95.00")));
-        m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
-        press(screen, "notThisSale");
-        QTRY_VERIFY(screen->isCompleted());  // the lamp sent again and found: neither 900 nor 901 taken
-        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-813"));
-        QCOMPARE(m_book->creates(), 3);
+        m_book->hold(FakeOrderBook::saleOf(910, 20.0, QDateTime::currentDateTime(), QStringLiteral("Vase"), QStringLiteral("card")));
+        m_book->hold(FakeOrderBook::saleOf(911, 20.0, QDateTime::currentDateTime(), QStringLiteral("Vase and bowl")));
+        tapTile(sales, 1);
+        screen = checkout(sales);
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(!screen->isCompleted());
+        QVERIFY(sales->tabs().orderAttempt(sales->tabs().currentId()));
+        QCOMPARE(MessageBar::history().filter(QStringLiteral("R-91")).size(), 0);
     }
 
     // A 95.00 sale paid with 100.00 in cash, booked, its answer lost, and the session's orders
     // not answering. Until the order is found nothing of the sale changes: not the cart (a 20.00
-    // vase is refused), not the payments, not the discounts; Enter only looks again. What the
-    // completion shows is the order the host holds.
+    // vase is refused), not the payments, not the discounts, not the cart's buttons; Enter only
+    // looks again. What the completion shows is the order the host holds.
     void theSaleIsFrozenUntilItsOrderIsFound()
     {
         m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
@@ -220,7 +235,9 @@ private slots:
         press(screen, "quick100");
         press(screen, "addPayment");
         press(screen, "completeOrder");
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QTRY_COMPARE(checkText(screen), pos::orderMayBeBookedText());
+        QVERIFY(offered(screen, "checkAgain"));
+        QVERIFY(!offered(screen, "sendAgain"));
         QCOMPARE(shown(screen, "paymentsBlocked"), pos::saleFrozenText());
         for (const char *control : {"addPayment", "quick20", "applyVoucher", "findMember", "method_card"})
             QVERIFY2(!screen->findChild<QPushButton *>(QLatin1String(control))->isEnabled(), control);
@@ -242,7 +259,7 @@ private slots:
         screen->setFocus();
         QTest::keyClick(screen, Qt::Key_Return);  // looks: still unreadable
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
-        QCOMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QCOMPARE(checkText(screen), pos::orderMayBeBookedText());
         m_book->setListFails(false);
         QTest::keyClick(screen, Qt::Key_Return);
         QTRY_VERIFY(screen->isCompleted());
@@ -254,20 +271,100 @@ private slots:
         QVERIFY(!sales->tabs().cart().frozen());
     }
 
-    // A host that books the order a moment after the till looked: told as not found yet, and
-    // the next press finds it. The host holds one order.
+    // A host that books the order a moment after the till looked, or whose clock is behind the
+    // till's, or that writes UTC without a zone: told as not found yet, and the next press (or
+    // "Send again", which looks first) finds it. The host holds one order.
+    void aSlowHostIsFoundOnTheNextPress_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("Complete again") << "completeOrder" << "";
+        QTest::newRow("Send again looks first") << "sendAgain" << "";
+        QTest::newRow("a host six minutes behind") << "completeOrder" << "behind";
+        QTest::newRow("UTC without a zone") << "sendAgain" << "utc";
+    }
     void aSlowHostIsFoundOnTheNextPress()
     {
+        QFETCH(QString, press);
+        QFETCH(QString, clock);
         m_book->setCreate(FakeOrderBook::Create::BookLate);
+        m_book->setClockBehind(clock == QLatin1String("behind") ? 6 * 60 : 0);
+        m_book->setUtcWithoutZone(clock == QLatin1String("utc"));
         PosSalesScreen *sales = openSales();
         PosCheckoutScreen *screen = sellALamp(sales);
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         m_book->bookLate();
-        press(screen, "completeOrder");
+        postest::press(screen, press.toLatin1().constData());
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(m_book->creates(), 1);
         QCOMPARE(m_book->orders().size(), 1);
+    }
+
+    // The host answers the first lamp sale without its order's id. The next lamp sale is lost
+    // before the host books it: never shown booked under the first sale's number.
+    void anOrderAnsweredWithoutItsIdIsNeverTakenAgain()
+    {
+        m_book->setAnswersWithoutId(true);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_VERIFY(screen->isCompleted());
+        press(screen, "newOrder");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        QTRY_COMPARE(sales->tabs().seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
+
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(MessageBar::history().filter(QStringLiteral("was booked")).size(), 0);
+    }
+
+    // Two tabs with the same lamp: the cash tab's order is lost before the host books it, the card
+    // tab's is booked and its answer lost. The card tab finds its own order; the cash tab never
+    // takes it and is not found yet. Paid the same way, neither takes an order without the cashier.
+    void anotherTabsOrderIsNeverTakenForThisOne_data()
+    {
+        QTest::addColumn<QString>("secondMethod");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("paid by card") << "method_card" << false;
+        QTest::newRow("paid in cash too") << "method_cash" << true;
+    }
+    void anotherTabsOrderIsNeverTakenForThisOne()
+    {
+        QFETCH(QString, secondMethod);
+        QFETCH(bool, asked);
+        PosSalesScreen *sales = openSales();
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        press(screen, "cancelCheckout");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+
+        sales->tabs().createTab();
+        tapTile(sales, 0);
+        m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
+        screen = checkout(sales);
+        press(screen, secondMethod.toLatin1().constData());
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        if (asked) {
+            QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+            QCOMPARE(screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"))->count(), 1);
+            return;
+        }
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        press(screen, "newOrder");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+
+        sales->tabs().switchTo(0);
+        screen = checkout(sales);
+        press(screen, "completeOrder");
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(m_book->creates(), 2);
     }
 
     // No order is ever booked with card payments above its total, whichever way it is completed;

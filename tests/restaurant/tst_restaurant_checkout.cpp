@@ -339,7 +339,7 @@ private slots:
         typeAmount(screen, QStringLiteral("4000"));
         press(screen, "addPayment");
         press(screen, "payLater");
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderMayBeBookedText());
+        QTRY_COMPARE(shown(screen, "writeCheckText"), pos::orderMayBeBookedText());
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("payLater"))->isVisible());
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("method_card"))->isEnabled());
         RestaurantSplitTab *split = splitEqually(screen, 2);
@@ -377,7 +377,7 @@ private slots:
         book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
         PosRestaurantCheckout *screen = checkoutAtTable();
         payInFull(screen);
-        QTRY_COMPARE(shown(screen, "orderError"), pos::orderNotFoundYetText());
+        QTRY_COMPARE(shown(screen, "writeCheckText"), pos::orderNotFoundYetText());
         press(screen, "completeOrder");
         QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
         QCOMPARE(book.creates(), 1);

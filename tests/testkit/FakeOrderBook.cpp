@@ -45,10 +45,24 @@ Json FakeOrderBook::recordOf(const Json &create, qint64 id, const QDateTime &mad
         lines.push_back(std::move(entry));
     }
     order["line_items"] = std::move(lines);
+    const Json &payments = json::at(create, "payments");
+    if (payments.is_array() && !payments.empty())
+        order["payment_method"] = json::at(payments[0], "method");
     return order;
 }
 
-Json FakeOrderBook::saleOf(qint64 id, double total, const QDateTime &made, const QString &product)
+Json FakeOrderBook::booked(const Json &create, qint64 id) const
+{
+    const QDateTime now = QDateTime::currentDateTime().addSecs(-m_behind);
+    Json order = recordOf(create, id, now);
+    if (m_utc)
+        order["created_at"] = now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    return order;
+}
+
+void FakeOrderBook::anotherTillSells(const Json &create) { m_orders.push_back(booked(create, m_nextId++)); }
+
+Json FakeOrderBook::saleOf(qint64 id, double total, const QDateTime &made, const QString &product, const QString &method)
 {
     Json create = Json::object();
     create["session_id"] = 12;
@@ -61,6 +75,8 @@ Json FakeOrderBook::saleOf(qint64 id, double total, const QDateTime &made, const
     item["quantity"] = 1;
     item["price"] = total;
     create["items"] = Json::array({item});
+    if (!method.isEmpty())
+        create["payments"] = Json::array({Json{{"method", method.toStdString()}, {"amount", total}}});
     Json order = recordOf(create, id, made.isValid() ? made : QDateTime::currentDateTime());
     if (!made.isValid())
         order.erase("created_at");
@@ -70,7 +86,7 @@ Json FakeOrderBook::saleOf(qint64 id, double total, const QDateTime &made, const
 void FakeOrderBook::bookLate()
 {
     for (const Json &create : m_late)
-        m_orders.push_back(recordOf(create, m_nextId++, QDateTime::currentDateTime()));
+        m_orders.push_back(booked(create, m_nextId++));
     m_late.clear();
 }
 
@@ -101,11 +117,13 @@ ScriptedReply FakeOrderBook::answer(const RecordedRequest &request)
         break;
     }
     const qint64 id = m_nextId++;
-    m_orders.push_back(recordOf(body, id, QDateTime::currentDateTime()));
+    m_orders.push_back(booked(body, id));
     if (m_create == Create::LoseAnswer)
         return ScriptedReply::dropped();
     if (m_create == Create::HoldAnswer)
         return ScriptedReply::held();
+    if (m_withoutId)
+        return ScriptedReply::json(200, Json::object());
     return ScriptedReply::json(200, Json{{"order_id", id}, {"receipt_number", "R-" + std::to_string(id)}});
 }
 

@@ -34,6 +34,12 @@ public:
     FakeOrderBook &operator=(const FakeOrderBook &) = delete;
 
     void setCreate(Create how) { m_create = how; }
+    // Answers a booked order without "order_id" (and without its receipt number).
+    void setAnswersWithoutId(bool on) { m_withoutId = on; }
+    // The host's clock runs this many seconds behind the till's (negative: ahead).
+    void setClockBehind(qint64 seconds) { m_behind = seconds; }
+    // "created_at" is written in UTC without a zone, as some hosts write it.
+    void setUtcWithoutZone(bool on) { m_utc = on; }
     // The list fails (500) while set.
     void setListFails(bool fails) { m_listFails = fails; }
     // An order the session holds already, as the host lists it.
@@ -46,18 +52,25 @@ public:
     int creates() const { return m_creates; }
 
     // The record the host makes of a create body, with its id and time ("created_at" in local
-    // time without a zone, as the host writes it).
+    // time without a zone, as the host writes it) and the method of its first payment.
     static Json recordOf(const Json &create, qint64 id, const QDateTime &made);
     // An order of one line ("Lamp" unless named) at `total`, made at `made` (an invalid time: no
-    // "created_at").
-    static Json saleOf(qint64 id, double total, const QDateTime &made, const QString &product = QStringLiteral("Lamp"));
+    // "created_at"), paid with `method` ("cash" unless named; "" for none listed).
+    static Json saleOf(qint64 id, double total, const QDateTime &made, const QString &product = QStringLiteral("Lamp"),
+                       const QString &method = QStringLiteral("cash"));
+    // Another till's sale of the same session: the order as this till would send it, booked now.
+    void anotherTillSells(const Json &create);
 
 private:
     ScriptedReply answer(const RecordedRequest &request);
+    Json booked(const Json &create, qint64 id) const;
 
     FakeApiHost &m_host;
     Create m_create = Create::Answer;
     bool m_listFails = false;
+    bool m_withoutId = false;
+    qint64 m_behind = 0;
+    bool m_utc = false;
     qint64 m_nextId;
     int m_creates = 0;
     QList<Json> m_orders;

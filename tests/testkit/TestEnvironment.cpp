@@ -1,4 +1,5 @@
 #include "testkit/TestEnvironment.h"
+#include "api/Writes.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
 #include "core/printing/PrinterDiscovery.h"
@@ -37,4 +38,6 @@ void testkit::resetSession()
     DatabaseHelper::instance().resetForTests();
     QFile::remove(DatabaseHelper::databasePath());
     Preferences::instance().clear();
+    // Writes left unresolved by an earlier test are not this one's.
+    api::PendingWrites::instance().reload();
 }

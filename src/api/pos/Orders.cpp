@@ -1,6 +1,7 @@
 #include "api/pos/Orders.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
+#include "api/WriteCatalog.h"
 #include "core/pos/CartLine.h"
 #include "core/pos/Payments.h"
 #include "core/pos/PosConfig.h"
@@ -44,34 +45,32 @@ Json refundBody(const Session &session, const Id &orderId)
     return body;
 }
 
-QString refundNotBookedText()
+namespace {
+QCoro::Task<api::Nothing> sendRefund(WriteKey key, Json body)
 {
-    return QStringLiteral("The connection dropped before the server answered, and the order is still a draft: "
-                          "nothing was refunded.");
+    const HttpReply reply = co_await postRaw(key, std::move(body));
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to process refund"));
+    co_return api::Nothing{};
 }
 
-QCoro::Task<void> refundOrder(Id orderId)
+QCoro::Task<bool> refunded(Json sent)
 {
-    try {
-        const HttpReply reply = co_await postRaw(refundBody(Session::current(), orderId));
-        if (reply.status != 200)
-            throw ApiError(Failure::Refused, QStringLiteral("Failed to process refund"));
-        co_return;
-    } catch (const ApiError &e) {
-        if (e.kind() != Failure::NoAnswer)
-            throw;
-    }
-    // The refund may have been booked: the order's state says whether it was.
-    QList<::pos::PosOrder> orders;
-    try {
-        orders = co_await listOrders();
-    } catch (const std::exception &) {
-        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
-    }
-    for (const ::pos::PosOrder &order : orders)
-        if (order.id == orderId && !order.isDraft())
-            co_return;
-    throw ApiError(Failure::NoAnswer, refundNotBookedText());
+    const Id id = Id::fromJson(json::at(sent, "order_id"));
+    for (const ::pos::PosOrder &order : co_await listOrders())
+        if (order.id == id)
+            co_return !order.isDraft();
+    co_return false;
+}
+} // namespace
+
+api::Write<api::Nothing> refundWrite(Id orderId)
+{
+    api::Look look;
+    look.done = [](Json sent) { return refunded(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::refundOrder, QStringLiteral("order:") + orderId.text(),
+                                    refundBody(Session::current(), orderId), sendRefund, std::move(look),
+                                    [](const Json &) { return api::Nothing{}; });
 }
 
 } // namespace api::pos
@@ -111,28 +110,9 @@ Json orderCreateBody(const Session &session, const OrderDraft &draft, const ::po
     return body;
 }
 
-QCoro::Task<PlacedOrder> createOrder(Json body)
-{
-    ReplyRules rules;
-    rules.refused = QStringLiteral("Failed to create order");
-    rules.objectRequired = true;
-    const Json reply = co_await post(std::move(body), rules);
-    PlacedOrder placed;
-    if (const Json &id = json::at(reply, "order_id"); !id.is_null()) {
-        if (id.is_number_integer())
-            placed.orderId = id.get<qint64>();
-        else if (const std::optional<qint64> parsed = json::parseWholeNumber(json::text(id)))
-            placed.orderId = *parsed;
-    }
-    placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
-    co_return placed;
-}
-
-} // namespace api::pos
-
-namespace api::pos {
-
 namespace {
+qint64 sessionOf(const Json &body) { return json::toInt(json::at(body, "session_id")); }
+
 PlacedOrder placedFrom(const ::pos::PosOrder &order, const Json &sent)
 {
     PlacedOrder found;
@@ -144,39 +124,136 @@ PlacedOrder placedFrom(const ::pos::PosOrder &order, const Json &sent)
     return found;
 }
 
-qint64 sessionOf(const Json &body) { return json::toInt(json::at(body, "session_id")); }
-
-// The session's orders, or the failure that says the order may be booked.
-QCoro::Task<QList<::pos::PosOrder>> checkSessionOrders(qint64 sessionId)
+QCoro::Task<std::vector<Json>> sessionOrders(Json sent)
 {
+    std::vector<Json> rows;
+    for (const ::pos::PosOrder &order : co_await listOrders(sessionOf(sent)))
+        rows.push_back(order.raw);
+    co_return rows;
+}
+
+// The session's orders as the till saw them before its first order: read now when it never has.
+// A till that cannot read them still sells; should that order go unanswered, the cashier decides.
+QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
+{
+    const qint64 sessionId = sessionOf(sent);
+    if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead()) {
+        try {
+            const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+            keeper->setSessionOrdersRead(sessionId, ::pos::orderIds(orders), QDateTime::currentDateTime());
+        } catch (const std::exception &) {
+        }
+    }
+    co_return outcome::Baseline();
+}
+
+// An answer without the order's id: the session's orders name it, so that it joins those seen.
+QCoro::Task<void> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
+{
+    const qint64 sessionId = sessionOf(sent);
+    std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId);
+    QList<Json> unnamed = seen ? seen->unnamed : QList<Json>();
+    unnamed << sent;
+    keeper->setUnnamed(sessionId, unnamed);
     try {
-        co_return co_await listOrders(sessionId);
+        const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+        seen = keeper->seenOrders(sessionId);
+        QStringList known = seen ? seen->bookedIds : QStringList();
+        if (seen && seen->isRead())
+            known += seen->readIds;
+        QStringList named;
+        const QList<Json> left = ::pos::nameBooked(seen ? seen->unnamed : unnamed, orders, known, named);
+        for (const QString &id : named)
+            keeper->addBookedOrder(sessionId, id);
+        keeper->setUnnamed(sessionId, left);
     } catch (const std::exception &) {
+        // Not read: the order stays unnamed, and a look-alike found for another sale is asked about.
     }
-    throw ApiError(Failure::NoAnswer, ::pos::orderMayBeBookedText());
 }
 
-// Looks for the attempt among its session's orders; nothing is sent.
-QCoro::Task<OrderOutcome> lookFor(::pos::OrderAttempt attempt, std::shared_ptr<::pos::OrderKeeper> keeper)
+QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
-    const qint64 sessionId = attempt.sessionId();
-    const QList<::pos::PosOrder> orders = co_await checkSessionOrders(sessionId);
-    const ::pos::AttemptLook look = ::pos::lookForAttempt(attempt, keeper->seenOrders(sessionId), orders);
-    OrderOutcome outcome;
-    switch (look.result) {
-    case ::pos::AttemptLook::Found:
-        outcome.placed = takeOrder(look.order, *keeper);
-        break;
-    case ::pos::AttemptLook::NotFound:
-        outcome.state = OrderOutcome::State::NotFoundYet;
-        break;
-    case ::pos::AttemptLook::Ask:
-        outcome.state = OrderOutcome::State::Ask;
-        outcome.candidates = look.candidates;
-        break;
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to create order");
+    rules.objectRequired = true;
+    const Json reply = co_await post(key, body, rules);
+    PlacedOrder placed;
+    if (const Json &id = json::at(reply, "order_id"); !id.is_null()) {
+        if (id.is_number_integer())
+            placed.orderId = id.get<qint64>();
+        else if (const std::optional<qint64> parsed = json::parseWholeNumber(json::text(id)))
+            placed.orderId = *parsed;
     }
-    co_return outcome;
+    placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
+    placed.order = body;
+    if (!placed.orderId)
+        co_await nameAnsweredOrder(body, keeper);
+    co_return placed;
 }
+
+// The sale's unanswered order lives in its tab; what the till has seen of the session's orders is
+// its baseline, and the till's other unresolved sales are its look-alikes.
+class TillOrders : public api::PendingStore {
+public:
+    explicit TillOrders(std::shared_ptr<::pos::OrderKeeper> keeper) : m_keeper(std::move(keeper)) {}
+
+    std::optional<api::Pending> pending(const api::WriteDecl &, const QString &) const override
+    {
+        const std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
+        if (!attempt)
+            return std::nullopt;
+        api::Pending pending;
+        pending.state = attempt->state == QLatin1String("not_found_yet") ? api::Pending::State::NotFoundYet
+                      : attempt->state == QLatin1String("out")           ? api::Pending::State::Out
+                                                                         : api::Pending::State::Unknown;
+        pending.sent = attempt->order;
+        pending.sentAt = attempt->sentAt;
+        const ::pos::AttemptBaseline baseline = ::pos::baselineOf(*attempt, m_keeper->seenOrders(attempt->sessionId()));
+        pending.baseline = baseline.baseline;
+        pending.excluded = baseline.excluded;
+        pending.mustAsk = baseline.mustAsk;
+        return pending;
+    }
+
+    void keep(const api::WriteDecl &, const QString &, const api::Pending &pending) override
+    {
+        std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
+        if (pending.state == api::Pending::State::Out || !attempt)
+            attempt = ::pos::OrderAttempt::sending(pending.sent, QDateTime::currentDateTime());
+        // An earlier attempt kept again (a send again that was refused) keeps its own time.
+        if (pending.state != api::Pending::State::Out && pending.sentAt.isValid())
+            attempt->sentAt = pending.sentAt;
+        attempt->order = pending.sent;
+        const std::optional<::pos::SeenOrders> seen = m_keeper->seenOrders(attempt->sessionId());
+        attempt->notThisSale.clear();
+        for (const QString &id : pending.excluded)
+            if (!(seen && seen->bookedIds.contains(id)) && !attempt->notThisSale.contains(id))
+                attempt->notThisSale << id;
+        attempt->state = pending.state == api::Pending::State::Out          ? QStringLiteral("out")
+                       : pending.state == api::Pending::State::NotFoundYet ? QStringLiteral("not_found_yet")
+                                                                            : QStringLiteral("unknown");
+        m_keeper->keepAttempt(attempt);
+    }
+
+    void resolve(const api::WriteDecl &, const QString &, const QString &madeId) override
+    {
+        const std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
+        m_keeper->keepAttempt(std::nullopt);
+        if (!madeId.isEmpty() && attempt)
+            m_keeper->addBookedOrder(attempt->sessionId(), madeId);
+    }
+
+    bool lookAlike(const api::WriteDecl &, const QString &, const Json &sent, const outcome::Content &) const override
+    {
+        for (const ::pos::OrderAttempt &other : m_keeper->otherAttempts())
+            if (::pos::sameOrderSent(other.order, sent))
+                return true;
+        return false;
+    }
+
+private:
+    std::shared_ptr<::pos::OrderKeeper> m_keeper;
+};
 } // namespace
 
 QString PlacedOrder::receiptText(qint64 nowMs) const
@@ -186,65 +263,20 @@ QString PlacedOrder::receiptText(qint64 nowMs) const
     return QStringLiteral("POS-%1").arg(orderId.value_or(nowMs));
 }
 
-PlacedOrder takeOrder(const ::pos::PosOrder &order, ::pos::OrderKeeper &keeper)
+api::Write<PlacedOrder> orderWrite(Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
-    const std::optional<::pos::OrderAttempt> attempt = keeper.attempt();
-    const Json sent = attempt ? attempt->order : Json::object();
-    keeper.keepAttempt(std::nullopt);
-    keeper.addBookedOrder(attempt ? attempt->sessionId() : 0, order.id.text());
-    return placedFrom(order, sent);
-}
-
-QCoro::Task<OrderOutcome> placeOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
-{
-    if (std::optional<::pos::OrderAttempt> pending = keeper->attempt()) {
-        // An attempt kept before the session was part of it looks in the session of this order.
-        if (pending->sessionId() == 0) {
-            pending->order["session_id"] = sessionOf(body);
-            keeper->keepAttempt(pending);
-        }
-        co_return co_await lookFor(*pending, keeper);
-    }
-    co_return co_await sendOrder(std::move(body), keeper);
-}
-
-QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper, QStringList notThisSale)
-{
-    const qint64 sessionId = sessionOf(body);
-    // The orders the till has seen are what tells an unanswered order from the sales before it:
-    // when the till has not read them yet, it reads them before the order goes out. A till that
-    // cannot read them still sells; should that order go unanswered, the cashier decides.
-    if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead()) {
-        try {
-            const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
-            keeper->setSessionOrdersRead(sessionId, ::pos::orderIds(orders), QDateTime::currentDateTime());
-        } catch (const std::exception &) {
-        }
-    }
-    // An order sent again whose send is refused says nothing of the one before, which may still
-    // arrive: that one stays the sale's unresolved order.
-    const std::optional<::pos::OrderAttempt> before = keeper->attempt();
-    const ::pos::OrderAttempt attempt = ::pos::OrderAttempt::sending(body, QDateTime::currentDateTime(), notThisSale);
-    keeper->keepAttempt(attempt);
-    try {
-        PlacedOrder placed = co_await createOrder(std::move(body));
-        keeper->keepAttempt(std::nullopt);
-        if (placed.orderId)
-            keeper->addBookedOrder(sessionId, QString::number(*placed.orderId));
-        placed.order = attempt.order;
-        OrderOutcome outcome;
-        outcome.placed = std::move(placed);
-        co_return outcome;
-    } catch (const ApiError &e) {
-        if (e.kind() != Failure::NoAnswer) {
-            keeper->keepAttempt(before);
-            throw;
-        }
-    } catch (...) {
-        keeper->keepAttempt(before);
-        throw;
-    }
-    co_return co_await lookFor(attempt, keeper);
+    api::Look look;
+    look.content = ::pos::orderContent();
+    look.list = [](Json sent) { return sessionOrders(std::move(sent)); };
+    look.baseline = [keeper](Json sent) { return seenBefore(std::move(sent), keeper); };
+    const Json sent = body;
+    api::Write<PlacedOrder> write(
+        api::declared::placeOrder, QStringLiteral("tab"), std::move(body),
+        [keeper](WriteKey key, Json order) { return sendOrder(key, std::move(order), keeper); }, std::move(look),
+        [sent](const Json &record) { return placedFrom(::pos::PosOrder::fromJson(record), sent); });
+    write.keptIn(std::make_shared<TillOrders>(keeper));
+    write.answerNames([](const PlacedOrder &placed) { return placed.orderId ? QString::number(*placed.orderId) : QString(); });
+    return write;
 }
 
 } // namespace api::pos

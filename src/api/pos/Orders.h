@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/PosOrder.h"
 #include <functional>
@@ -26,12 +27,10 @@ QCoro::Task<std::vector<Json>> listOrderRows();
 
 // {"action": "refund", "order_id": the id as text, "org_id"}.
 Json refundBody(const Session &session, const Id &orderId);
-// Sent once; any status but 200 fails with "Failed to process refund" (the reply is not read).
-// When the connection drops before the answer, the orders are read again: an order no longer in
-// draft was refunded (the call succeeds); one still in draft was not, and the call fails as
-// NoAnswer saying so. When that read fails too, the call fails as NoAnswer unchanged.
-QCoro::Task<void> refundOrder(Id orderId);
-QString refundNotBookedText();
+// The refund as a write: sent once; any status but 200 fails with "Failed to process refund" (the
+// reply is not read). Without an answer the orders are read again: an order no longer in draft was
+// refunded. Its unknown outcome is kept with the order ("order:<id>"), across restarts.
+api::Write<api::Nothing> refundWrite(Id orderId);
 
 } // namespace api::pos
 
@@ -76,39 +75,14 @@ struct PlacedOrder {
     // the time in milliseconds.
     QString receiptText(qint64 nowMs) const;
 };
-// Sent once. A refusal fails with "Failed to create order" unless the reply says more; a dropped
-// connection as NoAnswer (the order may have been booked: re-read the session's orders).
-QCoro::Task<PlacedOrder> createOrder(Json body);
-
-// What a press that places an order came to.
-struct OrderOutcome {
-    enum class State {
-        Booked,       // the host has the order: `placed`
-        NotFoundYet,  // unanswered, and not among the session's orders yet: the sale stays as it is
-        Ask,          // unanswered, and orders of the session may be it: the cashier decides
-    };
-    State state = State::Booked;
-    PlacedOrder placed;
-    QList<::pos::PosOrder> candidates;  // Ask
-};
-
-// Books the order through createOrder, never twice. With an attempt of the sale still unresolved
-// nothing is sent: the session's orders are read and the attempt looked for there (lookForAttempt):
-// found, it is this order (foundAfterDrop); not there yet, NotFoundYet; orders that may be it,
-// Ask. While the orders cannot be read the call fails as NoAnswer (orderMayBeBookedText).
-// Otherwise the order goes out as sendOrder sends it.
-QCoro::Task<OrderOutcome> placeOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper);
-// Sends the order as a new attempt: the first press, or the cashier's explicit choice after a
-// look that found nothing or only orders the cashier said are not this sale (`notThisSale`,
-// which this attempt never takes either). The session's orders are read first when the till has
-// not read them (when they cannot be read the order still goes, and should it go unanswered the
-// cashier decides). The attempt is kept before the order goes out: answered, it is cleared and
-// the order's id counted among the session's seen orders; refused, the refusal is thrown and the
-// sale's attempt is what it was before (none, or the earlier unresolved one); unanswered, the
-// session's orders are looked at once, as placeOrder looks.
-QCoro::Task<OrderOutcome> sendOrder(Json body, std::shared_ptr<::pos::OrderKeeper> keeper,
-                                    QStringList notThisSale = {});
-// The cashier said this order of the session is the sale's: the attempt is resolved with it.
-PlacedOrder takeOrder(const ::pos::PosOrder &order, ::pos::OrderKeeper &keeper);
+// The order as a write of the one routine (api/Writes.h), for the sale whose tab `keeper` keeps:
+// sent once; a refusal fails with "Failed to create order" unless the reply says more. Its unknown
+// outcome is kept with the sale's tab (so Cancel, a new checkout and a restart keep it, and the sale
+// cannot change meanwhile), and its look is among the session's orders the till has not seen, by
+// the order's whole content (::pos::orderContent). Before it goes out the session's orders are
+// read when the till has not read them. An answer without "order_id" is followed by one read of
+// the session's orders, so that the order joins those seen; until that read has named it, an
+// order of the same content found for another sale is the cashier's to decide.
+api::Write<PlacedOrder> orderWrite(Json body, std::shared_ptr<::pos::OrderKeeper> keeper);
 
 } // namespace api::pos

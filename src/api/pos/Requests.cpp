@@ -66,4 +66,16 @@ QCoro::Task<Json> post(Json body, ReplyRules rules)
     co_return readReply(reply, rules);
 }
 
+QCoro::Task<HttpReply> postRaw(WriteKey key, Json body)
+{
+    const QString path = pathFor(body);
+    return api::postRaw(key, path, std::move(body));
+}
+
+QCoro::Task<Json> post(WriteKey key, Json body, ReplyRules rules)
+{
+    const HttpReply reply = co_await postRaw(key, std::move(body));
+    co_return readReply(reply, rules);
+}
+
 } // namespace api::pos

@@ -39,5 +39,8 @@ QCoro::Task<Json> read(Json body, ReplyRules rules);
 QCoro::Task<HttpReply> postRaw(Json body);
 // The same, with the reply read by the rules.
 QCoro::Task<Json> post(Json body, ReplyRules rules);
+// Writes, sent once by the write routine.
+QCoro::Task<HttpReply> postRaw(WriteKey key, Json body);
+QCoro::Task<Json> post(WriteKey key, Json body, ReplyRules rules);
 
 } // namespace api::pos

@@ -34,27 +34,106 @@ QDateTime readTime(const Json &object, const char *key)
     return read ? *read : QDateTime();
 }
 
-// The order's own figure, or nothing when the host left it out.
-std::optional<Money> figure(const PosOrder &order, const char *key, Money value)
+Json::array_t arrayOf(const Json &value) { return value.is_array() ? value.get<Json::array_t>() : Json::array_t(); }
+
+// A line as sent, against a line as the host lists it: what the host lists of it must agree.
+bool sameLine(const Json &sent, const Json &listed)
 {
-    if (json::at(order.raw, key).is_null())
-        return std::nullopt;
-    return value;
+    const CartLine line = CartLine::fromJson(sent);
+    auto agrees = [&](const char *key, const Json &value, outcome::As as) {
+        const Json &held = json::at(listed, key);
+        return held.is_null() || outcome::sameValue(value, held, as);
+    };
+    return agrees("description", Json(line.productName.toStdString()), outcome::As::Text)
+        && agrees("product_name", Json(line.productName.toStdString()), outcome::As::Text)
+        && agrees("product_id", json::at(sent, "product_id"), outcome::As::Id)
+        && agrees("quantity", Json(line.quantity), outcome::As::Number)
+        && agrees("price", line.price.toJson(), outcome::As::Amount)
+        && agrees("discount", json::at(sent, "discount"), outcome::As::Number)
+        && agrees("total", line.net().toJson(), outcome::As::Amount);
 }
 
-bool sameLines(const Json &items, const PosOrder &order)
+// Each of `sent` matched to its own entry of `listed`.
+bool sameEntries(const Json::array_t &sent, const Json::array_t &listed, const std::function<bool(const Json &, const Json &)> &same)
 {
-    if (!json::at(order.raw, "line_items").is_array() || !items.is_array() || items.size() != size_t(order.lines.size()))
+    if (sent.size() != listed.size())
         return false;
-    for (qsizetype i = 0; i < order.lines.size(); ++i) {
-        const CartLine sent = CartLine::fromJson(items[size_t(i)]);
-        const PosOrderLine &booked = order.lines.at(i);
-        const std::optional<Decimal> quantity = Decimal::read(booked.quantity);
-        if (booked.description != sent.productName || !quantity || *quantity != Decimal::whole(sent.quantity)
-            || booked.price != sent.price || booked.total != sent.net())
+    std::vector<bool> taken(listed.size(), false);
+    for (const Json &entry : sent) {
+        bool matched = false;
+        for (size_t i = 0; i < listed.size() && !matched; ++i)
+            if (!taken[i] && same(entry, listed[i]))
+                taken[i] = matched = true;
+        if (!matched)
             return false;
     }
     return true;
+}
+
+bool samePayment(const Json &sent, const Json &listed)
+{
+    const Json &method = json::at(listed, "method");
+    const bool methodAgrees = method.is_null()
+        || outcome::sameValue(json::at(sent, "method"), method, outcome::As::Method)
+        || outcome::sameValue(json::at(sent, "method_name"), method, outcome::As::Method);
+    const Json &amount = json::at(listed, "amount");
+    return methodAgrees && (amount.is_null() || outcome::sameValue(json::at(sent, "amount"), amount, outcome::As::Amount));
+}
+
+std::optional<bool> sameLines(const Json &sent, const Json &record)
+{
+    const Json &listed = json::at(record, "line_items");
+    if (!listed.is_array() || !json::at(sent, "items").is_array())
+        return std::nullopt;
+    return sameEntries(arrayOf(json::at(sent, "items")), arrayOf(listed), sameLine);
+}
+
+std::optional<bool> samePayments(const Json &sent, const Json &record)
+{
+    if (!json::at(sent, "payments").is_array())
+        return std::nullopt;
+    const Json::array_t paid = arrayOf(json::at(sent, "payments"));
+    if (const Json &listed = json::at(record, "payments"); listed.is_array())
+        return sameEntries(paid, arrayOf(listed), samePayment);
+    // A host that names one method for the order: one the sale was paid with.
+    const Json &method = json::at(record, "payment_method");
+    if (method.is_null() || json::text(method).trimmed().isEmpty())
+        return std::nullopt;
+    for (const Json &payment : paid)
+        if (outcome::sameValue(json::at(payment, "method"), method, outcome::As::Method)
+            || outcome::sameValue(json::at(payment, "method_name"), method, outcome::As::Method))
+            return true;
+    return false;
+}
+
+std::optional<bool> sameDiscounts(const Json &sent, const Json &record)
+{
+    const Json &listed = json::at(record, "discount_total");
+    if (listed.is_null() || (json::at(sent, "voucher_discount").is_null() && json::at(sent, "loyalty_discount").is_null()))
+        return std::nullopt;
+    const Money discounts = Money::fromJson(json::at(sent, "voucher_discount")) + Money::fromJson(json::at(sent, "loyalty_discount"));
+    return outcome::sameValue(discounts.toJson(), listed, outcome::As::Amount);
+}
+
+std::optional<bool> samePayLater(const Json &sent, const Json &record)
+{
+    const Json &status = json::at(record, "pos_status");
+    if (!json::at(sent, "pay_later").is_boolean() || status.is_null())
+        return std::nullopt;
+    // A sale left to pay later is booked as a draft; a paid one never is.
+    return json::isTrue(json::at(sent, "pay_later")) == (json::text(status).compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0);
+}
+
+std::optional<bool> sameCustomer(const Json &sent, const Json &record)
+{
+    const Json &customer = json::at(sent, "customer");
+    const Json sentId = customer.is_object() ? json::at(customer, "id") : customer;
+    for (const char *key : {"customer_id", "partner_id"})
+        if (const Json &listed = json::at(record, key); record.is_object() && record.contains(key))
+            return outcome::sameValue(sentId, listed, outcome::As::Id);
+    if (const Json &listed = json::at(record, "customer"); record.is_object() && record.contains("customer"))
+        return outcome::sameValue(sentId, listed.is_object() ? json::at(listed, "id") : listed, outcome::As::Id);
+    return std::nullopt;
 }
 } // namespace
 
@@ -66,6 +145,10 @@ Json SeenOrders::toJson(const QString &orgId) const
     object["read_at"] = isRead() ? Json(isoText(readAt).toStdString()) : Json();
     object["read_ids"] = jsonList(readIds);
     object["booked_ids"] = jsonList(bookedIds);
+    Json unnamedOrders = Json::array();
+    for (const Json &order : unnamed)
+        unnamedOrders.push_back(order);
+    object["unnamed"] = std::move(unnamedOrders);
     return object;
 }
 
@@ -78,6 +161,9 @@ std::optional<SeenOrders> SeenOrders::fromJson(const Json &object, QString *orgI
     seen.readAt = readTime(object, "read_at");
     seen.readIds = textList(json::at(object, "read_ids"));
     seen.bookedIds = textList(json::at(object, "booked_ids"));
+    for (const Json &order : arrayOf(json::at(object, "unnamed")))
+        if (order.is_object())
+            seen.unnamed << order;
     if (orgId)
         *orgId = json::str(object, "org_id");
     return seen;
@@ -85,7 +171,7 @@ std::optional<SeenOrders> SeenOrders::fromJson(const Json &object, QString *orgI
 
 OrderAttempt OrderAttempt::sending(Json order, const QDateTime &now, QStringList notThisSale)
 {
-    return {now, std::move(order), std::move(notThisSale)};
+    return {now, std::move(order), std::move(notThisSale), QStringLiteral("out")};
 }
 
 qint64 OrderAttempt::sessionId() const { return json::toInt(json::at(order, "session_id")); }
@@ -100,6 +186,7 @@ Json OrderAttempt::toJson() const
     object["sent_at"] = isoText(sentAt).toStdString();
     object["order"] = order;
     object["not_this_sale"] = jsonList(notThisSale);
+    object["state"] = state.toStdString();
     return object;
 }
 
@@ -113,6 +200,10 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
     if (const Json &order = json::at(object, "order"); order.is_object()) {
         attempt.order = order;
         attempt.notThisSale = textList(json::at(object, "not_this_sale"));
+        attempt.state = json::str(object, "state");
+        // An attempt that was out when the program stopped is not known to be anything.
+        if (attempt.state != QLatin1String("not_found_yet"))
+            attempt.state = QStringLiteral("unknown");
     } else {
         attempt.order["total"] = json::at(object, "total");
         attempt.notThisSale = textList(json::at(object, "known_ids"));
@@ -120,52 +211,68 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
     return attempt;
 }
 
-bool sameContent(const Json &sentOrder, const PosOrder &order)
+outcome::Content orderContent()
 {
-    const Money discount = Money::fromJson(json::at(sentOrder, "voucher_discount"))
-                         + Money::fromJson(json::at(sentOrder, "loyalty_discount"));
-    return figure(order, "total", order.total) == Money::fromJson(json::at(sentOrder, "total"))
-        && figure(order, "subtotal", order.subtotal) == Money::fromJson(json::at(sentOrder, "subtotal"))
-        && figure(order, "tax_total", order.taxTotal) == Money::fromJson(json::at(sentOrder, "tax_total"))
-        && figure(order, "discount_total", order.discountTotal) == discount
-        && sameLines(json::at(sentOrder, "items"), order);
+    outcome::Content content;
+    content.fields = {{"/total", "", outcome::As::Amount},
+                      {"/subtotal", "", outcome::As::Amount},
+                      {"/tax_total", "", outcome::As::Amount}};
+    content.checks = {sameLines, samePayments, sameDiscounts, samePayLater, sameCustomer};
+    return content;
 }
 
-AttemptLook lookForAttempt(const OrderAttempt &attempt, const std::optional<SeenOrders> &seen,
-                           const QList<PosOrder> &sessionOrders)
+AttemptBaseline baselineOf(const OrderAttempt &attempt, const std::optional<SeenOrders> &seen)
 {
-    // A read made after the attempt went out may already list its order: it says nothing of
-    // which orders are other sales.
-    const bool readBefore = seen && seen->isRead() && attempt.sentAt.isValid() && seen->readAt <= attempt.sentAt;
-    QStringList others = attempt.notThisSale;
+    AttemptBaseline result;
+    result.excluded = attempt.notThisSale;
     if (seen) {
-        others += seen->bookedIds;
-        if (readBefore)
-            others += seen->readIds;
+        result.excluded += seen->bookedIds;
+        if (seen->readBefore(attempt.sentAt)) {
+            result.baseline.read = true;
+            result.baseline.ids = QSet<QString>(seen->readIds.begin(), seen->readIds.end());
+        }
+        for (const Json &booked : seen->unnamed)
+            if (sameOrderSent(booked, attempt.order))
+                result.mustAsk = true;
     }
-    const QDateTime earliest = attempt.sentAt.isValid() ? attempt.sentAt.addSecs(-kClockSlackSecs) : QDateTime();
-    AttemptLook look;
-    QList<PosOrder> whole;
-    for (const PosOrder &order : sessionOrders) {
-        if (order.id.isNull() || others.contains(order.id.text()) || order.total != attempt.total())
-            continue;
-        const std::optional<QDateTime> made = dates::parseIso(order.createdAt);
-        if (made && earliest.isValid() && *made < earliest)
-            continue;
-        look.candidates << order;
-        if (made && sameContent(attempt.order, order))
-            whole << order;
+    // An attempt kept by an earlier version holds its total alone: never taken without the cashier.
+    if (!attempt.hasWholeOrder())
+        result.mustAsk = true;
+    return result;
+}
+
+bool sameOrderSent(const Json &a, const Json &b)
+{
+    auto sameItem = [](const Json &x, const Json &y) {
+        const CartLine one = CartLine::fromJson(x);
+        const CartLine two = CartLine::fromJson(y);
+        return outcome::sameValue(json::at(x, "product_id"), json::at(y, "product_id"), outcome::As::Id)
+            && one.productName == two.productName && one.quantity == two.quantity && one.price == two.price
+            && one.discount == two.discount;
+    };
+    return outcome::sameValue(json::at(a, "total"), json::at(b, "total"), outcome::As::Amount)
+        && sameEntries(arrayOf(json::at(a, "items")), arrayOf(json::at(b, "items")), sameItem)
+        && sameEntries(arrayOf(json::at(a, "payments")), arrayOf(json::at(b, "payments")), samePayment)
+        && json::isTrue(json::at(a, "pay_later")) == json::isTrue(json::at(b, "pay_later"));
+}
+
+QList<Json> nameBooked(const QList<Json> &unnamed, const QList<PosOrder> &orders, const QStringList &known, QStringList &named)
+{
+    const outcome::Content content = orderContent();
+    QList<Json> left;
+    for (const Json &sent : unnamed) {
+        QStringList holding;
+        for (const PosOrder &order : orders) {
+            const QString id = order.id.text();
+            if (!id.isEmpty() && !known.contains(id) && !named.contains(id) && outcome::compare(content, sent, order.raw).equal)
+                holding << id;
+        }
+        if (holding.size() == 1)
+            named << holding.first();
+        else
+            left << sent;
     }
-    if (look.candidates.isEmpty()) {
-        look.result = AttemptLook::NotFound;
-    } else if (look.candidates.size() == 1 && whole.size() == 1 && readBefore) {
-        look.result = AttemptLook::Found;
-        look.order = whole.first();
-        look.candidates.clear();
-    } else {
-        look.result = AttemptLook::Ask;
-    }
-    return look;
+    return left;
 }
 
 QStringList orderIds(const QList<PosOrder> &orders)

@@ -5,19 +5,11 @@
 // next press looks among the session's orders before anything is sent again. It is written
 // before the order goes out, so even a program that dies while the order is out leaves it behind.
 //
-// The booked order is recognised only among the orders the till has not seen before (the
-// session's orders as read when the sales screen took the session up, and every order booked
-// for one of its sales since), made after the attempt went out and holding what it sent:
-//
-//     pos::OrderAttempt attempt = pos::OrderAttempt::sending(body, now);
-//     ...                                             // the post went unanswered
-//     pos::AttemptLook look = pos::lookForAttempt(attempt, tabs.seenOrders(session), sessionOrders);
-//     look.result == pos::AttemptLook::Found          // the one order that is this sale
-//
-// The host's clock: an order counts as made after the send when its "created_at" is no earlier
-// than kClockSlack before the till's time of sending ("created_at" without a zone is the till's
-// own local time). The seen orders are what keeps earlier sales out, whatever their time; the
-// time is a second guard, against orders of the session the till never saw (another till's).
+// The booked order is recognised by the write routine (api/Writes.h), as every write's is: only
+// among the orders the till has not seen before (the session's orders as read when the sales
+// screen took the session up, if that read was made before the order went out, and every order
+// booked for one of its sales since), holding everything it sent: lines, payments, figures,
+// customer and Pay Later (orderContent). When it was made decides nothing.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -25,13 +17,10 @@
 #include <optional>
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/WriteOutcome.h"
 #include "core/pos/PosOrder.h"
 
 namespace pos {
-
-// How far the host's clock may lag the till's before an order no longer counts as made after the
-// send.
-inline constexpr qint64 kClockSlackSecs = 5 * 60;
 
 // What the till has seen of one session's orders: none of them is a sale still unanswered.
 struct SeenOrders {
@@ -39,9 +28,15 @@ struct SeenOrders {
     QDateTime readAt;        // when the session's orders were read; invalid while never read
     QStringList readIds;     // the orders that read listed
     QStringList bookedIds;   // orders the host booked since for this till's sales
+    // Orders the host booked for this till's sales without naming them, as they were sent, until
+    // a read of the session's orders tells which they are: meanwhile an order of the same content
+    // found for another sale may be one of them.
+    QList<Json> unnamed;
 
     bool isRead() const { return readAt.isValid(); }
-    // {"org_id", "session_id", "read_at", "read_ids", "booked_ids"}, as the tab cache keeps it.
+    // Whether the read was made before this moment: only then does it show which orders are others.
+    bool readBefore(const QDateTime &moment) const { return isRead() && moment.isValid() && readAt <= moment; }
+    // {"org_id", "session_id", "read_at", "read_ids", "booked_ids", "unnamed"}, as the tab cache keeps it.
     Json toJson(const QString &orgId) const;
     // Nothing when it is not an object with a whole "session_id"; `orgId` gets its "org_id".
     static std::optional<SeenOrders> fromJson(const Json &object, QString *orgId = nullptr);
@@ -51,6 +46,7 @@ struct OrderAttempt {
     QDateTime sentAt;              // when the order went out, by the till's clock
     Json order = Json::object();   // the order as it was sent
     QStringList notThisSale;       // orders the cashier said are not this sale
+    QString state = QStringLiteral("out");  // what the last look found: "out", "unknown", "not_found_yet"
 
     static OrderAttempt sending(Json order, const QDateTime &now, QStringList notThisSale = {});
     qint64 sessionId() const;
@@ -58,8 +54,8 @@ struct OrderAttempt {
     // The order holds its lines, so that it can be sent again as it was.
     bool hasWholeOrder() const;
 
-    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...]}, as the tab cache
-    // keeps it.
+    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state"}, as the tab
+    // cache keeps it.
     Json toJson() const;
     // Nothing when it is not an object. A time that does not read is left invalid. An attempt
     // kept by an earlier version ({"sent_at", "total", "known_ids"}) keeps its total and the
@@ -81,31 +77,35 @@ public:
     virtual void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) = 0;
     // An order the host booked for a sale of this till.
     virtual void addBookedOrder(qint64 sessionId, const QString &orderId) = 0;
+    // Orders booked without their id, as sent (SeenOrders::unnamed).
+    virtual void setUnnamed(qint64 sessionId, const QList<Json> &unnamed) = 0;
+    // The unresolved orders of the till's other sales (its other tabs).
+    virtual QList<OrderAttempt> otherAttempts() const = 0;
 };
 
-// What a look among the session's orders found for an attempt.
-struct AttemptLook {
-    enum Result {
-        Found,     // one order is this sale: made after the send, not seen before, the same content
-        NotFound,  // none yet: the host may still book it
-        Ask,       // several, or one that matches only in part: the cashier decides
-    };
-    Result result = NotFound;
-    PosOrder order;                // Found
-    QList<PosOrder> candidates;    // Ask: the orders that may be this sale, in the list's order
+// What shows a sent order in the session's orders: its lines (description, quantity, price,
+// discount, line total), its payments by method and amount, its figures (total, subtotal, tax,
+// the discounts together), its customer and whether it was left to pay later, wherever the host
+// lists them.
+outcome::Content orderContent();
+// What tells an attempt's order from the session's other orders: the orders the till read before
+// it went out (a read made after may list it, and is no baseline), the orders booked for the
+// till's own sales and those the cashier rejected (never it), and whether an order of the same
+// content booked for another sale is still unnamed (then nothing is taken without the cashier).
+struct AttemptBaseline {
+    outcome::Baseline baseline;
+    QStringList excluded;
+    bool mustAsk = false;
 };
+AttemptBaseline baselineOf(const OrderAttempt &attempt, const std::optional<SeenOrders> &seen);
 
-// Looks for the attempt among the session's orders. An order may be it when it is outside the
-// seen orders (and outside those the cashier rejected), not made before the send (allowing for
-// the host's clock), and of the attempt's total. It is this sale when it also has the same
-// subtotal, tax total, discount total and lines (description, quantity, price, total) and a time;
-// anything less, or more than one order, is for the cashier. Without a read of the session's
-// orders made before the attempt went out, nothing is taken without the cashier.
-AttemptLook lookForAttempt(const OrderAttempt &attempt, const std::optional<SeenOrders> &seen,
-                           const QList<PosOrder> &sessionOrders);
+// Two sent orders of the same sale: the same lines, payments and total.
+bool sameOrderSent(const Json &a, const Json &b);
 
-// The order holds everything the sent order holds: its four figures and its lines.
-bool sameContent(const Json &sentOrder, const PosOrder &order);
+// Of the orders booked without their id, those the session's orders now name: each one the single
+// order outside `known` that holds its content. Their ids are added to `named`, and what stays
+// unnamed is returned.
+QList<Json> nameBooked(const QList<Json> &unnamed, const QList<PosOrder> &orders, const QStringList &known, QStringList &named);
 
 // The ids of a list of orders.
 QStringList orderIds(const QList<PosOrder> &orders);

@@ -330,6 +330,29 @@ void SaleTabs::addBookedOrder(qint64 sessionId, const QString &orderId)
     flush();
 }
 
+void SaleTabs::setUnnamed(qint64 sessionId, const QList<Json> &unnamed)
+{
+    SeenOrders &seen = seenEntry(sessionId);
+    if (seen.unnamed == unnamed)
+        return;
+    seen.unnamed = unnamed;
+    changed();
+    flush();
+}
+
+QList<OrderAttempt> SaleTabs::otherAttempts(qint64 tabId) const
+{
+    QList<OrderAttempt> attempts;
+    for (const PosTab &tab : m_tabs)
+        if (tab.id != tabId && tab.orderAttempt)
+            attempts << *tab.orderAttempt;
+    for (const Json &other : m_others)
+        if (json::str(other, "org_id") == m_orgId)
+            if (const std::optional<OrderAttempt> attempt = OrderAttempt::fromJson(json::at(other, "orderAttempt")))
+                attempts << *attempt;
+    return attempts;
+}
+
 void SaleTabs::saleBooked(qint64 tabId)
 {
     const int index = indexOf(tabId);
@@ -411,6 +434,18 @@ void TabOrderKeeper::addBookedOrder(qint64 sessionId, const QString &orderId)
     m_tab.addBookedOrder(sessionId, orderId);
     if (SeenOrders &seen = memoryOf(sessionId); !seen.bookedIds.contains(orderId))
         seen.bookedIds << orderId;
+}
+
+void TabOrderKeeper::setUnnamed(qint64 sessionId, const QList<Json> &unnamed)
+{
+    if (m_tab.tabs)
+        m_tab.tabs->setUnnamed(sessionId, unnamed);
+    memoryOf(sessionId).unnamed = unnamed;
+}
+
+QList<OrderAttempt> TabOrderKeeper::otherAttempts() const
+{
+    return m_tab.tabs ? m_tab.tabs->otherAttempts(m_tab.tabId) : QList<OrderAttempt>();
 }
 
 SeenOrders &TabOrderKeeper::memoryOf(qint64 sessionId)

@@ -106,6 +106,10 @@ public:
     void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt);
     // An order the host booked for one of the till's sales. Written at once.
     void addBookedOrder(qint64 sessionId, const QString &orderId);
+    // Orders booked without their id (SeenOrders::unnamed). Written at once.
+    void setUnnamed(qint64 sessionId, const QList<Json> &unnamed);
+    // The unresolved orders of every tab of the organisation but this one, other tables' included.
+    QList<OrderAttempt> otherAttempts(qint64 tabId) const;
 
     // The lines of a restaurant table's order ("cartItems") become the current tab's cart:
     // "Restored N items from cache"; nothing when the order has none.
@@ -187,6 +191,8 @@ public:
     std::optional<SeenOrders> seenOrders(qint64 sessionId) const override;
     void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) override;
     void addBookedOrder(qint64 sessionId, const QString &orderId) override;
+    void setUnnamed(qint64 sessionId, const QList<Json> &unnamed) override;
+    QList<OrderAttempt> otherAttempts() const override;
 
 private:
     SeenOrders &memoryOf(qint64 sessionId);

@@ -5,7 +5,102 @@
 #include "core/Http.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QEvent>
 #include <QPointer>
+
+CheckedWrites::CheckedWrites(PageTasks *tasks) : QObject(tasks), m_tasks(tasks)
+{
+    // A write decided on another page, or after this page last looked, is offered anew here too.
+    connect(&api::PendingWrites::instance(), &api::PendingWrites::changed, this, &CheckedWrites::unresolvedChanged);
+}
+
+QString CheckedWrites::textFor(api::Told told) const
+{
+    if (m_texts)
+        if (const QString text = m_texts(told); !text.isEmpty())
+            return text;
+    if (told == api::Told::Found)
+        return QStringLiteral("The connection dropped, but it was done");
+    return api::WriteRoutine::text(told);
+}
+
+QWidget *CheckedWrites::page() const { return qobject_cast<QWidget *>(m_tasks->parent()); }
+
+void CheckedWrites::setView(WriteCheckView *view)
+{
+    if (m_ownView && m_view)
+        m_view->deleteLater();
+    m_ownView = false;
+    m_view = view;
+    connect(view, &WriteCheckView::checkAgainRequested, this, [this] { if (m_checkAgain) m_checkAgain(); });
+    connect(view, &WriteCheckView::sendAgainRequested, this, [this] { if (m_sendAgain) m_sendAgain(); });
+    connect(view, &WriteCheckView::chosen, this, [this](const Json &record) { if (m_choose) m_choose(record); });
+    connect(view, &WriteCheckView::noneChosen, this, [this] { if (m_none) m_none(); });
+}
+
+WriteCheckView *CheckedWrites::view()
+{
+    if (!m_view) {
+        // Across the foot of the page, above its content, until the write is decided.
+        auto *view = new WriteCheckView(page());
+        setView(view);
+        m_ownView = true;
+        page()->installEventFilter(this);
+        view->hide();
+    }
+    return m_view;
+}
+
+bool CheckedWrites::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_ownView && watched == page() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeView();
+    return QObject::eventFilter(watched, event);
+}
+
+void CheckedWrites::placeView()
+{
+    if (!m_ownView || !m_view || !page())
+        return;
+    const int margin = 8;
+    const int width = page()->width() - 2 * margin;
+    const int height = m_view->heightForWidth(width) > 0 ? m_view->heightForWidth(width) : m_view->sizeHint().height();
+    m_view->setGeometry(margin, page()->height() - height - margin, width, height);
+    m_view->raise();
+}
+
+void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
+                                   const QStringList &texts, bool announce)
+{
+    WriteCheckView::Shows shows = WriteCheckView::Shows::CheckAgain;
+    if (!decl.lookable)
+        shows = WriteCheckView::Shows::SendAgainOnly;
+    else if (told == api::Told::NotFoundYet)
+        shows = WriteCheckView::Shows::NotFoundYet;
+    else if (told == api::Told::Choose)
+        shows = WriteCheckView::Shows::Candidates;
+    const QString text = decl.lookable ? textFor(told)
+                                       : QStringLiteral("The server did not answer: it may have been sent. "
+                                                        "Send it again only if it did not arrive.");
+    view()->showState(shows, text, candidates, texts);
+    placeView();
+    if (announce && page())
+        MessageBar::showError(page(), text);
+    emit unresolvedChanged();
+}
+
+void CheckedWrites::decided(const QString &text, bool error)
+{
+    if (m_view)
+        m_view->showNothing();
+    m_checkAgain = nullptr;
+    m_sendAgain = nullptr;
+    m_choose = nullptr;
+    m_none = nullptr;
+    if (!text.isEmpty() && page())
+        MessageBar::show(page(), text, error ? MessageBar::Kind::Error : MessageBar::Kind::Info);
+    emit unresolvedChanged();
+}
 
 CheckedWrites::CheckedWrites(PageTasks *tasks, std::function<void()> reread)
     : QObject(tasks), m_tasks(tasks), m_reread(std::move(reread))

@@ -39,11 +39,65 @@
 #include <QString>
 #include <functional>
 #include <vector>
+#include "api/Writes.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
+#include "screens/partials/WriteCheckView.h"
 
 class CheckedWrites : public QObject {
     Q_OBJECT
 public:
+    // The page's face on the write routine (api/Writes.h): a write goes out once through the
+    // page's tasks (a second press while it runs sends nothing), and its outcome is told the same
+    // way on every page. Answered, or found done after no answer: `done`. Refused, or failed
+    // before it went out: `failed` (the message bar when none). Known not done after no answer:
+    // the error bar says so and the action may be taken again. Unresolved: the check view shows
+    // what the look found, with "Check again", "Send again" or the records to choose among, and
+    // isUnresolved() holds until it is decided, here or on any page.
+    //
+    //     m_writes = new CheckedWrites(m_tasks);
+    //     m_writes->send<QString>(Create, api::help::ticketWrite(draft), [this](QString m) { ... });
+    explicit CheckedWrites(PageTasks *tasks);
+
+    template <typename T>
+    bool send(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
+    {
+        return run<T>(kind, std::move(write), std::move(done), std::move(failed), Step::Send);
+    }
+    // "Send again" of a page that offers it in its own controls (a till's Enter): looks once more
+    // first, as the view's button does.
+    template <typename T>
+    bool sendAgain(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
+    {
+        return run<T>(kind, std::move(write), std::move(done), std::move(failed), Step::SendAgain);
+    }
+    // What the user reads of each outcome after no answer, for a page that names what it sent
+    // ("the order"); for Found, the words before ": " and the record's name. Empty: the routine's words.
+    void setTexts(std::function<QString(api::Told)> texts) { m_texts = std::move(texts); }
+    QString textFor(api::Told told) const;
+
+    // A page that opens a record shows its unresolved write, if one stands, as it was left.
+    template <typename T>
+    void showIfUnresolved(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
+    {
+        const std::optional<api::Pending> pending = write.store().pending(write.decl(), write.record());
+        if (!pending)
+            return;
+        api::Outcome<T> left;
+        left.told = pending->state == api::Pending::State::NotFoundYet ? api::Told::NotFoundYet : api::Told::Unknown;
+        if (!write.decl().lookable)
+            left.told = api::Told::Unknown;
+        told<T>(kind, write, left, std::move(done), std::move(failed), false);
+    }
+    // Whether a write of this declaration for the record is unresolved (in the program's store).
+    static bool isUnresolved(const api::WriteDecl &decl, const QString &record = {})
+    {
+        return api::PendingWrites::instance().isUnresolved(decl, record);
+    }
+    // Where the unresolved write is shown; by default a panel across the foot of the page.
+    void setView(WriteCheckView *view);
+    WriteCheckView *view();
+
     // `reread` reads again what the page's writes change; owned by the page through its tasks.
     CheckedWrites(PageTasks *tasks, std::function<void()> reread);
 
@@ -80,16 +134,117 @@ public:
     void settle();
 
 signals:
+    // A write became unresolved or was decided (here or on another page): the page offers its
+    // actions anew.
+    void unresolvedChanged();
     // A record became unsettled or the re-read settled them: the page offers its actions anew.
     void unsettledChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class Step { Send, Check, SendAgain };
+    template <typename T>
+    bool run(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed, Step step);
+    template <typename T>
+    void told(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
+              PageTasks::ErrorHandler failed, bool announce = true);
+    void showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
+                        const QStringList &texts, bool announce);
+    void decided(const QString &text, bool error);
+    QWidget *page() const;
+    void placeView();
+
     bool readInsteadOfSending(const QString &record);
     PageTasks::ErrorHandler checked(QString record, PageTasks::ErrorHandler failed, std::function<void()> onReread = {});
 
     PageTasks *m_tasks;
+    WriteCheckView *m_view = nullptr;
+    bool m_ownView = false;
+    // What the view's buttons do for the write it shows.
+    std::function<void()> m_checkAgain;
+    std::function<void()> m_sendAgain;
+    std::function<void(const Json &)> m_choose;
+    std::function<void()> m_none;
+    std::function<QString(api::Told)> m_texts;
     std::function<void()> m_reread;
     QSet<QString> m_unsettled;
     // What the pages' writes without an answer do once the re-read has answered.
     std::vector<std::function<void()>> m_onReread;
 };
+
+template <typename T>
+bool CheckedWrites::run(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed, Step step)
+{
+    auto make = [write, step]() -> QCoro::Task<api::Outcome<T>> {
+        switch (step) {
+        case Step::Check:
+            return api::WriteRoutine::check(write);
+        case Step::SendAgain:
+            return api::WriteRoutine::sendAgain(write);
+        case Step::Send:
+            break;
+        }
+        return api::WriteRoutine::send(write);
+    };
+    QPointer<CheckedWrites> self(this);
+    auto answered = [self, kind, write, done, failed](api::Outcome<T> outcome) {
+        if (self)
+            self->told<T>(kind, write, outcome, done, failed);
+    };
+    const bool started = m_tasks->exclusive<api::Outcome<T>>(kind, make, answered, failed);
+    if (started && m_view)
+        m_view->setBusy(true);
+    return started;
+}
+
+template <typename T>
+void CheckedWrites::told(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
+                         PageTasks::ErrorHandler failed, bool announce)
+{
+    if (m_view)
+        m_view->setBusy(false);
+    if (outcome.done()) {
+        QString text;
+        if (outcome.told != api::Told::Answered) {
+            text = textFor(outcome.told);
+            // The record the look found or the user chose, named as the user knows it.
+            if (outcome.told == api::Told::Found) {
+                const auto &name = write.look().name ? write.look().name : write.look().describe;
+                text += name ? QStringLiteral(": ") + name(outcome.record) : QStringLiteral(".");
+            }
+        }
+        decided(QString(), false);
+        if (done)
+            done(*outcome.value);
+        if (!text.isEmpty())
+            MessageBar::show(page(), text);
+        return;
+    }
+    if (outcome.notDone() || outcome.told == api::Told::Settled) {
+        decided(textFor(outcome.told), outcome.notDone());
+        return;
+    }
+    QPointer<CheckedWrites> self(this);
+    m_checkAgain = [self, kind, write, done, failed] {
+        if (self)
+            self->run<T>(kind, write, done, failed, Step::Check);
+    };
+    m_sendAgain = [self, kind, write, done, failed] {
+        if (self)
+            self->run<T>(kind, write, done, failed, Step::SendAgain);
+    };
+    m_choose = [self, kind, write, done, failed](const Json &record) {
+        if (self)
+            self->told<T>(kind, write, api::WriteRoutine::choose(write, record), done, failed);
+    };
+    m_none = [self, kind, write, done, failed, candidates = outcome.candidates] {
+        if (self)
+            self->told<T>(kind, write, api::WriteRoutine::noneOfThese(write, candidates), done, failed);
+    };
+    QStringList texts;
+    for (const Json &candidate : outcome.candidates)
+        texts << (write.look().describe ? write.look().describe(candidate) : QString());
+    showUnresolved(outcome.told, write.decl(), outcome.candidates, texts, announce);
+}

@@ -1,10 +1,12 @@
 #include "screens/pos/admin/PosOrdersScreen.h"
 
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/pos/Orders.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
@@ -105,6 +107,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     using namespace ordersScreen;
     setObjectName(QStringLiteral("PosOrdersScreen"));
     m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -275,6 +278,11 @@ void PosOrdersScreen::loadOrders()
 
 void PosOrdersScreen::refund(const Id &orderId)
 {
+    // A refund of this order that went without an answer is looked for, never asked for again.
+    if (CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:") + orderId.text())) {
+        sendRefund(orderId);
+        return;
+    }
     const auto [box, confirm] = posadmin::confirmation(QStringLiteral("Refund Order"), QStringLiteral("Refund order #%1?").arg(orderId.text()),
                                                        QStringLiteral("Refund"), "refundDialog", this);
     box->open();
@@ -292,16 +300,11 @@ void PosOrdersScreen::refund(const Id &orderId)
 
 void PosOrdersScreen::sendRefund(const Id &orderId)
 {
-    m_tasks->exclusive(
-        Refund, [orderId] { return api::pos::refundOrder(orderId); },
-        [this] {
+    m_writes->send<api::Nothing>(
+        Refund, api::pos::refundWrite(orderId),
+        [this](api::Nothing) {
             MessageBar::showSuccess(this, QStringLiteral("Refund processed successfully"));
             loadOrders();
         },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-            // Unanswered, the refund was checked against the order: show the order as it stands.
-            if (const auto *failure = dynamic_cast<const api::ApiError *>(&e); failure && failure->kind() == api::Failure::NoAnswer)
-                loadOrders();
-        });
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
 }

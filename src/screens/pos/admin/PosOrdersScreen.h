@@ -8,6 +8,7 @@
 #include <optional>
 #include "core/pos/PosOrder.h"
 
+class CheckedWrites;
 class PageTasks;
 class QLabel;
 class QListView;
@@ -38,6 +39,7 @@ private:
 
     enum Request { Load, Confirm, Refund };
     PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
     bool m_expanded = false;
 
     LoadStates *m_states = nullptr;

@@ -16,7 +16,9 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutPaymentsList.h"
-#include "screens/pos/checkout/OrderCheckView.h"
+#include "screens/partials/CheckedWrites.h"
+#include "screens/partials/WriteCheckView.h"
+#include "screens/pos/admin/PosOrderCards.h"
 #include "screens/pos/checkout/ReceiptOutput.h"
 #include "screens/pos/till/LineAuthorisation.h"
 #include "services/NativePrinterService.h"
@@ -36,6 +38,48 @@ namespace {
 constexpr int kCheckoutPageErrorMs = 2000;
 // The page's own requests take kinds below these.
 enum CheckoutRequest { LoadRequest = 1000, CompleteRequest, PrintRequest, AskRequest, SendRequest };
+
+// An order of the session that may be the sale's, as the cashier judges it: "Order #813 · Mar 5,
+// 2024 14:07 · R 95.00", then its lines ("1 × Lamp R 95.00").
+QString candidateText(const Json &record)
+{
+    const pos::PosOrder order = pos::PosOrder::fromJson(record);
+    QStringList parts{ordersScreen::title(order)};
+    if (const QString made = ordersScreen::orderDate(order.createdAt); !made.isEmpty())
+        parts << made;
+    parts << money::formatRand(order.total);
+    if (!order.paymentMethod.isEmpty())
+        parts << order.paymentMethod;
+    QStringList lines;
+    for (const pos::PosOrderLine &line : order.lines)
+        lines << QStringLiteral("%1 × %2 %3").arg(json::text(line.quantity), line.description, money::formatRand(line.total));
+    const QString head = parts.join(QStringLiteral(" · "));
+    return lines.isEmpty() ? head : head + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
+// The till's words for what became of its order.
+QString orderText(api::Told told)
+{
+    switch (told) {
+    case api::Told::Found:
+        return QStringLiteral("The connection dropped, but the order was booked");
+    case api::Told::NotFoundYet:
+        return pos::orderNotFoundYetText();
+    case api::Told::Choose:
+        return pos::orderCandidatesText();
+    case api::Told::Unknown:
+        return pos::orderMayBeBookedText();
+    default:
+        return QString();
+    }
+}
+
+// The receipt number a found order is told by.
+QString receiptOf(const Json &record)
+{
+    const QString receipt = json::str(record, "receipt_number");
+    return receipt.isEmpty() ? QStringLiteral("Order #") + json::text(json::at(record, "id")) : receipt;
+}
 
 // What the completion shows of the order as it was sent.
 CompletedOrder completedFrom(const Json &order, const QString &tableLine, const QString &receipt)
@@ -135,15 +179,14 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
         if (m_back)
             m_back->setEnabled(!running);
     });
-    OrderCheckView *check = m_panel->orderCheck();
-    connect(check, &OrderCheckView::sendAgainRequested, this, [this] { sendAgain(); });
-    connect(check, &OrderCheckView::chosen, this, &CheckoutPage::takeOrder);
-    connect(check, &OrderCheckView::noneChosen, this,
-            [this, check] { sendAgain(pos::orderIds(check->candidates())); });
+    m_writes = new CheckedWrites(m_tasks);
+    m_writes->setView(m_panel->orderCheck());
+    m_writes->setTexts(orderText);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &CheckoutPage::showAttempt);
     // An order of this sale that went out unanswered is looked for before anything is sent.
     showAttempt();
     if (m_keeper->attempt())
-        m_panel->setOrderError(pos::orderMayBeBookedText());
+        m_writes->showIfUnresolved<api::pos::PlacedOrder>(CompleteRequest, orderWrite(false), onBooked(), onFailed());
 }
 
 CheckoutPage::~CheckoutPage() = default;
@@ -208,71 +251,49 @@ void CheckoutPage::removePayment(int row)
     m_payments->removePayment(row);
 }
 
+api::Write<api::pos::PlacedOrder> CheckoutPage::orderWrite(bool payLater) const
+{
+    // While the sale's order is unresolved the write is the one kept with the tab: the look is
+    // for what was sent, and "Send again" sends that.
+    const std::optional<pos::OrderAttempt> pending = m_keeper->attempt();
+    const Json body = pending && pending->hasWholeOrder() ? pending->order : orderBody(payLater);
+    api::Write<api::pos::PlacedOrder> write = api::pos::orderWrite(body, m_keeper);
+    write.describedBy(candidateText, receiptOf);
+    return write;
+}
+
+std::function<void(api::pos::PlacedOrder)> CheckoutPage::onBooked()
+{
+    return [this](api::pos::PlacedOrder placed) { orderBooked(std::move(placed)); };
+}
+
+PageTasks::ErrorHandler CheckoutPage::onFailed()
+{
+    return [this](const std::exception &e) { orderFailed(e); };
+}
+
 void CheckoutPage::completeOrder(bool payLater)
 {
     if (m_completed || isLoading() || !payingOnShow())
         return;
-    const std::shared_ptr<pos::OrderKeeper> keeper = m_keeper;
     // An unresolved order of this sale is looked for first: the press sends nothing and changes
     // nothing of the sale, whichever button it was.
-    if (!keeper->attempt()) {
+    if (!m_keeper->attempt()) {
         if (const std::optional<pos::Notice> refused = m_payments->completionRefused(payLater)) {
             MessageBar::showError(this, refused->text, kCheckoutPageErrorMs);
             return;
         }
     }
-    const Json body = orderBody(payLater);
-    runOrder([body, keeper] { return api::pos::placeOrder(body, keeper); });
-}
-
-void CheckoutPage::sendAgain(const QStringList &notThisSale)
-{
-    if (m_completed || m_tasks->isBusy(CompleteRequest))
-        return;
-    const std::shared_ptr<pos::OrderKeeper> keeper = m_keeper;
-    const std::optional<pos::OrderAttempt> pending = keeper->attempt();
-    // The order goes out again as it went the first time; the sale has not changed since.
-    const Json body = pending && pending->hasWholeOrder()
-        ? pending->order
-        : orderBody(pending && json::isTrue(json::at(pending->order, "pay_later")));
-    const QStringList excluded = (pending ? pending->notThisSale : QStringList()) + notThisSale;
-    runOrder([body, keeper, excluded] { return api::pos::sendOrder(body, keeper, excluded); });
-}
-
-void CheckoutPage::takeOrder(const pos::PosOrder &order)
-{
-    if (m_completed || m_tasks->isBusy(CompleteRequest) || !m_keeper->attempt())
-        return;
-    orderBooked(api::pos::takeOrder(order, *m_keeper));
-}
-
-void CheckoutPage::runOrder(std::function<QCoro::Task<api::pos::OrderOutcome>()> make)
-{
     m_panel->setOrderError(QString());
-    m_panel->orderCheck()->showNothing();
-    m_tasks->exclusive<api::pos::OrderOutcome>(
-        CompleteRequest, std::move(make), [this](api::pos::OrderOutcome outcome) { orderOutcome(outcome); },
-        [this](const std::exception &e) { orderFailed(e); });
+    m_writes->send<api::pos::PlacedOrder>(CompleteRequest, orderWrite(payLater), onBooked(), onFailed());
 }
 
-void CheckoutPage::orderOutcome(const api::pos::OrderOutcome &outcome)
+void CheckoutPage::sendAgain()
 {
-    showAttempt();
-    switch (outcome.state) {
-    case api::pos::OrderOutcome::State::Booked:
-        orderBooked(outcome.placed);
+    if (m_completed || !m_keeper->attempt())
         return;
-    case api::pos::OrderOutcome::State::NotFoundYet:
-        m_panel->setOrderError(pos::orderNotFoundYetText());
-        m_panel->orderCheck()->showSendAgain();
-        MessageBar::showError(this, pos::orderNotFoundYetText(), kCheckoutPageErrorMs);
-        return;
-    case api::pos::OrderOutcome::State::Ask:
-        m_panel->setOrderError(pos::orderCandidatesText());
-        m_panel->orderCheck()->showCandidates(outcome.candidates);
-        MessageBar::showError(this, pos::orderCandidatesText(), kCheckoutPageErrorMs);
-        return;
-    }
+    m_panel->setOrderError(QString());
+    m_writes->sendAgain<api::pos::PlacedOrder>(CompleteRequest, orderWrite(false), onBooked(), onFailed());
 }
 
 void CheckoutPage::showAttempt()
@@ -301,11 +322,8 @@ void CheckoutPage::orderBooked(api::pos::PlacedOrder placed)
     // A refusal of an earlier press is over: it is not left standing over the completed order.
     MessageBar::hideError(this);
     m_panel->setOrderError(QString());
-    m_panel->orderCheck()->showNothing();
     m_completion->showOrder(completedFrom(placed.order, m_setup.panel.tableLine, m_receiptNumber));
     m_states->setCurrentWidget(m_completion);
-    if (placed.foundAfterDrop)
-        MessageBar::show(this, QStringLiteral("The connection dropped, but the order was booked: ") + m_receiptNumber);
     booked(placed);
     if (m_config.autoPrintReceipt)
         runPrint();

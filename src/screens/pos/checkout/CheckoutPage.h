@@ -9,10 +9,11 @@
 //
 // An order that went out unanswered is kept with the sale's tab, so Cancel, a new checkout and a
 // restart keep it, and the sale takes no change until it is resolved. Each press of "Complete
-// Order" (or Enter, or "Pay Later") then looks for it among the session's orders: found, the
-// order is booked; not there yet, the cashier may look again or choose "Send again"; orders that
-// may be it are shown for the cashier to choose ("This is the sale", "Not this sale: send
-// again"). The completion shows, prints and redeems the order as it was sent.
+// Order" (or Enter, or "Pay Later") then looks for it among the session's orders, through the write
+// routine every write takes: found, the order is booked; not there yet, the cashier may look again
+// or choose "Send again" (which looks once more first); orders that may be it are shown for the
+// cashier to choose ("This is the sale", "None of these is the sale"), none chosen beforehand. The
+// completion shows, prints and redeems the order as it was sent.
 //
 // It closes with {"order_complete": true} ("New Order", or the back action once booked), with
 // {"order_complete": false, "state"} ("Cancel", or the back action with payments entered), or
@@ -26,18 +27,22 @@
 #include "core/Money.h"
 #include "core/pos/PosConfig.h"
 #include "core/pos/SaleTabs.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/pos/checkout/CheckoutCompletion.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 
+class CheckedWrites;
 class CheckoutPaymentsList;
 class LoadFailedView;
-class PageTasks;
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+namespace api {
+template <typename T>
+class Write;
+}
 namespace api::pos {
-struct OrderOutcome;
 struct PlacedOrder;
 }
 namespace pos {
@@ -74,10 +79,8 @@ public:
     // "Complete Order" and "Pay Later": the same checks, and while the sale's order is
     // unresolved, a look for it (nothing is sent).
     void completeOrder(bool payLater = false);
-    // "Send again" after a look that found nothing, and "Not this sale: send again".
-    void sendAgain(const QStringList &notThisSale = {});
-    // "This is the sale": the cashier's choice among the orders that may be it.
-    void takeOrder(const pos::PosOrder &order);
+    // "Send again" after a look that found nothing: looks once more, then sends.
+    void sendAgain();
     // "Cancel": back to the sales screen with what was entered.
     void cancel();
     // "New Order" on the completion view.
@@ -119,8 +122,10 @@ protected:
 
 private:
     class Guard;
-    void runOrder(std::function<QCoro::Task<api::pos::OrderOutcome>()> make);
-    void orderOutcome(const api::pos::OrderOutcome &outcome);
+    // The sale's order as a write: the one kept with the tab while it is unresolved.
+    api::Write<api::pos::PlacedOrder> orderWrite(bool payLater) const;
+    std::function<void(api::pos::PlacedOrder)> onBooked();
+    PageTasks::ErrorHandler onFailed();
     void orderBooked(api::pos::PlacedOrder placed);
     void orderFailed(const std::exception &e);
     // The payments take no change while the sale's order is unresolved.
@@ -135,6 +140,7 @@ private:
     Setup m_setup;
     pos::TabLink m_tab;
     PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
     pos::Payments *m_payments = nullptr;
     std::optional<Id> m_preferredMethod;
     // The sale's unanswered order and the session's orders seen, kept with its tab (and in the

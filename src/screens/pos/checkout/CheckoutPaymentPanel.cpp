@@ -8,7 +8,7 @@
 #include "screens/partials/Theme.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
-#include "screens/pos/checkout/OrderCheckView.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -126,7 +126,9 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(pos::Payments *payments, Money subtot
     m_orderError->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
     m_orderError->hide();
     fixed->addWidget(m_orderError);
-    m_check = new OrderCheckView(this);
+    // The sale's unresolved order: what the last look found, and the cashier's choices.
+    m_check = new WriteCheckView(this);
+    m_check->setChoiceTexts(QStringLiteral("This is the sale"), QStringLiteral("None of these is the sale"));
     fixed->addWidget(m_check);
     // What keeps the order from completing although it is paid (non-cash payments above the total).
     m_blocked = new QLabel(this);

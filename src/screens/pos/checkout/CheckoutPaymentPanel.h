@@ -9,7 +9,7 @@
 #include "core/Money.h"
 
 class CheckoutRewards;
-class OrderCheckView;
+class WriteCheckView;
 class PageTasks;
 class QButtonGroup;
 class QHBoxLayout;
@@ -57,7 +57,7 @@ public:
     CheckoutRewards *rewards() const { return m_rewards; }
     QPushButton *completeButton() const { return m_complete; }
     // The choices of an unresolved order, under the order's text.
-    OrderCheckView *orderCheck() const { return m_check; }
+    WriteCheckView *orderCheck() const { return m_check; }
 
 signals:
     void completeRequested(bool payLater);
@@ -84,7 +84,7 @@ private:
     QLabel *m_typed = nullptr;
     QLabel *m_changeBox = nullptr;
     QLabel *m_orderError = nullptr;
-    OrderCheckView *m_check = nullptr;
+    WriteCheckView *m_check = nullptr;
     QLabel *m_blocked = nullptr;
     // What takes a payment or a discount: off while the payments are frozen.
     QList<QWidget *> m_entry;

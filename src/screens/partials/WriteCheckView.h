@@ -1,0 +1,58 @@
+#pragma once
+// What a page shows while one of its writes is unresolved (sent, and its answer never came), under
+// the text that says why. By what the last look found:
+//   - nothing could be read: "Check again";
+//   - nothing found yet: "Check again" and "Send again";
+//   - records that may be the write's: those records (what each holds, when it was made) with
+//     "This is it" for the one chosen and "None of these";
+//   - a write no read shows: "Send again", at the user's word.
+// Hidden otherwise. The buttons only ask; the page's CheckedWrites decides.
+#include <QFrame>
+#include <vector>
+#include "core/Json.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class WriteCheckView : public QFrame {
+    Q_OBJECT
+public:
+    enum class Shows { Nothing, CheckAgain, NotFoundYet, Candidates, SendAgainOnly };
+
+    explicit WriteCheckView(QWidget *parent = nullptr);
+
+    // `texts`: how each candidate is shown, one per candidate. No candidate is chosen beforehand:
+    // the user chooses.
+    void showState(Shows shows, const QString &text, const std::vector<Json> &candidates = {},
+                   const QStringList &texts = {});
+    void showNothing() { showState(Shows::Nothing, QString()); }
+    // While a press is out, nothing more is asked.
+    void setBusy(bool busy);
+    // The words of the two choices, for a page that names what it looks for ("This is the sale").
+    void setChoiceTexts(const QString &thisIsIt, const QString &noneOfThese);
+
+    Shows shows() const { return m_shows; }
+    const std::vector<Json> &candidates() const { return m_candidates; }
+    QListWidget *candidateList() const { return m_list; }
+    QString text() const;
+
+signals:
+    void checkAgainRequested();
+    void sendAgainRequested();
+    void chosen(const Json &record);
+    void noneChosen();
+
+private:
+    void refresh();
+
+    Shows m_shows = Shows::Nothing;
+    std::vector<Json> m_candidates;
+    bool m_busy = false;
+    QLabel *m_text = nullptr;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_checkAgain = nullptr;
+    QPushButton *m_sendAgain = nullptr;
+    QPushButton *m_thisIsIt = nullptr;
+    QPushButton *m_noneOfThese = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "testkit/FakeRecordBook.h"
+
+namespace testkit {
+
+namespace {
+Json normalised(const Json &value, int cut)
+{
+    if (value.is_string()) {
+        QString text = QString::fromStdString(value.get<std::string>()).simplified();
+        if (text.contains(QLatin1Char('@')))
+            text = text.toLower();
+        if (cut > 0)
+            text = text.left(cut);
+        return text.toStdString();
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = it.key() == "id" ? it.value() : normalised(it.value(), cut);
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &entry : value)
+            out.push_back(normalised(entry, cut));
+        return out;
+    }
+    return value;
+}
+} // namespace
+
+FakeRecordBook::FakeRecordBook(FakeApiHost &host, QString writePath, QString readPath, std::string listKey, qint64 firstId)
+    : m_host(host), m_writePath(std::move(writePath)), m_readPath(std::move(readPath)), m_listKey(std::move(listKey)),
+      m_nextId(firstId)
+{
+    auto handler = [this](const RecordedRequest &r) { return answer(r); };
+    host.handle(m_writePath, handler);
+    if (m_readPath != m_writePath)
+        host.handle(m_readPath, handler);
+}
+
+FakeRecordBook::~FakeRecordBook()
+{
+    auto gone = [](const RecordedRequest &) { return ScriptedReply::json(404, Json{{"message", "Not found"}}); };
+    m_host.handle(m_writePath, gone);
+    m_host.handle(m_readPath, gone);
+}
+
+Json FakeRecordBook::book(const Json &sent)
+{
+    const qint64 id = m_nextId++;
+    Json record = m_recordOf ? m_recordOf(sent, id) : sent;
+    // A write that names its record changes it; one that does not makes one.
+    if (!m_recordOf && !json::at(sent, "id").is_number() && !json::at(sent, "id").is_string())
+        record["id"] = id;
+    if (m_normalises)
+        record = normalised(record, m_cut);
+    // A write that names a record the host holds changes it.
+    const Json &recordId = json::at(record, "id");
+    for (Json &held : m_records)
+        if (!recordId.is_null() && json::text(json::at(held, "id")) == json::text(recordId)) {
+            held = record;
+            return record;
+        }
+    m_records.push_back(record);
+    return record;
+}
+
+Json FakeRecordBook::colleagueBooks(const Json &sent) { return book(sent); }
+
+void FakeRecordBook::bookLate()
+{
+    for (const Json &sent : std::exchange(m_late, {}))
+        book(sent);
+}
+
+Json FakeRecordBook::listed(Json record) const
+{
+    if (m_withoutIds && record.is_object())
+        record.erase("id");
+    for (const QString &key : m_masked)
+        if (record.is_object() && record.contains(key.toStdString()))
+            record[key.toStdString()] = "********";
+    return record;
+}
+
+ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
+{
+    const Json body = request.json.value_or(Json::object());
+    const bool read = request.path == m_readPath && (m_readPath != m_writePath || (m_isRead && m_isRead(body)));
+    if (read) {
+        ++m_reads;
+        if (m_failReads > 0) {
+            --m_failReads;
+            return ScriptedReply::json(500, Json{{"message", "Try later"}});
+        }
+        QList<Json> shown;
+        for (const Json &record : m_records)
+            shown << listed(record);
+        if (m_listReply)
+            return ScriptedReply::json(200, m_listReply(shown, body));
+        Json list = Json::array();
+        for (const Json &record : shown)
+            list.push_back(record);
+        Json reply = Json::object();
+        reply[m_listKey] = std::move(list);
+        return ScriptedReply::json(200, reply);
+    }
+    ++m_writes;
+    switch (m_write) {
+    case Write::Refuse:
+        return ScriptedReply::json(400, Json{{"message", "Refused"}});
+    case Write::LoseWrite:
+        return ScriptedReply::dropped();
+    case Write::BookLate:
+        m_late.push_back(body);
+        return ScriptedReply::dropped();
+    case Write::Answer:
+    case Write::LoseAnswer:
+    case Write::HoldAnswer:
+        break;
+    }
+    const Json record = book(body);
+    if (m_write == Write::LoseAnswer)
+        return ScriptedReply::dropped();
+    if (m_write == Write::HoldAnswer)
+        return ScriptedReply::held();
+    return ScriptedReply::json(200, m_answerOf ? m_answerOf(record) : Json{{"id", json::at(record, "id")}});
+}
+
+} // namespace testkit

@@ -1,0 +1,98 @@
+#pragma once
+// A host's records of one kind, as the fake host keeps them: a write to its path books a record
+// (or changes one), and a read lists them. Each switch is a way a real host answers a write whose
+// outcome the program must then decide for itself:
+//
+//     testkit::FakeRecordBook book(host, "/help/create", "/help/list", "tickets");
+//     book.setRecordOf([](const Json &sent, qint64 id) { ... });   // the record a write books
+//     book.setWrite(testkit::FakeRecordBook::Write::LoseAnswer);    // booked, then dropped
+//     book.failReads(1);                                            // the look after it fails
+//
+// A write and a read may share a path: `isRead` tells them apart by the body.
+#include <QList>
+#include <functional>
+#include "core/Json.h"
+#include "testkit/FakeApiHost.h"
+
+namespace testkit {
+
+class FakeRecordBook {
+public:
+    enum class Write {
+        Answer,      // booked and answered
+        LoseAnswer,  // booked, and the connection dropped before the answer
+        HoldAnswer,  // booked, and the answer never comes (the request runs out of time)
+        LoseWrite,   // the connection dropped and nothing was booked
+        BookLate,    // the connection dropped; booked only at bookLate()
+        Refuse,      // 400 {"message": "Refused"}, nothing booked
+    };
+
+    // Serves both paths; gone, it leaves them answering 404.
+    FakeRecordBook(FakeApiHost &host, QString writePath, QString readPath, std::string listKey, qint64 firstId = 500);
+    ~FakeRecordBook();
+    FakeRecordBook(const FakeRecordBook &) = delete;
+    FakeRecordBook &operator=(const FakeRecordBook &) = delete;
+
+    // Which requests to the write path only read (when both share one path).
+    void setIsRead(std::function<bool(const Json &body)> isRead) { m_isRead = std::move(isRead); }
+    // The record a write books (by default the body with an "id"); a record it changes returns
+    // the same id as one held.
+    void setRecordOf(std::function<Json(const Json &sent, qint64 newId)> recordOf) { m_recordOf = std::move(recordOf); }
+    // The answer to a write that is answered (by default {"id": ...}).
+    void setAnswerOf(std::function<Json(const Json &record)> answerOf) { m_answerOf = std::move(answerOf); }
+    // What a read answers besides the list: the whole reply made from the records.
+    void setListReply(std::function<Json(const QList<Json> &records, const Json &body)> reply) { m_listReply = std::move(reply); }
+
+    void setWrite(Write how) { m_write = how; }
+    // The next `n` reads fail (500), then they answer again.
+    void failReads(int n) { m_failReads = n; }
+    // Records are listed without their "id".
+    void setListsWithoutIds(bool on) { m_withoutIds = on; }
+    // Texts are kept as a host that normalises them keeps them: inner spaces collapsed, e-mails
+    // in lower case, and every text cut to `cut` characters when above 0.
+    void setNormalises(bool on, int cut = 0)
+    {
+        m_normalises = on;
+        m_cut = cut;
+    }
+    // These keys are listed masked ("********").
+    void setMasked(QStringList keys) { m_masked = std::move(keys); }
+
+    // A record the host holds already (another user's, or earlier).
+    void hold(Json record) { m_records.push_back(std::move(record)); }
+    // A record another user books now, with a fresh id.
+    Json colleagueBooks(const Json &sent);
+    // Books the writes held back by BookLate.
+    void bookLate();
+
+    const QList<Json> &records() const { return m_records; }
+    int writes() const { return m_writes; }
+    int reads() const { return m_reads; }
+
+private:
+    ScriptedReply answer(const RecordedRequest &request);
+    Json book(const Json &sent);
+    Json listed(Json record) const;
+
+    FakeApiHost &m_host;
+    QString m_writePath;
+    QString m_readPath;
+    std::string m_listKey;
+    qint64 m_nextId;
+    std::function<bool(const Json &)> m_isRead;
+    std::function<Json(const Json &, qint64)> m_recordOf;
+    std::function<Json(const Json &)> m_answerOf;
+    std::function<Json(const QList<Json> &, const Json &)> m_listReply;
+    Write m_write = Write::Answer;
+    int m_failReads = 0;
+    bool m_withoutIds = false;
+    bool m_normalises = false;
+    int m_cut = 0;
+    QStringList m_masked;
+    QList<Json> m_records;
+    QList<Json> m_late;
+    int m_writes = 0;
+    int m_reads = 0;
+};
+
+} // namespace testkit
