@@ -109,6 +109,9 @@ private slots:
         // Each line rounded once: 3 × 0.99 included at 15 % is 2.58 + 0.39.
         QTest::newRow("rounded per line") << std::vector{line(99, 3, "0", "0.15", true)} << cents(258) << cents(39);
         QTest::newRow("a full discount") << std::vector{line(4000, 1, "100", "0.15", false)} << cents(0) << cents(0);
+        // The net is rounded once: 95.00 × (1 − 0.125) is 83.125, so 83.13, not 95.00 − 11.88.
+        QTest::newRow("12.5 % off 95.00") << std::vector{line(9500, 1, "12.5", "0", false)} << cents(8313) << cents(0);
+        QTest::newRow("33.3 % off 3 × 9.99") << std::vector{line(999, 3, "33.3", "0", false)} << cents(1999) << cents(0);
         QTest::newRow("empty cart") << std::vector<pos::CartLine>{} << cents(0) << cents(0);
     }
     void totals()

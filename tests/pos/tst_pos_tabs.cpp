@@ -253,6 +253,28 @@ private slots:
         QCOMPARE(tabs.cart().count(), 2);
     }
 
+    // A table whose two tabs come back from the cache, the second with its order unresolved: the
+    // floor's kept order of the table is never copied into the first, where it would be booked a
+    // second time.
+    void aTablesOrderNeverCopiesItsTabs()
+    {
+        const Json kept = js("{'cartItems':[{'product_id':4,'product_name':'Lamp','quantity':1,'price':95}]}");
+        {
+            pos::SaleTabs tabs(kOrg, 5, QStringLiteral("Patio 5"));
+            tabs.start();
+            tabs.createTab(5);
+            tabs.cart().load(pos::Sale{{pos::CartLine::fromJson(json::at(kept, "cartItems")[0])}, Money(), std::nullopt, std::nullopt});
+            tabs.setOrderAttempt(tabs.currentId(), pos::OrderAttempt::sending(js("{'total':95,'items':[]}"), QDateTime::currentDateTime()));
+            tabs.flush();
+        }
+        pos::SaleTabs again(kOrg, 5, QStringLiteral("Patio 5"));
+        QVERIFY(again.start());
+        QCOMPARE(again.count(), 2);
+        QVERIFY(!again.restoreTableOrder(kept));
+        QVERIFY(again.cart().isEmpty());
+        QCOMPARE(again.tab(1).sale.lines.size(), size_t(1));
+    }
+
     // Every change marks the cache; one write after a short pause carries them all, and leaving
     // the application writes at once.
     void writesAreCoalesced()

@@ -256,9 +256,14 @@ private slots:
         // A line without a discount is read without one.
         QCOMPARE(lines->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Product: Lamp, Qty: 2, Price: R 100.00, Amount: R 200.00"));
-        // 10 % off the lamp, through the keypad edit as the cashier does it.
+        // 10 % off the lamp, through the keypad edit as the cashier does it: the selected line's
+        // percent icon opens its discount, as "Disc (F3)" does.
         click(0, PosCartLines::Part::Line);
-        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("editDiscount")), Qt::LeftButton);
+        click(0, PosCartLines::Part::EditPrice);
+        QCOMPARE(screen->tabs().cart().quickEdit().mode(), pos::EditMode::Price);
+        QTest::keyClick(screen, Qt::Key_Escape);
+        click(0, PosCartLines::Part::EditDiscount);
+        QCOMPARE(screen->tabs().cart().quickEdit().mode(), pos::EditMode::Discount);
         for (const char *key : {"key1", "key0", "key0", "key0"})
             QTest::mouseClick(screen->findChild<QPushButton *>(QLatin1String(key)), Qt::LeftButton);
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("applyEdit")), Qt::LeftButton);

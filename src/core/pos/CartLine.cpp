@@ -7,6 +7,20 @@
 
 namespace pos {
 
+Money CartLine::net() const
+{
+    if (discount.isZero())
+        return gross();
+    // What is left to pay, as an exact fraction: (100 − discount) ÷ 100.
+    if (discount.scale() <= 16) {
+        qint64 hundred = 100;
+        for (int i = 0; i < discount.scale(); ++i)
+            hundred *= 10;
+        return gross().applyRate(Decimal::fromUnits(hundred - discount.units(), discount.scale() + 2));
+    }
+    return gross() - gross().percentage(discount);
+}
+
 qint64 CartLine::discountShown() const { return qint64(std::floor(discount.toDouble() + 0.5)); }
 
 std::optional<PosTax> chooseTax(const QList<PosTax> &taxes, const Id &taxId)

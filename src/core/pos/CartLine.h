@@ -45,10 +45,11 @@ struct CartLine {
 
     // Price × quantity, before the discount.
     Money gross() const { return price * quantity; }
-    // The line's discount, rounded once.
-    Money discountAmount() const { return gross().percentage(discount); }
-    // What the customer pays for the line: gross less the discount (the amount a line shows).
-    Money net() const { return gross() - discountAmount(); }
+    // What the customer pays for the line (the amount a line shows): price × quantity ×
+    // (1 − discount ÷ 100), rounded once to the cent (12.5 % off 95.00 is 83.125, so 83.13).
+    Money net() const;
+    // The line's discount: what the net leaves of the gross.
+    Money discountAmount() const { return gross() - net(); }
     // The discount as a line shows it: a whole percent, an exact half away from zero (12.5 → 13).
     qint64 discountShown() const;
 

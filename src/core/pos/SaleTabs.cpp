@@ -102,6 +102,7 @@ std::optional<Notice> SaleTabs::start()
         createTab(m_tableId, tableName);
         return std::nullopt;
     }
+    m_restoredFromCache = true;
     show(0);
     return Notice::success(QStringLiteral("Restored %1 tab(s) from cache").arg(m_tabs.size()));
 }
@@ -373,9 +374,14 @@ void SaleTabs::saleBooked(qint64 tabId)
 
 std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
 {
-    // A sale whose order is unresolved keeps the lines that order was sent with.
-    if (m_current < 0 || m_tabs.at(m_current).orderAttempt)
+    // The table's tabs came back from the cache: they hold its sale already (a second tab's
+    // unresolved order among them, or a checkout left with a payment), and a copy would let one
+    // sale be booked twice. The kept order stands in for tabs lost, never beside them.
+    if (m_current < 0 || m_restoredFromCache)
         return std::nullopt;
+    for (const PosTab &tab : m_tabs)
+        if (tab.orderAttempt)
+            return std::nullopt;
     const Json &items = json::at(order, "cartItems");
     if (items.is_null() || (items.is_array() && items.empty()))
         return std::nullopt;

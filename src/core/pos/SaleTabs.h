@@ -112,7 +112,8 @@ public:
     QList<OrderAttempt> otherAttempts(qint64 tabId) const;
 
     // The lines of a restaurant table's order ("cartItems") become the current tab's cart:
-    // "Restored N items from cache"; nothing when the order has none.
+    // "Restored N items from cache"; nothing when the order has none, or when the table's tabs came
+    // back from the cache (they hold its sale already) or one of them holds an unresolved order.
     std::optional<Notice> restoreTableOrder(const Json &order);
 
     // Writes a pending change now.
@@ -144,6 +145,7 @@ private:
     int m_current = -1;
     qint64 m_nextId = 1;
     bool m_started = false;
+    bool m_restoredFromCache = false;  // start() found this organisation's (or table's) tabs
     DeferredWrite m_write;  // last: its final write reads the members above
 };
 

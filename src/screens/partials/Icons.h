@@ -119,6 +119,7 @@ inline constexpr char32_t ClockRotateLeft = 0xF1DA;  // history
 inline constexpr char32_t Warehouse = 0xF494;
 inline constexpr char32_t Gift = 0xF06B;
 inline constexpr char32_t MoneyBill = 0xF3D1;
+inline constexpr char32_t Percent = 0x25;  // percent sign
 inline constexpr char32_t Tools = 0xF7D9;  // screwdriver and wrench
 inline constexpr char32_t Star = 0xF005;
 inline constexpr char32_t ChevronRight = 0xF054;

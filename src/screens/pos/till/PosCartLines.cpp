@@ -17,6 +17,21 @@ struct CardParts {
     QRect card, text, minus, quantity, plus, amount, remove;
 };
 
+constexpr int kEditIcon = 18;
+
+// The selected line's three icons, after its price and quantity on the last text line.
+QRect editIcon(const QRect &text, int lineBottom, int which)
+{
+    const int left = text.right() - 3 * (kEditIcon + 4) + which * (kEditIcon + 4);
+    return QRect(left, lineBottom - kEditIcon, kEditIcon, kEditIcon);
+}
+
+// Where the last text line of a card ends: its price and quantity.
+int priceLineBottom(const CardParts &p, const QFontMetrics &fm, bool discounted)
+{
+    return p.text.top() + fm.height() * (discounted ? 3 : 2);
+}
+
 CardParts partsOf(const QRect &item, const QFontMetrics &fm)
 {
     CardParts p;
@@ -83,8 +98,17 @@ public:
         painter->setPen(Theme::color(Theme::Role::MutedText));
         painter->drawText(QRect(p.text.left(), y, p.text.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
                           money::formatRand(line.price) + QStringLiteral(" x ") + QString::number(line.quantity));
+        const bool frozen = m_cart->frozen().has_value();
+        if (selected && !frozen) {
+            const std::pair<char32_t, Theme::Role> icons[] = {
+                {Icons::Pen, Theme::Role::Info}, {Icons::MoneyBill, Theme::Role::Success}, {Icons::Percent, Theme::Role::Warning}};
+            for (int i = 0; i < 3; ++i)
+                painter->drawPixmap(editIcon(p.text, priceLineBottom(p, fm, line.discount > Decimal()), i),
+                                    Icons::pixmap(icons[i].first, Icons::Style::Solid, kEditIcon, Theme::color(icons[i].second)));
+        }
 
-        const QColor iconColour = Theme::color(Theme::Role::Text);
+        // While the sale's order is unresolved nothing of it changes: its controls say so.
+        const QColor iconColour = Theme::color(frozen ? Theme::Role::MutedText : Theme::Role::Text);
         painter->drawPixmap(p.minus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Minus, Icons::Style::Solid, kButton - 14, iconColour));
         painter->drawPixmap(p.plus.adjusted(7, 7, -7, -7), Icons::pixmap(Icons::Plus, Icons::Style::Solid, kButton - 14, iconColour));
         QFont bold = option.font;
@@ -94,7 +118,8 @@ public:
         painter->drawText(p.quantity, Qt::AlignCenter, QString::number(line.quantity));
         painter->drawText(p.amount, Qt::AlignRight | Qt::AlignVCenter, money::formatRand(line.net()));
         painter->drawPixmap(p.remove.adjusted(6, 6, -6, -6),
-                            Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kButton - 12, Theme::color(Theme::Role::Error)));
+                            Icons::pixmap(Icons::TrashCan, Icons::Style::Solid, kButton - 12,
+                                          Theme::color(frozen ? Theme::Role::MutedText : Theme::Role::Error)));
         painter->restore();
     }
 
@@ -116,6 +141,7 @@ PosCartLines::PosCartLines(pos::Cart *cart, QWidget *parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The selection is the cart's: a repaint shows it.
     connect(cart, &pos::Cart::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(cart, &pos::Cart::frozenChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 QRect PosCartLines::partRect(int row, Part part) const
@@ -125,6 +151,12 @@ QRect PosCartLines::partRect(int row, Part part) const
     case Part::Minus: return p.minus;
     case Part::Plus: return p.plus;
     case Part::Remove: return p.remove;
+    case Part::EditQuantity:
+    case Part::EditPrice:
+    case Part::EditDiscount: {
+        const bool discounted = row >= 0 && row < m_cart->count() && m_cart->lines().at(size_t(row)).discount > Decimal();
+        return editIcon(p.text, priceLineBottom(p, fontMetrics(), discounted), int(part) - int(Part::EditQuantity));
+    }
     case Part::Line: break;
     }
     return p.text;
@@ -146,6 +178,12 @@ void PosCartLines::mousePressEvent(QMouseEvent *event)
         m_cart->setQuantity(row, quantity + 1);
     else if (partRect(row, Part::Remove).contains(at))
         m_cart->removeLine(row);
+    else if (m_cart->selected() == row && partRect(row, Part::EditQuantity).contains(at))
+        emit editPressed(row, 0);
+    else if (m_cart->selected() == row && partRect(row, Part::EditPrice).contains(at))
+        emit editPressed(row, 1);
+    else if (m_cart->selected() == row && partRect(row, Part::EditDiscount).contains(at))
+        emit editPressed(row, 2);
     else
         emit linePressed(row);
     event->accept();

@@ -92,6 +92,10 @@ PosCartPanel::PosCartPanel(pos::Cart *cart, QWidget *parent) : QWidget(parent), 
         else
             m_cart->select(row);
     });
+    connect(m_table, &PosCartLines::editPressed, this, [this](int row, int which) {
+        m_cart->select(row);
+        openEdit(which == 0 ? pos::EditMode::Quantity : which == 1 ? pos::EditMode::Price : pos::EditMode::Discount);
+    });
 
     m_keypad = buildKeypad();
     m_keypad->setParent(content);
