@@ -1,5 +1,6 @@
 #include "screens/accounting/PaymentsPage.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/accounting/PaymentCards.h"
 #include "screens/accounting/PaymentDetailsSheet.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
@@ -339,7 +340,9 @@ void PaymentsPage::_showFilterOptions()
         optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString chosen = QString::fromLatin1(value);
-        connect(option, &QRadioButton::clicked, this, [this, sheet, chosen] {
+        onToggled(option, this, [this, sheet, chosen](bool on) {
+            if (!on)
+                return;  // the option chosen before, unchecked by the new one
             m_state.applyFilter(chosen);
             render();
             sheet->dismiss();
@@ -369,7 +372,9 @@ void PaymentsPage::_showSortingOptions()
         optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString key = QString::fromLatin1(value);
-        connect(option, &QRadioButton::clicked, this, [this, sheet, key] {
+        onToggled(option, this, [this, sheet, key](bool on) {
+            if (!on)
+                return;  // the option chosen before, unchecked by the new one
             m_state.sortKey = key;
             m_state.sortPayments();
             render();
