@@ -238,11 +238,10 @@ QWidget *TicketsPage::_buildTicketsList()
     _listStates->addWidget(loading);
 
     // 1: error with "Retry"
-    LoadFailedView *failed = failedView(QString(), _listStates);
-    _errorLabel = failed->errorLabel();
-    _errorLabel->setObjectName(QStringLiteral("ticketsError"));
-    connect(failed, &LoadFailedView::retryRequested, this, [this] { _loadTickets(); });
-    _listStates->addWidget(failed);
+    _failed = failedView(QString(), _listStates);
+    _failed->setObjectName(QStringLiteral("ticketsFailed"));
+    connect(_failed, &LoadFailedView::retryRequested, this, [this] { _loadTickets(); });
+    _listStates->addWidget(_failed);
 
     // 2: no tickets
     auto *empty = new QWidget(_listStates);
@@ -294,7 +293,7 @@ void TicketsPage::_renderTicketsList()
         return;
     }
     if (_error) {
-        _errorLabel->setText(QStringLiteral("Error: ") + *_error);
+        _failed->setError(QStringLiteral("Error: ") + *_error);
         _listStates->setCurrentIndex(1);
         return;
     }
