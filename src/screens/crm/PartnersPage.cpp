@@ -1,4 +1,5 @@
 #include "screens/crm/PartnersPage.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "core/Id.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
@@ -145,7 +146,9 @@ PartnersPage::PartnersPage(QWidget *parent)
     });
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); });
+    const auto open = [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); };
+    connect(m_view, &QListView::activated, this, open);
+    pressableRows(m_view, {.press = open});
     // A failed load never shows as "No partners found", which would invite adding again.
     m_body = new LoadStates(m_view, empty, this);
     connect(m_body, &LoadStates::retryRequested, this, &PartnersPage::_loadPartners);

@@ -1,4 +1,5 @@
 #include "screens/inventory/ProductsPage.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "api/inventory/ProductList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -116,7 +117,9 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     m_grid->setItemDelegate(m_delegate);
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { openEditor(&m_model->productAt(i.row())); });
+    const auto open = [this](const QModelIndex &i) { openEditor(&m_model->productAt(i.row())); };
+    connect(m_grid, &QListView::activated, this, open);
+    pressableRows(m_grid, {.press = open});
     connect(m_pictures, &PictureCache::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     states->addWidget(m_grid);
     // A failed load with no products shown never reads as "No products yet".

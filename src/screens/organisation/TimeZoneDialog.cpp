@@ -1,6 +1,7 @@
 #include "screens/organisation/TimeZoneDialog.h"
 
 #include "core/organisation/TimeZones.h"
+#include "screens/partials/list/RowActivation.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -49,12 +50,8 @@ TimeZoneDialog::TimeZoneDialog(const std::optional<QString> &current, QWidget *p
         _labels.insert(zone, timezones::displayTimezoneLabel(zone, now));
 
     connect(_search, &QLineEdit::textChanged, this, &TimeZoneDialog::_rebuild);
-    connect(_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        _picked = item->data(Qt::UserRole).toString();
-        accept();
-    });
-    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        _picked = item->data(Qt::UserRole).toString();
+    onRowActivated(_list, [this](const QModelIndex &index) {
+        _picked = index.data(Qt::UserRole).toString();
         accept();
     });
     _rebuild();
