@@ -22,8 +22,6 @@ bool isControl(QWidget *w)
         return false;  // a scroll area's own scroll bars
     if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
         return false;  // the editor inside an editable combo box is named by the box
-    if (qobject_cast<QLineEdit *>(w->parentWidget()))
-        return false;  // a field's own icon, part of the field it decorates
     if (auto *frame = qobject_cast<ClickableFrame *>(w))
         return frame->isActionable();
     return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
@@ -42,9 +40,12 @@ QStringList unnamedControls(QWidget *page, int &checked)
         const QString name = iface ? iface->text(QAccessible::Name).trimmed() : QString();
         const QString what = QString::fromLatin1(w->metaObject()->className()) + u' '
             + (w->objectName().isEmpty() ? QStringLiteral("(no object name)") : w->objectName());
+        // A field's own buttons (its clear button, its date picker) are reached by the pointer, as Qt
+        // makes them; an icon that only decorates a field is drawn in it and is no control at all.
+        const bool fieldButton = qobject_cast<QLineEdit *>(w->parentWidget()) != nullptr;
         if (name.isEmpty())
-            problems << what + QStringLiteral(": no accessible name");
-        else if (w->focusPolicy() == Qt::NoFocus)
+            problems << what + (fieldButton ? QStringLiteral(" inside a field") : QString()) + QStringLiteral(": no accessible name");
+        else if (w->focusPolicy() == Qt::NoFocus && !fieldButton)
             problems << what + QStringLiteral(" \"") + name + QStringLiteral("\": not reachable by keyboard");
     }
     return problems;

@@ -1,5 +1,6 @@
 #include "screens/accounting/PaymentsPage.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BoxToggles.h"
 #include "screens/accounting/PaymentCards.h"
 #include "screens/accounting/PaymentDetailsSheet.h"
@@ -105,7 +106,7 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
     m_search->setObjectName(QStringLiteral("paymentSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payments..."));
     m_search->setAccessibleName(QStringLiteral("Search payments"));
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     m_search->hide();
     auto *searchBox = new QHBoxLayout;
     searchBox->setContentsMargins(16, 8, 16, 0);

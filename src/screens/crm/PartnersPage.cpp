@@ -1,4 +1,5 @@
 #include "screens/crm/PartnersPage.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/list/AccessibleRows.h"
 #include "core/Id.h"
 #include "api/crm/PartnerRecords.h"
@@ -95,7 +96,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search Partners"));
     m_search->setAccessibleName(QStringLiteral("Search Partners"));
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     connect(m_search, &QLineEdit::returnPressed, this, &PartnersPage::_loadPartners);  // typing alone loads nothing
     searchLayout->addWidget(m_search, 1);
     auto *clear = titleBarButton(Icons::Xmark, QStringLiteral("Clear search"), "clearSearchButton", m_searchRow);

@@ -1,6 +1,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "core/CountryData.h"
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QPointer>
@@ -33,7 +34,7 @@ CountrySheet::CountrySheet(std::vector<Json> countries, QWidget *parent)
     m_search->setObjectName(QStringLiteral("countrySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search country..."));
     m_search->setAccessibleName(QStringLiteral("Search country"));
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("countryList"));

@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/CheckedWrites.h"
@@ -325,7 +326,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     _subjectController = new QLineEdit(form);
     _subjectController->setObjectName(QStringLiteral("subjectField"));
     _subjectController->setAccessibleName(QStringLiteral("Subject *"));
-    _subjectController->addAction(Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor), QLineEdit::LeadingPosition);
+    decorateField(_subjectController, Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor));
     subjectLabel->setBuddy(_subjectController);
     layout->addWidget(_subjectController);
     layout->addSpacing(16);

@@ -1,4 +1,5 @@
 #include "screens/inventory/ProductsPage.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/list/AccessibleRows.h"
 #include "api/inventory/ProductList.h"
 #include "app/Navigator.h"
@@ -44,8 +45,8 @@ QLineEdit *filterField(const QString &label, char32_t glyph, const char *name, Q
     field->setObjectName(QLatin1String(name));
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
-    field->addAction(Icons::icon(glyph), QLineEdit::LeadingPosition);
-    field->setClearButtonEnabled(true);
+    decorateField(field, Icons::icon(glyph));
+    clearableField(field);
     return field;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/organisation/TimeZones.h"
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -23,7 +24,7 @@ TimeZoneDialog::TimeZoneDialog(const std::optional<QString> &current, QWidget *p
     _search->setObjectName(QStringLiteral("timeZoneSearch"));
     _search->setPlaceholderText(QStringLiteral("Search time zones"));
     _search->setAccessibleName(QStringLiteral("Search time zones"));
-    _search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(_search, Icons::icon(Icons::MagnifyingGlass));
     layout->addWidget(_search);
 
     _list = new QListWidget(this);

@@ -1,4 +1,5 @@
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/CountryPicker.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ CountryPicker::CountryPicker(const QStringList &favourites, const QString &title
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(searchHint);
     m_search->setAccessibleName(searchHint);
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     layout->addWidget(m_search);
 
     m_list = new QListWidget(this);
