@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -90,24 +89,12 @@ private slots:
         page = harness.currentPage();
         QVERIFY(page);
         int checked = 0;
-        QStringList problems = unnamedControls(page, checked);
-        // The controls of every tab count, not only those of the tab a page opens on.
-        for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
-            if (!tabs->isVisibleTo(page))
-                continue;
-            const int shown = tabs->currentIndex();
-            for (int tab = 0; tab < tabs->count(); ++tab) {
-                if (tab == shown)
-                    continue;
-                tabs->setCurrentIndex(tab);
-                int more = 0;
-                for (const QString &problem : unnamedControls(tabs->widget(tab), more))
-                    if (!problems.contains(problem))
-                        problems << problem;
-                checked += more;
-            }
-            tabs->setCurrentIndex(shown);
-        }
+        const QStringList problems = pages::problemsOnEveryTab(page, [&checked](QWidget *shown) {
+            int more = 0;
+            QStringList found = unnamedControls(shown, more);
+            checked += more;
+            return found;
+        });
         // A page shows at least three controls, so that an empty error page does not pass; a few
         // pages hold fewer on an empty host by design (a list with its refresh, a range with its
         // button, the acquirers' list that only the host fills, the cash-up of a session an empty

@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QMetaMethod>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -113,23 +112,10 @@ private slots:
         QVERIFY(harness.settle());
         QWidget *page = harness.currentPage();
         QVERIFY(page);
-        QStringList problems = unreachableByScreenReader(page);
-        // The controls of every tab count, not only those of the tab a page opens on.
-        for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
-            if (!tabs->isVisibleTo(page))
-                continue;
-            const int shown = tabs->currentIndex();
-            for (int tab = 0; tab < tabs->count(); ++tab) {
-                if (tab == shown)
-                    continue;
-                tabs->setCurrentIndex(tab);
-                QVERIFY(harness.settle());
-                for (const QString &problem : unreachableByScreenReader(tabs->widget(tab)))
-                    if (!problems.contains(problem))
-                        problems << problem;
-            }
-            tabs->setCurrentIndex(shown);
-        }
+        // A tab's lists may load when it shows: their rows are read once its loads have settled.
+        const QStringList problems = pages::problemsOnEveryTab(page, [&harness](QWidget *shown) {
+            return harness.settle() ? unreachableByScreenReader(shown) : QStringList{QStringLiteral("the page did not settle")};
+        });
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 };
