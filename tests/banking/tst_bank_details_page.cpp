@@ -2,6 +2,7 @@
 // a save, settings that are refused), the feed link, the deletion, the two creation dialogs as a
 // user fills them, and the statement import from a picked file.
 #include "BankingHost.h"
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
@@ -121,10 +122,12 @@ private slots:
         QVERIFY(form->accountName()->isEnabled());
         form->accountName()->clear();
         QTest::keyClicks(form->accountName(), QStringLiteral("Operating account"));
-        // A switch toggled meanwhile is saved on its own, and the typed name stays.
-        form->showOnSales()->click();
+        // A switch toggled meanwhile (here by a screen reader) is saved on its own, once, and the
+        // typed name stays.
+        QVERIFY(testkit::toggleAccessibly(form->showOnSales()));
         QVERIFY(QTest::qWaitFor([this] { return sent("update_bank").size() == 1; }, 5000));
         settle();
+        QCOMPARE(sent("update_bank").size(), 1);
         QCOMPARE(sent("update_bank").last(), js("{'org_id': '9', 'action': 'update_bank', 'account_id': 1, 'userid': '4', 'show_on_sales': true}"));
         QCOMPARE(form->accountName()->text(), QStringLiteral("Operating account"));
         QCOMPARE(page->account()["show_on_sales"], Json(true));

@@ -2,6 +2,7 @@
 // that follow what the organisation has, applying a chart (with its country's journals and taxes)
 // and a journal template, the row editors, the accounting defaults with the currency and
 // year-end pickers, and an organisation without a country.
+#include "testkit/RowClick.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
@@ -349,7 +350,7 @@ private slots:
             if (!picker->list()->item(i)->isHidden())
                 kenya = picker->list()->item(i);
         QVERIFY(kenya);
-        emit picker->list()->itemActivated(kenya);
+        QVERIFY(testkit::pressEnterOnRow(picker->list(), picker->list()->row(kenya)));
         QVERIFY(QTest::qWaitFor([this] { return sent("/accounting/jsonfetch/").size() == 6; }, 5000));
         QCOMPARE(sent("/accounting/jsonfetch/").at(3).body, QByteArray(R"({"prefix":"journals","country":"KE","search_key":"KE"})"));
         QVERIFY(settled(page));

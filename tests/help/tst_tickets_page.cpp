@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "screens/help/TicketsPage.h"
 #include "screens/help/TicketRows.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QComboBox>
@@ -78,8 +79,14 @@ class TicketsPageTest : public QObject {
 
     static QString errorShown(TicketsPage *page)
     {
-        auto *label = child<QLabel>(page, "ticketsError");
-        return label && label->isVisible() ? label->text() : QString();
+        auto *failed = child<LoadFailedView>(page, "ticketsFailed");
+        return failed && failed->isVisible() ? failed->errorText() : QString();
+    }
+    // What a screen reader hears of it.
+    static QString errorSpoken(TicketsPage *page)
+    {
+        auto *failed = child<LoadFailedView>(page, "ticketsFailed");
+        return failed ? failed->errorLabel()->accessibleName() : QString();
     }
 
     static void fill(TicketsPage *page, const QString &subject, const QString &description)
@@ -219,6 +226,7 @@ private slots:
                      qPrintable(errorShown(page)));
         else
             QCOMPARE(errorShown(page), expected);
+        QCOMPARE(errorSpoken(page), errorShown(page));
         QVERIFY(page->tickets().empty());
 
         // The form keeps working while the list is broken.

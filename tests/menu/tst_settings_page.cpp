@@ -1,6 +1,7 @@
 #include "testkit/TestRegistry.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/FakePlatform.h"
+#include "testkit/ScreenReaderActions.h"
 #include "MenuFixture.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
@@ -170,12 +171,24 @@ private slots:
         QCOMPARE(sent[0].json->at("user").at("userlanguage"), Json("fr"));
     }
 
+    void darkModeIsLocal_data()
+    {
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("a click") << false;
+        QTest::newRow("a screen reader's toggle") << true;
+    }
+
     void darkModeIsLocal()
     {
+        QFETCH(bool, screenReader);
         SettingsPage *page = openSettings();
         QVERIFY(page);
         QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("applyReloadAction"))->isVisibleTo(page));
-        page->findChild<QCheckBox *>(QStringLiteral("darkModeSwitch"))->click();
+        auto *dark = page->findChild<QCheckBox *>(QStringLiteral("darkModeSwitch"));
+        if (screenReader)
+            QVERIFY(testkit::toggleAccessibly(dark));
+        else
+            dark->click();
         QTRY_VERIFY(page->hasChanges());
         QCOMPARE(Preferences::instance().getBool(QStringLiteral("isDarkMode")), std::optional<bool>(true));
         QVERIFY(root->isDark());
@@ -251,7 +264,7 @@ private slots:
                                         std::chrono::seconds(900), std::chrono::seconds(900));
         QCheckBox *push = notificationSwitch(page, "enable_push_notifications");
         QVERIFY(push->isChecked());
-        push->click();
+        QVERIFY(testkit::toggleAccessibly(push));  // as a screen reader turns it off
         QCOMPARE(scheduler->cancelled, QStringList{QStringLiteral("pollNotifications")});
         QVERIFY(!scheduler->isRegistered(QStringLiteral("pollNotifications")));
         QVERIFY(!NotificationProvider::instance().enablePushNotifications);

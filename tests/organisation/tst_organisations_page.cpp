@@ -1,6 +1,7 @@
 // The organisation list against the fake host: the lists and their empty states, the grid,
 // switching, the session end on a 403, joining by id and by invitation, the chart-of-accounts
 // row and a reload after the wizard closes.
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/Await.h"
 #include "testkit/PageHarness.h"
 #include "screens/partials/Theme.h"
@@ -16,6 +17,7 @@
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +125,28 @@ private slots:
         QCOMPARE(prefs::orgId.get(), QStringLiteral("7"));
         QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/"));
         QCOMPARE(m_harness->navigator().routeNames(), QStringList{QStringLiteral("/")});
+    }
+
+    // A screen reader's press switches, as a click on the card does, and its "Edit" is the pen.
+    void aScreenReaderSwitchesAndEditsThroughTheRowsActions()
+    {
+        m_link = ScriptedReply::json(200, threeOrganisations());
+        OrganisationsPage *page = open();
+        QVERIFY(page);
+        auto *rows = page->findChild<OrganisationRows *>(QStringLiteral("organisationRows"));
+        QAccessibleInterface *second = QAccessible::queryAccessibleInterface(rows)->child(1);
+        QVERIFY(second && second->actionInterface());
+        QCOMPARE(second->actionInterface()->actionNames(),
+                 (QStringList{QAccessibleActionInterface::pressAction(), QStringLiteral("Edit")}));
+        QVERIFY(testkit::takeAccessibleAction(second, QStringLiteral("Edit")));
+        QTRY_VERIFY(qobject_cast<NewOrganisationPage *>(m_harness->currentPage()));
+        QCOMPARE(json::str(*qobject_cast<NewOrganisationPage *>(m_harness->currentPage())->organisation(), "name"),
+                 QStringLiteral("Beta Works"));
+        m_harness->navigator().pop();
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(testkit::pressRowAccessibly(rows, 0));
+        QCOMPARE(prefs::orgId.get(), QStringLiteral("7"));
+        QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/"));
     }
 
     void chartOfAccountsOpensForTheCurrentOrganisationOnly()

@@ -1,5 +1,6 @@
 // The templates page against the fake host: the settings and their defaults, the money and date
 // formats, the template dialogs, the sample documents (web addresses only) and the save.
+#include "testkit/RowClick.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(choices->count(), 10);
         for (int i = 0; i < choices->count(); ++i)
             QVERIFY(choices->item(i)->icon().isNull());  // the stored format is none of the ten
-        emit choices->itemClicked(choices->item(3));
+        QVERIFY(testkit::pressEnterOnRow(choices, 3));
         QCOMPARE(page->setting(QStringLiteral("date_format")), QStringLiteral("%Y-%m-%d"));
         QCOMPARE(dateRow->findChildren<QLabel *>().at(1)->text(), QStringLiteral("2025-03-13"));
     }

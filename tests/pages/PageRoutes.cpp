@@ -5,6 +5,7 @@
 #include "testkit/DemoData.h"
 #include "testkit/UnroutedScreens.h"
 
+#include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
@@ -114,6 +115,26 @@ bool seedDemoData(testkit::PageHarness &harness, QString &error)
 {
     QTextStream err(&error);
     return testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err);
+}
+
+QStringList problemsOnEveryTab(QWidget *page, const std::function<QStringList(QWidget *)> &check)
+{
+    QStringList problems = check(page);
+    for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(page))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tab == shown)
+                continue;
+            tabs->setCurrentIndex(tab);
+            for (const QString &problem : check(tabs->widget(tab)))
+                if (!problems.contains(problem))
+                    problems << problem;
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return problems;
 }
 
 } // namespace pages

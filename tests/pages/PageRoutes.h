@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QList>
+#include <functional>
 #include "testkit/PageHarness.h"
 
 class QTestData;
@@ -38,5 +39,9 @@ void addPageRows();
 
 // Gives the harness's host the demo data; false with the reason in `error` when it cannot.
 bool seedDemoData(testkit::PageHarness &harness, QString &error);
+
+// What `check` finds on the page and on every tab of its tab widgets, each once: the controls of
+// every tab count, not only those of the tab a page opens on. Each tab is shown while it is checked.
+QStringList problemsOnEveryTab(QWidget *page, const std::function<QStringList(QWidget *)> &check);
 
 } // namespace pages

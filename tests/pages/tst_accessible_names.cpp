@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -22,8 +21,6 @@ bool isControl(QWidget *w)
         return false;  // a scroll area's own scroll bars
     if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
         return false;  // the editor inside an editable combo box is named by the box
-    if (qobject_cast<QLineEdit *>(w->parentWidget()))
-        return false;  // a field's own icon, part of the field it decorates
     if (auto *frame = qobject_cast<ClickableFrame *>(w))
         return frame->isActionable();
     return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
@@ -42,9 +39,12 @@ QStringList unnamedControls(QWidget *page, int &checked)
         const QString name = iface ? iface->text(QAccessible::Name).trimmed() : QString();
         const QString what = QString::fromLatin1(w->metaObject()->className()) + u' '
             + (w->objectName().isEmpty() ? QStringLiteral("(no object name)") : w->objectName());
+        // A field's own buttons (its clear button, its date picker) are reached by the pointer, as Qt
+        // makes them; an icon that only decorates a field is drawn in it and is no control at all.
+        const bool fieldButton = qobject_cast<QLineEdit *>(w->parentWidget()) != nullptr;
         if (name.isEmpty())
-            problems << what + QStringLiteral(": no accessible name");
-        else if (w->focusPolicy() == Qt::NoFocus)
+            problems << what + (fieldButton ? QStringLiteral(" inside a field") : QString()) + QStringLiteral(": no accessible name");
+        else if (w->focusPolicy() == Qt::NoFocus && !fieldButton)
             problems << what + QStringLiteral(" \"") + name + QStringLiteral("\": not reachable by keyboard");
     }
     return problems;
@@ -89,24 +89,12 @@ private slots:
         page = harness.currentPage();
         QVERIFY(page);
         int checked = 0;
-        QStringList problems = unnamedControls(page, checked);
-        // The controls of every tab count, not only those of the tab a page opens on.
-        for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
-            if (!tabs->isVisibleTo(page))
-                continue;
-            const int shown = tabs->currentIndex();
-            for (int tab = 0; tab < tabs->count(); ++tab) {
-                if (tab == shown)
-                    continue;
-                tabs->setCurrentIndex(tab);
-                int more = 0;
-                for (const QString &problem : unnamedControls(tabs->widget(tab), more))
-                    if (!problems.contains(problem))
-                        problems << problem;
-                checked += more;
-            }
-            tabs->setCurrentIndex(shown);
-        }
+        const QStringList problems = pages::problemsOnEveryTab(page, [&checked](QWidget *shown) {
+            int more = 0;
+            QStringList found = unnamedControls(shown, more);
+            checked += more;
+            return found;
+        });
         // A page shows at least three controls, so that an empty error page does not pass; a few
         // pages hold fewer on an empty host by design (a list with its refresh, a range with its
         // button, the acquirers' list that only the host fills, the cash-up of a session an empty

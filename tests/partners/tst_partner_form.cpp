@@ -1,5 +1,6 @@
 // The partner page against the fake host: saving new and stored partners, the business and
 // individual forms, the picked image's size limit, the address sheet, the tabs and leaving.
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/JsonText.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
@@ -115,13 +116,25 @@ private slots:
         QCOMPARE(saves().last()["partner"]["id"], Json("77"));
     }
 
+    void individualSendsCompanyAndPosition_data()
+    {
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("a click") << false;
+        QTest::newRow("a screen reader's toggle") << true;
+    }
+
     void individualSendsCompanyAndPosition()
     {
+        QFETCH(bool, screenReader);
         h().api().reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
         QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
         QVERIFY(h().settle());
         type("partnerName", QStringLiteral("Sam"));
-        h().find<QRadioButton>(QStringLiteral("individualRadio"))->click();
+        auto *individual = h().find<QRadioButton>(QStringLiteral("individualRadio"));
+        if (screenReader)
+            QVERIFY(testkit::toggleAccessibly(individual));
+        else
+            individual->click();
         QVERIFY(h().find<QWidget>(QStringLiteral("salutation"))->isVisibleTo(page()));
         QVERIFY(!h().find<QWidget>(QStringLiteral("companyName"))->isVisibleTo(page()));
         page()->_submitPartner();

@@ -2,6 +2,7 @@
 // width, the actions sheet, and deleting.
 #include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/TestRegistry.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/crm/PartnerFormPage.h"
@@ -177,6 +178,17 @@ private slots:
         QTRY_VERIFY(!p->showsTiles());
         QVERIFY(p->isListView());
         QVERIFY(!p->findChild<QWidget *>(QStringLiteral("viewToggle"))->isVisible());
+    }
+
+    void aScreenReadersPressOpensThePartner()
+    {
+        PartnersPage *p = openList();
+        QVERIFY(p);
+        auto *view = p->findChild<QListView *>(QStringLiteral("partnerRows"));
+        QVERIFY(view);
+        QVERIFY(testkit::pressRowAccessibly(view, 1));
+        QTRY_VERIFY(qobject_cast<PartnerFormPage *>(h().currentPage()));
+        QCOMPARE(qobject_cast<PartnerFormPage *>(h().currentPage())->draft().name, QStringLiteral("Bare Supplies"));
     }
 
     void actionsSheetFollowsTheRow()

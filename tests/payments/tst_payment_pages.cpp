@@ -16,6 +16,7 @@
 #include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QComboBox>
@@ -295,9 +296,12 @@ private slots:
     {
         m_host.link = ScriptedReply::json(500, js("{}"));
         RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
-        auto *error = m_harness->find<QLabel>(QStringLiteral("sessionError"));
-        QVERIFY(QTest::qWaitFor([error] { return error->isVisibleTo(error->window()); }, 10000));
-        QVERIFY(error->text().startsWith(u"Error initializing: "));
+        auto *failed = m_harness->find<LoadFailedView>(QStringLiteral("sessionFailed"));
+        QVERIFY(QTest::qWaitFor([failed] { return failed->isVisibleTo(failed->window()); }, 10000));
+        QVERIFY2(failed->errorText().startsWith(u"Error initializing: ") && failed->errorText().size() > 20,
+                 qPrintable(failed->errorText()));
+        // A screen reader hears the reason too.
+        QCOMPARE(failed->errorLabel()->accessibleName(), failed->errorText());
         QCOMPARE(historyLoads(api()), 0);
         m_host.link = ScriptedReply::json(200, js("{'organisation': {}}"));
         m_harness->find<QPushButton>(QStringLiteral("retryButton"))->click();

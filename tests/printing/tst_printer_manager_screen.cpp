@@ -1,6 +1,7 @@
 // The printer manager as a user drives it: the receipt template from the organisation, the
 // printer list from the host channel (a fake) or from the network printers, the tests on a
 // listed printer, adding by hand, the options, saving, the preview and the screens it opens.
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/TestRegistry.h"
 #include "testkit/FakePrinterChannel.h"
 #include "testkit/FakePrinterNetwork.h"
@@ -310,7 +311,8 @@ private slots:
         QCOMPARE(json::at(screen->config(), "paper_width"), Json(56));
         chooseOption(screen->optionControl("paper_size"), "58mm");
         QCOMPARE(json::at(screen->config(), "paper_width"), Json(32));
-        qobject_cast<QCheckBox *>(screen->optionControl("partial_cut"))->click();
+        // A screen reader's toggle changes the setting as a click does.
+        QVERIFY(testkit::toggleAccessibly(qobject_cast<QCheckBox *>(screen->optionControl("partial_cut"))));
         qobject_cast<QCheckBox *>(screen->optionControl("auto_cut"))->click();
         QVERIFY(!screen->optionControl("partial_cut")->isVisible());
         QCOMPARE(json::at(screen->config(), "partial_cut"), Json(true));

@@ -2,6 +2,7 @@
 // collected, kept on this machine while it is open and removed only once the host booked it, a
 // refused order that keeps everything, the bill split among customers who pay on their own
 // page, and the sales screen that opens it in restaurant mode and reads how it closed.
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -26,6 +27,7 @@
 #include "screens/restaurant/RestaurantSplitDialogs.h"
 #include "screens/restaurant/RestaurantSplitTab.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -502,7 +504,8 @@ private slots:
         QCOMPARE(json::dump(screen->payments().lines()[0].toJson()),
                  qb("{'method':'card','method_name':'Card','amount':15.0,'tendered':15.0,'journal_field_id':2}"));
 
-        press(split, "splitMode");  // off: the paid customer stays
+        // Off, by a screen reader's toggle: the paid customer stays.
+        QVERIFY(testkit::toggleAccessibly(split->findChild<QCheckBox *>(QStringLiteral("splitMode"))));
         press(split, "splitMode");  // on again: two new customers after it
         QCOMPARE(split->split().groups().size(), 3);
         QVERIFY(split->split().groups()[0].paid);

@@ -2,6 +2,7 @@
 // fake host: what they send, what they show, and how they end.
 #include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
@@ -120,6 +121,17 @@ private slots:
         QVERIFY(m_harness->api().waitForRequest(kProducts));
         QCOMPARE(m_harness->api().requests(kProducts).first().body,
                  qb("{'org_id':'9','sku':'S-1','barcode':'','search_key':'lamp','userid':'u1'}"));
+    }
+
+    void aScreenReadersPressOpensTheProduct()
+    {
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js(kThree)));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
+        QVERIFY(testkit::pressRowAccessibly(page->grid(), 0));
+        QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/inventory/products/new"));
     }
 
     // A filter that leaves nothing says so, rather than showing an empty grid.

@@ -1,6 +1,7 @@
 // The user editor: what it shows of a member's map, what Save and Disable send for another
 // member and for the signed-in user, the checks before sending, the avatar size limit and the
 // time zone dialog.
+#include "testkit/RowClick.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(dialog->zones()->count(), 382);
         QTest::keyClicks(dialog->searchField(), QStringLiteral("york"));
         QCOMPARE(dialog->zones()->count(), 1);
-        emit dialog->zones()->itemClicked(dialog->zones()->item(0));
+        QVERIFY(testkit::pressEnterOnRow(dialog->zones(), 0));
         QTRY_COMPARE(page->draft().timeZone, std::optional<QString>(QStringLiteral("America/New_York")));
         QVERIFY(page->findChild<QLineEdit *>(QStringLiteral("timeZone"))->text().startsWith(QStringLiteral("America/New_York (UTC-0")));
     }

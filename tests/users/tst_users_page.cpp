@@ -1,5 +1,6 @@
 // The users page against the fake host: the two lists and their empty states, the grid, the
 // invitation, and a reload after the editor closes.
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
@@ -156,6 +157,18 @@ private slots:
         QTRY_COMPARE(m_harness->api().requests(kUsers).size(), 2);
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(m_harness->currentPage(), page);
+    }
+
+    void aScreenReadersPressOpensTheUser()
+    {
+        m_users = ScriptedReply::json(200, threeUsers());
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *all = page->findChild<UserRows *>(QStringLiteral("allUsers"));
+        QVERIFY(testkit::pressRowAccessibly(all, 2));
+        QTRY_VERIFY(qobject_cast<EditUserPage *>(m_harness->currentPage()));
+        QCOMPARE(m_harness->currentPage()->findChild<QLabel *>(QStringLiteral("otherUserName"))->text(),
+                 QStringLiteral("Cy Oh"));
     }
 };
 TARVEL_TEST(UsersPageTest)

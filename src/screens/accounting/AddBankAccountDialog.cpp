@@ -1,5 +1,6 @@
 #include "screens/accounting/AddBankAccountDialog.h"
 
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -69,7 +70,7 @@ AddBankAccountDialog::AddBankAccountDialog(banking::Translate translate, std::ve
     // The country: searched by name or code; the chosen one's name shows at the end.
     auto *countryRow = new QHBoxLayout;
     m_countrySearch = field(QStringLiteral("banking.search_country"), QStringLiteral("countrySearch"));
-    m_countrySearch->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_countrySearch, Icons::icon(Icons::MagnifyingGlass));
     QStringList entries;
     for (const Json &country : m_countries)
         entries << countryEntry(country);
@@ -91,7 +92,7 @@ AddBankAccountDialog::AddBankAccountDialog(banking::Translate translate, std::ve
     m_bankStack = new QStackedWidget(this);
     m_bank = field(QStringLiteral("banking.bank_name"), QStringLiteral("bankName"));
     m_bank->setPlaceholderText(QStringLiteral("Start typing bank name..."));
-    m_bank->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::TrailingPosition);
+    decorateField(m_bank, Icons::icon(Icons::MagnifyingGlass), QLineEdit::TrailingPosition);
     m_bankNames = new QStringListModel(this);
     m_bankCompleter = containsCompleter(m_bankNames, m_bank);
     connect(m_bankCompleter, qOverload<const QString &>(&QCompleter::activated), this, &AddBankAccountDialog::chooseBank);

@@ -1,6 +1,7 @@
 #include "screens/accounting/BankAccountForm.h"
 
 #include "core/accounting/ChartTrees.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -126,7 +127,7 @@ BankAccountForm::BankAccountForm(banking::Translate translate, QWidget *parent) 
         auto *box = new QCheckBox(m_t(QStringLiteral("banking.") + key), panel);
         box->setObjectName(name);
         box->setAccessibleName(box->text());
-        connect(box, &QCheckBox::clicked, this, [this, key](bool on) { emit settingChosen(key, Json(on)); });
+        onToggled(box, this, [this, key](bool on) { emit settingChosen(key, Json(on)); });
         column->addWidget(box);
         return box;
     };
@@ -158,8 +159,8 @@ void BankAccountForm::showAccount(const Json &account, const QList<Json> &journa
     const QString chosen = a.bankJournal.isNull() ? (banks.isEmpty() ? QString() : json::text(json::at(banks.first(), "id")))
                                                   : a.bankJournal.text();
     m_journal->setCurrentIndex(chosen.isEmpty() ? -1 : m_journal->findData(chosen));
-    m_invoices->setChecked(a.showOnInvoices);
-    m_sales->setChecked(a.showOnSales);
+    setCheckedQuietly(m_invoices, a.showOnInvoices);
+    setCheckedQuietly(m_sales, a.showOnSales);
     if (m_editing)
         return;  // what is being typed stays
     m_branchName->setText(a.branchName);

@@ -1,6 +1,7 @@
 #include "screens/accounting/BankEntryDialogs.h"
 
 #include "core/accounting/StatementAmounts.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
@@ -30,7 +31,7 @@ QLineEdit *textField(const QString &label, const QString &name, QWidget *parent)
 void balanceRule(QLineEdit *field)
 {
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*\\.?\\d{0,2}$")), field));
-    field->addAction(Icons::icon(0xF0D6), QLineEdit::LeadingPosition);  // money-bill
+    decorateField(field, Icons::icon(0xF0D6));  // money-bill
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
 
@@ -73,7 +74,7 @@ DateField::DateField(const QString &label, QDate first, QDate last, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     m_edit = textField(label, QString(), this);
     m_edit->setReadOnly(true);
-    QAction *calendar = m_edit->addAction(Icons::icon(Icons::CalendarDays), QLineEdit::LeadingPosition);
+    QAction *calendar = fieldButton(m_edit, Icons::icon(Icons::CalendarDays), QLineEdit::LeadingPosition, tr("Pick a date"));
     connect(calendar, &QAction::triggered, this, &DateField::pick);
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);

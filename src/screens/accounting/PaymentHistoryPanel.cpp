@@ -1,4 +1,5 @@
 #include "screens/accounting/PaymentHistoryPanel.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "screens/accounting/BankingCards.h"
 
 #include "core/accounting/PaymentRules.h"
@@ -102,6 +103,8 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
         if (actionArea(view->visualRect(index).adjusted(0, 0, -CardDelegate::padding, 0)).contains(at))
             trigger(view, index.row());
     });
+    // A screen reader's press runs it, as Enter does.
+    pressableRows(view, {.press = [this, view](const QModelIndex &index) { trigger(view, index.row()); }});
     return view;
 }
 

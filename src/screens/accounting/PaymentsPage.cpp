@@ -1,5 +1,7 @@
 #include "screens/accounting/PaymentsPage.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/FieldIcons.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/accounting/PaymentCards.h"
 #include "screens/accounting/PaymentDetailsSheet.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
@@ -104,7 +106,7 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
     m_search->setObjectName(QStringLiteral("paymentSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search payments..."));
     m_search->setAccessibleName(QStringLiteral("Search payments"));
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     m_search->hide();
     auto *searchBox = new QHBoxLayout;
     searchBox->setContentsMargins(16, 8, 16, 0);
@@ -339,7 +341,9 @@ void PaymentsPage::_showFilterOptions()
         optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString chosen = QString::fromLatin1(value);
-        connect(option, &QRadioButton::clicked, this, [this, sheet, chosen] {
+        onToggled(option, this, [this, sheet, chosen](bool on) {
+            if (!on)
+                return;  // the option chosen before, unchecked by the new one
             m_state.applyFilter(chosen);
             render();
             sheet->dismiss();
@@ -369,7 +373,9 @@ void PaymentsPage::_showSortingOptions()
         optionColumn->addWidget(option);
         firstOption = firstOption ? firstOption : option;
         const QString key = QString::fromLatin1(value);
-        connect(option, &QRadioButton::clicked, this, [this, sheet, key] {
+        onToggled(option, this, [this, sheet, key](bool on) {
+            if (!on)
+                return;  // the option chosen before, unchecked by the new one
             m_state.sortKey = key;
             m_state.sortPayments();
             render();

@@ -4,6 +4,7 @@
 
 #include "core/accounting/PaymentRules.h"
 #include "screens/invoicing/PartnerSelector.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/BottomSheet.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -27,6 +28,16 @@ QRadioButton *choice(QButtonGroup *group, const QString &text, int id, QWidget *
     group->addButton(button, id);
     return button;
 }
+
+// Runs `chosen` with the id of the group's button the user checks, by a click or a screen reader's toggle.
+void onChosen(QButtonGroup *group, QObject *context, const std::function<void(int id)> &chosen)
+{
+    for (QAbstractButton *button : group->buttons())
+        onToggled(button, context, [group, button, chosen](bool on) {
+            if (on)
+                chosen(group->id(button));
+        });
+}
 } // namespace registerpartner
 using namespace registerpartner;
 
@@ -45,8 +56,7 @@ QWidget *RegisterPaymentScreen::buildPartnerCard()
     _kinds = new QButtonGroup(this);
     kinds->addWidget(choice(_kinds, QStringLiteral("Customer"), 0, _kindChoice));
     kinds->addWidget(choice(_kinds, QStringLiteral("Supplier"), 1, _kindChoice));
-    connect(_kinds, &QButtonGroup::idClicked, this,
-            [this](int id) { chooseKind(id == 1 ? QStringLiteral("supplier") : QStringLiteral("customer")); });
+    onChosen(_kinds, this, [this](int id) { chooseKind(id == 1 ? QStringLiteral("supplier") : QStringLiteral("customer")); });
     header->addWidget(_kindChoice);
     column->addLayout(header);
 
@@ -89,8 +99,7 @@ QWidget *RegisterPaymentScreen::buildPartnerCard()
     directions->addWidget(choice(_directions, QStringLiteral("Inbound"), 0, _partnerCard));
     directions->addWidget(choice(_directions, QStringLiteral("Outbound"), 1, _partnerCard));
     directions->addStretch(1);
-    connect(_directions, &QButtonGroup::idClicked, this,
-            [this](int id) { paymentDirection_ = id == 1 ? QStringLiteral("outbound") : QStringLiteral("inbound"); });
+    onChosen(_directions, this, [this](int id) { paymentDirection_ = id == 1 ? QStringLiteral("outbound") : QStringLiteral("inbound"); });
     column->addLayout(directions);
     return _partnerCard;
 }
@@ -101,10 +110,10 @@ void RegisterPaymentScreen::showPartner()
         return;
     const bool chosen = _selectedPartner.has_value();
     _kindChoice->setVisible(!chosen);
-    _kinds->button(partnerType_ == u"supplier" ? 1 : 0)->setChecked(true);
+    setCheckedQuietly(_kinds->button(partnerType_ == u"supplier" ? 1 : 0), true);
     _selectButton->setVisible(!chosen);
     _partnerTile->setVisible(chosen);
-    _directions->button(paymentDirection_ == u"outbound" ? 1 : 0)->setChecked(true);
+    setCheckedQuietly(_directions->button(paymentDirection_ == u"outbound" ? 1 : 0), true);
     if (!chosen)
         return;
     QString name = json::str(*_selectedPartner, "partnername");

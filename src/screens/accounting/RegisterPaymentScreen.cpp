@@ -135,11 +135,10 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     scroll->setWidget(content);
     _body->addWidget(scroll);
 
-    LoadFailedView *failed = failedView(QString(), _body);
-    _sessionError = failed->errorLabel();
-    _sessionError->setObjectName(QStringLiteral("sessionError"));
-    connect(failed, &LoadFailedView::retryRequested, this, &RegisterPaymentScreen::_initializeData);
-    _body->addWidget(failed);
+    _sessionFailed = failedView(QString(), _body);
+    _sessionFailed->setObjectName(QStringLiteral("sessionFailed"));
+    connect(_sessionFailed, &LoadFailedView::retryRequested, this, &RegisterPaymentScreen::_initializeData);
+    _body->addWidget(_sessionFailed);
     layout->addWidget(_body, 1);
 
     _register = new QPushButton(QStringLiteral("Register Payment"), this);
@@ -265,7 +264,7 @@ void RegisterPaymentScreen::setLoading(bool loading)
 void RegisterPaymentScreen::showSessionFailure(const QString &text)
 {
     _isLoading = false;
-    _sessionError->setText(QStringLiteral("Error initializing: ") + text);
+    _sessionFailed->setError(QStringLiteral("Error initializing: ") + text);
     _body->setCurrentIndex(SessionFailedView);
 }
 

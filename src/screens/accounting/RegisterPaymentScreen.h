@@ -16,6 +16,7 @@ class PaymentHistoryPanel;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
+class LoadFailedView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -99,7 +100,7 @@ private:
     bool _confirmAnother = false;
 
     QStackedWidget *_body;
-    QLabel *_sessionError;
+    LoadFailedView *_sessionFailed;
     QFrame *_partnerCard = nullptr;
     QWidget *_kindChoice = nullptr;
     QButtonGroup *_kinds = nullptr;

@@ -6,6 +6,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -170,7 +171,7 @@ QWidget *TransactionDetailsPage::buildForm()
     _invoiceSearch = new QLineEdit(form);
     _invoiceSearch->setPlaceholderText(translate(QStringLiteral("banking.search_invoices")));
     _invoiceSearch->setAccessibleName(_invoiceSearch->placeholderText());
-    _invoiceSearch->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(_invoiceSearch, Icons::icon(Icons::MagnifyingGlass));
     column->addWidget(_invoiceSearch);
     _invoiceFound = new QStandardItemModel(this);
     _invoiceResults = resultList(_invoiceFound, translate(QStringLiteral("banking.search_invoices")), form);
@@ -181,7 +182,7 @@ QWidget *TransactionDetailsPage::buildForm()
     _partnerSearch = new QLineEdit(form);
     _partnerSearch->setPlaceholderText(translate(QStringLiteral("banking.search_partners")));
     _partnerSearch->setAccessibleName(translate(QStringLiteral("banking.search_partners")));
-    _partnerSearch->addAction(Icons::icon(Icons::Users), QLineEdit::LeadingPosition);
+    decorateField(_partnerSearch, Icons::icon(Icons::Users));
     column->addWidget(_partnerSearch);
     // A thin bar runs while the host is asked for partners.
     _partnerSearching = new QProgressBar(form);

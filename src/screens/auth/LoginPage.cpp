@@ -12,6 +12,7 @@
 #include "screens/auth/LoginValidation.h"
 #include "screens/auth/MakerProfiles.h"
 #include "screens/auth/WebSignIn.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
@@ -167,7 +168,7 @@ void LoginPage::build()
     m_email = new QLineEdit(card);
     m_email->setObjectName(QStringLiteral("email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_email->addAction(solidIcon(Icons::Envelope), QLineEdit::LeadingPosition);
+    decorateField(m_email, solidIcon(Icons::Envelope));
     m_emailLabel->setBuddy(m_email);
     m_emailErrorLabel = fieldError(card);
     m_emailErrorLabel->setObjectName(QStringLiteral("emailError"));
@@ -180,7 +181,7 @@ void LoginPage::build()
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_password->addAction(solidIcon(Icons::Lock), QLineEdit::LeadingPosition);
+    decorateField(m_password, solidIcon(Icons::Lock));
     m_passwordLabel->setBuddy(m_password);
     m_eye = new QToolButton(card);
     m_eye->setObjectName(QStringLiteral("togglePassword"));

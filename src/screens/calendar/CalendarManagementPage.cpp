@@ -21,6 +21,7 @@
 #include "screens/calendar/MonthGrid.h"
 #include "screens/calendar/ReminderFormPage.h"
 #include "screens/calendar/TaskFormPage.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/ExpandingActionButton.h"
@@ -176,8 +177,8 @@ QWidget *CalendarManagementPage::buildListTab(int index, CalendarItemView *list,
     auto *search = new QLineEdit(content);
     search->setPlaceholderText(hint);
     search->setAccessibleName(hint);
-    search->setClearButtonEnabled(true);
-    search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    clearableField(search);
+    decorateField(search, Icons::icon(Icons::MagnifyingGlass));
     connect(search, &QLineEdit::textChanged, this, &CalendarManagementPage::setSearchText);
     m_searchFields << search;
     contentLayout->addWidget(search);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include "core/calendar/CalendarItem.h"
 #include "screens/calendar/PartnerSearchField.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -87,7 +88,7 @@ MeetingFormPage::MeetingFormPage(QList<Json> partners, QDateTime selectedDate, s
     afterDateRow()->addWidget(m_invite);
 
     m_search = new PartnerSearchField(m_partners, QStringLiteral("Search Attendees"), this);
-    m_search->addAction(Icons::icon(Icons::UserPlus), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::UserPlus));
     connect(m_search, &PartnerSearchField::partnerChosen, this, [this](qint64 id) { addAttendee(Json(id)); });
     afterDateRow()->addWidget(m_search);
 

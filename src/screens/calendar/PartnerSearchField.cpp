@@ -1,4 +1,5 @@
 #include "screens/calendar/PartnerSearchField.h"
+#include "screens/partials/FieldIcons.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -13,7 +14,7 @@ PartnerSearchField::PartnerSearchField(const QList<Json> &partners, const QStrin
 {
     setPlaceholderText(hint);
     setAccessibleName(hint);
-    setClearButtonEnabled(true);
+    clearableField(this);
     for (const Json &partner : partners) {
         const QString name = json::str(partner, "partnername");
         const QString email = json::str(partner, "email");

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include "core/calendar/CalendarItem.h"
 #include "screens/calendar/PartnerSearchField.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -72,7 +73,7 @@ TaskFormPage::TaskFormPage(QList<Json> partners, QDateTime selectedDate, std::op
     heading->setFont(bold);
     afterDateRow()->addWidget(heading);
     m_partnerSearch = new PartnerSearchField(m_partners, QStringLiteral("Search partner"), this);
-    m_partnerSearch->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_partnerSearch, Icons::icon(Icons::MagnifyingGlass));
     connect(m_partnerSearch, &PartnerSearchField::partnerChosen, this, [this](qint64 id) {
         m_partnerId = id;
         refresh();

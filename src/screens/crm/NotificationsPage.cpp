@@ -9,6 +9,7 @@
 #include "platform/TaskScheduler.h"
 #include "screens/crm/InboxDelegate.h"
 #include "screens/crm/MessageDetailScreen.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -88,8 +89,8 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _searchController->setObjectName(QStringLiteral("searchField"));
     _searchController->setPlaceholderText(translate(QStringLiteral("notifications.search_hint")));
     _searchController->setAccessibleName(_searchController->placeholderText());
-    _searchController->setClearButtonEnabled(true);
-    _searchController->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    clearableField(_searchController);
+    decorateField(_searchController, Icons::icon(Icons::MagnifyingGlass));
     _searchController->hide();
     connect(_searchController, &QLineEdit::textChanged, this, [this] { _render(); });
     layout->addWidget(_searchController);

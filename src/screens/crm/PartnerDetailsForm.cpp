@@ -1,6 +1,7 @@
 #include "screens/crm/PartnerDetailsForm.h"
 #include "screens/partials/form/FieldLayout.h"
 #include "screens/crm/PlaceSheets.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/NetworkImage.h"
@@ -86,8 +87,13 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
     auto *group = new QButtonGroup(this);
     group->addButton(m_business);
     group->addButton(m_individual);
-    connect(m_business, &QRadioButton::clicked, this, [this] { m_draft.isBusiness = true; syncVisibility(); });
-    connect(m_individual, &QRadioButton::clicked, this, [this] { m_draft.isBusiness = false; syncVisibility(); });
+    for (QRadioButton *kindButton : {m_business, m_individual})
+        onToggled(kindButton, this, [this, kindButton](bool on) {
+            if (!on)
+                return;  // the other one was chosen, and says so
+            m_draft.isBusiness = kindButton == m_business;
+            syncVisibility();
+        });
     kind->addWidget(m_business);
     kind->addWidget(m_individual);
     kind->addStretch(1);
@@ -135,7 +141,7 @@ PartnerDetailsForm::PartnerDetailsForm(crm::PartnerDraft &draft, QWidget *parent
     m_portal = new QCheckBox(QStringLiteral("Enable Customer Portal"), this);
     m_portal->setObjectName(QStringLiteral("portalSwitch"));
     m_portal->setToolTip(QStringLiteral("Allow customer to view quotes and invoices online"));
-    connect(m_portal, &QCheckBox::clicked, this, [this](bool on) { m_draft.hasPortalAccess = on; });
+    onToggled(m_portal, this, [this](bool on) { m_draft.hasPortalAccess = on; });
     layout->addWidget(m_portal);
 
     QFrame *addresses = card(this);
@@ -246,9 +252,8 @@ void PartnerDetailsForm::refresh(bool editing)
                        static_cast<QWidget *>(m_stateChoice), static_cast<QWidget *>(m_business),
                        static_cast<QWidget *>(m_individual)})
         w->setEnabled(editing);
-    m_business->setChecked(m_draft.isBusiness);
-    m_individual->setChecked(!m_draft.isBusiness);
-    m_portal->setChecked(m_draft.hasPortalAccess);
+    setCheckedQuietly(m_draft.isBusiness ? m_business : m_individual, true);
+    setCheckedQuietly(m_portal, m_draft.hasPortalAccess);
     m_portal->setVisible(editing);
     m_selectImage->setVisible(editing);
     m_removeImage->setVisible(editing && (!m_pickedImage.isEmpty() || m_draft.imageUrl));

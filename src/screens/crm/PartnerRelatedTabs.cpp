@@ -1,4 +1,5 @@
 #include "screens/crm/PartnerRelatedTabs.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "screens/crm/DocumentStatusLook.h"
 #include "api/crm/PartnerActivity.h"
 #include "core/AppError.h"
@@ -321,6 +322,7 @@ AppointmentsTab::AppointmentsTab(QWidget *parent)
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     connect(m_view, &QListView::activated, this, [this](const QModelIndex &index) { activate(index.row(), false); });
+    pressableRows(m_view, {.press = [this](const QModelIndex &index) { activate(index.row(), false); }});
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QListView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_view->indexAt(pos);

@@ -1,4 +1,6 @@
 #include "screens/crm/PartnersPage.h"
+#include "screens/partials/FieldIcons.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "core/Id.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
@@ -94,7 +96,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search Partners"));
     m_search->setAccessibleName(QStringLiteral("Search Partners"));
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     connect(m_search, &QLineEdit::returnPressed, this, &PartnersPage::_loadPartners);  // typing alone loads nothing
     searchLayout->addWidget(m_search, 1);
     auto *clear = titleBarButton(Icons::Xmark, QStringLiteral("Clear search"), "clearSearchButton", m_searchRow);
@@ -145,7 +147,9 @@ PartnersPage::PartnersPage(QWidget *parent)
     });
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); });
+    const auto open = [this](const QModelIndex &i) { _editPartner(m_model->rowAt(i.row())); };
+    connect(m_view, &QListView::activated, this, open);
+    pressableRows(m_view, {.press = open});
     // A failed load never shows as "No partners found", which would invite adding again.
     m_body = new LoadStates(m_view, empty, this);
     connect(m_body, &LoadStates::retryRequested, this, &PartnersPage::_loadPartners);

@@ -1,5 +1,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "core/CountryData.h"
+#include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QPointer>
@@ -32,7 +34,7 @@ CountrySheet::CountrySheet(std::vector<Json> countries, QWidget *parent)
     m_search->setObjectName(QStringLiteral("countrySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search country..."));
     m_search->setAccessibleName(QStringLiteral("Search country"));
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("countryList"));
@@ -43,8 +45,7 @@ CountrySheet::CountrySheet(std::vector<Json> countries, QWidget *parent)
     m_none->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_none);
     connect(m_search, &QLineEdit::textChanged, this, &CountrySheet::filter);
-    connect(m_list, &QListWidget::itemActivated, this, &CountrySheet::choose);
-    connect(m_list, &QListWidget::itemClicked, this, &CountrySheet::choose);
+    onRowActivated(m_list, [this](const QModelIndex &index) { choose(m_list->item(index.row())); });
     filter(QString());
     m_search->setFocus();
 }
@@ -83,12 +84,10 @@ CitySheet::CitySheet(const QStringList &cities, QWidget *parent) : QDialog(paren
     m_list->setUniformItemSizes(true);
     m_list->addItems(cities);
     layout->addWidget(m_list, 1);
-    auto chosen = [this](QListWidgetItem *item) {
-        emit cityChosen(item->text());
+    onRowActivated(m_list, [this](const QModelIndex &index) {
+        emit cityChosen(m_list->item(index.row())->text());
         accept();
-    };
-    connect(m_list, &QListWidget::itemActivated, this, chosen);
-    connect(m_list, &QListWidget::itemClicked, this, chosen);
+    });
 }
 
 void openSheet(QDialog *sheet, int height)

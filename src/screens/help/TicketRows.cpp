@@ -1,4 +1,5 @@
 #include "screens/help/TicketRows.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/ElidedLabel.h"
@@ -173,6 +174,7 @@ TicketRows::TicketRows(QWidget *parent) : QListView(parent)
         if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
             emit ticketActivated(ticketAt(index.row()));
     });
+    pressableRows(this, {.press = [this](const QModelIndex &index) { emit ticketActivated(ticketAt(index.row())); }});
 }
 
 void TicketRows::setTickets(QList<Json> tickets) { m_model->setRows(list::takeRows(std::move(tickets))); }

@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/CheckedWrites.h"
@@ -238,11 +239,10 @@ QWidget *TicketsPage::_buildTicketsList()
     _listStates->addWidget(loading);
 
     // 1: error with "Retry"
-    LoadFailedView *failed = failedView(QString(), _listStates);
-    _errorLabel = failed->errorLabel();
-    _errorLabel->setObjectName(QStringLiteral("ticketsError"));
-    connect(failed, &LoadFailedView::retryRequested, this, [this] { _loadTickets(); });
-    _listStates->addWidget(failed);
+    _failed = failedView(QString(), _listStates);
+    _failed->setObjectName(QStringLiteral("ticketsFailed"));
+    connect(_failed, &LoadFailedView::retryRequested, this, [this] { _loadTickets(); });
+    _listStates->addWidget(_failed);
 
     // 2: no tickets
     auto *empty = new QWidget(_listStates);
@@ -294,7 +294,7 @@ void TicketsPage::_renderTicketsList()
         return;
     }
     if (_error) {
-        _errorLabel->setText(QStringLiteral("Error: ") + *_error);
+        _failed->setError(QStringLiteral("Error: ") + *_error);
         _listStates->setCurrentIndex(1);
         return;
     }
@@ -326,7 +326,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     _subjectController = new QLineEdit(form);
     _subjectController->setObjectName(QStringLiteral("subjectField"));
     _subjectController->setAccessibleName(QStringLiteral("Subject *"));
-    _subjectController->addAction(Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor), QLineEdit::LeadingPosition);
+    decorateField(_subjectController, Icons::icon(Icons::Pen, Icons::Style::Solid, iconColor));
     subjectLabel->setBuddy(_subjectController);
     layout->addWidget(_subjectController);
     layout->addSpacing(16);

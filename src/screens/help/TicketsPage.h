@@ -11,6 +11,7 @@
 class CheckedWrites;
 class PageTasks;
 class QComboBox;
+class LoadFailedView;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -81,6 +82,6 @@ private:
     QPushButton *_tabButtons[2] = {nullptr, nullptr};
     QStackedWidget *_tabs = nullptr;
     QStackedWidget *_listStates = nullptr;
-    QLabel *_errorLabel = nullptr;
+    LoadFailedView *_failed = nullptr;
     TicketRows *_rows = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "screens/home/SettingsPage.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/QuickActionEditor.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/OfflineNote.h"
@@ -163,7 +164,7 @@ QWidget *SettingsPage::_buildAppearanceCard()
     m_darkSwitch->setObjectName(QStringLiteral("darkModeSwitch"));
     m_darkSwitch->setAccessibleName(darkLabel->text());
     darkLabel->setBuddy(m_darkSwitch);
-    connect(m_darkSwitch, &QCheckBox::clicked, this, &SettingsPage::_onDarkModeChanged);
+    onToggled(m_darkSwitch, this, [this](bool dark) { _onDarkModeChanged(dark); });
     darkRow->addWidget(moon);
     darkRow->addWidget(darkLabel, 1);
     darkRow->addWidget(m_darkSwitch);
@@ -252,7 +253,7 @@ QWidget *SettingsPage::_buildNotificationsCard()
         box->setAccessibleName(title);
         box->setAccessibleDescription(description);
         text->setBuddy(box);
-        connect(box, &QCheckBox::clicked, this, [this, index](bool on) { _onNotificationSwitched(index, on); });
+        onToggled(box, this, [this, index](bool on) { _onNotificationSwitched(index, on); });
         row->addWidget(text, 1);
         row->addWidget(box, 0, Qt::AlignVCenter);
         inner->addLayout(row);

@@ -1,4 +1,5 @@
 #include "screens/home/SettingsPage.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/OfflineNote.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
@@ -202,10 +203,10 @@ void SettingsPage::_refresh()
         const int at = m_languageBox->findData(m_language);
         m_languageBox->setCurrentIndex(at);
     }
-    m_darkSwitch->setChecked(m_dark);
+    setCheckedQuietly(m_darkSwitch, m_dark);
     const NotificationProvider &provider = NotificationProvider::instance();
     for (size_t i = 0; i < m_switches.size(); ++i)
-        m_switches[i]->setChecked(provider.*(notificationSwitches()[i].field));
+        setCheckedQuietly(m_switches[i], provider.*(notificationSwitches()[i].field));
 }
 
 QCoro::Task<void> SettingsPage::_onLanguageChosen(QString code)

@@ -1,4 +1,5 @@
 #include "screens/inventory/CountingTabs.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BarcodeInput.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
@@ -108,7 +109,7 @@ ScanItemTab::ScanItemTab(QWidget *parent) : QWidget(parent), m_model(new ScanTal
     m_barcode = new BarcodeInput(tr("Enter or scan barcode"), this);
     m_barcode->setObjectName(QStringLiteral("barcodeInput"));
     m_barcode->field()->setObjectName(QStringLiteral("barcodeField"));
-    m_barcode->field()->setClearButtonEnabled(true);
+    clearableField(m_barcode->field());
     connect(m_barcode, &BarcodeInput::scanned, this, &ScanItemTab::codeEntered);
     l->addWidget(m_barcode);
     refresh();
@@ -148,8 +149,8 @@ CountSheetTab::CountSheetTab(Kind kind, QWidget *parent)
         m_search->setObjectName(QStringLiteral("countSearchField"));
         m_search->setPlaceholderText(tr("Search products..."));
         m_search->setAccessibleName(tr("Search products"));
-        m_search->setClearButtonEnabled(true);
-        m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+        clearableField(m_search);
+        decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
         connect(m_search, &QLineEdit::textChanged, this, &CountSheetTab::searchChanged);
         l->addWidget(m_search);
     } else {

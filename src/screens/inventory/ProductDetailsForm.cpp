@@ -1,4 +1,5 @@
 #include "screens/inventory/ProductDetailsForm.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/form/FieldLayout.h"
 
 #include "api/inventory/Products.h"
@@ -139,7 +140,7 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     m_hasVariantsSwitch = new QCheckBox(tr("Has Variants"), m_variantSettings);
     m_hasVariantsSwitch->setObjectName(QStringLiteral("hasVariantsSwitch"));
     m_hasVariantsSwitch->setAccessibleName(tr("Has Variants"));
-    connect(m_hasVariantsSwitch, &QCheckBox::clicked, this, [this](bool on) {
+    onToggled(m_hasVariantsSwitch, this, [this](bool on) {
         m_hasVariants = on;
         emit hasVariantsChanged(on);
     });
@@ -279,7 +280,7 @@ void ProductDetailsForm::setValues(const inventory::ProductForm &v)
     m_cost->setText(v.costPrice);
     m_imageUrl = v.imageUrl;
     m_hasVariants = v.hasVariants;
-    m_hasVariantsSwitch->setChecked(v.hasVariants);
+    setCheckedQuietly(m_hasVariantsSwitch, v.hasVariants);
     m_categoryId = v.category;
     m_category->setValue(v.category);
     m_type->setCurrentIndex(m_type->findText(v.productType));
@@ -342,7 +343,7 @@ void ProductDetailsForm::setVariant(bool isVariant)
 void ProductDetailsForm::setHasVariants(bool hasVariants)
 {
     m_hasVariants = hasVariants;
-    m_hasVariantsSwitch->setChecked(hasVariants);
+    setCheckedQuietly(m_hasVariantsSwitch, hasVariants);
 }
 
 void ProductDetailsForm::setEditable(bool editable)

@@ -5,6 +5,7 @@
 #include "screens/crm/TitleBarButton.h"
 #include "screens/inventory/InventoryTitleBar.h"
 #include "screens/inventory/ProductGrid.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -36,7 +37,7 @@ ProductSelectionPage::ProductSelectionPage(QWidget *parent) : QWidget(parent), m
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(tr("Search products..."));
     m_search->setAccessibleName(tr("Search products"));
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     // Every change asks the host at once; replies to older texts are dropped.
     connect(m_search, &QLineEdit::textChanged, this, [this] { _loadProducts(); });
     searchRow->addWidget(m_search, 1);

@@ -1,4 +1,5 @@
 #include "screens/inventory/ProductVariantsTab.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "api/inventory/ProductEditing.h"
 #include "api/inventory/Products.h"
@@ -61,7 +62,9 @@ ProductVariantsTab::ProductVariantsTab(QWidget *parent) : QWidget(parent)
     m_variantList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_variantList->setIconSize(QSize(48, 48));
     m_variantList->setSpacing(4);
-    connect(m_variantList, &QListView::activated, this, [this](const QModelIndex &index) { openVariant(index.row()); });
+    const auto open = [this](const QModelIndex &index) { openVariant(index.row()); };
+    connect(m_variantList, &QListView::activated, this, open);
+    pressableRows(m_variantList, {.press = open});
     // Each variant's picture replaces the image icon once it has arrived.
     m_pictures = new PictureCache(QSize(48, 48), this);
     connect(m_pictures, &PictureCache::arrived, this, [this](const QString &address) {

@@ -1,4 +1,6 @@
 #include "screens/inventory/ProductsPage.h"
+#include "screens/partials/FieldIcons.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "api/inventory/ProductList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -43,8 +45,8 @@ QLineEdit *filterField(const QString &label, char32_t glyph, const char *name, Q
     field->setObjectName(QLatin1String(name));
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
-    field->addAction(Icons::icon(glyph), QLineEdit::LeadingPosition);
-    field->setClearButtonEnabled(true);
+    decorateField(field, Icons::icon(glyph));
+    clearableField(field);
     return field;
 }
 } // namespace
@@ -116,7 +118,9 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     m_grid->setItemDelegate(m_delegate);
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { openEditor(&m_model->productAt(i.row())); });
+    const auto open = [this](const QModelIndex &i) { openEditor(&m_model->productAt(i.row())); };
+    connect(m_grid, &QListView::activated, this, open);
+    pressableRows(m_grid, {.press = open});
     connect(m_pictures, &PictureCache::arrived, m_grid->viewport(), qOverload<>(&QWidget::update));
     states->addWidget(m_grid);
     // A failed load with no products shown never reads as "No products yet".

@@ -10,6 +10,7 @@
 #include "screens/inventory/ProductSelectionPage.h"
 #include "screens/inventory/StockHistoryView.h"
 #include "screens/inventory/StockMoveDialog.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/BarcodeInput.h"
 #include "screens/partials/DialogResult.h"
@@ -199,7 +200,7 @@ QWidget *StockCountsPage::buildTitleBar()
     m_search->setObjectName(QStringLiteral("historySearchField"));
     m_search->setPlaceholderText(tr("Search by document or product..."));
     m_search->setAccessibleName(tr("Search by document or product"));
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_query.search = text;
         _filterAndSortMoves();

@@ -8,6 +8,7 @@
 #include "core/inventory/StockCounts.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/home/BottomMenuBar.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -77,7 +78,7 @@ StockManagementPage::StockManagementPage(QWidget *parent) : QWidget(parent), m_t
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(tr("Search products..."));
     m_search->setAccessibleName(tr("Search products"));
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         _searchText = text;
         _page = 1;

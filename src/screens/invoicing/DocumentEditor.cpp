@@ -9,6 +9,7 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
@@ -53,7 +54,7 @@ QLineEdit *labelledField(const QString &label, char32_t glyph, const char *name,
     auto *field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
     field->setAccessibleName(label);
-    field->addAction(Icons::icon(glyph), QLineEdit::LeadingPosition);
+    decorateField(field, Icons::icon(glyph));
     title->setBuddy(field);
     into->addWidget(title);
     into->addWidget(field);
@@ -235,8 +236,7 @@ QWidget *DocumentEditor::buildDatesRow(const Shell &shell)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *dateColumn = new QVBoxLayout;
     m_date = labelledField(shell.dateLabel, Icons::CalendarDays, "dateField", row, dateColumn);
-    QAction *pick = m_date->addAction(Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition);
-    pick->setToolTip(tr("Pick a date"));
+    QAction *pick = fieldButton(m_date, Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition, tr("Pick a date"));
     connect(pick, &QAction::triggered, this, &DocumentEditor::openDatePicker);
     connect(m_date, &QLineEdit::textEdited, this, [this](const QString &text) { dateEdited(text); });
     auto *referenceColumn = new QVBoxLayout;
@@ -267,8 +267,7 @@ QWidget *DocumentEditor::buildTermsCard(const Shell &shell)
     m_sideColumn = new QVBoxLayout;
     m_side = labelledField(shell.sideLabel, Icons::CalendarDays, shell.sideName, card, m_sideColumn);
     m_side->setReadOnly(true);
-    QAction *pickSide = m_side->addAction(Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition);
-    pickSide->setToolTip(shell.sidePickTip);
+    QAction *pickSide = fieldButton(m_side, Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition, shell.sidePickTip);
     connect(pickSide, &QAction::triggered, this, [this] { sidePickRequested(); });
     auto *note = plainLabel(shell.optionalNote, card);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::MutedText)));

@@ -1,6 +1,7 @@
 #include "screens/invoicing/InvoiceLineRow.h"
 
 #include "core/invoicing/InvoiceTotals.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
@@ -172,10 +173,7 @@ void InvoiceLineRow::captionQuantity()
     painter.setPen(Theme::color(Theme::Role::MutedText));
     painter.drawText(QRect(QPoint(0, 0), suffix.deviceIndependentSize().toSize()), Qt::AlignCenter, m_unit);
     painter.end();
-    if (!m_unitSuffix)
-        m_unitSuffix = quantity->addAction(QIcon(suffix), QLineEdit::TrailingPosition);
-    else
-        m_unitSuffix->setIcon(QIcon(suffix));
+    decorateField(quantity, QIcon(suffix), QLineEdit::TrailingPosition);
 }
 
 void InvoiceLineRow::resizeEvent(QResizeEvent *event)

@@ -58,7 +58,6 @@ private:
     bool m_expanded = false;
     bool m_quotationWords = false;
     QString m_unit;
-    QAction *m_unitSuffix = nullptr;
     bool m_touched[4] = {false, false, false, false};
     QFrame *m_divider;
     QLabel *m_name;

@@ -5,6 +5,7 @@
 #include "core/invoicing/InvoiceDocument.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/invoicing/InvoiceRowDelegate.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -86,8 +87,8 @@ InvoicesPage::InvoicesPage(const QString &invoiceType, const QString &invoiceId,
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(translate(QStringLiteral("invoices.search_hint")));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
+    clearableField(m_search);
     // Filtering is local and cheap: every change refilters at once.
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { model()->setSearchText(text); });
     searchLayout->addWidget(m_search);

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -56,7 +57,7 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
     m_search->setObjectName(QStringLiteral("partnerSearch"));
     m_search->setPlaceholderText(suppliers ? tr("Search suppliers...") : tr("Search customers..."));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     layout->addWidget(m_search);
 
     m_stack = new QStackedWidget(this);

@@ -7,6 +7,7 @@
 #include "core/invoicing/ProductPicking.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/invoicing/QuantityDialog.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -67,7 +68,7 @@ ProductSelector::ProductSelector(Callback onProductSelected, QString currency, J
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(tr("Search products..."));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     layout->addWidget(m_search);
 
     m_stack = new QStackedWidget(this);

@@ -3,6 +3,7 @@
 #include "screens/organisation/EditUserPage.h"
 #include "screens/organisation/UserRows.h"
 
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/FlowLayout.h"
 #include "screens/partials/Icons.h"
@@ -192,8 +193,7 @@ QLineEdit *EditUserPage::_field(const QString &label, char32_t icon, QWidget *pa
     auto *edit = new QLineEdit(parent);
     edit->setAccessibleName(label);
     if (icon)
-        edit->addAction(Icons::icon(icon, Icons::Style::Solid, palette().color(QPalette::PlaceholderText)),
-                        QLineEdit::LeadingPosition);
+        decorateField(edit, Icons::icon(icon, Icons::Style::Solid, palette().color(QPalette::PlaceholderText)));
     caption->setBuddy(edit);
     into->addWidget(edit);
     return edit;
@@ -272,7 +272,8 @@ QWidget *EditUserPage::_buildProfileForm()
     _timeZone->setPlaceholderText(QStringLiteral("Select time zone"));
     _timeZone->setReadOnly(true);
     _timeZone->setCursor(Qt::PointingHandCursor);
-    QAction *search = _timeZone->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::TrailingPosition);
+    QAction *search = fieldButton(_timeZone, Icons::icon(Icons::MagnifyingGlass), QLineEdit::TrailingPosition,
+                                  QStringLiteral("Search time zones"));
     connect(search, &QAction::triggered, this, &EditUserPage::_showTimezoneSearch);
     new OpenOnActivation(_timeZone, [this] { _showTimezoneSearch(); });
 

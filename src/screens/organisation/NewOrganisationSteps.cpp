@@ -1,6 +1,7 @@
 // The fields of the wizard's four steps: the name, the contact information with its telephone
 // numbers and calling codes, the address with its country, state and city choices, and the logo.
 #include "screens/organisation/NewOrganisationPage.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/form/FieldLayout.h"
 #include "core/AppError.h"
 #include "platform/ImagePicker.h"
@@ -140,14 +141,14 @@ QWidget *NewOrganisationPage::buildAddressStep()
     m_country->setObjectName(QStringLiteral("country"));
     m_country->setAccessibleName(QStringLiteral("Country"));
     m_country->setPlaceholderText(QStringLiteral("Country"));
-    m_country->addAction(Icons::icon(OrganisationGlyph::Flag), QLineEdit::LeadingPosition);
-    m_country->addAction(Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition);
+    decorateField(m_country, Icons::icon(OrganisationGlyph::Flag));
+    decorateField(m_country, Icons::icon(Icons::ChevronDown), QLineEdit::TrailingPosition);
     connect(m_country, &ChooserField::activated, this, &NewOrganisationPage::openCountrySheet);
     column->addWidget(forms::labelledField(QStringLiteral("Country"), m_country, nullptr, step));
 
     m_stateStack = new QStackedWidget(step);
     m_stateText = wizardField(QStringLiteral("State/Province"), QStringLiteral("stateText"), m_stateStack);
-    m_stateText->addAction(Icons::icon(OrganisationGlyph::MapLocation), QLineEdit::LeadingPosition);
+    decorateField(m_stateText, Icons::icon(OrganisationGlyph::MapLocation));
     m_stateChoice = new QComboBox(m_stateStack);
     m_stateChoice->setObjectName(QStringLiteral("stateChoice"));
     m_stateChoice->setAccessibleName(QStringLiteral("State/Province"));
@@ -158,10 +159,10 @@ QWidget *NewOrganisationPage::buildAddressStep()
     column->addWidget(forms::labelledField(QStringLiteral("State/Province"), m_stateStack, nullptr, step));
 
     m_city = wizardField(QStringLiteral("City"), QStringLiteral("city"), step);
-    m_city->addAction(Icons::icon(OrganisationGlyph::City), QLineEdit::LeadingPosition);
+    decorateField(m_city, Icons::icon(OrganisationGlyph::City));
     column->addWidget(forms::labelledField(QStringLiteral("City"), m_city, nullptr, step));
     m_zip = wizardField(QStringLiteral("ZIP/Postal Code"), QStringLiteral("zip"), step);
-    m_zip->addAction(Icons::icon(OrganisationGlyph::LocationDot), QLineEdit::LeadingPosition);
+    decorateField(m_zip, Icons::icon(OrganisationGlyph::LocationDot));
     column->addWidget(forms::labelledField(QStringLiteral("ZIP/Postal Code"), m_zip, nullptr, step));
     return step;
 }

@@ -1,4 +1,5 @@
 #include "screens/organisation/OrganisationRows.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "api/organisation/Organisations.h"
 #include "core/list/RecordTableModel.h"
@@ -45,6 +46,12 @@ OrganisationRows::OrganisationRows(QWidget *parent) : QListView(parent)
         rowHeight - 2 * (CardDelegate::margin + CardDelegate::padding), this);
     setItemDelegate(delegate);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { clickedAt(index, m_pressedAt); });
+    // A screen reader's press switches to the organisation, as a click on the card does; its pen is "Edit".
+    RowActions actions;
+    actions.press = [this](const QModelIndex &index) { emit switchRequested(json::str(organisationAt(index.row()), "id")); };
+    actions.names = [](const QModelIndex &) { return QStringList{QStringLiteral("Edit")}; };
+    actions.act = [this](const QModelIndex &index, const QString &) { emit editRequested(organisationAt(index.row())); };
+    pressableRows(this, std::move(actions));
 }
 
 void OrganisationRows::setOrganisations(const QList<Json> &organisations)
@@ -229,6 +236,10 @@ InvitationRows::InvitationRows(QWidget *parent) : QListView(parent)
         if (index.isValid() && acceptArea(visualRect(index)).contains(m_pressedAt))
             emit acceptRequested(json::str(invitationAt(index.row()), "organisation"));
     });
+    // A screen reader's press accepts, as Enter on the card does.
+    pressableRows(this, {.press = [this](const QModelIndex &index) {
+                      emit acceptRequested(json::str(invitationAt(index.row()), "organisation"));
+                  }});
 }
 
 void InvitationRows::setInvitations(const QList<Json> &invitations)

@@ -1,4 +1,6 @@
 #include "screens/organisation/TemplateDialogs.h"
+#include "screens/partials/list/RowActivation.h"
+#include "screens/partials/list/AccessibleRows.h"
 #include "screens/partials/PictureViewer.h"
 
 #include "core/list/RecordTableModel.h"
@@ -89,6 +91,20 @@ TemplateCards::TemplateCards(const QString &currentName, QWidget *parent) : QLis
         else if (parts.picture.contains(m_pressedAt))
             viewPicture(index.row());
     });
+    // A screen reader's press selects the template, as Enter does; the card's other buttons are its further actions.
+    RowActions actions;
+    actions.press = [this](const QModelIndex &index) {
+        const DocumentTemplate t = templateAt(index.row());
+        emit selectRequested(t.type.toLower(), t.name);
+    };
+    actions.names = [](const QModelIndex &) { return QStringList{QStringLiteral("Preview PDF"), QStringLiteral("View Picture")}; };
+    actions.act = [this](const QModelIndex &index, const QString &name) {
+        if (name == QLatin1String("Preview PDF"))
+            emit previewRequested(templateAt(index.row()).pdf);
+        else
+            viewPicture(index.row());
+    };
+    pressableRows(this, std::move(actions));
 }
 
 PictureViewer *TemplateCards::viewPicture(int row)
@@ -340,14 +356,10 @@ QDialog *formatDialog(const QString &title, const QList<FormatChoice> &choices, 
         }
     }
     list->setIconSize(QSize(16, 16));
-    const auto pick = [dialog, chosen](QListWidgetItem *item) {
-        if (!item)
-            return;
-        chosen(item->data(Qt::UserRole).toString());
+    onRowActivated(list, [dialog, chosen](const QModelIndex &index) {
+        chosen(index.data(Qt::UserRole).toString());
         dialog->accept();
-    };
-    QObject::connect(list, &QListWidget::itemClicked, dialog, pick);
-    QObject::connect(list, &QListWidget::itemActivated, dialog, pick);
+    });
     column->addWidget(list, 1);
     fitToWindow(dialog, parent, QSize(360, 60 + 36 * int(choices.size())));
     return dialog;

@@ -1,6 +1,8 @@
 #include "screens/organisation/TimeZoneDialog.h"
 
 #include "core/organisation/TimeZones.h"
+#include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -22,7 +24,7 @@ TimeZoneDialog::TimeZoneDialog(const std::optional<QString> &current, QWidget *p
     _search->setObjectName(QStringLiteral("timeZoneSearch"));
     _search->setPlaceholderText(QStringLiteral("Search time zones"));
     _search->setAccessibleName(QStringLiteral("Search time zones"));
-    _search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(_search, Icons::icon(Icons::MagnifyingGlass));
     layout->addWidget(_search);
 
     _list = new QListWidget(this);
@@ -49,12 +51,8 @@ TimeZoneDialog::TimeZoneDialog(const std::optional<QString> &current, QWidget *p
         _labels.insert(zone, timezones::displayTimezoneLabel(zone, now));
 
     connect(_search, &QLineEdit::textChanged, this, &TimeZoneDialog::_rebuild);
-    connect(_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        _picked = item->data(Qt::UserRole).toString();
-        accept();
-    });
-    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        _picked = item->data(Qt::UserRole).toString();
+    onRowActivated(_list, [this](const QModelIndex &index) {
+        _picked = index.data(Qt::UserRole).toString();
         accept();
     });
     _rebuild();

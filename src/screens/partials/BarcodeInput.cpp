@@ -1,3 +1,4 @@
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/BarcodeInput.h"
 #include "platform/BarcodeScanner.h"
 #include "screens/partials/Icons.h"
@@ -14,7 +15,7 @@ BarcodeInput::BarcodeInput(const QString &hint, QWidget *parent) : QWidget(paren
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(hint);
     m_field->setAccessibleName(hint);
-    m_field->addAction(Icons::icon(Icons::Barcode), QLineEdit::LeadingPosition);
+    decorateField(m_field, Icons::icon(Icons::Barcode));
     layout->addWidget(m_field, 1);
     m_scan = new QToolButton(this);
     m_scan->setIcon(Icons::icon(Icons::Barcode));

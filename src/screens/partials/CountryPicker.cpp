@@ -1,3 +1,5 @@
+#include "screens/partials/list/RowActivation.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/CountryPicker.h"
 
 #include <QKeyEvent>
@@ -17,7 +19,7 @@ CountryPicker::CountryPicker(const QStringList &favourites, const QString &title
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(searchHint);
     m_search->setAccessibleName(searchHint);
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     layout->addWidget(m_search);
 
     m_list = new QListWidget(this);
@@ -34,8 +36,7 @@ CountryPicker::CountryPicker(const QStringList &favourites, const QString &title
     layout->addWidget(m_list);
 
     connect(m_search, &QLineEdit::textChanged, this, &CountryPicker::filter);
-    connect(m_list, &QListWidget::itemActivated, this, &CountryPicker::choose);
-    connect(m_list, &QListWidget::itemClicked, this, &CountryPicker::choose);
+    onRowActivated(m_list, [this](const QModelIndex &index) { choose(m_list->item(index.row())); });
     // Enter in the search box takes the first country still listed.
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         for (int i = 0; i < m_list->count(); ++i)

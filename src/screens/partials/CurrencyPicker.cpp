@@ -1,3 +1,4 @@
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/CurrencyPicker.h"
 #include "core/CountryData.h"
 #include "screens/partials/list/RowActivation.h"
@@ -34,7 +35,7 @@ CurrencyPicker::CurrencyPicker(const QString &searchHint, QWidget *parent)
     m_list->setAccessibleName(QStringLiteral("Currencies"));
     m_search->setPlaceholderText(searchHint);
     m_search->setAccessibleName(searchHint);
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     connect(m_search, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
     // Enter takes the chosen row, else the currency whose code was typed, else the first shown.
     connect(m_search, &QLineEdit::returnPressed, this, [this] {

@@ -36,8 +36,9 @@ LoadFailedView::LoadFailedView(QWidget *parent) : QWidget(parent)
 void LoadFailedView::setError(const QString &text)
 {
     m_error->setText(text);
-    // A screen reader reads the error as the view's own name, with the word that it is one.
-    m_error->setAccessibleName(tr("Error: %1").arg(text));
+    // A screen reader reads the error as the view's own name, with the word that it is one: once,
+    // as most failures begin with it already ("Error loading sessions: …").
+    m_error->setAccessibleName(text.startsWith(tr("Error")) ? text : tr("Error: %1").arg(text));
 }
 
 QString LoadFailedView::errorText() const { return m_error->text(); }

@@ -21,7 +21,8 @@ public:
     void setError(const QString &text);
     QString errorText() const;
     QPushButton *retryButton() const { return m_retry; }
-    QLabel *errorLabel() const { return m_error; }
+    // Read only: its text is set through setError alone, which gives a screen reader the same words.
+    const QLabel *errorLabel() const { return m_error; }
     // A page may add controls of its own under "Retry": insert them before the last item, the
     // closing stretch.
     QVBoxLayout *column() const { return m_column; }

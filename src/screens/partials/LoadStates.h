@@ -30,7 +30,7 @@ public:
     bool showFailed(const QString &text);
     bool hasRecords() const { return m_hasRecords; }
 
-    QLabel *errorText() const { return m_error; }
+    const QLabel *errorText() const { return m_error; }
     QPushButton *retryButton() const { return m_retry; }
 
 signals:
@@ -41,7 +41,7 @@ private:
     QWidget *m_empty;
     QWidget *m_loading;
     LoadFailedView *m_failed;
-    QLabel *m_error;
+    const QLabel *m_error;
     QPushButton *m_retry;
     bool m_hasRecords = false;
 };

@@ -1,3 +1,4 @@
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/SearchableDropdown.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -70,7 +71,7 @@ void SearchableDropdown::buildPopup(const QString &searchHint)
     m_search = new QLineEdit(m_popup);
     m_search->setPlaceholderText(searchHint);
     m_search->setAccessibleName(searchHint);
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     m_search->installEventFilter(this);
     layout->addWidget(m_search);
 

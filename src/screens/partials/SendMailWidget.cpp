@@ -1,3 +1,4 @@
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/SendMailWidget.h"
 
 #include "core/invoicing/DocumentTexts.h"
@@ -64,7 +65,7 @@ SendMailWidget::SendMailWidget(Json document, std::optional<Json> organisation, 
         return edit;
     };
     m_to = field(tr("To"), "mailToField");
-    m_to->addAction(Icons::icon(Icons::Envelope), QLineEdit::LeadingPosition);
+    decorateField(m_to, Icons::icon(Icons::Envelope));
     m_to->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_toError = plainLabel(tr("Email is required"), fields);
     m_toError->setObjectName(QStringLiteral("mailToError"));

@@ -1,6 +1,7 @@
 // The set-up screen's cards, and the screen that forwards to it.
 #include "screens/printing/NativePrinterSetupScreen.h"
 #include "app/Navigator.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/PlainWidgets.h"
@@ -163,13 +164,13 @@ QWidget *NativePrinterSetupScreen::buildConfigCard()
     });
     column->addWidget(switchRow(QStringLiteral("Auto Cut Paper"), QStringLiteral("Automatically cut paper after printing"),
                                 _autoCut, frame));
-    connect(_autoCut, &QCheckBox::clicked, this, [this](bool on) { _updateConfig(QStringLiteral("auto_cut"), on); });
+    onToggled(_autoCut, this, [this](bool on) { _updateConfig(QStringLiteral("auto_cut"), on); });
     _partialCutRow = switchRow(QStringLiteral("Partial Cut"), QStringLiteral("Leave paper connected with partial cut"),
                                _partialCut, frame);
     column->addWidget(_partialCutRow);
-    connect(_partialCut, &QCheckBox::clicked, this, [this](bool on) { _updateConfig(QStringLiteral("partial_cut"), on); });
+    onToggled(_partialCut, this, [this](bool on) { _updateConfig(QStringLiteral("partial_cut"), on); });
     column->addWidget(switchRow(QStringLiteral("Cash Drawer Control"), QStringLiteral("Enable cash drawer opening"), _drawer, frame));
-    connect(_drawer, &QCheckBox::clicked, this, [this](bool on) { _updateConfig(QStringLiteral("cash_drawer_kick"), on); });
+    onToggled(_drawer, this, [this](bool on) { _updateConfig(QStringLiteral("cash_drawer_kick"), on); });
     _drawerTest = new QPushButton(QStringLiteral("Test Cash Drawer"), frame);
     connect(_drawerTest, &QPushButton::clicked, this, &NativePrinterSetupScreen::_testCashDrawer);
     column->addWidget(_drawerTest);

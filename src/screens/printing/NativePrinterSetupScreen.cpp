@@ -2,6 +2,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/printing/PrinterConfigStore.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -119,10 +120,10 @@ void NativePrinterSetupScreen::showConfig()
         return value.is_boolean() ? value.get<bool>() : fallback;
     };
     chooseValue(_paperSize, json::str(_config, "paper_size"), QStringLiteral("80mm"));
-    _autoCut->setChecked(flag("auto_cut", true));
-    _partialCut->setChecked(flag("partial_cut", false));
+    setCheckedQuietly(_autoCut, flag("auto_cut", true));
+    setCheckedQuietly(_partialCut, flag("partial_cut", false));
     _partialCutRow->setVisible(_autoCut->isChecked());
-    _drawer->setChecked(flag("cash_drawer_kick", true));
+    setCheckedQuietly(_drawer, flag("cash_drawer_kick", true));
     _drawerTest->setVisible(_drawer->isChecked());
     chooseValue(_encoding, json::str(_config, "character_encoding"), QStringLiteral("utf8"));
 }

@@ -2,6 +2,7 @@
 // display options, and the printer list.
 #include "screens/printing/PrinterManagerScreen.h"
 #include "core/printing/ReceiptTemplate.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/printing/PrinterRows.h"
@@ -93,8 +94,8 @@ QWidget *PrinterManagerScreen::buildPlatformCard()
     _nativeSwitch = new QCheckBox(QStringLiteral("Use Native Printers:"), frame);
     _nativeSwitch->setLayoutDirection(Qt::RightToLeft);  // the label before its switch
     _nativeSwitch->setAccessibleName(QStringLiteral("Use Native Printers:"));
-    _nativeSwitch->setChecked(_native);
-    connect(_nativeSwitch, &QCheckBox::clicked, this, &PrinterManagerScreen::setNative);
+    setCheckedQuietly(_nativeSwitch, _native);
+    onToggled(_nativeSwitch, this, [this](bool on) { setNative(on); });
     controls->addWidget(_nativeSwitch);
     controls->addStretch();
     column->addLayout(controls);
@@ -189,7 +190,7 @@ void PrinterManagerScreen::addSwitch(QVBoxLayout *column, const QString &key, co
     QCheckBox *box = nullptr;
     column->addWidget(switchRow(title, subtitle, box, column->parentWidget()));
     box->setProperty("fallback", fallback);
-    connect(box, &QCheckBox::clicked, this, [this, key](bool on) { setConfig(key, on); });
+    onToggled(box, this, [this, key](bool on) { setConfig(key, on); });
     _controls.insert(key, box);
 }
 
@@ -221,7 +222,7 @@ void PrinterManagerScreen::showConfig()
     for (auto it = _controls.cbegin(); it != _controls.cend(); ++it) {
         const Json &value = json::at(_config, it.key().toUtf8().constData());
         if (auto *box = qobject_cast<QCheckBox *>(it.value()))
-            box->setChecked(value.is_boolean() ? value.get<bool>() : box->property("fallback").toBool());
+            setCheckedQuietly(box, value.is_boolean() ? value.get<bool>() : box->property("fallback").toBool());
         else if (auto *choice = qobject_cast<ChoiceBox *>(it.value()))
             chooseValue(choice, value.is_string() ? json::text(value) : QString(), choice->property("fallback").toString());
     }

@@ -4,6 +4,7 @@
 #include "core/StandardOrg.h"
 #include "core/printing/PrinterEntry.h"
 #include "core/printing/ReceiptTemplate.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -175,7 +176,7 @@ void PrinterManagerScreen::finishLoading(const Json &organisation)
 void PrinterManagerScreen::setNative(bool on)
 {
     _native = on;
-    _nativeSwitch->setChecked(on);
+    setCheckedQuietly(_nativeSwitch, on);
     printing::useNativePrinters.set(on);
     // Turning it off keeps the list as it is.
     if (on)

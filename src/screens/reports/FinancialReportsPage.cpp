@@ -5,6 +5,7 @@
 #include "core/StandardOrg.h"
 #include "core/WebAddress.h"
 #include "platform/UrlLauncher.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
@@ -113,7 +114,7 @@ QWidget *FinancialReportsPage::_buildForm()
     _partnerSearch->setObjectName(QStringLiteral("partnerSearch"));
     _partnerSearch->setPlaceholderText(QStringLiteral("Search partner"));
     _partnerSearch->setAccessibleName(QStringLiteral("Search partner"));
-    _partnerSearch->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    decorateField(_partnerSearch, Icons::icon(Icons::MagnifyingGlass));
     _suggestions = new QStandardItemModel(this);
     _completer = new QCompleter(_suggestions, this);
     _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -150,7 +151,7 @@ QWidget *FinancialReportsPage::_buildForm()
         field->setReadOnly(true);
         field->setAccessibleName(label);
         caption->setBuddy(field);
-        QAction *pick = field->addAction(Icons::icon(Icons::CalendarDays), QLineEdit::TrailingPosition);
+        QAction *pick = fieldButton(field, Icons::icon(Icons::CalendarDays), QLineEdit::TrailingPosition, tr("Pick a date"));
         connect(pick, &QAction::triggered, this, [this, start] { _pickDate(start); });
         field->installEventFilter(this);
         boxLayout->addWidget(field);

@@ -5,6 +5,7 @@
 #include "core/pos/Payments.h"
 #include "core/restaurant/RestaurantDocuments.h"
 #include "core/restaurant/RestaurantOrder.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
@@ -84,7 +85,7 @@ RestaurantSplitTab::RestaurantSplitTab(std::vector<pos::CartLine> items, pos::Pa
     m_views->addWidget(buildOptions());
     m_views->addWidget(buildGroups());
     layout->addWidget(m_views, 1);
-    connect(m_switch, &QCheckBox::clicked, this, &RestaurantSplitTab::setSplitMode);
+    onToggled(m_switch, this, [this](bool on) { setSplitMode(on); });
     // Payments taken at the checkout change what a split divides.
     connect(m_payments, &pos::Payments::changed, this, &RestaurantSplitTab::syncDue);
     showGroups();
@@ -210,7 +211,7 @@ void RestaurantSplitTab::showGroups()
                                           + (groupItems(group).isEmpty() ? QStringLiteral("no items") : groupItems(group).join(QStringLiteral("; "))));
     m_addItem->setEnabled(group >= 0 && !groups[group].paid);
     m_pay->setEnabled(group >= 0);
-    m_switch->setChecked(m_splitMode);
+    setCheckedQuietly(m_switch, m_splitMode);
     m_views->setCurrentIndex(m_splitMode ? 1 : 0);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/sales/QuotationFilterBar.h"
 
 #include "core/Dates.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
@@ -55,8 +56,8 @@ QuotationFilterBar::QuotationFilterBar(QWidget *parent) : QWidget(parent)
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search quotations..."));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
+    clearableField(m_search);
     connect(m_search, &QLineEdit::textChanged, this, &QuotationFilterBar::searchChanged);
     searchLayout->addWidget(m_search);
 

@@ -1,6 +1,7 @@
 #include "screens/accounting/journals/AccountingSearchPage.h"
 #include "screens/accounting/journals/JournalRows.h"
 #include "core/accounting/JournalBrowsing.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/partials/list/RowActivation.h"
@@ -21,7 +22,7 @@ AccountingSearchPage::AccountingSearchPage(Json data, const char *key, std::func
     m_field = new QLineEdit(top.bar);
     m_field->setPlaceholderText(QStringLiteral("Search by name or code"));
     m_field->setAccessibleName(m_field->placeholderText());
-    m_field->setClearButtonEnabled(true);
+    clearableField(m_field);
     top.row->addWidget(m_field, 1);
     column->addWidget(top.bar);
     m_results = new QListView(this);

@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "screens/partials/BackControl.h"
+#include "screens/partials/BoxToggles.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -116,9 +117,9 @@ QLabel *FormController::bind(const QString &key, QComboBox *input, QList<form::R
 
 QLabel *FormController::bind(const QString &key, QCheckBox *input, QList<form::Rule> rules)
 {
-    connect(input, &QCheckBox::clicked, this, [this, key] { edited(key); });
+    onToggled(input, this, [this, key](bool) { edited(key); });
     return bind(key, input, [input] { return Json(input->isChecked()); },
-                [input](const Json &v) { input->setChecked(json::isTrue(v)); }, std::move(rules));
+                [input](const Json &v) { setCheckedQuietly(input, json::isTrue(v)); }, std::move(rules));
 }
 
 const FormController::Binding *FormController::binding(const QString &key) const

@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QListView>
+#include <QTableView>
 #include <QPointer>
 #include <QWindow>
 
@@ -22,10 +24,15 @@ public:
     }
     ~RowActionHolder() override { forget(); }
 
+    // Also for a model the view was given after its rows were made pressable.
     void watch(QAbstractItemModel *model)
     {
-        if (!model)
+        if (!model || model == m_watched)
             return;
+        if (m_watched)
+            m_watched->disconnect(this);
+        m_watched = model;
+        forget();
         connect(model, &QAbstractItemModel::modelReset, this, &RowActionHolder::forget);
         connect(model, &QAbstractItemModel::layoutChanged, this, &RowActionHolder::forget);
         connect(model, &QAbstractItemModel::rowsInserted, this, &RowActionHolder::forget);
@@ -41,6 +48,9 @@ public:
 
     RowActions actions;
     QHash<int, QAccessible::Id> items;
+
+private:
+    QPointer<QAbstractItemModel> m_watched;
 };
 
 RowActionHolder *holderOf(const QObject *view)
@@ -75,7 +85,7 @@ public:
             return {};
         if (t == QAccessible::Name) {
             const QVariant spoken = i.data(Qt::AccessibleTextRole);
-            return spoken.isValid() ? spoken.toString() : i.data(Qt::DisplayRole).toString();
+            return spoken.isValid() ? spoken.toString() : shownText(i);
         }
         if (t == QAccessible::Description)
             return i.data(Qt::AccessibleDescriptionRole).toString();
@@ -141,6 +151,18 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    // A row that says nothing of its own is read as its cells read across.
+    QString shownText(const QModelIndex &first) const
+    {
+        QStringList cells;
+        const int columns = m_view->model()->columnCount(m_view->rootIndex());
+        for (int column = 0; column < columns; ++column) {
+            if (const QString text = first.siblingAtColumn(column).data(Qt::DisplayRole).toString(); !text.isEmpty())
+                cells << text;
+        }
+        return cells.join(QStringLiteral(", "));
+    }
+
     QPointer<QAbstractItemView> m_view;
     int m_row = 0;
 };
@@ -164,6 +186,7 @@ public:
         RowActionHolder *holder = holderOf(view());
         if (!holder)
             return nullptr;
+        holder->watch(view()->model());
         if (const auto made = holder->items.constFind(index); made != holder->items.constEnd())
             return QAccessible::accessibleInterface(*made);
         auto *row = new RowAccessible(view(), index);
@@ -187,9 +210,19 @@ public:
     }
 };
 
+// A list, or a table whose rows are chosen whole, is read as rows that can be pressed. A table
+// whose cells are chosen one by one, and a tree, keep Qt's own cells: flattened into rows, the
+// one would lose its cells and the other its nested rows.
+bool readAsRows(const QAbstractItemView *view)
+{
+    if (qobject_cast<const QListView *>(view))
+        return true;
+    return qobject_cast<const QTableView *>(view) && view->selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
 QAccessibleInterface *rowsFactory(const QString &, QObject *object)
 {
-    if (auto *view = qobject_cast<QAbstractItemView *>(object); view && holderOf(view))
+    if (auto *view = qobject_cast<QAbstractItemView *>(object); view && holderOf(view) && readAsRows(view))
         return new RowsAccessible(view);
     return nullptr;
 }
@@ -203,6 +236,10 @@ void pressableRows(QAbstractItemView *view, RowActions actions)
         return true;
     }();
     Q_UNUSED(installed);
+    if (RowActionHolder *made = holderOf(view)) {
+        made->actions = std::move(actions);
+        return;
+    }
     auto *holder = new RowActionHolder(view, std::move(actions));
     holder->watch(view->model());
     // An interface Qt made for the view before it had its actions is kept by Qt: drop it, so the

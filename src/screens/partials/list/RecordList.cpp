@@ -1,3 +1,4 @@
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/list/RecordList.h"
 #include "screens/partials/LoadStates.h"
 #include "core/AppError.h"
@@ -82,7 +83,7 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(tr("Search"));
     m_search->setAccessibleName(tr("Search"));
-    m_search->setClearButtonEnabled(true);
+    clearableField(m_search);
     layout->addWidget(m_search);
 
     m_filterBar = new QWidget(this);

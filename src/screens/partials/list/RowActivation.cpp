@@ -1,4 +1,5 @@
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -51,4 +52,5 @@ void onRowActivated(QAbstractItemView *view, std::function<void(const QModelInde
         if (!watch->takeDoubleClick())
             open(index);
     });
+    pressableRows(view, {.press = open});
 }

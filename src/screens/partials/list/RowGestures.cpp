@@ -1,4 +1,5 @@
 #include "screens/partials/list/RowGestures.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@ RowGestures::RowGestures(QListView *view) : QObject(view), m_view(view), m_viewp
     });
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
+    // A screen reader's press on a row is Enter on it: the row becomes current, then opens.
+    pressableRows(view, {.press = [this](const QModelIndex &index) { emit entered(index); }});
 }
 
 bool RowGestures::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,7 @@
 // What a pointer and the keyboard do on a list of rows, as the list's own gestures: a tap (with
 // its point in the viewport, so a page can tell which button of the row it hit), a long press
 // (half a second held; its release is no tap), a context menu, and on the current row Enter,
-// Space and the menu key (or Shift+F10).
+// Space and the menu key (or Shift+F10). A screen reader's press on a row is Enter on it.
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>

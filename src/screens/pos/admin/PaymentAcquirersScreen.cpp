@@ -1,4 +1,5 @@
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "api/ApiError.h"
 #include "api/pos/Acquirers.h"
@@ -226,10 +227,13 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
         if (const auto t = current())
             deleteAcquirer(t->name);
     });
-    connect(m_view, &QListView::activated, this, [this] {
+    // A screen reader's press makes the row current first, as a click does.
+    const auto open = [this] {
         if (const auto t = current())
             configure(*t);
-    });
+    };
+    connect(m_view, &QListView::activated, this, open);
+    pressableRows(m_view, {.press = [open](const QModelIndex &) { open(); }});
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PaymentAcquirersScreen::showActions);
     connect(m_tasks, &PageTasks::busyChanged, this, &PaymentAcquirersScreen::showState);
     loadAcquirers();

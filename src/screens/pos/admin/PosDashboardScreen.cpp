@@ -1,4 +1,5 @@
 #include "screens/pos/admin/PosDashboardScreen.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "api/ApiError.h"
 #include "api/pos/Reports.h"
@@ -194,6 +195,9 @@ QWidget *PosDashboardScreen::buildSessions(QWidget *parent)
         if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_view))
             openSession(pos::PosSession::fromJson(m_model->rowAt(index.row())));
     });
+    pressableRows(m_view, {.press = [this](const QModelIndex &index) {
+                      openSession(pos::PosSession::fromJson(m_model->rowAt(index.row())));
+                  }});
     m_sessionStates = new LoadStates(m_view, none, parent);
     connect(m_sessionStates, &LoadStates::retryRequested, this, &PosDashboardScreen::reload);
     return m_sessionStates;

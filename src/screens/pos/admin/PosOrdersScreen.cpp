@@ -1,4 +1,5 @@
 #include "screens/pos/admin/PosOrdersScreen.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "api/ApiError.h"
 #include "api/WriteCatalog.h"
@@ -147,6 +148,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
 
     // A click or Enter on a card opens or closes it; moving to another card keeps it open.
     connect(m_view, &QListView::clicked, this, [this] { setExpanded(!m_expanded); });
+    pressableRows(m_view, {.press = [this](const QModelIndex &) { setExpanded(!m_expanded); }});
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
         connect(new QShortcut(QKeySequence(key), m_view, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
                 [this] { setExpanded(!m_expanded); });

@@ -1,5 +1,6 @@
 #include "screens/pos/cashup/CashUpCounting.h"
 
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/Theme.h"
@@ -238,7 +239,7 @@ CashUpCounting::CashUpCounting(pos::CashUp *cashUp, QWidget *parent) : QWidget(p
     m_manual->setObjectName(QStringLiteral("totalCashAmount"));
     m_manual->setPlaceholderText(QStringLiteral("Total Cash Amount"));
     m_manual->setAccessibleName(QStringLiteral("Total Cash Amount"));
-    m_manual->addAction(Icons::icon(kCountingMoneyIcon), QLineEdit::LeadingPosition);
+    decorateField(m_manual, Icons::icon(kCountingMoneyIcon));
     m_manual->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_manual, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_cashUp->manualText = text;

@@ -1,5 +1,6 @@
 #include "screens/pos/cashup/CashUpDialogs.h"
 
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -61,7 +62,7 @@ MoneyAdjustmentDialog::MoneyAdjustmentDialog(bool moneyIn, QWidget *parent) : QD
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("amount"));
     m_amount->setAccessibleName(QStringLiteral("Amount"));
-    m_amount->addAction(Icons::icon(kAdjustmentMoneyIcon), QLineEdit::LeadingPosition);
+    decorateField(m_amount, Icons::icon(kAdjustmentMoneyIcon));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     form->addRow(QStringLiteral("Amount"), m_amount);
     m_memo = new QPlainTextEdit(this);

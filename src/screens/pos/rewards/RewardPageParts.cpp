@@ -2,6 +2,7 @@
 
 #include "core/list/RecordTableModel.h"
 #include "screens/accounting/BankingCards.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -37,8 +38,8 @@ RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDeleg
     m_search->setAccessibleName(m_texts.searchLabel);
     m_search->setPlaceholderText(m_texts.searchHint);
     m_search->setToolTip(m_texts.searchLabel);
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(Icons::icon(Icons::MagnifyingGlass), QLineEdit::LeadingPosition);
+    clearableField(m_search);
+    decorateField(m_search, Icons::icon(Icons::MagnifyingGlass));
     connect(m_search, &QLineEdit::textChanged, this, &RewardList::showShown);
     column->addWidget(m_search);
 

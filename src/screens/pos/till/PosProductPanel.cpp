@@ -2,6 +2,7 @@
 #include "screens/pos/till/PosProductTiles.h"
 
 #include "core/pos/ProductSearch.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/Theme.h"
@@ -50,8 +51,8 @@ PosProductPanel::PosProductPanel(QWidget *parent) : QWidget(parent), m_search(ne
     m_searchField->setObjectName(QStringLiteral("productSearch"));
     m_searchField->setPlaceholderText(QStringLiteral("Scan barcode or search products (F1)..."));
     m_searchField->setAccessibleName(QStringLiteral("Search products"));
-    m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(Icons::icon(Icons::Barcode), QLineEdit::LeadingPosition);
+    clearableField(m_searchField);
+    decorateField(m_searchField, Icons::icon(Icons::Barcode));
     connect(m_searchField, &QLineEdit::textChanged, m_search, &pos::ProductSearch::setText);
     // Enter adds the product whose code was typed (a scanner typing into the field), else the one
     // product a search found; a code nobody has is said so, more than one result adds nothing.

@@ -1,4 +1,5 @@
 #include "screens/pos/till/PosSessionList.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
@@ -135,10 +136,13 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
         if (const auto s = current())
             emit closeSession(s->id);
     });
-    connect(m_view, &QListView::activated, this, [this] {
+    // A screen reader's press makes the row current first, as a click does.
+    const auto open = [this] {
         if (const auto s = current(); s && s->isOpen())
             emit goToSales(s->id);
-    });
+    };
+    connect(m_view, &QListView::activated, this, open);
+    pressableRows(m_view, {.press = [open](const QModelIndex &) { open(); }});
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PosSessionList::updateActions);
     updateActions();
 }

@@ -5,6 +5,7 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/pos/CashUp.h"
+#include "screens/partials/FieldIcons.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
@@ -45,7 +46,7 @@ QLineEdit *field(const QString &label, const QString &hint, char32_t glyph, QWid
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(label);
-    edit->addAction(Icons::icon(glyph), QLineEdit::LeadingPosition);
+    decorateField(edit, Icons::icon(glyph));
     return edit;
 }
 } // namespace
