@@ -1,0 +1,113 @@
+#pragma once
+// Every declared write (api/WriteCatalog.h), driven through its page as a user sends it, against a
+// host that answers it in each of the ways a real host can leave its outcome unknown. A driver
+// says how to reach the write on its page and how the host keeps the records it changes; the
+// modes are the same for every write, and so are the checks: how often the write arrived, what
+// the user is told, and what stays offered.
+//
+//     WRITE_DRIVER(ticketCreate) {
+//         Driver d(api::declared::createTicket, "/support-tickets", "/help/create", "/help/tickets", "tickets");
+//         d.open = [](Scene &s) { return s.open("/support-tickets"); };
+//         d.press = [](Scene &s, QWidget *page) { ... type the subject, press "Submit" ... };
+//         d.offered = [](Scene &s, QWidget *page) { return button(page, "newTicket")->isEnabled(); };
+//         return d;
+//     }
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "api/Writes.h"
+#include "core/Json.h"
+#include "testkit/FakeRecordBook.h"
+#include "testkit/PageHarness.h"
+
+namespace writemodes {
+
+enum class Mode {
+    DroppedBeforeBooking,   // the connection drops before the host books it
+    BookedThenDropped,      // booked, then the connection drops
+    TimedOutAfterSending,   // booked, and the answer never comes within the time
+    SlowPressedTwice,       // the host is slow; the user presses again while it is out
+    LookFailsOnce,          // booked, dropped, and the read that looks fails once
+    BaselineFails,          // a create: the read before sending fails (an earlier look-alike is listed)
+    BookedAfterTheLook,     // dropped, and the host books it only after the page has looked
+    ColleagueOtherContent,  // a create: a colleague's record of other content appears meanwhile
+    ColleagueSameContent,   // a create: a colleague's record of the same content appears meanwhile
+    HostNormalises,         // the host keeps texts collapsed, cut and in lower case, and masks secrets
+    RowsWithoutIds,         // a create: the host lists its records without ids
+    TimedReload,            // unresolved, the page reloads by itself
+    LeftAndReopened,        // unresolved, the page is left and opened again
+};
+QString modeName(Mode mode);
+std::vector<Mode> allModes();
+
+class Scene;
+
+struct Driver {
+    Driver(const api::WriteDecl &decl, QString name, QString writePath, QString readPath, std::string listKey)
+        : decl(&decl), name(std::move(name)), writePath(std::move(writePath)), readPath(std::move(readPath)),
+          listKey(std::move(listKey))
+    {
+    }
+
+    const api::WriteDecl *decl = nullptr;
+    QString name;                // the row's name: the page and the action
+    QString writePath;
+    QString readPath;            // what the write's look reads
+    std::string listKey;         // the list in that read's reply
+    // Which requests to a shared path only read, and which are this write.
+    std::function<bool(const Json &body)> isRead;
+    std::function<bool(const Json &body)> isWrite;
+    // The record the host keeps of what was sent (by default the body with an "id"); a write that
+    // changes a record gives that record's id back.
+    std::function<Json(const Json &sent, qint64 newId)> recordOf;
+    // The whole read reply made from the records (by default {listKey: [...]}).
+    std::function<Json(const QList<Json> &records, const Json &body)> listReply;
+    // A record of other content than the one sent, as a colleague's look-alike.
+    std::function<Json(const Json &sent)> otherContent;
+    QStringList masked;          // keys the host masks (secrets)
+
+    // What else the page needs from the host; records held before the page opens.
+    std::function<void(Scene &)> setUp;
+    // Opens the page, loaded.
+    std::function<QWidget *(Scene &)> open;
+    // The user's action up to the write going out.
+    std::function<void(Scene &, QWidget *page)> press;
+    // The page offers the action now, to be taken as a fresh write.
+    std::function<bool(Scene &, QWidget *page)> offered;
+    // The page's own timed reload; none: the page has no timed reload, and the mode is left out.
+    std::function<void(Scene &, QWidget *page)> reload;
+    // Modes that do not apply to this write (with the reason beside the driver).
+    std::vector<Mode> skip;
+};
+
+// What a driver acts in: the window, the host and the write's records.
+class Scene {
+public:
+    Scene();
+    testkit::PageHarness &harness() { return *m_harness; }
+    testkit::FakeApiHost &api() { return m_harness->api(); }
+    testkit::FakeRecordBook &book() { return *m_book; }
+    // Opens the route (with its argument) and waits until nothing is in flight.
+    QWidget *open(const QString &route, const QVariant &argument = {});
+    void useBook(const Driver &driver);
+
+private:
+    std::unique_ptr<testkit::PageHarness> m_harness;
+    std::unique_ptr<testkit::FakeRecordBook> m_book;
+};
+
+// Every driver, registered by WRITE_DRIVER in the drivers' files.
+std::vector<Driver> &drivers();
+struct DriverRegistration {
+    explicit DriverRegistration(std::function<Driver()> make);
+};
+
+} // namespace writemodes
+
+#define WRITE_DRIVER(name)                                                                   \
+    static writemodes::Driver name##Driver();                                                \
+    static writemodes::DriverRegistration name##Registration(name##Driver);                 \
+    static writemodes::Driver name##Driver()
