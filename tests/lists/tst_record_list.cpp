@@ -8,6 +8,7 @@
 #include "screens/partials/list/ListPager.h"
 #include "screens/partials/list/RecordList.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -339,6 +340,36 @@ private slots:
         QTRY_COMPARE(loaded.count(), 2);
         QCOMPARE(list.selectedRows().size(), size_t(499));
         QCOMPARE(list.view()->selectionModel()->selection().size(), 1);  // the rows still follow on
+    }
+
+    // The selection follows the ids, not the places: rows that come back in another order, or
+    // with an id sent as text where it was a number, stay selected; one that went away drops out.
+    void reloadFollowsTheIdsInAnyOrderAndForm()
+    {
+        std::vector<Json> rows = people({"Ann", "Bob", "Cy", "Dee", "Eve"});
+        RecordList list(nameColumn());
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setPageSizes({0}, 0);
+        list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
+        list.show();
+        QTRY_COMPARE(list.state(), RecordList::State::Rows);
+        for (int row : {1, 2, 4})  // Bob, Cy, Eve
+            list.view()->selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A search in between keeps the rows and their ids.
+        list.searchBox()->setText(QStringLiteral("e"));
+        list.searchBox()->clear();
+
+        std::reverse(rows.begin(), rows.end());  // Eve, Dee, Cy, Bob, Ann
+        rows[0]["id"] = "5";                     // Eve's id as text
+        rows.erase(rows.begin() + 3);            // Bob is gone
+        rows.push_back(people({"Fay"}, 6).front());
+        QSignalSpy loaded(&list, &RecordList::loaded);
+        list.reload();
+        QTRY_COMPARE(loaded.count(), 1);
+        QStringList selected;
+        for (const Json &row : list.selectedRows())
+            selected << json::str(row, "name");
+        QCOMPARE(selected, (QStringList{"Eve", "Cy"}));
     }
 
     // Cards take the list's width whatever the list does: no sideways scrolling at 400 or
