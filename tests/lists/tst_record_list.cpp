@@ -44,6 +44,16 @@ std::vector<Json> people(std::initializer_list<const char *> names, int firstId 
 
 std::vector<list::Column> nameColumn() { return {list::Column::text(QStringLiteral("Name"), "name")}; }
 
+// Every row on one page, any number of them selectable, loading a copy of `rows` at each load.
+void showEveryRow(RecordList &list, const std::vector<Json> &rows)
+{
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setPageSizes({0}, 0);
+    // A copy each time: the compiler may move a returned reference's target.
+    list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
+    list.show();
+}
+
 QStringList shownNames(const RecordList &list)
 {
     QStringList out;
@@ -320,11 +330,7 @@ private slots:
         for (int i = 0; i < 500; ++i)
             rows.push_back(people({"Someone"}, i + 1).front());
         RecordList list(nameColumn());
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list.setPageSizes({0}, 0);
-        // A copy each time: the compiler may move a returned reference's target.
-        list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
-        list.show();
+        showEveryRow(list, rows);
         QTRY_COMPARE(list.state(), RecordList::State::Rows);
         list.view()->selectAll();
         QCOMPARE(list.selectedRows().size(), size_t(500));
@@ -348,10 +354,7 @@ private slots:
     {
         std::vector<Json> rows = people({"Ann", "Bob", "Cy", "Dee", "Eve"});
         RecordList list(nameColumn());
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list.setPageSizes({0}, 0);
-        list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
-        list.show();
+        showEveryRow(list, rows);
         QTRY_COMPARE(list.state(), RecordList::State::Rows);
         for (int row : {1, 2, 4})  // Bob, Cy, Eve
             list.view()->selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
