@@ -263,6 +263,11 @@ private slots:
                           "</INVACCTFROM><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240103<TRNAMT>-40</STMTTRN><SUBACCTFUND>CASH"
                           "</INVBANKTRAN></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
             << "Line 2: the file holds the statements of 2 accounts (555, 777): import each account's statement on its own";
+        // Statements that name no account cannot be told to be of one.
+        QTest::newRow("two statements naming no account")
+            << QByteArray("<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN></STMTRS>\n"
+                          "<STMTRS><STMTTRN><DTPOSTED>20240102<TRNAMT>2</STMTTRN></STMTRS></OFX>")
+            << "Line 2: the file holds the statements of 2 accounts (not named, not named): import each account's statement on its own";
         QTest::newRow("an investment account alone")
             << QByteArray("<OFX>\n<INVSTMTMSGSRSV1><INVSTMTTRNRS>\n<INVSTMTRS><DTASOF>20240131<INVACCTFROM><ACCTID>777</INVACCTFROM>"
                           "<INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240103<TRNAMT>-40</STMTTRN></INVBANKTRAN></INVTRANLIST>"

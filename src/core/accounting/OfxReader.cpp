@@ -165,8 +165,14 @@ struct StatementBlock {
     bool investment = false;
     int line = 0;
 
-    // The account it is of: an investment account is never the bank account of the same number.
-    std::string account() const { return (investment ? "I" : "B") + values[AcctId].text; }
+    // The account it is of: an investment account is never the bank account of the same number,
+    // and a statement that names no account is never taken for another one's.
+    std::string account() const
+    {
+        if (values[AcctId].text.empty())
+            return "?" + std::to_string(line);
+        return (investment ? "I" : "B") + values[AcctId].text;
+    }
     QString accountName() const { return QString::fromStdString(values[AcctId].text); }
 };
 
