@@ -11,6 +11,7 @@
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "app/AppRoot.h"
 #include "app/RouteRegistration.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -244,6 +246,35 @@ private slots:
         for (const char *absent : {"R 50.00 x", "Order #8", "ADJUSTMENTS"})
             QVERIFY2(!text.contains(QLatin1String(absent)), qPrintable(text));
         DocumentPrinters::install(nullptr);
+    }
+
+    // Money put in is held in a box tinted green as money taken out is tinted red, in the light
+    // theme and the dark one alike, never on the card's white.
+    void moneyPutInIsTintedInEitherTheme()
+    {
+        m_harness->navigator();  // the root window, whose theme the screen is built in
+        for (const bool dark : {false, true}) {
+            QVERIFY(m_harness->root());
+            m_harness->root()->updateThemeMode(dark);
+            PosCashupScreen *screen = open();
+            CashUpCounting *counting = screen->counting();
+            QTRY_VERIFY(counting->isVisible());
+            cashUpPress(counting, "putMoneyIn");
+            auto *dialog = testkit::openDialog<MoneyAdjustmentDialog>();
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("amount")), QStringLiteral("20"));
+            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(QStringLiteral("memo")), QStringLiteral("Change from the safe"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
+            auto *box = counting->findChild<QLabel *>(QStringLiteral("moneyInBox"));
+            QTRY_VERIFY(box->isVisible());
+            QCOMPARE(box->text(), QStringLiteral("Money In: R 20.00\nReason: Change from the safe"));
+            const QImage shown = box->grab().toImage();
+            // Inside the border, above the text: the box's own fill.
+            QCOMPARE(shown.pixelColor(shown.width() / 2, 4), Theme::color(Theme::Role::SuccessSurface, dark));
+            QVERIFY(Theme::color(Theme::Role::SuccessSurface, dark) != Theme::color(Theme::Role::Card, dark));
+            m_harness->navigator().pop();
+            m_harness->settle();
+        }
+        m_harness->root()->updateThemeMode(false);
     }
 
     // A cashier who is not a manager completes only a count without a variance.
