@@ -13,6 +13,7 @@
 
 #include "app/AppRoot.h"
 #include "app/RouteRegistration.h"
+#include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
@@ -393,7 +394,8 @@ private slots:
         QCOMPARE(screen->counting()->findChild<QLabel *>(QStringLiteral("countedCash"))->text(), QStringLiteral("R 0.00"));
     }
 
-    // A completion whose answer never came is sent once; the session shows it was not taken.
+    // A completion whose answer never came is sent once; the session shows it was not taken, which
+    // is told in the words of an unknown outcome, never as an error of the completion.
     void droppedCompletionIsCheckedBeforeAnotherTry()
     {
         m_harness->api().setKeepAlive(true);
@@ -403,7 +405,8 @@ private slots:
         screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
         QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
         cashUpPress(screen->counting(), "completeCashUp");
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error completing cash up: ")));
+        QTRY_COMPARE(MessageBar::lastText(), outcome::notDoneText());
+        QVERIFY(MessageBar::history().filter(QStringLiteral("Error")).isEmpty());
         QCOMPARE(cashUpBodies().size(), 1);
         QVERIFY(screen->stage() == pos::CashUpStage::InProgress);
         m_harness->api().setKeepAlive(false);
