@@ -7,12 +7,17 @@
 #include "api/WriteCatalog.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
+#include "screens/pos/PosScreens.h"
 #include "screens/pos/admin/PosOrdersScreen.h"
+#include "screens/pos/cashup/CashUpCounting.h"
+#include "screens/pos/cashup/PosCashupScreen.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -139,5 +144,213 @@ WRITE_DRIVER(posRefund)
         return refund && refund->isVisible() && refund->isEnabled();
     };
     d.reload = [](Scene &, QWidget *page) { qobject_cast<PosOrdersScreen *>(page)->loadOrders(); };
+    return d;
+}
+
+namespace {
+bool isSessionRead(const Json &body)
+{
+    const QString type = json::str(body, "type");
+    return type == QLatin1String("list") || type == QLatin1String("get");
+}
+
+// The host's sessions: a list ("sessions") or one asked for by its id ("session").
+Json sessionsOf(const QList<Json> &records, const Json &body)
+{
+    if (json::str(body, "type") == QLatin1String("get")) {
+        for (const Json &session : records)
+            if (json::text(json::at(session, "id")) == json::text(json::at(body, "session_id")))
+                return Json{{"session", session}};
+        return Json{{"session", nullptr}};
+    }
+    Json list = Json::array();
+    for (const Json &session : records)
+        list.push_back(session);
+    return Json{{"sessions", list}};
+}
+
+QWidget *sessionsPage(Scene &s)
+{
+    auto *page = s.open(QStringLiteral("/pos/session"));
+    if (!page)
+        return nullptr;
+    // The till and its float are typed: the page as the cashier has it before pressing Start.
+    auto *till = page->findChild<QLineEdit *>(QStringLiteral("posId"));
+    auto *cash = page->findChild<QLineEdit *>(QStringLiteral("cashFloat"));
+    QTest::keyClicks(till, QStringLiteral("Front  till"));
+    cash->clear();
+    QTest::keyClicks(cash, QStringLiteral("75"));
+    return page;
+}
+
+// A session of the cash-up, as the host lists it at the stage given.
+Json cashUpSession(const char *stage)
+{
+    Json session = js("{'id':12,'pos_id':'Till 1','pos_status':'open','cash_float':'150','total_sales':'1250.5',"
+                      "'order_count':3,'total_cash':'200.00'}");
+    session["cashup_pos_status"] = stage;
+    return session;
+}
+
+void serveCashUp(Scene &s)
+{
+    s.api().handle(QStringLiteral("/pointofsale/manager"),
+                   [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'is_manager':true}")); });
+    s.api().handle(QStringLiteral("/pointofsale/config"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'config':{}}")); });
+    s.api().handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'orders':[]}")); });
+}
+
+QWidget *cashUpPage(Scene &s)
+{
+    QWidget *page = PosScreens::cashUpFactory()(12, js("{'id':12,'pos_id':'Till 1'}"));
+    s.harness().push(page);
+    s.harness().settle();
+    return page;
+}
+
+void confirmCashUp()
+{
+    QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Confirm")));
+}
+
+Driver cashUpDriver(const api::WriteDecl &decl, QString name, const char *before, const char *after, QString writePath)
+{
+    Driver d(decl, std::move(name), writePath, QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    const std::string reached = after;
+    d.recordOf = [reached](const Json &, qint64) { return cashUpSession(reached.c_str()); };
+    d.setUp = [before](Scene &s) {
+        serveCashUp(s);
+        s.book().hold(cashUpSession(before));
+    };
+    d.open = cashUpPage;
+    return d;
+}
+} // namespace
+
+// Opening a till's session: the till and its float typed, "Start Session" pressed.
+WRITE_DRIVER(sessionOpen)
+{
+    Driver d(api::declared::startSession, QStringLiteral("/pos/session"), QStringLiteral("/pointofsale/session"),
+             QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json session = Json::object();
+        session["id"] = id;
+        session["pos_id"] = json::at(sent, "pos_id");
+        session["pos_status"] = "open";
+        session["cash_float"] = json::at(sent, "cash_float");
+        session["opened_at"] = "2024-03-05T08:00:00";
+        return session;
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["cash_float"] = 20.0;
+        return other;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}")); };
+    d.open = sessionsPage;
+    d.press = [](Scene &, QWidget *page) { pressNamed(page, "startSession"); };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("startSession"))->isEnabled(); };
+    return d;
+}
+
+// Closing a session, asked first.
+WRITE_DRIVER(sessionClose)
+{
+    Driver d(api::declared::closeSession, QStringLiteral("/pos/session"), QStringLiteral("/pointofsale/session"),
+             QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    d.recordOf = [](const Json &sent, qint64) {
+        Json session = js("{'pos_id':'Front till','pos_status':'closed','closed_at':'2024-03-05T17:00:00'}");
+        session["id"] = json::at(sent, "session_id");
+        return session;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':12,'pos_id':'Front till','pos_status':'open','opened_at':'2024-03-05T08:00:00'}")); };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/pos/session")); };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "closeSession");
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Close Session")));
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *close = page->findChild<QPushButton *>(QStringLiteral("closeSession"));
+        return close->isVisibleTo(page) && close->isEnabled();
+    };
+    d.reload = [](Scene &, QWidget *page) { pressNamed(page, "refreshSessions"); };
+    return d;
+}
+
+// The cash-up's start, asked first.
+WRITE_DRIVER(cashUpStart)
+{
+    Driver d = cashUpDriver(api::declared::initiateCashUp, QStringLiteral("cash-up: Start Cash Up"), "", "in_progress",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "startCashUp");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *start = page->findChild<QPushButton *>(QStringLiteral("startCashUp"));
+        return start->isVisibleTo(page) && start->isEnabled();
+    };
+    return d;
+}
+
+// The cash-up's completion: the drawer counted as one total, "Complete Cash Up".
+WRITE_DRIVER(cashUpComplete)
+{
+    Driver d = cashUpDriver(api::declared::completeCashUp, QStringLiteral("cash-up: Complete Cash Up"), "in_progress", "completed",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<PosCashupScreen *>(page);
+        screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
+        screen->counting()->manualField()->clear();
+        QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
+        pressNamed(page, "completeCashUp");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *complete = page->findChild<QPushButton *>(QStringLiteral("completeCashUp"));
+        return complete && complete->isVisibleTo(page) && complete->isEnabled();
+    };
+    return d;
+}
+
+// The cash-up's restart, asked first.
+WRITE_DRIVER(cashUpRestart)
+{
+    Driver d = cashUpDriver(api::declared::restartCashUp, QStringLiteral("cash-up: Restart Cash Up"), "", "in_progress",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.setUp = [](Scene &s) {
+        serveCashUp(s);
+        // In progress: what a restart finds; the look cannot tell a restart from the count before it.
+        s.book().hold(cashUpSession("in_progress"));
+    };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "restartCashUp");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("completeCashUp"))->isEnabled(); };
+    // A restart leaves the session in progress as it was: nothing the host lists tells one apart,
+    // so the look finds it done whether or not it arrived (a second restart is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    return d;
+}
+
+// The recalculation of the session's totals, asked first.
+WRITE_DRIVER(cashUpRecalculate)
+{
+    Driver d = cashUpDriver(api::declared::recalculateSession, QStringLiteral("cash-up: Recalculate Totals"), "", "",
+                            QStringLiteral("/pointofsale/session"));
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "recalculateTotals");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QAbstractButton *>(QStringLiteral("recalculateTotals"))->isEnabled(); };
+    // The host works the totals out itself: whatever the session holds after is what it is, so
+    // every look finds it saved (a second recalculation is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
     return d;
 }
