@@ -299,7 +299,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([error] { return error->isVisibleTo(error->window()); }, 10000));
         QVERIFY(error->text().startsWith(u"Error initializing: "));
         QCOMPARE(historyLoads(api()), 0);
-        m_host.link = ScriptedReply::json(200, js("{'organisation': {}}"));
+        m_host.link = ScriptedReply::json(200, js("{'user': {}, 'organisation': {}}"));
         m_harness->find<QPushButton>(QStringLiteral("retryButton"))->click();
         QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 1 && !screen->isLoading(); }, 10000));
         QVERIFY(screen->amountField()->isVisibleTo(screen));

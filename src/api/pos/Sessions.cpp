@@ -41,12 +41,13 @@ QCoro::Task<Json> readSessions()
 
 QCoro::Task<QList<::pos::PosSession>> listSessions()
 {
-    co_return listedRecords<::pos::PosSession>(co_await readSessions(), "sessions");
+    co_return recordList<::pos::PosSession>(co_await readSessions(), "sessions");
 }
 
 QCoro::Task<std::vector<Json>> listSessionRows()
 {
-    co_return listedObjects(co_await readSessions(), "sessions");
+    Json reply = co_await readSessions();
+    co_return takeObjectList(reply, "sessions");
 }
 
 QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)
@@ -55,7 +56,10 @@ QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money
     rules.refused = QStringLiteral("Error creating session");
     rules.objectRequired = true;
     const Json reply = co_await post(sessionCreateBody(Session::current(), posId, cashFloat), rules);
-    const Json session = objectOrEmpty(reply, "session");
+    // The write's answer: a session it does not name was made all the same.
+    const Json &session = json::at(reply, "session");
+    if (!session.is_null() && !session.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (!session.is_object() || session.empty())
         co_return std::nullopt;
     co_return ::pos::PosSession::fromJson(session);
