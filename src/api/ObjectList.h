@@ -30,7 +30,6 @@ inline Json &member(Json &reply, const char *key)
     return *found;
 }
 
-// The reply's list of records under `key`, copied.
 // A list that is not one, or holds entries that are not records (named by their number), could not be read.
 inline void refuseUnlessRecords(const Json &list)
 {
@@ -41,6 +40,7 @@ inline void refuseUnlessRecords(const Json &list)
         throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
 }
 
+// The reply's list of records under `key`, copied.
 inline QList<Json> objectList(const Json &reply, const char *key)
 {
     const Json &list = member(reply, key);
