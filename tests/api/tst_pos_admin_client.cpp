@@ -1,6 +1,7 @@
 // The point of sale's administration requests against the fake host, in the host's reply shapes:
 // the configuration as the screen reads it, refunds (sent once, checked against the order when
 // unanswered), the dashboard, the sales summary and the card acquirers.
+#include "testkit/PosLoad.h"
 #include "testkit/Await.h"
 #include "testkit/DemoData.h"
 #include "testkit/FailureText.h"
@@ -52,7 +53,7 @@ private slots:
     {
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'config':{'default_warehouse':'2','payment_methods':[7]}}")));
         answer(QStringLiteral("/pointofsale/load"),
-               ScriptedReply::json(200, js("{'warehouses':[{'id':2,'name':'Depot'}],'payment_methods':[{'id':7,'name':'Cash'}]}")));
+               ScriptedReply::json(200, testkit::posLoad(js("{'warehouses':[{'id':2,'name':'Depot'}],'payment_methods':[{'id':7,'name':'Cash'}]}"))));
         const pos::ConfigDraft draft = testkit::await(client::loadConfigDraft());
         QCOMPARE(m_host.requests().size(), 2);
         QCOMPARE(m_host.requests().at(0).path, QStringLiteral("/pointofsale/config"));

@@ -1,6 +1,7 @@
 // The point of sale's requests against the fake host: the one request form, the data load, the
 // configuration read and update, and the order list, in the reply shapes the host sends; and the
 // demo host's point-of-sale data read through the same clients.
+#include "testkit/PosLoad.h"
 #include "testkit/Await.h"
 #include "testkit/DemoData.h"
 #include "testkit/FailureText.h"
@@ -76,15 +77,36 @@ private slots:
 
     void loadSendsTheActionAndTheOrganisationOnly()
     {
-        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, testkit::posLoad(js("{'config':null}"))));
         const pos::PosData data = testkit::await(client::load());
         QCOMPARE(m_host.requests().size(), 1);
         QCOMPARE(m_host.requests().first().path, QStringLiteral("/pointofsale/load"));
         QCOMPARE(m_host.requests().first().body, qb("{'action':'load','org_id':'9'}"));
-        // Absent lists are empty, an absent configuration is every default.
+        // Empty lists are empty, a null configuration is every default.
         QVERIFY(data.products.isEmpty() && data.users.isEmpty() && data.coaFields.isEmpty());
         QVERIFY(data.config.allowDiscount && !data.config.allowPriceChange);
         QCOMPARE(data.defaults().missing().size(), 4);
+    }
+
+    // A reply without one of its lists or records could not be read: never an empty catalogue,
+    // no payment methods or the default configuration.
+    void loadWithoutAListIsRefused_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::newRow("a message alone") << js("{'message':'Server busy'}");
+        Json noProducts = testkit::posLoad(js("{}"));
+        noProducts.erase("products");
+        QTest::newRow("no products") << noProducts;
+        Json noConfig = testkit::posLoad(js("{}"));
+        noConfig.erase("config");
+        QTest::newRow("no configuration") << noConfig;
+        QTest::newRow("methods as a map") << testkit::posLoad(js("{'payment_methods':{'id':1}}"));
+    }
+    void loadWithoutAListIsRefused()
+    {
+        QFETCH(Json, reply);
+        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, reply));
+        QCOMPARE(testkit::failureText(client::load()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void loadReadsTheRecords()
@@ -169,11 +191,14 @@ private slots:
         QCOMPARE(config.cashDenominations, (QList<Money>{cents(10000), cents(5000), cents(0)}));
         QCOMPARE(config.paymentMethods.size(), 2);
 
-        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'config':null}")));
         const pos::PosConfig empty = testkit::await(client::loadConfig());
         QCOMPARE(empty.cashDenominations, pos::PosConfig::standardDenominations());
         QVERIFY(empty.enableDenominations && empty.requireAuthPriceChange && !empty.autoPrintReceipt);
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'config':'on'}")));
+        QCOMPARE(testkit::failureText(client::loadConfig()), QStringLiteral("Exception: Unexpected reply from the server"));
+        // A reply without the configuration is no configuration of defaults.
+        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'message':'Server busy'}")));
         QCOMPARE(testkit::failureText(client::loadConfig()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 

@@ -2,6 +2,7 @@
 #include "pages/WriteModes.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
+#include "testkit/PosLoad.h"
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
@@ -33,12 +34,12 @@ namespace {
 // A lamp at 95.00, paid in cash or by card.
 Json shopData()
 {
-    return js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5}],"
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5}],"
               "'categories':[],'users':[],'taxes':[],"
               "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},{'id':2,'code':'card','name':'Card','type':'bank'}],"
               "'config':{'payment_methods':[1,2],'default_warehouse':1,'default_location':2,"
               "'default_sales_journal':4,'default_coa_account':10},"
-              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}");
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
 }
 
 void pressNamed(QWidget *page, const char *name)

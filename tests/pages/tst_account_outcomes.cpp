@@ -282,7 +282,7 @@ private slots:
                 " {'id': 2, 'name': 'Input VAT', 'amount': 15, 'type_tax_use': 'Purchases'}]}]}"));
         });
         api().handle(QStringLiteral("/users/link/"), [organisation](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, Json{{"organisation", *organisation}});
+            return ScriptedReply::json(200, Json{{"user", Json{{"org_id", "9"}}}, {"organisation", *organisation}});
         });
         api().handle(QStringLiteral("/accounting/jsonfetch/"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("[]")); });
         api().handle(QStringLiteral("/organisation/update/info"), [organisation, way](const testkit::RecordedRequest &r) {

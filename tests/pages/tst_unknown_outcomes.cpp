@@ -659,6 +659,8 @@ private slots:
             }
             Json data = Json::object();
             data["accounts"] = *accounts;
+            data["transactions"] = Json::array();
+            data["statements"] = Json::array();
             return ScriptedReply::json(200, Json{{"data", data}});
         };
         api().handle(QStringLiteral("/accounting/banking"), answer);

@@ -1,4 +1,5 @@
 #include "api/invoicing/InvoiceActions.h"
+#include "api/ObjectList.h"
 
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
@@ -145,7 +146,9 @@ QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
     std::vector<Json> lines;
-    const Json &items = json::at(json::at(decoded, "invoice"), "items");
+    // A reply without the invoice is no invoice without lines.
+    const Json invoice = objectOrEmpty(decoded, "invoice");
+    const Json &items = json::at(invoice, "items");
     if (items.is_array())
         for (const Json &line : items)
             lines.push_back(line);

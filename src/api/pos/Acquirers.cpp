@@ -53,7 +53,7 @@ QCoro::Task<AcquirerLists> loadAcquirers()
     AcquirerLists lists;
     const Json templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates"));
     // A reply without its list is no answer of "none": the page would offer nothing to set up.
-    lists.templates = listedRecords<::pos::AcquirerTemplate>(templates, "templates");
+    lists.templates = recordList<::pos::AcquirerTemplate>(templates, "templates");
     const Json configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers"));
     if (!configured.is_object() || !configured.contains("acquirers"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());

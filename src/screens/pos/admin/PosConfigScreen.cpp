@@ -7,6 +7,8 @@
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -77,6 +79,11 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states));
     m_states->addWidget(m_tabs);
+    // A configuration that could not be read is never shown as the defaults, which a save would
+    // send over the one the host holds: its failure and "Retry" stand in for the tabs.
+    m_failed = failedView(QString(), m_states);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &PosConfigScreen::loadConfig);
+    m_states->addWidget(m_failed);
     layout->addWidget(m_states, 1);
 
     connect(m_tasks, &PageTasks::busyChanged, this, &PosConfigScreen::showBusy);
@@ -225,7 +232,7 @@ void PosConfigScreen::showBusy()
 {
     const bool loading = m_tasks->isBusy(Load);
     const bool saving = m_tasks->isBusy(Save);
-    m_states->setCurrentIndex(loading ? 0 : 1);
+    m_states->setCurrentIndex(loading ? 0 : m_loaded ? 1 : 2);
     // Nothing is saved before a load has succeeded, nor while a save is on its way.
     const bool canSave = m_loaded && !loading && !saving;
     m_saveIcon->setEnabled(canSave);
@@ -253,6 +260,7 @@ void PosConfigScreen::loadConfig()
             showBusy();
         },
         [this](const std::exception &e) {
+            m_failed->setError(QStringLiteral("Error loading configuration: ") + errorText(e));
             showBusy();
             qDebug().noquote() << "Error loading configuration:" << errorText(e);
             MessageBar::showError(this, QStringLiteral("Error loading configuration: ") + errorText(e));
