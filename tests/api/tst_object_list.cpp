@@ -14,7 +14,7 @@ using testkit::js;
 namespace {
 // What a reader made of the reply: its answer, or the failure's text.
 template <typename Read>
-QString outcome(Read read)
+QString readingOf(Read read)
 {
     try {
         return read();
@@ -51,12 +51,12 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, record);
         QFETCH(QString, rows);
-        QCOMPARE(outcome([&] { return QString::number(api::objectList(reply, "k").size()); }), list);
+        QCOMPARE(readingOf([&] { return QString::number(api::objectList(reply, "k").size()); }), list);
         Json taken = reply;
-        QCOMPARE(outcome([&] { return QString::number(api::takeObjectList(taken, "k").size()); }), list);
-        QCOMPARE(outcome([&] { return QString::fromUtf8(json::dump(api::objectOrEmpty(reply, "k"))); }), record);
+        QCOMPARE(readingOf([&] { return QString::number(api::takeObjectList(taken, "k").size()); }), list);
+        QCOMPARE(readingOf([&] { return QString::fromUtf8(json::dump(api::objectOrEmpty(reply, "k"))); }), record);
         taken = reply;
-        QCOMPARE(outcome([&] {
+        QCOMPARE(readingOf([&] {
                      const api::RecordRows read = api::takeRecordRows(taken, "k");
                      return QStringLiteral("%1 rows, %2 unreadable").arg(read.rows.size()).arg(read.unreadable);
                  }),
