@@ -360,8 +360,8 @@ private slots:
                   },
                   .reread = [&] {
                       QVERIFY(!outcomes::toldFailure(kAccountFailures));
-                      QVERIFY(outcomes::told(restart ? QStringLiteral("The session was read again: the count starts over")
-                                                     : QStringLiteral("The session's totals are shown as the host holds them")));
+                      QVERIFY(outcomes::told(restart ? QStringLiteral("The connection dropped, but it was done.")
+                                                     : QStringLiteral("The connection dropped, but the changes were saved.")));
                   }});
     }
 };
