@@ -221,7 +221,7 @@ private slots:
         }));
         addWrite("pos refund", QStringLiteral("/pointofsale/refund"), Write([] { return routed(api::pos::refundWrite(Id::fromJson(Json(812)))); }));
         addWrite("acquirer settings", QStringLiteral("/pointofsale"), Write([] {
-            return ignoring(api::pos::configureAcquirer(QStringLiteral("yoco"), js("{'api_key':'k'}")));
+            return routed(api::pos::acquirerSaveWrite(pos::AcquirerTemplate::fromJson(js("{'name':'yoco'}")), js("{'api_key':'k'}")));
         }));
         addWrite("document e-mail", QStringLiteral("/crm/sendemail/"), Write([document] {
             return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));

@@ -9,6 +9,8 @@
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
 #include "screens/pos/PosScreens.h"
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/admin/PosAdminParts.h"
 #include "screens/pos/admin/PosOrdersScreen.h"
 #include "screens/pos/cashup/CashUpCounting.h"
 #include "screens/pos/cashup/PosCashupScreen.h"
@@ -16,6 +18,7 @@
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -353,5 +356,96 @@ WRITE_DRIVER(cashUpRecalculate)
     // The host works the totals out itself: whatever the session holds after is what it is, so
     // every look finds it saved (a second recalculation is harmless).
     d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    return d;
+}
+
+namespace {
+bool isAcquirerRead(const Json &body)
+{
+    const QString type = json::str(body, "type");
+    return type == QLatin1String("get_acquirer_templates") || type == QLatin1String("get_acquirers");
+}
+
+// The host's templates, and its configured acquirers kept by name.
+Json acquirersOf(const QList<Json> &records, const Json &body)
+{
+    if (json::str(body, "type") == QLatin1String("get_acquirer_templates"))
+        return js("{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
+                  "'fields':[{'key':'terminal_id','label':'Terminal ID'},{'key':'api_key','label':'API key','type':'password'}]}]}");
+    Json list = Json::array();
+    for (const Json &acquirer : records)
+        list.push_back(acquirer);
+    return Json{{"acquirers", list}};
+}
+
+Driver acquirerDriver(const api::WriteDecl &decl, QString name)
+{
+    Driver d(decl, std::move(name), QStringLiteral("/pointofsale"), QStringLiteral("/pointofsale"), "acquirers");
+    d.isRead = isAcquirerRead;
+    d.listReply = acquirersOf;
+    d.open = [](Scene &s) -> QWidget * {
+        auto *screen = new PaymentAcquirersScreen;
+        s.harness().push(screen);
+        s.harness().settle();
+        return screen;
+    };
+    d.reload = [](Scene &, QWidget *page) { qobject_cast<PaymentAcquirersScreen *>(page)->loadAcquirers(); };
+    return d;
+}
+} // namespace
+
+// An acquirer's settings: its form filled (the secret too), "Save".
+WRITE_DRIVER(acquirerSave)
+{
+    Driver d = acquirerDriver(api::declared::saveAcquirer, QStringLiteral("payment acquirers: Save"));
+    d.recordOf = [](const Json &sent, qint64) {
+        Json acquirer = Json::object();
+        acquirer["id"] = json::at(sent, "acquirer_name");
+        acquirer["name"] = json::at(sent, "acquirer_name");
+        acquirer["config"] = json::at(sent, "config");
+        return acquirer;
+    };
+    d.masked = {QStringLiteral("/config/api_key")};
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "configureAcquirer");
+        auto *form = testkit::openDialog<AcquirerConfigDialog>();
+        const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->clear();
+        QTest::keyClicks(fields[0], QStringLiteral("T-9"));
+        fields[1]->clear();
+        QTest::keyClicks(fields[1], QStringLiteral("sk_live_9"));
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    // The form waits while it is out, or while its outcome is not known (its check shown in it);
+    // told not saved, its Save is offered again with what was typed.
+    d.offered = [](Scene &, QWidget *page) {
+        for (auto *form : page->findChildren<AcquirerConfigDialog *>())
+            if (form->isVisible())
+                for (QPushButton *b : form->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("Save"))
+                        return b->isEnabled();
+        auto *configure = page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"));
+        return configure && configure->isEnabled();
+    };
+    return d;
+}
+
+// An acquirer's configuration deleted, asked first.
+WRITE_DRIVER(acquirerDelete)
+{
+    Driver d = acquirerDriver(api::declared::deleteAcquirer, QStringLiteral("payment acquirers: Delete"));
+    d.removes = [](const Json &sent) { return json::str(sent, "acquirer_name"); };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco','config':{'terminal_id':'T-1'}}")); };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "deleteAcquirer");
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Delete")));
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *remove = page->findChild<QPushButton *>(QStringLiteral("deleteAcquirer"));
+        return remove && remove->isVisibleTo(page) && remove->isEnabled();
+    };
     return d;
 }

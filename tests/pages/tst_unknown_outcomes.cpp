@@ -317,10 +317,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return saves() == 1; });
-        QVERIFY(toldNoAnswer());
         // Read again, the host keeps what was typed: saved, never told as failed.
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("yoco configuration saved"));
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QVERIFY(told(QStringLiteral("yoco configuration saved")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but the changes were saved.")));
         QVERIFY(!open || !open->isVisible());
         QCOMPARE(saves(), 1);
     }
@@ -358,7 +357,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return deletes() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(told(QStringLiteral("yoco configuration deleted")));
         // Read again, nothing is configured: deleting is no longer offered.
         QVERIFY(!remove->isVisibleTo(screen));
         QCOMPARE(deletes(), 1);
