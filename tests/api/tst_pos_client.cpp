@@ -10,6 +10,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/MoneyText.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/pos/Configuration.h"
 #include "api/pos/Load.h"
 #include "api/pos/Orders.h"
@@ -210,7 +211,7 @@ private slots:
         config.receiptHeader = QStringLiteral(" Shop \n");
         config.cashDenominations = {cents(50), cents(1000)};
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'fields_saved':14}")));
-        QCOMPARE(testkit::await(client::saveConfig(config)), 14);
+        QCOMPARE(testkit::sent(client::configSaveWrite(config)), 14);
         QCOMPARE(m_host.requests().first().body,
                  qb("{'action':'config','type':'update','org_id':'9','restaurant_mode':false,'allow_pay_later':false,"
                     "'allow_discount':true,'allow_price_change':false,'receipt_header':' Shop \\n','receipt_footer':'',"
@@ -219,9 +220,9 @@ private slots:
                     "'default_sales_journal':null,'default_coa_account':null}"));
 
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'message':'ok'}")));
-        QCOMPARE(testkit::await(client::saveConfig(config)), 0);
+        QCOMPARE(testkit::sent(client::configSaveWrite(config)), 0);
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(400, js("{}")));
-        QCOMPARE(testkit::failureText(client::saveConfig(config)), QStringLiteral("Exception: Failed to save configuration"));
+        QCOMPARE(testkit::sendWrite(client::configSaveWrite(config)), QStringLiteral("Exception: Failed to save configuration"));
     }
 
     void orderList()
@@ -269,7 +270,7 @@ private slots:
 
         const pos::PosConfig config = testkit::await(client::loadConfig());
         QCOMPARE(json::dump(config.raw), json::dump(data.config.raw));
-        QVERIFY(testkit::await(client::saveConfig(config)) > 0);
+        QVERIFY(testkit::sent(client::configSaveWrite(config)) > 0);
         const QList<pos::PosOrder> orders = testkit::await(client::listOrders());
         QCOMPARE(orders.size(), 5);
         for (const pos::PosOrder &order : orders)

@@ -24,7 +24,9 @@
 #include <QRadioButton>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -447,5 +449,44 @@ WRITE_DRIVER(acquirerDelete)
         auto *remove = page->findChild<QPushButton *>(QStringLiteral("deleteAcquirer"));
         return remove && remove->isVisibleTo(page) && remove->isEnabled();
     };
+    return d;
+}
+
+// The point-of-sale configuration: the receipt's footer typed, "Save".
+WRITE_DRIVER(posConfigSave)
+{
+    Driver d(api::declared::savePosConfig, QStringLiteral("/pos/config"), QStringLiteral("/pointofsale/config"),
+             QStringLiteral("/pointofsale/config"), "config");
+    d.isRead = [](const Json &body) { return json::str(body, "type") == QLatin1String("get"); };
+    // The host keeps one configuration: what was sent, in its own keys.
+    d.recordOf = [](const Json &sent, qint64) {
+        Json config = sent;
+        for (const char *envelope : {"action", "type", "org_id"})
+            config.erase(envelope);
+        config["id"] = "config";
+        return config;
+    };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        return Json{{"config", records.isEmpty() ? Json::object() : records.last()}};
+    };
+    d.setUp = [](Scene &s) {
+        s.book().hold(js("{'id':'config','allow_price_change':true,'receipt_header':'Demo Trading','payment_methods':[2],"
+                         "'default_warehouse':'1','default_location':2,'default_sales_journal':4,'default_coa_account':10}"));
+        s.api().reply(QStringLiteral("/pointofsale/load"),
+                      ScriptedReply::json(200, testkit::posLoad(js(
+                          "{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true},"
+                          "{'id':2,'name':'Card','type':'bank','code':'card','allowed_in_pos':true}],"
+                          "'warehouses':[{'id':1,'name':'Main warehouse'}],'locations':[{'id':2,'name':'Shop floor','code':'SHOP','wh':1}],"
+                          "'sales_journals':[{'id':4,'name':'Point of sale','code':'POS'}],'coa_fields':[{'id':10,'name':'Sales','code':'4000'}]}"))));
+    };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/pos/config")); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *footer = page->findChild<QPlainTextEdit *>(QStringLiteral("receiptFooter"));
+        footer->setFocus();
+        footer->clear();
+        QTest::keyClicks(footer, QStringLiteral("Thank  you for shopping"));
+        pressNamed(page, "saveIcon");
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QToolButton *>(QStringLiteral("saveIcon"))->isEnabled(); };
     return d;
 }

@@ -34,6 +34,7 @@ public:
     bool isLoaded() const { return m_loaded; }
 
 private:
+    std::function<void(int)> saved();
     QWidget *page(QWidget *content, bool withSave);
     QWidget *buildGeneral();
     QWidget *buildAdvanced();
