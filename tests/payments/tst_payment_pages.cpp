@@ -188,7 +188,8 @@ private slots:
         screen->registerButton()->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().startsWith(u"Error"); }, 10000));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error registering payment: Exception: Journal locked"));
-        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 2 && !screen->isLoading(); }, 10000));
+        // Read on opening, before the payment went out (what it would join), and again after.
+        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 3 && !screen->isLoading(); }, 10000));
         QCOMPARE(screen->amountField()->text(), QStringLiteral("100"));
         QCOMPARE(screen->memoField()->text(), QStringLiteral("Part payment"));
         QCOMPARE(screen->journalBox()->currentText(), QStringLiteral("Petty cash"));
@@ -283,8 +284,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == u"Payment unreconciled successfully"; }, 10000));
     }
 
-    // An allocation whose answer never came is not sent again: the history is read, and a
-    // payment it shows allocated is no longer offered.
+    // An allocation whose answer never came is not sent again: the history read again shows the
+    // payment attached, which is told done, and it is no longer offered.
     void anUnansweredAllocationIsReadAgainNotSentTwice()
     {
         RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
@@ -295,9 +296,8 @@ private slots:
             "{'unattachedpayments': [], 'attachedpayments': [{'id': 30, 'journalentry': 56, 'journalname': 'FNB Cheque',"
             " 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}]}"));
         panel->trigger(panel->unattachedList(), 0);
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().endsWith(u"check before trying again"); }, 10000));
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
-        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 2 && !screen->isLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")); }, 10000));
+        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 3 && !screen->isLoading(); }, 10000));
         api().setKeepAlive(false);
         QCOMPARE(registrations(api()).size(), 1);
         QCOMPARE(panel->unattachedList()->model()->rowCount(), 0);
