@@ -100,6 +100,21 @@ class WritesOnceTest : public QObject {
         return requests.isEmpty() ? QByteArray() : requests.first().body;
     }
 
+    // What the write came to, its answer dropped or held until its time runs out.
+    static QString outcomeOf(const Write &write, Unanswered how)
+    {
+        if (how == Unanswered::Dropped)
+            return testkit::await(write());
+        // The limit runs out once the host holds the write, however slow the machine is.
+        auto pending = write();
+        // Writes only: some writes first read what they send (the e-mail its document's link).
+        if (!QTest::qWaitFor([] { return Http::expireSentRequestsForTests(Http::SentRequests::Writes) == 1; }, 5000)) {
+            QTest::qFail("the write was never held", __FILE__, __LINE__);
+            return QString();
+        }
+        return testkit::await(std::move(pending));
+    }
+
     // The write's connection drops after the host read it, or the host holds it until its time
     // runs out: it must arrive once and fail as "no answer", even though a second copy would be
     // answered.
@@ -111,16 +126,7 @@ class WritesOnceTest : public QObject {
         m_host.reply(path, how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held());
         // Should a second copy go out, it would be answered: the caller would see a success.
         m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
-        QString result;
-        if (how == Unanswered::Dropped) {
-            result = testkit::await(write());
-        } else {
-            // The limit runs out once the host holds the write, however slow the machine is.
-            auto pending = write();
-            // Writes only: some writes first read what they send (the e-mail its document's link).
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
-            result = testkit::await(std::move(pending));
-        }
+        const QString result = outcomeOf(write, how);
         // Never told as answered: a write sent directly fails as no answer, and one sent through
         // the write routine is looked for (what the look finds is the routine's own tests' matter).
         QVERIFY2(result == kNoAnswer || (result != QLatin1String("answered") && result != QLatin1String("no failure")
@@ -269,14 +275,7 @@ private slots:
             return ScriptedReply::json(200, js("{'message':'ok'}"));
         });
         warmConnection();
-        QString result;
-        if (how == Unanswered::Dropped) {
-            result = testkit::await(write());
-        } else {
-            auto pending = write();
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
-            result = testkit::await(std::move(pending));
-        }
+        const QString result = outcomeOf(write, how);
         QVERIFY2(result != QLatin1String("answered") && !result.startsWith(QLatin1String("Exception")), qPrintable(result));
         QCOMPARE(*writes, 1);
     }

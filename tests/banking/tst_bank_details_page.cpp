@@ -67,6 +67,18 @@ class BankDetailsPageTest : public QObject {
         picker.next = path;
         return picker;
     }
+    // April's statement, opening at 10 and closing at 20, made on the Statements tab.
+    static void createAprilStatement(BankDetailsPage *page)
+    {
+        page->tabBar()->setCurrentIndex(1);
+        page->createStatementButton()->click();
+        auto *dialog = testkit::openDialog<NewStatementDialog>();
+        dialog->startDate()->setDate(QDate(2024, 4, 1));
+        dialog->endDate()->setDate(QDate(2024, 4, 30));
+        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
+        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
+        dialog->createButton()->click();
+    }
     void waitForMessage(const QString &text)
     {
         QVERIFY2(QTest::qWaitFor([&text] { return MessageBar::lastText() == text; }, 5000), qPrintable(MessageBar::lastText()));
@@ -304,14 +316,7 @@ private slots:
         };
         const auto press = [page, action] {
             if (action == u"create_statement") {
-                page->tabBar()->setCurrentIndex(1);
-                page->createStatementButton()->click();
-                auto *dialog = testkit::openDialog<NewStatementDialog>();
-                dialog->startDate()->setDate(QDate(2024, 4, 1));
-                dialog->endDate()->setDate(QDate(2024, 4, 30));
-                QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
-                QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
-                dialog->createButton()->click();
+                createAprilStatement(page);
             } else {
                 page->tabBar()->setCurrentIndex(2);
                 page->createTransactionButton()->click();
@@ -347,14 +352,7 @@ private slots:
         BankDetailsPage *page = open();
         api().setKeepAlive(true);
         m_host.actions[QStringLiteral("create_statement")] = ScriptedReply::dropped();
-        page->tabBar()->setCurrentIndex(1);
-        page->createStatementButton()->click();
-        auto *dialog = testkit::openDialog<NewStatementDialog>();
-        dialog->startDate()->setDate(QDate(2024, 4, 1));
-        dialog->endDate()->setDate(QDate(2024, 4, 30));
-        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
-        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
-        dialog->createButton()->click();
+        createAprilStatement(page);
         auto *view = page->findChild<WriteCheckView *>();
         QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
         QVERIFY(view->text().contains(QLatin1String("Not found yet")));
