@@ -123,4 +123,13 @@ Json statementSummary(const QByteArray &body)
     return summary;
 }
 
+QCoro::Task<StatementUpload> readStatementUpload(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart)
+{
+    StatementUpload upload;
+    upload.body = co_await readStatementInBackground(std::move(path), std::move(percent), std::move(bodyStart));
+    std::function<Json()> summarise = [body = upload.body] { return statementSummary(body); };
+    upload.summary = co_await offthread::compute(std::move(summarise));
+    co_return upload;
+}
+
 } // namespace accounting

@@ -46,4 +46,12 @@ QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<
 // left out; a body that is not JSON gives an empty object.
 Json statementSummary(const QByteArray &body);
 
+// The request body of readStatementInBackground and its statementSummary, both made away from
+// the window's thread.
+struct StatementUpload {
+    QByteArray body;
+    Json summary = Json::object();
+};
+QCoro::Task<StatementUpload> readStatementUpload(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart);
+
 } // namespace accounting

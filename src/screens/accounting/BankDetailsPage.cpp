@@ -12,7 +12,6 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
-#include "core/OffThread.h"
 #include "core/accounting/StatementImport.h"
 #include "core/list/RecordTableModel.h"
 #include "platform/FilePicker.h"
@@ -443,24 +442,6 @@ void BankDetailsPage::_importStatement()
                    });
 }
 
-namespace bankdetails {
-// The file read into the request, and what the statement will show of itself once booked, both
-// away from the window's thread.
-struct ReadImport {
-    QByteArray body;
-    Json summary = Json::object();
-};
-
-QCoro::Task<ReadImport> readImport(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart)
-{
-    ReadImport read;
-    read.body = co_await accounting::readStatementInBackground(std::move(path), std::move(percent), std::move(bodyStart));
-    std::function<Json()> summarise = [body = read.body] { return accounting::statementSummary(body); };
-    read.summary = co_await offthread::compute(std::move(summarise));
-    co_return read;
-}
-} // namespace bankdetails
-
 void BankDetailsPage::importFile(const QString &path)
 {
     const QString failurePrefix = QStringLiteral("Error importing statement: ");
@@ -479,9 +460,9 @@ void BankDetailsPage::importFile(const QString &path)
     setLoading(true);
     _loadingCaption->setText(tr("Reading the statement…"));
     _readingProgress->start();
-    _tasks->exclusive<bankdetails::ReadImport>(
-        ReadFile, [path, percent, bodyStart] { return bankdetails::readImport(path, percent, bodyStart); },
-        [this](bankdetails::ReadImport read) { sendStatement(std::move(read.body), std::move(read.summary)); },
+    _tasks->exclusive<accounting::StatementUpload>(
+        ReadFile, [path, percent, bodyStart] { return accounting::readStatementUpload(path, percent, bodyStart); },
+        [this](accounting::StatementUpload read) { sendStatement(std::move(read.body), std::move(read.summary)); },
         [this, failurePrefix](const std::exception &e) {
             setLoading(false);
             MessageBar::showError(this, failurePrefix + errorText(e));
