@@ -28,7 +28,7 @@ const QString kBankingSlash = QStringLiteral("/accounting/banking/");
 void organisation(Scene &s)
 {
     s.api().reply(QStringLiteral("/users/link/"),
-                  ScriptedReply::json(200, js("{'organisation': {'country': 'south africa', 'currency': 'ZAR'}}")));
+                  ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'country': 'south africa', 'currency': 'ZAR'}}")));
     s.api().reply(QStringLiteral("/accounting/coa"),
                   ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'name': 'Sales'}]}],"
                                               " 'journals': [{'tree': [{'id': 4, 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
