@@ -291,7 +291,7 @@ private slots:
         m_host.actions[QStringLiteral("create_account")] = ScriptedReply::dropped();
         // Meanwhile a colleague creates an account of their own.
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
-            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}]}}"));
+            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}], 'transactions': [], 'statements': []}}"));
         QPointer<AddBankAccountDialog> open(dialog);
         dialog->saveButton()->click();
         WriteCheckView *view = nullptr;
@@ -299,7 +299,7 @@ private slots:
         QTRY_VERIFY(!open);
         QVERIFY(!page->addButton()->isEnabled());
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
-            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'}]}}"));
+            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'}], 'transactions': [], 'statements': []}}"));
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
         QTRY_VERIFY(view->shows() == WriteCheckView::Shows::NotFoundYet && view->isVisible());
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
@@ -307,7 +307,7 @@ private slots:
         // Booked late: the next look finds it by what was sent, and it is told as created.
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
             200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'},"
-                    " {'id': 8, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}]}}"));
+                    " {'id': 8, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}], 'transactions': [], 'statements': []}}"));
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
         QTRY_VERIFY(!view->isVisible());
         api().setKeepAlive(false);
