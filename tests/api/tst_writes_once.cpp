@@ -123,9 +123,18 @@ class WritesOnceTest : public QObject {
         // The e-mail first reads the document's public link.
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
         warmConnection();
-        m_host.reply(path, how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held());
-        // Should a second copy go out, it would be answered: the caller would see a success.
-        m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
+        // The write's first copy is dropped or held; should a second copy go out, it would be
+        // answered: the caller would see a success. Reads on the same path (a write routine's look)
+        // are answered with nothing they can use.
+        const auto copies = std::make_shared<int>(0);
+        m_host.handle(path, [how, copies](const testkit::RecordedRequest &r) {
+            const QString type = r.json ? json::str(*r.json, "type") : QString();
+            if (type == QLatin1String("list") || type == QLatin1String("get"))
+                return ScriptedReply::json(200, js("{}"));
+            if ((*copies)++ == 0)
+                return how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held();
+            return ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}"));
+        });
         const QString result = outcomeOf(write, how);
         // Never told as answered: a write sent directly fails as no answer, and one sent through
         // the write routine is looked for (what the look finds is the routine's own tests' matter).
@@ -303,10 +312,10 @@ private slots:
         addWrite("voucher used", QStringLiteral("/pointofsale"), posWrite("voucher", "redeem"));
         addWrite("configuration", QStringLiteral("/pointofsale/config"), Write([] { return routed(api::pos::configSaveWrite(pos::PosConfig())); }));
         const api::pos::TableDraft table{QStringLiteral("Table 3"), Json(1), 4, QStringLiteral("available")};
-        addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return ignoring(api::pos::saveLayout(Json(1), Json::array())); }));
-        addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return ignoring(api::pos::createTable(table)); }));
-        addWrite("table update", QStringLiteral("/pointofsale/table"), Write([table] { return ignoring(api::pos::updateTable(table, Json(7))); }));
-        addWrite("table delete", QStringLiteral("/pointofsale/table"), Write([] { return ignoring(api::pos::deleteTable(Json(7))); }));
+        addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return routed(api::pos::layoutWrite(Json(1), Json::array())); }));
+        addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return routed(api::pos::tableCreateWrite(table)); }));
+        addWrite("table update", QStringLiteral("/pointofsale/table"), Write([table] { return routed(api::pos::tableUpdateWrite(table, Json(7))); }));
+        addWrite("table delete", QStringLiteral("/pointofsale/table"), Write([] { return routed(api::pos::tableDeleteWrite(Json(7), Json(1))); }));
     }
 
     void aPointOfSaleWriteArrivesOnce()
