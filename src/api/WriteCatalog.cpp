@@ -74,7 +74,7 @@ const WriteDecl deactivateVoucher{"pos/voucher/deactivate", "Deactivate a vouche
     "the vouchers: the voucher no longer active", false, true};
 const WriteDecl useVoucher{"pos/voucher/use", "Use a voucher", Kind::Transition,
     "/pointofsale type=redeem",
-    "the voucher: no longer usable", false, true};
+    "none the host offers: a use is one more in the voucher's count, which another till's use makes too", false, false};
 const WriteDecl registerPayment{"payments/register", "Register a payment", Kind::Create,
     "/accounting/registerpayment",
     "the partner's payment history: a payment not listed before, with the amount, memo, day and journal sent", true, true};

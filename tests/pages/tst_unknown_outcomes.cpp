@@ -397,8 +397,8 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The voucher listed now and not before, with the code sent, was made: never told as failed.
+        // The voucher listed now and not before, with what was sent, was made: never told as failed.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: SPRING20")));
         QVERIFY(told(QStringLiteral("Voucher created successfully")));
         QVERIFY(!told(QStringLiteral("Failed to create voucher")));
         QCOMPARE(page->tabs()->currentIndex(), 0);
