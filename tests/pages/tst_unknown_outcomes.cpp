@@ -483,8 +483,8 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
         // The ticket listed now and not before, with the subject sent, was made: the form is done.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: Printer jams")));
         QVERIFY(told(QStringLiteral("Ticket created successfully")));
         QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QString());
         QCOMPARE(page->tickets().size(), 2);
