@@ -94,7 +94,7 @@ void PartnerFormPage::saved(const api::crm::StoredRecord &stored)
         m_draft.loadFrom(crm::partnerFromRow(*stored.record));
     // Whenever the host names the stored record, later saves update it rather than
     // create the partner again.
-    if (stored.record)
+    if (stored.record && !json::textOrEmpty(json::at(*stored.record, "id")).isEmpty())
         m_draft.partnerId = json::text(json::at(*stored.record, "id"));
     // Shortcuts and related lists carry what was saved; a new partner gets its id here.
     if (m_draft.partnerId)

@@ -456,11 +456,13 @@ bool PartnersPage::deletionUnresolved(const Json &row)
 
 void PartnersPage::showUnresolved()
 {
-    // The first partner listed whose deletion is not known yet shows what its look found.
-    for (const Json &row : partners())
-        if (deletionUnresolved(row)) {
-            const Json id = json::at(row, "id");
-            m_writes->showIfUnresolved<api::Nothing>(deleteKind(id), api::crm::partnerDeleteWrite(id), deleted(id), deleteFailed());
-            return;
-        }
+    // A partner's deletion not known yet shows what its look found, whether or not it is listed.
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::deletePartner)) {
+        const QString key = api::crm::partnerKey(QString());
+        if (!record.startsWith(key))
+            continue;
+        const Json id = json::from(record.mid(key.size()));
+        m_writes->showIfUnresolved<api::Nothing>(deleteKind(id), api::crm::partnerDeleteWrite(id), deleted(id), deleteFailed());
+        return;
+    }
 }

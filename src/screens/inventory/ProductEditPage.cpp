@@ -215,7 +215,7 @@ void ProductEditPage::updateActions()
     m_editSave->setToolTip(name);
     // A write of this product whose outcome is not known yet is looked for, never sent afresh.
     const bool unresolved = writeUnresolved();
-    m_editSave->setEnabled(!m_loading && (m_editing || canEdit()) && !(m_editing && unresolved));
+    m_editSave->setEnabled(!m_loading && (m_editing || canEdit()) && !unresolved);
     for (QToolButton *b : {m_adjust, m_archive, m_delete}) {
         b->setVisible(m_product.has_value());
         if (b != m_adjust)
