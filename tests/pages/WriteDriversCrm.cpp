@@ -1,6 +1,7 @@
 // The partners' writes as a user sends them: a new partner, a stored one saved, an address added,
 // and a partner deleted from the list.
 #include "pages/WriteModes.h"
+#include "partners/PartnerSamples.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
@@ -36,47 +37,12 @@ bool isDelete(const Json &body) { return json::isTrue(json::at(partnerOf(body), 
 bool isAddress(const Json &body) { return partnerOf(body).contains("partner_id"); }
 bool isStoredSave(const Json &body) { return partnerOf(body).contains("id") && !isDelete(body); }
 
-// The host's partners as its reads list them: the companies' read none, a read by id that one,
-// the list every partner; a deleted partner is gone, and an address is listed by its partner.
-Json partnersOf(const QList<Json> &records, const Json &body)
-{
-    Json rows = Json::array();
-    if (body.contains("filters"))
-        return Json{{"partners", rows}};
-    const QString id = json::str(body, "search_id");
-    for (const Json &record : records) {
-        if (json::isTrue(json::at(record, "deleted")) || record.contains("partner_id"))
-            continue;
-        if (!id.isEmpty() && json::str(record, "id") != id)
-            continue;
-        Json row = record;
-        Json contacts = Json::array();
-        for (const Json &address : records)
-            if (json::str(address, "partner_id") == json::str(record, "id") && !json::str(record, "id").isEmpty())
-                contacts.push_back(address);
-        row["contacts"] = contacts;
-        rows.push_back(row);
-    }
-    return Json{{"partners", rows}};
-}
-
-// The record a write books: the partner (or address) sent, a deletion marks it gone.
-Json bookedPartner(const Json &sent, qint64 id)
-{
-    Json record = partnerOf(sent);
-    if (json::isTrue(json::at(record, "delete")))
-        return Json{{"id", json::at(record, "id")}, {"deleted", true}};
-    if (!record.contains("id"))
-        record["id"] = id;
-    return record;
-}
-
 Driver partnerDriver(const api::WriteDecl &decl, QString name, std::function<bool(const Json &)> isWrite)
 {
     Driver d(decl, std::move(name), kEdit, kPartners, "partners");
     d.isWrite = std::move(isWrite);
-    d.recordOf = bookedPartner;
-    d.listReply = partnersOf;
+    d.recordOf = partnerkit::bookedPartner;
+    d.listReply = partnerkit::partnersOf;
     d.setUp = [](Scene &s) {
         s.api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, Json{{"paymentterms", Json::array()}}));
         for (const char *path : {"/invoicing/listinvoices/", "/users/listquote/", "/crm/calendar/"})

@@ -48,19 +48,6 @@ Json stockLocations()
               "{'id':3,'code':'CUS','name':'Customers','type':'customer'}],'warehouse':[]}");
 }
 
-// The products a read lists: the one asked for by id, or every one; a removed one is gone.
-Json productsOf(const QList<Json> &records, const Json &body)
-{
-    Json rows = Json::array();
-    const QString id = json::str(body, "id");
-    for (const Json &record : records)
-        if (!json::isTrue(json::at(record, "deleted")) && (id.isEmpty() || json::str(record, "id") == id))
-            rows.push_back(record);
-    Json reply = productkit::detailReply();
-    reply["products"] = rows;
-    return reply;
-}
-
 // What the editor reads besides the products: the organisation, its accounts and the locations.
 void serveEditor(Scene &s)
 {
@@ -72,7 +59,7 @@ void serveEditor(Scene &s)
 Driver productDriver(const api::WriteDecl &decl, QString name, QString writePath)
 {
     Driver d(decl, std::move(name), std::move(writePath), kProducts, "products");
-    d.listReply = productsOf;
+    d.listReply = productkit::productsOf;
     d.setUp = [](Scene &s) {
         serveEditor(s);
         s.book().hold(lampRecord());
