@@ -54,6 +54,7 @@ Driver partnerDriver(const api::WriteDecl &decl, QString name, std::function<boo
 }
 
 QToolButton *saveButton(QWidget *page) { return page->findChild<QToolButton *>(QStringLiteral("saveButton")); }
+bool saveOffered(Scene &, QWidget *page) { return page && saveButton(page)->isVisible() && saveButton(page)->isEnabled(); }
 
 void typeInto(QWidget *page, const char *field, const QString &text)
 {
@@ -103,7 +104,7 @@ WRITE_DRIVER(partnerCreate)
         }
         saveButton(page)->click();
     };
-    d.offered = [](Scene &, QWidget *page) { return page && saveButton(page)->isVisible() && saveButton(page)->isEnabled(); };
+    d.offered = saveOffered;
     d.leave = leaveForm;
     return d;
 }
@@ -118,7 +119,7 @@ WRITE_DRIVER(partnerSave)
         typeInto(page, "email", QStringLiteral("Sales@Acme.Test"));
         saveButton(page)->click();
     };
-    d.offered = [](Scene &, QWidget *page) { return page && saveButton(page)->isVisible() && saveButton(page)->isEnabled(); };
+    d.offered = saveOffered;
     d.leave = leaveForm;
     return d;
 }
