@@ -176,7 +176,7 @@ const WriteDecl postMovement{"stock/move", "Post a stock movement", Kind::Create
     "the stock moves: one not listed before, with the document, product and quantity sent", false, true};
 const WriteDecl createProduct{"product/create", "Create a product", Kind::Create,
     "/inventory/editproduct/ (no id)",
-    "the products: one not listed before, with the name, code and prices sent", false, true};
+    "the products: one not listed before, with the name, codes, prices, type, unit, category, taxes and accounts sent", false, true};
 const WriteDecl saveProduct{"product/save", "Save a product", Kind::Set,
     "/inventory/editproduct/ id",
     "the product read again holding what was sent", false, true};
@@ -188,19 +188,19 @@ const WriteDecl archiveProduct{"product/archive", "Archive a product", Kind::Tra
     "the products: the product no longer listed", false, true};
 const WriteDecl createCategory{"product/category/create", "Create a category", Kind::Create,
     "/inventory/categories",
-    "the categories: one not listed before, with the name sent", false, true};
+    "the categories: one not listed before, with the name and parent sent", false, true};
 const WriteDecl manageAttribute{"product/attribute", "Manage a product attribute", Kind::Set,
     "/inventory/attributes/manage",
     "the product read again: its attributes and their values", false, true};
 const WriteDecl createPartner{"partner/create", "Create a partner", Kind::Create,
     "/crm/editpatner (no id)",
-    "the partners: one not listed before, with the name, e-mail and phone sent", false, true};
+    "the partners: one not listed before, with every field sent that the host lists (names, e-mail, phones, address)", false, true};
 const WriteDecl savePartner{"partner/save", "Save a partner", Kind::Set,
     "/crm/editpatner id",
     "the partner read again holding what was sent", false, true};
 const WriteDecl createAddress{"partner/address/create", "Add a partner's address", Kind::Create,
     "/crm/editpatner partner_id",
-    "the partner's addresses: one not listed before, with the name and street sent", false, true};
+    "the partner's addresses: one not listed before, with the name, street, phone and e-mail sent", false, true};
 const WriteDecl deletePartner{"partner/delete", "Delete a partner or an address", Kind::Transition,
     "/crm/editpatner delete",
     "the partners, or the partner's addresses: no longer listed", false, true};
@@ -245,7 +245,7 @@ const WriteDecl notifyDelivered{"message/delivered", "Tell a message delivered",
     "none needed: a receipt sent on its own, harmless twice", false, false};
 const WriteDecl createTicket{"ticket/create", "Open a support ticket", Kind::Create,
     "/help/create",
-    "the tickets: one not listed before, with the subject and text sent", false, true};
+    "the tickets: one not listed before, with the subject, text, priority and category sent", false, true};
 const WriteDecl signUp{"account/signup", "Sign up", Kind::Transition,
     "/auth/register",
     "signing in with the address and password sent", false, true};

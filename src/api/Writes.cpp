@@ -166,6 +166,16 @@ void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const 
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
+QStringList PendingWrites::records(const WriteDecl &decl) const
+{
+    const QString prefix = currentOrg() + QLatin1Char('/');
+    QStringList found;
+    for (const Entry &entry : m_entries)
+        if (entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix))
+            found << entry.record.mid(prefix.size());
+    return found;
+}
+
 bool PendingWrites::lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const
 {
     const QString key = currentOrg() + QLatin1Char('/') + record;

@@ -116,6 +116,9 @@ public:
     bool lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const override;
 
     bool isUnresolved(const WriteDecl &decl, const QString &record) const { return pending(decl, record).has_value(); }
+    // The records of this organisation with an unresolved write of the declaration (a list page
+    // shows one whose record it no longer lists).
+    QStringList records(const WriteDecl &decl) const;
     // Forgets every unresolved write and reads those of money again from the preferences (a new
     // run of the program; tests).
     void reload();

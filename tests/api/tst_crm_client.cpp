@@ -6,6 +6,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/crm/PartnerActivity.h"
 #include "api/crm/Partners.h"
 #include "core/AppError.h"
@@ -111,20 +112,20 @@ private slots:
     {
         m_host.reply(QStringLiteral("/crm/editpatner"),
                      ScriptedReply::json(200, js("{'message':'Saved','partner':[{'id':41}]}")));
-        const auto stored = testkit::await(api::crm::savePartner(Json{{"partnername", "A"}}, true));
+        const auto stored = testkit::sent(api::crm::partnerWrite(Json{{"partnername", "A"}}, true));
         QCOMPARE(stored.message, QStringLiteral("Saved"));
         QVERIFY(stored.record);
         QCOMPARE(json::text(stored.record->at("id")), QStringLiteral("41"));
-        QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','isnew':true,'partner':{'partnername':'A'}}"));
+        QCOMPARE(m_host.requests(QStringLiteral("/crm/editpatner")).first().body, qb("{'org_id':'9','isnew':true,'partner':{'partnername':'A'}}"));
     }
 
     void saveWithoutOrganisationSendsNull()
     {
         Preferences::instance().remove(QStringLiteral("org_id"));
         m_host.reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, Json::object()));
-        const auto stored = testkit::await(api::crm::savePartner(Json::object(), false));
+        const auto stored = testkit::sent(api::crm::partnerWrite(Json::object(), false));
         QVERIFY(!stored.record);
-        QCOMPARE(m_host.requests().first().body, qb("{'org_id':null,'isnew':false,'partner':{}}"));
+        QCOMPARE(m_host.requests(QStringLiteral("/crm/editpatner")).first().body, qb("{'org_id':null,'isnew':false,'partner':{}}"));
     }
 
     void refusals_data()
@@ -148,18 +149,18 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/crm/editpatner"), reply);
         if (call == 0)
-            QCOMPARE(testkit::failureText(api::crm::savePartner(Json::object(), true)), text);
+            QCOMPARE(testkit::sendWrite(api::crm::partnerWrite(Json::object(), true)), text);
         else if (call == 1)
-            QCOMPARE(testkit::failureText(api::crm::createAddress(Json::object())), text);
+            QCOMPARE(testkit::sendWrite(api::crm::addressWrite(Json::object())), text);
         else
-            QCOMPARE(testkit::failureText(api::crm::deleteRecord(Json(7), QStringLiteral("Failed to delete partner"))), text);
+            QCOMPARE(testkit::sendWrite(api::crm::partnerDeleteWrite(Json(7))), text);
     }
 
     void deleteSendsTheIdAsReceived()
     {
         m_host.reply(QStringLiteral("/crm/editpatner"), ScriptedReply::raw(200, "not read"));
-        testkit::await(api::crm::deleteRecord(Json(7), QStringLiteral("Failed to delete address")));
-        QCOMPARE(m_host.requests().first().body,
+        testkit::sent(api::crm::addressDeleteWrite(Json(7), QStringLiteral("41")));
+        QCOMPARE(m_host.requests(QStringLiteral("/crm/editpatner")).first().body,
                  qb("{'org_id':'9','isnew':false,'delete':true,'partner':{'id':7,'delete':true}}"));
     }
 

@@ -3,6 +3,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/help/Tickets.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
@@ -65,7 +66,7 @@ private slots:
     void createSendsTheDraftInOrder()
     {
         m_host.reply(QStringLiteral("/help/create"), ScriptedReply::json(200, Json::object()));
-        const QString message = testkit::await(api::help::createTicket(
+        const QString message = testkit::sent(api::help::ticketWrite(
             {QStringLiteral("Printer"), QStringLiteral("Jams \"daily\""), QStringLiteral("high"), QStringLiteral("technical")}));
         QCOMPARE(message, QStringLiteral("Ticket created successfully"));
         QCOMPARE(m_host.requests(QStringLiteral("/help/create")).first().body,

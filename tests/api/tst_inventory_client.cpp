@@ -4,6 +4,7 @@
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/inventory/Products.h"
 #include "core/AppError.h"
 #include "core/Preferences.h"
@@ -162,25 +163,26 @@ private slots:
         Json product = Json::object();
         product["id"] = "";
         product["costPrice"] = 2.0;
-        const inv::SaveReply answer = testkit::await(inv::saveProduct(true, product));
+        const inv::SaveReply answer = testkit::sent(inv::productWrite(true, product));
         QCOMPARE(answer.accepted, accepted);
         QCOMPARE(answer.message, message);
         QCOMPARE(answer.productId.value_or(QString()), id);
-        QCOMPARE(m_host.requests().first().body, QByteArray("{\"org_id\":\"9\",\"isnew\":true,\"product\":{\"id\":\"\",\"costPrice\":2.0}}"));
+        QCOMPARE(m_host.requests(QStringLiteral("/inventory/editproduct/")).first().body,
+                 QByteArray("{\"org_id\":\"9\",\"isnew\":true,\"product\":{\"id\":\"\",\"costPrice\":2.0}}"));
     }
 
     void saveOfHtmlFails()
     {
         m_host.reply(QStringLiteral("/inventory/editproduct/"), ScriptedReply::raw(500, "<html/>"));
-        QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::await(inv::saveProduct(false, Json::object())));
+        QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::sent(inv::productWrite(false, Json::object())));
     }
 
     void deleteAndArchive()
     {
         m_host.reply(QStringLiteral("/inventory/deleteproduct"), ScriptedReply::json(200, Json::object()));
         m_host.reply(QStringLiteral("/inventory/archiveproduct"), ScriptedReply::json(409, Json::object()));
-        QVERIFY(testkit::await(inv::deleteProduct(QStringLiteral("41"))));
-        QVERIFY(!testkit::await(inv::archiveProduct(QStringLiteral("41"))));
+        QVERIFY(testkit::sent(inv::productRemovalWrite(QStringLiteral("41"), false)));
+        QVERIFY(!testkit::sent(inv::productRemovalWrite(QStringLiteral("41"), true)));
         QCOMPARE(m_host.requests(QStringLiteral("/inventory/deleteproduct")).first().body,
                  QByteArray("{\"org_id\":\"9\",\"product_id\":\"41\"}"));
     }
@@ -201,18 +203,18 @@ private slots:
     {
         m_host.reply(QStringLiteral("/inventory/attributes/manage"), ScriptedReply::json(200, Json{{"message", "Added"}}));
         m_host.reply(QStringLiteral("/inventory/attributes/manage"), ScriptedReply::json(400, Json{{"message", "No"}}));
-        QCOMPARE(testkit::await(inv::manageAttribute(Json::object())), QStringLiteral("Added"));
-        QCOMPARE(testkit::await(inv::manageAttribute(Json::object())), std::nullopt);
+        QCOMPARE(testkit::sent(inv::attributeWrite(Json::object())), QStringLiteral("Added"));
+        QCOMPARE(testkit::sent(inv::attributeWrite(Json::object())), std::nullopt);
     }
 
     void categoryIsCreated()
     {
         m_host.reply(QStringLiteral("/inventory/categories"),
                      ScriptedReply::json(200, Json::parse("{\"categories\":[{\"id\":5,\"categoryname\":\"Lamps\"}]}")));
-        const auto categories = testkit::await(inv::createCategory(QStringLiteral("Lamps"), QStringLiteral("2")));
+        const auto categories = testkit::sent(inv::categoryWrite(QStringLiteral("Lamps"), QStringLiteral("2")));
         QVERIFY(categories);
         QCOMPARE(json::str(categories->first(), "id"), QStringLiteral("5"));
-        QCOMPARE(m_host.requests().first().body,
+        QCOMPARE(m_host.requests(QStringLiteral("/inventory/categories")).first().body,
                  QByteArray("{\"org_id\":\"9\",\"isnew\":true,\"category\":{\"categoryname\":\"Lamps\",\"parent_id\":\"2\","
                             "\"org_id\":\"9\",\"imageUrl\":\"\"}}"));
     }
@@ -222,11 +224,13 @@ private slots:
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(200, Json::object()));
         m_host.reply(QStringLiteral("/inventory/ops/getdata"), ScriptedReply::json(500, Json{{"message", "db down"}}));
         // The location goes back as the host sent it: here the number 1.
-        testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {{QStringLiteral("12"), 7}}));
+        inventory::StockLocation location;
+        location.id = Id::fromJson(Json(1));
+        testkit::sent(inv::adjustmentWrite(QStringLiteral("41"), location, {{QStringLiteral("12"), 7}}));
         QCOMPARE(m_host.requests().first().body,
                  QByteArray("{\"stock_adjustment\":true,\"productid\":\"41\",\"moves\":1,\"org_id\":\"9\",\"qty\":{\"locations\":{\"12\":7}}}"));
         try {
-            testkit::await(inv::adjustStock(QStringLiteral("41"), Id::fromJson(Json(1)), {}));
+            testkit::sent(inv::adjustmentWrite(QStringLiteral("41"), location, {}));
             QFAIL("no failure");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to update stock"));

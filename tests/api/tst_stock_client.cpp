@@ -6,6 +6,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/FailureText.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/inventory/ProductList.h"
 #include "api/inventory/StockMovement.h"
 #include "core/AppError.h"
@@ -110,23 +111,55 @@ private slots:
                  QStringLiteral("Exception: The reply is not JSON"));
     }
 
-    void movementIsAcceptedOnlyWith200()
+private:
+    // The moves are read before the movement goes out (on the same path): here the host lists none.
+    void serveMoves(std::vector<ScriptedReply> writes)
     {
-        m_host.reply(opsData, ScriptedReply::json(200, js("{'message':'ok'}")));
-        m_host.reply(opsData, ScriptedReply::json(500, js("{'message':'no'}")));
-        QVERIFY(testkit::await(inv::postMovement(js("{'invoice_moves':{}}"))));
-        QCOMPARE(m_host.requests().first().body, qb("{'invoice_moves':{}}"));
-        QVERIFY(!testkit::await(inv::postMovement(js("{'invoice_moves':{}}"))));
+        auto left = std::make_shared<std::vector<ScriptedReply>>(std::move(writes));
+        m_host.handle(opsData, [left](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("get_moves"))
+                return ScriptedReply::json(200, js("{'data':[],'summary':{}}"));
+            const ScriptedReply next = left->front();
+            if (left->size() > 1)
+                left->erase(left->begin());
+            return next;
+        });
+    }
+    int movementsSent()
+    {
+        int n = 0;
+        for (const testkit::RecordedRequest &r : m_host.requests(opsData))
+            n += r.json && r.json->contains("invoice_moves");
+        return n;
     }
 
-    // A connection that drops before the answer must not post the movement a second time.
+private slots:
+    void movementIsAcceptedOnlyWith200()
+    {
+        serveMoves({ScriptedReply::json(200, js("{'message':'ok'}")), ScriptedReply::json(500, js("{'message':'no'}"))});
+        QVERIFY(testkit::sent(inv::movementWrite(js("{'invoice_moves':{}}"))));
+        QCOMPARE(m_host.requests(opsData).last().body, qb("{'invoice_moves':{}}"));
+        QVERIFY(!testkit::sent(inv::movementWrite(js("{'invoice_moves':{}}"))));
+    }
+
+    // A connection that drops before the answer must not post the movement a second time: the
+    // moves are looked at instead, and one of the document with the lines sent is the movement.
     void movementIsPostedOnceWhenTheConnectionDrops()
     {
-        m_host.reply(opsData, ScriptedReply::dropped());
-        m_host.reply(opsData, ScriptedReply::json(200, js("{}")));
-        const QString failure = testkit::failureText([]() -> QCoro::Task<void> { co_await inv::postMovement(js("{'invoice_moves':{}}")); }());
-        QVERIFY2(failure != QLatin1String("no failure"), qPrintable(failure));
-        QCOMPARE(m_host.requests(opsData).size(), 1);
+        serveMoves({ScriptedReply::dropped(), ScriptedReply::json(200, js("{}"))});
+        const Json movement = js("{'invoice_moves':{'invoice_number':'INV-7','invoicetype':'invoiceout',"
+                                 "'products':[{'id':3,'quantity':2.0}]}}");
+        QCOMPARE(testkit::sendWrite(inv::movementWrite(movement)), QStringLiteral("not found yet"));
+        QCOMPARE(movementsSent(), 1);
+        // Sending it again looks first: the host lists it now (another document's move beside it).
+        m_host.handle(opsData, [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'data':[{'id':80,'document':{'type':'invoiceout','number':'INV-6'},"
+                                               "'lines':[{'product':{'id':3},'quantity':{'initial':2}}]},"
+                                               "{'id':81,'document':{'type':'invoiceout','number':'INV-7'},"
+                                               "'lines':[{'product':{'id':3},'quantity':{'initial':2,'moved':2}}]}],'summary':{}}"));
+        });
+        QCOMPARE(testkit::told(api::WriteRoutine::sendAgain(inv::movementWrite(movement))), QStringLiteral("found"));
+        QCOMPARE(movementsSent(), 1);
     }
 
 private:

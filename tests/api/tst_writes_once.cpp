@@ -94,7 +94,7 @@ class WritesOnceTest : public QObject {
     {
         for (const testkit::RecordedRequest &r : requests) {
             const QString type = r.json ? json::str(*r.json, "type") : QString();
-            if (type != QLatin1String("list") && type != QLatin1String("get"))
+            if (type != QLatin1String("list") && type != QLatin1String("get") && !(r.json && r.json->contains("get_moves")))
                 return r.body;
         }
         return requests.isEmpty() ? QByteArray() : requests.first().body;
@@ -135,6 +135,7 @@ class WritesOnceTest : public QObject {
                 return how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held();
             return ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}"));
         });
+        m_how = how;
         const QString result = outcomeOf(write, how);
         // Never told as answered: a write sent directly fails as no answer, and one sent through
         // the write routine is looked for (what the look finds is the routine's own tests' matter).
@@ -178,9 +179,21 @@ private slots:
         addWrite("line change", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::changeLine(js("{'line_id':4}"))); }));
         addWrite("line remove", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); }));
         addWrite("stock adjustment", QStringLiteral("/inventory/ops/getdata"), Write([] {
-            return ignoring(api::inventory::adjustStock(QStringLiteral("4"), Id::fromJson(Json(1)), {{QStringLiteral("7"), 2}}));
+            inventory::StockLocation location;
+            location.id = Id::fromJson(Json(1));
+            return routed(api::inventory::adjustmentWrite(QStringLiteral("4"), location, {{QStringLiteral("7"), 2}}));
         }));
-        addWrite("stock movement", QStringLiteral("/inventory/ops/getdata"), Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); }));
+        addWrite("stock movement", QStringLiteral("/inventory/ops/getdata"), Write([this] {
+            // The moves listed before it goes out are read on the same path: the host lists none.
+            m_host.handle(QStringLiteral("/inventory/ops/getdata"), [this, writes = std::make_shared<int>(0)](const testkit::RecordedRequest &r) {
+                if (r.json && r.json->contains("get_moves"))
+                    return ScriptedReply::json(200, js("{'data':[],'summary':{}}"));
+                if (++*writes > 1)
+                    return ScriptedReply::json(200, js("{'message':'ok'}"));
+                return m_how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held();
+            });
+            return routed(api::inventory::movementWrite(js("{'invoice_moves':{'invoicetype':'stockcount','invoice_number':'SC1','products':[]}}")));
+        }));
         addWrite("organisation create", QStringLiteral("/organisation/create"), Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         }));
@@ -284,6 +297,7 @@ private slots:
             return ScriptedReply::json(200, js("{'message':'ok'}"));
         });
         warmConnection();
+        m_how = how;
         const QString result = outcomeOf(write, how);
         QVERIFY2(result != QLatin1String("answered") && !result.startsWith(QLatin1String("Exception")), qPrintable(result));
         QCOMPARE(*writes, 1);
@@ -366,6 +380,7 @@ private slots:
     }
 
 private:
+    Unanswered m_how = Unanswered::Dropped;  // how the write under test goes unanswered
     testkit::FakeApiHost m_host;
 };
 TARVEL_TEST(WritesOnceTest)

@@ -1,6 +1,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "testkit/FakeApiHost.h"
+#include "testkit/FakeRecordBook.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
 #include "testkit/PageHarness.h"
@@ -12,6 +13,7 @@
 #include "screens/help/TicketRows.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -320,7 +322,8 @@ private slots:
         QCOMPARE(category->currentText(), QStringLiteral("General"));
         QCOMPARE(page->selectedTab(), 0);
         QTRY_COMPARE(page->rows()->count(), 1);
-        QCOMPARE(m_host->requests(kList).size(), 2);
+        // Opening, the tickets listed before it went out, and the reload after it was created.
+        QCOMPARE(m_host->requests(kList).size(), 3);
     }
 
     void createReplies_data()
@@ -336,11 +339,10 @@ private slots:
                                              << "Error: Exception: Failed to create ticket";
         QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
         QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
-        // The ticket went out and nobody answered: it may exist, so the user is told so, and the
-        // list is read again to show whether it does.
-        QTest::newRow("dropped connection")
-            << ScriptedReply::dropped() << false
-            << "The connection dropped before the server answered; check before trying again";
+        // The ticket went out and nobody answered: it may exist, so the list is read again, and
+        // a ticket not listed since is not found yet (never "not created").
+        QTest::newRow("dropped connection") << ScriptedReply::dropped() << false
+                                            << "The server did not answer. Not found yet: if the server is slow it may still arrive.";
     }
 
     void createReplies()
@@ -367,7 +369,7 @@ private slots:
         if (created) {
             QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
             QCOMPARE(page->selectedTab(), 0);
-            QTRY_COMPARE(m_host->requests(kList).size(), 2);
+            QTRY_COMPARE(m_host->requests(kList).size(), 3);
         } else {
             // Nothing typed is lost and the list is left alone.
             QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QStringLiteral("Printer jams"));
@@ -375,11 +377,65 @@ private slots:
             QCOMPARE(page->priority(), QStringLiteral("high"));
             QCOMPARE(page->selectedTab(), 1);
             QVERIFY(m_host->settle());
-            const bool unanswered = expected.startsWith(QLatin1String("The connection dropped"));
-            QCOMPARE(m_host->requests(kList).size(), unanswered ? 2 : 1);
-            if (unanswered)
-                QCOMPARE(MessageBar::lastText(), QStringLiteral("No ticket was created: it can be sent again"));
+            // Opening and the tickets listed before it went out; unanswered, the look after it.
+            const bool unanswered = expected.startsWith(QLatin1String("The server did not answer"));
+            QCOMPARE(m_host->requests(kList).size(), unanswered ? 3 : 2);
+            // A ticket not found yet is not filed afresh: "Create Ticket" waits for its check.
+            QCOMPARE(child<QPushButton>(page, "createTicketButton")->isEnabled(), !unanswered);
         }
+    }
+
+    // The help desk books the ticket with its texts collapsed and cut to its columns, and the
+    // answer is lost: the ticket listed since with what was sent, as the desk keeps it, is the
+    // one filed; it is told filed with its subject, and nothing goes out twice.
+    void aTicketTheDeskKeepsShortenedIsFoundOnce()
+    {
+        testkit::FakeRecordBook book(*m_host, kCreate, kList, "tickets");
+        book.hold(json::at(oneTicket(), "tickets").front());
+        book.setNormalises(true, 12);
+        book.setWrite(testkit::FakeRecordBook::Write::LoseAnswer);
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, QStringLiteral("Scanner  offline after update"), QStringLiteral("Since Monday  morning"));
+        MessageBar::clearHistory();
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Scanner offl")));
+        QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
+        QVERIFY(child<QPushButton>(page, "createTicketButton")->isEnabled());
+        QVERIFY(m_host->settle());
+        QCOMPARE(book.writes(), 1);
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(QLatin1String("Error")) && !shown.contains(QLatin1String("not")), qPrintable(shown));
+    }
+
+    // A ticket not found yet is kept with the organisation's unresolved writes: the page opened
+    // again shows it, withholds "Create Ticket", and "Check again" finds it once the desk lists it.
+    void aTicketNotFoundYetIsShownWhenThePageOpensAgain()
+    {
+        testkit::FakeRecordBook book(*m_host, kCreate, kList, "tickets");
+        book.setWrite(testkit::FakeRecordBook::Write::BookLate);
+        QVERIFY(open());  // the page below
+        TicketsPage *page = open();
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        fill(page, QStringLiteral("Scanner offline"), QStringLiteral("Since Monday"));
+        QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QVERIFY(m_host->waitForRequest(kCreate));
+        QVERIFY(m_host->settle());
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
+        m_nav->popPage(page);
+        TicketsPage *again = open();
+        QVERIFY(again);
+        QTRY_VERIFY(!again->isLoading());
+        auto *view = again->findChild<WriteCheckView *>();
+        QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!child<QPushButton>(again, "createTicketButton")->isEnabled());
+        book.bookLate();
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Scanner offline")));
+        QVERIFY(child<QPushButton>(again, "createTicketButton")->isEnabled());
+        QCOMPARE(book.writes(), 1);
     }
 
     // A second press while the first ticket is on its way sends nothing, on a host that keeps its

@@ -151,7 +151,9 @@ private slots:
                       QVERIFY(!page->isEditing());
                   },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The partner was saved")));
+                      // Found among the partners listed since, or read again holding what was sent.
+                      QVERIFY(outcomes::told(isNew ? QStringLiteral("The connection dropped, but it was done: Beta Traders (#77)")
+                                                   : QStringLiteral("The connection dropped, but the changes were saved.")));
                       QVERIFY(!outcomes::toldFailure(kPartnerFailures));
                       QVERIFY(!page->isEditing());
                       QCOMPARE(page->draft().partnerId.value_or(QString()), id);
@@ -177,7 +179,7 @@ private slots:
                   },
                   .answered = [&] { QCOMPARE(page->draft().addresses.size(), size_t(2)); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The address was saved")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: Warehouse (#91)")));
                       QVERIFY(!outcomes::toldFailure(kPartnerFailures));
                       QCOMPARE(page->draft().addresses.size(), size_t(2));
                       QCOMPARE(page->draft().addresses.back().id.value_or(QString()), QStringLiteral("91"));
@@ -233,9 +235,10 @@ private slots:
         };
         run(way, {.press = pressDelete,
                   .sent = deletes,
+                  // A deletion out or not known yet is looked for, never asked for again.
                   .pressAgain = [&] {
                       if (!page->partners().empty())
-                          pressDelete();
+                          page->_confirmDeletePartner(row);
                   },
                   .answered = [&] { QVERIFY(page->partners().empty()); },
                   .reread = [&] {

@@ -143,7 +143,9 @@ private slots:
                   },
                   .answered = [&] { QVERIFY(outcomes::told(QStringLiteral("Product saved"))); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The product was saved")));
+                      // Found among the products listed since, or read again holding what was sent.
+                      QVERIFY(outcomes::told(stored ? QStringLiteral("The connection dropped, but the changes were saved.")
+                                                    : QStringLiteral("The connection dropped, but it was done: Reading lamp (#77)")));
                       QVERIFY(!outcomes::toldFailure(kProductFailures));
                       QVERIFY(page->product());
                       QCOMPARE(page->product()->id, id);
@@ -175,7 +177,7 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(!page || m_harness->currentPage() != page.data()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(archive ? QStringLiteral("The product was archived") : QStringLiteral("The product was deleted")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done.")));
                       QTRY_VERIFY(!page || m_harness->currentPage() != page.data());
                   }});
     }
@@ -202,7 +204,7 @@ private slots:
                   },
                   .answered = [&] { QCOMPARE(page->form()->values().category.value_or(QString()), QStringLiteral("3")); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The category was created")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: Outdoor (#3)")));
                       QVERIFY(!outcomes::toldFailure(kProductFailures));
                       QCOMPARE(page->form()->values().category.value_or(QString()), QStringLiteral("3"));
                   }});
@@ -245,7 +247,7 @@ private slots:
                   },
                   .answered = [&] { QTRY_VERIFY(shown()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(add ? QStringLiteral("The attribute was added") : QStringLiteral("The value was removed")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but the changes were saved.")));
                       QVERIFY(!outcomes::toldFailure(kProductFailures));
                       QVERIFY(shown());
                   }});

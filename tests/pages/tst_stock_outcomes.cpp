@@ -45,6 +45,9 @@ struct StockBook {
                 Json move = Json::object();
                 move["id"] = 401;
                 move["document"] = Json{{"type", body["invoice_moves"]["invoicetype"]}, {"number", body["invoice_moves"]["invoice_number"]}};
+                move["lines"] = Json::array();
+                for (const Json &line : body["invoice_moves"]["products"])
+                    move["lines"].push_back(Json{{"product", Json{{"id", line["id"]}}}, {"quantity", Json{{"initial", line["quantity"]}}}});
                 moves->push_back(move);
                 return outcomes::afterBooking(way, Json::object());
             }
@@ -116,7 +119,7 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(!dialog || !dialog->isVisible()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The stock was updated")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but the changes were saved.")));
                       QVERIFY(!outcomes::toldFailure(kStockFailures));
                       QTRY_VERIFY(!dialog || !dialog->isVisible());
                   }});
@@ -144,7 +147,7 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(!dialog || !dialog->isVisible()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The stock was moved")));
+                      QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: INVOICEOUT INV-8 (#401)")));
                       QVERIFY(!outcomes::toldFailure(kStockFailures));
                       QTRY_VERIFY(!dialog || !dialog->isVisible());
                   }});

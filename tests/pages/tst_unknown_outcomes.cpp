@@ -438,8 +438,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return adds() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The member listed now and not before, with the e-mail sent, was added: the dialog closes.
+        // The member listed now and not before, with the name and e-mail sent (the host keeps the
+        // e-mail in its own case), was added: the dialog closes.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: Thandi Nkosi")));
         QVERIFY(told(QStringLiteral("Loyalty member added successfully")));
         QVERIFY(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
         QCOMPARE(page->members().size(), 2);
@@ -479,8 +480,8 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
         // The ticket listed now and not before, with the subject sent, was made: the form is done.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: Printer jams")));
         QVERIFY(told(QStringLiteral("Ticket created successfully")));
         QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QString());
         QCOMPARE(page->tickets().size(), 2);

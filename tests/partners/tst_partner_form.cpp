@@ -1,6 +1,8 @@
 // The partner page against the fake host: saving new and stored partners, the business and
 // individual forms, the picked image's size limit, the address sheet, the tabs and leaving.
+#include "partners/PartnerSamples.h"
 #include "testkit/ScreenReaderActions.h"
+#include "testkit/FakeRecordBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/PageHarness.h"
@@ -114,6 +116,58 @@ private slots:
         QCOMPARE(saves().size(), 2);
         QCOMPARE(saves().last()["isnew"], Json(false));
         QCOMPARE(saves().last()["partner"]["id"], Json("77"));
+    }
+
+    // The host keeps the partner's texts as it does (inner spaces collapsed, cut to its column,
+    // the e-mail in lower case) and the answer to the save is lost. A new partner is the one
+    // listed since with what was sent, told saved with its number, and the next Save updates it;
+    // a stored one read again holds what was sent and is told saved. Nothing is sent twice.
+    void aSaveWhoseAnswerIsLostIsFoundAsTheHostKeepsIt_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("new partner") << true << "The connection dropped, but it was done: Beta Traders (#500)";
+        QTest::newRow("stored partner") << false << "The connection dropped, but the changes were saved.";
+    }
+    void aSaveWhoseAnswerIsLostIsFoundAsTheHostKeepsIt()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(QString, told);
+        testkit::FakeRecordBook book(h().api(), QStringLiteral("/crm/editpatner"), QStringLiteral("/crm/partners"), "partners");
+        book.setRecordOf(partnerkit::bookedPartner);
+        book.setListReply(partnerkit::partnersOf);
+        book.setAnswerOf([](const Json &record) { return Json{{"message", "Saved"}, {"partner", Json::array({record})}}; });
+        book.hold(js("{'id':41,'partnername':'Acme','display_name':'Acme Ltd','email':'a@acme.test','partner_type':'customer'}"));
+        book.setNormalises(true, 12);
+        book.setWrite(testkit::FakeRecordBook::Write::LoseAnswer);
+        if (isNew) {
+            QVERIFY(h().open(QStringLiteral("/crm/partners/new")));
+        } else {
+            h().push(new PartnerFormPage(storedPartner(QStringLiteral("customer")), false));
+            QVERIFY(h().settle());
+            page()->setEditing(true);
+        }
+        QVERIFY(h().settle());
+        type("partnerName", QStringLiteral("Beta  Traders Worldwide"));
+        type("email", QStringLiteral("Orders@Beta.Test"));
+        MessageBar::clearHistory();
+        h().find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY2(MessageBar::history().contains(told), qPrintable(MessageBar::history().join(u'|')));
+        QVERIFY(h().settle());
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.contains(QLatin1String("not saved")) && !shown.startsWith(QLatin1String("Error")), qPrintable(shown));
+        QVERIFY(!page()->isEditing());
+        QCOMPARE(book.writes(), 1);
+        QCOMPARE(page()->draft().partnerId.value_or(QString()), isNew ? QStringLiteral("500") : QStringLiteral("41"));
+
+        // Saved again, the partner found is updated, never made a second time.
+        book.setWrite(testkit::FakeRecordBook::Write::Answer);
+        page()->setEditing(true);
+        h().find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QVERIFY(h().settle());
+        QCOMPARE(book.writes(), 2);
+        QCOMPARE(saves().last()["isnew"], Json(false));
+        QCOMPARE(json::text(saves().last()["partner"]["id"]), isNew ? QStringLiteral("500") : QStringLiteral("41"));
     }
 
     void individualSendsCompanyAndPosition_data()

@@ -1,6 +1,7 @@
 #pragma once
 // Replies the product editor's tests script on the fake host: an organisation with its accounts
 // and taxes, locations with bins, and one stored product with stock, moves and attributes.
+#include <QList>
 #include "core/Json.h"
 #include "testkit/FakeApiHost.h"
 
@@ -66,6 +67,19 @@ inline Json detailReply()
       }],
       "global_attributes": [{"id": 2, "attribute_name": "Colour", "attribute_values": ["red", "blue", "green"]}]
     })");
+}
+
+// The products a read lists: the one asked for by id, or every one; a removed one is gone.
+inline Json productsOf(const QList<Json> &records, const Json &body)
+{
+    Json rows = Json::array();
+    const QString id = json::str(body, "id");
+    for (const Json &record : records)
+        if (!json::isTrue(json::at(record, "deleted")) && (id.isEmpty() || json::str(record, "id") == id))
+            rows.push_back(record);
+    Json reply = detailReply();
+    reply["products"] = rows;
+    return reply;
 }
 
 // From now on the path answers this (queued replies would be used up first).

@@ -6,6 +6,7 @@
 #include "testkit/Await.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/FakeBarcodeScanner.h"
+#include "testkit/FakeRecordBook.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 #include "ProductSamples.h"
@@ -135,6 +136,45 @@ private slots:
         click(page, "editSaveButton");  // save
         QTRY_COMPARE(m_harness->api().requests(kSave).size(), 3);
         QCOMPARE(m_harness->api().requests(kSave).last().json->at("isnew"), Json(false));
+    }
+
+    // The host keeps the new product's name with its inner spaces collapsed and cut to its
+    // column, and the answer to the save is lost: the product listed since with what was sent is
+    // the one made, told with its number, and the next save updates it rather than making another.
+    void aNewProductTheHostKeepsShortenedIsFoundOnce()
+    {
+        testkit::FakeRecordBook book(m_harness->api(), kSave, kDetail, "products");
+        book.setRecordOf([](const Json &sent, qint64 id) {
+            Json product = json::at(sent, "product");
+            product["id"] = id;
+            return product;
+        });
+        book.setListReply(productkit::productsOf);
+        book.setAnswerOf([](const Json &record) { return Json{{"message", "Product saved"}, {"product", {{"id", json::at(record, "id")}}}}; });
+        book.setNormalises(true, 12);
+        book.setWrite(testkit::FakeRecordBook::Write::LoseAnswer);
+        ProductEditPage *page = open();
+        QVERIFY(page);
+        QTest::keyClicks(page->form()->nameField(), QStringLiteral("Reading  lamp deluxe"));
+        QTest::keyClicks(page->form()->costField(), QStringLiteral("12"));
+        QTest::keyClicks(page->form()->sellingField(), QStringLiteral("30"));
+        MessageBar::clearHistory();
+        click(page, "editSaveButton");
+        QTRY_VERIFY2(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Reading lamp (#500)")),
+                     qPrintable(MessageBar::history().join(u'|')));
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(m_harness->settle());
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.contains(QLatin1String("not saved")) && !shown.startsWith(QLatin1String("Error")), qPrintable(shown));
+        QCOMPARE(book.writes(), 1);
+
+        book.setWrite(testkit::FakeRecordBook::Write::Answer);
+        click(page, "editSaveButton");  // into edit mode
+        click(page, "editSaveButton");  // save
+        QTRY_COMPARE(book.writes(), 2);
+        const Json second = *m_harness->api().requests(kSave).last().json;
+        QCOMPARE(second["isnew"], Json(false));
+        QCOMPARE(json::text(second["product"]["id"]), QStringLiteral("500"));
     }
 
     void invalidFormSendsNothing()

@@ -109,6 +109,9 @@ Json FakeRecordBook::listed(Json record) const
 
 ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
 {
+    if (m_passOn)
+        if (std::optional<ScriptedReply> other = m_passOn(request))
+            return *other;
     const Json body = request.json.value_or(Json::object());
     const bool read = request.path == m_readPath && (m_readPath != m_writePath || (m_isRead && m_isRead(body)));
     if (read) {

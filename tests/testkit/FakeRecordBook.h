@@ -11,6 +11,7 @@
 // A write and a read may share a path: `isRead` tells them apart by the body.
 #include <QList>
 #include <functional>
+#include <optional>
 #include "core/Json.h"
 #include "testkit/FakeApiHost.h"
 
@@ -44,6 +45,10 @@ public:
     void setAnswerOf(std::function<Json(const Json &record)> answerOf) { m_answerOf = std::move(answerOf); }
     // What a read answers besides the list: the whole reply made from the records.
     void setListReply(std::function<Json(const QList<Json> &records, const Json &body)> reply) { m_listReply = std::move(reply); }
+
+    // Requests on its paths that are neither this kind's reads nor its writes (another read the
+    // host serves on the same path): answered by `other` when it gives a reply.
+    void setPassOn(std::function<std::optional<ScriptedReply>(const RecordedRequest &)> other) { m_passOn = std::move(other); }
 
     void setWrite(Write how) { m_write = how; }
     // Once a write has arrived, the next `n` reads fail (the look after it).
@@ -94,6 +99,7 @@ private:
     std::function<Json(const Json &)> m_answerOf;
     std::function<QString(const Json &)> m_removes;
     std::function<Json(const QList<Json> &, const Json &)> m_listReply;
+    std::function<std::optional<ScriptedReply>(const RecordedRequest &)> m_passOn;
     Write m_write = Write::Answer;
     int m_failReads = 0;
     int m_failAfterWrite = 0;

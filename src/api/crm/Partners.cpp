@@ -1,5 +1,7 @@
 #include "api/crm/Partners.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
+#include "api/crm/PartnerRecords.h"
 #include "core/DatabaseHelper.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
@@ -173,23 +175,184 @@ QCoro::Task<std::vector<Json>> loadPaymentTerms()
     co_return takeObjectList(reply, "paymentterms");
 }
 
-QCoro::Task<StoredRecord> savePartner(Json partner, bool isNew)
+QString partnerKey(const QString &id) { return QStringLiteral("partner:") + id; }
+QString addressKey(const QString &id) { return QStringLiteral("address:") + id; }
+
+namespace {
+using outcome::As;
+
+// What a partner save sends that the host lists of a partner, as it lists it.
+outcome::Content partnerContent()
 {
-    const Json reply = co_await post(kEditPartner, saveBody(isNew, std::move(partner)), refusedAs("Failed to save partner"));
+    outcome::Content content;
+    for (const char *key : {"partnername", "display_name", "company_name", "phone", "mobile", "website", "partner_type",
+                            "partnerref", "tax_id", "partnerposition", "street", "street2", "city", "zip_code",
+                            "state_or_province", "country"})
+        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Text});
+    content.fields.push_back({"/partner/email", "/email", As::Email});
+    for (const char *key : {"is_business", "is_active", "has_portal_access"})
+        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Flag});
+    for (const char *key : {"paymentTermId", "company_id"})
+        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Id});
+    return content;
+}
+
+// What an address sheet sends that the host lists of an address.
+outcome::Content addressContent()
+{
+    outcome::Content content;
+    for (const char *key : {"partnername", "street", "city", "state_or_province", "country", "address", "phone", "tax_id", "notes"})
+        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Text});
+    content.fields.push_back({"/partner/email", "/email", As::Email});
+    return content;
+}
+
+// A partner or an address as the user knows it: its name, its number and how to reach it.
+QString describeRecord(const Json &record)
+{
+    QStringList parts{::crm::rowName(record)};
+    if (const QString street = json::str(record, "address"); !street.isEmpty())
+        parts << street;
+    for (const char *key : {"email", "phone"})
+        if (const QString text = json::str(record, key); !text.isEmpty())
+            parts << text;
+    parts << QStringLiteral("#") + outcome::idField(record);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString nameRecord(const Json &record) { return ::crm::rowName(record) + QStringLiteral(" (#") + outcome::idField(record) + u')'; }
+
+QCoro::Task<StoredRecord> sendSave(WriteKey key, Json body)
+{
+    const Json reply = co_await post(key, kEditPartner, std::move(body), refusedAs("Failed to save partner"));
     co_return readStored(reply);
 }
 
-QCoro::Task<StoredRecord> createAddress(Json address)
+QCoro::Task<StoredRecord> sendAddress(WriteKey key, Json body)
 {
-    const Json reply = co_await post(kEditPartner, saveBody(true, std::move(address)), refusedAs("Failed to save address"));
+    const Json reply = co_await post(key, kEditPartner, std::move(body), refusedAs("Failed to save address"));
     co_return readStored(reply);
 }
 
-QCoro::Task<void> deleteRecord(Json id, QString refusedText)
+QCoro::Task<void> sendDelete(WriteKey key, Json body, QString refusedText)
 {
-    const HttpReply reply = co_await postRaw(kEditPartner, deleteBody(id));
+    const HttpReply reply = co_await postRaw(key, kEditPartner, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, refusedText);
+}
+
+QCoro::Task<api::Nothing> sendPartnerDelete(WriteKey key, Json body)
+{
+    co_await sendDelete(key, std::move(body), QStringLiteral("Failed to delete partner"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<api::Nothing> sendAddressDelete(WriteKey key, Json body)
+{
+    co_await sendDelete(key, std::move(body), QStringLiteral("Failed to delete address"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<std::vector<Json>> everyPartner()
+{
+    co_return (co_await listPartners(QString(), QStringLiteral("all"))).rows;
+}
+
+QString sentId(const Json &sent) { return json::text(json::at(json::at(sent, "partner"), "id")); }
+
+QCoro::Task<std::optional<Json>> storedPartner(Json sent) { co_return co_await fetchPartnerRecord(sentId(sent)); }
+
+QCoro::Task<bool> partnerGone(Json sent) { co_return !(co_await fetchPartnerRecord(sentId(sent))); }
+
+QCoro::Task<std::vector<Json>> addressesOfSent(Json sent)
+{
+    co_return co_await partnerAddresses(json::text(json::at(json::at(sent, "partner"), "partner_id")));
+}
+
+QCoro::Task<bool> addressGone(Json sent, QString partnerId)
+{
+    const QString id = sentId(sent);
+    // An address without its partner is a record of its own, read by its id.
+    if (partnerId.isEmpty())
+        co_return !(co_await fetchPartnerRecord(id));
+    for (const Json &address : co_await partnerAddresses(partnerId))
+        if (outcome::idField(address) == id)
+            co_return false;
+    co_return true;
+}
+
+StoredRecord storedFrom(const Json &record) { return StoredRecord{QString(), record}; }
+} // namespace
+
+QCoro::Task<std::vector<Json>> partnerAddresses(QString partnerId)
+{
+    const std::optional<Json> partner = co_await fetchPartnerRecord(partnerId);
+    std::vector<Json> addresses;
+    if (!partner)
+        co_return addresses;
+    QStringList held;
+    if (const Json &contacts = json::at(*partner, "contacts"); contacts.is_array())
+        for (const Json &contact : contacts)
+            if (contact.is_object()) {
+                addresses.push_back(contact);
+                held << outcome::idField(contact);
+            }
+    // The billing and shipping addresses are records of their own, read by their ids.
+    for (const char *key : {"billingAddress", "shippingAddress"}) {
+        const QString id = json::textOrEmpty(json::at(*partner, key));
+        if (id.isEmpty() || held.contains(id))
+            continue;
+        held << id;
+        if (const std::optional<Json> address = co_await fetchPartnerRecord(id))
+            addresses.push_back(*address);
+    }
+    co_return addresses;
+}
+
+api::Write<StoredRecord> partnerWrite(Json partner, bool isNew)
+{
+    api::Look look;
+    look.content = partnerContent();
+    const QString id = json::textOrEmpty(json::at(partner, "id"));
+    if (isNew)
+        look.list = [](Json) { return everyPartner(); };
+    else
+        look.record = [](Json sent) { return storedPartner(std::move(sent)); };
+    api::Write<StoredRecord> write(isNew ? api::declared::createPartner : api::declared::savePartner,
+                                   isNew ? QString() : partnerKey(id), saveBody(isNew, std::move(partner)), sendSave,
+                                   std::move(look), storedFrom);
+    write.describedBy(describeRecord, nameRecord);
+    write.answerNames([](const StoredRecord &stored) { return stored.record ? outcome::idField(*stored.record) : QString(); });
+    return write;
+}
+
+api::Write<StoredRecord> addressWrite(Json address)
+{
+    api::Look look;
+    look.content = addressContent();
+    look.list = [](Json sent) { return addressesOfSent(std::move(sent)); };
+    const QString partnerId = json::textOrEmpty(json::at(address, "partner_id"));
+    api::Write<StoredRecord> write(api::declared::createAddress, partnerKey(partnerId), saveBody(true, std::move(address)),
+                                   sendAddress, std::move(look), storedFrom);
+    write.describedBy(describeRecord, nameRecord);
+    write.answerNames([](const StoredRecord &stored) { return stored.record ? outcome::idField(*stored.record) : QString(); });
+    return write;
+}
+
+api::Write<api::Nothing> partnerDeleteWrite(Json id)
+{
+    api::Look look;
+    look.done = [](Json sent) { return partnerGone(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::deletePartner, partnerKey(json::text(id)), deleteBody(id), sendPartnerDelete,
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
+}
+
+api::Write<api::Nothing> addressDeleteWrite(Json id, QString partnerId)
+{
+    api::Look look;
+    look.done = [partnerId](Json sent) { return addressGone(std::move(sent), partnerId); };
+    return api::Write<api::Nothing>(api::declared::deletePartner, addressKey(json::text(id)), deleteBody(id), sendAddressDelete,
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
 } // namespace api::crm

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/ObjectList.h"
+#include "api/Writes.h"
 
 namespace api::crm {
 
@@ -45,13 +46,27 @@ struct StoredRecord {
     QString message;
     std::optional<Json> record;
 };
-// Saves a partner object; a refusal fails with the reply's "message" or "Failed to save partner".
-QCoro::Task<StoredRecord> savePartner(Json partner, bool isNew);
-// Creates an extra address from the address sheet's map, sent unchanged; a refusal fails with
-// the reply's "message" or "Failed to save address".
-QCoro::Task<StoredRecord> createAddress(Json address);
-// Deletes a partner or an address by id; the reply body is not read. A refusal fails with
-// `refusedText` ("Failed to delete partner", "Failed to delete address").
-QCoro::Task<void> deleteRecord(Json id, QString refusedText);
+
+// The keys the partner writes' unknown outcomes are kept under: a stored partner, and an address.
+QString partnerKey(const QString &id);
+QString addressKey(const QString &id);
+
+// Saves a partner object: a new one (no id) is a create found among the partners listed since by
+// every field sent that the host lists; a stored one is a set, read again by its id. A refusal fails
+// with the reply's "message" or "Failed to save partner".
+api::Write<StoredRecord> partnerWrite(Json partner, bool isNew);
+// Creates an extra address from the address sheet's map, sent unchanged: found among the addresses
+// of its partner ("partner_id") not listed before. A refusal fails with the reply's "message" or
+// "Failed to save address".
+api::Write<StoredRecord> addressWrite(Json address);
+// Deletes a partner by id (done once it is no longer listed), or an address of the partner
+// `partnerId` (done once the partner no longer holds it); the reply body is not read. A refusal
+// fails with "Failed to delete partner" or "Failed to delete address".
+api::Write<api::Nothing> partnerDeleteWrite(Json id);
+api::Write<api::Nothing> addressDeleteWrite(Json id, QString partnerId);
+
+// The extra addresses of a partner as the host holds them now: its contacts, and its billing and
+// shipping address records. Nothing when the partner is not listed.
+QCoro::Task<std::vector<Json>> partnerAddresses(QString partnerId);
 
 } // namespace api::crm

@@ -1,5 +1,6 @@
 #include "api/help/Tickets.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 
 namespace api::help {
 
@@ -41,12 +42,45 @@ QCoro::Task<QList<Json>> listTickets()
     co_return readTickets(reply);
 }
 
-QCoro::Task<QString> createTicket(TicketDraft draft)
+namespace {
+QCoro::Task<QString> sendTicket(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create ticket");
-    const Json reply = co_await post(QStringLiteral("/help/create"), createBody(Session::current(), draft), rules);
+    const Json reply = co_await post(key, QStringLiteral("/help/create"), std::move(body), rules);
     co_return messageOr(reply, QStringLiteral("Ticket created successfully"));
+}
+
+QCoro::Task<std::vector<Json>> ticketRows()
+{
+    const QList<Json> tickets = co_await listTickets();
+    co_return std::vector<Json>(tickets.begin(), tickets.end());
+}
+
+// A ticket as the user knows it: its subject, priority and the day it was filed.
+QString describeTicket(const Json &ticket)
+{
+    QStringList parts{json::str(ticket, "subject")};
+    if (const QString priority = json::str(ticket, "priority"); !priority.isEmpty())
+        parts << priority;
+    if (const QString filed = json::str(ticket, "created_at"); !filed.isEmpty())
+        parts << filed;
+    if (const QString id = outcome::idField(ticket); !id.isEmpty())
+        parts << QStringLiteral("#") + id;
+    return parts.join(QStringLiteral(" · "));
+}
+} // namespace
+
+api::Write<QString> ticketWrite(TicketDraft draft)
+{
+    api::Look look;
+    for (const char *key : {"subject", "description", "priority", "category"})
+        look.content.fields.push_back({std::string("/") + key, "", outcome::As::Text});
+    look.list = [](Json) { return ticketRows(); };
+    api::Write<QString> write(api::declared::createTicket, QString(), createBody(Session::current(), draft), sendTicket,
+                              std::move(look), [](const Json &) { return QStringLiteral("Ticket created successfully"); });
+    write.describedBy(describeTicket, [](const Json &ticket) { return json::str(ticket, "subject"); });
+    return write;
 }
 
 } // namespace api::help

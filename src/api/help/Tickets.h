@@ -4,6 +4,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::help {
 
@@ -21,7 +22,8 @@ Json createBody(const Session &session, const TicketDraft &draft);
 // "/help/ticket": the tickets, each an object. A "tickets" that is missing gives none; one that
 // is not a list of objects fails as WrongShape.
 QCoro::Task<QList<Json>> listTickets();
-// "/help/create": the help desk's confirmation text.
-QCoro::Task<QString> createTicket(TicketDraft draft);
+// "/help/create": the help desk's confirmation text. Without an answer the ticket is looked for among
+// the tickets listed since it went out, by its subject, description, priority and category.
+api::Write<QString> ticketWrite(TicketDraft draft);
 
 } // namespace api::help

@@ -101,4 +101,15 @@ QCoro::Task<QList<Product>> searchProducts(QString search)
     co_return productsOf(readReply(reply, rules));
 }
 
+QCoro::Task<std::vector<Json>> listProductRows()
+{
+    const Session session = co_await listingSession();
+    const HttpReply reply = co_await postListing(pickerBody(session, QString()), pickerLimits());
+    ReplyRules rules;
+    rules.decodeFirst = false;
+    rules.refused = QStringLiteral("Failed to load products");
+    Json body = readReply(reply, rules);
+    co_return takeObjectList(body, "products");
+}
+
 } // namespace api::inventory

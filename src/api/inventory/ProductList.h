@@ -44,6 +44,9 @@ QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters);
 // The picker's products; any status but 200 fails with "Failed to load products".
 QCoro::Task<QList<Product>> searchProducts(QString search);
 
+// Every product as the host lists it to the picker, each record as sent; any status but 200 fails.
+QCoro::Task<std::vector<Json>> listProductRows();
+
 // The products of a 200 reply body, read leniently; entries that are not objects are skipped and
 // counted in `unreadable` when given. Throws ApiError (WrongShape) when "products" is not a list.
 QList<Product> productsOf(const Json &reply, int *unreadable = nullptr);

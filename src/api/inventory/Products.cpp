@@ -1,5 +1,8 @@
 #include "api/inventory/Products.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
+#include "api/inventory/ProductEditing.h"
+#include "api/inventory/ProductList.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
 
@@ -100,37 +103,11 @@ Json saveBody(const Session &session, bool isNew, const Json &product)
     return body;
 }
 
-QCoro::Task<SaveReply> saveProduct(bool isNew, Json product)
-{
-    const HttpReply reply = co_await postRaw(kSavePath, saveBody(Session::current(), isNew, product), editorLimits());
-    const Json body = decoded(reply);
-    SaveReply result;
-    result.accepted = reply.status == 200;
-    result.message = result.accepted ? json::messageText(body) : messageOr(body, QStringLiteral("Failed to save product"));
-    if (result.accepted)
-        result.productId = savedId(body);
-    co_return result;
-}
-
 Json removalBody(const Session &session, const QString &productId)
 {
     Json body = sessionBody(session);
     body["product_id"] = productId.toStdString();
     return body;
-}
-
-QCoro::Task<bool> deleteProduct(QString productId)
-{
-    const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/deleteproduct"),
-                                             removalBody(Session::current(), productId), editorLimits());
-    co_return reply.status == 200;
-}
-
-QCoro::Task<bool> archiveProduct(QString productId)
-{
-    const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/archiveproduct"),
-                                             removalBody(Session::current(), productId), editorLimits());
-    co_return reply.status == 200;
 }
 
 Json createAttributeBody(const Session &session, const QString &name, const std::optional<QString> &productId)
@@ -165,14 +142,6 @@ Json removeValueBody(const Session &session, const QString &attributeId, const Q
     return body;
 }
 
-QCoro::Task<std::optional<QString>> manageAttribute(Json body)
-{
-    const HttpReply reply = co_await postRaw(kAttributesPath, std::move(body), editorLimits());
-    if (reply.status != 200)
-        co_return std::nullopt;
-    co_return json::messageText(decoded(reply));
-}
-
 Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId)
 {
     Json category = Json::object();
@@ -184,22 +153,6 @@ Json categoryBody(const Session &session, const QString &name, const std::option
     body["isnew"] = true;
     body["category"] = category;
     return body;
-}
-
-QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::optional<QString> parentId)
-{
-    const HttpReply reply = co_await postRaw(QStringLiteral("/inventory/categories"),
-                                             categoryBody(Session::current(), name, parentId), editorLimits());
-    if (reply.status != 200)
-        co_return std::nullopt;
-    const Json body = decoded(reply);
-    const Json &categories = json::at(body, "categories");
-    QList<Json> result;
-    if (categories.is_array())
-        for (const Json &category : categories)
-            if (category.is_object())
-                result << category;
-    co_return result;
 }
 
 QCoro::Task<QList<Json>> loadCategories()
@@ -228,12 +181,257 @@ Json adjustmentBody(const Session &session, const QString &productId, const Id &
     return body;
 }
 
-QCoro::Task<void> adjustStock(QString productId, Id locationId, QList<QPair<QString, qint64>> quantities)
+QString productKey(const QString &id) { return QStringLiteral("product:") + id; }
+
+QCoro::Task<std::optional<Json>> productRecord(QString productId)
 {
-    const HttpReply reply =
-        co_await postRaw(kLocationsPath, adjustmentBody(Session::current(), productId, locationId, quantities));
+    const HttpReply reply = co_await postRaw(kDetailPath, detailBody(Session::current(), productId, QString(), QString()),
+                                             editorLimits(), Repeatable);
+    const Json body = decoded(reply);
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, messageOr(body, QStringLiteral("Failed to load product")));
+    const Json &products = json::at(body, "products");
+    if (!products.is_array() || products.empty() || !products.front().is_object())
+        co_return std::nullopt;
+    co_return products.front();
+}
+
+namespace {
+using outcome::As;
+
+// What a product save sends that the host lists of a product, as it lists it.
+outcome::Content productContent()
+{
+    outcome::Content content;
+    for (const char *key : {"productname", "sku", "barcode", "description", "producttype", "uom"})
+        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Text});
+    for (const char *key : {"costPrice", "sellingPrice"})
+        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Amount});
+    for (const char *key : {"category", "defaultSalesTaxId", "defaultPurchaseTaxId", "defaultIncomeAccount", "defaultExpenseAccount"})
+        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Id});
+    content.fields.push_back({"/product/hasVariants", "/hasVariants", As::Flag});
+    return content;
+}
+
+// A product as the user knows it: its name, code and price.
+QString describeProduct(const Json &record)
+{
+    QStringList parts{json::str(record, "productname")};
+    if (const QString sku = json::str(record, "sku"); !sku.isEmpty())
+        parts << sku;
+    if (const QString price = json::str(record, "sellingPrice"); !price.isEmpty())
+        parts << price;
+    parts << QStringLiteral("#") + outcome::idField(record);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString nameProduct(const Json &record)
+{
+    return json::str(record, "productname") + QStringLiteral(" (#") + outcome::idField(record) + u')';
+}
+
+QCoro::Task<SaveReply> sendProduct(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kSavePath, std::move(body), editorLimits());
+    const Json answer = decoded(reply);
+    SaveReply result;
+    result.accepted = reply.status == 200;
+    result.message = result.accepted ? json::messageText(answer) : messageOr(answer, QStringLiteral("Failed to save product"));
+    if (result.accepted)
+        result.productId = savedId(answer);
+    co_return result;
+}
+
+SaveReply savedFrom(const Json &record)
+{
+    SaveReply reply;
+    reply.accepted = true;
+    reply.productId = outcome::idField(record);
+    reply.record = record;
+    return reply;
+}
+
+QString productOf(const Json &sent, const char *key) { return json::textOrEmpty(json::at(sent, key)); }
+
+QCoro::Task<std::optional<Json>> savedProduct(Json sent)
+{
+    co_return co_await productRecord(json::textOrEmpty(json::at(json::at(sent, "product"), "id")));
+}
+
+QCoro::Task<bool> sendRemoval(WriteKey key, QString path, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, std::move(path), std::move(body), editorLimits());
+    co_return reply.status == 200;
+}
+
+QCoro::Task<bool> sendDeletion(WriteKey key, Json body) { co_return co_await sendRemoval(key, QStringLiteral("/inventory/deleteproduct"), std::move(body)); }
+QCoro::Task<bool> sendArchive(WriteKey key, Json body) { co_return co_await sendRemoval(key, QStringLiteral("/inventory/archiveproduct"), std::move(body)); }
+
+QCoro::Task<bool> productGone(Json sent)
+{
+    const QString id = productOf(sent, "product_id");
+    for (const Json &product : co_await listProductRows())
+        if (outcome::idField(product) == id)
+            co_return false;
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> sendAttribute(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kAttributesPath, std::move(body), editorLimits());
+    if (reply.status != 200)
+        co_return std::nullopt;
+    co_return json::messageText(decoded(reply));
+}
+
+// The product the attribute change is for, read again; a new product has none to read.
+QCoro::Task<std::optional<Json>> attributesOf(Json sent)
+{
+    const QString id = productOf(sent, "parent_id");
+    if (id.isEmpty())
+        throw ApiError(Failure::Refused, QStringLiteral("A product not saved yet cannot be read"));
+    co_return co_await productRecord(id);
+}
+
+// Whether the product's attributes hold what the change sent: the attribute added, the value
+// added to its attribute, or the value removed from it.
+std::optional<bool> holdsAttributeChange(const Json &sent, const Json &product)
+{
+    if (!product.is_object())
+        return std::nullopt;
+    const bool removal = json::isTrue(json::at(sent, "delete_attr_value"));
+    const QString value = productOf(sent, "attribute_value");
+    const Json &attributes = json::at(product, "product_attributes");
+    for (const Json &attribute : attributes.is_array() ? attributes : Json::array()) {
+        const bool same = removal ? outcome::idField(attribute) == productOf(sent, "attribute_id")
+                                  : outcome::sameText(productOf(sent, "attribute_name"), json::str(attribute, "attribute_name"));
+        if (!same)
+            continue;
+        if (!removal && !json::at(sent, "attribute_value").is_string())
+            return true;
+        bool held = false;
+        if (const Json &values = json::at(attribute, "attribute_values"); values.is_array())
+            for (const Json &v : values)
+                held = held || outcome::sameText(value, json::text(v));
+        return removal ? !held : held;
+    }
+    // The attribute is not listed: nothing was added to it, and nothing is left to remove.
+    return removal;
+}
+
+QCoro::Task<std::optional<QList<Json>>> sendCategory(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, QStringLiteral("/inventory/categories"), std::move(body), editorLimits());
+    if (reply.status != 200)
+        co_return std::nullopt;
+    const Json answer = decoded(reply);
+    const Json &categories = json::at(answer, "categories");
+    QList<Json> result;
+    if (categories.is_array())
+        for (const Json &category : categories)
+            if (category.is_object())
+                result << category;
+    co_return result;
+}
+
+QCoro::Task<std::vector<Json>> categoryRows()
+{
+    const QList<Json> categories = co_await loadCategories();
+    co_return std::vector<Json>(categories.begin(), categories.end());
+}
+
+QCoro::Task<api::Nothing> sendAdjustment(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kLocationsPath, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to update stock"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<std::optional<Json>> adjustedProduct(Json sent) { co_return co_await productRecord(productOf(sent, "productid")); }
+} // namespace
+
+api::Write<SaveReply> productWrite(bool isNew, Json product)
+{
+    api::Look look;
+    look.content = productContent();
+    const QString id = json::textOrEmpty(json::at(product, "id"));
+    if (isNew)
+        look.list = [](Json) { return listProductRows(); };
+    else
+        look.record = [](Json sent) { return savedProduct(std::move(sent)); };
+    api::Write<SaveReply> write(isNew ? api::declared::createProduct : api::declared::saveProduct, isNew ? QString() : productKey(id),
+                                saveBody(Session::current(), isNew, product), sendProduct, std::move(look), savedFrom);
+    write.describedBy(describeProduct, nameProduct);
+    write.answerNames([](const SaveReply &reply) { return reply.productId.value_or(QString()); });
+    return write;
+}
+
+api::Write<bool> productRemovalWrite(QString productId, bool archive)
+{
+    api::Look look;
+    look.done = [](Json sent) { return productGone(std::move(sent)); };
+    return api::Write<bool>(archive ? api::declared::archiveProduct : api::declared::deleteProduct, productKey(productId),
+                            removalBody(Session::current(), productId), archive ? sendArchive : sendDeletion, std::move(look),
+                            [](const Json &) { return true; });
+}
+
+api::Write<std::optional<QString>> attributeWrite(Json body)
+{
+    api::Look look;
+    look.content.checks = {holdsAttributeChange};
+    look.record = [](Json sent) { return attributesOf(std::move(sent)); };
+    const QString product = productOf(body, "parent_id");
+    return api::Write<std::optional<QString>>(api::declared::manageAttribute, productKey(product), std::move(body), sendAttribute,
+                                              std::move(look), [](const Json &) { return std::optional<QString>(QString()); });
+}
+
+api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional<QString> parentId)
+{
+    api::Look look;
+    look.content.fields = {{"/category/categoryname", "/categoryname", As::Text}, {"/category/parent_id", "/parent_id", As::Id}};
+    look.list = [](Json) { return categoryRows(); };
+    api::Write<std::optional<QList<Json>>> write(api::declared::createCategory, QString(), categoryBody(Session::current(), name, parentId),
+                                                 sendCategory, std::move(look),
+                                                 [](const Json &record) { return std::optional<QList<Json>>(QList<Json>{record}); });
+    const auto describe = [](const Json &record) { return json::str(record, "categoryname") + QStringLiteral(" (#") + outcome::idField(record) + u')'; };
+    write.describedBy(describe, describe);
+    write.answerNames([](const std::optional<QList<Json>> &made) {
+        return made && !made->isEmpty() ? outcome::idField(made->first()) : QString();
+    });
+    return write;
+}
+
+api::Write<api::Nothing> adjustmentWrite(QString productId, ::inventory::StockLocation location, QList<QPair<QString, qint64>> quantities)
+{
+    api::Look look;
+    // The stock the product holds at the location, read again, shows the quantities sent.
+    look.content.checks = {[location](const Json &sent, const Json &product) -> std::optional<bool> {
+        if (!product.is_object())
+            return std::nullopt;
+        QList<QPair<QString, qint64>> sentQuantities;
+        const Json &held = json::at(json::at(sent, "qty"), "locations");
+        for (auto it = held.begin(); held.is_object() && it != held.end(); ++it)
+            sentQuantities << qMakePair(QString::fromStdString(it.key()), json::toInt(it.value()));
+        return ::inventory::holdsAdjustment(::inventory::StockSummary::fromJson(json::at(product, "stocks")), location, sentQuantities);
+    }};
+    look.record = [](Json sent) { return adjustedProduct(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::adjustStock, productKey(productId),
+                                    adjustmentBody(Session::current(), productId, location.id, quantities), sendAdjustment,
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
+}
+
+std::optional<api::Write<api::Nothing>> unresolvedAdjustment(QString productId, const QList<::inventory::StockLocation> &locations)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::adjustStock, productKey(productId));
+    if (!pending)
+        return std::nullopt;
+    const Id locationId = Id::fromJson(json::at(pending->sent, "moves"));
+    for (const ::inventory::StockLocation &location : locations)
+        if (location.id == locationId)
+            return adjustmentWrite(productId, location, {});
+    // A location no longer listed cannot tell what it holds.
+    return std::nullopt;
 }
 
 } // namespace api::inventory

@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "api/inventory/ProductDetail.h"
 
 namespace api::inventory {
@@ -37,6 +38,9 @@ struct LocationsOutcome {
 };
 QCoro::Task<LocationsOutcome> tryLoadLocations();
 
+// The key a product's writes keep their unknown outcome under.
+QString productKey(const QString &id);
+
 // "/inventory/editproduct/". A refusal is an answer too: its message (or "Failed to save product")
 // is what the user reads, without the prefix of a failure.
 struct SaveReply {
@@ -44,14 +48,18 @@ struct SaveReply {
     QString message;
     // The product's id when the host names it (a create answers the new one).
     std::optional<QString> productId;
+    // The product as the host lists it, when a look found it after the answer was lost.
+    Json record = Json::object();
 };
 Json saveBody(const Session &session, bool isNew, const Json &product);
-QCoro::Task<SaveReply> saveProduct(bool isNew, Json product);
+// A new product is a create, found among the products listed since by every field sent that the
+// host lists; a stored one is a set, read again by its id.
+api::Write<SaveReply> productWrite(bool isNew, Json product);
 
-// "/inventory/deleteproduct" and "/inventory/archiveproduct": true when the host accepted.
+// "/inventory/deleteproduct" and "/inventory/archiveproduct": true when the host accepted; done
+// without an answer once the products no longer list it.
 Json removalBody(const Session &session, const QString &productId);
-QCoro::Task<bool> deleteProduct(QString productId);
-QCoro::Task<bool> archiveProduct(QString productId);
+api::Write<bool> productRemovalWrite(QString productId, bool archive);
 
 // "/inventory/attributes/manage". The host's own spelling of the flag ("manage_atribute") stays.
 // `productId` is the product being edited; a new product has none.
@@ -60,21 +68,34 @@ Json addValueBody(const Session &session, const QString &attributeName, const QS
                   const std::optional<QString> &productId);
 Json removeValueBody(const Session &session, const QString &attributeId, const QString &value,
                      const std::optional<QString> &productId);
-// The host's "message" when it accepted the change; nothing when it refused.
-QCoro::Task<std::optional<QString>> manageAttribute(Json body);
+// The host's "message" when it accepted the change; nothing when it refused. Without an answer the
+// product is read again: its attributes hold the attribute or value added, or no longer the value
+// removed.
+api::Write<std::optional<QString>> attributeWrite(Json body);
 
-// "/inventory/categories": creates a category; the reply's "categories" when accepted.
+// "/inventory/categories": creates a category; the reply's "categories" when accepted. Without an
+// answer it is looked for among the categories listed since, by its name and parent.
 Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId);
-QCoro::Task<std::optional<QList<Json>>> createCategory(QString name, std::optional<QString> parentId);
+api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional<QString> parentId);
 // The organisation's product categories, as the session refresh ("/users/link/") lists them. A
 // refresh that gives no reply fails with its reason.
 QCoro::Task<QList<Json>> loadCategories();
 
 // "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
 // location, for a location without bins), in the order given. A refusal fails as Refused with
-// "Failed to update stock". The location goes back as the host sent it.
+// "Failed to update stock". The location goes back as the host sent it. Without an answer the
+// product's stock is read again: it holds the quantities sent at the location, or it was not made.
 Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,
                     const QList<QPair<QString, qint64>> &quantities);
-QCoro::Task<void> adjustStock(QString productId, Id locationId, QList<QPair<QString, qint64>> quantities);
+api::Write<api::Nothing> adjustmentWrite(QString productId, ::inventory::StockLocation location,
+                                         QList<QPair<QString, qint64>> quantities);
+// The product's adjustment whose outcome is not known yet, to look for it again: its location
+// found among those given. Nothing when none stands, or its location is not among them.
+std::optional<api::Write<api::Nothing>> unresolvedAdjustment(QString productId, const QList<::inventory::StockLocation> &locations);
+
+// One product as the editor reads it ("/inventory/getproducts" by id with "get_more"): its record,
+// or nothing when the host lists none. A refusal fails, so that a look that cannot read it decides
+// nothing.
+QCoro::Task<std::optional<Json>> productRecord(QString productId);
 
 } // namespace api::inventory

@@ -1,4 +1,6 @@
 #include "api/inventory/StockMovement.h"
+#include "api/WriteCatalog.h"
+#include "api/inventory/StockCounting.h"
 #include "core/AppError.h"
 
 #include <functional>
@@ -214,10 +216,54 @@ QCoro::Task<std::optional<Json>> loadLineStock(Id productId)
     co_return stocks.is_object() ? stocks : Json::object();
 }
 
-QCoro::Task<bool> postMovement(Json body)
+namespace {
+QCoro::Task<bool> sendMovement(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postOnce(QStringLiteral("/inventory/ops/getdata"), std::move(body));
+    const HttpReply reply = co_await postRaw(key, QStringLiteral("/inventory/ops/getdata"), std::move(body));
     co_return reply.status == 200;
+}
+
+QCoro::Task<std::vector<Json>> moveRows()
+{
+    const std::optional<MoveHistory> history = co_await loadStockMoves();
+    co_return history ? std::vector<Json>(history->moves.begin(), history->moves.end()) : std::vector<Json>();
+}
+
+// A move as the user knows it: its document, when it was made and its lines.
+QString describeMove(const Json &move)
+{
+    const Json &document = json::at(move, "document");
+    QStringList parts{json::str(document, "type").toUpper() + u' ' + json::str(document, "number")};
+    if (const QString made = json::str(move, "created_at"); !made.isEmpty())
+        parts << made;
+    const Json &lines = json::at(move, "lines");
+    parts << QStringLiteral("%1 line(s)").arg(lines.is_array() ? lines.size() : 0);
+    parts << QStringLiteral("#") + outcome::idField(move);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString nameMove(const Json &move)
+{
+    const Json &document = json::at(move, "document");
+    return json::str(document, "type").toUpper() + u' ' + json::str(document, "number") + QStringLiteral(" (#") + outcome::idField(move) + u')';
+}
+} // namespace
+
+api::Write<bool> movementWrite(Json body)
+{
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/invoice_moves/invoice_number", "/document/number", As::Text},
+                           {"/invoice_moves/invoicetype", "/document/type", As::Text}};
+    look.content.lists = {{"/invoice_moves/products", "/lines",
+                           {{"/id", "/product/id", As::Id}, {"/quantity", "/quantity/initial", As::Number}}}};
+    look.list = [](Json) { return moveRows(); };
+    const Json &movement = json::at(body, "invoice_moves");
+    const QString record = QStringLiteral("document:") + json::str(movement, "invoicetype") + u':' + json::str(movement, "invoice_number");
+    api::Write<bool> write(api::declared::postMovement, record, std::move(body), sendMovement, std::move(look),
+                           [](const Json &) { return true; });
+    write.describedBy(describeMove, nameMove);
+    return write;
 }
 
 } // namespace api::inventory

@@ -258,6 +258,7 @@ void PartnerDetailsForm::refresh(bool editing)
     m_selectImage->setVisible(editing);
     m_removeImage->setVisible(editing && (!m_pickedImage.isEmpty() || m_draft.imageUrl));
     m_addAddress->setVisible(editing);
+    m_addAddress->setEnabled(!m_addingHeld);
     m_stateStack->setCurrentIndex(m_states.empty() ? 0 : 1);
 
     const QPixmap placeholder = Icons::pixmap(0xF03E, Icons::Style::Regular, kImageSize);  // image icon
@@ -358,6 +359,14 @@ void PartnerDetailsForm::chooseState(int index)
     });
 }
 
+void PartnerDetailsForm::holdAddressWrites(bool addingHeld, std::function<bool(const ContactAddress &)> deleteHeld)
+{
+    m_addingHeld = addingHeld;
+    m_deleteHeld = std::move(deleteHeld);
+    m_addAddress->setEnabled(!m_addingHeld);
+    buildAddresses();
+}
+
 void PartnerDetailsForm::buildAddresses()
 {
     while (QLayoutItem *item = m_addressList->takeAt(0)) {
@@ -415,6 +424,7 @@ void PartnerDetailsForm::buildAddresses()
             connect(yes, &QPushButton::clicked, this, [this, a] { emit deleteAddressRequested(a); });
             ask->open();
         });
+        remove->setEnabled(!(m_deleteHeld && m_deleteHeld(a)));
         row->addWidget(remove);
         m_addressList->addWidget(entry);
     }

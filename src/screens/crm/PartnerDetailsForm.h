@@ -33,6 +33,9 @@ public:
     void setPickedImage(const QString &path);
     // Runs the name and display-name checks; false (with the messages shown) when one fails.
     bool validate();
+    // Address writes whose outcome is not known yet are not offered again: adding one, and
+    // deleting the addresses `deleteHeld` names.
+    void holdAddressWrites(bool addingHeld, std::function<bool(const ContactAddress &)> deleteHeld);
 
     void chooseCountry(const Json &country);
     void chooseState(int index);
@@ -56,6 +59,8 @@ private:
 
     crm::PartnerDraft &m_draft;
     bool m_editing = false;
+    bool m_addingHeld = false;
+    std::function<bool(const ContactAddress &)> m_deleteHeld;
     QString m_pickedImage;
     std::vector<StateEntry> m_states;
     std::optional<StateEntry> m_selectedState;

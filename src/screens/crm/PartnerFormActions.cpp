@@ -3,6 +3,7 @@
 #include "screens/crm/PartnerFormPage.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Id.h"
@@ -26,9 +27,6 @@
 
 namespace {
 constexpr qint64 kMaxImageSize = 4194304;
-// The records the page's writes are for, as CheckedWrites keeps them unsettled.
-const QString kPartner = QStringLiteral("partner");
-const QString kAddresses = QStringLiteral("address ");
 
 Json userIdOrNull()
 {
@@ -69,59 +67,34 @@ void PartnerFormPage::_submitPartner()
     }
     const Json sent = m_draft.saveObject(userIdOrNull(), image);
     setBusy(true);
-    if (m_draft.partnerId || m_writes->isUnsettled(kPartner)) {
-        sendPartner(sent, {});
-        return;
-    }
-    // A new partner whose answer never comes is told apart only by what the host lists that it
-    // did not list before: the partners of that name are read first.
-    m_tasks->exclusive<api::RecordRows>(
-        Save, [&] { return api::crm::listPartners(m_draft.name, QStringLiteral("all")); },
-        [this, sent](api::RecordRows before) { sendPartner(sent, QList<Json>(before.rows.begin(), before.rows.end())); },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-            setBusy(false);
-        });
-}
-
-void PartnerFormPage::sendPartner(const Json &sent, const QList<Json> &listedBefore)
-{
-    const bool isNew = !m_draft.partnerId.has_value();
-    const bool started = m_writes->send<api::crm::StoredRecord>(
-        Save, kPartner, [&] { return api::crm::savePartner(sent, isNew); },
-        [this](api::crm::StoredRecord stored) { saved(stored); },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-            setBusy(false);
-        },
-        [this, sent, isNew, listedBefore] {
-            // A new partner listed now and not before, with the name sent, was made; a stored
-            // one read again holding what was sent was saved. Otherwise the form keeps what was
-            // typed and may be saved again.
-            std::optional<Json> made;
-            if (isNew)
-                made = recordMadeWith(listedBefore, m_reread, "partnername", json::str(sent, "partnername"));
-            else if (!m_reread.isEmpty()
-                     && recordHolds(m_reread.front(), sent, {"partnername", "display_name", "email", "phone", "mobile",
-                                                              "website", "partner_type", "partnerref", "tax_id"}))
-                made = m_reread.front();
-            setBusy(false);
-            if (made)
-                saved(api::crm::StoredRecord{QStringLiteral("The partner was saved"), made});
-            else
-                MessageBar::showError(this, QStringLiteral("The partner was not saved: it can be saved again"));
-        });
+    const bool started = m_writes->send<api::crm::StoredRecord>(Save, partnerWrite(sent), saved(), [this](const std::exception &e) {
+        MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        setBusy(false);
+    });
     if (!started)
         setBusy(m_tasks->isBusy());
+}
+
+api::Write<api::crm::StoredRecord> PartnerFormPage::partnerWrite(const Json &sent) const
+{
+    return api::crm::partnerWrite(sent, !m_draft.partnerId.has_value());
+}
+
+std::function<void(api::crm::StoredRecord)> PartnerFormPage::saved()
+{
+    return [this](api::crm::StoredRecord stored) { saved(stored); };
 }
 
 void PartnerFormPage::saved(const api::crm::StoredRecord &stored)
 {
     if (!stored.message.isEmpty())
         MessageBar::show(this, stored.message);
+    // A page opened again finds the partner its earlier save made: the form shows it as stored.
+    if (stored.record && !m_draft.partnerId && m_draft.name.trimmed().isEmpty() && !json::str(*stored.record, "partnername").isEmpty())
+        m_draft.loadFrom(crm::partnerFromRow(*stored.record));
     // Whenever the host names the stored record, later saves update it rather than
     // create the partner again.
-    if (stored.record)
+    if (stored.record && !json::textOrEmpty(json::at(*stored.record, "id")).isEmpty())
         m_draft.partnerId = json::text(json::at(*stored.record, "id"));
     // Shortcuts and related lists carry what was saved; a new partner gets its id here.
     if (m_draft.partnerId)
@@ -132,27 +105,44 @@ void PartnerFormPage::saved(const api::crm::StoredRecord &stored)
     loadRelated();
 }
 
-void PartnerFormPage::rereadPartner()
+void PartnerFormPage::holdWrites()
 {
-    // The stored partner's record shows its values and its addresses; a partner not stored yet is
-    // looked for among those of its name.
-    const auto reread = [this](std::vector<Json> rows) {
-        m_reread = QList<Json>(rows.begin(), rows.end());
-        m_writes->settle();
-    };
-    const auto failed = [this](const std::exception &e) {
-        MessageBar::showError(this, QStringLiteral("Error loading partner: ") + errorText(e));
-        setBusy(false);
-    };
-    if (m_draft.partnerId) {
-        m_tasks->latest<std::optional<Json>>(
-            Reread, api::crm::fetchPartnerRecord(*m_draft.partnerId),
-            [reread](std::optional<Json> record) { reread(record ? std::vector<Json>{*record} : std::vector<Json>{}); }, failed);
+    const QString partner = m_draft.partnerId.value_or(QString());
+    const bool saveHeld = m_draft.partnerId ? CheckedWrites::isUnresolved(api::declared::savePartner, api::crm::partnerKey(partner))
+                                            : CheckedWrites::isUnresolved(api::declared::createPartner);
+    m_saveButton->setEnabled(!saveHeld);
+    const bool addingHeld = CheckedWrites::isUnresolved(api::declared::createAddress, api::crm::partnerKey(partner));
+    m_details->holdAddressWrites(addingHeld, [](const ContactAddress &address) {
+        return CheckedWrites::isUnresolved(api::declared::deletePartner, api::crm::addressKey(address.id.value_or(QString())));
+    });
+    // The sheet whose address went without an answer gives way to what its look found.
+    if (addingHeld && m_addressSheet)
+        m_addressSheet->accept();
+}
+
+void PartnerFormPage::showUnresolved()
+{
+    holdWrites();
+    const QString partner = m_draft.partnerId.value_or(QString());
+    const auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); };
+    if (m_draft.partnerId ? CheckedWrites::isUnresolved(api::declared::savePartner, api::crm::partnerKey(partner))
+                          : CheckedWrites::isUnresolved(api::declared::createPartner)) {
+        m_writes->showIfUnresolved<api::crm::StoredRecord>(Save, partnerWrite(m_draft.saveObject(userIdOrNull(), std::nullopt)),
+                                                            saved(), failed);
         return;
     }
-    m_tasks->latest<api::RecordRows>(
-        Reread, api::crm::listPartners(m_draft.name, QStringLiteral("all")),
-        [reread](api::RecordRows rows) { reread(std::move(rows.rows)); }, failed);
+    if (CheckedWrites::isUnresolved(api::declared::createAddress, api::crm::partnerKey(partner))) {
+        Json address = Json::object();
+        address["partner_id"] = partner.toStdString();
+        m_writes->showIfUnresolved<api::crm::StoredRecord>(AddressCreate, api::crm::addressWrite(address), addressAdded(), failed);
+        return;
+    }
+    for (const ContactAddress &address : m_draft.addresses)
+        if (CheckedWrites::isUnresolved(api::declared::deletePartner, api::crm::addressKey(address.id.value_or(QString())))) {
+            m_writes->showIfUnresolved<api::Nothing>(AddressDelete, api::crm::addressDeleteWrite(json::from(address.id), partner),
+                                                     addressDeleted(address), failed);
+            return;
+        }
 }
 
 void PartnerFormPage::_pickImage()
@@ -195,88 +185,54 @@ void PartnerFormPage::_showAddressForm()
 void PartnerFormPage::_submitAddress(const Json &address, QPointer<QDialog> sheet)
 {
     setBusy(true);
-    std::vector<ContactAddress> before = m_draft.addresses;
-    const auto added = [this, sheet](api::crm::StoredRecord stored) {
-        if (!stored.message.isEmpty()) {
-            MessageBar::show(this, stored.message);
-            if (stored.record)
-                m_draft.addStoredAddress(crm::addressFromRecord(*stored.record, m_draft.partnerId.value_or(QString())));
-        }
-        setBusy(false);
-        m_details->refresh(_isEditing);
-        if (sheet)
-            sheet->accept();
-    };
+    m_addressSheet = sheet;
     const bool started = m_writes->send<api::crm::StoredRecord>(
-        AddressCreate, kAddresses, [&] { return api::crm::createAddress(address); }, added,
-        [this, sheet](const std::exception &e) {
+        AddressCreate, api::crm::addressWrite(address), addressAdded(), [this](const std::exception &e) {
             qDebug().noquote() << "Error:" << errorText(e);
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             setBusy(false);
-            if (sheet)
-                sheet->accept();
-        },
-        [this, sheet, added, address, before = std::move(before)] {
-            // An address the partner lists now and did not before, with the name sent, was made.
-            QList<Json> listedBefore;
-            for (const ContactAddress &a : before)
-                listedBefore << Json{{"id", a.id.value_or(QString()).toStdString()}};
-            if (const std::optional<Json> made =
-                    recordMadeWith(listedBefore, storedAddresses(), "partnername", json::str(address, "partnername"))) {
-                added(api::crm::StoredRecord{QStringLiteral("The address was saved"), made});
-                return;
-            }
-            setBusy(false);
-            MessageBar::showError(this, QStringLiteral("The address was not saved: it can be saved again"));
+            if (m_addressSheet)
+                m_addressSheet->accept();
         });
     if (!started)
         setBusy(m_tasks->isBusy());
+}
+
+std::function<void(api::crm::StoredRecord)> PartnerFormPage::addressAdded()
+{
+    return [this](api::crm::StoredRecord stored) {
+        if (!stored.message.isEmpty())
+            MessageBar::show(this, stored.message);
+        if (stored.record)
+            m_draft.addStoredAddress(crm::addressFromRecord(*stored.record, m_draft.partnerId.value_or(QString())));
+        setBusy(false);
+        m_details->refresh(_isEditing);
+        if (m_addressSheet)
+            m_addressSheet->accept();
+    };
 }
 
 void PartnerFormPage::_deleteAddress(const ContactAddress &address)
 {
     setBusy(true);
-    const auto removed = [this, address] {
-        m_draft.removeAddress(address);
-        setBusy(false);
-        m_details->refresh(_isEditing);
-        MessageBar::show(this, QStringLiteral("Address deleted successfully"));
-    };
-    const QString key = kAddresses + address.id.value_or(QString());
-    const bool started = m_writes->send(
-        AddressDelete, key, [id = json::from(address.id)] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete address")); },
-        removed,
-        [this](const std::exception &e) {
+    const bool started = m_writes->send<api::Nothing>(
+        AddressDelete, api::crm::addressDeleteWrite(json::from(address.id), m_draft.partnerId.value_or(QString())),
+        addressDeleted(address), [this](const std::exception &e) {
             MessageBar::showError(this, QStringLiteral("Error deleting address: ") + errorText(e));
             setBusy(false);
-        },
-        [this, removed, address] {
-            // The partner read again no longer holding the address: it was deleted.
-            if (!recordWithId(storedAddresses(), Id::fromText(address.id.value_or(QString())))) {
-                removed();
-                return;
-            }
-            setBusy(false);
-            MessageBar::showError(this, QStringLiteral("The address was not deleted: it can be deleted again"));
         });
     if (!started)
         setBusy(m_tasks->isBusy());
 }
 
-QList<Json> PartnerFormPage::storedAddresses() const
+std::function<void(api::Nothing)> PartnerFormPage::addressDeleted(const ContactAddress &address)
 {
-    // The extra addresses of the partner as read again, and its billing and shipping address.
-    QList<Json> addresses;
-    if (m_reread.isEmpty())
-        return addresses;
-    const Json &record = m_reread.front();
-    for (const Json &contact : json::at(record, "contacts").is_array() ? json::at(record, "contacts") : Json::array())
-        if (contact.is_object())
-            addresses << contact;
-    for (const char *key : {"billingAddress", "shippingAddress"})
-        if (!json::str(record, key).isEmpty())
-            addresses << Json{{"id", json::at(record, key)}};
-    return addresses;
+    return [this, address](api::Nothing) {
+        m_draft.removeAddress(address);
+        setBusy(false);
+        m_details->refresh(_isEditing);
+        MessageBar::show(this, QStringLiteral("Address deleted successfully"));
+    };
 }
 
 void PartnerFormPage::_pickContact()

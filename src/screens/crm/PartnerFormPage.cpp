@@ -99,7 +99,7 @@ QMessageBox *PartnerFormPage::askDiscard(std::function<void()> onDiscard)
 PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_opened(std::move(partner)), m_partner(m_opened)
 {
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadPartner(); });
+    m_writes = new CheckedWrites(m_tasks);
     setObjectName(QStringLiteral("PartnerFormPage"));
     new DiscardGuard(this);
     auto *layout = new QVBoxLayout(this);
@@ -180,6 +180,13 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
     rebuildFloatingButton();
     render();
     loadOnOpening();
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A write told, or left unresolved, no longer keeps the page busy.
+        if (!m_tasks->isBusy(Save) && !m_tasks->isBusy(AddressCreate) && !m_tasks->isBusy(AddressDelete))
+            setBusy(m_tasks->isBusy(PaymentTerms) || m_tasks->isBusy(Schedules));
+        holdWrites();
+    });
+    showUnresolved();
 }
 
 void PartnerFormPage::loadOnOpening()
@@ -238,6 +245,7 @@ void PartnerFormPage::setEditing(bool editing)
 
 void PartnerFormPage::render()
 {
+    holdWrites();
     m_title->setText(title());
     m_editButton->setVisible(!_isEditing);
     m_saveButton->setVisible(_isEditing);

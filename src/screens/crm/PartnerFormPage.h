@@ -99,19 +99,21 @@ private:
     void setBusy(bool busy);
     void showMenu();
 
-    // Sends the save: `listedBefore`, for a new partner, the partners of its name listed before.
-    void sendPartner(const Json &sent, const QList<Json> &listedBefore);
+    // The partner's write: its save (a new partner's creation until it is stored).
+    api::Write<api::crm::StoredRecord> partnerWrite(const Json &sent) const;
+    std::function<void(api::crm::StoredRecord)> saved();
     void saved(const api::crm::StoredRecord &stored);
-    // After a write without an answer: the stored partner read again, or a new one looked for.
-    void rereadPartner();
-    // The addresses the partner read again holds (its contacts, its billing and shipping ids).
-    QList<Json> storedAddresses() const;
+    std::function<void(api::crm::StoredRecord)> addressAdded();
+    std::function<void(api::Nothing)> addressDeleted(const ContactAddress &address);
+    // Writes whose outcome is not known yet are withheld, and the page shows the one it is for.
+    void holdWrites();
+    void showUnresolved();
 
-    enum Request { PaymentTerms, Companies, Addresses, Save, AddressCreate, AddressDelete, Pick, Schedules, Reread };
+    enum Request { PaymentTerms, Companies, Addresses, Save, AddressCreate, AddressDelete, Pick, Schedules };
     PageTasks *m_tasks;
     CheckedWrites *m_writes = nullptr;
-    // What rereadPartner() read: the stored partner's record, or the partners of the new one's name.
-    QList<Json> m_reread;
+    // The address sheet open while its address goes out: closed once it is told.
+    QPointer<QDialog> m_addressSheet;
     std::optional<Partner> m_opened;
     std::optional<Partner> m_partner;
     crm::PartnerDraft m_draft;

@@ -14,6 +14,7 @@
 #include "screens/crm/PlaceSheets.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/crm/TitleBarButton.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
@@ -54,7 +55,11 @@ PartnersPage::PartnersPage(QWidget *parent)
       m_model(new RecordTableModel({list::Column{QStringLiteral("Name"), "partnername"}}, this))
 {
     setObjectName(QStringLiteral("PartnersPage"));
-    m_writes = new CheckedWrites(m_tasks, [this] { _loadPartners(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (!m_tasks->isBusy() && _isLoading)
+            setLoading(false);
+    });
     m_model->setPageSize(0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +204,7 @@ void PartnersPage::_loadPartners()
             // The model holds the page's rows: a long list is not kept twice.
             m_model->setRows(std::move(loaded.rows));
             setLoading(false);
-            m_writes->settle();
+            showUnresolved();
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, unreadable);
         },
@@ -376,12 +381,19 @@ void PartnersPage::_showPartnerActions(const Json &row)
     add(Icons::Pen, Icons::Style::Solid, QStringLiteral("Edit / View Partner"), "editAction", [this, row] { _editPartner(row); });
     add(Icons::TrashCan, Icons::Style::Solid, QStringLiteral("Delete Partner"), "deleteAction",
         [this, row] { _confirmDeletePartner(row); }, Theme::color(Theme::Role::Error));
+    // A deletion whose outcome is not known yet is looked for, never asked for again.
+    if (deletionUnresolved(row))
+        sheet->findChild<QPushButton *>(QStringLiteral("deleteAction"))->setEnabled(false);
     layout->addStretch(1);
     openSheet(sheet, sheet->sizeHint().height());
 }
 
 void PartnersPage::_confirmDeletePartner(const Json &row)
 {
+    if (deletionUnresolved(row)) {
+        _deletePartner(row);
+        return;
+    }
     auto *ask = new QMessageBox(QMessageBox::Question, QStringLiteral("Delete Partner"),
                                 QStringLiteral("Are you sure you want to delete ") + crm::rowName(row) + QStringLiteral("?"),
                                 QMessageBox::NoButton, this);
@@ -401,11 +413,16 @@ void PartnersPage::_confirmDeletePartner(const Json &row)
 void PartnersPage::_deletePartner(const Json &row)
 {
     const Json id = json::at(row, "id");
-    const QString key = Id::fromJson(id).text();
-    // Each partner's deletion runs on its own; a second press for one still out sends nothing.
-    if (!m_deleteKinds.contains(key))
-        m_deleteKinds.insert(key, DeleteBase + int(m_deleteKinds.size()));
-    const auto deleted = [this, id] {
+    setLoading(true);
+    const bool started = m_writes->send<api::Nothing>(deleteKind(id), api::crm::partnerDeleteWrite(id), deleted(id),
+                                                      deleteFailed());
+    if (!started)
+        setLoading(m_tasks->isBusy());
+}
+
+std::function<void(api::Nothing)> PartnersPage::deleted(const Json &id)
+{
+    return [this, id](api::Nothing) {
         // The model holds the page's rows: a long list is not kept twice.
         std::vector<Json> kept = partners();
         std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
@@ -413,21 +430,39 @@ void PartnersPage::_deletePartner(const Json &row)
         setLoading(false);
         MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
     };
-    setLoading(true);
-    const bool started = m_writes->send(
-        m_deleteKinds.value(key), key, [id] { return api::crm::deleteRecord(id, QStringLiteral("Failed to delete partner")); },
-        deleted,
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error deleting partner: ") + errorText(e));
-            setLoading(false);
-        },
-        [this, id, row] {
-            // The list read again tells: the partner no longer listed was deleted.
-            if (recordWithId(QList<Json>(partners().begin(), partners().end()), Id::fromJson(id)))
-                MessageBar::showError(this, crm::rowName(row) + QStringLiteral(" was not deleted: it can be deleted again"));
-            else
-                MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
-        });
-    if (!started)
-        setLoading(m_tasks->isBusy());
+}
+
+PageTasks::ErrorHandler PartnersPage::deleteFailed()
+{
+    return [this](const std::exception &e) {
+        MessageBar::showError(this, QStringLiteral("Error deleting partner: ") + errorText(e));
+        setLoading(false);
+    };
+}
+
+int PartnersPage::deleteKind(const Json &id)
+{
+    // Each partner's deletion runs on its own; a second press for one still out sends nothing.
+    const QString key = Id::fromJson(id).text();
+    if (!m_deleteKinds.contains(key))
+        m_deleteKinds.insert(key, DeleteBase + int(m_deleteKinds.size()));
+    return m_deleteKinds.value(key);
+}
+
+bool PartnersPage::deletionUnresolved(const Json &row)
+{
+    return CheckedWrites::isUnresolved(api::declared::deletePartner, api::crm::partnerKey(Id::fromJson(json::at(row, "id")).text()));
+}
+
+void PartnersPage::showUnresolved()
+{
+    // A partner's deletion not known yet shows what its look found, whether or not it is listed.
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::deletePartner)) {
+        const QString key = api::crm::partnerKey(QString());
+        if (!record.startsWith(key))
+            continue;
+        const Json id = json::from(record.mid(key.size()));
+        m_writes->showIfUnresolved<api::Nothing>(deleteKind(id), api::crm::partnerDeleteWrite(id), deleted(id), deleteFailed());
+        return;
+    }
 }

@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QWidget>
 #include <vector>
+#include "api/Writes.h"
 #include "core/Json.h"
+#include <functional>
 
 class BottomMenuBar;
 class CheckedWrites;
@@ -53,6 +55,11 @@ private:
     void setLoading(bool loading);
     void showLoadFailure(const QString &text);
     void openLink(const QUrl &url);
+    std::function<void(api::Nothing)> deleted(const Json &id);
+    std::function<void(const std::exception &)> deleteFailed();
+    static bool deletionUnresolved(const Json &row);
+    int deleteKind(const Json &id);
+    void showUnresolved();
 
     PageTasks *m_tasks = nullptr;
     bool _isLoading = true;
@@ -60,7 +67,7 @@ private:
     bool _showSearch = false;
     bool _isListView = false;
     int _currentIndex = 3;
-    CheckedWrites *m_writes = nullptr;  // its re-read: the list
+    CheckedWrites *m_writes = nullptr;
     QHash<QString, int> m_deleteKinds;   // by partner id: the task kind of its deletion
 
     QToolButton *m_viewToggle = nullptr, *m_searchToggle = nullptr, *m_add = nullptr;

@@ -1,6 +1,6 @@
 #include "screens/help/TicketsPage.h"
 #include "api/ApiError.h"
-#include "core/Id.h"
+#include "api/WriteCatalog.h"
 #include "screens/help/TicketRows.h"
 
 #include "api/help/Tickets.h"
@@ -75,7 +75,7 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TicketsPage"));
     _tasks = new PageTasks(this);
-    _writes = new CheckedWrites(_tasks, [this] { _loadTickets(); });
+    _writes = new CheckedWrites(_tasks);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,6 +94,10 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
     _renderTabs();
     _renderTicketsList();
     _loadTickets();
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &TicketsPage::offerCreate);
+    offerCreate();
+    if (CheckedWrites::isUnresolved(api::declared::createTicket))
+        _writes->showIfUnresolved<QString>(Create, api::help::ticketWrite({}), created(), failed());
 }
 
 QColor TicketsPage::_getPriorityColor(const QString &priority)
@@ -373,6 +377,7 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     layout->addSpacing(24);
 
     auto *create = new QPushButton(QStringLiteral("Create Ticket"), form);
+    _createButton = create;
     create->setObjectName(QStringLiteral("createTicketButton"));
     create->setAccessibleName(QStringLiteral("Create Ticket"));
     create->setMinimumHeight(create->fontMetrics().height() + 32);
@@ -396,8 +401,6 @@ void TicketsPage::_loadTickets()
             _rows->setTickets(std::move(tickets));
             _isLoading = false;
             _renderTicketsList();
-            showRereadCreation();
-            _writes->settle();
         },
         [this](const std::exception &e) {
             _error = errorText(e);
@@ -417,46 +420,33 @@ void TicketsPage::_createTicket()
     }
     draft.priority = _priority;
     draft.category = _category;
-    const UnansweredTicket attempt{draft.subject, QList<Json>(tickets().begin(), tickets().end())};
-    _writes->send<QString>(
-        Create, QStringLiteral("create"), [&] { return api::help::createTicket(draft); },
-        [this](QString message) {
-            created(message);
-            _loadTickets();
-        },
-        [this, attempt](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // The tickets are read again (CheckedWrites) and show whether it was made.
-                _unansweredTicket = attempt;
-                MessageBar::showError(this, errorText(e), kMessageMs);
-                return;
-            }
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
-        });
+    _writes->send<QString>(Create, api::help::ticketWrite(draft), created(), failed());
 }
 
-void TicketsPage::created(const QString &message)
+std::function<void(QString)> TicketsPage::created()
 {
-    MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
-    _subjectController->clear();
-    _descriptionController->clear();
-    _priority = QStringLiteral("medium");
-    _category = QStringLiteral("general");
-    selectValue(_priorityBox, _priority);
-    selectValue(_categoryBox, _category);
-    selectTab(0);
+    return [this](QString message) {
+        MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+        _subjectController->clear();
+        _descriptionController->clear();
+        _priority = QStringLiteral("medium");
+        _category = QStringLiteral("general");
+        selectValue(_priorityBox, _priority);
+        selectValue(_categoryBox, _category);
+        selectTab(0);
+        _loadTickets();
+    };
 }
 
-void TicketsPage::showRereadCreation()
+std::function<void(const std::exception &)> TicketsPage::failed()
 {
-    if (!_unansweredTicket)
-        return;
-    const UnansweredTicket attempt = *std::exchange(_unansweredTicket, std::nullopt);
-    if (recordMadeWith(attempt.listedBefore, QList<Json>(tickets().begin(), tickets().end()), "subject", attempt.subject)) {
-        created(QStringLiteral("Ticket created successfully"));
-        return;
-    }
-    MessageBar::showError(this, QStringLiteral("No ticket was created: it can be sent again"), kMessageMs);
+    return [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs); };
+}
+
+void TicketsPage::offerCreate()
+{
+    // A ticket whose outcome is not known yet is looked for, never filed again from here.
+    _createButton->setEnabled(!CheckedWrites::isUnresolved(api::declared::createTicket));
 }
 
 void TicketsPage::_showTicketDetails(const Json &ticket)

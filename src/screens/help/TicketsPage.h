@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include "core/Json.h"
 
@@ -62,15 +63,9 @@ private:
     bool _isLoading = true;
     std::optional<QString> _error;
     CheckedWrites *_writes = nullptr;
-    // A ticket sent without an answer, until the tickets are read again: one listed then and not
-    // before, with the subject sent, was made.
-    struct UnansweredTicket {
-        QString subject;
-        QList<Json> listedBefore;
-    };
-    std::optional<UnansweredTicket> _unansweredTicket;
-    void created(const QString &message);
-    void showRereadCreation();
+    std::function<void(QString)> created();
+    std::function<void(const std::exception &)> failed();
+    void offerCreate();
     QString _priority = QStringLiteral("medium");
     QString _category = QStringLiteral("general");
 
@@ -78,6 +73,7 @@ private:
     QPlainTextEdit *_descriptionController = nullptr;
     QComboBox *_priorityBox = nullptr;
     QComboBox *_categoryBox = nullptr;
+    QPushButton *_createButton = nullptr;
 
     QPushButton *_tabButtons[2] = {nullptr, nullptr};
     QStackedWidget *_tabs = nullptr;

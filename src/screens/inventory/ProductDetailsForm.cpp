@@ -7,6 +7,7 @@
 #include "core/Id.h"
 #include "platform/BarcodeScanner.h"
 #include "platform/ImagePicker.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/DecimalField.h"
@@ -72,7 +73,15 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productDetailsForm"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadCategories(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A category told, or left unresolved, gives the form back; one not known yet is not offered again.
+        if (!m_tasks->isBusy(CategoryCreate) && !isEnabled()) {
+            setEnabled(true);
+            setEditable(m_editable);
+        }
+        offerCategoryCreation();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->addWidget(buildImageSection());
@@ -147,6 +156,10 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     settings->addWidget(m_hasVariantsSwitch);
     layout->addWidget(m_variantSettings);
     layout->addStretch();
+    // A category left unresolved shows what its look found.
+    if (CheckedWrites::isUnresolved(api::declared::createCategory))
+        m_writes->showIfUnresolved<std::optional<QList<Json>>>(CategoryCreate, api::inventory::categoryWrite(QString(), std::nullopt),
+                                                               categoryCreated(), categoryFailed());
 }
 
 QWidget *ProductDetailsForm::buildImageSection()
@@ -207,6 +220,7 @@ QWidget *ProductDetailsForm::buildAdvanced()
         auto *button = new QPushButton(tr("Create \"%1\"").arg(search), parent);
         button->setObjectName(QStringLiteral("createCategoryButton"));
         button->setAccessibleName(button->text());
+        button->setEnabled(!CheckedWrites::isUnresolved(api::declared::createCategory));
         connect(button, &QPushButton::clicked, this, [this, search] {
             m_category->closePopup();
             createNewCategory(search);
@@ -505,56 +519,46 @@ QCoro::Task<void> ProductDetailsForm::createNewCategory(QString name)
 void ProductDetailsForm::sendCategory(const QString &name, const std::optional<QString> &parentId)
 {
     setEnabled(false);
-    const auto created = [this](std::optional<QList<Json>> categories) {
-        setEnabled(true);
-        setEditable(m_editable);
-        if (!categories || categories->isEmpty())
-            return;
-        m_categoryId = json::str(categories->first(), "id");
-        setCategories(m_categories + *categories);
-    };
-    const QList<Json> before = m_categories;
-    const bool started = m_writes->send<std::optional<QList<Json>>>(
-        CategoryCreate, QStringLiteral("category"), [&] { return api::inventory::createCategory(name, parentId); }, created,
-        [this](const std::exception &e) {
-            setEnabled(true);
-            setEditable(m_editable);
-            MessageBar::showError(this, tr("Error creating category: ") + errorText(e));
-        },
-        [this, before, name] {
-            // A category listed now and not before, with the name sent, was made: it is chosen.
-            const std::optional<Json> made = recordMadeWith(before, m_categories, "categoryname", name);
-            setEnabled(true);
-            setEditable(m_editable);
-            if (made) {
-                MessageBar::show(this, tr("The category was created"));
-                m_categoryId = json::str(*made, "id");
-                setCategories(m_categories);
-                return;
-            }
-            MessageBar::showError(this, tr("The category was not created: it can be created again"));
-        });
+    const bool started = m_writes->send<std::optional<QList<Json>>>(CategoryCreate, api::inventory::categoryWrite(name, parentId),
+                                                                    categoryCreated(), categoryFailed());
     if (!started && !m_tasks->isBusy()) {
         setEnabled(true);
         setEditable(m_editable);
     }
 }
 
-void ProductDetailsForm::rereadCategories()
+std::function<void(std::optional<QList<Json>>)> ProductDetailsForm::categoryCreated()
 {
-    m_tasks->latest<QList<Json>>(
-        CategoryReread, api::inventory::loadCategories(),
-        [this](QList<Json> categories) {
-            // The chosen category stays chosen; a category made since is picked by the re-read's
-            // outcome, not here.
-            const std::optional<QString> chosen = m_categoryId;
-            setCategories(categories);
-            m_categoryId = chosen;
-            m_writes->settle();
-        },
-        [this](const std::exception &e) {
-            setEnabled(true);
-            setEditable(m_editable);
-            MessageBar::showError(this, tr("Error loading categories: ") + errorText(e));
-        });
+    return [this](std::optional<QList<Json>> categories) {
+        setEnabled(true);
+        setEditable(m_editable);
+        if (!categories || categories->isEmpty())
+            return;
+        // The category made is chosen; one found after its answer was lost is listed only once.
+        const QString id = json::str(categories->first(), "id");
+        QList<Json> listed = m_categories;
+        for (const Json &category : *categories)
+            if (!recordWithId(listed, Id::fromJson(json::at(category, "id"))))
+                listed << category;
+        m_categoryId = id;
+        setCategories(listed);
+    };
 }
+
+void ProductDetailsForm::offerCategoryCreation()
+{
+    // A category whose creation is not known yet is looked for, never created afresh.
+    const bool held = CheckedWrites::isUnresolved(api::declared::createCategory);
+    for (QPushButton *button : m_category->findChildren<QPushButton *>(QStringLiteral("createCategoryButton")))
+        button->setEnabled(!held);
+}
+
+std::function<void(const std::exception &)> ProductDetailsForm::categoryFailed()
+{
+    return [this](const std::exception &e) {
+        setEnabled(true);
+        setEditable(m_editable);
+        MessageBar::showError(this, tr("Error creating category: ") + errorText(e));
+    };
+}
+

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductEditing.h"
@@ -76,13 +77,15 @@ private:
     // Creates the category; without an answer the categories are read again and show whether
     // it was made.
     void sendCategory(const QString &name, const std::optional<QString> &parentId);
-    void rereadCategories();
+    std::function<void(std::optional<QList<Json>>)> categoryCreated();
+    std::function<void(const std::exception &)> categoryFailed();
+    void offerCategoryCreation();
     QWidget *buildImageSection();
     QWidget *buildAdvanced();
     void showPicture();
     void setFieldError(QLabel *label, const QString &text);
 
-    enum Request { CategoryCreate = 1, CategoryReread };
+    enum Request { CategoryCreate = 1 };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
     QList<inventory::Unit> m_units;

@@ -11,6 +11,7 @@
 #include "screens/inventory/ProductVariantsTab.h"
 #include "screens/inventory/StockAdjustmentDialog.h"
 #include "screens/partials/BackControl.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
@@ -33,8 +34,6 @@
 
 namespace {
 constexpr int kGateMessageMs = 6000;
-// The record the page's writes are for, as CheckedWrites keeps it unsettled.
-const QString kProduct = QStringLiteral("product");
 
 QToolButton *action(char32_t glyph, const QString &name, const QColor &colour, QWidget *parent)
 {
@@ -62,7 +61,15 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
 {
     setObjectName(QStringLiteral("ProductEditPage"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadProducts(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A write told, or left unresolved, no longer keeps the page busy; its action stays withheld.
+        if (m_saving && !m_tasks->isBusy(Save)) {
+            m_saving = false;
+            setLoading(false);
+        }
+        updateActions();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -102,6 +109,7 @@ ProductEditPage::ProductEditPage(std::optional<Product> product, QWidget *parent
     updateActions();
     showTabs();
     _initializeData();
+    showUnresolved();
 }
 
 QWidget *ProductEditPage::buildAppBar()
@@ -205,9 +213,14 @@ void ProductEditPage::updateActions()
                                   : Icons::icon(Icons::Pen));
     m_editSave->setAccessibleName(name);
     m_editSave->setToolTip(name);
-    m_editSave->setEnabled(!m_loading && (m_editing || canEdit()));
-    for (QToolButton *b : {m_adjust, m_archive, m_delete})
+    // A write of this product whose outcome is not known yet is looked for, never sent afresh.
+    const bool unresolved = writeUnresolved();
+    m_editSave->setEnabled(!m_loading && (m_editing || canEdit()) && !unresolved);
+    for (QToolButton *b : {m_adjust, m_archive, m_delete}) {
         b->setVisible(m_product.has_value());
+        if (b != m_adjust)
+            b->setEnabled(!unresolved);
+    }
     // Stock belongs to a saved product: there is nothing to adjust before the first save.
     m_stockTab->updateQuantityButton()->setEnabled(m_product.has_value());
     // A page without a product keeps its form open in both modes.
@@ -361,7 +374,6 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     }
     setLoading(false);
     showTabs();
-    m_variantsTab->reloaded();
 }
 
 void ProductEditPage::_submitProduct()
@@ -379,56 +391,54 @@ void ProductEditPage::_submitProduct()
         return;
     }
     setLoading(true);
-    m_lookFor = values.name;
-    if (isNew && !m_writes->isUnsettled(kProduct)) {
-        // A new product whose answer never comes is told apart only by what the host lists that
-        // it did not list before: the products of that name are read first.
-        m_tasks->exclusive<QList<Product>>(
-            Save, [&] { return api::inventory::searchProducts(values.name); },
-            [this, sent](QList<Product> before) { sendProduct(sent, listed(before)); },
-            [this](const std::exception &e) {
-                setLoading(false);
-                showError(errorText(e));
-            });
-        return;
-    }
-    sendProduct(sent, {});
-}
-
-void ProductEditPage::sendProduct(const Json &sent, const QList<Json> &listedBefore)
-{
-    const bool isNew = !m_product;
-    const bool started = m_writes->send<api::inventory::SaveReply>(
-        Save, kProduct, [&] { return api::inventory::saveProduct(isNew, sent); },
-        [this, sent, isNew](api::inventory::SaveReply reply) { saved(reply, sent, isNew); },
-        [this](const std::exception &e) {
-            setLoading(false);
-            showError(errorText(e));
-        },
-        [this, sent, isNew, listedBefore] {
-            // A new product listed now and not before, with the name sent, was made; a stored one
-            // listed holding what was sent was saved. Otherwise the form keeps what was typed.
-            std::optional<Json> found;
-            if (isNew) {
-                found = recordMadeWith(listedBefore, m_listed, "productname", json::str(sent, "productname"));
-            } else if (const std::optional<Json> held = recordWithId(m_listed, Id::fromText(m_product->id));
-                       held && recordHolds(*held, sent, {"productname", "sku", "barcode", "costPrice", "sellingPrice",
-                                                         "description", "uom"})) {
-                found = held;
-            }
-            if (!found) {
-                setLoading(false);
-                MessageBar::showError(this, tr("The product was not saved: it can be saved again"));
-                return;
-            }
-            api::inventory::SaveReply reply;
-            reply.accepted = true;
-            reply.message = tr("The product was saved");
-            reply.productId = json::str(*found, "id");
-            saved(reply, sent, isNew);
-        });
+    const bool started = m_writes->send<api::inventory::SaveReply>(Save, api::inventory::productWrite(isNew, sent),
+                                                                   savedReply(sent, isNew), failed());
+    m_saving = started;
     if (!started)
         setLoading(m_tasks->isBusy());
+}
+
+std::function<void(api::inventory::SaveReply)> ProductEditPage::savedReply(const Json &sent, bool isNew)
+{
+    return [this, sent, isNew](api::inventory::SaveReply reply) { saved(reply, sent, isNew); };
+}
+
+PageTasks::ErrorHandler ProductEditPage::failed()
+{
+    return [this](const std::exception &e) {
+        setLoading(false);
+        showError(errorText(e));
+    };
+}
+
+bool ProductEditPage::writeUnresolved() const
+{
+    if (!m_product)
+        return CheckedWrites::isUnresolved(api::declared::createProduct);
+    const QString key = api::inventory::productKey(m_product->id);
+    return CheckedWrites::isUnresolved(api::declared::saveProduct, key) || CheckedWrites::isUnresolved(api::declared::deleteProduct, key)
+        || CheckedWrites::isUnresolved(api::declared::archiveProduct, key);
+}
+
+void ProductEditPage::showUnresolved()
+{
+    if (!m_product) {
+        if (CheckedWrites::isUnresolved(api::declared::createProduct))
+            m_writes->showIfUnresolved<api::inventory::SaveReply>(Save, api::inventory::productWrite(true, Json::object()),
+                                                                  savedReply(Json::object(), true), failed());
+        return;
+    }
+    const QString id = m_product->id;
+    const QString key = api::inventory::productKey(id);
+    if (CheckedWrites::isUnresolved(api::declared::saveProduct, key)) {
+        Json product = Json::object();
+        product["id"] = id.toStdString();
+        m_writes->showIfUnresolved<api::inventory::SaveReply>(Save, api::inventory::productWrite(false, product),
+                                                              savedReply(product, false), failed());
+    }
+    for (const bool archive : {false, true})
+        if (CheckedWrites::isUnresolved(archive ? api::declared::archiveProduct : api::declared::deleteProduct, key))
+            m_writes->showIfUnresolved<bool>(Remove, api::inventory::productRemovalWrite(id, archive), removed(archive), failed());
 }
 
 void ProductEditPage::saved(const api::inventory::SaveReply &reply, Json sent, bool isNew)
@@ -447,36 +457,15 @@ void ProductEditPage::saved(const api::inventory::SaveReply &reply, Json sent, b
             closePage();
             return;
         }
+        // A product found after its answer was lost is taken as the host lists it.
+        if (reply.record.is_object() && !reply.record.empty())
+            sent = reply.record;
         sent["id"] = reply.productId->toStdString();
         m_product = inventory::productFromServer(sent);
         m_detailLoaded = false;
         updateActions();
     }
     _initializeData();
-}
-
-void ProductEditPage::rereadProducts()
-{
-    // The products of the name saved, or of the product removed: what the host lists shows
-    // whether the write was done.
-    m_tasks->latest<QList<Product>>(
-        Reread, api::inventory::searchProducts(m_lookFor),
-        [this](QList<Product> found) {
-            m_listed = listed(found);
-            m_writes->settle();
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            showError(errorText(e));
-        });
-}
-
-QList<Json> ProductEditPage::listed(const QList<Product> &products)
-{
-    QList<Json> records;
-    for (const Product &product : products)
-        records << product.toMap();
-    return records;
 }
 
 QCoro::Task<void> ProductEditPage::_deleteProduct()
@@ -512,26 +501,19 @@ void ProductEditPage::_archiveProduct()
 
 void ProductEditPage::removeProduct(bool archive)
 {
-    const QString id = m_product->id;
-    m_lookFor = m_product->productname;
     // A refusal leaves the page as it is, without a word.
-    m_writes->send<bool>(
-        Remove, kProduct, [id, archive] { return archive ? api::inventory::archiveProduct(id) : api::inventory::deleteProduct(id); },
-        [this](bool accepted) {
-            if (accepted)
-                closePage();
-        },
-        [this](const std::exception &e) { showError(errorText(e)); },
-        [this, id, archive] {
-            // No longer listed: it was removed, and the page closes as when the host said so.
-            if (!recordWithId(m_listed, Id::fromText(id))) {
-                MessageBar::show(this, archive ? tr("The product was archived") : tr("The product was deleted"));
-                closePage();
-                return;
-            }
-            MessageBar::showError(this, archive ? tr("The product was not archived: it can be archived again")
-                                                : tr("The product was not deleted: it can be deleted again"));
-        });
+    m_writes->send<bool>(Remove, api::inventory::productRemovalWrite(m_product->id, archive), removed(archive),
+                         [this](const std::exception &e) { showError(errorText(e)); });
+}
+
+std::function<void(bool)> ProductEditPage::removed(bool archive)
+{
+    return [this, archive](bool accepted) {
+        if (!accepted)
+            return;
+        Q_UNUSED(archive);
+        closePage();
+    };
 }
 
 QCoro::Task<void> ProductEditPage::openStockAdjustment()

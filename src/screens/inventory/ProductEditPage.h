@@ -5,6 +5,7 @@
 // and moves) and "Variants" (attributes and variants).
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductEditing.h"
@@ -57,20 +58,20 @@ private:
     void closePage();
     // Back: closes the page, telling the opener to reload when a save went through here.
     void leave();
-    // Sends the save: `listedBefore`, for a new product, the products of its name listed before.
-    void sendProduct(const Json &sent, const QList<Json> &listedBefore);
+    std::function<void(api::inventory::SaveReply)> savedReply(const Json &sent, bool isNew);
     void saved(const api::inventory::SaveReply &reply, Json sent, bool isNew);
+    std::function<void(const std::exception &)> failed();
     // Deletes or archives the product; the page closes once the host has done it.
     void removeProduct(bool archive);
-    // After a write without an answer: the products of the name concerned, listed again.
-    void rereadProducts();
-    static QList<Json> listed(const QList<Product> &products);
+    std::function<void(bool)> removed(bool archive);
+    // A write of the product (its creation for a new one) whose outcome is not known yet.
+    bool writeUnresolved() const;
+    void showUnresolved();
 
-    enum Request { Save = 1, Remove, Reread };
+    enum Request { Save = 1, Remove };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    QString m_lookFor;     // the name whose products rereadProducts() lists
-    QList<Json> m_listed;  // what it listed
+    bool m_saving = false;  // a save is out or unresolved: the page shows it busy until it is told
 
     std::optional<Product> m_product;
     bool m_editing;

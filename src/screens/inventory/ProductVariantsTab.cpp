@@ -5,6 +5,7 @@
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/FlowLayout.h"
@@ -30,14 +31,6 @@ namespace {
 constexpr int ProductRole = Qt::UserRole + 1;
 
 // The attribute with this id holds the value.
-bool holdsValue(const QList<inventory::ProductAttribute> &attributes, const QString &attributeId, const QString &value)
-{
-    for (const inventory::ProductAttribute &a : attributes)
-        if (a.id == attributeId)
-            return a.values.contains(value);
-    return false;
-}
-
 QPushButton *createButton(const QString &search, QWidget *parent)
 {
     auto *button = new QPushButton(QObject::tr("Create \"%1\"").arg(search), parent);
@@ -51,8 +44,15 @@ ProductVariantsTab::ProductVariantsTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productVariantsTab"));
     m_tasks = new PageTasks(this);
-    // The page reads the product again and hands its attributes back (setData, then reloaded()).
-    m_writes = new CheckedWrites(m_tasks, [this] { emit changed(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A change told, or left unresolved, no longer keeps the page busy.
+        if (m_sending && !m_tasks->isBusy(Change)) {
+            m_sending = false;
+            emit busyChanged(false);
+        }
+        rebuild();
+    });
     m_content = new QVBoxLayout(this);
     m_variants = new QStandardItemModel(this);
     m_variantList = new QListView(this);
@@ -82,6 +82,12 @@ void ProductVariantsTab::setData(Data data)
 {
     m_data = std::move(data);
     rebuild();
+    // The product's attribute change left unresolved shows what its look found.
+    if (!m_tasks->isBusy(Change) && CheckedWrites::isUnresolved(api::declared::manageAttribute, attributesKey())) {
+        Json body = Json::object();
+        body["parent_id"] = m_data.productId.value_or(QString()).toStdString();
+        m_writes->showIfUnresolved<std::optional<QString>>(Change, api::inventory::attributeWrite(body), changeDone(), changeFailed());
+    }
 }
 
 QString ProductVariantsTab::variantSubtitle(const Product &variant) const
@@ -119,6 +125,8 @@ void ProductVariantsTab::rebuild()
         return;
     }
 
+    // An attribute change whose outcome is not known yet is looked for, never sent afresh.
+    const bool held = CheckedWrites::isUnresolved(api::declared::manageAttribute, attributesKey());
     auto *attributes = card(m_body);
     attributes->setObjectName(QStringLiteral("attributesCard"));
     auto *a = new QVBoxLayout(attributes);
@@ -133,6 +141,7 @@ void ProductVariantsTab::rebuild()
         add->setObjectName(QStringLiteral("addAttributeButton"));
         add->setAccessibleName(tr("Add attribute"));
         connect(add, &QPushButton::clicked, this, &ProductVariantsTab::_showAttributeDialog);
+        add->setEnabled(!held);
         header->addWidget(add);
     }
     a->addLayout(header);
@@ -148,7 +157,7 @@ void ProductVariantsTab::rebuild()
             auto *chip = new QToolButton(chips);
             chip->setText(m_data.editing ? value + QStringLiteral("  ×") : value);
             chip->setAccessibleName(m_data.editing ? tr("Remove %1").arg(value) : value);
-            chip->setEnabled(m_data.editing);
+            chip->setEnabled(m_data.editing && !held);
             if (m_data.editing) {
                 const QString id = attribute.id;
                 connect(chip, &QToolButton::clicked, this, [this, id, value] { _deleteAttribute(id, value); });
@@ -159,6 +168,7 @@ void ProductVariantsTab::rebuild()
             auto *addValue = new QToolButton(chips);
             addValue->setText(tr("+ Add Value"));
             addValue->setAccessibleName(tr("Add value to %1").arg(attribute.attributeName));
+            addValue->setEnabled(!held);
             connect(addValue, &QToolButton::clicked, this, [this, attribute] { _showValueDialog(attribute); });
             flow->addWidget(addValue);
         }
@@ -191,33 +201,39 @@ void ProductVariantsTab::openVariant(int row)
         navigator->pushNamed(QStringLiteral("/inventory/products/new"), QVariant::fromValue(map));
 }
 
-void ProductVariantsTab::send(Json body, Happened happened, const QString &doneText, const QString &notDoneText)
+void ProductVariantsTab::send(Json body)
 {
     emit busyChanged(true);
-    // An answer without a message (a refusal) changes nothing and says nothing.
-    m_writes->send<std::optional<QString>>(
-        Change, QStringLiteral("attributes"), [&] { return api::inventory::manageAttribute(std::move(body)); },
-        [this](std::optional<QString> message) {
-            emit busyChanged(false);
-            if (message) {
-                MessageBar::show(this, *message);
-                emit changed();
-            }
-        },
-        [this](const std::exception &e) {
-            emit busyChanged(false);
-            MessageBar::showError(this, tr("Error: ") + errorText(e));
-        },
-        [this, happened, doneText, notDoneText] {
-            // The product read again shows whether its attributes took the change.
-            if (happened(m_data.attributes))
-                MessageBar::show(this, doneText);
-            else
-                MessageBar::showError(this, notDoneText);
-        });
+    m_sending = m_writes->send<std::optional<QString>>(Change, api::inventory::attributeWrite(std::move(body)), changeDone(),
+                                                       changeFailed());
+    if (!m_sending)
+        emit busyChanged(m_tasks->isBusy(Change));
 }
 
-void ProductVariantsTab::reloaded() { m_writes->settle(); }
+QString ProductVariantsTab::attributesKey() const { return api::inventory::productKey(m_data.productId.value_or(QString())); }
+
+std::function<void(std::optional<QString>)> ProductVariantsTab::changeDone()
+{
+    // An answer without a message (a refusal) changes nothing and says nothing.
+    return [this](std::optional<QString> message) {
+        m_sending = false;
+        emit busyChanged(false);
+        if (!message)
+            return;
+        if (!message->isEmpty())
+            MessageBar::show(this, *message);
+        emit changed();
+    };
+}
+
+std::function<void(const std::exception &)> ProductVariantsTab::changeFailed()
+{
+    return [this](const std::exception &e) {
+        m_sending = false;
+        emit busyChanged(false);
+        MessageBar::showError(this, tr("Error: ") + errorText(e));
+    };
+}
 
 void ProductVariantsTab::_showAttributeDialog()
 {
@@ -275,17 +291,7 @@ void ProductVariantsTab::_showAttributeDialog()
 
 void ProductVariantsTab::_createAttribute(QString name)
 {
-    QSet<QString> before;
-    for (const inventory::ProductAttribute &a : std::as_const(m_data.attributes))
-        before.insert(a.id);
-    send(api::inventory::createAttributeBody(api::Session::current(), name, m_data.productId),
-         [before, name](const QList<inventory::ProductAttribute> &now) {
-             for (const inventory::ProductAttribute &a : now)
-                 if (!before.contains(a.id) && a.attributeName.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                     return true;
-             return false;
-         },
-         tr("The attribute was added"), tr("The attribute was not added: it can be added again"));
+    send(api::inventory::createAttributeBody(api::Session::current(), name, m_data.productId));
     // Accepted or not, the dialog has done its work.
     if (m_attributeDialog)
         m_attributeDialog->close();
@@ -331,14 +337,10 @@ QCoro::Task<void> ProductVariantsTab::_showValueDialog(inventory::ProductAttribu
     if (!self || result != QDialog::Accepted || answer->isEmpty())
         co_return;
     const QString value = *answer;
-    send(api::inventory::addValueBody(api::Session::current(), attribute.attributeName, value, m_data.productId),
-         [id = attribute.id, value](const QList<inventory::ProductAttribute> &now) { return holdsValue(now, id, value); },
-         tr("The value was added"), tr("The value was not added: it can be added again"));
+    send(api::inventory::addValueBody(api::Session::current(), attribute.attributeName, value, m_data.productId));
 }
 
 void ProductVariantsTab::_deleteAttribute(QString attributeId, QString value)
 {
-    send(api::inventory::removeValueBody(api::Session::current(), attributeId, value, m_data.productId),
-         [attributeId, value](const QList<inventory::ProductAttribute> &now) { return !holdsValue(now, attributeId, value); },
-         tr("The value was removed"), tr("The value was not removed: it can be removed again"));
+    send(api::inventory::removeValueBody(api::Session::current(), attributeId, value, m_data.productId));
 }

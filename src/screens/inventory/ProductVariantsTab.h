@@ -44,26 +44,27 @@ public:
     void _createAttribute(QString name);
     QCoro::Task<void> _showValueDialog(inventory::ProductAttribute attribute);
     void _deleteAttribute(QString attributeId, QString value);
-    // The page has read the product again after a change without an answer (setData came first).
-    void reloaded();
     void openVariant(int row);
 
 signals:
     void enableVariantsRequested();
-    // An attribute change was accepted, or its answer never came: the page reloads.
+    // An attribute change was accepted (or found made after its answer was lost): the page reloads.
     void changed();
     void busyChanged(bool busy);
 
 private:
-    // Whether the attributes read again show the change made.
-    using Happened = std::function<bool(const QList<inventory::ProductAttribute> &)>;
-    void send(Json body, Happened happened, const QString &doneText, const QString &notDoneText);
+    void send(Json body);
+    // The key of the product's attribute changes.
+    QString attributesKey() const;
+    std::function<void(std::optional<QString>)> changeDone();
+    std::function<void(const std::exception &)> changeFailed();
     void rebuild();
 
     enum Request { Change = 1 };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
     Data m_data;
+    bool m_sending = false;  // a change is out or being told: the page is busy
     QPointer<QDialog> m_attributeDialog;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_body = nullptr;

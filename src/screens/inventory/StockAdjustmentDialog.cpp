@@ -3,6 +3,7 @@
 #include "api/inventory/Products.h"
 #include "api/inventory/ProductEditing.h"
 #include "core/AppError.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -23,7 +24,15 @@ StockAdjustmentDialog::StockAdjustmentDialog(Product product, QWidget *parent)
 {
     setObjectName(QStringLiteral("stockAdjustmentDialog"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadStock(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // An adjustment told, or left unresolved, gives the form back.
+        if (m_sending && !m_tasks->isBusy(Adjust)) {
+            m_sending = false;
+            setLoading(false);
+        }
+        offerUpdate();
+    });
     setWindowTitle(tr("Update Stock: ") + m_product.productname);
     setMinimumWidth(360);
     auto *layout = new QVBoxLayout(this);
@@ -75,6 +84,8 @@ void StockAdjustmentDialog::setLoading(bool loading)
     _isLoading = loading;
     m_states->setCurrentIndex(loading ? 0 : 1);
     m_update->setEnabled(!loading);
+    if (!loading)
+        offerUpdate();
 }
 
 const inventory::StockLocation *StockAdjustmentDialog::selectedLocation() const
@@ -104,6 +115,9 @@ QCoro::Task<void> StockAdjustmentDialog::_loadLocations()
     m_location->setCurrentIndex(_selected);
     _initializeBinControllers();
     setLoading(false);
+    // The product's adjustment left unresolved shows what its look found.
+    if (const auto unresolved = api::inventory::unresolvedAdjustment(m_product.id, _locations))
+        m_writes->showIfUnresolved<api::Nothing>(Adjust, *unresolved, adjusted());
 }
 
 void StockAdjustmentDialog::selectLocation(int index)
@@ -160,45 +174,28 @@ void StockAdjustmentDialog::_submitAdjustment()
     }
     const inventory::StockLocation location = *selectedLocation();
     setLoading(true);
-    const bool started = m_writes->send(
-        Adjust, QString(), [id = m_product.id, location, quantities] { return api::inventory::adjustStock(id, location.id, quantities); },
-        [this] {
-            setLoading(false);
-            accept();
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            MessageBar::showError(this, tr("Error updating stock: ") + errorText(e));
-        },
-        [this, location, quantities] {
-            // The product's stock read again holding the quantities sent: the adjustment was made.
-            setLoading(false);
-            if (m_stock && inventory::holdsAdjustment(*m_stock, location, quantities)) {
-                MessageBar::show(this, tr("The stock was updated"));
-                accept();
-                return;
-            }
-            MessageBar::showError(this, tr("The stock was not updated: it can be updated again"));
-        });
-    if (!started)
+    m_sending = m_writes->send<api::Nothing>(Adjust, api::inventory::adjustmentWrite(m_product.id, location, quantities), adjusted(),
+                                             [this](const std::exception &e) {
+                                                 m_sending = false;
+                                                 setLoading(false);
+                                                 MessageBar::showError(this, tr("Error updating stock: ") + errorText(e));
+                                             });
+    if (!m_sending)
         setLoading(m_tasks->isBusy());
 }
 
-void StockAdjustmentDialog::rereadStock()
+std::function<void(api::Nothing)> StockAdjustmentDialog::adjusted()
 {
-    m_tasks->latest<std::optional<inventory::ProductDetail>>(
-        Reread, api::inventory::fetchProductDetail(m_product.id, m_product.sku.value_or(QString()), m_product.barcode.value_or(QString())),
-        [this](std::optional<inventory::ProductDetail> detail) {
-            if (!detail) {
-                setLoading(false);
-                MessageBar::showError(this, tr("Error loading the product's stock"));
-                return;
-            }
-            m_stock = detail->stocks;
-            m_writes->settle();
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            MessageBar::showError(this, tr("Error loading the product's stock: ") + errorText(e));
-        });
+    return [this](api::Nothing) {
+        m_sending = false;
+        setLoading(false);
+        accept();
+    };
 }
+
+void StockAdjustmentDialog::offerUpdate()
+{
+    // An adjustment of this product whose outcome is not known yet is looked for, never sent afresh.
+    m_update->setEnabled(!CheckedWrites::isUnresolved(api::declared::adjustStock, api::inventory::productKey(m_product.id)));
+}
+

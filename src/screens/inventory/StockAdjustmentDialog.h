@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <optional>
+#include "api/Writes.h"
 #include <qcoro/qcorotask.h>
 #include "api/inventory/ProductDetail.h"
 #include "models/Product.h"
@@ -35,12 +37,12 @@ public:
     void _submitAdjustment();
 
 private:
-    // After an adjustment without an answer: the product's stock read again.
-    void rereadStock();
-    enum Request { Adjust = 1, Reread };
+    std::function<void(api::Nothing)> adjusted();
+    void offerUpdate();
+    enum Request { Adjust = 1 };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    std::optional<inventory::StockSummary> m_stock;  // as rereadStock() read it
+    bool m_sending = false;  // an adjustment is out or being told: the form waits
     QCoro::Task<void> _loadLocations();
     void _initializeBinControllers();
     void setLoading(bool loading);

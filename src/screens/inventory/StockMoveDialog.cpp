@@ -3,6 +3,7 @@
 #include "api/inventory/StockCounting.h"
 #include "core/AppError.h"
 #include "core/Id.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -64,7 +65,15 @@ void StockMoveDialog::build()
 {
     setObjectName(QStringLiteral("stockMoveDialog"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadMoves(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A movement told, or left unresolved, gives the dialog back.
+        if (m_sending && !m_tasks->isBusy(Move)) {
+            m_sending = false;
+            setLoading(false);
+        }
+        offerMove();
+    });
     setWindowTitle(tr("Stock Movement"));
     m_stocks.resize(m_lines.size());
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
@@ -139,7 +148,7 @@ void StockMoveDialog::setLoading(bool loading)
 {
     _loading = loading;
     m_states->setCurrentIndex(loading ? 0 : 1);
-    m_move->setEnabled(!loading);
+    offerMove();
     if (!loading)
         fitToTable();
 }
@@ -209,6 +218,10 @@ QCoro::Task<void> StockMoveDialog::_loadData()
         refreshRow(i);
     refreshTotal();
     setLoading(false);
+    // The document's movement left unresolved shows what its look found.
+    const api::Write<bool> unresolved = documentMovement();
+    if (CheckedWrites::isUnresolved(unresolved.decl(), unresolved.record()))
+        m_writes->showIfUnresolved<bool>(Move, unresolved, moved());
 }
 
 void StockMoveDialog::_setDefaultLocations()
@@ -361,63 +374,42 @@ void StockMoveDialog::_submitMovement()
         return;
     }
     setLoading(true);
-    if (m_writes->isUnsettled()) {
-        sendMovement(body, {});
-        return;
-    }
-    // A movement whose answer never comes is told apart only by the moves the host lists that it
-    // did not list before: those are read first.
-    m_tasks->exclusive<std::optional<api::inventory::MoveHistory>>(
-        Move, [] { return api::inventory::loadStockMoves(); },
-        [this, body](std::optional<api::inventory::MoveHistory> history) {
-            sendMovement(body, history ? history->moves : QList<Json>());
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
-        });
-}
-
-void StockMoveDialog::sendMovement(const Json &body, const QList<Json> &movesBefore)
-{
-    const bool started = m_writes->send<bool>(
-        Move, QString(), [&] { return api::inventory::postMovement(body); },
-        [this](bool accepted) {
-            setLoading(false);
-            if (accepted)
-                accept();
-            else  // a refusal names no cause; everything typed stays for another try
-                MessageBar::show(this, tr("Error submitting movement"));
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
-        },
-        [this, movesBefore] {
-            // A move listed now and not before, of this document, is the movement posted.
-            setLoading(false);
-            for (const Json &move : recordsNotIn(movesBefore, m_movesRead))
-                if (json::str(json::at(move, "document"), "number") == m_document.number) {
-                    MessageBar::show(this, tr("The stock was moved"));
-                    accept();
-                    return;
-                }
-            MessageBar::showError(this, tr("The stock was not moved: it can be moved again"));
-        });
-    if (!started)
+    m_sending = m_writes->send<bool>(Move, api::inventory::movementWrite(body), moved(), [this](const std::exception &e) {
+        m_sending = false;
+        setLoading(false);
+        MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
+    });
+    if (!m_sending)
         setLoading(m_tasks->isBusy());
 }
 
-void StockMoveDialog::rereadMoves()
+std::function<void(bool)> StockMoveDialog::moved()
 {
-    m_tasks->latest<std::optional<api::inventory::MoveHistory>>(
-        Reread, api::inventory::loadStockMoves(),
-        [this](std::optional<api::inventory::MoveHistory> history) {
-            m_movesRead = history ? history->moves : QList<Json>();
-            m_writes->settle();
-        },
-        [this](const std::exception &e) {
-            setLoading(false);
-            MessageBar::showError(this, tr("Error loading the stock moves: ") + errorText(e));
-        });
+    return [this](bool accepted) {
+        m_sending = false;
+        setLoading(false);
+        if (accepted)
+            accept();
+        else  // a refusal names no cause; everything typed stays for another try
+            MessageBar::show(this, tr("Error submitting movement"));
+    };
 }
+
+api::Write<bool> StockMoveDialog::documentMovement() const
+{
+    // The document's movement as the routine keeps it: by the document's type and number.
+    Json movement = Json::object();
+    movement["invoicetype"] = m_document.type.toStdString();
+    movement["invoice_number"] = m_document.number.toStdString();
+    Json body = Json::object();
+    body["invoice_moves"] = std::move(movement);
+    return api::inventory::movementWrite(body);
+}
+
+void StockMoveDialog::offerMove()
+{
+    // A movement of this document whose outcome is not known yet is looked for, never posted afresh.
+    const api::Write<bool> write = documentMovement();
+    m_move->setEnabled(!_loading && !CheckedWrites::isUnresolved(write.decl(), write.record()));
+}
+

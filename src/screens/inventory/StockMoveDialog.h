@@ -15,6 +15,7 @@
 // "quantity", "description", "price" and "uom".
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/inventory/StockMovement.h"
@@ -65,10 +66,10 @@ public:
 
 private:
     void build();
-    // Posts the movement: `movesBefore`, the moves the host listed before it.
-    void sendMovement(const Json &body, const QList<Json> &movesBefore);
-    // After a movement without an answer: the moves listed again.
-    void rereadMoves();
+    std::function<void(bool)> moved();
+    // The document's movement, to look for one left unresolved.
+    api::Write<bool> documentMovement() const;
+    void offerMove();
     QCoro::Task<void> _loadData();
     void _setDefaultLocations();
     void _initializeQuantityControllers();
@@ -94,8 +95,8 @@ private:
     QToolButton *m_advanced = nullptr;
     QLabel *m_total = nullptr;
     QPushButton *m_move = nullptr;
-    enum Request { Move = 1, Reread };
+    enum Request { Move = 1 };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    QList<Json> m_movesRead;  // as rereadMoves() read them
+    bool m_sending = false;  // a movement is out or being told: the dialog waits
 };
