@@ -173,7 +173,7 @@ private slots:
         }));
         addWrite("stock movement", QStringLiteral("/inventory/ops/getdata"), Write([] { return ignoring(api::inventory::postMovement(js("{'invoice_moves':{}}"))); }));
         addWrite("organisation create", QStringLiteral("/organisation/create"), Write([] {
-            return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
+            return routed(api::organisation::createWrite(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         }));
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {

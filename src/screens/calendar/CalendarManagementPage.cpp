@@ -13,6 +13,7 @@
 #include "api/crm/Calendar.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "core/Dates.h"
@@ -57,8 +58,15 @@ QWidget *progress(QWidget *parent)
 }
 } // namespace
 
-CalendarManagementPage::CalendarManagementPage(QWidget *parent) : QWidget(parent), m_tasks(new PageTasks(this))
+CalendarManagementPage::CalendarManagementPage(QWidget *parent)
+    : QWidget(parent), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
+    // Its writes found done after no answer, in the words of an answer.
+    m_writes->setTexts([](api::Told told) {
+        return told == api::Told::Saved ? QStringLiteral("Task rescheduled")
+            : told == api::Told::Done   ? QStringLiteral("Marked as done")
+                                        : QString();
+    });
     setObjectName(QStringLiteral("CalendarManagementPage"));
     m_openedAt = QDateTime::currentDateTime();
     m_selectedDay = m_openedAt;

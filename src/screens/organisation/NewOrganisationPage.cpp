@@ -5,6 +5,8 @@
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
 #include "screens/organisation/OrganisationChrome.h"
+#include "api/WriteCatalog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -51,7 +53,7 @@ void keepCovering(QWidget *layer)
 } // namespace
 
 NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidget *parent)
-    : QWidget(parent), m_organisation(std::move(organisation))
+    : QWidget(parent), m_organisation(std::move(organisation)), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
     if (m_organisation && !m_organisation->is_object())
         m_organisation.reset();
@@ -227,13 +229,40 @@ QCoro::Task<void> NewOrganisationPage::runSave()
 }
 
 namespace {
-// A step without an answer is told in the no-answer words (it may have been taken, and is read
-// back), anything else as an error.
-QString stepFailureText(const std::exception &e)
-{
-    return api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error: ") + errorText(e);
-}
+QString stepFailureText(const std::exception &e) { return QStringLiteral("Error: ") + errorText(e); }
 } // namespace
+
+template <typename T>
+bool NewOrganisationPage::decidedStep(const api::Outcome<T> &outcome, const api::Write<T> &write, std::function<void(T)> done)
+{
+    if (outcome.done())
+        return true;
+    // Not done, or not known yet: never an error of the page. A step not known yet stays on the
+    // page with "Check again"; its Save looks instead of sending again.
+    MessageBar::showError(this, m_writes->textFor(outcome.told));
+    if (outcome.unresolved())
+        m_writes->showIfUnresolved<T>(m_step, write, std::move(done));
+    return false;
+}
+
+QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+{
+    QPointer<NewOrganisationPage> self(this);
+    api::Write<StepReply> sending = write;
+    const api::Outcome<StepReply> outcome = co_await api::WriteRoutine::send(std::move(sending));
+    if (!self)
+        co_return false;
+    auto later = [self](StepReply) {
+        if (self)
+            self->showChartOfAccountsPrompt();
+    };
+    if (!decidedStep<StepReply>(outcome, write, later))
+        co_return false;
+    MessageBar::show(this, outcome.value->message);
+    if (outcome.value->accepted())
+        showChartOfAccountsPrompt();
+    co_return outcome.value->accepted();
+}
 
 QCoro::Task<bool> NewOrganisationPage::submitName()
 {
@@ -241,69 +270,29 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     const QString name = m_name->text();
     try {
         if (m_organisation) {
-            const StepReply reply = co_await updateInfoReadBack(nameBody(json::at(*m_organisation, "id"), name), QPointer<QObject>(this));
-            if (!self)
-                co_return false;
-            if (reply.unanswered)
-                MessageBar::showError(this, NoAnswerError::text());
-            MessageBar::show(this, reply.message);
-            if (reply.accepted())
-                showChartOfAccountsPrompt();
-            co_return reply.accepted();
+            // Named: GCC 12 destroys a temporary handed into co_await twice.
+            api::Write<StepReply> rename = infoWrite(nameBody(json::at(*m_organisation, "id"), name), api::declared::organisationInfo);
+            co_return co_await submitStep(std::move(rename));
         }
-        Json id;
-        // After a creation left untold, Save looks for it again before anything is sent.
-        const auto unsettled = std::exchange(m_unsettledCreation, std::nullopt);
-        const QString sentName = unsettled ? unsettled->second : name;
-        try {
-            CreatedOrganisation created;
-            if (unsettled) {
-                Json found = co_await organisationMadeSince(unsettled->first, unsettled->second, this);
-                created = CreatedOrganisation{std::move(found), true};
-            } else
-                created = co_await createOrganisationLookedFor(name, m_currentUser.username, this);
-            if (created.unanswered && self)
-                MessageBar::showError(this, NoAnswerError::text());
-            id = created.id;
-        } catch (const OrganisationNotAnswered &lost) {
-            // What the organisations listed afterwards show: not made (it may be created again),
-            // or not known yet (the next Save looks again).
-            if (self) {
-                MessageBar::showError(this, lost.message());
-                if (lost.looked())
-                    MessageBar::showError(this, QStringLiteral("The organisation was not created: it can be created again"));
-                else
-                    m_unsettledCreation = std::make_pair(*lost.before(), sentName);
-            }
-            co_return false;
-        }
-        // The new organisation becomes the current one even when nobody is left to see it.
-        prefs::orgId.set(json::text(id));
+        // A creation whose outcome is not known yet is looked for by the routine before anything
+        // is sent again.
+        const api::Write<Json> write = createWrite(name, m_currentUser.username);
+        api::Write<Json> sending = write;
+        const api::Outcome<Json> outcome = co_await api::WriteRoutine::send(std::move(sending));
         if (!self)
             co_return false;
-        const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
-        if (!self)
+        auto later = [self](Json id) {
+            if (self)
+                QCoro::connect(self->adoptOrganisation(id, QString()), self.data(), [] {});
+        };
+        if (!decidedStep<Json>(outcome, write, later))
             co_return false;
-        const Json &organisation = refreshed ? json::at(*refreshed, "organisation") : Json();
-        if (organisation.is_object()) {
-            m_organisation = organisation;
-        } else {
-            // The organisation exists though the refresh did not answer: what the next steps need
-            // is its id, so a second Save renames it rather than creating another.
-            Json created = Json::object();
-            created["id"] = id;
-            created["name"] = sentName.toStdString();
-            m_organisation = created;
-        }
-        m_nameLocked = true;
-        initializeControllers(false);
-        renderSteps();
-        showChartOfAccountsPrompt();
-        co_return true;
+        const Json id = *outcome.value;
+        const QString made = json::str(outcome.record, "name").isEmpty() ? name : json::str(outcome.record, "name");
+        co_return co_await adoptOrganisation(id, made);
     } catch (const api::ApiError &e) {
         if (self)
-            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message()
-                                   : e.kind() == api::Failure::NoAnswer ? errorText(e) : QStringLiteral("Error: ") + errorText(e),
+            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message() : QStringLiteral("Error: ") + errorText(e),
                              e.kind() == api::Failure::Refused ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
     } catch (const std::exception &e) {
         if (self)
@@ -312,21 +301,42 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     co_return false;
 }
 
+QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
+{
+    QPointer<NewOrganisationPage> self(this);
+    if (name.isEmpty())
+        name = m_name->text();
+    // The new organisation becomes the current one even when nobody is left to see it.
+    prefs::orgId.set(json::text(id));
+    const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
+    if (!self)
+        co_return false;
+    const Json &organisation = refreshed ? json::at(*refreshed, "organisation") : Json();
+    if (organisation.is_object()) {
+        m_organisation = organisation;
+    } else {
+        // The organisation exists though the refresh did not answer: what the next steps need
+        // is its id, so a second Save renames it rather than creating another.
+        Json created = Json::object();
+        created["id"] = id;
+        created["name"] = name.toStdString();
+        m_organisation = created;
+    }
+    m_nameLocked = true;
+    initializeControllers(false);
+    renderSteps();
+    showChartOfAccountsPrompt();
+    co_return true;
+}
+
 QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body)
 {
     QPointer<NewOrganisationPage> self(this);
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        const StepReply reply = co_await updateInfoReadBack(body(json::at(*m_organisation, "id")), QPointer<QObject>(this));
-        if (!self)
-            co_return false;
-        if (reply.unanswered)
-            MessageBar::showError(this, NoAnswerError::text());
-        MessageBar::show(this, reply.message);
-        if (reply.accepted())
-            showChartOfAccountsPrompt();
-        co_return reply.accepted();
+        api::Write<StepReply> step = infoWrite(body(json::at(*m_organisation, "id")), api::declared::organisationInfo);
+        co_return co_await submitStep(std::move(step));
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
@@ -371,13 +381,11 @@ QCoro::Task<bool> NewOrganisationPage::uploadLogo()
             if (bytes.size() > logoSizeLimit)
                 throw AppError(QStringLiteral("Logo must be less than 4MB"));
         }
-        const StepReply reply = co_await updateLogo(logoBody(json::at(*m_organisation, "id"), bytes));
-        if (!self)
-            co_return false;
-        if (reply.accepted())
-            showChartOfAccountsPrompt();
-        MessageBar::show(this, reply.message);
-        co_return reply.accepted();
+        // Without an answer the organisation is read again: a logo other than the one it showed
+        // before is the upload done; not known yet, Finish looks instead of uploading again.
+        const Json id = json::at(*m_organisation, "id");
+        api::Write<StepReply> upload = logoWrite(id, bytes, json::str(*m_organisation, "logo_url"));
+        co_return co_await submitStep(std::move(upload));
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));

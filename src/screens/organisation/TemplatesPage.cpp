@@ -2,6 +2,7 @@
 
 #include "api/ApiError.h"
 #include "api/organisation/OrganisationWizard.h"
+#include "api/organisation/Templates.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
 #include "core/WebAddress.h"
@@ -16,6 +17,7 @@
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -49,11 +51,6 @@ QCoro::Task<TemplatesSession> refreshTemplatesSession(QPointer<QObject> origin)
     loaded.reply = co_await org.loadUserData();
     loaded.failure = org.failure();
     co_return loaded;
-}
-
-QCoro::Task<StepReply> saveTemplateSettings(Json body)
-{
-    co_return co_await updateInfo(std::move(body));
 }
 
 // A card's heading with the line under it, then a divider.
@@ -101,6 +98,12 @@ TemplatesPage::TemplatesPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TemplatesPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    _writes->setTexts([](api::Told told) { return told == api::Told::Saved ? QStringLiteral("Templates updated successfully") : QString(); });
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == Save && !busy)
+            _setLoading(false);
+    });
     for (const QString &key : kEditedTexts)
         _texts.insert(key, new QTextDocument(this));
 
@@ -403,16 +406,16 @@ void TemplatesPage::_submitTemplateSettings()
     for (const char *key : templateSettingKeys)
         settings.insert(QLatin1String(key), setting(QLatin1String(key)));
     _setLoading(true);
-    _tasks->exclusive<StepReply>(
-        Save, [&] { return saveTemplateSettings(templateSettingsBody(json::at(*_organisation, "id"), settings)); },
+    // Without an answer the organisation is read again: saved, not saved, or not known yet (then
+    // Save looks instead of sending).
+    _writes->send<StepReply>(
+        Save, templatesWrite(json::at(*_organisation, "id"), settings),
         [this](StepReply reply) {
+            if (reply.unanswered)
+                return;  // the routine told it
             MessageBar::show(this, reply.message);
-            _setLoading(false);
             if (reply.accepted())
                 MessageBar::show(this, QStringLiteral("Templates updated successfully"));
         },
-        [this](const std::exception &e) {
-            _setLoading(false);
-            MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e));
-        });
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e)); });
 }

@@ -57,6 +57,7 @@ private:
 
     enum Request { Load, Fetch, Save };
     PageTasks *_tasks = nullptr;
+    class CheckedWrites *_writes = nullptr;
     bool _loading = false;
     std::optional<Json> _organisation;
     // The four chosen settings; the five texts live in their editors' documents.
