@@ -205,7 +205,8 @@ private slots:
                   .sent = [this] { return writes(); },
                   .answered = [] { QTRY_VERIFY(outcomes::told(QStringLiteral("Task rescheduled"))); },
                   .reread = [] {
-                      QTRY_VERIFY(outcomes::told(QStringLiteral("Task rescheduled")));
+                      // The routine's words for a change found saved.
+                      QTRY_VERIFY(outcomes::told(api::WriteRoutine::text(api::Told::Saved)));
                       QVERIFY(!outcomes::toldFailure(kCalendarFailures));
                   }});
     }

@@ -107,7 +107,7 @@ private slots:
                   .answered = [&] { QTRY_VERIFY(page->composer()->toPlainText().isEmpty()); },
                   .reread = [&] {
                       // The routine names the message it found.
-                      QTRY_VERIFY(outcomes::told(QStringLiteral("Message sent: Count the stock")));
+                      QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: Count the stock")));
                       QVERIFY(!outcomes::toldFailure(kInboxFailures));
                       QVERIFY(page->composer()->toPlainText().isEmpty());
                       QVERIFY(listed(page, 300));

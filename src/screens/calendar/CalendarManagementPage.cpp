@@ -61,12 +61,6 @@ QWidget *progress(QWidget *parent)
 CalendarManagementPage::CalendarManagementPage(QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
-    // Its writes found done after no answer, in the words of an answer.
-    m_writes->setTexts([](api::Told told) {
-        return told == api::Told::Saved ? QStringLiteral("Task rescheduled")
-            : told == api::Told::Done   ? QStringLiteral("Marked as done")
-                                        : QString();
-    });
     setObjectName(QStringLiteral("CalendarManagementPage"));
     m_openedAt = QDateTime::currentDateTime();
     m_selectedDay = m_openedAt;

@@ -83,7 +83,6 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("NotificationsPage"));
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
-    _writes->setTexts([](api::Told told) { return told == api::Told::Found ? QStringLiteral("Message sent") : QString(); });
     connect(_writes, &CheckedWrites::unresolvedChanged, this, &NotificationsPage::_offerSend);
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
         if (kind == Send)

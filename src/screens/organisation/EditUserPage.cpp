@@ -100,9 +100,6 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
     setObjectName(QStringLiteral("EditUserPage"));
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
-    _writes->setTexts([](api::Told told) {
-        return told == api::Told::Found || told == api::Told::Saved ? QStringLiteral("The changes were saved") : QString();
-    });
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
         if (kind == Save && !busy)
             _setLoading(false);

@@ -77,7 +77,6 @@ OrganisationsPage::OrganisationsPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("OrganisationsPage"));
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
-    _writes->setTexts([](api::Told told) { return told == api::Told::Done ? QStringLiteral("Request accepted successfully") : QString(); });
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
         if (kind == Join && !busy && !_tasks->isBusy(Load))
             _setLoading(false);

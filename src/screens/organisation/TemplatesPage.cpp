@@ -99,7 +99,6 @@ TemplatesPage::TemplatesPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TemplatesPage"));
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
-    _writes->setTexts([](api::Told told) { return told == api::Told::Saved ? QStringLiteral("Templates updated successfully") : QString(); });
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
         if (kind == Save && !busy)
             _setLoading(false);
