@@ -1,11 +1,13 @@
 // The calendar's writes as a user sends them from its forms.
 #include "pages/WriteModes.h"
 #include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
 #include "screens/calendar/TaskFormPage.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +69,104 @@ WRITE_DRIVER(calendarTaskCreate)
     d.offered = [](Scene &s, QWidget *page) {
         auto *form = qobject_cast<TaskFormPage *>(page);
         return form && s.harness().currentPage() == form && form->saveButton()->isVisible() && form->saveButton()->isEnabled();
+    };
+    return d;
+}
+
+namespace {
+// The task the calendar holds, as its form opens it.
+Json storedTask() { return js("{'id':3,'event_type':'Task','title':'Call the bank','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
+
+// The stored task's form, as the calendar opens it.
+QWidget *openStoredTask(Scene &s)
+{
+    auto *form = new TaskFormPage({}, QDateTime(QDate(2025, 3, 14), QTime(15, 0)), storedTask());
+    s.harness().push(form);
+    s.harness().settle();
+    return form;
+}
+
+// The stored task's form offers its actions: editing, or the item's own actions shown.
+bool storedTaskOffered(Scene &s, QWidget *page)
+{
+    auto *form = qobject_cast<TaskFormPage *>(page);
+    if (!form || s.harness().currentPage() != form || form->isSaving())
+        return false;
+    return form->isEditing() ? form->saveButton()->isEnabled() : form->editAction()->isVisible() && form->deleteAction()->isVisible();
+}
+
+Driver storedTaskDriver(const api::WriteDecl &decl, QString name)
+{
+    Driver d(decl, std::move(name), kCalendar, kCalendar, "events");
+    d.isRead = isCalendarRead;
+    d.setUp = [](Scene &s) {
+        calendarAnswers(s);
+        s.book().hold(storedTask());
+    };
+    d.open = openStoredTask;
+    d.offered = storedTaskOffered;
+    return d;
+}
+} // namespace
+
+// The stored task's subject changed and saved: the calendar lists the task holding it.
+WRITE_DRIVER(calendarTaskSave)
+{
+    Driver d = storedTaskDriver(api::declared::saveTask, QStringLiteral("a stored task's form"));
+    d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Task"); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<TaskFormPage *>(page);
+        QVERIFY(form);
+        if (!form->isEditing())
+            QTest::mouseClick(form->editAction(), Qt::LeftButton);
+        // Not the stored subject with words added: a listed text cut short of the sent one counts
+        // as holding it, so such a change would read saved from the old subject.
+        form->subjectField()->clear();
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Ring the  bank"));
+        QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    };
+    return d;
+}
+
+// The stored task marked done from its form: the calendar lists it completed.
+WRITE_DRIVER(calendarTaskDone)
+{
+    Driver d = storedTaskDriver(api::declared::markTaskDone, QStringLiteral("a stored task's form"));
+    d.recordOf = [](const Json &sent, qint64) {
+        Json done = storedTask();
+        done["id"] = json::at(sent, "id");
+        done["completed"] = true;
+        return done;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<TaskFormPage *>(page);
+        QVERIFY(form);
+        QVERIFY2(form->markDoneButton()->isVisible(), "Mark as done is offered");
+        QTest::mouseClick(form->markDoneButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &s, QWidget *page) {
+        auto *form = qobject_cast<TaskFormPage *>(page);
+        return storedTaskOffered(s, page) && form->markDoneButton()->isVisible();
+    };
+    return d;
+}
+
+// The stored task deleted from its form, asked first: the calendar no longer lists it.
+WRITE_DRIVER(calendarTaskDelete)
+{
+    Driver d = storedTaskDriver(api::declared::deleteTask, QStringLiteral("a stored task's form"));
+    d.removes = [](const Json &sent) { return json::text(json::at(sent, "id")); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<TaskFormPage *>(page);
+        QVERIFY(form);
+        QVERIFY2(form->deleteAction()->isVisible(), "Delete is offered");
+        QTest::mouseClick(form->deleteAction(), Qt::LeftButton);
+        auto *question = testkit::openDialog<QMessageBox>();
+        QVERIFY(question);
+        auto *yes = question->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
+        QVERIFY(yes);
+        yes->click();
     };
     return d;
 }
