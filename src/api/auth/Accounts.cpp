@@ -1,4 +1,5 @@
 #include "api/auth/Accounts.h"
+#include "api/ApiCall.h"
 #include "api/WriteCatalog.h"
 #include "core/AppConfig.h"
 
@@ -28,7 +29,15 @@ QCoro::Task<SignUpReply> sendSignUp(WriteKey, Json body, SignUpLimits limits)
     HttpRequest request = accountRequest(QStringLiteral("/accounts/newaccount/"), body, limits.language, limits.connectTimeout);
     request.repeatable = false;
     SignUpReply answer;
-    answer.reply = co_await Http::send(std::move(request));
+    std::exception_ptr failure;
+    try {
+        answer.reply = co_await Http::send(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A connection that dropped once it was sent is the routine's to look into.
+    if (failure)
+        rethrowAsApiError(failure);
     co_return answer;
 }
 
