@@ -258,7 +258,8 @@ QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
     };
     if (!decidedStep<StepReply>(outcome, write, later))
         co_return false;
-    MessageBar::show(this, outcome.value->message);
+    // Found done after no answer: the routine's words, as on every page.
+    MessageBar::show(this, outcome.told == api::Told::Answered ? outcome.value->message : m_writes->textFor(outcome.told));
     if (outcome.value->accepted())
         showChartOfAccountsPrompt();
     co_return outcome.value->accepted();
@@ -287,6 +288,8 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         };
         if (!decidedStep<Json>(outcome, write, later))
             co_return false;
+        if (outcome.told != api::Told::Answered)
+            MessageBar::show(this, m_writes->textFor(outcome.told) + QStringLiteral(": ") + json::str(outcome.record, "name"));
         const Json id = *outcome.value;
         const QString made = json::str(outcome.record, "name").isEmpty() ? name : json::str(outcome.record, "name");
         co_return co_await adoptOrganisation(id, made);
