@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QGraphicsView>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,11 +161,16 @@ private slots:
         QVERIFY(!MessageBar::history().join(u'|').contains(QStringLiteral("Error")));
         if (!readFails)
             return;
-        // Save again reads the organisation, which holds the settings now: nothing is sent.
+        // Save is withheld; "Check again" reads the organisation, which holds the settings now:
+        // nothing is sent.
+        QVERIFY(!save->isEnabled());
         m_refresh = listing(saved);
-        QTest::mouseClick(save, Qt::LeftButton);
+        auto *checkAgain = page->findChild<QPushButton *>(QStringLiteral("checkAgain"));
+        QVERIFY(checkAgain && checkAgain->isVisible());
+        QTest::mouseClick(checkAgain, Qt::LeftButton);
         QTRY_VERIFY(MessageBar::history().contains(api::WriteRoutine::text(api::Told::Saved)));
         QCOMPARE(m_harness->api().requests(kSavePath).size(), 1);
+        QTRY_VERIFY(save->isEnabled());
     }
 
     void storedSettingsAndFormatChoices()

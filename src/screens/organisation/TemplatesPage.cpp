@@ -3,6 +3,8 @@
 #include "api/ApiError.h"
 #include "api/organisation/OrganisationWizard.h"
 #include "api/organisation/Templates.h"
+#include "api/organisation/Organisations.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
 #include "core/WebAddress.h"
@@ -103,6 +105,7 @@ TemplatesPage::TemplatesPage(QWidget *parent) : QWidget(parent)
         if (kind == Save && !busy)
             _setLoading(false);
     });
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &TemplatesPage::_offerSave);
     for (const QString &key : kEditedTexts)
         _texts.insert(key, new QTextDocument(this));
 
@@ -129,6 +132,7 @@ QWidget *TemplatesPage::_buildContent()
     layout->setSpacing(0);
     QToolButton *save = organisationIconButton(Icons::FloppyDisk, QStringLiteral("Save"), QStringLiteral("saveTemplates"), content);
     connect(save, &QToolButton::clicked, this, &TemplatesPage::_submitTemplateSettings);
+    _saveButton = save;
     layout->addWidget(organisationTitleBar(QStringLiteral("Document Templates"), this, {save}));
     // An account that could not be read leaves nothing to edit: its error and Retry, never the
     // default templates, which a save would write over the organisation's own.
@@ -313,9 +317,29 @@ void TemplatesPage::_loadData()
             _body->show();
             const Json &organisation = json::at(*loaded.reply, "organisation");
             _fill(organisation.is_object() ? organisation : Json::object());
+            _showUnresolvedSave();
             _fetchTemplates();
         },
         [](const std::exception &e) { qDebug().noquote() << "Error loading the organisation:" << errorText(e); });
+}
+
+bool TemplatesPage::_saveUnresolved() const
+{
+    return _organisation && CheckedWrites::isUnresolved(api::declared::saveTemplates, organisationKey(json::at(*_organisation, "id")));
+}
+
+void TemplatesPage::_offerSave()
+{
+    // A save whose outcome is not known yet is not offered again: "Check again" stands for it.
+    if (_saveButton)
+        _saveButton->setEnabled(!_saveUnresolved());
+}
+
+void TemplatesPage::_showUnresolvedSave()
+{
+    if (_organisation)
+        _writes->showIfUnresolved<StepReply>(Save, templatesWrite(json::at(*_organisation, "id"), {}), {});
+    _offerSave();
 }
 
 void TemplatesPage::_fill(const Json &organisation)
