@@ -4,6 +4,7 @@
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
+#include "screens/calendar/ReminderFormPage.h"
 #include "screens/calendar/TaskFormPage.h"
 
 #include <QLineEdit>
@@ -86,10 +87,10 @@ QWidget *openStoredTask(Scene &s)
     return form;
 }
 
-// The stored task's form offers its actions: editing, or the item's own actions shown.
+// A stored item's form offers its actions: editing, or the item's own actions shown.
 bool storedTaskOffered(Scene &s, QWidget *page)
 {
-    auto *form = qobject_cast<TaskFormPage *>(page);
+    auto *form = qobject_cast<CalendarFormBase *>(page);
     if (!form || s.harness().currentPage() != form || form->isSaving())
         return false;
     return form->isEditing() ? form->saveButton()->isEnabled() : form->editAction()->isVisible() && form->deleteAction()->isVisible();
@@ -168,5 +169,80 @@ WRITE_DRIVER(calendarTaskDelete)
         QVERIFY(yes);
         yes->click();
     };
+    return d;
+}
+
+namespace {
+// A form's Save with the subject typed, when it is not typed yet.
+void typeAndSave(QWidget *page, const QString &subject)
+{
+    auto *form = qobject_cast<CalendarFormBase *>(page);
+    QVERIFY(form);
+    if (form->subjectField()->text().isEmpty())
+        QTest::keyClicks(form->subjectField(), subject);
+    QVERIFY2(form->saveButton()->isVisible() && form->saveButton()->isEnabled(), "Save is offered");
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
+
+bool newItemOffered(Scene &s, QWidget *page)
+{
+    auto *form = qobject_cast<CalendarFormBase *>(page);
+    return form && s.harness().currentPage() == form && form->saveButton()->isVisible() && form->saveButton()->isEnabled();
+}
+
+Json storedReminder() { return js("{'id':8,'event_type':'Reminder','title':'Pay rent','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
+} // namespace
+
+// A new reminder typed in its form and saved: the calendar lists it as a reminder.
+WRITE_DRIVER(calendarReminderCreate)
+{
+    Driver d(api::declared::createAppointment, QStringLiteral("the new reminder form"), kCalendar, kCalendar, "events");
+    d.isRead = isCalendarRead;
+    d.recordOf = [](const Json &sent, qint64 id) { return calendarItem(sent, id, "Reminder"); };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["title"] = "Water the plants";
+        return other;
+    };
+    d.setUp = calendarAnswers;
+    d.open = [](Scene &s) -> QWidget * {
+        auto *form = new ReminderFormPage(QDateTime(QDate(2025, 3, 14), QTime(15, 0)), std::nullopt);
+        s.harness().push(form);
+        s.harness().settle();
+        return form;
+    };
+    d.press = [](Scene &, QWidget *page) { typeAndSave(page, QStringLiteral("Pay the  rent on time")); };
+    d.offered = newItemOffered;
+    return d;
+}
+
+// A stored reminder deleted from its form, asked first: the calendar no longer lists it.
+WRITE_DRIVER(calendarAppointmentDelete)
+{
+    Driver d(api::declared::deleteAppointment, QStringLiteral("a stored reminder's form"), kCalendar, kCalendar, "events");
+    d.isRead = isCalendarRead;
+    d.removes = [](const Json &sent) { return json::text(json::at(sent, "id")); };
+    d.setUp = [](Scene &s) {
+        calendarAnswers(s);
+        s.book().hold(storedReminder());
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *form = new ReminderFormPage(QDateTime(QDate(2025, 3, 14), QTime(15, 0)), storedReminder());
+        s.harness().push(form);
+        s.harness().settle();
+        return form;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<CalendarFormBase *>(page);
+        QVERIFY(form);
+        QVERIFY2(form->deleteAction()->isVisible(), "Delete is offered");
+        QTest::mouseClick(form->deleteAction(), Qt::LeftButton);
+        auto *question = testkit::openDialog<QMessageBox>();
+        QVERIFY(question);
+        auto *yes = question->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
+        QVERIFY(yes);
+        yes->click();
+    };
+    d.offered = storedTaskOffered;
     return d;
 }
