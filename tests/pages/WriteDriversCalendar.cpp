@@ -39,40 +39,62 @@ Json calendarItem(const Json &sent, qint64 id, const char *kind)
 }
 } // namespace
 
-// A new task typed in the task form and saved: the calendar lists it among its items.
-WRITE_DRIVER(calendarTaskCreate)
+namespace {
+// A new item typed in its form (made by `form`) and saved: the calendar lists it with its kind.
+// A colleague's look-alike of other content is one of another subject.
+Driver newItemDriver(const api::WriteDecl &decl, QString name, const char *kind, std::function<CalendarFormBase *()> form,
+                     QString subject, std::string otherSubject)
 {
-    Driver d(api::declared::createTask, QStringLiteral("the new task form"), kCalendar, kCalendar, "events");
+    Driver d(decl, std::move(name), kCalendar, kCalendar, "events");
     d.isRead = isCalendarRead;
-    d.recordOf = [](const Json &sent, qint64 id) { return calendarItem(sent, id, "Task"); };
-    d.otherContent = [](const Json &sent) {
+    d.recordOf = [kind](const Json &sent, qint64 id) { return calendarItem(sent, id, kind); };
+    d.otherContent = [otherSubject](const Json &sent) {
         Json other = sent;
-        other["title"] = "Call the bank";
+        other["title"] = otherSubject;
         return other;
     };
     d.setUp = calendarAnswers;
-    d.open = [](Scene &s) -> QWidget * {
-        auto *form = new TaskFormPage({}, QDateTime(QDate(2025, 3, 14), QTime(15, 0)), std::nullopt);
-        s.harness().push(form);
+    d.open = [form](Scene &s) -> QWidget * {
+        CalendarFormBase *page = form();
+        s.harness().push(page);
         s.harness().settle();
-        return form;
+        return page;
     };
-    d.press = [](Scene &, QWidget *page) {
-        auto *form = qobject_cast<TaskFormPage *>(page);
+    d.press = [subject](Scene &, QWidget *page) {
+        auto *form = qobject_cast<CalendarFormBase *>(page);
         QVERIFY(form);
         if (form->subjectField()->text().isEmpty())
-            QTest::keyClicks(form->subjectField(), QStringLiteral("Order  paper and toner"));
-        QPushButton *save = form->saveButton();
-        QVERIFY2(save->isVisible() && save->isEnabled(), "Save is offered");
-        QTest::mouseClick(save, Qt::LeftButton);
+            QTest::keyClicks(form->subjectField(), subject);
+        QVERIFY2(form->saveButton()->isVisible() && form->saveButton()->isEnabled(), "Save is offered");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     };
-    // The form is open and offers Save: a task not made yet, nothing of it unresolved.
+    // The form is open and offers Save: an item not made yet, nothing of it unresolved.
     d.offered = [](Scene &s, QWidget *page) {
-        auto *form = qobject_cast<TaskFormPage *>(page);
+        auto *form = qobject_cast<CalendarFormBase *>(page);
         return form && s.harness().currentPage() == form && form->saveButton()->isVisible() && form->saveButton()->isEnabled();
     };
     return d;
 }
+
+const QDateTime kFormDay(QDate(2025, 3, 14), QTime(15, 0));
+} // namespace
+
+// A new task typed in the task form and saved (inner spaces the host may collapse).
+WRITE_DRIVER(calendarTaskCreate)
+{
+    return newItemDriver(api::declared::createTask, QStringLiteral("the new task form"), "Task",
+                         [] { return new TaskFormPage({}, kFormDay, std::nullopt); }, QStringLiteral("Order  paper and toner"),
+                         "Call the bank");
+}
+
+// A new reminder typed in its form and saved.
+WRITE_DRIVER(calendarReminderCreate)
+{
+    return newItemDriver(api::declared::createAppointment, QStringLiteral("the new reminder form"), "Reminder",
+                         [] { return new ReminderFormPage(kFormDay, std::nullopt); }, QStringLiteral("Pay the  rent on time"),
+                         "Water the plants");
+}
+
 
 namespace {
 // The task the calendar holds, as its form opens it.
@@ -81,7 +103,7 @@ Json storedTask() { return js("{'id':3,'event_type':'Task','title':'Call the ban
 // The stored task's form, as the calendar opens it.
 QWidget *openStoredTask(Scene &s)
 {
-    auto *form = new TaskFormPage({}, QDateTime(QDate(2025, 3, 14), QTime(15, 0)), storedTask());
+    auto *form = new TaskFormPage({}, kFormDay, storedTask());
     s.harness().push(form);
     s.harness().settle();
     return form;
@@ -94,6 +116,20 @@ bool storedTaskOffered(Scene &s, QWidget *page)
     if (!form || s.harness().currentPage() != form || form->isSaving())
         return false;
     return form->isEditing() ? form->saveButton()->isEnabled() : form->editAction()->isVisible() && form->deleteAction()->isVisible();
+}
+
+// Delete pressed on a stored item's form, and the question answered yes.
+void deleteAsked(Scene &, QWidget *page)
+{
+    auto *form = qobject_cast<CalendarFormBase *>(page);
+    QVERIFY(form);
+    QVERIFY2(form->deleteAction()->isVisible(), "Delete is offered");
+    QTest::mouseClick(form->deleteAction(), Qt::LeftButton);
+    auto *question = testkit::openDialog<QMessageBox>();
+    QVERIFY(question);
+    auto *yes = question->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
+    QVERIFY(yes);
+    yes->click();
 }
 
 Driver storedTaskDriver(const api::WriteDecl &decl, QString name)
@@ -158,63 +194,13 @@ WRITE_DRIVER(calendarTaskDelete)
 {
     Driver d = storedTaskDriver(api::declared::deleteTask, QStringLiteral("a stored task's form"));
     d.removes = [](const Json &sent) { return json::text(json::at(sent, "id")); };
-    d.press = [](Scene &, QWidget *page) {
-        auto *form = qobject_cast<TaskFormPage *>(page);
-        QVERIFY(form);
-        QVERIFY2(form->deleteAction()->isVisible(), "Delete is offered");
-        QTest::mouseClick(form->deleteAction(), Qt::LeftButton);
-        auto *question = testkit::openDialog<QMessageBox>();
-        QVERIFY(question);
-        auto *yes = question->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
-        QVERIFY(yes);
-        yes->click();
-    };
+    d.press = deleteAsked;
     return d;
 }
 
 namespace {
-// A form's Save with the subject typed, when it is not typed yet.
-void typeAndSave(QWidget *page, const QString &subject)
-{
-    auto *form = qobject_cast<CalendarFormBase *>(page);
-    QVERIFY(form);
-    if (form->subjectField()->text().isEmpty())
-        QTest::keyClicks(form->subjectField(), subject);
-    QVERIFY2(form->saveButton()->isVisible() && form->saveButton()->isEnabled(), "Save is offered");
-    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-}
-
-bool newItemOffered(Scene &s, QWidget *page)
-{
-    auto *form = qobject_cast<CalendarFormBase *>(page);
-    return form && s.harness().currentPage() == form && form->saveButton()->isVisible() && form->saveButton()->isEnabled();
-}
-
 Json storedReminder() { return js("{'id':8,'event_type':'Reminder','title':'Pay rent','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
 } // namespace
-
-// A new reminder typed in its form and saved: the calendar lists it as a reminder.
-WRITE_DRIVER(calendarReminderCreate)
-{
-    Driver d(api::declared::createAppointment, QStringLiteral("the new reminder form"), kCalendar, kCalendar, "events");
-    d.isRead = isCalendarRead;
-    d.recordOf = [](const Json &sent, qint64 id) { return calendarItem(sent, id, "Reminder"); };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["title"] = "Water the plants";
-        return other;
-    };
-    d.setUp = calendarAnswers;
-    d.open = [](Scene &s) -> QWidget * {
-        auto *form = new ReminderFormPage(QDateTime(QDate(2025, 3, 14), QTime(15, 0)), std::nullopt);
-        s.harness().push(form);
-        s.harness().settle();
-        return form;
-    };
-    d.press = [](Scene &, QWidget *page) { typeAndSave(page, QStringLiteral("Pay the  rent on time")); };
-    d.offered = newItemOffered;
-    return d;
-}
 
 // A stored reminder deleted from its form, asked first: the calendar no longer lists it.
 WRITE_DRIVER(calendarAppointmentDelete)
@@ -227,22 +213,12 @@ WRITE_DRIVER(calendarAppointmentDelete)
         s.book().hold(storedReminder());
     };
     d.open = [](Scene &s) -> QWidget * {
-        auto *form = new ReminderFormPage(QDateTime(QDate(2025, 3, 14), QTime(15, 0)), storedReminder());
+        auto *form = new ReminderFormPage(kFormDay, storedReminder());
         s.harness().push(form);
         s.harness().settle();
         return form;
     };
-    d.press = [](Scene &, QWidget *page) {
-        auto *form = qobject_cast<CalendarFormBase *>(page);
-        QVERIFY(form);
-        QVERIFY2(form->deleteAction()->isVisible(), "Delete is offered");
-        QTest::mouseClick(form->deleteAction(), Qt::LeftButton);
-        auto *question = testkit::openDialog<QMessageBox>();
-        QVERIFY(question);
-        auto *yes = question->findChild<QPushButton *>(QStringLiteral("confirmDelete"));
-        QVERIFY(yes);
-        yes->click();
-    };
+    d.press = deleteAsked;
     d.offered = storedTaskOffered;
     return d;
 }
