@@ -55,6 +55,12 @@ void keepCovering(QWidget *layer)
 NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidget *parent)
     : QWidget(parent), m_organisation(std::move(organisation)), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int, bool busy) {
+        if (busy || m_tasks->isBusy())
+            return;
+        m_saving = false;
+        renderSteps();
+    });
     if (m_organisation && !m_organisation->is_object())
         m_organisation.reset();
     m_phone.country = m_mobile.country = unitedStates();
@@ -224,7 +230,8 @@ QCoro::Task<void> NewOrganisationPage::runSave()
     }
     if (!self)
         co_return;
-    m_saving = false;
+    // A step's write still out keeps the page saving until it ends (busyChanged).
+    m_saving = m_tasks->isBusy();
     renderSteps();
 }
 
@@ -232,37 +239,26 @@ namespace {
 QString stepFailureText(const std::exception &e) { return QStringLiteral("Error: ") + errorText(e); }
 } // namespace
 
-template <typename T>
-bool NewOrganisationPage::decidedStep(const api::Outcome<T> &outcome, const api::Write<T> &write, std::function<void(T)> done)
-{
-    if (outcome.done())
-        return true;
-    // Not done, or not known yet: never an error of the page. A step not known yet stays on the
-    // page with "Check again"; its Save looks instead of sending again.
-    MessageBar::showError(this, m_writes->textFor(outcome.told));
-    if (outcome.unresolved())
-        m_writes->showIfUnresolved<T>(m_step, write, std::move(done));
-    return false;
-}
-
 QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
 {
     QPointer<NewOrganisationPage> self(this);
-    api::Write<StepReply> sending = write;
-    const api::Outcome<StepReply> outcome = co_await api::WriteRoutine::send(std::move(sending));
-    if (!self)
-        co_return false;
-    auto later = [self](StepReply) {
-        if (self)
-            self->showChartOfAccountsPrompt();
-    };
-    if (!decidedStep<StepReply>(outcome, write, later))
-        co_return false;
-    // Found done after no answer: the routine's words, as on every page.
-    MessageBar::show(this, outcome.told == api::Told::Answered ? outcome.value->message : m_writes->textFor(outcome.told));
-    if (outcome.value->accepted())
-        showChartOfAccountsPrompt();
-    co_return outcome.value->accepted();
+    // Through the page's writes: answered, or found done after no answer, it goes on; not known
+    // yet, the step shows "Check again" and its Save looks instead of sending again.
+    m_writes->send<StepReply>(
+        m_step, std::move(write),
+        [self](StepReply reply) {
+            if (!self)
+                return;
+            if (!reply.unanswered)  // found done: the routine has told it
+                MessageBar::show(self, reply.message);
+            if (reply.accepted())
+                self->showChartOfAccountsPrompt();
+        },
+        [self](const std::exception &e) {
+            if (self)
+                MessageBar::showError(self, stepFailureText(e));
+        });
+    co_return true;
 }
 
 QCoro::Task<bool> NewOrganisationPage::submitName()
@@ -277,31 +273,26 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         }
         // A creation whose outcome is not known yet is looked for by the routine before anything
         // is sent again.
-        const api::Write<Json> write = createWrite(name, m_currentUser.username);
-        api::Write<Json> sending = write;
-        const api::Outcome<Json> outcome = co_await api::WriteRoutine::send(std::move(sending));
-        if (!self)
-            co_return false;
-        auto later = [self](Json id) {
-            if (self)
-                QCoro::connect(self->adoptOrganisation(id, QString()), self.data(), [] {});
-        };
-        if (!decidedStep<Json>(outcome, write, later))
-            co_return false;
-        if (outcome.told != api::Told::Answered)
-            MessageBar::show(this, m_writes->textFor(outcome.told) + QStringLiteral(": ") + json::str(outcome.record, "name"));
-        const Json id = *outcome.value;
-        const QString made = json::str(outcome.record, "name").isEmpty() ? name : json::str(outcome.record, "name");
-        co_return co_await adoptOrganisation(id, made);
-    } catch (const api::ApiError &e) {
-        if (self)
-            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message() : QStringLiteral("Error: ") + errorText(e),
-                             e.kind() == api::Failure::Refused ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
+        m_writes->send<Json>(
+            m_step, createWrite(name, m_currentUser.username),
+            [self, name](Json id) {
+                if (self)
+                    QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
+            },
+            [self](const std::exception &e) {
+                if (!self)
+                    return;
+                const auto *refused = dynamic_cast<const api::ApiError *>(&e);
+                if (refused && refused->kind() == api::Failure::Refused)
+                    MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
+                else
+                    MessageBar::showError(self, stepFailureText(e));
+            });
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
     }
-    co_return false;
+    co_return true;
 }
 
 QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)

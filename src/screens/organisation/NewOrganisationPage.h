@@ -84,10 +84,6 @@ private:
     QCoro::Task<bool> submitStep(api::Write<api::organisation::StepReply> write);
     // The organisation made: it becomes the current one and the wizard goes on with it.
     QCoro::Task<bool> adoptOrganisation(Json id, QString name);
-    // Done: true. Otherwise tells the outcome and, when it is not known yet, shows it with
-    // "Check again"; `done` goes on from there once it is found done.
-    template <typename T>
-    bool decidedStep(const api::Outcome<T> &outcome, const api::Write<T> &write, std::function<void(T)> done);
     api::organisation::WizardFields currentFields() const;
     void showChartOfAccountsPrompt();
 
