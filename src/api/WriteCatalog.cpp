@@ -247,7 +247,7 @@ const WriteDecl createTicket{"ticket/create", "Open a support ticket", Kind::Cre
     "/help/create",
     "the tickets: one not listed before, with the subject, text, priority and category sent", false, true};
 const WriteDecl signUp{"account/signup", "Sign up", Kind::Transition,
-    "/auth/register",
+    "/accounts/newaccount/",
     "signing in with the address and password sent", false, true};
 const WriteDecl confirmEmail{"account/confirm", "Send the e-mail confirmation again", Kind::Create,
     "/auth/confirm-email",
@@ -271,8 +271,8 @@ const WriteDecl inviteUser{"user/invite", "Invite a user", Kind::Create,
     "/organisation/users/invite/",
     "none the host offers (it lists no invitations): sending again asks first", false, false};
 const WriteDecl saveTemplates{"organisation/templates", "Save the document templates", Kind::Set,
-    "/organisation/update/templates",
-    "the templates read again holding what was sent", false, true};
+    "/organisation/update/info with the nine template settings",
+    "the organisation read again holding the settings sent", false, true};
 
 const std::vector<const WriteDecl *> &all()
 {

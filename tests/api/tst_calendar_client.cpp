@@ -1,5 +1,6 @@
 // The calendar client against the fake host: bodies in order, each sender's test of success,
 // and the item record's rules (start texts, days, order of tasks, search).
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -189,14 +190,14 @@ private slots:
     void changesReachTheHostAndNotJsonFails()
     {
         m_host.reply(kPath, ScriptedReply::json(200, item("{\"updated\":true,\"message\":\"ok\"}")));
-        const Outcome done = testkit::await(api::crm::markTaskDone(Json("17")));
+        const Outcome done = testkit::sent(api::crm::taskDoneWrite(Json("17")));
         QVERIFY(done.done);
         QCOMPARE(done.messageOr(QStringLiteral("x")), QStringLiteral("ok"));
         QCOMPARE(json::at(*m_host.requests(kPath).first().json, "id"), Json("17"));
         m_host.reset();  // a lone queued reply repeats: start the next answer afresh
         m_host.reply(kPath, ScriptedReply::raw(200, "<html/>"));
         try {
-            testkit::await(api::crm::deleteAppointment(Json(1)));
+            testkit::sent(api::crm::appointmentDeleteWrite(Json(1)));
             QFAIL("a reply that is not JSON must fail");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: The reply is not JSON"));

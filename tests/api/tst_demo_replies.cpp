@@ -1,5 +1,6 @@
 // The demo host's data read through the area clients: every seeded reply is in the shape the API
 // host sends, so a reader that only understands a shape of its own fails here, not in use.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/DemoData.h"
 #include "testkit/FakeApiHost.h"
@@ -80,10 +81,10 @@ private slots:
     {
         const QList<Json> events = testkit::await(api::crm::loadCalendarEvents());
         QCOMPARE(events.size(), 6);
-        QVERIFY(testkit::await(api::crm::markTaskDone(Json(501))).done);
-        QVERIFY(testkit::await(api::crm::rescheduleTask(Json(506), QDateTime(QDate(2026, 12, 22), QTime(9, 0)))).done);
-        QVERIFY(testkit::await(api::crm::deleteTask(Json(506))).done);
-        QVERIFY(testkit::await(api::crm::deleteAppointment(Json(504))).done);
+        QVERIFY(testkit::sent(api::crm::taskDoneWrite(Json(501))).done);
+        QVERIFY(testkit::sent(api::crm::taskRescheduleWrite(Json(506), QDateTime(QDate(2026, 12, 22), QTime(9, 0)))).done);
+        QVERIFY(testkit::sent(api::crm::taskDeleteWrite(Json(506))).done);
+        QVERIFY(testkit::sent(api::crm::appointmentDeleteWrite(Json(504))).done);
     }
 
 private:

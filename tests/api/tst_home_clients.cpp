@@ -1,4 +1,5 @@
 // The clients the home and settings pages use: joining, e-mail confirmation, user settings.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -21,6 +22,16 @@ QString resultOf(QCoro::Task<T> task)
 {
     try {
         return QStringLiteral("ok: ") + testkit::await(std::move(task));
+    } catch (const ApiError &e) {
+        return QStringLiteral("failed %1: %2").arg(int(e.kind())).arg(errorText(e));
+    }
+}
+// The same for a write, sent through the write routine.
+template <typename T>
+QString resultOf(api::Write<T> write)
+{
+    try {
+        return QStringLiteral("ok: ") + testkit::sent(std::move(write));
     } catch (const ApiError &e) {
         return QStringLiteral("failed %1: %2").arg(int(e.kind())).arg(errorText(e));
     }
@@ -55,7 +66,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, expected);
         m_host.reply(QStringLiteral("/organisation/users/acceptinvitation"), reply);
-        QCOMPARE(resultOf(api::organisation::acceptInvitation(QStringLiteral("12"), QStringLiteral("ann@example.com"))),
+        QCOMPARE(resultOf(api::organisation::acceptInvitationWrite(QStringLiteral("12"), QStringLiteral("ann@example.com"))),
                  expected);
         QCOMPARE(m_host.requests().first().body, QByteArray("{\"org_id\":\"12\",\"useremail\":\"ann@example.com\"}"));
     }
@@ -63,7 +74,7 @@ private slots:
     void emailConfirmation()
     {
         m_host.reply(QStringLiteral("/auth/confirm-email"), ScriptedReply::raw(500, "<html>x</html>"));
-        QCOMPARE(resultOf(api::auth::sendEmailConfirmation(QStringLiteral("ann@example.com"))),
+        QCOMPARE(resultOf(api::auth::confirmEmailWrite(QStringLiteral("ann@example.com"))),
                  QStringLiteral("failed 4: Exception: Failed to send confirmation email"));
         QCOMPARE(m_host.requests().first().body, QByteArray("{\"email\":\"ann@example.com\"}"));
     }
@@ -87,7 +98,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, expected);
         m_host.reply(QStringLiteral("/organisation/useredit/"), reply);
-        QCOMPARE(resultOf(api::organisation::editUser(Json{{"org_id", "3"}})), expected);
+        QCOMPARE(resultOf(api::organisation::editUserWrite(Json{{"org_id", "3"}})), expected);
     }
 
 private:

@@ -1,5 +1,6 @@
 // The "/crm/messaging" family against the fake host: bodies in order, replies read into lists,
 // and refusals of the requests whose answer matters.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -64,22 +65,26 @@ private slots:
     void refusalsOfArchiveDeleteAndCreate()
     {
         m_host.reply(QStringLiteral("/crm/messaging"), ScriptedReply::json(500, Json::object()));
-        const auto failure = [](QCoro::Task<void> task) {
+        const auto failure = [](api::Write<api::Nothing> write) {
             try {
-                testkit::await(std::move(task));
+                testkit::sent(std::move(write));
             } catch (const std::exception &e) {
                 return errorText(e);
             }
             return QString();
         };
-        QCOMPARE(failure(archiveItem(1, QLatin1String(kMessageKind))), QStringLiteral("Exception: Failed to archive item"));
-        QCOMPARE(failure(deleteItem(1, QLatin1String(kMessageKind))), QStringLiteral("Exception: Failed to delete item"));
-        QCOMPARE(failure(sendMessage(QStringLiteral("hi"), {})), QStringLiteral("Exception: Failed to send message"));
+        QCOMPARE(failure(archiveWrite(1, QLatin1String(kMessageKind))), QStringLiteral("Exception: Failed to archive item"));
+        QCOMPARE(failure(deleteWrite(1, QLatin1String(kMessageKind))), QStringLiteral("Exception: Failed to delete item"));
+        QCOMPARE(failure(messageWrite(QStringLiteral("hi"), {})), QStringLiteral("Exception: Failed to send message"));
         // A receipt never fails its caller.
-        QCOMPARE(failure(notifyDelivered(1, QLatin1String(kNotificationKind))), QString());
+        try {
+            testkit::await(notifyDelivered(1, QLatin1String(kNotificationKind)));
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(errorText(e)));
+        }
         m_host.reset();
         m_host.reply(QStringLiteral("/crm/messaging"), ScriptedReply::json(200, Json::object()));
-        QCOMPARE(failure(archiveItem(nullptr, QLatin1String(kMessageKind))), QString());
+        QCOMPARE(failure(archiveWrite(nullptr, QLatin1String(kMessageKind))), QString());
         QCOMPARE(m_host.requests().last().body, QByteArray(R"({"action":"archive","id":null,"type":"tarvel_messaging"})"));
     }
 

@@ -1,5 +1,6 @@
 // The organisation clients against the fake host: the wizard's saves, the list with its session
 // end, the template catalogue and the settings body; and the wizard's telephone rules.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/FailureText.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
@@ -37,7 +38,7 @@ private slots:
     void createStoresNothingAndAnswersTheIdAsSent()
     {
         m_host.reply(QStringLiteral("/organisation/create"), ScriptedReply::json(200, js("{'company':{'id':42}}")));
-        QCOMPARE(testkit::await(createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.co"))), Json(42));
+        QCOMPARE(testkit::sent(createWrite(QStringLiteral("Acme"), QStringLiteral("a@b.co"))), Json(42));
         const auto sent = m_host.requests(QStringLiteral("/organisation/create")).first();
         QCOMPARE(sent.body, qb("{'name':'Acme','email':'a@b.co'}"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-7"));
@@ -64,7 +65,7 @@ private slots:
         QFETCH(QString, message);
         m_host.reply(QStringLiteral("/organisation/create"), reply);
         try {
-            testkit::await(createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.co")));
+            testkit::sent(createWrite(QStringLiteral("Acme"), QStringLiteral("a@b.co")));
             QFAIL("the create was accepted");
         } catch (const api::ApiError &e) {
             QCOMPARE(int(e.kind()), kind);
@@ -118,7 +119,7 @@ private slots:
         QFETCH(QString, message);
         m_host.reply(QStringLiteral("/organisation/update/logo"), reply);
         try {
-            const StepReply r = testkit::await(updateLogo(logoBody(Json(1), "x")));
+            const StepReply r = testkit::sent(logoWrite(Json(1), "x", QString()));
             QCOMPARE(r.status, status);
             QCOMPARE(r.message, message);
         } catch (const std::exception &e) {
@@ -263,17 +264,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::await(listOrganisations(this)));
     }
 
-    void requestAccessJoinsAsTheSignedInUser()
+    void joiningSendsTheOrganisationAndAddress()
     {
         const QString path = QStringLiteral("/organisation/users/acceptinvitation");
         m_host.reply(path, ScriptedReply::json(200, js("{}")));
-        QCOMPARE(testkit::await(requestAccess(QStringLiteral("12"))), QString());
+        QCOMPARE(testkit::sent(acceptInvitationWrite(QStringLiteral("12"), QStringLiteral("ann@example.com"))), QString());
         QCOMPARE(m_host.requests(path).first().body, qb("{'org_id':'12','useremail':'ann@example.com'}"));
 
         m_host.reset();
         m_host.reply(path, ScriptedReply::json(400, js("{'message':'Unknown organisation'}")));
         try {
-            testkit::await(requestAccess(QStringLiteral("99")));
+            testkit::sent(acceptInvitationWrite(QStringLiteral("99"), QStringLiteral("ann@example.com")));
             QFAIL("a refusal was accepted");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Unknown organisation"));
@@ -281,7 +282,7 @@ private slots:
         m_host.reset();
         m_host.reply(path, ScriptedReply::json(500, js("{}")));
         try {
-            testkit::await(requestAccess(QStringLiteral("99")));
+            testkit::sent(acceptInvitationWrite(QStringLiteral("99"), QStringLiteral("ann@example.com")));
             QFAIL("a refusal was accepted");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to accept invitation"));

@@ -1,5 +1,6 @@
 // The organisation's members against the fake host: the list, invitations, and the editor's
 // request body for the signed-in user's own map and for another member's.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -78,7 +79,7 @@ private slots:
     void inviteTrimsAndReadsTheAnswer()
     {
         m_host.reply(QStringLiteral("/organisation/users/invite/"), ScriptedReply::json(200, Json::object()));
-        QCOMPARE(testkit::await(inviteUser(QStringLiteral("  bo@example.com \t"))),
+        QCOMPARE(testkit::sent(inviteWrite(QStringLiteral("  bo@example.com \t"))),
                  QStringLiteral("Invitation sent successfully"));
         QCOMPARE(m_host.requests().first().body,
                  QByteArray(R"({"org_id":"12","user_id":"7","invitee":"bo@example.com"})"));
@@ -87,7 +88,7 @@ private slots:
         m_host.reply(QStringLiteral("/organisation/users/invite/"),
                      ScriptedReply::json(409, userMap(R"({"message":"Already a member"})")));
         try {
-            testkit::await(inviteUser(QStringLiteral("bo@example.com")));
+            testkit::sent(inviteWrite(QStringLiteral("bo@example.com")));
             QFAIL("a refusal must fail");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Already a member"));
@@ -95,7 +96,7 @@ private slots:
         m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/invite/"), ScriptedReply::json(500, Json::object()));
         try {
-            testkit::await(inviteUser(QStringLiteral("bo@example.com")));
+            testkit::sent(inviteWrite(QStringLiteral("bo@example.com")));
             QFAIL("a refusal must fail");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to send invitation"));
@@ -173,7 +174,7 @@ private slots:
         m_host.reply(QStringLiteral("/organisation/useredit/"), ScriptedReply::json(200, userMap(R"({"message":"Saved"})")));
         UserEdit edit;
         edit.user = userMap(R"({"id":8,"email":"bo@example.com"})");
-        QCOMPARE(testkit::await(saveUser(edit)), QStringLiteral("Saved"));
+        QCOMPARE(testkit::sent(saveUserWrite(edit, std::nullopt, QStringLiteral("12"))), QStringLiteral("Saved"));
         QCOMPARE(m_host.requests().first().json->at("org_id"), Json("12"));
     }
 

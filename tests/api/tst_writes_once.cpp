@@ -195,7 +195,7 @@ private slots:
             return routed(api::inventory::movementWrite(js("{'invoice_moves':{'invoicetype':'stockcount','invoice_number':'SC1','products':[]}}")));
         }));
         addWrite("organisation create", QStringLiteral("/organisation/create"), Write([] {
-            return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
+            return routed(api::organisation::createWrite(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         }));
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {

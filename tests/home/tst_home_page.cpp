@@ -1,3 +1,4 @@
+#include "core/WriteOutcome.h"
 #include "HomeHarness.h"
 #include "testkit/Await.h"
 #include "testkit/TestRegistry.h"
@@ -318,10 +319,10 @@ private slots:
         // A "message" that is not text is never shown: the refusal says what failed instead.
         QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17))
                                                  << "Error: Exception: Failed to accept invitation";
-        // The request went out and its answer never came: it may have been acted on, so it is
-        // told in the no-answer words, never as an error of its own (see below).
-        QTest::newRow("time-out") << ScriptedReply::held() << NoAnswerError::text();
-        QTest::newRow("dropped") << ScriptedReply::dropped() << NoAnswerError::text();
+        // The request went out and its answer never came: the organisations are read again, and
+        // one not listed there was not joined (see below): never an error of its own.
+        QTest::newRow("time-out") << ScriptedReply::held() << outcome::notDoneText();
+        QTest::newRow("dropped") << ScriptedReply::dropped() << outcome::notDoneText();
     }
 
     void joinFailuresKeepTheTypedId()
@@ -329,7 +330,10 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, message);
         Harness h;
-        h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(std::nullopt)));
+        // The user's organisations as the host lists them: none yet.
+        Json link = homekit::linkReply(std::nullopt);
+        link["allorgs"] = Json::array();
+        h.host.reply(kLink, ScriptedReply::json(200, link));
         h.host.reply(kJoin, reply);
         HomePage *page = h.openDashboard();
         QVERIFY(page);
@@ -343,7 +347,7 @@ private slots:
         QCOMPARE(h.host.requests(kJoin).first().json->value("org_id", ""), std::string("42"));
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(field->text(), QStringLiteral(" 42 "));
-        if (message == NoAnswerError::text()) {
+        if (message == outcome::notDoneText()) {
             // On the error bar, and the account is read again: it shows whether the user belongs now.
             QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
             QCOMPARE(h.host.requests(kLink).size(), 2);

@@ -1,3 +1,4 @@
+#include "core/WriteOutcome.h"
 #include "testkit/TestRegistry.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/FakePlatform.h"
@@ -286,9 +287,10 @@ private slots:
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
         // The change went out and its answer never came: the user read again cannot tell (its
-        // list is not served here), so it is told in the no-answer words, never as not sent.
-        QTest::newRow("time-out") << ScriptedReply::held() << NoAnswerError::text();
-        QTest::newRow("dropped") << ScriptedReply::dropped() << NoAnswerError::text();
+        // list is not served here), so it is told in the write routine's words for an outcome
+        // not known yet, never as not sent.
+        QTest::newRow("time-out") << ScriptedReply::held() << outcome::lookFailedText();
+        QTest::newRow("dropped") << ScriptedReply::dropped() << outcome::lookFailedText();
     }
     void failedRequestShowsWhyAndWritesNothing()
     {

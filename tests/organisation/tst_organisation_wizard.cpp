@@ -1,6 +1,8 @@
 // The organisation wizard against the fake host: creating the organisation and what follows it,
 // a refused create, the contact step holding back an invalid form, and the logo's size limit on
 // the way to the logo request.
+#include "api/Writes.h"
+#include "core/WriteOutcome.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
@@ -227,6 +229,50 @@ private slots:
         QCOMPARE(logo.size(), 5592408);
         QVERIFY(!logo.contains(u'\n'));
         QVERIFY(logo.startsWith(QStringLiteral("TExM")));
+    }
+
+    // "Finish" uploads the logo once. Without an answer the organisation is read again: a logo
+    // other than the one it showed is the upload done; the same one, not done; a read that fails
+    // leaves it unknown, and Finish then reads again instead of uploading a second time.
+    void aLogoWithoutAnAnswerIsReadBack_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("uploaded") << "https://img.test/new.png" << "The connection dropped, but it was done.";
+        QTest::newRow("not uploaded") << "https://img.test/old.png" << outcome::notDoneText();
+        QTest::newRow("read fails") << QString() << outcome::lookFailedText();
+    }
+    void aLogoWithoutAnAnswerIsReadBack()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, told);
+        api::PendingWrites::instance().reload();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto organisationListing = [](const QString &logo) {
+            Json organisation = Json{{"id", 5}, {"name", "Acme"}, {"logo_url", logo.toStdString()}};
+            return ScriptedReply::json(200, Json{{"organisation", organisation}, {"allorgs", Json::array({organisation})}, {"invites", Json::array()}});
+        };
+        m_harness->api().reply(kLogoPath, ScriptedReply::dropped());
+        m_harness->api().reply(kWizardRefreshPath, listed.isEmpty() ? ScriptedReply::dropped() : organisationListing(listed));
+        NewOrganisationPage *page = push(Json{{"id", 5}, {"name", "Acme"}, {"logo_url", "https://img.test/old.png"}});
+        page->setCurrentStep(NewOrganisationPage::Logo);
+        QVERIFY(page->takeLogoFile(writeFile(dir, QStringLiteral("logo.png"), 64)));
+        auto *finish = page->findChild<QPushButton *>(QStringLiteral("saveStep3"));
+        QVERIFY(finish);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(told));
+        QCOMPARE(m_harness->api().requests(kLogoPath).size(), 1);
+        QVERIFY(!MessageBar::history().join(u'|').contains(QStringLiteral("Error")));
+        if (!listed.isEmpty())
+            return;
+        // Not known yet: Finish reads the organisation again, and finds the new logo.
+        m_harness->api().reset();
+        m_harness->api().reply(kWizardRefreshPath, organisationListing(QStringLiteral("https://img.test/new.png")));
+        QTRY_VERIFY(finish->isEnabled());
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")));
+        QVERIFY(m_harness->api().requests(kLogoPath).isEmpty());
     }
 };
 TARVEL_TEST(OrganisationWizardTest)

@@ -1,5 +1,7 @@
 // The templates page against the fake host: the settings and their defaults, the money and date
 // formats, the template dialogs, the sample documents (web addresses only) and the save.
+#include "api/Writes.h"
+#include "core/WriteOutcome.h"
 #include "testkit/RowClick.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/JsonText.h"
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QGraphicsView>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +114,63 @@ private slots:
         page->findChild<QToolButton *>(QStringLiteral("saveTemplates"))->click();
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(MessageBar::history(), QStringList{QStringLiteral("Not allowed")});
+    }
+
+    // Saved without an answer, the organisation is read again: holding the settings sent it is
+    // told saved, and a read that fails leaves it unknown: Save then reads again instead of
+    // sending the settings a second time.
+    void aSaveWithoutAnAnswerIsReadBack_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("saved") << true << false << api::WriteRoutine::text(api::Told::Saved);
+        QTest::newRow("read fails") << true << true << outcome::lookFailedText();
+    }
+    void aSaveWithoutAnAnswerIsReadBack()
+    {
+        QFETCH(bool, booked);
+        QFETCH(bool, readFails);
+        QFETCH(QString, told);
+        api::PendingWrites::instance().reload();
+        // The organisation as the host lists it, with the lists the organisations' read carries.
+        const auto listing = [](const Json &organisation) {
+            Json reply = refreshReplyWith("{}");
+            reply["organisation"] = organisation;
+            reply["allorgs"] = Json::array({organisation});
+            reply["invites"] = Json::array();
+            return ScriptedReply::json(200, reply);
+        };
+        const Json before = testkit::js("{'id':3,'currency':'ZAR','date_format':'%d/%m/%Y'}");
+        m_refresh = listing(before);
+        TemplatesPage *page = open();
+        QVERIFY(page);
+        Json saved = before;
+        m_harness->api().handle(kSavePath, [&, booked, readFails](const testkit::RecordedRequest &r) {
+            if (booked) {
+                saved.update(r.json->at("info"));
+                m_refresh = readFails ? ScriptedReply::dropped() : listing(saved);
+            }
+            return ScriptedReply::dropped();
+        });
+        auto *save = page->findChild<QToolButton *>(QStringLiteral("saveTemplates"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(told));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(m_harness->api().requests(kSavePath).size(), 1);
+        QVERIFY(!MessageBar::history().join(u'|').contains(QStringLiteral("Error")));
+        if (!readFails)
+            return;
+        // Save is withheld; "Check again" reads the organisation, which holds the settings now:
+        // nothing is sent.
+        QVERIFY(!save->isEnabled());
+        m_refresh = listing(saved);
+        auto *checkAgain = page->findChild<QPushButton *>(QStringLiteral("checkAgain"));
+        QVERIFY(checkAgain && checkAgain->isVisible());
+        QTest::mouseClick(checkAgain, Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(api::WriteRoutine::text(api::Told::Saved)));
+        QCOMPARE(m_harness->api().requests(kSavePath).size(), 1);
+        QTRY_VERIFY(save->isEnabled());
     }
 
     void storedSettingsAndFormatChoices()

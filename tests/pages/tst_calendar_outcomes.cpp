@@ -56,7 +56,9 @@ struct CalendarBook {
                     if (body.contains(key))
                         (*found)[key] = body.at(key);
             } else {
-                Json made = Json{{"id", 50 + int(events->size())}, {"event_type", task.isEmpty() ? "Meeting" : "Task"}};
+                // Listed with the kind sent, as the host keeps it.
+                const std::string kind = task.isEmpty() ? body.value("event_type", std::string("Meeting")) : std::string("Task");
+                Json made = Json{{"id", 50 + int(events->size())}, {"event_type", kind}};
                 for (const char *key : {"title", "description", "start_datetime"})
                     made[key] = json::at(body, key);
                 events->push_back(made);
@@ -203,7 +205,8 @@ private slots:
                   .sent = [this] { return writes(); },
                   .answered = [] { QTRY_VERIFY(outcomes::told(QStringLiteral("Task rescheduled"))); },
                   .reread = [] {
-                      QTRY_VERIFY(outcomes::told(QStringLiteral("Task rescheduled")));
+                      // The routine's words for a change found saved.
+                      QTRY_VERIFY(outcomes::told(api::WriteRoutine::text(api::Told::Saved)));
                       QVERIFY(!outcomes::toldFailure(kCalendarFailures));
                   }});
     }

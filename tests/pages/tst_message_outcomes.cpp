@@ -106,7 +106,8 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(page->composer()->toPlainText().isEmpty()); },
                   .reread = [&] {
-                      QTRY_VERIFY(outcomes::told(QStringLiteral("Message sent")));
+                      // The routine names the message it found.
+                      QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: Count the stock")));
                       QVERIFY(!outcomes::toldFailure(kInboxFailures));
                       QVERIFY(page->composer()->toPlainText().isEmpty());
                       QVERIFY(listed(page, 300));

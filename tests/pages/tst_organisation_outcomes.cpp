@@ -1,6 +1,7 @@
 // The organisation and user writes whose answer never came: an organisation created, a step of
 // its wizard, a request to join one, a user's changes and an invitation, each read back (or, for
 // the invitation the host cannot be asked about, asked about) before it is offered again.
+#include "api/Writes.h"
 #include "pages/OutcomeScenario.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -138,7 +139,8 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(setupPrompt()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The organisation was saved")));
+                      // The routine's words for a change found saved.
+                      QTRY_VERIFY(outcomes::told(api::WriteRoutine::text(api::Told::Saved)));
                       QVERIFY(!outcomes::toldFailure(kOrganisationFailures));
                       QTRY_VERIFY(setupPrompt());
                   }});
@@ -207,7 +209,7 @@ private slots:
                   .pressAgain = press,
                   .answered = [&] { QTRY_VERIFY(m_harness->currentPage() != page.data()); },
                   .reread = [&] {
-                      QVERIFY(outcomes::told(QStringLiteral("The changes were saved")));
+                      QTRY_VERIFY(outcomes::told(api::WriteRoutine::text(api::Told::Saved)));
                       QVERIFY(!outcomes::toldFailure(kOrganisationFailures));
                       QTRY_VERIFY(m_harness->currentPage() != page.data());
                   }});

@@ -1,3 +1,6 @@
+#include "api/WriteCatalog.h"
+#include "core/WriteOutcome.h"
+#include "screens/partials/CheckedWrites.h"
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "SignUpFixture.h"
@@ -143,6 +146,48 @@ private slots:
         QCOMPARE(user.orgid, QString());
     }
 
+    // The account asked for and its answer lost: it is looked for by signing in with the address
+    // and password sent, never asked for a second time while that has not told.
+    void aSignUpWithoutAnAnswerIsLookedForBySigningIn()
+    {
+        api::PendingWrites::instance().reload();
+        f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
+        // The look's sign-in fails too: nothing is known yet.
+        f.host->reply("/accounts/login/", ScriptedReply::dropped());
+        open(QStringLiteral("en"));
+        fill();
+        submit();
+        QTRY_COMPARE(page->errorText(), outcome::lookFailedText());
+        QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
+        QVERIFY(!page->errorText().contains(QStringLiteral("connect")));
+
+        // Pressed again, it signs in instead of asking for the account again: made, home opens.
+        f.host->reset();
+        f.host->reply("/accounts/login/", ScriptedReply::json(200, parsed(kSignInReply)));
+        submit();
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 0);
+        QVERIFY(!CheckedWrites::isUnresolved(api::declared::signUp, QStringLiteral("signup:ann@example.com")));
+    }
+
+    // Signing in with what was sent is refused: the account was not made, and may be asked again.
+    void aSignUpNotMadeMayBeSentAgain()
+    {
+        api::PendingWrites::instance().reload();
+        f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
+        f.host->reply("/accounts/login/", ScriptedReply::json(403, parsed(R"({"error":"Invalid credentials"})")));
+        open(QStringLiteral("en"));
+        fill();
+        submit();
+        QTRY_COMPARE(page->errorText(), outcome::notDoneText());
+        f.host->reset();
+        f.host->reply("/accounts/newaccount/", ScriptedReply::json(200, parsed(R"({"message":"Account created"})")));
+        f.host->reply("/accounts/login/", ScriptedReply::json(200, parsed(kSignInReply)));
+        submit();
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
+    }
+
     void languageHeaderBeforeAndAfterLoading()
     {
         f.host->reply("/accounts/newaccount/", ScriptedReply::json(500, parsed("{}")));
@@ -172,7 +217,8 @@ private slots:
         QTest::newRow("HTML") << 200 << QByteArray("<html>oops</html>") << false << "login.error.connection";
         QTest::newRow("200 without message") << 200 << QByteArray(R"({"ok":true})") << false << "login.error.connection";
         QTest::newRow("empty body") << 200 << QByteArray() << false << "login.error.connection";
-        QTest::newRow("dropped") << 0 << QByteArray() << true << "login.error.connection";
+        // A connection that dropped once the request went out is looked for by signing in: the
+        // tests above.
     }
     void refusalsAndGarbage()
     {

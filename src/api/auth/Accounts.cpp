@@ -1,15 +1,86 @@
 #include "api/auth/Accounts.h"
+#include "api/ApiCall.h"
+#include "api/WriteCatalog.h"
 #include "core/AppConfig.h"
 
 namespace api::auth {
 
-QCoro::Task<HttpReply> postAccount(QString path, Json body, QString language, std::chrono::milliseconds connectTimeout)
+namespace {
+const QString kSignIn = QStringLiteral("/accounts/login/");
+
+HttpRequest accountRequest(const QString &path, const Json &body, const QString &language, std::chrono::milliseconds connectTimeout)
 {
     Headers headers;
     headers << qMakePair(QByteArray("language"), language.toUtf8());
     HttpRequest request = Http::jsonPost(AppConfig::buildApiUrl(path), body, headers);
     request.connectTimeout = connectTimeout;
+    return request;
+}
+
+// The connection limits the sign-up page gave its write, for the send and the look alike.
+struct SignUpLimits {
+    QString language;
+    std::chrono::milliseconds connectTimeout{0};
+};
+
+QCoro::Task<SignUpReply> sendSignUp(WriteKey, Json body, SignUpLimits limits)
+{
+    // Sent once: a second copy would be refused as "already registered" while the first made it.
+    HttpRequest request = accountRequest(QStringLiteral("/accounts/newaccount/"), body, limits.language, limits.connectTimeout);
+    request.repeatable = false;
+    SignUpReply answer;
+    std::exception_ptr failure;
+    try {
+        answer.reply = co_await Http::send(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A connection that dropped once it was sent is the routine's to look into.
+    if (failure)
+        rethrowAsApiError(failure);
+    co_return answer;
+}
+
+QCoro::Task<bool> signsIn(Json sent, SignUpLimits limits)
+{
+    Json body = signInBody(json::str(sent, "email"), json::str(sent, "password"));
+    const HttpReply reply = co_await signIn(std::move(body), limits.language, limits.connectTimeout);
+    // A reply that is not the host's own (a proxy's page) tells nothing.
+    if (!reply.json())
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    co_return reply.status == 200;
+}
+} // namespace
+
+QCoro::Task<HttpReply> postAccount(QString path, Json body, QString language, std::chrono::milliseconds connectTimeout)
+{
+    co_return co_await Http::send(accountRequest(path, body, language, connectTimeout));
+}
+
+Json signInBody(const QString &email, const QString &password)
+{
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    body["password"] = password.toStdString();
+    return body;
+}
+
+QCoro::Task<HttpReply> signIn(Json body, QString language, std::chrono::milliseconds connectTimeout)
+{
+    HttpRequest request = accountRequest(kSignIn, body, language, connectTimeout);
+    request.repeatable = true;
     co_return co_await Http::send(std::move(request));
+}
+
+api::Write<SignUpReply> signUpWrite(Json body, QString language, std::chrono::milliseconds connectTimeout)
+{
+    const SignUpLimits limits{std::move(language), connectTimeout};
+    api::Look look;
+    look.done = [limits](Json sent) { return signsIn(std::move(sent), limits); };
+    const QString record = QStringLiteral("signup:") + json::str(body, "email").trimmed().toCaseFolded();
+    return api::Write<SignUpReply>(
+        api::declared::signUp, record, std::move(body), [limits](WriteKey key, Json sent) { return sendSignUp(key, std::move(sent), limits); },
+        std::move(look), [](const Json &) { return SignUpReply{HttpReply{}, true}; });
 }
 
 } // namespace api::auth

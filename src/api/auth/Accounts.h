@@ -4,6 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/Http.h"
 #include "core/Json.h"
 
@@ -13,5 +14,19 @@ namespace api::auth {
 // for the page reads refusals of its own; a request that fails or times out throws as the
 // request routine does.
 QCoro::Task<HttpReply> postAccount(QString path, Json body, QString language, std::chrono::milliseconds connectTimeout);
+
+// "/accounts/login/" with the address and password: a read of the account (it books nothing),
+// so it may go again when its connection drops.
+Json signInBody(const QString &email, const QString &password);
+QCoro::Task<HttpReply> signIn(Json body, QString language, std::chrono::milliseconds connectTimeout);
+
+// "/accounts/newaccount/", sent only through the write routine. Without an answer, the account is
+// looked for by signing in with the address and password sent: signed in, it was made (`found`);
+// refused, it was not; no answer to that either, nothing is known.
+struct SignUpReply {
+    HttpReply reply;
+    bool found = false;  // no answer came; signing in showed the account made
+};
+api::Write<SignUpReply> signUpWrite(Json body, QString language, std::chrono::milliseconds connectTimeout);
 
 } // namespace api::auth

@@ -1,5 +1,6 @@
 #include "api/crm/Calendar.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 #include "api/crm/Partners.h"
 #include "core/calendar/CalendarItem.h"
 #include "core/Id.h"
@@ -51,18 +52,12 @@ Outcome outcome(const CalendarReply &reply, bool done)
     return Outcome{done, false, reply.status, json::messageText(reply.body)};
 }
 
-QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
+CalendarReply decoded(const HttpReply &reply)
 {
-    // The one read here is the calendar itself: a list.
-    HttpReply reply;
-    if (attempts == Repeatable)
-        reply = co_await readList(kPath, std::move(body));
-    else
-        reply = co_await postRaw(kPath, std::move(body), attempts);
-    std::optional<Json> decoded = reply.json();
-    if (!decoded)
+    std::optional<Json> body = reply.json();
+    if (!body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    co_return CalendarReply{reply.status, std::move(*decoded)};
+    return CalendarReply{reply.status, std::move(*body)};
 }
 
 } // namespace
@@ -171,7 +166,7 @@ Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.s
 
 QCoro::Task<QList<Json>> loadCalendarEvents()
 {
-    CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
+    CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current())));
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
@@ -188,123 +183,148 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
     co_return takeObjects(reply, "events");
 }
 
-QCoro::Task<Outcome> saveTask(TaskAction action, Json id, TaskDraft draft)
-{
-    co_return taskSaveOutcome(co_await send(taskBody(Session::current(), action, id, draft)));
-}
-
-QCoro::Task<Outcome> markTaskDone(Json id)
-{
-    co_return taskDoneOutcome(co_await send(taskDoneBody(Session::current(), id)));
-}
-
-QCoro::Task<Outcome> rescheduleTask(Json id, QDateTime start)
-{
-    co_return taskRescheduleOutcome(co_await send(taskRescheduleBody(Session::current(), id, start)));
-}
-
-QCoro::Task<Outcome> deleteTask(Json id)
-{
-    co_return plainOutcome(co_await send(taskDeleteBody(Session::current(), id)));
-}
-
-QCoro::Task<Outcome> saveMeeting(std::optional<Json> id, MeetingDraft draft)
-{
-    co_return plainOutcome(co_await send(meetingBody(Session::current(), id, draft)));
-}
-
-QCoro::Task<Outcome> saveReminder(std::optional<Json> id, ReminderDraft draft)
-{
-    co_return plainOutcome(co_await send(reminderBody(Session::current(), id, draft)));
-}
-
-QCoro::Task<Outcome> deleteAppointment(Json id)
-{
-    co_return plainOutcome(co_await send(appointmentDeleteBody(Session::current(), id)));
-}
+QString itemKey(const Json &id) { return QStringLiteral("calendar:") + json::text(id); }
 
 namespace {
-// The calendar's items; nothing when they cannot be read.
-QCoro::Task<std::optional<QList<Json>>> eventsNow()
+QCoro::Task<Outcome> sendTaskSave(WriteKey key, Json body)
 {
-    std::optional<QList<Json>> events;
-    try {
-        events = co_await loadCalendarEvents();
-    } catch (const std::exception &) {
-        // Unknown: nothing can be told.
-    }
-    co_return events;
+    co_return taskSaveOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
 }
 
-bool sameMinute(const std::optional<QDateTime> &held, const QDateTime &sent)
+QCoro::Task<Outcome> sendTaskDone(WriteKey key, Json body)
 {
-    return held && held->date() == sent.date() && held->time().hour() == sent.time().hour()
-        && held->time().minute() == sent.time().minute();
+    co_return taskDoneOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+}
+
+QCoro::Task<Outcome> sendReschedule(WriteKey key, Json body)
+{
+    co_return taskRescheduleOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+}
+
+QCoro::Task<Outcome> sendPlain(WriteKey key, Json body)
+{
+    co_return plainOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+}
+
+QCoro::Task<std::vector<Json>> listedItems(Json)
+{
+    const QList<Json> events = co_await loadCalendarEvents();
+    co_return std::vector<Json>(events.begin(), events.end());
+}
+
+// The item the write was for, as the calendar lists it now; nothing when it is not listed.
+QCoro::Task<std::optional<Json>> itemAsListed(Json sent)
+{
+    const QList<Json> events = co_await loadCalendarEvents();
+    co_return recordWithId(events, Id::fromJson(json::at(sent, "id")));
+}
+
+QCoro::Task<bool> itemDoneNow(Json sent)
+{
+    const std::optional<Json> item = co_await itemAsListed(std::move(sent));
+    co_return item && calendar::isDone(*item);
+}
+
+QCoro::Task<bool> itemGoneNow(Json sent)
+{
+    const std::optional<Json> item = co_await itemAsListed(std::move(sent));
+    co_return !item.has_value();
+}
+
+// A task's own type: a new task is listed as one, whatever else the calendar holds.
+std::optional<bool> listedAsTask(const Json &sent, const Json &item)
+{
+    if (json::str(sent, "action") != QLatin1String("manage_tasks") || json::at(item, "event_type").is_null())
+        return std::nullopt;
+    return json::str(item, "event_type").compare(QLatin1String("Task"), Qt::CaseInsensitive) == 0;
+}
+
+// What an item's create or change sent that the calendar lists of it.
+outcome::Content itemContent()
+{
+    using outcome::As;
+    outcome::Content content;
+    content.fields = {{"/title", "", As::Text},          {"/description", "", As::Text}, {"/start_datetime", "", As::Moment},
+                      {"/priority", "", As::Text},       {"/event_type", "", As::Text},  {"/location", "", As::Text}};
+    content.checks = {listedAsTask};
+    return content;
+}
+
+QString itemText(const Json &item)
+{
+    QStringList parts{json::str(item, "title")};
+    if (const std::optional<QDateTime> start = calendar::startOf(item))
+        parts << start->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    parts << json::str(item, "event_type");
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+QString itemName(const Json &item) { return json::str(item, "title"); }
+
+// An item found done after no answer: the routine tells it, so the page adds nothing.
+Outcome foundDone(const Json &) { return Outcome{true, true, 200, QString()}; }
+
+api::Write<Outcome> itemWrite(const api::WriteDecl &decl, const Json &id, Json body, api::Write<Outcome>::Send send)
+{
+    api::Look look;
+    look.content = itemContent();
+    switch (decl.kind) {
+    case outcome::Kind::Create:
+        look.list = listedItems;
+        break;
+    case outcome::Kind::Set:
+        look.record = itemAsListed;
+        break;
+    case outcome::Kind::Transition:
+        look.done = &decl == &api::declared::markTaskDone ? itemDoneNow : itemGoneNow;
+        break;
+    }
+    const QString record = decl.kind == outcome::Kind::Create ? QString() : itemKey(id);
+    api::Write<Outcome> write(decl, record, std::move(body), std::move(send), std::move(look), foundDone);
+    write.describedBy(itemText, itemName);
+    return write;
 }
 } // namespace
 
-ReadBack newItemTitled(QString title)
+api::Write<Outcome> taskWrite(TaskAction action, Json id, TaskDraft draft)
 {
-    return {true, [title](const QList<Json> &before, const QList<Json> &now) {
-                return recordMadeWith(before, now, "title", title).has_value();
-            }};
+    const api::WriteDecl &decl = action == TaskAction::Create ? api::declared::createTask
+        : action == TaskAction::Edit                          ? api::declared::saveTask
+                                                              : api::declared::rescheduleTask;
+    return itemWrite(decl, id, taskBody(Session::current(), action, id, draft), sendTaskSave);
 }
 
-ReadBack itemHolds(Json id, QString title, QString description, QDateTime start)
+api::Write<Outcome> taskDoneWrite(Json id)
 {
-    Json sent = Json::object();
-    sent["title"] = trimmed(title);
-    sent["description"] = trimmed(description);
-    return {false, [id, sent, start](const QList<Json> &, const QList<Json> &now) {
-                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
-                return item && recordHolds(*item, sent, {"title", "description"}) && sameMinute(calendar::startOf(*item), start);
-            }};
+    return itemWrite(api::declared::markTaskDone, id, taskDoneBody(Session::current(), id), sendTaskDone);
 }
 
-ReadBack itemStartsAt(Json id, QDateTime start)
+api::Write<Outcome> taskRescheduleWrite(Json id, QDateTime start)
 {
-    return {false, [id, start](const QList<Json> &, const QList<Json> &now) {
-                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
-                return item && sameMinute(calendar::startOf(*item), start);
-            }};
+    return itemWrite(api::declared::rescheduleTask, id, taskRescheduleBody(Session::current(), id, start), sendReschedule);
 }
 
-ReadBack itemDone(Json id)
+api::Write<Outcome> taskDeleteWrite(Json id)
 {
-    return {false, [id](const QList<Json> &, const QList<Json> &now) {
-                const std::optional<Json> item = recordWithId(now, Id::fromJson(id));
-                return item && calendar::isDone(*item);
-            }};
+    return itemWrite(api::declared::deleteTask, id, taskDeleteBody(Session::current(), id), sendPlain);
 }
 
-ReadBack itemGone(Json id)
+api::Write<Outcome> meetingWrite(std::optional<Json> id, MeetingDraft draft)
 {
-    return {false, [id](const QList<Json> &, const QList<Json> &now) { return !recordWithId(now, Id::fromJson(id)); }};
+    const api::WriteDecl &decl = id ? api::declared::saveAppointment : api::declared::createAppointment;
+    return itemWrite(decl, id.value_or(Json()), meetingBody(Session::current(), id, draft), sendPlain);
 }
 
-QCoro::Task<Outcome> readBackChange(std::function<QCoro::Task<Outcome>()> change, ReadBack readBack)
+api::Write<Outcome> reminderWrite(std::optional<Json> id, ReminderDraft draft)
 {
-    std::optional<QList<Json>> before;
-    if (readBack.readsBefore)
-        before = co_await eventsNow();
-    std::exception_ptr failure;
-    try {
-        Outcome answered = co_await change();
-        co_return answered;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isNoAnswer(failure) || (readBack.readsBefore && !before))
-        std::rethrow_exception(failure);
-    const std::optional<QList<Json>> now = co_await eventsNow();
-    if (!now)
-        std::rethrow_exception(failure);
-    Outcome outcome;
-    outcome.unanswered = true;
-    outcome.done = readBack.done(before.value_or(QList<Json>()), *now);
-    if (!outcome.done)
-        outcome.message = QStringLiteral("The change was not saved: it can be made again");
-    co_return outcome;
+    const api::WriteDecl &decl = id ? api::declared::saveAppointment : api::declared::createAppointment;
+    return itemWrite(decl, id.value_or(Json()), reminderBody(Session::current(), id, draft), sendPlain);
+}
+
+api::Write<Outcome> appointmentDeleteWrite(Json id)
+{
+    return itemWrite(api::declared::deleteAppointment, id, appointmentDeleteBody(Session::current(), id), sendPlain);
 }
 
 } // namespace api::crm

@@ -9,6 +9,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::crm {
 
@@ -18,7 +19,6 @@ struct Outcome {
     bool quiet = false;  // done, but with nothing to tell the user
     int status = 0;
     QString message;     // the reply's "message", "" when it has none
-    bool unanswered = false;  // no answer came: `done` is what the calendar read again showed
 
     QString messageOr(const QString &fallback) const { return message.isEmpty() ? fallback : message; }
     // What a refusal shows: the reply's "message", else the HTTP status.
@@ -83,34 +83,19 @@ QCoro::Task<QList<Json>> loadCalendarEvents();
 // One partner's items (the partner form): status 200 required. A partner without id sends " ".
 QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId);
 
-QCoro::Task<Outcome> saveTask(TaskAction action, Json id, TaskDraft draft);
-QCoro::Task<Outcome> markTaskDone(Json id);
-QCoro::Task<Outcome> rescheduleTask(Json id, QDateTime start);
-QCoro::Task<Outcome> deleteTask(Json id);
-QCoro::Task<Outcome> saveMeeting(std::optional<Json> id, MeetingDraft draft);
-QCoro::Task<Outcome> saveReminder(std::optional<Json> id, ReminderDraft draft);
-QCoro::Task<Outcome> deleteAppointment(Json id);
-
-// Whether the calendar read again shows a change done, from the items listed before it (read
-// only for a new item) and those listed now.
-struct ReadBack {
-    bool readsBefore = false;
-    std::function<bool(const QList<Json> &before, const QList<Json> &now)> done;
-};
-// A new item: one listed now and not before, with the title sent.
-ReadBack newItemTitled(QString title);
-// A change of an item: the item read again with the title and description sent (trimmed, as sent)
-// and starting at the minute sent.
-ReadBack itemHolds(Json id, QString title, QString description, QDateTime start);
-ReadBack itemStartsAt(Json id, QDateTime start);
-ReadBack itemDone(Json id);
-ReadBack itemGone(Json id);
-
-// The change `change` makes, read back when its answer never came: the calendar read again
-// showing it done answers done, otherwise not done with "The change was not saved: it can be made
-// again"; either with `unanswered` set. When the calendar cannot be read (before a new item, or
-// afterwards) the no-answer failure stands.
-QCoro::Task<Outcome> readBackChange(std::function<QCoro::Task<Outcome>()> change, ReadBack readBack);
+// The calendar's writes, sent only through the write routine (api/Writes.h). An answer is the
+// sender's outcome above; without one the calendar is read again: a new item is one not listed
+// before with the title, description, start, priority (and a meeting's type and location) sent;
+// a change is the item holding what was sent; a task is done, or an item gone, when the calendar
+// says so. An item found so is told done (quiet: the routine names it).
+QString itemKey(const Json &id);  // the record a change of the item is kept under
+api::Write<Outcome> taskWrite(TaskAction action, Json id, TaskDraft draft);
+api::Write<Outcome> taskDoneWrite(Json id);
+api::Write<Outcome> taskRescheduleWrite(Json id, QDateTime start);
+api::Write<Outcome> taskDeleteWrite(Json id);
+api::Write<Outcome> meetingWrite(std::optional<Json> id, MeetingDraft draft);
+api::Write<Outcome> reminderWrite(std::optional<Json> id, ReminderDraft draft);
+api::Write<Outcome> appointmentDeleteWrite(Json id);
 
 } // namespace api::crm
 

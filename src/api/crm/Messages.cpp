@@ -1,5 +1,7 @@
 #include "api/crm/Messages.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
+#include "core/Id.h"
 
 #include <QDebug>
 
@@ -80,38 +82,135 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
     co_return result;
 }
 
-QCoro::Task<int> markRead(Json id, QString kind)
+QString itemKey(const Json &id, const QString &kind) { return kind + QLatin1Char(':') + json::text(id); }
+
+namespace {
+QCoro::Task<int> sendMarkRead(WriteKey key, Json body)
 {
-    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("mark_read", id, kind));
+    const HttpReply raw = co_await postRaw(key, kMessagingPath, std::move(body));
     qDebug().noquote() << "mark_read response status:" << raw.status << "body bytes:" << raw.body.size();
     co_return raw.status;
 }
 
-QCoro::Task<void> archiveItem(Json id, QString kind)
+QCoro::Task<api::Nothing> sendArchive(WriteKey key, Json body)
 {
-    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("archive", id, kind));
-    requireSuccess(raw, QStringLiteral("Failed to archive item"));
+    requireSuccess(co_await postRaw(key, kMessagingPath, std::move(body)), QStringLiteral("Failed to archive item"));
+    co_return api::Nothing{};
 }
 
-QCoro::Task<void> deleteItem(Json id, QString kind)
+QCoro::Task<api::Nothing> sendDelete(WriteKey key, Json body)
 {
-    const HttpReply raw = co_await postRaw(kMessagingPath, itemBody("delete", id, kind));
-    requireSuccess(raw, QStringLiteral("Failed to delete item"));
+    requireSuccess(co_await postRaw(key, kMessagingPath, std::move(body)), QStringLiteral("Failed to delete item"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<api::Nothing> sendCreate(WriteKey key, Json body)
+{
+    requireSuccess(co_await postRaw(key, kMessagingPath, std::move(body)), QStringLiteral("Failed to send message"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<api::Nothing> sendDelivered(WriteKey key, Json body)
+{
+    co_await postRaw(key, kMessagingPath, std::move(body));
+    co_return api::Nothing{};
+}
+
+// The list the item is in, as the inbox is read now; a refused read tells nothing.
+QCoro::Task<QList<Json>> itemsNow(Json sent)
+{
+    const InboxReply reply = co_await loadInbox(false);
+    if (reply.status != 200)
+        throw ApiError(Failure::Refused, QStringLiteral("The messages could not be loaded"));
+    co_return json::str(sent, "type") == QLatin1String(kMessageKind) ? reply.inbox.messages : reply.inbox.notifications;
+}
+
+QCoro::Task<std::vector<Json>> messagesNow(Json sent)
+{
+    const QList<Json> items = co_await itemsNow(std::move(sent));
+    co_return std::vector<Json>(items.begin(), items.end());
+}
+
+QCoro::Task<bool> itemRead(Json sent)
+{
+    const std::optional<Json> item = recordWithId(co_await itemsNow(sent), Id::fromJson(json::at(sent, "id")));
+    co_return item && json::isTrue(json::at(*item, "read"));
+}
+
+QCoro::Task<bool> itemArchived(Json sent)
+{
+    const std::optional<Json> item = recordWithId(co_await itemsNow(sent), Id::fromJson(json::at(sent, "id")));
+    co_return !item || json::isTrue(json::at(*item, "archived"));
+}
+
+QCoro::Task<bool> itemGone(Json sent)
+{
+    co_return !recordWithId(co_await itemsNow(sent), Id::fromJson(json::at(sent, "id"))).has_value();
+}
+
+api::Nothing nothing(const Json &) { return api::Nothing{}; }
+
+template <typename T>
+api::Write<T> itemWrite(const api::WriteDecl &decl, Json body, typename api::Write<T>::Send send,
+                        std::function<QCoro::Task<bool>(Json)> done, typename api::Write<T>::FromRecord fromRecord)
+{
+    api::Look look;
+    look.done = std::move(done);
+    const QString record = itemKey(json::at(body, "id"), json::str(body, "type"));
+    return api::Write<T>(decl, record, std::move(body), std::move(send), std::move(look), std::move(fromRecord));
+}
+
+QString messageText(const Json &item)
+{
+    QStringList parts{json::str(item, "message"), json::str(item, "datetime")};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+} // namespace
+
+api::Write<int> markReadWrite(Json id, QString kind)
+{
+    return itemWrite<int>(api::declared::markRead, itemBody("mark_read", id, kind), sendMarkRead, itemRead,
+                          [](const Json &) { return 200; });
+}
+
+api::Write<api::Nothing> archiveWrite(Json id, QString kind)
+{
+    return itemWrite<api::Nothing>(api::declared::archiveMessage, itemBody("archive", id, kind), sendArchive, itemArchived, nothing);
+}
+
+api::Write<api::Nothing> deleteWrite(Json id, QString kind)
+{
+    return itemWrite<api::Nothing>(api::declared::deleteMessage, itemBody("delete", id, kind), sendDelete, itemGone, nothing);
+}
+
+api::Write<api::Nothing> messageWrite(QString text, QList<Json> recipients)
+{
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/data/message", "/message", As::Text}, {"/data/description", "/description", As::Text}};
+    look.list = messagesNow;
+    api::Write<api::Nothing> write(api::declared::sendMessage, QString(), createBody(text, recipients), sendCreate, std::move(look),
+                                   nothing);
+    write.describedBy(messageText);
+    return write;
+}
+
+api::Write<api::Nothing> deliveredWrite(Json id, QString kind)
+{
+    Json body = deliveredBody(id, kind, QString::fromStdString(Session::current().orgId));
+    const QString record = itemKey(id, kind);
+    return api::Write<api::Nothing>(api::declared::notifyDelivered, record, std::move(body), sendDelivered, api::Look(), nothing);
 }
 
 QCoro::Task<void> notifyDelivered(Json id, QString kind)
 {
     try {
-        co_await postRaw(kMessagingPath, deliveredBody(id, kind, QString::fromStdString(Session::current().orgId)));
+        // Harmless twice: a receipt left without an answer simply goes again.
+        co_await api::WriteRoutine::sendAgain(deliveredWrite(std::move(id), std::move(kind)));
     } catch (...) {
         // A receipt that does not arrive is sent again by the next check.
     }
-}
-
-QCoro::Task<void> sendMessage(QString text, QList<Json> recipients)
-{
-    const HttpReply raw = co_await postRaw(kMessagingPath, createBody(text, recipients));
-    requireSuccess(raw, QStringLiteral("Failed to send message"));
 }
 
 Json partnersBody(const Session &session, const QString &searchKey)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::crm {
 
@@ -33,17 +34,22 @@ Json createBody(const QString &text, const QList<Json> &recipients);
 // raised; a 200 body that is not an object, or lists that are not lists of objects, fail as
 // WrongShape. Missing or null lists are empty.
 QCoro::Task<InboxReply> loadInbox(bool polling);
-// "mark_read": the status only (the caller reloads whatever it is).
-QCoro::Task<int> markRead(Json id, QString kind);
-// "archive" / "delete": a status other than 200 fails as Refused with the reply's "message",
-// else "Failed to archive item" / "Failed to delete item".
-QCoro::Task<void> archiveItem(Json id, QString kind);
-QCoro::Task<void> deleteItem(Json id, QString kind);
-// "delivered": a receipt whose outcome nobody waits for; failures are swallowed.
+// The messages' writes, sent only through the write routine (api/Writes.h); the record each is
+// kept under is the item (itemKey). Without an answer the inbox is read again:
+// "mark_read": the item listed as read; the status only (the caller reloads whatever it is).
+api::Write<int> markReadWrite(Json id, QString kind);
+// "archive" / "delete": the item listed as archived, or no longer listed. A status other than 200
+// fails as Refused with the reply's "message", else "Failed to archive item" / "Failed to delete item".
+api::Write<api::Nothing> archiveWrite(Json id, QString kind);
+api::Write<api::Nothing> deleteWrite(Json id, QString kind);
+// "create": a message not listed before with the text sent. A status other than 200 fails as
+// Refused with the reply's "message", else "Failed to send message".
+api::Write<api::Nothing> messageWrite(QString text, QList<Json> recipients);
+// "delivered": a receipt whose outcome nobody waits for. No read shows it, and a second one is
+// harmless: one without an answer goes again with the next check (sendAgain); failures are swallowed.
+api::Write<api::Nothing> deliveredWrite(Json id, QString kind);
 QCoro::Task<void> notifyDelivered(Json id, QString kind);
-// "create": a status other than 200 fails as Refused with the reply's "message", else
-// "Failed to send message".
-QCoro::Task<void> sendMessage(QString text, QList<Json> recipients);
+QString itemKey(const Json &id, const QString &kind);
 
 // "/crm/partners" with every partner ("filter" "all"), for choosing recipients.
 Json partnersBody(const Session &session, const QString &searchKey);

@@ -2,6 +2,8 @@
 #include "api/ApiError.h"
 #include "api/organisation/Users.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "api/organisation/Organisations.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include <QFile>
@@ -16,33 +18,26 @@ Json acceptInvitationBody(const QString &orgId, const QString &email)
     return body;
 }
 
-QCoro::Task<QString> acceptInvitation(QString orgId, QString email)
+namespace {
+QCoro::Task<QString> sendAcceptance(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to accept invitation");
     rules.decodeFirst = false;
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/acceptinvitation"),
-                                                           acceptInvitationBody(orgId, email));
+    const HttpReply raw = co_await postRaw(key, QStringLiteral("/organisation/users/acceptinvitation"), std::move(body), organisationLimits);
     const Json reply = readReply(raw, rules);
     co_return messageOr(reply, QString());
 }
 
-QCoro::Task<QString> requestAccess(QString orgId)
-{
-    const User user = co_await signedInUser();
-    co_return co_await acceptInvitation(std::move(orgId), user.username);
-}
+QCoro::Task<bool> organisationJoined(Json sent) { co_return (co_await organisationListed(json::at(sent, "org_id"))).has_value(); }
 
-QCoro::Task<QString> editUser(Json body)
+QCoro::Task<QString> sendUserEdit(WriteKey key, Json body)
 {
-    ReplyRules rules;
-    rules.objectRequired = true;
-    rules.notJson = rules.wrongShape = QStringLiteral("The reply is not a JSON object");
     // Only a text "message" is shown: this endpoint's refusals may carry other shapes.
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/useredit/"), std::move(body));
+    const HttpReply raw = co_await postRaw(key, QStringLiteral("/organisation/useredit/"), std::move(body), organisationLimits);
     std::optional<Json> decoded = raw.json();
     if (!decoded || !decoded->is_object())
-        throw ApiError(Failure::WrongShape, rules.wrongShape);
+        throw ApiError(Failure::WrongShape, QStringLiteral("The reply is not a JSON object"));
     const Json &message = json::at(*decoded, "message");
     const QString text = message.is_string() ? json::qstr(message.get<std::string>()) : QString();
     if (raw.status != 200)
@@ -50,56 +45,70 @@ QCoro::Task<QString> editUser(Json body)
     co_return text;
 }
 
-namespace {
-// Whether the user as listed holds what the edit sent: the user's own fields (a picture is
-// stored as an address of its own, so it tells nothing) and, for another user, the levels.
-bool userHolds(const Json &listed, const Json &body)
+QCoro::Task<std::optional<Json>> userAsListed(Json sent)
 {
-    Json sent = json::at(body, "user");
-    if (sent.is_object())
-        sent.erase("avatar_url");
-    if (!holdsEverySent(listed, sent))
-        return false;
-    const Json &levels = json::at(body, "permissions");
-    if (!levels.is_object())
+    // Nothing the users list shows tells a disabled user apart: that stays unknown.
+    if (json::isTrue(json::at(sent, "disableuser")))
+        throw ApiError(Failure::NoAnswer, QStringLiteral("The users list does not show a disabled user"));
+    const UserLists lists = co_await loadUsers();
+    co_return recordWithId(lists.myUser + lists.allUsers, Id::fromJson(json::at(json::at(sent, "user"), "id")));
+}
+
+// One value as the users list keeps it.
+bool sameUserValue(const std::string &key, const Json &sent, const Json &listed)
+{
+    if (key == "notification_prefs") {
+        if (!sent.is_object() || !listed.is_object())
+            return false;
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            if (listed.contains(it.key()) && !outcome::sameValue(it.value(), listed.at(it.key()), outcome::As::Flag))
+                return false;
         return true;
-    const Json &perms = json::at(listed, "perms");
-    return perms.is_array() && !perms.empty() && holdsEverySent(perms.front(), levels);
+    }
+    const outcome::As as = key == "email" ? outcome::As::Email : key == "id" ? outcome::As::Id : outcome::As::Text;
+    return outcome::sameValue(sent, listed, as);
 }
 } // namespace
 
-QCoro::Task<EditOutcome> editUserReadBack(Json body)
+api::Write<QString> acceptInvitationWrite(QString orgId, QString email)
 {
-    const Json sent = body;
-    EditOutcome outcome;
-    std::exception_ptr failure;
-    try {
-        outcome.message = co_await editUser(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return outcome;
-    // Nothing the users list shows tells a disabled user apart: that stays unknown.
-    if (!isNoAnswer(failure) || json::isTrue(json::at(sent, "disableuser")))
-        std::rethrow_exception(failure);
-    std::optional<UserLists> lists;
-    try {
-        lists = co_await loadUsers();
-    } catch (const std::exception &) {
-        // Still unknown: the user is told to check.
-    }
-    const std::optional<Json> listed =
-        lists ? recordWithId(lists->myUser + lists->allUsers, Id::fromJson(json::at(json::at(sent, "user"), "id"))) : std::nullopt;
-    if (!listed)
-        std::rethrow_exception(failure);
-    if (!userHolds(*listed, sent))
-        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
-    outcome.unanswered = true;
-    co_return outcome;
+    api::Look look;
+    look.done = organisationJoined;
+    return api::Write<QString>(api::declared::acceptInvitation, organisationKey(Json(orgId.toStdString())),
+                               acceptInvitationBody(orgId, email), sendAcceptance, std::move(look),
+                               [](const Json &) { return QString(); });
 }
 
-QCoro::Task<EditOutcome> saveUserReadBack(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId)
+std::optional<bool> userHolds(const Json &sent, const Json &listed)
+{
+    const Json &user = json::at(sent, "user");
+    if (!user.is_object())
+        return std::nullopt;
+    for (auto it = user.begin(); it != user.end(); ++it)
+        if (it.key() != "avatar_url" && listed.contains(it.key()) && !sameUserValue(it.key(), it.value(), listed.at(it.key())))
+            return false;
+    const Json &levels = json::at(sent, "permissions");
+    const Json &perms = json::at(listed, "perms");
+    if (!levels.is_object() || !perms.is_array() || perms.empty() || !perms.front().is_object())
+        return true;
+    for (auto it = levels.begin(); it != levels.end(); ++it)
+        if (it.key() != "pos_pin" && perms.front().contains(it.key())
+            && !outcome::sameValue(it.value(), perms.front().at(it.key()), outcome::As::Number))
+            return false;
+    return true;
+}
+
+api::Write<QString> editUserWrite(Json body)
+{
+    api::Look look;
+    look.content.checks = {userHolds};
+    look.record = userAsListed;
+    const QString record = QStringLiteral("user:") + json::text(json::at(json::at(body, "user"), "id"));
+    return api::Write<QString>(api::declared::editUser, record, std::move(body), sendUserEdit, std::move(look),
+                               [](const Json &) { return QString(); });
+}
+
+api::Write<QString> saveUserWrite(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId)
 {
     if (pictureFile) {
         QFile file(*pictureFile);
@@ -110,8 +119,7 @@ QCoro::Task<EditOutcome> saveUserReadBack(UserEdit edit, std::optional<QString> 
             throw AppError(QStringLiteral("Image must be less than 3MB"));
         edit.avatar = bytes;
     }
-    EditOutcome outcome = co_await editUserReadBack(userEditBody(edit, orgId));
-    co_return outcome;
+    return editUserWrite(userEditBody(edit, orgId));
 }
 
 } // namespace api::organisation

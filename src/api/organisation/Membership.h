@@ -3,36 +3,30 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "api/organisation/Users.h"
 #include <optional>
 
 namespace api::organisation {
 
 Json acceptInvitationBody(const QString &orgId, const QString &email);
-// "/organisation/users/acceptinvitation": asks to join the organisation with that id. Answers
-// the reply's "message", "" when it has none.
-QCoro::Task<QString> acceptInvitation(QString orgId, QString email);
-// The same request as the signed-in user (the stored session record's username).
-QCoro::Task<QString> requestAccess(QString orgId);
+// "/organisation/users/acceptinvitation": asks to join the organisation with that id as the user
+// with that address. Answers the reply's "message", "" when it has none. Without an answer: the
+// user's organisations listing it.
+api::Write<QString> acceptInvitationWrite(QString orgId, QString email);
 
 // "/organisation/useredit/": saves the user's settings (the body is built by the settings page,
 // which owns their shape). Answers the reply's "message" when it is text, "" otherwise; a
 // refusal without a text message fails as Refused with an empty text, for the page's own words.
-QCoro::Task<QString> editUser(Json body);
-// The same save read back when its answer never came (the repeat is harmless, but the user is
-// never told it failed when it was done): the user listed again (by the id sent) holding the
-// body's "user" values and levels answers with `unanswered` set; not holding them fails as
-// Refused "The changes were not saved: they can be saved again"; a read that fails, or a user not
-// listed, or a user disabled (the list does not tell it), leaves it unknown (NoAnswer).
-struct EditOutcome {
-    QString message;
-    bool unanswered = false;
-};
-QCoro::Task<EditOutcome> editUserReadBack(Json body);
+// Without an answer: the user listed again (by the id sent) holding the body's "user" values and,
+// for another user, the levels (the PIN left out: it is a secret, and a picture is stored as an
+// address of its own); a disabled user is not told apart by the list, so that stays unknown.
+api::Write<QString> editUserWrite(Json body);
 // A user editor's save: the picture picked from that file, when one was, read (never more than
-// kAvatarLimit: the file may have grown since it was picked) and sent with the edit, read back
-// as editUserReadBack reads it. A file that cannot be read or is too large fails before
-// anything is sent.
-QCoro::Task<EditOutcome> saveUserReadBack(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId);
+// kAvatarLimit: the file may have grown since it was picked) and sent with the edit. A file that
+// cannot be read or is too large fails here, before anything is sent.
+api::Write<QString> saveUserWrite(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId);
+// Whether the user as listed holds what the edit sent.
+std::optional<bool> userHolds(const Json &sent, const Json &listed);
 
 } // namespace api::organisation

@@ -12,8 +12,6 @@ namespace api::organisation {
 // within the routine's overall limit.
 inline constexpr Limits organisationLimits{std::chrono::seconds(25), Http::defaultOverallTimeout};
 
-QCoro::Task<HttpReply> postOrganisationRequest(QString path, Json body, Attempts attempts = Attempts::Once);
-
 // The stored session record; failing to read it fails as an ApiError like a request would.
 QCoro::Task<User> signedInUser();
 
@@ -21,16 +19,11 @@ QCoro::Task<User> signedInUser();
 struct StepReply {
     int status = 0;
     QString message;
-    // The answer never came, but what was read again shows the step done.
+    // The answer never came, but the write routine found the step done (and has told so).
     bool unanswered = false;
     bool accepted() const { return status == 200; }
 };
 // A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape.
 StepReply readStepReply(const HttpReply &reply);
-
-// Whether the record read again holds every field of a form's change as sent (recordHolds, key by
-// key): whether a change whose answer never came was stored.
-bool holdsEverySent(const Json &record, const Json &sent);
-QCoro::Task<StepReply> postStep(QString path, Json body);
 
 } // namespace api::organisation

@@ -1,5 +1,6 @@
 #include "api/organisation/OrganisationWizard.h"
 #include "core/Id.h"
+#include "api/WriteCatalog.h"
 #include "api/organisation/Organisations.h"
 #include "api/crm/AddressDraft.h"
 
@@ -66,13 +67,16 @@ Json logoBody(const Json &orgId, const QByteArray &bytes)
     return body;
 }
 
-QCoro::Task<Json> createOrganisation(QString name, QString email)
+namespace {
+const QString kLogoBefore = QStringLiteral("logo_before");
+
+QCoro::Task<Json> sendCreate(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create organisation");
     rules.decodeFirst = false;
     rules.objectRequired = true;
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/create"), createBody(name, email));
+    const HttpReply raw = co_await postRaw(key, QStringLiteral("/organisation/create"), std::move(body), organisationLimits);
     const Json reply = readReply(raw, rules);
     const Json &id = json::at(json::at(reply, "company"), "id");
     if (id.is_null() || id.is_object() || id.is_array())
@@ -80,86 +84,92 @@ QCoro::Task<Json> createOrganisation(QString name, QString email)
     co_return id;
 }
 
-QCoro::Task<StepReply> updateInfo(Json body)
+QCoro::Task<StepReply> sendInfo(WriteKey key, Json body)
 {
-    co_return co_await postStep(QStringLiteral("/organisation/update/info"), std::move(body));
+    co_return readStepReply(co_await postRaw(key, QStringLiteral("/organisation/update/info"), std::move(body), organisationLimits));
 }
 
-QCoro::Task<StepReply> updateLogo(Json body)
+QCoro::Task<StepReply> sendLogo(WriteKey key, Json body)
 {
-    co_return co_await postStep(QStringLiteral("/organisation/update/logo"), std::move(body));
+    // What the organisation showed before is the look's, not the host's.
+    body.erase(kLogoBefore.toStdString());
+    co_return readStepReply(co_await postRaw(key, QStringLiteral("/organisation/update/logo"), std::move(body), organisationLimits));
 }
 
-OrganisationNotAnswered::OrganisationNotAnswered(std::optional<QList<Json>> before, bool looked)
-    : ApiError(Failure::NoAnswer, NoAnswerError::text()), m_before(std::move(before)), m_looked(looked)
+QCoro::Task<std::vector<Json>> usersOrganisations(Json)
 {
+    const OrganisationList lists = co_await listOrganisations(QPointer<QObject>());
+    co_return std::vector<Json>(lists.organisations.begin(), lists.organisations.end());
 }
 
-namespace {
-// The user's organisations; nothing when they cannot be read.
-QCoro::Task<std::optional<QList<Json>>> organisationsNow(QPointer<QObject> origin)
+QCoro::Task<std::optional<Json>> organisationOf(Json sent) { co_return co_await organisationListed(json::at(sent, "org_id")); }
+
+QCoro::Task<bool> logoReplaced(Json sent)
 {
-    std::optional<QList<Json>> listed;
-    try {
-        listed = (co_await listOrganisations(origin)).organisations;
-    } catch (const std::exception &) {
-        // Unknown: nothing can be told apart.
-    }
-    co_return listed;
+    const std::optional<Json> organisation = co_await organisationListed(json::at(sent, "org_id"));
+    // An organisation not listed shows nothing of its logo.
+    if (!organisation)
+        throw ApiError(Failure::Refused, QStringLiteral("The organisation is not listed"));
+    const QString now = json::str(*organisation, "logo_url").trimmed();
+    if (json::str(sent, "logo").isEmpty())
+        co_return now.isEmpty();
+    co_return !now.isEmpty() && now != json::str(sent, kLogoBefore.toStdString().c_str());
 }
+
+QString organisationName(const Json &organisation) { return json::str(organisation, "name"); }
+
+StepReply savedStep(const Json &) { return StepReply{200, QStringLiteral("The organisation was saved"), true}; }
 } // namespace
 
-QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin)
+std::optional<bool> holdsInfo(const Json &sent, const Json &organisation)
 {
-    const std::optional<QList<Json>> before = co_await organisationsNow(origin);
-    std::exception_ptr failure;
-    try {
-        Json made = co_await createOrganisation(name, email);
-        co_return CreatedOrganisation{std::move(made), false};
-    } catch (...) {
-        failure = std::current_exception();
+    const Json &info = json::at(sent, "info");
+    if (!info.is_object())
+        return std::nullopt;
+    int compared = 0;
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        const Json &listed = json::at(organisation, it.key().c_str());
+        if (!organisation.contains(it.key()))
+            continue;
+        ++compared;
+        const outcome::As as = it.key() == "tax" ? outcome::As::Flag
+                             : it.key() == "email" ? outcome::As::Email : outcome::As::Text;
+        if (!outcome::sameValue(it.value(), listed, as))
+            return false;
     }
-    if (!isNoAnswer(failure) || !before)
-        std::rethrow_exception(failure);
-    Json found = co_await organisationMadeSince(*before, name, origin);
-    co_return CreatedOrganisation{std::move(found), true};
+    return compared > 0 ? std::optional<bool>(true) : std::nullopt;
 }
 
-QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin)
+api::Write<Json> createWrite(QString name, QString email)
 {
-    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
-    if (!now)
-        throw OrganisationNotAnswered(before, false);
-    const std::optional<Json> made = recordMadeWith(before, *now, "name", name);
-    if (!made)
-        throw OrganisationNotAnswered(std::nullopt, true);
-    co_return json::at(*made, "id");
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/name", "", As::Text}, {"/email", "", As::Email}};
+    look.list = usersOrganisations;
+    api::Write<Json> write(api::declared::createOrganisation, QString(), createBody(name, email), sendCreate, std::move(look),
+                           [](const Json &organisation) { return json::at(organisation, "id"); });
+    write.describedBy(organisationName);
+    write.answerNames([](const Json &id) { return json::text(id); });
+    return write;
 }
 
-QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin)
+api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
 {
-    const Id id = Id::fromJson(json::at(body, "org_id"));
-    const Json info = json::at(body, "info");
-    std::exception_ptr failure;
-    try {
-        StepReply answered = co_await updateInfo(std::move(body));
-        co_return answered;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isNoAnswer(failure))
-        std::rethrow_exception(failure);
-    const std::optional<QList<Json>> now = co_await organisationsNow(origin);
-    const std::optional<Json> organisation = now ? recordWithId(*now, id) : std::nullopt;
-    if (!organisation)
-        std::rethrow_exception(failure);
-    if (!holdsEverySent(*organisation, info))
-        throw ApiError(Failure::Refused, QStringLiteral("The changes were not saved: they can be saved again"));
-    StepReply reply;
-    reply.status = 200;
-    reply.message = QStringLiteral("The organisation was saved");
-    reply.unanswered = true;
-    co_return reply;
+    api::Look look;
+    look.content.checks = {holdsInfo};
+    look.record = organisationOf;
+    const QString record = organisationKey(json::at(body, "org_id"));
+    return api::Write<StepReply>(decl, record, std::move(body), sendInfo, std::move(look), savedStep);
+}
+
+api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore)
+{
+    Json body = logoBody(orgId, bytes);
+    body[kLogoBefore.toStdString()] = logoBefore.toStdString();
+    api::Look look;
+    look.done = logoReplaced;
+    return api::Write<StepReply>(api::declared::organisationLogo, organisationKey(orgId), std::move(body), sendLogo, std::move(look),
+                                 savedStep);
 }
 
 Country unitedStates()

@@ -9,6 +9,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
+#include "api/Writes.h"
 #include "api/home/OrganisationSetup.h"
 #include "api/organisation/OrganisationRequests.h"
 #include "core/CountryCodes.h"
@@ -37,41 +39,21 @@ Json addressBody(const Json &orgId, const AddressInfo &info);
 // The bytes in standard Base64 with padding and no line breaks ("" for none).
 Json logoBody(const Json &orgId, const QByteArray &bytes);
 
+// The wizard's writes, sent only through the write routine (api/Writes.h).
 // "/organisation/create": the new organisation's id as the host sent it (a number or a text). A
 // refusal fails as Refused with the reply's "message" or "Failed to create organisation"; a 200
-// without "company" "id" fails as WrongShape.
-QCoro::Task<Json> createOrganisation(QString name, QString email);
-// "/organisation/update/info" and "/organisation/update/logo".
-QCoro::Task<StepReply> updateInfo(Json body);
-QCoro::Task<StepReply> updateLogo(Json body);
-
-// The same creation and info step, read back when their answer never came. The user's
-// organisations are listed before the creation; without its answer, the one listed afterwards and
-// not before, with the name sent, is the one made, and answers with `unanswered` set. Otherwise it fails as
-// OrganisationNotAnswered: looked for and not made, or not told (the list read afterwards failed:
-// `before` is kept, so that the next press looks again instead of creating another). When the
-// first list cannot be read either, nothing can be told and the no-answer failure stands.
-// An info step without an answer is the organisation read again: holding the info sent, it
-// answers as accepted with `unanswered` set; not holding it, it fails as Refused "The changes
-// were not saved: they can be saved again". A read that fails leaves it unknown (NoAnswer).
-class OrganisationNotAnswered : public ApiError {
-public:
-    OrganisationNotAnswered(std::optional<QList<Json>> before, bool looked);
-    const std::optional<QList<Json>> &before() const { return m_before; }
-    bool looked() const { return m_looked; }
-
-private:
-    std::optional<QList<Json>> m_before;
-    bool m_looked = false;
-};
-struct CreatedOrganisation {
-    Json id;
-    bool unanswered = false;  // found by the list read afterwards
-};
-QCoro::Task<CreatedOrganisation> createOrganisationLookedFor(QString name, QString email, QPointer<QObject> origin);
-// The organisation listed now and not in `before`, with the name sent: its id.
-QCoro::Task<Json> organisationMadeSince(QList<Json> before, QString name, QPointer<QObject> origin);
-QCoro::Task<StepReply> updateInfoReadBack(Json body, QPointer<QObject> origin);
+// without "company" "id" fails as WrongShape. Without an answer: an organisation of the user's
+// not listed before it went out, with the name (and e-mail, where listed) sent.
+api::Write<Json> createWrite(QString name, QString email);
+// "/organisation/update/info" (the name, contact and address steps): without an answer, the
+// organisation read again holding every field of "info" it lists.
+// The templates page saves its settings through the same request, declared as its own write.
+api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl);
+// "/organisation/update/logo": without an answer, the organisation read again showing a logo
+// other than `logoBefore` (the one it had when the page sent it), or none when "" was sent.
+api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore);
+// Whether the organisation, as listed, holds each field of the info sent that it lists.
+std::optional<bool> holdsInfo(const Json &sent, const Json &organisation);
 
 // A telephone field: its country and its text.
 struct PhoneField {

@@ -25,8 +25,25 @@ QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
     // Anything but a map holds no lists: it is no answer of "no organisations".
     if (!decoded->is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return OrganisationList{objectList(*decoded, "allorgs"), objectList(*decoded, "invites")};
+    OrganisationList lists{objectList(*decoded, "allorgs"), objectList(*decoded, "invites")};
+    if (const Json &current = json::at(*decoded, "organisation"); current.is_object())
+        lists.current = current;
+    co_return lists;
 }
+
+QCoro::Task<std::optional<Json>> organisationListed(Json orgId)
+{
+    const OrganisationList lists = co_await listOrganisations(QPointer<QObject>());
+    const QString id = json::text(orgId);
+    if (!id.isEmpty() && json::text(json::at(lists.current, "id")) == id)
+        co_return lists.current;
+    for (const Json &organisation : lists.organisations)
+        if (!id.isEmpty() && json::text(json::at(organisation, "id")) == id)
+            co_return organisation;
+    co_return std::nullopt;
+}
+
+QString organisationKey(const Json &orgId) { return QStringLiteral("organisation:") + json::text(orgId); }
 
 bool isCurrent(const Json &organisation)
 {

@@ -1,5 +1,6 @@
 #include "api/organisation/Templates.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "api/organisation/OrganisationWizard.h"
 #include "core/AppError.h"
 
 #include <QLocale>
@@ -175,6 +176,11 @@ Json templateSettingsBody(const Json &orgId, const QHash<QString, QString> &sett
     body["org_id"] = orgId;
     body["info"] = std::move(info);
     return body;
+}
+
+api::Write<StepReply> templatesWrite(Json orgId, QHash<QString, QString> settings)
+{
+    return infoWrite(templateSettingsBody(orgId, settings), api::declared::saveTemplates);
 }
 
 } // namespace api::organisation

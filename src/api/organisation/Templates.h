@@ -7,6 +7,8 @@
 #include <array>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/organisation/OrganisationRequests.h"
+#include "api/Writes.h"
 
 namespace api::organisation {
 
@@ -57,5 +59,7 @@ QCoro::Task<TemplateCatalogue> fetchTemplates(Json orgId);
 // "/organisation/update/info" with the nine settings (each read from `settings` by key, "" when
 // missing) under "info".
 Json templateSettingsBody(const Json &orgId, const QHash<QString, QString> &settings);
+// Saving them: without an answer, the organisation read again holding the settings sent.
+api::Write<StepReply> templatesWrite(Json orgId, QHash<QString, QString> settings);
 
 } // namespace api::organisation

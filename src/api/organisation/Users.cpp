@@ -1,5 +1,6 @@
 #include "api/organisation/Users.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 #include "api/organisation/Membership.h"
 #include "api/organisation/OrganisationRequests.h"
 #include "core/PreferenceKeys.h"
@@ -47,14 +48,22 @@ QCoro::Task<UserLists> loadUsers()
     co_return UserLists{std::move(myUser), takeObjects(*reply, "allusers")};
 }
 
-QCoro::Task<QString> inviteUser(QString invitee)
+namespace {
+QCoro::Task<QString> sendInvitation(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to send invitation");
-    const HttpReply raw = co_await postOrganisationRequest(QStringLiteral("/organisation/users/invite/"),
-                                                           inviteBody(Session::current(), invitee));
+    const HttpReply raw = co_await postRaw(key, QStringLiteral("/organisation/users/invite/"), std::move(body), organisationLimits);
     const Json reply = readReply(raw, rules);
     co_return messageOr(reply, QStringLiteral("Invitation sent successfully"));
+}
+} // namespace
+
+api::Write<QString> inviteWrite(QString invitee)
+{
+    const QString record = QStringLiteral("invite:") + invitee.trimmed().toCaseFolded();
+    return api::Write<QString>(api::declared::inviteUser, record, inviteBody(Session::current(), invitee), sendInvitation, api::Look(),
+                               [](const Json &) { return QString(); });
 }
 
 UserDraft UserDraft::fromUserMap(const Json &user)
@@ -172,9 +181,5 @@ Json userEditBody(const UserEdit &edit, const std::optional<QString> &orgId)
     return body;
 }
 
-QCoro::Task<QString> saveUser(UserEdit edit)
-{
-    co_return co_await editUser(userEditBody(edit, prefs::orgId.read()));
-}
 
 } // namespace api::organisation

@@ -11,6 +11,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::organisation {
 
@@ -28,8 +29,8 @@ Json inviteBody(const Session &session, const QString &invitee);
 QCoro::Task<UserLists> loadUsers();
 // "/organisation/users/invite/" with the address trimmed. Answers the reply's "message", else
 // "Invitation sent successfully"; a refusal carries the reply's "message" or "Failed to send
-// invitation".
-QCoro::Task<QString> inviteUser(QString invitee);
+// invitation". No read shows an invitation: without an answer it goes again only at the user's word.
+api::Write<QString> inviteWrite(QString invitee);
 
 // The modules whose permission level the editor sets, in display order.
 inline constexpr std::array<const char *, 8> kModules = {"pos",       "invoicing",  "organisations", "settings",
@@ -71,7 +72,5 @@ struct UserEdit {
 
 // The body in the order the API host reads it; `orgId` null when the preference is missing.
 Json userEditBody(const UserEdit &edit, const std::optional<QString> &orgId);
-// Sends it through editUser: the reply's text "message" ("" when none).
-QCoro::Task<QString> saveUser(UserEdit edit);
 
 } // namespace api::organisation

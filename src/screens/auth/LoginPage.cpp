@@ -520,8 +520,8 @@ QCoro::Task<void> LoginPage::_submit()
     HttpReply reply;
     std::optional<Json> data;
     try {
-        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), LoginReply::signInBody(_username, _password),
-                                               _locale, connectTimeout);
+        Json body = LoginReply::signInBody(_username, _password);
+        reply = co_await api::auth::signIn(std::move(body), _locale, connectTimeout);
         data = reply.json();
     } catch (const std::exception &e) {
         // The error's text names the network failure only; the request itself is never logged.

@@ -1,13 +1,8 @@
 #include "screens/auth/LoginReply.h"
+#include "api/auth/Accounts.h"
 #include "core/AppError.h"
 
-Json LoginReply::signInBody(const QString &email, const QString &password)
-{
-    Json body = Json::object();
-    body["email"] = email.toStdString();
-    body["password"] = password.toStdString();
-    return body;
-}
+Json LoginReply::signInBody(const QString &email, const QString &password) { return api::auth::signInBody(email, password); }
 
 Json LoginReply::resetBody(const QString &email)
 {

@@ -60,7 +60,6 @@ Json newAccountBody(const QString &email, const QString &password, const QString
     return body;
 }
 
-Json signInBody(const QString &email, const QString &password) { return LoginReply::signInBody(email, password); }
 
 bool writeUserPreferences(const Json &reply)
 {

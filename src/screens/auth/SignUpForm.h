@@ -23,7 +23,6 @@ QString confirmationError(const QString &confirmation, const QString &password);
 QString composePhone(const QString &callingCode, const QString &typed);
 
 Json newAccountBody(const QString &email, const QString &password, const QString &password2, const QString &phone);
-Json signInBody(const QString &email, const QString &password);
 
 // Writes "userid", "username", "last_name", "first_name", "email", "phone" (each the user's
 // value in text form, "" when missing) and "language" ("userlanguage" when non-empty, else

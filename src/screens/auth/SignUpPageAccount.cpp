@@ -52,15 +52,31 @@ QCoro::Task<void> SignUpPage::_submit()
 
     setLoading(true);
     m_requestInFlight = true;
-    std::optional<HttpReply> reply;
+    // Sent once through the write routine. Without an answer the account is looked for by
+    // signing in with the address and password sent; until that tells, a second press looks
+    // again instead of asking for the account twice (which the host would refuse).
+    std::optional<api::Outcome<api::auth::SignUpReply>> sent;
     try {
-        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/newaccount/"),
-                                               signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber),
-                                               m_language, signup::connectTimeout);
+        // Named: GCC 12 destroys a temporary handed into co_await twice.
+        api::Write<api::auth::SignUpReply> write = api::auth::signUpWrite(
+            signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber), m_language, signup::connectTimeout);
+        sent = co_await api::WriteRoutine::send(std::move(write));
     } catch (const std::exception &) {
     }
     if (!self)
         co_return;
+    if (sent && !sent->done()) {
+        m_requestInFlight = false;
+        setLoading(false);
+        setErrorText(api::WriteRoutine::text(sent->told));
+        co_return;
+    }
+    if (sent && sent->value->found) {
+        // Made, its answer lost: signed in as after an answer.
+        co_await signInAfterSignUp();
+        co_return;
+    }
+    const std::optional<HttpReply> reply = sent ? std::optional(sent->value->reply) : std::nullopt;
     auto fail = [this](const QString &key) {
         m_requestInFlight = false;
         setLoading(false);
@@ -105,8 +121,8 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp()
     };
     std::optional<HttpReply> reply;
     try {
-        reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), signup::signInBody(m_username, m_password),
-                                               m_language, signup::connectTimeout);
+        Json body = api::auth::signInBody(m_username, m_password);
+        reply = co_await api::auth::signIn(std::move(body), m_language, signup::connectTimeout);
     } catch (const std::exception &) {
     }
     if (!self)

@@ -14,6 +14,7 @@
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "screens/partials/BackControl.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
@@ -40,8 +41,16 @@ QToolButton *titleAction(char32_t icon, const QString &name, QWidget *parent)
 
 CalendarFormBase::CalendarFormBase(Texts texts, bool existing, QWidget *parent)
     : QWidget(parent), m_texts(std::move(texts)), m_existing(existing), m_editing(!existing),
-      m_tasks(new PageTasks(this))
+      m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind != kChange)
+            return;
+        m_saving = busy;
+        refresh();
+    });
+    // A write decided here or elsewhere gives the item's actions back.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] { refresh(); });
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -159,16 +168,17 @@ QString CalendarFormBase::timeLabel(const calendar::TimeOfDay &time)
 void CalendarFormBase::refresh()
 {
     m_title->setText(!m_existing ? m_texts.addTitle : m_editing ? m_texts.editTitle : m_texts.viewTitle);
-    m_editAction->setVisible(m_existing && !m_saving && !m_editing);
+    const bool unresolved = hasUnresolvedWrite();
+    m_editAction->setVisible(m_existing && !m_saving && !m_editing && !unresolved);
     m_cancelAction->setVisible(m_existing && !m_saving && m_editing);
-    m_deleteAction->setVisible(m_existing && !m_saving && !m_editing);
+    m_deleteAction->setVisible(m_existing && !m_saving && !m_editing && !unresolved);
     m_body->setEnabled(_canInteract());
     m_dateButton->setText(m_date ? m_date->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date"));
     m_timeButton->setText(m_time ? timeLabel(*m_time) : m_texts.timePlaceholder);
     m_dateButton->setAccessibleName(m_dateButton->text());
     m_timeButton->setAccessibleName(m_timeButton->text());
     m_saveButton->setVisible(!m_saving);
-    m_saveButton->setEnabled(m_editing);
+    m_saveButton->setEnabled(m_editing && !unresolved);
     m_busy->setVisible(m_saving);
 }
 
@@ -203,32 +213,41 @@ bool CalendarFormBase::readyToSave()
     return true;
 }
 
-void CalendarFormBase::runChange(const std::function<QCoro::Task<api::crm::Outcome>()> &change,
-                                 std::function<void(const api::crm::Outcome &)> done)
+void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done)
 {
-    const bool started = m_tasks->exclusive<api::crm::Outcome>(
-        kChange, change,
-        [this, done](api::crm::Outcome outcome) {
-            m_saving = false;
-            refresh();
-            // Without an answer the calendar was read again: the outcome is what it showed.
-            if (outcome.unanswered)
-                MessageBar::showError(this, NoAnswerError::text());
-            done(outcome);
+    QPointer<CalendarFormBase> self(this);
+    m_writes->send<api::crm::Outcome>(
+        kChange, std::move(write),
+        [self, done](api::crm::Outcome outcome) {
+            if (self)
+                done(outcome);
         },
-        [this](const std::exception &e) {
-            m_saving = false;
-            refresh();
-            // Unanswered and not told by the calendar either: it may have been done, never "Error".
-            if (api::isNoAnswer(e))
-                MessageBar::showError(this, errorText(e));
-            else
-                showMessage(QStringLiteral("Error: ") + errorText(e));
+        [self](const std::exception &e) {
+            if (self)
+                self->showMessage(QStringLiteral("Error: ") + errorText(e));
         });
-    if (started) {
-        m_saving = true;
-        refresh();
-    }
+}
+
+bool CalendarFormBase::hasUnresolvedWrite() const
+{
+    for (const api::Write<api::crm::Outcome> &write : itemWrites())
+        if (CheckedWrites::isUnresolved(write.decl(), write.record()))
+            return true;
+    return false;
+}
+
+void CalendarFormBase::showUnresolvedWrite()
+{
+    QPointer<CalendarFormBase> self(this);
+    for (api::Write<api::crm::Outcome> &write : itemWrites())
+        if (CheckedWrites::isUnresolved(write.decl(), write.record())) {
+            m_writes->showIfUnresolved<api::crm::Outcome>(kChange, std::move(write), [self](api::crm::Outcome o) {
+                if (self && o.done)
+                    self->closeWithSuccess();
+            });
+            break;
+        }
+    refresh();
 }
 
 void CalendarFormBase::confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed)

@@ -12,6 +12,7 @@
 #include "api/crm/Calendar.h"
 #include "core/calendar/SmartDateParsing.h"
 
+class CheckedWrites;
 class LoadingIndicator;
 class PageTasks;
 class QHBoxLayout;
@@ -36,7 +37,8 @@ public:
 
     bool isEditing() const { return m_editing; }
     bool isSaving() const { return m_saving; }
-    bool _canInteract() const { return m_editing && !m_saving; }
+    // Editing, nothing out, and no write of the item whose outcome is not known yet.
+    bool _canInteract() const { return m_editing && !m_saving && !hasUnresolvedWrite(); }
     std::optional<QDate> date() const { return m_date; }
     std::optional<calendar::TimeOfDay> time() const { return m_time; }
     void setDate(std::optional<QDate> date);
@@ -77,10 +79,17 @@ protected:
 
     // The subject is filled and a date is set; shows what is missing otherwise.
     bool readyToSave();
-    // Runs a change with the saving flag set; `done` sees the outcome while the page lives.
-    // `change` makes the request; it is not called while another change runs.
-    void runChange(const std::function<QCoro::Task<api::crm::Outcome>()> &change,
-                   std::function<void(const api::crm::Outcome &)> done);
+    // Sends a change through the write routine with the saving flag set; `done` sees an answer,
+    // or the change found done after none, while the page lives. Nothing goes while another
+    // change runs; a change whose outcome is not known yet is shown on the page, and its actions
+    // are withheld (hasUnresolvedWrite) until it is decided.
+    void sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done);
+    // The item's writes whose outcome may be unknown (a new item's create; an item's changes).
+    virtual std::vector<api::Write<api::crm::Outcome>> itemWrites() const = 0;
+    bool hasUnresolvedWrite() const;
+    // Shows a write of the item left unresolved (the page opened again): found done later, the
+    // page closes as after an answer.
+    void showUnresolvedWrite();
     // Asks before deleting; the answer comes to `confirmed` while the page lives.
     void confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed);
     void closeWithSuccess();
@@ -99,6 +108,7 @@ private:
     std::optional<calendar::TimeOfDay> m_time;
 
     PageTasks *m_tasks;
+    CheckedWrites *m_writes;
     QLabel *m_title;
     QHBoxLayout *m_actions;
     QToolButton *m_editAction;

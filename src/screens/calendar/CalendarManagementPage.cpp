@@ -13,6 +13,7 @@
 #include "api/crm/Calendar.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "core/Dates.h"
@@ -57,7 +58,8 @@ QWidget *progress(QWidget *parent)
 }
 } // namespace
 
-CalendarManagementPage::CalendarManagementPage(QWidget *parent) : QWidget(parent), m_tasks(new PageTasks(this))
+CalendarManagementPage::CalendarManagementPage(QWidget *parent)
+    : QWidget(parent), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
     setObjectName(QStringLiteral("CalendarManagementPage"));
     m_openedAt = QDateTime::currentDateTime();

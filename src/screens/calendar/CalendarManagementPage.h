@@ -17,6 +17,7 @@
 #include "screens/calendar/CalendarItemView.h"
 #include "screens/calendar/CongratsOverlay.h"
 
+class CheckedWrites;
 class ExpandingActionButton;
 class LoadFailedView;
 class MonthGrid;
@@ -61,9 +62,6 @@ public:
     void _markTaskDone(const Json &task);
     QCoro::Task<void> _rescheduleTask(Json item);
     void _showCongratsAnimation();
-    // A task's change without an answer that the calendar could not tell either: said in the
-    // no-answer words and read again, which shows the task as it is. False for any other failure.
-    bool _rereadIfUnanswered(const std::exception &e);
     // Moves the Tasks tab's day by one calendar day, forward or back.
     void stepTasksDay(int direction);
 
@@ -90,6 +88,7 @@ private:
     void onItemAction(const Json &item, int action);
 
     PageTasks *m_tasks;
+    CheckedWrites *m_writes;
     calendar::Items m_items;
     calendar::Days m_days;                          // of m_items, item by item
     QHash<QDate, QList<calendar::Kind>> m_markers;  // of m_items, by day

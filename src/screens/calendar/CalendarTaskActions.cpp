@@ -6,30 +6,26 @@
 #include <QTimer>
 #include "api/crm/Calendar.h"
 #include "core/AppError.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/calendar/CongratsOverlay.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 
 namespace {
-// Several actions may be out at once; each kind here only keeps the page alive-check.
-int nextActionKind()
-{
-    static int kind = 100;
-    return ++kind;
-}
+// One of each out at a time: a second press while one is out sends nothing.
+constexpr int kMarkDone = 100;
+constexpr int kReschedule = 101;
 } // namespace
 
 void CalendarManagementPage::_markTaskDone(const Json &task)
 {
     const std::optional<QDateTime> start = calendar::startOf(task);
     const Json id = json::at(task, "id");
-    m_tasks->latest<api::crm::Outcome>(
-        nextActionKind(), api::crm::readBackChange([id] { return api::crm::markTaskDone(id); }, api::crm::itemDone(id)),
+    // A task whose mark is not known yet is looked for by the routine, never marked twice.
+    m_writes->send<api::crm::Outcome>(
+        kMarkDone, api::crm::taskDoneWrite(id),
         [this, start](api::crm::Outcome o) {
-            // Without an answer the calendar was read again: the outcome is what it showed.
-            if (o.unanswered)
-                MessageBar::showError(this, NoAnswerError::text());
             if (!o.done) {
                 MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 rebuild();  // a card swiped away comes back
@@ -37,13 +33,11 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
             }
             if (calendar::isOnDay(start, QDate::currentDate()))
                 _showCongratsAnimation();
-            else
+            else if (!o.quiet)
                 MessageBar::show(this, QStringLiteral("Marked as done"));
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
-            if (_rereadIfUnanswered(e))
-                return;
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
             rebuild();
         });
@@ -63,31 +57,18 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
         co_return;
     const QDateTime start(*day, QTime(time->hour(), time->minute()));
     const Json id = json::at(item, "id");
-    m_tasks->latest<api::crm::Outcome>(
-        nextActionKind(), api::crm::readBackChange([id, start] { return api::crm::rescheduleTask(id, start); }, api::crm::itemStartsAt(id, start)),
+    m_writes->send<api::crm::Outcome>(
+        kReschedule, api::crm::taskRescheduleWrite(id, start),
         [this](api::crm::Outcome o) {
-            if (o.unanswered)
-                MessageBar::showError(this, NoAnswerError::text());
             if (!o.done) {
                 MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());
                 return;
             }
-            MessageBar::show(this, QStringLiteral("Task rescheduled"));
+            if (!o.quiet)
+                MessageBar::show(this, QStringLiteral("Task rescheduled"));
             _loadTasksAndEventsForDay();
         },
-        [this](const std::exception &e) {
-            if (!_rereadIfUnanswered(e))
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-        });
-}
-
-bool CalendarManagementPage::_rereadIfUnanswered(const std::exception &e)
-{
-    if (!api::isNoAnswer(e))
-        return false;
-    MessageBar::showError(this, errorText(e));
-    _loadTasksAndEventsForDay();
-    return true;
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
 }
 
 void CalendarManagementPage::_showCongratsAnimation()

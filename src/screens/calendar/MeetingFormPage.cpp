@@ -133,6 +133,7 @@ MeetingFormPage::MeetingFormPage(QList<Json> partners, QDateTime selectedDate, s
     }
     rebuildChips();
     refresh();
+    showUnresolvedWrite();
 }
 
 bool MeetingFormPage::isAddress(const QString &text)
@@ -245,12 +246,10 @@ void MeetingFormPage::_save()
     draft.location = m_location->text();
     draft.attendees = m_attendees;
     const std::optional<Json> id = m_meeting ? std::optional(json::at(*m_meeting, "id")) : std::nullopt;
-    const api::crm::ReadBack readBack =
-        id ? api::crm::itemHolds(*id, draft.title, draft.description, draft.start) : api::crm::newItemTitled(draft.title);
-    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveMeeting(id, draft); }, readBack); },
-              [this](const api::crm::Outcome &o) {
+    sendChange(api::crm::meetingWrite(id, draft), [this](const api::crm::Outcome &o) {
         if (o.done) {
-            showMessage(o.messageOr(QStringLiteral("Saved")));
+            if (!o.quiet)
+                showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
         } else {
             showMessage(QStringLiteral("Error: ") + o.refusal());
@@ -265,14 +264,22 @@ void MeetingFormPage::_deleteAppointment()
     confirmDelete(QStringLiteral("Delete appointment?"),
                   QStringLiteral("This will permanently delete the appointment. Are you sure?"), [this] {
         const Json id = json::at(*m_meeting, "id");
-        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteAppointment(id); }, api::crm::itemGone(id)); },
-                  [this](const api::crm::Outcome &o) {
+        sendChange(api::crm::appointmentDeleteWrite(id), [this](const api::crm::Outcome &o) {
             if (o.done) {
-                showMessage(o.messageOr(QStringLiteral("Deleted")));
+                if (!o.quiet)
+                    showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
                 showMessage(QStringLiteral("Delete failed: ") + o.refusal());
             }
         });
     });
+}
+
+std::vector<api::Write<api::crm::Outcome>> MeetingFormPage::itemWrites() const
+{
+    if (!m_meeting)
+        return {api::crm::meetingWrite(std::nullopt, {})};
+    const Json id = json::at(*m_meeting, "id");
+    return {api::crm::meetingWrite(id, {}), api::crm::appointmentDeleteWrite(id)};
 }

@@ -39,6 +39,7 @@ public:
 
 protected:
     void restoreFromItem() override;
+    std::vector<api::Write<api::crm::Outcome>> itemWrites() const override;
     void refresh() override;
 
 private:

@@ -32,6 +32,7 @@ ReminderFormPage::ReminderFormPage(QDateTime selectedDate, std::optional<Json> r
     else
         setDate(m_selectedDate.date());
     refresh();
+    showUnresolvedWrite();
 }
 
 void ReminderFormPage::_parseSmartInput(const QString &text)
@@ -69,12 +70,10 @@ void ReminderFormPage::_save()
         if (!priority.is_null())
             draft.priority = json::text(priority);
     }
-    const api::crm::ReadBack readBack =
-        id ? api::crm::itemHolds(*id, draft.title, draft.description, draft.start) : api::crm::newItemTitled(draft.title);
-    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveReminder(id, draft); }, readBack); },
-              [this](const api::crm::Outcome &o) {
+    sendChange(api::crm::reminderWrite(id, draft), [this](const api::crm::Outcome &o) {
         if (o.done) {
-            showMessage(o.messageOr(QStringLiteral("Saved")));
+            if (!o.quiet)
+                showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
         } else {
             showMessage(QStringLiteral("Error: ") + o.refusal());
@@ -89,14 +88,22 @@ void ReminderFormPage::_deleteReminder()
     confirmDelete(QStringLiteral("Delete reminder?"), QStringLiteral("This will permanently delete the reminder. Are you sure?"),
                   [this] {
         const Json id = json::at(*m_reminder, "id");
-        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteAppointment(id); }, api::crm::itemGone(id)); },
-                  [this](const api::crm::Outcome &o) {
+        sendChange(api::crm::appointmentDeleteWrite(id), [this](const api::crm::Outcome &o) {
             if (o.done) {
-                showMessage(o.messageOr(QStringLiteral("Deleted")));
+                if (!o.quiet)
+                    showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
                 showMessage(QStringLiteral("Delete failed: ") + o.refusal());
             }
         });
     });
+}
+
+std::vector<api::Write<api::crm::Outcome>> ReminderFormPage::itemWrites() const
+{
+    if (!m_reminder)
+        return {api::crm::reminderWrite(std::nullopt, {})};
+    const Json id = json::at(*m_reminder, "id");
+    return {api::crm::reminderWrite(id, {}), api::crm::appointmentDeleteWrite(id)};
 }

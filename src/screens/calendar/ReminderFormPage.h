@@ -18,6 +18,7 @@ public:
 
 protected:
     void restoreFromItem() override;
+    std::vector<api::Write<api::crm::Outcome>> itemWrites() const override;
 
 private:
     QDateTime m_selectedDate;

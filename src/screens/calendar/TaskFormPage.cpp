@@ -108,6 +108,7 @@ TaskFormPage::TaskFormPage(QList<Json> partners, QDateTime selectedDate, std::op
         setDate(m_selectedDate.date());
     }
     refresh();
+    showUnresolvedWrite();
 }
 
 void TaskFormPage::restoreFromItem()
@@ -133,7 +134,7 @@ void TaskFormPage::refresh()
     if (!m_priorityBox)
         return;
     const bool existing = m_task.has_value();
-    m_markDone->setVisible(existing && !isSaving() && !isEditing() && json::str(*m_task, "status") != QLatin1String("done"));
+    m_markDone->setVisible(existing && !isSaving() && !isEditing() && !hasUnresolvedWrite() && json::str(*m_task, "status") != QLatin1String("done"));
     // A stored priority outside the three choices shows no choice.
     m_priorityBox->setCurrentIndex(kPriorities.indexOf(m_priority));
     QSignalBlocker quiet(m_reminderSwitch);
@@ -176,11 +177,7 @@ void TaskFormPage::_save()
                        && old->time().minute() == draft.start.time().minute();
         action = same ? api::crm::TaskAction::Edit : api::crm::TaskAction::Reschedule;
     }
-    const api::crm::ReadBack readBack = action == api::crm::TaskAction::Create
-        ? api::crm::newItemTitled(draft.title)
-        : api::crm::itemHolds(id, draft.title, draft.description, draft.start);
-    runChange([&] { return api::crm::readBackChange([=] { return api::crm::saveTask(action, id, draft); }, readBack); },
-              [this](const api::crm::Outcome &o) {
+    sendChange(api::crm::taskWrite(action, id, draft), [this](const api::crm::Outcome &o) {
         if (o.done) {
             if (!o.quiet)
                 showMessage(o.messageOr(QStringLiteral("Saved")));
@@ -196,10 +193,10 @@ void TaskFormPage::_markDone()
     if (!m_task || json::at(*m_task, "id").is_null() || isSaving())
         return;
     const Json id = json::at(*m_task, "id");
-    runChange([&] { return api::crm::readBackChange([id] { return api::crm::markTaskDone(id); }, api::crm::itemDone(id)); },
-              [this](const api::crm::Outcome &o) {
+    sendChange(api::crm::taskDoneWrite(id), [this](const api::crm::Outcome &o) {
         if (o.done) {
-            showMessage(QStringLiteral("Task marked as done"));
+            if (!o.quiet)
+                showMessage(QStringLiteral("Task marked as done"));
             closeWithSuccess();
         } else {
             showMessage(QStringLiteral("Error: ") + o.refusal());
@@ -213,14 +210,23 @@ void TaskFormPage::_deleteTask()
         return;
     confirmDelete(QStringLiteral("Delete task?"), QStringLiteral("This will permanently delete the task. Are you sure?"), [this] {
         const Json id = json::at(*m_task, "id");
-        runChange([&] { return api::crm::readBackChange([id] { return api::crm::deleteTask(id); }, api::crm::itemGone(id)); },
-                  [this](const api::crm::Outcome &o) {
+        sendChange(api::crm::taskDeleteWrite(id), [this](const api::crm::Outcome &o) {
             if (o.done) {
-                showMessage(o.messageOr(QStringLiteral("Deleted")));
+                if (!o.quiet)
+                    showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
                 showMessage(o.refusal());
             }
         });
     });
+}
+
+std::vector<api::Write<api::crm::Outcome>> TaskFormPage::itemWrites() const
+{
+    if (!m_task)
+        return {api::crm::taskWrite(api::crm::TaskAction::Create, Json(), {})};
+    const Json id = json::at(*m_task, "id");
+    return {api::crm::taskWrite(api::crm::TaskAction::Edit, id, {}), api::crm::taskWrite(api::crm::TaskAction::Reschedule, id, {}),
+            api::crm::taskDoneWrite(id), api::crm::taskDeleteWrite(id)};
 }

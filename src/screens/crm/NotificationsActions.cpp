@@ -4,6 +4,7 @@
 #include "screens/crm/InboxDelegate.h"
 
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/crm/Messages.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -11,6 +12,7 @@
 #include "core/crm/Inbox.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/crm/MessageDetailScreen.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -63,14 +65,12 @@ void NotificationsPage::_markAsRead(const Json &id, const QString &kind)
     _optimisticMarkAsReadLocal(id, kind);
     // Several marks may be out at once: each is its own kind of task, never dropped by another.
     static int next = 1000;
-    _tasks->latest<int>(
-        next++, markRead(id, kind), [this](int) { _refreshData(); },
+    _writes->send<int>(
+        next++, markReadWrite(id, kind), [this](int) { _refreshData(); },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error sending mark_read to backend:" << errorText(e);
             _refreshData();
-            // Without an answer it may have been marked (marking twice is harmless): the lists
-            // read again show it as the host holds it, never told as failed.
-            _showErrorSnackBar(api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Failed to mark read on server: ") + errorText(e));
+            _showErrorSnackBar(QStringLiteral("Failed to mark read on server: ") + errorText(e));
         });
 }
 
@@ -137,17 +137,12 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
     _render();
     // Each removal is its own task: a second one never drops the first one's answer.
     static int next = 2000;
-    _tasks->latest(
-        next++, archive ? archiveItem(id, kind) : deleteItem(id, kind),
-        [this, archive] { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
-        [this, id, archive](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // It may have been done: the lists read again tell, and bring the item back if not.
-                _showErrorSnackBar(errorText(e));
-                _unsettledRemovals.append({id, archive});
-                _rereadAfterWrite();
-                return;
-            }
+    // Without an answer the routine reads the inbox again: an item found still listed may be
+    // archived or deleted again, one not known yet is looked for on the next press.
+    _writes->send<api::Nothing>(
+        next++, archive ? archiveWrite(id, kind) : deleteWrite(id, kind),
+        [this, archive](api::Nothing) { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
+        [this, archive](const std::exception &e) {
             // The API host's lists bring the item back.
             _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
                                + errorText(e));
@@ -186,75 +181,37 @@ void NotificationsPage::_pollUnreadMessages()
 
 void NotificationsPage::_sendMessage(const QString &text)
 {
-    // A message still out is not sent again (Enter works while the button is hidden).
-    if (text.isEmpty() || _isSending)
+    // A message still out, or not known yet, is not sent again (Enter works while the button is hidden).
+    if (text.isEmpty() || _isSending || CheckedWrites::isUnresolved(api::declared::sendMessage))
         return;
-    if (_unsettledSend) {
-        // An earlier message is still untold: the inbox is read again before anything is sent.
-        _rereadAfterWrite();
-        return;
-    }
-    _isSending = true;
-    _sendButton->hide();
-    _sendBusy->show();
-    static int next = 4000;
-    const QList<Json> before = _messages;
-    _tasks->latest(
-        next++, sendMessage(text, _selectedRecipients),
-        [this] {
-            _isSending = false;
-            _sendBusy->hide();
-            _sendButton->show();
-            _messageController->clear();
-            _selectedRecipients.clear();
-            _showRecipientSelector(false);
-            _refreshData();
-            _lists[0]->scrollToTop();
-        },
-        [this, before, text](const std::exception &e) {
-            // The message stays as typed, with its recipients, to be sent again.
-            _isSending = false;
-            _sendBusy->hide();
-            _sendButton->show();
-            if (api::isNoAnswer(e)) {
-                // It may have gone: the messages read again tell, by one listed since with its text.
-                _showErrorSnackBar(errorText(e));
-                _unsettledSend = UnsettledSend{before, text};
-                _rereadAfterWrite();
-                return;
-            }
-            _showErrorSnackBar(QStringLiteral("Error sending message: ") + errorText(e));
-        });
+    const bool sent = _writes->send<api::Nothing>(
+        Send, messageWrite(text, _selectedRecipients), _messageSent(),
+        // The message stays as typed, with its recipients, to be sent again.
+        [this](const std::exception &e) { _showErrorSnackBar(QStringLiteral("Error sending message: ") + errorText(e)); });
+    if (sent)
+        _offerSend();
 }
 
-void NotificationsPage::_rereadAfterWrite()
+std::function<void(api::Nothing)> NotificationsPage::_messageSent()
 {
-    // The newest read: one started before the write cannot answer after it and tell from what
-    // the host held before.
-    _isRefreshing = true;
-    _initializeData();
+    return [this](api::Nothing) {
+        _messageController->clear();
+        _selectedRecipients.clear();
+        _showRecipientSelector(false);
+        _refreshData();
+        _lists[0]->scrollToTop();
+    };
 }
 
-void NotificationsPage::_tellUnsettled()
+void NotificationsPage::_offerSend()
 {
-    if (const std::optional<UnsettledSend> send = std::exchange(_unsettledSend, std::nullopt)) {
-        if (recordMadeWith(send->before, _messages, "message", send->text)) {
-            _messageController->clear();
-            _selectedRecipients.clear();
-            _showRecipientSelector(false);
-            MessageBar::show(this, QStringLiteral("Message sent"));
-        } else {
-            _showErrorSnackBar(QStringLiteral("The message was not sent: it can be sent again"));
-        }
-    }
-    for (const auto &[id, archive] : std::exchange(_unsettledRemovals, {})) {
-        const bool listed = recordWithId(_messages + _notifications, Id::fromJson(id)).has_value();
-        if (!listed)
-            MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
-        else
-            _showErrorSnackBar(archive ? QStringLiteral("The item was not archived: it can be archived again")
-                                       : QStringLiteral("The item was not deleted: it can be deleted again"));
-    }
+    if (!_sendButton)
+        return;
+    _isSending = _tasks->isBusy(Send);
+    const bool withheld = _isSending || CheckedWrites::isUnresolved(api::declared::sendMessage);
+    _sendBusy->setVisible(_isSending);
+    _sendButton->setVisible(!_isSending);
+    _sendButton->setEnabled(!withheld);
 }
 
 void NotificationsPage::_prepareReply(const Json &item)

@@ -15,6 +15,8 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
+#include "api/WriteCatalog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/TitleBar.h"
@@ -80,6 +82,12 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotificationsPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &NotificationsPage::_offerSend);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
+        if (kind == Send)
+            _offerSend();
+    });
     _translations.loadCurrent();
 
     auto *layout = new QVBoxLayout(this);
@@ -124,6 +132,10 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
 
     _pollTimer.setInterval(g_pollInterval);
     connect(&_pollTimer, &QTimer::timeout, this, &NotificationsPage::_pollUnreadMessages);
+
+    _offerSend();
+    if (CheckedWrites::isUnresolved(api::declared::sendMessage))
+        _writes->showIfUnresolved<api::Nothing>(Send, api::crm::messageWrite(QString(), {}), _messageSent());
 
     registerBackgroundTask();
     _initializeData();
@@ -363,7 +375,6 @@ void NotificationsPage::_initializeData()
             _loaded = true;
             _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
             _reportCounts();
-            _tellUnsettled();
         },
         [this](const std::exception &e) {
             _isRefreshing = false;

@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include "api/Writes.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 
+class CheckedWrites;
 class LoadFailedView;
 class PageTasks;
 class QLineEdit;
@@ -105,16 +108,10 @@ private:
     bool _isRefreshing = false;
     bool _loaded = false;  // the inbox was read once: a later failure keeps it
     void _loadFailed(const QString &text);
-    // Writes whose answer never came, told by the next inbox read: a message sent (the messages
-    // listed before it and its text) and items archived or deleted (by id: whether archived).
-    struct UnsettledSend {
-        QList<Json> before;
-        QString text;
-    };
-    std::optional<UnsettledSend> _unsettledSend;
-    QList<std::pair<Json, bool>> _unsettledRemovals;
-    void _tellUnsettled();
-    void _rereadAfterWrite();
+    // A message whose outcome is not known yet takes no new message: Send is withheld.
+    void _offerSend();
+    std::function<void(api::Nothing)> _messageSent();
+    CheckedWrites *_writes = nullptr;
     QTimer _pollTimer;
 
     QTabBar *_tabBar = nullptr;

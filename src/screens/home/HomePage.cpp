@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "api/auth/EmailConfirmation.h"
 #include "api/organisation/Membership.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/EmailReminder.h"
@@ -44,6 +45,12 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("homePage"));
     m_controller = new HomeController(this);
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    // A write that ends without an answer the page waits on (one left unresolved) gives the page back.
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (!busy && (kind == Join || kind == ConfirmEmail))
+            m_controller->setLoading(false);
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -171,43 +178,33 @@ void HomePage::_requestAccess()
         return;
     }
     m_controller->setLoading(true);
-    _tasks->exclusive<QString>(
-        Join, [&] { return api::organisation::acceptInvitation(orgId, m_controller->currentUser().username); },
+    // An earlier request whose outcome is not known yet is looked for instead of asked again.
+    _writes->send<QString>(
+        Join, api::organisation::acceptInvitationWrite(orgId, m_controller->currentUser().username),
         [this](QString message) {
             m_joinCard->clearTypedId();
             MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("home.request_success")) : message);
             m_controller->initialize();
         },
         [this](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // It may have been taken (asking twice is harmless): never told as failed; the
-                // account is read again and shows whether the user belongs to it now.
-                MessageBar::showError(this, errorText(e));
-                m_controller->initialize();
-                return;
-            }
             MessageBar::show(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
-            m_controller->setLoading(false);
         });
 }
 
 void HomePage::_sendEmailConfirmation()
 {
     m_controller->setLoading(true);
-    _tasks->exclusive<QString>(
-        ConfirmEmail, [this] { return api::auth::sendEmailConfirmation(m_controller->currentUser().username); },
+    // No read shows a mail sent: without an answer it goes again only at the user's word.
+    _writes->send<QString>(
+        ConfirmEmail, api::auth::confirmEmailWrite(m_controller->currentUser().username),
         [this](QString message) {
             m_controller->markEmailConfirmed();
+            m_controller->setLoading(false);
             MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("email_confirmation.sent_success"))
                                                             : message);
-            m_controller->setLoading(false);
         },
         [this](const std::exception &e) {
-            // Without an answer the mail may have gone: the no-answer words, never a failure
-            // (sending it again is harmless).
-            MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e)
-                                                           : translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
-            m_controller->setLoading(false);
+            MessageBar::showError(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
         });
 }
 

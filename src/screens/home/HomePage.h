@@ -62,6 +62,7 @@ private:
     enum Request { Join, ConfirmEmail };
     HomeController *m_controller = nullptr;
     class PageTasks *_tasks = nullptr;
+    class CheckedWrites *_writes = nullptr;
 
     QStackedWidget *m_stack = nullptr;
     QWidget *m_loadingView = nullptr;

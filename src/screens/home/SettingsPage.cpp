@@ -302,12 +302,24 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
     QString message;
     bool failed = false;
     try {
-        const api::organisation::EditOutcome outcome = co_await api::organisation::editUserReadBack(userEditBody(settings));
-        message = outcome.message;
-        if (outcome.unanswered) {
+        // The page has gone on by now: the routine's own words tell an outcome not known at once,
+        // and the next save of the user looks for it before anything is sent again.
+        api::Write<QString> write = api::organisation::editUserWrite(userEditBody(settings));
+        const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(std::move(write));
+        if (!outcome.done()) {
+            if (QWidget *anchor = messageAnchor(page))
+                MessageBar::showError(anchor, api::WriteRoutine::text(outcome.told));
+            if (page) {
+                page->_isLoading = false;
+                page->_refresh();
+            }
+            co_return;
+        }
+        message = outcome.value.value_or(QString());
+        if (outcome.told != api::Told::Answered) {
             // The answer never came, but the user read again holds the settings: saved.
             if (QWidget *anchor = messageAnchor(page))
-                MessageBar::showError(anchor, NoAnswerError::text());
+                MessageBar::showError(anchor, api::WriteRoutine::text(outcome.told));
             message = QStringLiteral("Settings saved");
         }
         Preferences &prefs = Preferences::instance();

@@ -16,6 +16,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/TitleBar.h"
@@ -98,6 +99,11 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
 {
     setObjectName(QStringLiteral("EditUserPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == Save && !busy)
+            _setLoading(false);
+    });
     _own = _isCurrentUser();
     _draft = UserDraft::fromUserMap(_user);
     _avatarSectionUrl = _draft.avatarUrl;
@@ -330,33 +336,29 @@ void EditUserPage::_send(bool disable, bool own)
     edit.disable = disable;
     edit.draft = _draft;
     edit.removeAvatar = own && !_draft.avatarUrl.isEmpty() && _avatarSectionUrl.isEmpty();
+    std::optional<api::Write<QString>> write;
+    try {
+        write.emplace(api::organisation::saveUserWrite(std::move(edit), own ? _pickedFile : std::nullopt, prefs::orgId.read()));
+    } catch (const std::exception &e) {
+        // The picture could not be read: nothing was sent.
+        MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
+        return;
+    }
     _setLoading(true);
-    _tasks->exclusive<api::organisation::EditOutcome>(
-        Save, [&] {
-            // A change whose answer never came is read back (saving the same values twice is
-            // harmless, but what was done is never told as failed).
-            return api::organisation::saveUserReadBack(std::move(edit), own ? _pickedFile : std::nullopt, prefs::orgId.read());
-        },
-        [this](api::organisation::EditOutcome outcome) {
-            _setLoading(false);
-            if (outcome.unanswered) {
-                // The answer never came, but the user read again holds the changes: saved.
-                MessageBar::showError(this, NoAnswerError::text(), kMessageMs);
-                outcome.message = QStringLiteral("The changes were saved");
-            }
-            MessageBar::show(this, outcome.message.isEmpty() ? QStringLiteral("Success") : outcome.message,
-                             MessageBar::Kind::Plain, kMessageMs);
+    // A change whose answer never came is read back: saved, not saved, or not known yet (then
+    // a second press looks instead of sending).
+    _writes->send<QString>(
+        Save, std::move(*write),
+        [this](QString message) {
+            MessageBar::show(this, message.isEmpty() ? QStringLiteral("Success") : message, MessageBar::Kind::Plain, kMessageMs);
             if (Navigator *navigator = Navigator::of(this))
                 navigator->popPage(this, true);
         },
         [this](const std::exception &e) {
-            _setLoading(false);
             const auto *refused = dynamic_cast<const api::ApiError *>(&e);
             if (refused && refused->kind() == api::Failure::Refused)
                 MessageBar::show(this, refused->message().isEmpty() ? QStringLiteral("Error") : refused->message(),
                                  MessageBar::Kind::Plain, kMessageMs);
-            else if (api::isNoAnswer(e))
-                MessageBar::showError(this, errorText(e), kMessageMs);
             else
                 MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
         });

@@ -70,6 +70,7 @@ private:
     QString _avatarSectionUrl;   // cleared by "Remove Avatar"
     bool _loading = true;
     PageTasks *_tasks = nullptr;
+    class CheckedWrites *_writes = nullptr;
 
     QLineEdit *_firstName = nullptr;
     QLineEdit *_lastName = nullptr;

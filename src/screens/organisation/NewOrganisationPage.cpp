@@ -5,6 +5,8 @@
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
 #include "screens/organisation/OrganisationChrome.h"
+#include "api/WriteCatalog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -51,8 +53,14 @@ void keepCovering(QWidget *layer)
 } // namespace
 
 NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidget *parent)
-    : QWidget(parent), m_organisation(std::move(organisation))
+    : QWidget(parent), m_organisation(std::move(organisation)), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int, bool busy) {
+        if (busy || m_tasks->isBusy())
+            return;
+        m_saving = false;
+        renderSteps();
+    });
     if (m_organisation && !m_organisation->is_object())
         m_organisation.reset();
     m_phone.country = m_mobile.country = unitedStates();
@@ -222,18 +230,36 @@ QCoro::Task<void> NewOrganisationPage::runSave()
     }
     if (!self)
         co_return;
-    m_saving = false;
+    // A step's write still out keeps the page saving until it ends (busyChanged).
+    m_saving = m_tasks->isBusy();
     renderSteps();
 }
 
 namespace {
-// A step without an answer is told in the no-answer words (it may have been taken, and is read
-// back), anything else as an error.
-QString stepFailureText(const std::exception &e)
-{
-    return api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error: ") + errorText(e);
-}
+QString stepFailureText(const std::exception &e) { return QStringLiteral("Error: ") + errorText(e); }
 } // namespace
+
+QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+{
+    QPointer<NewOrganisationPage> self(this);
+    // Through the page's writes: answered, or found done after no answer, it goes on; not known
+    // yet, the step shows "Check again" and its Save looks instead of sending again.
+    m_writes->send<StepReply>(
+        m_step, std::move(write),
+        [self](StepReply reply) {
+            if (!self)
+                return;
+            if (!reply.unanswered)  // found done: the routine has told it
+                MessageBar::show(self, reply.message);
+            if (reply.accepted())
+                self->showChartOfAccountsPrompt();
+        },
+        [self](const std::exception &e) {
+            if (self)
+                MessageBar::showError(self, stepFailureText(e));
+        });
+    co_return true;
+}
 
 QCoro::Task<bool> NewOrganisationPage::submitName()
 {
@@ -241,75 +267,60 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     const QString name = m_name->text();
     try {
         if (m_organisation) {
-            const StepReply reply = co_await updateInfoReadBack(nameBody(json::at(*m_organisation, "id"), name), QPointer<QObject>(this));
-            if (!self)
-                co_return false;
-            if (reply.unanswered)
-                MessageBar::showError(this, NoAnswerError::text());
-            MessageBar::show(this, reply.message);
-            if (reply.accepted())
-                showChartOfAccountsPrompt();
-            co_return reply.accepted();
+            // Named: GCC 12 destroys a temporary handed into co_await twice.
+            api::Write<StepReply> rename = infoWrite(nameBody(json::at(*m_organisation, "id"), name), api::declared::organisationInfo);
+            co_return co_await submitStep(std::move(rename));
         }
-        Json id;
-        // After a creation left untold, Save looks for it again before anything is sent.
-        const auto unsettled = std::exchange(m_unsettledCreation, std::nullopt);
-        const QString sentName = unsettled ? unsettled->second : name;
-        try {
-            CreatedOrganisation created;
-            if (unsettled) {
-                Json found = co_await organisationMadeSince(unsettled->first, unsettled->second, this);
-                created = CreatedOrganisation{std::move(found), true};
-            } else
-                created = co_await createOrganisationLookedFor(name, m_currentUser.username, this);
-            if (created.unanswered && self)
-                MessageBar::showError(this, NoAnswerError::text());
-            id = created.id;
-        } catch (const OrganisationNotAnswered &lost) {
-            // What the organisations listed afterwards show: not made (it may be created again),
-            // or not known yet (the next Save looks again).
-            if (self) {
-                MessageBar::showError(this, lost.message());
-                if (lost.looked())
-                    MessageBar::showError(this, QStringLiteral("The organisation was not created: it can be created again"));
+        // A creation whose outcome is not known yet is looked for by the routine before anything
+        // is sent again.
+        m_writes->send<Json>(
+            m_step, createWrite(name, m_currentUser.username),
+            [self, name](Json id) {
+                if (self)
+                    QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
+            },
+            [self](const std::exception &e) {
+                if (!self)
+                    return;
+                const auto *refused = dynamic_cast<const api::ApiError *>(&e);
+                if (refused && refused->kind() == api::Failure::Refused)
+                    MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
                 else
-                    m_unsettledCreation = std::make_pair(*lost.before(), sentName);
-            }
-            co_return false;
-        }
-        // The new organisation becomes the current one even when nobody is left to see it.
-        prefs::orgId.set(json::text(id));
-        if (!self)
-            co_return false;
-        const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
-        if (!self)
-            co_return false;
-        const Json &organisation = refreshed ? json::at(*refreshed, "organisation") : Json();
-        if (organisation.is_object()) {
-            m_organisation = organisation;
-        } else {
-            // The organisation exists though the refresh did not answer: what the next steps need
-            // is its id, so a second Save renames it rather than creating another.
-            Json created = Json::object();
-            created["id"] = id;
-            created["name"] = sentName.toStdString();
-            m_organisation = created;
-        }
-        m_nameLocked = true;
-        initializeControllers(false);
-        renderSteps();
-        showChartOfAccountsPrompt();
-        co_return true;
-    } catch (const api::ApiError &e) {
-        if (self)
-            MessageBar::show(this, e.kind() == api::Failure::Refused ? e.message()
-                                   : e.kind() == api::Failure::NoAnswer ? errorText(e) : QStringLiteral("Error: ") + errorText(e),
-                             e.kind() == api::Failure::Refused ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
+                    MessageBar::showError(self, stepFailureText(e));
+            });
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
     }
-    co_return false;
+    co_return true;
+}
+
+QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
+{
+    QPointer<NewOrganisationPage> self(this);
+    if (name.isEmpty())
+        name = m_name->text();
+    // The new organisation becomes the current one even when nobody is left to see it.
+    prefs::orgId.set(json::text(id));
+    const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
+    if (!self)
+        co_return false;
+    const Json &organisation = refreshed ? json::at(*refreshed, "organisation") : Json();
+    if (organisation.is_object()) {
+        m_organisation = organisation;
+    } else {
+        // The organisation exists though the refresh did not answer: what the next steps need
+        // is its id, so a second Save renames it rather than creating another.
+        Json created = Json::object();
+        created["id"] = id;
+        created["name"] = name.toStdString();
+        m_organisation = created;
+    }
+    m_nameLocked = true;
+    initializeControllers(false);
+    renderSteps();
+    showChartOfAccountsPrompt();
+    co_return true;
 }
 
 QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body)
@@ -318,15 +329,8 @@ QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json 
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        const StepReply reply = co_await updateInfoReadBack(body(json::at(*m_organisation, "id")), QPointer<QObject>(this));
-        if (!self)
-            co_return false;
-        if (reply.unanswered)
-            MessageBar::showError(this, NoAnswerError::text());
-        MessageBar::show(this, reply.message);
-        if (reply.accepted())
-            showChartOfAccountsPrompt();
-        co_return reply.accepted();
+        api::Write<StepReply> step = infoWrite(body(json::at(*m_organisation, "id")), api::declared::organisationInfo);
+        co_return co_await submitStep(std::move(step));
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
@@ -371,13 +375,11 @@ QCoro::Task<bool> NewOrganisationPage::uploadLogo()
             if (bytes.size() > logoSizeLimit)
                 throw AppError(QStringLiteral("Logo must be less than 4MB"));
         }
-        const StepReply reply = co_await updateLogo(logoBody(json::at(*m_organisation, "id"), bytes));
-        if (!self)
-            co_return false;
-        if (reply.accepted())
-            showChartOfAccountsPrompt();
-        MessageBar::show(this, reply.message);
-        co_return reply.accepted();
+        // Without an answer the organisation is read again: a logo other than the one it showed
+        // before is the upload done; not known yet, Finish looks instead of uploading again.
+        const Json id = json::at(*m_organisation, "id");
+        api::Write<StepReply> upload = logoWrite(id, bytes, json::str(*m_organisation, "logo_url"));
+        co_return co_await submitStep(std::move(upload));
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));

@@ -23,6 +23,8 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class ChooserField;
+class CheckedWrites;
+class PageTasks;
 
 class NewOrganisationPage : public QWidget {
     Q_OBJECT
@@ -78,6 +80,10 @@ private:
     QCoro::Task<bool> submitContactInfo();
     QCoro::Task<bool> submitAddress();
     QCoro::Task<bool> uploadLogo();
+    // A step's write through the write routine: told as answered, or as the routine found it.
+    QCoro::Task<bool> submitStep(api::Write<api::organisation::StepReply> write);
+    // The organisation made: it becomes the current one and the wizard goes on with it.
+    QCoro::Task<bool> adoptOrganisation(Json id, QString name);
     api::organisation::WizardFields currentFields() const;
     void showChartOfAccountsPrompt();
 
@@ -86,10 +92,8 @@ private:
     int m_step = BasicInformation;
     bool m_saving = false;
     bool m_nameLocked = false;
-    // A creation whose answer never came and whose list read afterwards failed: the organisations
-    // listed before it and the name sent, so that the next Save looks for it instead of creating
-    // another.
-    std::optional<std::pair<QList<Json>, QString>> m_unsettledCreation;
+    PageTasks *m_tasks;
+    CheckedWrites *m_writes;
 
     QLineEdit *m_name, *m_taxNumber, *m_email, *m_website;
     QLineEdit *m_street, *m_street2, *m_city, *m_stateText, *m_zip;

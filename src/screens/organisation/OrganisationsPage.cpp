@@ -4,6 +4,7 @@
 
 #include "api/organisation/Membership.h"
 #include "api/organisation/Organisations.h"
+#include "api/organisation/OrganisationRequests.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -17,6 +18,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -74,6 +76,11 @@ OrganisationsPage::OrganisationsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OrganisationsPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == Join && !busy && !_tasks->isBusy(Load))
+            _setLoading(false);
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -274,17 +281,6 @@ void OrganisationsPage::_loadOrganisations()
             _invitations = std::move(lists.invites);
             _showLists();
             _setLoading(false);
-            if (const QString joined = std::exchange(_unsettledJoin, QString()); !joined.isEmpty()) {
-                // Listed now, the request was taken: it is not offered again.
-                if (recordWithId(_organisations, Id::fromText(joined))) {
-                    _orgId->clear();
-                    MessageBar::show(this, QStringLiteral("Request accepted successfully"), MessageBar::Kind::Plain,
-                                     kOrganisationsMessageMs);
-                } else {
-                    MessageBar::showError(this, QStringLiteral("The request was not taken: it can be sent again"),
-                                          kOrganisationsMessageMs);
-                }
-            }
         },
         [this](const std::exception &e) {
             _showLists();
@@ -311,34 +307,35 @@ void OrganisationsPage::_requestAccess()
                          kOrganisationsMessageMs);
         return;
     }
-    if (_tasks->isBusy(Join))
+    if (_tasks->isBusy(Join) || _tasks->isBusy(Who))
         return;
-    if (!_unsettledJoin.isEmpty()) {
-        // An earlier request is still untold: read the organisations again instead of asking twice.
-        _loadOrganisations();
-        return;
-    }
     _setLoading(true);
-    _tasks->exclusive<QString>(
-        Join, [&] { return api::organisation::requestAccess(id); },
+    // The request goes as the signed-in user: the stored session record names them.
+    _tasks->exclusive<User>(
+        Who, [] { return api::organisation::signedInUser(); }, [this, id](User user) { _sendJoin(id, user.username); },
+        [this](const std::exception &e) {
+            _setLoading(false);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs);
+        });
+}
+
+void OrganisationsPage::_sendJoin(const QString &id, const QString &username)
+{
+    // A request whose outcome is not known yet is looked for (the organisations read again)
+    // instead of sent again.
+    const bool sent = _writes->send<QString>(
+        Join, api::organisation::acceptInvitationWrite(id, username),
         [this](QString message) {
             _orgId->clear();
             MessageBar::show(this, message.isEmpty() ? QStringLiteral("Request accepted successfully") : message,
                              MessageBar::Kind::Plain, kOrganisationsMessageMs);
             _loadOrganisations();
         },
-        [this, id](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // It may have been taken: never told as failed; the organisations read again show
-                // whether the user belongs to it now.
-                MessageBar::showError(this, errorText(e), kOrganisationsMessageMs);
-                _unsettledJoin = id;
-                _loadOrganisations();
-                return;
-            }
-            _setLoading(false);
+        [this](const std::exception &e) {
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs);
         });
+    if (!sent)
+        _setLoading(false);
 }
 
 void OrganisationsPage::_openWizard(const std::optional<Json> &organisation)

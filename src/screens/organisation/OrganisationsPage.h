@@ -52,13 +52,14 @@ private:
     void _showLists();
     void _relayout();
 
-    enum Request { Load, Join };
+    void _sendJoin(const QString &id, const QString &username);
+
+    enum Request { Load, Join, Who };
     PageTasks *_tasks = nullptr;
+    class CheckedWrites *_writes = nullptr;
     bool _loading = true;
     bool _inWizard = false;
     QList<Json> _organisations;
-    // The organisation asked to join without an answer: the next list read tells whether it was taken.
-    QString _unsettledJoin;
     QList<Json> _invitations;
     int _selectedIndex = 4;
     int _columns = 0;

@@ -2,6 +2,9 @@
 
 #include "api/ApiError.h"
 #include "api/organisation/OrganisationWizard.h"
+#include "api/organisation/Templates.h"
+#include "api/organisation/Organisations.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
 #include "core/WebAddress.h"
@@ -16,6 +19,7 @@
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -49,11 +53,6 @@ QCoro::Task<TemplatesSession> refreshTemplatesSession(QPointer<QObject> origin)
     loaded.reply = co_await org.loadUserData();
     loaded.failure = org.failure();
     co_return loaded;
-}
-
-QCoro::Task<StepReply> saveTemplateSettings(Json body)
-{
-    co_return co_await updateInfo(std::move(body));
 }
 
 // A card's heading with the line under it, then a divider.
@@ -101,6 +100,12 @@ TemplatesPage::TemplatesPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TemplatesPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == Save && !busy)
+            _setLoading(false);
+    });
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &TemplatesPage::_offerSave);
     for (const QString &key : kEditedTexts)
         _texts.insert(key, new QTextDocument(this));
 
@@ -127,6 +132,7 @@ QWidget *TemplatesPage::_buildContent()
     layout->setSpacing(0);
     QToolButton *save = organisationIconButton(Icons::FloppyDisk, QStringLiteral("Save"), QStringLiteral("saveTemplates"), content);
     connect(save, &QToolButton::clicked, this, &TemplatesPage::_submitTemplateSettings);
+    _saveButton = save;
     layout->addWidget(organisationTitleBar(QStringLiteral("Document Templates"), this, {save}));
     // An account that could not be read leaves nothing to edit: its error and Retry, never the
     // default templates, which a save would write over the organisation's own.
@@ -311,9 +317,29 @@ void TemplatesPage::_loadData()
             _body->show();
             const Json &organisation = json::at(*loaded.reply, "organisation");
             _fill(organisation.is_object() ? organisation : Json::object());
+            _showUnresolvedSave();
             _fetchTemplates();
         },
         [](const std::exception &e) { qDebug().noquote() << "Error loading the organisation:" << errorText(e); });
+}
+
+bool TemplatesPage::_saveUnresolved() const
+{
+    return _organisation && CheckedWrites::isUnresolved(api::declared::saveTemplates, organisationKey(json::at(*_organisation, "id")));
+}
+
+void TemplatesPage::_offerSave()
+{
+    // A save whose outcome is not known yet is not offered again: "Check again" stands for it.
+    if (_saveButton)
+        _saveButton->setEnabled(!_saveUnresolved());
+}
+
+void TemplatesPage::_showUnresolvedSave()
+{
+    if (_organisation)
+        _writes->showIfUnresolved<StepReply>(Save, templatesWrite(json::at(*_organisation, "id"), {}), {});
+    _offerSave();
 }
 
 void TemplatesPage::_fill(const Json &organisation)
@@ -403,16 +429,16 @@ void TemplatesPage::_submitTemplateSettings()
     for (const char *key : templateSettingKeys)
         settings.insert(QLatin1String(key), setting(QLatin1String(key)));
     _setLoading(true);
-    _tasks->exclusive<StepReply>(
-        Save, [&] { return saveTemplateSettings(templateSettingsBody(json::at(*_organisation, "id"), settings)); },
+    // Without an answer the organisation is read again: saved, not saved, or not known yet (then
+    // Save looks instead of sending).
+    _writes->send<StepReply>(
+        Save, templatesWrite(json::at(*_organisation, "id"), settings),
         [this](StepReply reply) {
+            if (reply.unanswered)
+                return;  // the routine told it
             MessageBar::show(this, reply.message);
-            _setLoading(false);
             if (reply.accepted())
                 MessageBar::show(this, QStringLiteral("Templates updated successfully"));
         },
-        [this](const std::exception &e) {
-            _setLoading(false);
-            MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e));
-        });
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e)); });
 }

@@ -57,7 +57,12 @@ private:
 
     enum Request { Load, Fetch, Save };
     PageTasks *_tasks = nullptr;
+    class CheckedWrites *_writes = nullptr;
     bool _loading = false;
+    class QToolButton *_saveButton = nullptr;
+    bool _saveUnresolved() const;
+    void _offerSave();
+    void _showUnresolvedSave();
     std::optional<Json> _organisation;
     // The four chosen settings; the five texts live in their editors' documents.
     QHash<QString, QString> _choices;

@@ -14,6 +14,7 @@
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/ResendQuestion.h"
@@ -47,6 +48,11 @@ UsersPage::UsersPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UsersPage"));
     _tasks = new PageTasks(this);
+    _writes = new CheckedWrites(_tasks);
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == Invite && !busy)
+            _setLoading(false);
+    });
     _translations.loadCurrent();
 
     auto *layout = new QVBoxLayout(this);
@@ -258,8 +264,9 @@ void UsersPage::_sendInvite()
     }
     if (_tasks->isBusy())
         return;
-    if (!_maybeInvited.contains(invitee.toLower())) {
-        sendInvite(invitee);
+    const api::Write<QString> write = api::organisation::inviteWrite(invitee);
+    if (!CheckedWrites::isUnresolved(write.decl(), write.record())) {
+        sendInvite(invitee, false);
         return;
     }
     // The host lists no invitations: an earlier one without an answer may have gone out, so only
@@ -269,31 +276,23 @@ void UsersPage::_sendInvite()
                                                              "came. Send it again?").arg(invitee)); },
         [this, invitee](bool again) {
             if (again)
-                sendInvite(invitee);
+                sendInvite(invitee, true);
         });
 }
 
-void UsersPage::sendInvite(const QString &invitee)
+void UsersPage::sendInvite(const QString &invitee, bool again)
 {
     _setLoading(true);
-    _tasks->exclusive<QString>(
-        Invite, [&] { return api::organisation::inviteUser(invitee); },
-        [this, invitee](QString message) {
-            _maybeInvited.remove(invitee.toLower());
-            _email->clear();
-            _setLoading(false);
-            MessageBar::show(this, message, MessageBar::Kind::Plain, kUsersMessageMs);
-        },
-        [this, invitee](const std::exception &e) {
-            _setLoading(false);
-            if (api::isNoAnswer(e)) {
-                // It may have gone out: never told as failed, and sending it again asks first.
-                _maybeInvited.insert(invitee.toLower());
-                MessageBar::showError(this, errorText(e), kUsersMessageMs);
-                return;
-            }
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs);
-        });
+    auto done = [this](QString message) {
+        _email->clear();
+        MessageBar::show(this, message, MessageBar::Kind::Plain, kUsersMessageMs);
+    };
+    auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs); };
+    // Without an answer it may have gone out: never told as failed, and sending it again asks first.
+    if (again)
+        _writes->sendAgain<QString>(Invite, api::organisation::inviteWrite(invitee), done, failed);
+    else
+        _writes->send<QString>(Invite, api::organisation::inviteWrite(invitee), done, failed);
 }
 
 void UsersPage::_editUser(const Json &user)

@@ -52,9 +52,9 @@ private:
 
     enum Request { Load, Invite };
     PageTasks *_tasks = nullptr;
-    void sendInvite(const QString &invitee);
+    class CheckedWrites *_writes = nullptr;
+    void sendInvite(const QString &invitee, bool again);
     // The addresses (in lower case) whose invitation went out without an answer.
-    QSet<QString> _maybeInvited;
     Translations _translations;
     bool _loading = true;
     bool _editing = false;
