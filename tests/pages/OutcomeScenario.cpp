@@ -76,7 +76,15 @@ bool toldError(const QString &text)
     return false;
 }
 
-bool toldNoAnswer() { return toldError(NoAnswerError::text()); }
+bool toldNoAnswer()
+{
+    // The page's no-answer error, or what the write routine found after it (each of its words
+    // begins so): "The connection dropped, but it was done", "The server did not answer, and …".
+    for (const QString &shown : MessageBar::history())
+        if (shown.startsWith(QLatin1String("The connection dropped")) || shown.startsWith(QLatin1String("The server did not answer")))
+            return true;
+    return toldError(NoAnswerError::text());
+}
 
 bool told(const QString &text) { return MessageBar::history().contains(text); }
 

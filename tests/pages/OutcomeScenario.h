@@ -36,7 +36,7 @@ int arrivals(testkit::FakeApiHost &host, const QString &path, const char *key, c
 // Requests to the path, whatever their body.
 int arrivals(testkit::FakeApiHost &host, const QString &path);
 
-// The no-answer text was shown, on the error bar.
+// The no-answer text was shown, on the error bar, or the write routine's words for what it found.
 bool toldNoAnswer();
 bool told(const QString &text);
 // The text was shown on the error bar.

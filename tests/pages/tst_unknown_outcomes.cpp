@@ -760,7 +760,7 @@ private slots:
         QVERIFY(toldNoAnswer());
         QVERIFY(!told(QStringLiteral("Error creating invoice")));
         // Read again, the quotation is invoiced: told so, and never offered for converting again.
-        QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The quotation is invoiced: its invoice was created")); }));
+        QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")); }));
         QVERIFY(!m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice")));
         QCOMPARE(converts(), 1);
     }
@@ -792,7 +792,7 @@ private slots:
         letItEnd(way, [&] { return copies() == 1; });
         QVERIFY(toldNoAnswer());
         // The copy is the quotation the partner's list shows now and did not before: told, and opened.
-        QVERIFY(told(QStringLiteral("A copy was made: #Q-43")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but a copy was made: #Q-43")));
         QVERIFY(QTest::qWaitFor([this] { return m_harness->navigator().routeNames().count(QStringLiteral("/sales/quotations/new")) == 2; }));
         QCOMPARE(copies(), 1);
     }
@@ -941,7 +941,7 @@ private slots:
     {
         QFETCH(Way, way);
         inEditor(way, QStringLiteral("statusAction_refund"), "refund_invoice", QStringLiteral("Damaged"),
-                 QStringLiteral("A refund was made: #REF-90"), false);
+                 QStringLiteral("The connection dropped, but a refund was made: #REF-90"), false);
     }
 
     // A new invoice the host had given no id: its save is looked for among the invoices listed
@@ -980,7 +980,7 @@ private slots:
         QVERIFY(toldNoAnswer());
         QVERIFY(!told(QStringLiteral("Error saving invoice")));
         // The invoice listed now and not before, with the number sent, is this one: saved.
-        QVERIFY(told(QStringLiteral("The invoice was saved: #INV-0057")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but the invoice was saved: #INV-0057")));
         QCOMPARE(page->header().invoiceId.text(), QStringLiteral("57"));
         QVERIFY(!page->isEditing());
         QCOMPARE(saves(), 1);
@@ -1023,7 +1023,7 @@ private slots:
     void duplicateInEditor()
     {
         QFETCH(Way, way);
-        inEditor(way, QStringLiteral("statusAction_duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"),
+        inEditor(way, QStringLiteral("statusAction_duplicate"), "duplicate_invoice", QString(), QStringLiteral("The connection dropped, but a copy was made: #INV-71"),
                  true);
     }
 
@@ -1031,14 +1031,14 @@ private slots:
     void refundFromList()
     {
         QFETCH(Way, way);
-        fromList(way, QStringLiteral("refund"), "refund_invoice", QStringLiteral("Damaged"), QStringLiteral("A refund was made: #REF-90"));
+        fromList(way, QStringLiteral("refund"), "refund_invoice", QStringLiteral("Damaged"), QStringLiteral("The connection dropped, but a refund was made: #REF-90"));
     }
 
     void duplicateFromList_data() { addWays(); }
     void duplicateFromList()
     {
         QFETCH(Way, way);
-        fromList(way, QStringLiteral("duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"));
+        fromList(way, QStringLiteral("duplicate"), "duplicate_invoice", QString(), QStringLiteral("The connection dropped, but a copy was made: #INV-71"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 
+#include "api/WriteCatalog.h"
 #include "api/invoicing/InvoiceLines.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -92,7 +93,20 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
     : QFrame(nullptr), m_host(host), m_page(host->linePage()), m_texts(texts)
 {
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadLines(); });
+    m_writes = new CheckedWrites(m_tasks);
+    // A line request that ends without being known done (not saved, or unresolved) still ends the
+    // turn; what waits goes on. Queued: a request known done ends it in its own handler first.
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
+        if (kind == LineRequest && m_running && !m_tasks->isBusy(LineRequest))
+            end();
+    }, Qt::QueuedConnection);
+    // A line write decided, here or elsewhere: what was held for it goes on.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (m_held) {
+            m_held = false;
+            dispatchSoon();
+        }
+    });
     setObjectName(QStringLiteral("linesCard"));
     setFrameShape(QFrame::StyledPanel);
     setStyleSheet(QStringLiteral("QFrame#linesCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
@@ -160,7 +174,7 @@ void InvoiceLinesSection::sendWaitingOnLeave()
             bodies.push_back(api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change));
     }
     if (!bodies.empty())
-        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target.kind), qApp, [] {});
+        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target), qApp, [] {});
 }
 
 void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)
@@ -358,8 +372,16 @@ void InvoiceLinesSection::resendLine(int position)
 
 void InvoiceLinesSection::runAdd(Job job)
 {
-    begin();
     const api::invoicing::LineTarget target = m_host->lineTarget();
+    // An earlier add to the document whose outcome is not known yet is looked for first: this one
+    // waits, so a line the host may have booked is not added twice.
+    if (CheckedWrites::isUnresolved(api::declared::addInvoiceLine, api::invoicing::documentKey(target))) {
+        m_jobs.push_front(std::move(job));
+        m_held = true;
+        MessageBar::showError(m_page, tr("An earlier line is not known to be added yet: check it first"));
+        return;
+    }
+    begin();
     Json body;
     try {
         body = api::invoicing::addLineBody(api::Session::current(), target, Id::fromText(job.product.id), job.line);
@@ -368,11 +390,9 @@ void InvoiceLinesSection::runAdd(Job job)
         MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
         return;
     }
-    QSet<QString> before;
-    for (const invoicing::InvoiceLine &line : items())
-        before.insert(line.id().text());
-    const bool started = m_writes->send<api::invoicing::AddedLine>(
-        LineRequest, QString(), [&] { return api::invoicing::addLine(body, target.kind); },
+    m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the line was added") : QString(); });
+    m_writes->send<api::invoicing::AddedLine>(
+        LineRequest, api::invoicing::addLineWrite(body, target),
         [this, job](api::invoicing::AddedLine added) {
             MessageBar::showSuccess(m_page, added.message.isEmpty() ? tr("Line Item Updated") : added.message);
             std::vector<invoicing::InvoiceLine> lines = items();
@@ -383,19 +403,7 @@ void InvoiceLinesSection::runAdd(Job job)
         [this](const std::exception &e) {
             end();
             MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
-        },
-        [this, before, productId = Id::fromText(job.product.id)] {
-            // A line listed now and not before, of the product sent, is the line added.
-            for (const invoicing::InvoiceLine &line : m_read)
-                if (!line.id().isNull() && !before.contains(line.id().text()) && line.productId() == productId) {
-                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
-                    return;
-                }
-            MessageBar::showError(m_page, tr("The line was not added: it can be added again"));
         });
-    // Unsettled, the lines are read again instead: the add goes once that has answered.
-    if (!started)
-        m_jobs.push_front(std::move(job));
 }
 
 void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
@@ -413,11 +421,19 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
         dispatchSoon();
         return;
     }
-    begin();
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const Json body = api::invoicing::changeLineBody(api::Session::current(), target, line, *change);
-    const bool started = m_writes->send<QString>(
-        LineRequest, QString(), [&] { return api::invoicing::changeLineAnswer(body, target.kind); },
+    const api::Write<QString> write = api::invoicing::changeLineWrite(body, target);
+    // The line's earlier change is not known to be saved: what was typed waits until it is decided.
+    if (CheckedWrites::isUnresolved(write.decl(), write.record())) {
+        m_pending.restore(key, edit);
+        m_held = true;
+        return;
+    }
+    begin();
+    m_writes->setTexts({});
+    m_writes->send<QString>(
+        LineRequest, write,
         [this, key, line, change = *change](QString message) {
             std::vector<invoicing::InvoiceLine> lines = items();
             if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
@@ -435,22 +451,7 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
             m_pending.restore(key, edit);
             MessageBar::showError(m_page, tr("Error updating line item"));
             end();
-        },
-        [this, key, edit, id = line.id(), change = *change] {
-            // The line read again holding what was sent took the change; otherwise what was
-            // typed waits, and the line's next change carries it to the host.
-            for (const invoicing::InvoiceLine &read : m_read)
-                if (read.id() == id && invoicing::holdsChange(read, change)) {
-                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
-                    return;
-                }
-            m_pending.restore(key, edit);
-            MessageBar::showError(m_page, tr("The line was not updated: its next change carries this one"));
         });
-    if (!started) {
-        m_pending.restore(key, edit);
-        m_pending.markDue(key);
-    }
 }
 
 void InvoiceLinesSection::runRemove(quint64 key)
@@ -465,8 +466,9 @@ void InvoiceLinesSection::runRemove(quint64 key)
     const invoicing::InvoiceLine line = before[size_t(*position)];
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const Json body = api::invoicing::removeLineBody(api::Session::current(), target, line);
-    const bool started = m_writes->send<QString>(
-        LineRequest, QString(), [&] { return api::invoicing::removeLine(body, target.kind); },
+    m_writes->setTexts([](api::Told told) { return told == api::Told::Done ? tr("The connection dropped, but the line was removed") : QString(); });
+    m_writes->send<QString>(
+        LineRequest, api::invoicing::removeLineWrite(body, target),
         [this, key](QString message) {
             std::vector<invoicing::InvoiceLine> lines = items();
             if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
@@ -484,42 +486,5 @@ void InvoiceLinesSection::runRemove(quint64 key)
                 qDebug().noquote() << "Error removing line item";
             end();
             MessageBar::showError(m_page, text);
-        },
-        [this, id = line.id()] {
-            // The line no longer listed was removed.
-            for (const invoicing::InvoiceLine &read : m_read)
-                if (read.id() == id) {
-                    MessageBar::showError(m_page, tr("The line was not removed: it can be removed again"));
-                    return;
-                }
-            MessageBar::showSuccess(m_page, tr("The line was removed"));
-        });
-    if (!started) {
-        Job job;
-        job.kind = Job::Kind::Remove;
-        job.key = key;
-        m_jobs.push_front(std::move(job));
-    }
-}
-
-void InvoiceLinesSection::rereadLines()
-{
-    // The running turn of line requests ends once the lines are read: the page then shows them as
-    // the host holds them, and what waits goes on.
-    m_tasks->latest<std::vector<invoicing::InvoiceLine>>(
-        Reread, m_host->readLines(),
-        [this](std::vector<invoicing::InvoiceLine> lines) {
-            m_read = lines;
-            m_host->setLines(std::move(lines));
-            m_writes->settle();
-            end();
-        },
-        [this](const std::exception &e) {
-            MessageBar::showError(m_page, tr("Error loading the lines: ") + errorText(e));
-            // What waits goes on with the user's next line action, so a host that fails every
-            // read is not asked again and again.
-            m_held = true;
-            m_running = false;
-            m_host->setUpdatingLines(false);
         });
 }

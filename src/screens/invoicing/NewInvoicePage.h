@@ -16,7 +16,9 @@ namespace invoicing {
 struct ActionScreen;
 struct MessageFacts;
 }
+class CheckedWrites;
 class InvoiceAdvancedSection;
+class PageTasks;
 class PartnerSheet;
 
 class NewInvoicePage : public DocumentEditor {
@@ -112,10 +114,9 @@ private:
     QCoro::Task<void> _loadAccounts();
     // The reason the organisation's settings could not be had; empty when they came.
     QCoro::Task<QString> _loadOrganisations();
-    // A new invoice's save that went unanswered: the invoice the host lists now and did not
-    // before, with its number, when there is one (else why it was not found is told).
-    std::optional<Json> unansweredSaveFound(std::exception_ptr failure);
     QCoro::Task<void> save(bool silent);
+    // The saved document as the editor takes it, answered or found after no answer.
+    void takeSaved(const invoicing::InvoiceRecord &saved, bool silent);
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
     void beginLoad();
@@ -148,6 +149,10 @@ private:
     bool m_silentSavePending = false;
     int m_loads = 0;
     int m_generation = 0;
+
+    // The writes' outcomes after no answer are told, and an unresolved one shown, on this page.
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     QList<QToolButton *> m_outputButtons;
     QToolButton *m_editButton = nullptr;

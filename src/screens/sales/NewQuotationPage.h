@@ -57,12 +57,13 @@ public:
     Json actionRecord() const;
     // Sets "Valid Until" to the quotation date plus `days` calendar days.
     void applyExpiryChip(int days);
-    // A status change that went unanswered: nothing on the status bar changes the quotation
-    // until it has been read again.
-    bool isUnsettled() const;
-    // The conversion went unanswered: once the quotation is read again it tells whether the
-    // invoice was made.
-    void markConversionUnanswered() { m_conversionUnanswered = true; }
+    // The quotation was deleted here: nothing more is offered for it.
+    void markDeleted()
+    {
+        m_deleted = true;
+        fillStatusCard();
+    }
+    bool isDeleted() const { return m_deleted; }
 
 protected:
     bool saveOffered() const override;
@@ -87,6 +88,8 @@ private:
     void collectFields();
     void afterTask();
     void runBarAction(int action);
+    // Shows the quotation's unresolved write, if one stands, as it was left.
+    void showUnresolved();
     void runOutput(int which);
 
     // The quotation's own parts of the screen (NewQuotationScreen.cpp).
@@ -99,11 +102,9 @@ private:
     std::optional<Json> m_argCustomer;
     std::optional<Json> m_argProduct;
     PageTasks *m_tasks;
+    // The writes' outcomes after no answer are told, and an unresolved one shown, on this page.
     CheckedWrites *m_writes;
-    // The editor's conversion went unanswered: once read again, the quotation says whether the
-    // invoice was made.
-    bool m_conversionUnanswered = false;
-    void tellConversionReread();
+    bool m_deleted = false;
 
     sales::QuotationHeader m_header;
     Json m_loadedRecord = Json::object();  // the quotation as last loaded
