@@ -42,6 +42,22 @@ Json loadReply()
             {"payment_methods", Json::array()}, {"config", Json::object()}};
 }
 
+// The session's orders as the host lists them ("type" "list"): the sales screen reads them when it
+// takes a session up, to tell an order of its own that goes unanswered from the others.
+Json sessionOrders(const testkit::RecordedRequest &request)
+{
+    const Json session = request.json ? json::at(*request.json, "session_id") : Json();
+    Json orders = Json::array();
+    for (int i = 0; i < 40; ++i)
+        orders.push_back({{"id", 5000 + i},
+                          {"pos_status", i % 5 == 0 ? "draft" : "completed"},
+                          {"created_at", "2025-03-04T09:12:44"},
+                          {"session_id", session},
+                          {"payment_method", "Cash"},
+                          {"amount_total", std::to_string(10 + i) + ".50"}});
+    return {{"orders", orders}};
+}
+
 // Waits for the search's next results and the grid's paint after them; false after 30 s.
 bool waitForResultsPainted(pos::ProductSearch &search, PaintProbe &probe)
 {
@@ -73,12 +89,19 @@ int main(int argc, char **argv)
     const Json reply = loadReply();
     harness.api().handle(QStringLiteral("/pointofsale/load"),
                          [&reply](const testkit::RecordedRequest &) { return testkit::ScriptedReply::json(200, reply); });
+    harness.api().handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &request) {
+        if (!request.json || json::str(*request.json, "type") != QLatin1String("list"))
+            return testkit::ScriptedReply::json(404, Json::object());
+        return testkit::ScriptedReply::json(200, sessionOrders(request));
+    });
 
     QList<double> firstPaint, typed, filtered;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer clock;
         clock.start();
-        auto *screen = qobject_cast<PosSalesScreen *>(harness.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+        // A session of its own each run: the screen reads a session's orders once, when it takes
+        // the session up, and every run is such a first opening.
+        auto *screen = qobject_cast<PosSalesScreen *>(harness.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12 + run))));
         if (!screen) {
             std::fprintf(stderr, "the sales screen did not open\n");
             return 1;

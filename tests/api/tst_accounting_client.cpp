@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("text");
         QTest::newRow("refused with message") << ScriptedReply::json(500, Json{{"message", "boom"}})
-                                              << "Exception: Failed to load organizations accounts";
+                                              << "Exception: Failed to load the organisation's accounts";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
         QTest::newRow("taxes not a list") << ScriptedReply::json(200, Json{{"taxes", 3}}) << "Exception: Unexpected reply from the server";
     }

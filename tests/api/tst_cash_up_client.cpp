@@ -8,6 +8,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/MoneyText.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/pos/CashUp.h"
 #include "api/pos/Receipts.h"
 #include "core/Preferences.h"
@@ -100,7 +101,7 @@ private slots:
         c.denominations = {{Money::fromCents(10000), 2}, {Money::fromCents(5000), 0}, {Money::fromCents(50), 3}};
         c.addMoneyOut(Money::fromCents(500), QStringLiteral("milk"));
         answer(kCuCashUp, ScriptedReply::json(200, js("{}")));
-        testkit::await(client::completeCashUp(12, c, true));
+        QCOMPARE(testkit::sendWrite(client::cashUpCompleteWrite(12, c, true)), QStringLiteral("answered"));
         QCOMPARE(m_host.requests(kCuCashUp).first().body,
                  qb("{'action':'cashup','type':'complete','org_id':'9','session_id':12,'expected_cash':200.0,"
                     "'counted_cash':201.5,'money_in':0.0,'money_out':5.0,'money_in_memo':'','money_out_memo':'milk',"
@@ -111,45 +112,43 @@ private slots:
     void refusalsSayWhy()
     {
         answer(kCuCashUp, ScriptedReply::json(400, js("{'message':'Counted cash is required'}")));
-        QCOMPARE(testkit::failureText(client::completeCashUp(12, pos::CashUp(), false)),
+        QCOMPARE(testkit::sendWrite(client::cashUpCompleteWrite(12, pos::CashUp(), false)),
                  QStringLiteral("Exception: Counted cash is required"));
         answer(kCuCashUp, ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::failureText(client::initiateCashUp(12)), QStringLiteral("Exception: Failed to initiate cash up"));
-        QCOMPARE(testkit::failureText(client::restartCashUp(12)), QStringLiteral("Exception: Failed to restart cash up"));
+        QCOMPARE(testkit::sendWrite(client::cashUpStartWrite(12)), QStringLiteral("Exception: Failed to initiate cash up"));
+        QCOMPARE(testkit::sendWrite(client::cashUpRestartWrite(12)), QStringLiteral("Exception: Failed to restart cash up"));
         answer(kCuSession, ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::failureText(client::recalculateSession(12)), QStringLiteral("Exception: Failed to recalculate totals"));
+        QCOMPARE(testkit::sendWrite(client::recalculateWrite(12)), QStringLiteral("Exception: Failed to recalculate totals"));
         answer(kCuCashUp, ScriptedReply::json(200, js("{'message':'Cash up already in progress'}")));
-        QCOMPARE(testkit::await(client::initiateCashUp(12)), QStringLiteral("Cash up already in progress"));
+        QCOMPARE(testkit::sent(client::cashUpStartWrite(12)), QStringLiteral("Cash up already in progress"));
     }
 
     // An unanswered start or completion reaches the host once; the session then says whether it
-    // was taken.
+    // was taken, and a session that cannot be read decides nothing.
     void unansweredWritesAreCheckedNotResent_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("completion taken") << "complete" << "completed" << true;
-        QTest::newRow("completion not taken") << "complete" << "in_progress" << false;
-        QTest::newRow("start taken") << "initiate" << "in_progress" << true;
-        QTest::newRow("start not taken") << "initiate" << "open" << false;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("completion taken") << "complete" << "completed" << "done";
+        QTest::newRow("completion not taken") << "complete" << "in_progress" << "not done";
+        QTest::newRow("start taken") << "initiate" << "in_progress" << "done";
+        QTest::newRow("start not taken") << "initiate" << "open" << "not done";
+        QTest::newRow("completion, the session unreadable") << "complete" << "" << "unknown";
     }
     void unansweredWritesAreCheckedNotResent()
     {
         QFETCH(QString, type);
         QFETCH(QString, status);
-        QFETCH(bool, taken);
+        QFETCH(QString, told);
         m_host.setKeepAlive(true);
         m_host.reply(kCuCashUp, ScriptedReply::dropped());
         Json session = js("{'session':{'id':12}}");
         session["session"]["cashup_pos_status"] = status.toStdString();
-        answer(kCuSession, ScriptedReply::json(200, session));
-        const QString failure = type == QLatin1String("complete")
-                                    ? testkit::failureText(client::completeCashUp(12, pos::CashUp(), false))
-                                    : testkit::failureText(client::initiateCashUp(12));
-        QCOMPARE(failure == QLatin1String("no failure"), taken);
-        if (!taken)
-            QCOMPARE(failure, QStringLiteral("The connection dropped before the server answered; check before trying again"));
+        answer(kCuSession, status.isEmpty() ? ScriptedReply::json(500, js("{}")) : ScriptedReply::json(200, session));
+        const QString result = type == QLatin1String("complete") ? testkit::sendWrite(client::cashUpCompleteWrite(12, pos::CashUp(), false))
+                                                                 : testkit::sendWrite(client::cashUpStartWrite(12));
+        QCOMPARE(result, told);
         QCOMPARE(m_host.requests(kCuCashUp).size(), 1);
         QCOMPARE(m_host.requests(kCuSession).size(), 1);
     }

@@ -17,7 +17,7 @@ using testkit::ScriptedReply;
 namespace {
 // The outcome as one line: the answer, or the failure's kind and shown text.
 template <typename T>
-QString outcome(QCoro::Task<T> task)
+QString resultOf(QCoro::Task<T> task)
 {
     try {
         return QStringLiteral("ok: ") + testkit::await(std::move(task));
@@ -55,7 +55,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, expected);
         m_host.reply(QStringLiteral("/organisation/users/acceptinvitation"), reply);
-        QCOMPARE(outcome(api::organisation::acceptInvitation(QStringLiteral("12"), QStringLiteral("ann@example.com"))),
+        QCOMPARE(resultOf(api::organisation::acceptInvitation(QStringLiteral("12"), QStringLiteral("ann@example.com"))),
                  expected);
         QCOMPARE(m_host.requests().first().body, QByteArray("{\"org_id\":\"12\",\"useremail\":\"ann@example.com\"}"));
     }
@@ -63,7 +63,7 @@ private slots:
     void emailConfirmation()
     {
         m_host.reply(QStringLiteral("/auth/confirm-email"), ScriptedReply::raw(500, "<html>x</html>"));
-        QCOMPARE(outcome(api::auth::sendEmailConfirmation(QStringLiteral("ann@example.com"))),
+        QCOMPARE(resultOf(api::auth::sendEmailConfirmation(QStringLiteral("ann@example.com"))),
                  QStringLiteral("failed 4: Exception: Failed to send confirmation email"));
         QCOMPARE(m_host.requests().first().body, QByteArray("{\"email\":\"ann@example.com\"}"));
     }
@@ -87,7 +87,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, expected);
         m_host.reply(QStringLiteral("/organisation/useredit/"), reply);
-        QCOMPARE(outcome(api::organisation::editUser(Json{{"org_id", "3"}})), expected);
+        QCOMPARE(resultOf(api::organisation::editUser(Json{{"org_id", "3"}})), expected);
     }
 
 private:

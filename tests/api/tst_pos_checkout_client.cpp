@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/Writes.h"
 #include "api/pos/Orders.h"
 #include "api/pos/Rewards.h"
@@ -455,15 +456,15 @@ private slots:
         QCOMPARE(lastBody(), js("{'action':'session','type':'list','org_id':'17'}"));
 
         answer(QStringLiteral("/pointofsale/session"), ScriptedReply::json(200, js("{'session':{'id':31,'pos_status':'open'}}")));
-        const std::optional<pos::PosSession> created = testkit::await(client::createSession(QStringLiteral(" POS-2"), centsOf(7500)));
+        const std::optional<pos::PosSession> created = testkit::sent(client::sessionCreateWrite(QStringLiteral(" POS-2"), centsOf(7500)));
         QCOMPARE(created->id, 31);
         QCOMPARE(m_host.requests().last().body,
                  qb("{'action':'session','type':'create','org_id':'17','pos_id':' POS-2','cash_float':75.0}"));
         answer(QStringLiteral("/pointofsale/session"), ScriptedReply::json(400, js("{'message':'Till already open'}")));
-        QCOMPARE(testkit::failureText(client::createSession(QStringLiteral("POS-2"), centsOf(0))),
+        QCOMPARE(testkit::sendWrite(client::sessionCreateWrite(QStringLiteral("POS-2"), centsOf(0))),
                  QStringLiteral("Exception: Till already open"));
         answer(QStringLiteral("/pointofsale/session"), ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::failureText(client::closeSession(12)), QStringLiteral("Exception: Failed to close session"));
+        QCOMPARE(testkit::sendWrite(client::sessionCloseWrite(12)), QStringLiteral("Exception: Failed to close session"));
         QCOMPARE(m_host.requests().last().body, qb("{'action':'session','type':'close','org_id':'17','session_id':12}"));
     }
 };

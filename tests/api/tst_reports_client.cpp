@@ -38,7 +38,7 @@ private slots:
     {
         m_host.reply(QStringLiteral("/reports/analytics/sales"),
                      ScriptedReply::json(200, js("{'metrics': {'total_sales': 1000}, 'daily_data': []}")).after(150));
-        m_host.reply(QStringLiteral("/reports/analytics/stock"), ScriptedReply::json(500, js("{'error': 'down'}")));
+        m_host.reply(QStringLiteral("/reports/analytics/stock"), ScriptedReply::json(500, js("{'message': 'Stock figures are being rebuilt'}")));
         m_host.reply(QStringLiteral("/reports/analytics/invoices"), ScriptedReply::json(200, Json::array({1, 2})));
         m_host.reply(QStringLiteral("/reports/analytics/aging"), ScriptedReply::raw(200, "<html/>"));
         m_host.reply(QStringLiteral("/reports/analytics/profit_loss"), ScriptedReply::json(200, js("{'metrics': {}}")));
@@ -49,7 +49,7 @@ private slots:
         QVERIFY(!replies.replies[3]);  // not JSON
         QVERIFY(replies.replies[4]);
         // Each failure says why, for the page to show in place of the report.
-        QCOMPARE(replies.failures[1], QStringLiteral("Error loading stock analytics: Exception: Status 500"));
+        QCOMPARE(replies.failures[1], QStringLiteral("Error loading stock analytics: Exception: Stock figures are being rebuilt"));
         QCOMPARE(replies.failures[3], QStringLiteral("Error loading aging analytics: Exception: The reply is not JSON"));
         QVERIFY(replies.failures[0].isEmpty() && replies.failures[4].isEmpty());
         // All five were sent before the slow first one answered.

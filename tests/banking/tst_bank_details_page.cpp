@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -422,6 +423,21 @@ private slots:
                                                         << "Statement imported: 2 transactions" << QByteArray("\"BALAMT\":\"-1234.56\"");
         QTest::newRow("a balance that is no number") << "march.ofx" << QByteArray(ofx).replace("%1", "abc")
                                                      << refused + "Line 4: \"abc\" is not an amount" << QByteArray();
+        // A brokerage account's cash lines are never booked to the account on screen.
+        QTest::newRow("a bank and an investment statement")
+            << "both.ofx"
+            << QByteArray("<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>555</BANKACCTFROM><BANKTRANLIST>"
+                          "<STMTTRN><DTPOSTED>20240301<TRNAMT>-20.00</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>\n"
+                          "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240331<INVACCTFROM><ACCTID>777</INVACCTFROM>"
+                          "<INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240303<TRNAMT>-40</STMTTRN></INVBANKTRAN></INVTRANLIST>"
+                          "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
+            << refused + "Line 2: the file holds the statements of 2 accounts (555, 777): import each account's statement on its own"
+            << QByteArray();
+        // A file saved as UTF-16 by its bank's program is read, its amounts written from their cents.
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16 with its mark")
+            << "march.ofx" << QByteArray(utf16.encode(QString::fromLatin1(QByteArray(ofx).replace("-20,00", "+6.60").replace("%1", ".5"))))
+            << "Statement imported: 2 transactions" << QByteArray("\"TRNAMT\":\"6.60\"}");
     }
     void aStatementGoesOutExactlyOrNotAtAll()
     {
@@ -475,6 +491,12 @@ private slots:
         waitForMessage(QStringLiteral("Error importing statement: Exception: CSV statements cannot be imported yet: export the statement "
                                       "from your bank as OFX or QIF"));
         QVERIFY(sent("batch_statement_create").isEmpty());
+        // That refusal answers before the import button's handler has returned: the page is not
+        // left reading a file that was never read.
+        QVERIFY(!page->isLoading());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().isEmpty());
+        QTest::qWait(250);  // past a tick of the reading's progress
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("loadingCaption"))->text().isEmpty());
         testkit::installFakeFilePicker().next = std::nullopt;  // cancelled: nothing at all
         MessageBar::clearHistory();
         page->importButton()->click();

@@ -2,6 +2,7 @@
 // keeps, the three lists, a statement's dialog, the add-account dialog as a user fills it, and
 // a transaction that opens nothing until the reconciliation page is installed.
 #include "BankingHost.h"
+#include "testkit/Wait.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/RowClick.h"
@@ -45,7 +46,7 @@ class BankingPageTest : public QObject {
     {
         auto *page = qobject_cast<BankingPage *>(m_harness->open(QStringLiteral("/accounting/banking")));
         if (page)
-            (void)QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            testkit::waitFor([page] { return !page->isLoading(); }, "the page never finished loading", 10000);
         return page;
     }
     static RecordTableModel *model(QListView *view) { return qobject_cast<RecordTableModel *>(view->model()); }

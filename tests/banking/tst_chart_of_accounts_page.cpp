@@ -216,6 +216,17 @@ private slots:
         QCOMPARE(json::str(rows[1], "type"), QStringLiteral("Bank"));
         QCOMPARE(json::at(rows[0], "id"), Json(1));  // untouched values go back as they came
         QVERIFY(settled(page));
+
+        // Refused without a message: the status is what the user can tell.
+        api().handle(QStringLiteral("/accounting/submit-journal/"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{}")); });
+        journals = page->section(RowKind::Journal);
+        journals->setCurrentTemplate(1);
+        journals->selectButton()->click();
+        answer(testkit::openDialog<ActionConfirmDialog>(), true);
+        QVERIFY(QTest::qWaitFor([this] { return sent("/accounting/submit-journal/").size() == 2; }, 5000));
+        QVERIFY(settled(page));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to apply template (status 500)"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
     }
 
     void theRowsTableAddsOnlyWhatIsKept()

@@ -144,6 +144,20 @@ private slots:
         m_entries = ScriptedReply::json(200, js("{'entries': [], 'items': []}"));
         details->loadFailedView()->retryButton()->click();
         QVERIFY(QTest::qWaitFor([details] { return !details->isLoading() && !details->loadFailedView()->isVisible(); }, 5000));
+
+        // A session refresh that fails asks nothing for the entries, and says so rather than
+        // blaming the connection.
+        api().handle(QStringLiteral("/users/link/"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(500, js("{'message': 'Organisation store is down'}"));
+        });
+        const qsizetype asked = entryBodies().size();
+        auto *refused = new JournalDetailsPage(js("{'id': 4, 'name': 'FNB Cheque'}"));
+        m_harness->push(refused);
+        QVERIFY(QTest::qWaitFor([refused] { return !refused->isLoading(); }, 5000));
+        QVERIFY(refused->loadFailedView()->isVisible());
+        QCOMPARE(refused->loadFailedView()->errorText(), QStringLiteral("The session could not be refreshed: Organisation store is down"));
+        QCOMPARE(MessageBar::lastText(), refused->loadFailedView()->errorText());
+        QCOMPARE(entryBodies().size(), asked);
     }
 
     void entriesForARangeAndAnEntrysSheet()

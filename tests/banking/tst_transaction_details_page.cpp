@@ -10,6 +10,7 @@
 
 #include "core/Preferences.h"
 #include "screens/accounting/CounterpartDialog.h"
+#include "screens/accounting/ReconciliationParts.h"
 #include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/partials/MessageBar.h"
 
@@ -102,6 +103,12 @@ private slots:
         QVERIFY(page->summary()->accessibleName().contains(QStringLiteral("Amount: 1,150.00")));
         typeSearch(page->invoiceSearch(), QStringLiteral("0057"));
         QCOMPARE(page->invoiceResults()->model()->rowCount(), 1);
+        // The invoice's state is a badge, as in the other lists, not a word at the end of the text;
+        // a screen reader still hears it.
+        const QModelIndex found = page->invoiceResults()->model()->index(0, 0);
+        QVERIFY(!found.data().toString().contains(QStringLiteral("open")));
+        QCOMPARE(found.data(reconciliation::badgeRole).toString(), QStringLiteral("open"));
+        QVERIFY(found.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", open")));
         QVERIFY(testkit::clickRow(page->invoiceResults(), 0));
         QCOMPARE(page->reconciliation().invoices().size(), 1);
         QCOMPARE(page->remainingLabel()->text(), QStringLiteral("0.00"));

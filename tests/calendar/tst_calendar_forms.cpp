@@ -1,5 +1,6 @@
 // The task, meeting and reminder forms against the fake host: what each sends, how each reads
 // the item it edits, and the smart parsing of the name and subject.
+#include "testkit/Wait.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/JsonText.h"
 #include "testkit/Await.h"
@@ -32,12 +33,12 @@ const QString kPath = QStringLiteral("/crm/calendar/");
 QMessageBox *openQuestion()
 {
     QMessageBox *found = nullptr;
-    QTest::qWaitFor([&found] {
+    testkit::waitFor([&found] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
                 found = box;
         return found != nullptr;
-    });
+    }, "the question never opened");
     return found;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // sheet, marking a task done with its celebration, cancelled rescheduling, and the reload after
 // a form closes.
 #include "screens/calendar/MeetingFormPage.h"
+#include "testkit/Wait.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -54,7 +55,7 @@ class CalendarPageTest : public QObject {
     {
         auto *page = qobject_cast<CalendarManagementPage *>(m_harness->open(QStringLiteral("/sales/calendar")));
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            testkit::waitFor([page] { return !page->isLoading(); }, "the page never finished loading", 10000);
         return page;
     }
     int loads() { return int(m_harness->api().requests(kCalendarPagePath).size()); }

@@ -151,6 +151,15 @@ private slots:
         QCOMPARE(printer.received().at(1).toHex(), QByteArray("1b700019fa"));
     }
 
+    // The jobs the scheduler lists for the queue, one line each.
+    QString listedJobs()
+    {
+        QProcess lpstat;
+        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("receipts")});
+        lpstat.waitForFinished(20000);
+        return QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
+    }
+
     // A job the print system took but cannot deliver is not printed: a stopped queue holds it,
     // and a device nobody answers at never receives it.
     void undeliverableJobsAreNotPrinted()
@@ -159,7 +168,18 @@ private slots:
         argument["printerId"] = "receipts";
         argument["data"] = Json::array({27, 64, 65, 10});
         QVERIFY(setDevice(QStringLiteral("socket://127.0.0.1:%1").arg(testkit::refusingPort())));
-        QCOMPARE(testkit::await(m_channel.invokeMethod(QStringLiteral("printRawData"), argument)), Json(false));
+        // The device refuses, and the backend would try again for a long while: the job is told
+        // as not printed as soon as the scheduler stops the queue it waits in, not at the end of
+        // the channel's own limit.
+        std::optional<Json> answer;
+        QCoro::connect(m_channel.invokeMethod(QStringLiteral("printRawData"), argument), this, [&answer](Json told) { answer = told; });
+        QTRY_VERIFY_WITH_TIMEOUT(!listedJobs().isEmpty(), 20000);
+        QVERIFY(!answer);
+        QVERIFY(runCups(QStringLiteral("cupsdisable"), {QStringLiteral("receipts")}));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 20000);
+        QCOMPARE(*answer, Json(false));
+        QVERIFY(runCups(QStringLiteral("cupsenable"), {QStringLiteral("receipts")}));
+        QTRY_VERIFY_WITH_TIMEOUT(listedJobs().isEmpty(), 20000);  // given up: it never prints later
 
         testkit::TcpSink printer;
         QVERIFY(setDevice(QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));

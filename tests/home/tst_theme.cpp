@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(Theme::color(Role::Card), QColor(0x21, 0x21, 0x21));
         QCOMPARE(Theme::color(Role::Text), QColor(0xee, 0xee, 0xee));
         for (Role role : {Role::Card, Role::Text, Role::MutedText, Role::Error, Role::ErrorSurface,
-                          Role::WarningSurface, Role::InfoSurface, Role::NeutralSurface, Role::StatusBlue})
+                          Role::WarningSurface, Role::InfoSurface, Role::NeutralSurface, Role::SuccessSurface, Role::StatusBlue})
             QVERIFY2(Theme::color(role, true) != Theme::color(role, false), qPrintable(QString::number(int(role))));
         QCOMPARE(Theme::css(Theme::withAlpha(Role::OnPrimary, 0.5)), QStringLiteral("rgba(255,255,255,128)"));
     }

@@ -8,6 +8,7 @@
 #include "screens/partials/list/ListPager.h"
 #include "screens/partials/list/RecordList.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -42,6 +43,16 @@ std::vector<Json> people(std::initializer_list<const char *> names, int firstId 
 }
 
 std::vector<list::Column> nameColumn() { return {list::Column::text(QStringLiteral("Name"), "name")}; }
+
+// Every row on one page, any number of them selectable, loading a copy of `rows` at each load.
+void showEveryRow(RecordList &list, const std::vector<Json> &rows)
+{
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setPageSizes({0}, 0);
+    // A copy each time: the compiler may move a returned reference's target.
+    list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
+    list.show();
+}
 
 QStringList shownNames(const RecordList &list)
 {
@@ -319,11 +330,7 @@ private slots:
         for (int i = 0; i < 500; ++i)
             rows.push_back(people({"Someone"}, i + 1).front());
         RecordList list(nameColumn());
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list.setPageSizes({0}, 0);
-        // A copy each time: the compiler may move a returned reference's target.
-        list.setLoader([&rows]() -> QCoro::Task<std::vector<Json>> { co_return std::vector<Json>(rows); });
-        list.show();
+        showEveryRow(list, rows);
         QTRY_COMPARE(list.state(), RecordList::State::Rows);
         list.view()->selectAll();
         QCOMPARE(list.selectedRows().size(), size_t(500));
@@ -339,6 +346,33 @@ private slots:
         QTRY_COMPARE(loaded.count(), 2);
         QCOMPARE(list.selectedRows().size(), size_t(499));
         QCOMPARE(list.view()->selectionModel()->selection().size(), 1);  // the rows still follow on
+    }
+
+    // The selection follows the ids, not the places: rows that come back in another order, or
+    // with an id sent as text where it was a number, stay selected; one that went away drops out.
+    void reloadFollowsTheIdsInAnyOrderAndForm()
+    {
+        std::vector<Json> rows = people({"Ann", "Bob", "Cy", "Dee", "Eve"});
+        RecordList list(nameColumn());
+        showEveryRow(list, rows);
+        QTRY_COMPARE(list.state(), RecordList::State::Rows);
+        for (int row : {1, 2, 4})  // Bob, Cy, Eve
+            list.view()->selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A search in between keeps the rows and their ids.
+        list.searchBox()->setText(QStringLiteral("e"));
+        list.searchBox()->clear();
+
+        std::reverse(rows.begin(), rows.end());  // Eve, Dee, Cy, Bob, Ann
+        rows[0]["id"] = "5";                     // Eve's id as text
+        rows.erase(rows.begin() + 3);            // Bob is gone
+        rows.push_back(people({"Fay"}, 6).front());
+        QSignalSpy loaded(&list, &RecordList::loaded);
+        list.reload();
+        QTRY_COMPARE(loaded.count(), 1);
+        QStringList selected;
+        for (const Json &row : list.selectedRows())
+            selected << json::str(row, "name");
+        QCOMPARE(selected, (QStringList{"Eve", "Cy"}));
     }
 
     // Cards take the list's width whatever the list does: no sideways scrolling at 400 or

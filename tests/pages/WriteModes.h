@@ -77,6 +77,8 @@ struct Driver {
     std::function<void(Scene &, QWidget *page)> press;
     // The page offers the action now, to be taken as a fresh write.
     std::function<bool(Scene &, QWidget *page)> offered;
+    // Leaves the page as a user does (by default the back action); the page may be gone after.
+    std::function<void(Scene &, QWidget *page)> leave;
     // The page's own timed reload; none: the page has no timed reload, and the mode is left out.
     std::function<void(Scene &, QWidget *page)> reload;
     // Modes that do not apply to this write (with the reason beside the driver).
@@ -92,6 +94,8 @@ public:
     testkit::FakeRecordBook &book() { return *m_book; }
     // Opens the route (with its argument) and waits until nothing is in flight.
     QWidget *open(const QString &route, const QVariant &argument = {});
+    // Goes back to the page the scene started on (a stand-in under every page opened).
+    void backToStart();
     void useBook(const Driver &driver);
 
 private:
@@ -100,7 +104,7 @@ private:
 };
 
 // Every driver, registered by WRITE_DRIVER in the drivers' files.
-std::vector<Driver> &drivers();
+std::vector<Driver> drivers();
 struct DriverRegistration {
     explicit DriverRegistration(std::function<Driver()> make);
 };

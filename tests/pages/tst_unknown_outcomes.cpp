@@ -208,14 +208,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The sessions were read again: the till's session is open, and is continued, not opened twice.
-        QCOMPARE(arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "list"), 2);
-        QCOMPARE(startButton->text(), QStringLiteral("Continue Session"));
-        QVERIFY(startButton->isEnabled());
-        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("sessionFinding"))->text().contains(QLatin1String("is open")));
-        QTest::mouseClick(startButton, Qt::LeftButton);
-        QVERIFY(m_harness->settle());
+        // The sessions were read again: the till's session is open, and selling goes on in it; it is
+        // never opened twice.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: session #31")));
         QCOMPARE(creates(), 1);
         QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("selling 31"));
     }
@@ -253,7 +248,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return closes() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(told(QStringLiteral("Session closed successfully")));
         // Read again, the session is closed: closing it is no longer offered.
         QCOMPARE(screen->sessions().value(0).isOpen(), false);
         QVERIFY(!close->isVisibleTo(screen) || !close->isEnabled());

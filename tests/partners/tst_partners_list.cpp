@@ -167,9 +167,19 @@ private slots:
     void columnsAndTilesByWidth()
     {
         PartnersPage *p = openList();
-        for (auto [width, columns] : {std::pair{499, 1}, {500, 2}, {999, 2}, {1000, 3}, {1499, 4}, {1500, 6}}) {
+        auto *view = p->findChild<QListView *>(QStringLiteral("partnerRows"));
+        QVERIFY(view);
+        // The cards of the first row, as laid out: as many as the columns (or the cards).
+        const auto firstRow = [view] {
+            int count = 0;
+            for (int i = 0; i < view->model()->rowCount(); ++i)
+                count += view->visualRect(view->model()->index(i, 0)).top() == view->visualRect(view->model()->index(0, 0)).top();
+            return count;
+        };
+        for (auto [width, columns] : {std::pair{499, 1}, {500, 2}, {760, 2}, {999, 2}, {1000, 3}, {1499, 4}, {1500, 6}}) {
             h().resize(QSize(width, 700));
             QTRY_COMPARE(p->gridColumnCount(), columns);
+            QTRY_COMPARE(firstRow(), std::min(columns, view->model()->rowCount()));
         }
         p->setListView(true);
         QVERIFY(p->showsTiles());

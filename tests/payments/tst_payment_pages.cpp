@@ -3,6 +3,7 @@
 // allocation and unreconcile, the invoice action that opens the screen, and the payments list
 // with its details sheet.
 #include "PaymentsHost.h"
+#include "testkit/Wait.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -18,8 +19,10 @@
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/list/CardDelegate.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -87,7 +90,7 @@ class PaymentPagesTest : public QObject {
         m_harness->push(new QWidget, QStringLiteral("opener"));
         auto *screen = new RegisterPaymentScreen(std::move(doc), std::move(partner), std::move(state));
         m_harness->push(screen, QStringLiteral("payment"));
-        (void)QTest::qWaitFor([screen] { return !screen->isLoading(); }, 10000);
+        testkit::waitFor([screen] { return !screen->isLoading(); }, "the screen never finished loading", 10000);
         return screen;
     }
     static void chooseJournal(RegisterPaymentScreen *screen, const QString &name)
@@ -98,7 +101,7 @@ class PaymentPagesTest : public QObject {
     {
         auto *page = qobject_cast<PaymentsPage *>(m_harness->open(route));
         if (page)
-            (void)QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            testkit::waitFor([page] { return !page->isLoading(); }, "the page never finished loading", 10000);
         return page;
     }
 
@@ -246,7 +249,16 @@ private slots:
         RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
         PaymentHistoryPanel *panel = screen->historyPanel();
         QCOMPARE(panel->unattachedList()->model()->rowCount(), 1);
-        panel->trigger(panel->unattachedList(), 0);
+        // The click counts where it was made, wherever the pointer is when it is handled: on the
+        // card's text nothing, on the button drawn at its end the allocation.
+        QListView *offered = panel->unattachedList();
+        offered->scrollTo(offered->model()->index(0, 0));
+        const QRect card = offered->visualRect(offered->model()->index(0, 0)).adjusted(0, 0, -CardDelegate::padding, 0);
+        QCursor::setPos(offered->viewport()->mapToGlobal(card.topLeft()) - QPoint(500, 500));
+        QTest::mouseClick(offered->viewport(), Qt::LeftButton, {}, card.center());
+        QTest::qWait(100);
+        QVERIFY(registrations(api()).isEmpty());
+        QTest::mouseClick(offered->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 20, card.center().y()));
         QVERIFY(QTest::qWaitFor([this] { return registrations(api()).size() == 1; }, 10000));
         QCOMPARE(json::dump(registrations(api()).first()),
                  QByteArray("{\"org_id\":\"9\",\"userid\":\"4\",\"allocate_payment\":true,\"invoiceid\":12,\"journalid\":null,"

@@ -11,7 +11,9 @@
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "app/AppRoot.h"
 #include "app/RouteRegistration.h"
+#include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -246,6 +249,35 @@ private slots:
         DocumentPrinters::install(nullptr);
     }
 
+    // Money put in is held in a box tinted green as money taken out is tinted red, in the light
+    // theme and the dark one alike, never on the card's white.
+    void moneyPutInIsTintedInEitherTheme()
+    {
+        m_harness->navigator();  // the root window, whose theme the screen is built in
+        for (const bool dark : {false, true}) {
+            QVERIFY(m_harness->root());
+            m_harness->root()->updateThemeMode(dark);
+            PosCashupScreen *screen = open();
+            CashUpCounting *counting = screen->counting();
+            QTRY_VERIFY(counting->isVisible());
+            cashUpPress(counting, "putMoneyIn");
+            auto *dialog = testkit::openDialog<MoneyAdjustmentDialog>();
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("amount")), QStringLiteral("20"));
+            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(QStringLiteral("memo")), QStringLiteral("Change from the safe"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("add")), Qt::LeftButton);
+            auto *box = counting->findChild<QLabel *>(QStringLiteral("moneyInBox"));
+            QTRY_VERIFY(box->isVisible());
+            QCOMPARE(box->text(), QStringLiteral("Money In: R 20.00\nReason: Change from the safe"));
+            const QImage shown = box->grab().toImage();
+            // Inside the border, above the text: the box's own fill.
+            QCOMPARE(shown.pixelColor(shown.width() / 2, 4), Theme::color(Theme::Role::SuccessSurface, dark));
+            QVERIFY(Theme::color(Theme::Role::SuccessSurface, dark) != Theme::color(Theme::Role::Card, dark));
+            m_harness->navigator().pop();
+            m_harness->settle();
+        }
+        m_harness->root()->updateThemeMode(false);
+    }
+
     // A cashier who is not a manager completes only a count without a variance.
     void cashierNeedsAManagerForAVariance()
     {
@@ -362,7 +394,8 @@ private slots:
         QCOMPARE(screen->counting()->findChild<QLabel *>(QStringLiteral("countedCash"))->text(), QStringLiteral("R 0.00"));
     }
 
-    // A completion whose answer never came is sent once; the session shows it was not taken.
+    // A completion whose answer never came is sent once; the session shows it was not taken, which
+    // is told in the words of an unknown outcome, never as an error of the completion.
     void droppedCompletionIsCheckedBeforeAnotherTry()
     {
         m_harness->api().setKeepAlive(true);
@@ -372,7 +405,8 @@ private slots:
         screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
         QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
         cashUpPress(screen->counting(), "completeCashUp");
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error completing cash up: ")));
+        QTRY_COMPARE(MessageBar::lastText(), outcome::notDoneText());
+        QVERIFY(MessageBar::history().filter(QStringLiteral("Error")).isEmpty());
         QCOMPARE(cashUpBodies().size(), 1);
         QVERIFY(screen->stage() == pos::CashUpStage::InProgress);
         m_harness->api().setKeepAlive(false);

@@ -5,6 +5,7 @@
 #include "testkit/TestRegistry.h"
 
 #include "app/Navigator.h"
+#include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/list/CardDelegate.h"
@@ -214,7 +215,9 @@ private slots:
         // Replaced, not pushed: going back from selling leads to the dashboard.
         QCOMPARE(m_harness->navigator().routeNames(), (QStringList{"/pos/dashboard", "/pos/session"}));
         QCOMPARE(m_harness->currentPage()->objectName(), QStringLiteral("selling 31"));
-        QCOMPARE(sent("list").size(), 1);
+        // The page's own read, and the one just before the session was opened: what a look after a
+        // lost answer tells the new session from.
+        QCOMPARE(sent("list").size(), 2);
     }
 
     void openingReplies_data()
@@ -258,6 +261,9 @@ private slots:
         screen->createSession();
         QTest::qWait(100);
         QCOMPARE(sent("create").size(), 1);
+        // Answered at last, so that nothing of it outlives the test.
+        m_harness->api().answerHeld(ScriptedReply::json(200, Json::parse(R"({"session":{"id":31,"pos_status":"open"}})")));
+        m_harness->settle();
     }
 
     void closingAsksFirst_data()
@@ -273,8 +279,7 @@ private slots:
         // A refusal leaves the session listed as open, without a word.
         QTest::newRow("refused") << "Close Session" << ScriptedReply::json(500, Json::object()) << 1 << 1 << "";
         // Without an answer the sessions are read again: they show whether it closed.
-        QTest::newRow("no answer") << "Close Session" << ScriptedReply::dropped() << 1 << 2
-                                   << "The connection dropped before the server answered; check before trying again";
+        QTest::newRow("no answer") << "Close Session" << ScriptedReply::dropped() << 1 << 2 << outcome::notDoneText();
     }
     void closingAsksFirst()
     {

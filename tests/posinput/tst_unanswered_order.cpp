@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/PageHarness.h"
+#include "testkit/OpenDialog.h"
 #include "CheckoutSteps.h"
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
@@ -24,8 +25,11 @@
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QMessageBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -365,6 +369,41 @@ private slots:
         QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         QVERIFY(!screen->isCompleted());
         QCOMPARE(m_book->creates(), 2);
+    }
+
+    // While a sale's order is unresolved, "Cash Up" and "Exit" tell the cashier before going on,
+    // and the cash-up shows it above its figures.
+    void cashUpAndExitTellOfAnUnresolvedSale()
+    {
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        press(screen, "cancelCheckout");
+        QTRY_COMPARE(m_harness->currentPage(), sales);
+        const QString told = QStringLiteral("1 sale's order is unresolved (R 95.00)");
+
+        press(sales, "exitPos");
+        QPointer<QMessageBox> box = testkit::openDialog<QMessageBox>();
+        QVERIFY2(box->text().startsWith(told), qPrintable(box->text()));
+        QVERIFY(testkit::pressButton(box, QStringLiteral("Cancel")));
+        QTRY_VERIFY(!box);  // the question is over
+        QCOMPARE(m_harness->currentPage(), sales);
+
+        m_harness->api().reply(QStringLiteral("/pointofsale/session"),
+                               ScriptedReply::json(200, js("{'session':{'id':12,'pos_id':'POS-1','pos_status':'open','cash_float':100}}")));
+        press(sales, "cashUp");
+        box = testkit::openDialog<QMessageBox>();
+        QVERIFY2(box->text().startsWith(told), qPrintable(box->text()));
+        QVERIFY(testkit::pressButton(box, QStringLiteral("Go to Cash Up")));
+        QTRY_VERIFY(!box);
+        // The cart holds the unresolved sale: it is kept in its tab.
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Save & Continue")));
+        QTRY_VERIFY(m_harness->currentPage() != sales);
+        auto *unresolved = m_harness->currentPage()->findChild<QLabel *>(QStringLiteral("unresolvedSales"));
+        QVERIFY(unresolved);
+        QTRY_VERIFY(unresolved->isVisible());
+        QVERIFY(unresolved->text().startsWith(told));
     }
 
     // No order is ever booked with card payments above its total, whichever way it is completed;

@@ -10,6 +10,7 @@
 #include "services/NativePrinterService.h"
 
 #include <QElapsedTimer>
+#include <qcoro/qcorotimer.h>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -27,6 +28,16 @@ NativePrinterDevice knownPrinter(const QString &id, NativePrinterType type, cons
     p.model = QStringLiteral("Manual Entry");
     p.lastSeen = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
     return p;
+}
+
+// 192.168.1.4 answers at once; every other host hangs until `released` is set, then refuses.
+QCoro::Task<bool> gatedConnect(std::shared_ptr<bool> released, QString address)
+{
+    if (address == QLatin1String("192.168.1.4"))
+        co_return true;
+    while (!*released)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return false;
 }
 
 QStringList idsOf(const QList<NativePrinterDevice> &printers)
@@ -141,8 +152,8 @@ private slots:
         QVERIFY(!m_service->isScanning());
     }
 
-    // The scan tells how far it got after every ten hosts; stopped, it ends before its next ten,
-    // keeps what it found and merges the printers known before without trying them again.
+    // The scan tells how far it got after each host; stopped, it ends before its next ten, keeps
+    // what it found and merges the printers known before without trying them again.
     void aScanReportsItsProgressAndCancels()
     {
         testkit::TcpSink printer;
@@ -165,7 +176,12 @@ private slots:
         const QList<NativePrinterDevice> found =
             testkit::await(m_service->discoverNetworkPrinters([this](const QString &text) { m_progress << text; }, state));
         QCOMPARE(state->total, 253);
-        QCOMPARE(seen, (QList<QPair<int, int>>{{0, 0}, {10, 1}, {20, 1}, {20, 1}}));
+        // The start, each of the twenty hosts as it ends, and the end.
+        QCOMPARE(seen.size(), 22);
+        QCOMPARE(seen.first(), qMakePair(0, 0));
+        for (int i = 1; i <= 20; ++i)
+            QCOMPARE(seen[i].first, i);
+        QCOMPARE(seen.last(), qMakePair(20, 1));
         QVERIFY(state->stopped);
         QCOMPARE(net.probedAddresses().size(), 20);  // two batches of ten, and no re-test
         QCOMPARE(idsOf(found), (QStringList{"192.168.1.4_9100", "old"}));
@@ -173,6 +189,34 @@ private slots:
         QVERIFY(m_progress.contains(QStringLiteral("Scan cancelled")));
         QCOMPARE(idsOf(m_service->getDiscoveredPrinters()), idsOf(found));
         QVERIFY(!m_service->isScanning());
+    }
+
+    // A printer that answers is counted at once, while the other hosts of its batch still wait
+    // for their time limit: the count never says no printer beside a status that names one.
+    void aHostIsCountedWhenItAnswers()
+    {
+        auto released = std::make_shared<bool>(false);
+        printing::DiscoveryNetwork network;
+        network.ownAddresses = [] { return QStringList{QStringLiteral("192.168.1.1")}; };
+        network.connect = [released](QString address, quint16, std::chrono::milliseconds, std::chrono::milliseconds) {
+            return gatedConnect(released, address);
+        };
+        auto state = std::make_shared<printing::DiscoveryScan>();
+        std::optional<QPair<int, int>> whenFound;  // scanned, found
+        state->moved = [&] {
+            if (state->found > 0 && !whenFound) {
+                whenFound = qMakePair(state->scanned, state->found);
+                *released = true;  // the rest of the batch may now give up
+            }
+            if (state->scanned >= 10)
+                state->stop = true;
+        };
+        auto found = std::make_shared<QList<NativePrinterDevice>>();
+        testkit::await(printing::discoverPrinters(network, {}, [this](const QString &text) { m_progress << text; }, found, state));
+        QVERIFY(whenFound);
+        QCOMPARE(*whenFound, qMakePair(1, 1));
+        QCOMPARE(idsOf(*found), QStringList{QStringLiteral("192.168.1.4_9100")});
+        QVERIFY(m_progress.contains(QStringLiteral("Found: Network Printer (192.168.1.4:9100)")));
     }
 
     void skipsItsOwnAddress()

@@ -193,6 +193,16 @@ private slots:
         m_channel->printAnswer = false;
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionArea(0, 0).center());
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == "Test print failed"; }, 5000));
+        QCOMPARE(rows->lookAt(0).status, QStringLiteral("Connected"));
+        // A print system slow to tell: the row says at once that the page is on its way, and
+        // no longer once it is told.
+        m_channel->delay = std::chrono::milliseconds(1500);
+        MessageBar::clearHistory();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionArea(0, 0).center());
+        QCOMPARE(rows->lookAt(0).status, QStringLiteral("Printing test page…"));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == "Test print failed"; }, 10000));
+        QCOMPARE(rows->lookAt(0).status, QStringLiteral("Connected"));
+        m_channel->delay = std::chrono::milliseconds(0);
 
         qobject_cast<QCheckBox *>(screen->optionControl("cash_drawer_kick"))->click();
         QCOMPARE(rows->lookAt(0).actions.size(), 1);

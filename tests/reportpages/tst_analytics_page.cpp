@@ -1,6 +1,7 @@
 // The business analytics page against the fake host: the opening sequence, the period filter,
 // failed reloads that keep what was shown, the empty states and their hand-off to the
 // assistant, and the chart cards (type switch, table view, menu).
+#include "testkit/Wait.h"
 #include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -74,7 +75,7 @@ class AnalyticsPageTest : public QObject {
     {
         auto *page = qobject_cast<BusinessAnalyticsPage *>(m_harness->open(QStringLiteral("/reports/analysis")));
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            testkit::waitFor([page] { return !page->isLoading(); }, "the page never finished loading", 10000);
         return page;
     }
     QList<testkit::RecordedRequest> reportRequests()
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(page->reply(Report::Stock));  // the others are drawn from their own replies
         QVERIFY(!page->currentView()->findChild<QLabel *>(QStringLiteral("emptyMessage")));
         QCOMPARE(page->currentView()->findChild<QLabel *>(QStringLiteral("loadError"))->text(),
-                 QStringLiteral("Error loading sales analytics: Exception: Status 500"));
+                 QStringLiteral("Error loading sales analytics: Exception: The report could not be loaded (status 500)"));
 
         m_replies.insert(QStringLiteral("/reports/analytics/sales"), ScriptedReply::json(200, salesReply(1000)));
         QTest::mouseClick(page->currentView()->findChild<QPushButton *>(QStringLiteral("retryButton")), Qt::LeftButton);

@@ -1,5 +1,6 @@
 // The financial report form against the fake host: the routes' report types, the partner
 // section and search, the date checks, the request body, and what each answer shows or opens.
+#include "testkit/Wait.h"
 #include "testkit/FakeUrlLauncher.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -43,7 +44,7 @@ class FinancialReportsPageTest : public QObject {
     {
         auto *page = qobject_cast<FinancialReportsPage *>(m_harness->open(route));
         if (page)
-            QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+            testkit::waitFor([page] { return !page->isLoading(); }, "the page never finished loading", 10000);
         return page;
     }
     void chooseReport(FinancialReportsPage *page, const QString &label)
@@ -58,7 +59,7 @@ class FinancialReportsPageTest : public QObject {
     {
         const qsizetype before = m_harness->api().requests(kGetPdf).size();
         page->downloadButton()->click();
-        QTest::qWaitFor([page] { return !page->isLoading(); }, 10000);
+        testkit::waitFor([page] { return !page->isLoading(); }, "the report request never ended", 10000);
         const QList<testkit::RecordedRequest> sent = m_harness->api().requests(kGetPdf);
         if (sent.size() == before)
             return std::nullopt;

@@ -349,6 +349,35 @@ private slots:
         QCOMPARE(json::str(lineItems().last(), "price"), QStringLiteral("50.0"));
     }
 
+    // A Save that waited for a line's change that the host then refused is given up: the next
+    // edit of a line does not save and close the editor under the user.
+    void aRefusedLineChangeGivesUpTheWaitingSave()
+    {
+        Timeouts::setDivisorForTests(1);  // the full 800 ms wait, well beyond the click below
+        NewQuotationPage *page = openWithLine();
+        QVERIFY(page);
+        auto refuse = std::make_shared<bool>(true);
+        api().handle(kEditorLines, [refuse](const testkit::RecordedRequest &) {
+            return *refuse ? ScriptedReply::json(500, js("{'message':'Line locked'}")) : ScriptedReply::json(200, js("{'message':'Line updated'}"));
+        });
+        QVERIFY(typePrice(page, QStringLiteral("100")));
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        QTRY_COMPARE(api().requests(kEditorLines).size(), 1);
+        QTRY_VERIFY(!page->isUpdatingLines());
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Error updating line item")));
+        QVERIFY(page->isEditing());
+
+        *refuse = false;
+        QTRY_VERIFY(firstRow(page) && firstRow(page)->field(InvoiceLineRow::Field::Price)->isEnabled());
+        QVERIFY(typePrice(page, QStringLiteral("120")));
+        QTRY_COMPARE(api().requests(kEditorLines).size(), 2);
+        QTRY_VERIFY(!page->isUpdatingLines());
+        QVERIFY(m_harness->settle());
+        QVERIFY(page->isEditing());
+        for (const testkit::RecordedRequest &r : api().requests(kEditorOrder))
+            QVERIFY(!r.json || !r.json->contains("save"));
+    }
+
     // A session refresh that failed refuses the save, whether it failed before or after the
     // quotation itself loaded.
     void aFailedSessionRefreshRefusesTheSave_data()
@@ -382,7 +411,8 @@ private slots:
         MessageBar::clearHistory();
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(!MessageBar::history().isEmpty());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("The quotation did not load, so it cannot be saved. Open it again."));
+        // The quotation did load: what failed was the session.
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("The session could not be refreshed, so the quotation cannot be saved. Open it again."));
         QVERIFY(m_harness->settle());
         for (const testkit::RecordedRequest &r : api().requests(kEditorOrder))
             QVERIFY(!r.json || !r.json->contains("save"));

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -191,7 +192,7 @@ private slots:
         QTest::newRow("2.x XML") << "suncorp.ofx" << "1: DEBIT 2013-12-15 -16.85 1 EFTPOS WDL HANDYWAY ALDI STORE";
         QTest::newRow("credit card") << "anzcc.ofx" << "1: DEBIT 20170508000000 -5.50 201705080001 ";
         QTest::newRow("empty tags") << "ofx-v102-empty-tags.ofx" << "1: Credit 2018-05-07 12.34  ";
-        QTest::newRow("empty balance") << "fail_empty_balance.ofx" << "1: OTHER 20110308020000 120 2000957249 Foobar";
+        QTest::newRow("empty balance") << "fail_empty_balance.ofx" << "1: OTHER 20110308020000 120.00 2000957249 Foobar";
         QTest::newRow("date missing") << "fail_date_missing.ofx" << "Line 33: the transaction that starts here has no date";
         QTest::newRow("bad decimal") << "fail_decimal_error.ofx" << "Line 36: \"201120000000\" is not a date";
     }
@@ -254,22 +255,43 @@ private slots:
                                     << "The bank reported an error: General Server Error";
         QTest::newRow("part of a cent") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1.005</STMTTRN>")
                                         << "Line 2: \"1.005\" is not an amount";
+        // An investment statement is a statement of its own account, never booked to the bank's.
+        QTest::newRow("a bank and an investment account")
+            << QByteArray("<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>555</BANKACCTFROM><BANKTRANLIST>"
+                          "<STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>\n"
+                          "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240131<INVACCTFROM><BROKERID>b.example<ACCTID>777"
+                          "</INVACCTFROM><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240103<TRNAMT>-40</STMTTRN><SUBACCTFUND>CASH"
+                          "</INVBANKTRAN></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
+            << "Line 2: the file holds the statements of 2 accounts (555, 777): import each account's statement on its own";
+        // Statements that name no account cannot be told to be of one.
+        QTest::newRow("two statements naming no account")
+            << QByteArray("<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN></STMTRS>\n"
+                          "<STMTRS><STMTTRN><DTPOSTED>20240102<TRNAMT>2</STMTTRN></STMTRS></OFX>")
+            << "Line 2: the file holds the statements of 2 accounts (not named, not named): import each account's statement on its own";
+        QTest::newRow("an investment account alone")
+            << QByteArray("<OFX>\n<INVSTMTMSGSRSV1><INVSTMTTRNRS>\n<INVSTMTRS><DTASOF>20240131<INVACCTFROM><ACCTID>777</INVACCTFROM>"
+                          "<INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240103<TRNAMT>-40</STMTTRN></INVBANKTRAN></INVTRANLIST>"
+                          "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
+            << "Line 3: investment accounts cannot be imported as a bank statement";
         // The balance is read as an amount is.
         QTest::newRow("balance no number") << QByteArray("<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN>\n<LEDGERBAL>\n<BALAMT>abc\n</OFX>")
                                            << "Line 3: \"abc\" is not an amount";
     }
 
-    // OFX amounts go on in the program's form: a decimal comma becomes a point; decimals beyond
-    // the cents are read only when they are zeros, as with QIF amounts.
+    // OFX amounts go on in the program's form, written from their cents: a decimal comma is read
+    // as a point; decimals beyond the cents are read only when they are zeros, as with QIF amounts.
     void ofxAmounts_data()
     {
         QTest::addColumn<QByteArray>("amount");
         QTest::addColumn<QString>("sent");
         QTest::newRow("decimal comma") << QByteArray("-6,60") << "-6.60";
         QTest::newRow("a balance's decimal comma") << QByteArray("-1234,56") << "-1234.56";
-        QTest::newRow("point") << QByteArray("1250.5") << "1250.5";
-        QTest::newRow("zeros after the cents") << QByteArray("12.500") << "12.500";
-        QTest::newRow("plus sign") << QByteArray("+3") << "+3";
+        QTest::newRow("point") << QByteArray("1250.5") << "1250.50";
+        QTest::newRow("zeros after the cents") << QByteArray("12.500") << "12.50";
+        QTest::newRow("plus sign") << QByteArray("+6.60") << "6.60";
+        QTest::newRow("whole") << QByteArray("+3") << "3.00";
+        QTest::newRow("no whole part") << QByteArray(".5") << "0.50";
+        QTest::newRow("no decimals after the mark") << QByteArray("-7.") << "-7.00";
     }
     void ofxAmounts()
     {
@@ -302,6 +324,59 @@ private slots:
         QVERIFY2(text.contains(R"("TRNAMT":99999999999999.99,"FITID":"2024-02-01_99999999999999.99_0")"), text.constData());
         QVERIFY2(text.contains(R"("TRNAMT":-0.1,"FITID":"2024-02-02_-0.1_1")"), text.constData());
         QVERIFY2(text.contains(R"("BALAMT":99999999999999.89})"), text.constData());
+    }
+
+    // One account's statements over two periods are one statement, as a QIF file's two lists of
+    // one account are; an empty ledger balance is none, and the available one does not take its
+    // place.
+    void oneAccountsStatementsAreReadAsOne()
+    {
+        const QByteArray text = "<OFX><BANKMSGSRSV1>\n"
+                                "<STMTTRNRS><STMTRS><BANKACCTFROM><BANKID>12<ACCTID>555<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+                                "<DTSTART>20240101<DTEND>20240131<STMTTRN><DTPOSTED>20240105<TRNAMT>-5<FITID>a</STMTTRN></BANKTRANLIST>"
+                                "<LEDGERBAL><BALAMT>95<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>\n"
+                                "<STMTTRNRS><STMTRS><BANKACCTFROM><BANKID>12<ACCTID>555<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+                                "<DTSTART>20240201<DTEND>20240229<STMTTRN><DTPOSTED>20240210<TRNAMT>+20.5<FITID>b</STMTTRN></BANKTRANLIST>"
+                                "<LEDGERBAL><BALAMT><DTASOF>20240229</LEDGERBAL><AVAILBAL><BALAMT>80<DTASOF>20240229</AVAILBAL></STMTRS>"
+                                "</STMTTRNRS></BANKMSGSRSV1></OFX>";
+        QCOMPARE(ofx(text), js("{'meta': {'BANKID': '12', 'ACCTID': '555', 'ACCTTYPE': 'CHECKING', 'DTASOF': '20240229',"
+                               " 'DTSTART': '20240101', 'DTEND': '20240229'},"
+                               " 'transactions': [{'DTPOSTED': '2024-01-05', 'TRNAMT': '-5.00', 'FITID': 'a'},"
+                               "                  {'DTPOSTED': '2024-02-10', 'TRNAMT': '20.50', 'FITID': 'b'}]}"));
+        // In the other order, the balance is still the one of the statement that closes last.
+        QByteArray swapped = text;
+        swapped.replace("<BALAMT><DTASOF>20240229", "<BALAMT>115.5<DTASOF>20240229");
+        const qsizetype second = swapped.indexOf("<STMTTRNRS>", swapped.indexOf("</STMTTRNRS>"));
+        const qsizetype end = swapped.indexOf("</BANKMSGSRSV1>");
+        swapped = swapped.left(swapped.indexOf("<STMTTRNRS>")) + swapped.mid(second, end - second) +
+                  swapped.mid(swapped.indexOf("<STMTTRNRS>"), second - swapped.indexOf("<STMTTRNRS>")) + swapped.mid(end);
+        const Json read = ofx(swapped);
+        QCOMPARE(read["meta"]["BALAMT"], Json("115.50"));
+        QCOMPARE(read["meta"]["DTSTART"], Json("20240101"));
+        QCOMPARE(read["meta"]["DTEND"], Json("20240229"));
+        QCOMPARE(read["transactions"].size(), size_t(2));
+    }
+
+    // UTF-16 files are read by their byte-order mark, either way round; without one they are
+    // refused naming the encoding rather than read as holding nothing.
+    void utf16IsReadByItsMark()
+    {
+        const QString qifText = QStringLiteral(u"!Type:Bank\r\nD01/01/2024\r\nT-4.50\r\nPCafé\r\n^\r\n");
+        const QString ofxText = QStringLiteral(u"<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>-4,50<NAME>Café</STMTTRN></OFX>");
+        for (const QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+            QStringEncoder withMark(encoding, QStringEncoder::Flag::WriteBom);
+            const Json fromQif = ::transfer(QStringLiteral("a.qif"), withMark.encode(qifText));
+            QCOMPARE(fromQif["transactions"][0]["NAME"], Json("Café"));
+            QCOMPARE(fromQif["transactions"][0]["TRNAMT"], Json(-4.5));
+            QStringEncoder ofxMark(encoding, QStringEncoder::Flag::WriteBom);
+            const Json fromOfx = ::transfer(QStringLiteral("a.ofx"), ofxMark.encode(ofxText));
+            QCOMPARE(fromOfx["transactions"][0], js("{'DTPOSTED': '2024-01-01', 'TRNAMT': '-4.50', 'NAME': 'Café'}"));
+            QStringEncoder noMark(encoding);
+            const QByteArray bare = noMark.encode(ofxText);
+            QCOMPARE(failureOf([&] { ::transfer(QStringLiteral("a.ofx"), bare); }),
+                     QStringLiteral("The file is written in UTF-16 without a byte-order mark: save it again as UTF-8, or as UTF-16 with "
+                                    "its mark"));
+        }
     }
 
     void ofxRefusals()

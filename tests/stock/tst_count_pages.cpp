@@ -1,5 +1,6 @@
 // Stock by location and stock counts against the fake host: what the pages send, show and post,
 // and a count that is typed, left and resumed.
+#include "testkit/Wait.h"
 #include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
@@ -117,12 +118,12 @@ QDialog *visibleDialog(const QString &name)
 QDialog *dialogNamed(const QString &name)
 {
     QDialog *found = nullptr;
-    QTest::qWaitFor([&] {
+    testkit::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name)
                 found = d;
         return found != nullptr;
-    }, 20000);
+    }, "the dialog never opened", 20000);
     return found;
 }
 

@@ -9,8 +9,8 @@ Json normalised(const Json &value, int cut)
         QString text = QString::fromStdString(value.get<std::string>()).simplified();
         if (text.contains(QLatin1Char('@')))
             text = text.toLower();
-        if (cut > 0)
-            text = text.left(cut);
+        if (cut > 0 && text.contains(QLatin1Char(' ')))
+            text = text.left(cut).trimmed();
         return text.toStdString();
     }
     if (value.is_object()) {
@@ -66,12 +66,17 @@ Json FakeRecordBook::book(const Json &sent)
     return record;
 }
 
+Json FakeRecordBook::answerFor(const Json &record) const
+{
+    return m_answerOf ? m_answerOf(record) : Json{{"id", json::at(record, "id")}};
+}
+
 Json FakeRecordBook::colleagueBooks(const Json &sent) { return book(sent); }
 
 void FakeRecordBook::bookLate()
 {
     for (const Json &sent : std::exchange(m_late, {}))
-        book(sent);
+        m_lastBooked = book(sent);
 }
 
 Json FakeRecordBook::listed(Json record) const
@@ -107,6 +112,10 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
         return ScriptedReply::json(200, reply);
     }
     ++m_writes;
+    if (m_failAfterWrite > 0)
+        m_failReads = std::exchange(m_failAfterWrite, 0);
+    if (m_onWrite)
+        m_onWrite(body);
     switch (m_write) {
     case Write::Refuse:
         return ScriptedReply::json(400, Json{{"message", "Refused"}});
@@ -121,11 +130,12 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
         break;
     }
     const Json record = book(body);
+    m_lastBooked = record;
     if (m_write == Write::LoseAnswer)
         return ScriptedReply::dropped();
     if (m_write == Write::HoldAnswer)
         return ScriptedReply::held();
-    return ScriptedReply::json(200, m_answerOf ? m_answerOf(record) : Json{{"id", json::at(record, "id")}});
+    return ScriptedReply::json(200, answerFor(record));
 }
 
 } // namespace testkit

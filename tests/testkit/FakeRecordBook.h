@@ -44,12 +44,16 @@ public:
     void setListReply(std::function<Json(const QList<Json> &records, const Json &body)> reply) { m_listReply = std::move(reply); }
 
     void setWrite(Write how) { m_write = how; }
+    // Once a write has arrived, the next `n` reads fail (the look after it).
+    void failReadsAfterWrite(int n) { m_failAfterWrite = n; }
+    // Runs when a write arrives, before the host books it: another user's write meanwhile.
+    void setOnWrite(std::function<void(const Json &sent)> onWrite) { m_onWrite = std::move(onWrite); }
     // The next `n` reads fail (500), then they answer again.
     void failReads(int n) { m_failReads = n; }
     // Records are listed without their "id".
     void setListsWithoutIds(bool on) { m_withoutIds = on; }
     // Texts are kept as a host that normalises them keeps them: inner spaces collapsed, e-mails
-    // in lower case, and every text cut to `cut` characters when above 0.
+    // in lower case, and a text of several words cut to `cut` characters when above 0.
     void setNormalises(bool on, int cut = 0)
     {
         m_normalises = on;
@@ -66,6 +70,10 @@ public:
     void bookLate();
 
     const QList<Json> &records() const { return m_records; }
+    // The record the last write booked, and the answer the host gives it (for a held write
+    // answered at last).
+    const Json &lastBooked() const { return m_lastBooked; }
+    Json answerFor(const Json &record) const;
     int writes() const { return m_writes; }
     int reads() const { return m_reads; }
 
@@ -85,6 +93,9 @@ private:
     std::function<Json(const QList<Json> &, const Json &)> m_listReply;
     Write m_write = Write::Answer;
     int m_failReads = 0;
+    int m_failAfterWrite = 0;
+    std::function<void(const Json &)> m_onWrite;
+    Json m_lastBooked = Json::object();
     bool m_withoutIds = false;
     bool m_normalises = false;
     int m_cut = 0;

@@ -43,6 +43,9 @@ PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
 
 PageHarness::~PageHarness()
 {
+    // What is still out ends here, with what it sets off (a write's look for its outcome), so that
+    // nothing of this test reaches the next test's host.
+    Http::endAll();
     m_root.reset();
     if (m_navigator && Navigator::application() == m_navigator.get())
         Navigator::setApplication(nullptr);

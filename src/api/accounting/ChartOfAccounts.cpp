@@ -7,7 +7,7 @@ namespace {
 ChartOfAccounts readChart(const HttpReply &reply)
 {
     ReplyRules rules;
-    rules.refused = QStringLiteral("Failed to load organizations accounts");
+    rules.refused = QStringLiteral("Failed to load the organisation's accounts");
     rules.decodeFirst = false;
     if (reply.status != 200)
         throw ApiError(Failure::Refused, rules.refused);

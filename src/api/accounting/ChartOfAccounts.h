@@ -23,7 +23,7 @@ struct ChartOfAccounts {
 // The body: "org_id" (empty text when unset).
 Json chartBody(const Session &session);
 // A read, repeated when the connection drops. A status other than 200 fails as Refused with
-// "Failed to load organizations accounts"; a list that is neither a list nor missing as WrongShape.
+// "Failed to load the organisation's accounts"; a list that is neither a list nor missing as WrongShape.
 QCoro::Task<ChartOfAccounts> loadChart(Limits limits = Limits{});
 
 } // namespace api::accounting

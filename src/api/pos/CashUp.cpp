@@ -1,4 +1,5 @@
 #include "api/pos/CashUp.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 #include "api/pos/Configuration.h"
 #include "api/pos/Orders.h"
@@ -17,28 +18,37 @@ ReplyRules refusedAs(const QString &text)
     return rules;
 }
 
-// A write whose answer never came: true when the session now shows the stage it was meant to
-// reach. A failed re-read counts as not reached, so nothing is reported done that may not be.
-QCoro::Task<bool> sessionReached(qint64 sessionId, ::pos::CashUpStage stage)
+// Whether the session now shows the stage a cash-up write was meant to reach. A session that could
+// not be read fails the look: nothing is told done or not done that is not known.
+QCoro::Task<bool> sessionReached(Json sent, ::pos::CashUpStage stage)
 {
-    std::optional<Json> session;
-    try {
-        session = co_await getSession(sessionId);
-    } catch (const std::exception &) {
-        co_return false;
-    }
-    co_return session && ::pos::cashUpStageOf(*session) == stage;
+    const std::optional<Json> session = co_await getSession(json::toInt(json::at(sent, "session_id")));
+    if (!session)
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    co_return ::pos::cashUpStageOf(*session) == stage;
 }
 
-bool isNoAnswer(const std::exception_ptr &failure)
+QCoro::Task<std::optional<Json>> sessionAgain(Json sent) { co_return co_await getSession(json::toInt(json::at(sent, "session_id"))); }
+
+QCoro::Task<QString> sendInitiate(WriteKey key, Json body)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiError &e) {
-        return e.kind() == Failure::NoAnswer;
-    } catch (...) {
-        return false;
-    }
+    const Json reply = co_await post(key, std::move(body), refusedAs(QStringLiteral("Failed to initiate cash up")));
+    co_return json::messageText(reply);
+}
+
+QCoro::Task<api::Nothing> sendAndForget(WriteKey key, Json body, QString refused)
+{
+    co_await post(key, std::move(body), refusedAs(refused));
+    co_return api::Nothing{};
+}
+
+QString sessionRecord(qint64 sessionId) { return QStringLiteral("session:%1").arg(sessionId); }
+
+api::Look stageLook(::pos::CashUpStage stage)
+{
+    api::Look look;
+    look.done = [stage](Json sent) { return sessionReached(std::move(sent), stage); };
+    return look;
 }
 } // namespace
 
@@ -121,46 +131,40 @@ QCoro::Task<CashUpLoad> loadCashUp(qint64 sessionId)
     co_return load;
 }
 
-QCoro::Task<QString> initiateCashUp(qint64 sessionId)
+api::Write<QString> cashUpStartWrite(qint64 sessionId)
 {
-    std::exception_ptr failure;
-    try {
-        const Json reply = co_await post(cashUpBody(Session::current(), "initiate", sessionId),
-                                         refusedAs(QStringLiteral("Failed to initiate cash up")));
-        co_return json::messageText(reply);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isNoAnswer(failure) && co_await sessionReached(sessionId, ::pos::CashUpStage::InProgress))
-        co_return QString();
-    std::rethrow_exception(failure);
+    return api::Write<QString>(api::declared::initiateCashUp, sessionRecord(sessionId),
+                               cashUpBody(Session::current(), "initiate", sessionId), sendInitiate,
+                               stageLook(::pos::CashUpStage::InProgress), [](const Json &) { return QString(); });
 }
 
-QCoro::Task<void> completeCashUp(qint64 sessionId, ::pos::CashUp cashUp, bool forceClose)
+api::Write<api::Nothing> cashUpCompleteWrite(qint64 sessionId, const ::pos::CashUp &cashUp, bool forceClose)
 {
-    std::exception_ptr failure;
-    try {
-        co_await post(cashUpCompleteBody(Session::current(), sessionId, cashUp, forceClose),
-                      refusedAs(QStringLiteral("Failed to complete cash up")));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isNoAnswer(failure) && co_await sessionReached(sessionId, ::pos::CashUpStage::Completed))
-        co_return;
-    std::rethrow_exception(failure);
+    return api::Write<api::Nothing>(
+        api::declared::completeCashUp, sessionRecord(sessionId), cashUpCompleteBody(Session::current(), sessionId, cashUp, forceClose),
+        [](WriteKey key, Json body) { return sendAndForget(key, std::move(body), QStringLiteral("Failed to complete cash up")); },
+        stageLook(::pos::CashUpStage::Completed), [](const Json &) { return api::Nothing{}; });
 }
 
-QCoro::Task<void> restartCashUp(qint64 sessionId)
+api::Write<api::Nothing> cashUpRestartWrite(qint64 sessionId)
 {
-    co_await post(cashUpBody(Session::current(), "force_restart", sessionId),
-                  refusedAs(QStringLiteral("Failed to restart cash up")));
+    // A restart leaves the cash-up in progress: nothing else tells one apart, and a second is harmless.
+    return api::Write<api::Nothing>(
+        api::declared::restartCashUp, sessionRecord(sessionId), cashUpBody(Session::current(), "force_restart", sessionId),
+        [](WriteKey key, Json body) { return sendAndForget(key, std::move(body), QStringLiteral("Failed to restart cash up")); },
+        stageLook(::pos::CashUpStage::InProgress), [](const Json &) { return api::Nothing{}; });
 }
 
-QCoro::Task<void> recalculateSession(qint64 sessionId)
+api::Write<api::Nothing> recalculateWrite(qint64 sessionId)
 {
-    co_await post(sessionRecalculateBody(Session::current(), sessionId),
-                  refusedAs(QStringLiteral("Failed to recalculate totals")));
+    // The host works the totals out from the orders: the session read again holds them, whatever
+    // they are, and recalculating twice is harmless.
+    api::Look look;
+    look.record = [](Json sent) { return sessionAgain(std::move(sent)); };
+    return api::Write<api::Nothing>(
+        api::declared::recalculateSession, sessionRecord(sessionId), sessionRecalculateBody(Session::current(), sessionId),
+        [](WriteKey key, Json body) { return sendAndForget(key, std::move(body), QStringLiteral("Failed to recalculate totals")); },
+        std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
 } // namespace api::pos

@@ -1,11 +1,12 @@
 #pragma once
 // The cash-up of a till session, "/pointofsale/cashup" ("initiate", "complete", "force_restart"),
 // with the user's level ("/pointofsale/manager", "check_level") and the recalculation of the
-// session's totals ("/pointofsale/session", "recalculate"). Every cash-up request is sent once:
-// when a start or a completion goes unanswered, the session is read again to learn whether the
-// host took it before anything is offered again.
+// session's totals ("/pointofsale/session", "recalculate"). Every cash-up request is a write of the
+// write routine, kept with the session ("session:<id>"): when one goes unanswered, the session is
+// read again to learn whether the host took it before anything is offered again.
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/pos/CashUp.h"
 #include "core/pos/PosOrder.h"
 
@@ -40,16 +41,15 @@ QCoro::Task<CashUpLoad> loadCashUp(qint64 sessionId);
 // The reply's "is_manager"; false when it is absent, not a flag, or the host refused.
 QCoro::Task<bool> isManager();
 
-// The host's "message" of a started cash-up ("" when none). A refusal fails with its "message",
-// else "Failed to initiate cash up". Unanswered: when the session then reads as in progress the
-// start counts as done (its message ""), otherwise NoAnswer.
-QCoro::Task<QString> initiateCashUp(qint64 sessionId);
-// A refusal fails with its "message", else "Failed to complete cash up". Unanswered: when the
-// session then reads as completed the completion counts as done, otherwise NoAnswer.
-QCoro::Task<void> completeCashUp(qint64 sessionId, ::pos::CashUp cashUp, bool forceClose);
-// A refusal fails with its "message", else "Failed to restart cash up"; unanswered as NoAnswer.
-QCoro::Task<void> restartCashUp(qint64 sessionId);
+// The start: the host's "message" ("" when none). A refusal fails with its "message", else "Failed
+// to initiate cash up". Unanswered: the session read again shows whether it is in progress.
+api::Write<QString> cashUpStartWrite(qint64 sessionId);
+// The completion: a refusal fails with its "message", else "Failed to complete cash up".
+// Unanswered: the session read again shows whether it is completed; kept across restarts.
+api::Write<api::Nothing> cashUpCompleteWrite(qint64 sessionId, const ::pos::CashUp &cashUp, bool forceClose);
+// A refusal fails with its "message", else "Failed to restart cash up".
+api::Write<api::Nothing> cashUpRestartWrite(qint64 sessionId);
 // A refusal fails with its "message", else "Failed to recalculate totals".
-QCoro::Task<void> recalculateSession(qint64 sessionId);
+api::Write<api::Nothing> recalculateWrite(qint64 sessionId);
 
 } // namespace api::pos

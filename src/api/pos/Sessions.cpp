@@ -2,6 +2,7 @@
 #include "api/ApiError.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
+#include "api/WriteCatalog.h"
 
 namespace api::pos {
 
@@ -49,23 +50,71 @@ QCoro::Task<std::vector<Json>> listSessionRows()
     co_return listedObjects(co_await readSessions(), "sessions");
 }
 
-QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat)
+namespace {
+QCoro::Task<std::optional<::pos::PosSession>> sendCreate(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Error creating session");
     rules.objectRequired = true;
-    const Json reply = co_await post(sessionCreateBody(Session::current(), posId, cashFloat), rules);
+    const Json reply = co_await post(key, std::move(body), rules);
     const Json session = objectOrEmpty(reply, "session");
     if (!session.is_object() || session.empty())
         co_return std::nullopt;
     co_return ::pos::PosSession::fromJson(session);
 }
 
-QCoro::Task<void> closeSession(qint64 sessionId)
+QCoro::Task<api::Nothing> sendClose(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postRaw(sessionCloseBody(Session::current(), sessionId));
+    const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to close session"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<bool> closed(Json sent)
+{
+    const qint64 id = json::toInt(json::at(sent, "session_id"));
+    for (const ::pos::PosSession &session : co_await listSessions())
+        if (session.id == id)
+            co_return !session.isOpen();
+    // No longer listed: not open either.
+    co_return true;
+}
+
+// A session opened for the till sent is open: one the host lists in another state is not it.
+std::optional<bool> openNow(const Json &, const Json &record)
+{
+    if (!record.contains("pos_status"))
+        return std::nullopt;
+    return json::str(record, "pos_status") == QLatin1String("open");
+}
+} // namespace
+
+api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, Money cashFloat)
+{
+    api::Look look;
+    look.content.fields = {{"/pos_id", "", outcome::As::Text}, {"/cash_float", "", outcome::As::Amount}};
+    look.content.checks = {openNow};
+    look.list = [](Json) { return listSessionRows(); };
+    look.describe = [](const Json &record) {
+        const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
+        return QStringLiteral("Session #%1 · %2 · opened %3 · float %4")
+            .arg(session.id)
+            .arg(session.posId, session.openedAt, money::formatRand(session.cashFloat));
+    };
+    look.name = [](const Json &record) { return QStringLiteral("session #") + json::text(json::at(record, "id")); };
+    return api::Write<std::optional<::pos::PosSession>>(
+        api::declared::startSession, QStringLiteral("till:") + posId.trimmed(), sessionCreateBody(Session::current(), posId, cashFloat),
+        sendCreate, std::move(look), [](const Json &record) { return std::optional(::pos::PosSession::fromJson(record)); });
+}
+
+api::Write<api::Nothing> sessionCloseWrite(qint64 sessionId)
+{
+    api::Look look;
+    look.done = [](Json sent) { return closed(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::closeSession, QStringLiteral("session:%1").arg(sessionId),
+                                    sessionCloseBody(Session::current(), sessionId), sendClose, std::move(look),
+                                    [](const Json &) { return api::Nothing{}; });
 }
 
 QCoro::Task<std::optional<Json>> getSession(qint64 sessionId)

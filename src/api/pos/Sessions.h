@@ -6,6 +6,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/pos/PosSession.h"
 
 namespace api::pos {
@@ -22,11 +23,14 @@ Json sessionGetBody(const Session &session, qint64 sessionId);
 QCoro::Task<QList<::pos::PosSession>> listSessions();
 // The same sessions, each kept as the host's object (what the sessions list draws from).
 QCoro::Task<std::vector<Json>> listSessionRows();
-// The new session, or nothing when the reply names none. A refusal fails with its "message", else
-// "Error creating session".
-QCoro::Task<std::optional<::pos::PosSession>> createSession(QString posId, Money cashFloat);
-// A refusal fails as Refused.
-QCoro::Task<void> closeSession(qint64 sessionId);
+// Opening a till's session, as a write: the new session, or nothing when the reply names none. A
+// refusal fails with its "message", else "Error creating session". Without an answer it is looked
+// for among the sessions: an open session of the till typed, with the float sent, that was not
+// listed before it went out.
+api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, Money cashFloat);
+// Closing one, as a write: a refusal fails with "Failed to close session"; without an answer the
+// sessions show whether it is still open.
+api::Write<api::Nothing> sessionCloseWrite(qint64 sessionId);
 // The reply's "session", nothing when it has none; a refusal fails with "Failed to load session
 // data".
 QCoro::Task<std::optional<Json>> getSession(qint64 sessionId);

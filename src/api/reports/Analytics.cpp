@@ -80,9 +80,10 @@ QCoro::Task<Json> loadReport(Report report, QString period)
     const HttpReply reply = co_await postRaw(reportPath(report), analyticsBody(Session::current(), report, period), Repeatable);
     // Sizes only: a report's body is the organisation's business figures.
     qDebug().noquote() << "Analytics reply" << reportPath(report) << reply.status << reply.body.size() << "bytes";
-    if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Status %1").arg(reply.status));
     ReplyRules rules;
+    // A refusal tells the host's own "message"; without one (or with no JSON at all) its status.
+    rules.decodeFirst = false;
+    rules.refused = QStringLiteral("The report could not be loaded (status %1)").arg(reply.status);
     rules.objectRequired = true;
     Json body = readReply(reply, rules);
     // Every report carries its headline figures: a reply without them is no report of zeros.

@@ -19,8 +19,9 @@ const char *analysisType(Report report);    // "sales", "stock", "invoices", "ag
 // Keys in order: org_id, userid, analysis_type, range {"type": period}.
 Json analyticsBody(const Session &session, Report report, const QString &period);
 
-// One report: the reply object of a 200 answer. Any other status fails as Refused, a body that
-// is not a JSON object (a list, text) as NotJson or WrongShape.
+// One report: the reply object of a 200 answer. Any other status fails as Refused with the
+// host's "message", else naming the status; a 200 body that is not a JSON object (a list, text)
+// fails as NotJson or WrongShape.
 QCoro::Task<Json> loadReport(Report report, QString period);
 
 // The five replies of one load, in the order of kReports; a report that failed has none, and

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -19,7 +20,7 @@ namespace {
 constexpr std::array<const char *, 7> kStatementKeys = {"BANKID", "ACCTID", "ACCTTYPE", "BALAMT", "DTASOF", "DTSTART", "DTEND"};
 constexpr std::array<const char *, 6> kTransactionKeys = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID", "NAME", "MEMO"};
 enum TransactionKey { TrnType, DtPosted, TrnAmt, FitId, Name, Memo };
-enum StatementKey { BankId, AcctId, AcctType, BalAmt };
+enum StatementKey { BankId, AcctId, AcctType, BalAmt, DtAsOf, DtStart, DtEnd };
 
 bool ofxDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -109,17 +110,19 @@ std::optional<std::string> ofxAmount(QByteArrayView text)
     return amount;
 }
 
-// An amount (or a balance) as the file writes it, in the program's form; a StatementError naming
-// its line for what is no amount, or is past the range the program holds.
+// An amount (or a balance) as the file writes it, written again in the program's form from its
+// cents ("+6.60" and "6,6" are "6.60", ".5" is "0.50"); a StatementError naming its line for what
+// is no amount, or is past the range the program holds.
 std::string programAmount(QByteArrayView written, int line)
 {
     const std::optional<std::string> amount = ofxAmount(written);
     if (!amount)
         throw StatementError(line, QStringLiteral("\"%1\" is not an amount").arg(QString::fromUtf8(written)));
     // The shape is an amount's: what does not read now is past the range the program holds.
-    if (!readAmount(QByteArrayView(amount->data(), qsizetype(amount->size()))))
+    const std::optional<Money> cents = readAmount(QByteArrayView(amount->data(), qsizetype(amount->size())));
+    if (!cents)
         throw StatementError(line, QStringLiteral("\"%1\" is past the range of amounts").arg(QString::fromUtf8(written)));
-    return *amount;
+    return cents->toText().toStdString();
 }
 
 // An OFX date and time begins with the date as eight digits (20240105…).
@@ -155,6 +158,24 @@ struct BankStatus {
     std::string code, severity, message;
 };
 
+// One statement block of the file (a bank's or card's, or an investment account's) with the
+// values of its own; values outside any block belong to the first.
+struct StatementBlock {
+    std::array<Value, kStatementKeys.size()> values;
+    bool investment = false;
+    int line = 0;
+
+    // The account it is of: an investment account is never the bank account of the same number,
+    // and a statement that names no account is never taken for another one's.
+    std::string account() const
+    {
+        if (values[AcctId].text.empty())
+            return "?" + std::to_string(line);
+        return (investment ? "I" : "B") + values[AcctId].text;
+    }
+    QString accountName() const { return QString::fromStdString(values[AcctId].text); }
+};
+
 class OfxScanner {
 public:
     OfxScanner(QByteArrayView text, const ReadProgress &progress, QByteArray out)
@@ -173,9 +194,9 @@ public:
                 m_closing ? closeTransaction() : openTransaction();
                 continue;
             }
-            if (sameTag(m_tag, "STMTRS") || sameTag(m_tag, "CCSTMTRS")) {
+            if (sameTag(m_tag, "STMTRS") || sameTag(m_tag, "CCSTMTRS") || sameTag(m_tag, "INVSTMTRS")) {
                 if (!m_closing)
-                    openStatement();
+                    openStatement(sameTag(m_tag, "INVSTMTRS"));
                 continue;
             }
             if (sameTag(m_tag, "STATUS")) {
@@ -196,16 +217,15 @@ public:
         refuseBankError();
         if (m_transfer.transactions() == 0)
             throw StatementError(0, QStringLiteral("The file holds no transactions"));
+        const std::array<Value, kStatementKeys.size()> statement = mergedStatement();
         for (size_t i = 0; i < kStatementKeys.size(); ++i) {
-            const Value &value = m_statement[i];
-            if (!value.found)
+            const Value &value = statement[i];
+            // A value left empty is none, a balance as much as a date.
+            if (!value.found || value.text.empty())
                 continue;
             if (i == BalAmt) {
-                // A balance is an amount like any other: a decimal comma goes on as a point, and
-                // what is no amount is refused, never sent on as written. A balance left empty is
-                // none.
-                if (value.text.empty())
-                    continue;
+                // A balance is an amount like any other: written in the program's form, and what
+                // is no amount is refused, never sent on as written.
                 const std::string balance = programAmount(QByteArrayView(value.text.data(), qsizetype(value.text.size())), value.line);
                 m_transfer.metaText(kStatementKeys[i], QByteArrayView(balance.data(), qsizetype(balance.size())));
                 continue;
@@ -316,36 +336,71 @@ private:
             return;
         const int line = m_tagLine;
         std::optional<std::string> text = valueText();
-        if (!text)
-            return;
-        // Each statement block names its account: the file is refused when it holds more than one.
-        if (statementKey == AcctId && m_statements > 0 && m_accounts.size() < size_t(m_statements))
-            m_accounts.push_back(*text);
-        // The first value of each key counts: the ledger balance comes before the available one.
-        if (transactionKey >= 0 && !m_open->values[size_t(transactionKey)].found) {
-            m_open->values[size_t(transactionKey)] = Value{std::move(*text), line, true};
+        if (transactionKey >= 0) {
+            if (text && !m_open->values[size_t(transactionKey)].found)
+                m_open->values[size_t(transactionKey)] = Value{std::move(*text), line, true};
             return;
         }
-        if (statementKey >= 0 && !m_statement[size_t(statementKey)].found)
-            m_statement[size_t(statementKey)] = Value{std::move(*text), line, true};
+        // The first value of each key in a statement counts, even an empty one: the ledger
+        // balance comes before the available one, which never stands in for it.
+        Value &value = m_blocks.back().values[size_t(statementKey)];
+        if (!value.found)
+            value = Value{text.value_or(std::string()), line, true};
     }
 
-    void openStatement()
+    void openStatement(bool investment)
     {
-        ++m_statements;
-        if (m_statements == 2)
-            m_secondStatementLine = m_tagLine;
+        if (++m_statements > 1)
+            m_blocks.emplace_back();
+        m_blocks.back().investment = investment;
+        m_blocks.back().line = m_tagLine;
     }
 
+    // The statements of several accounts are never merged into one, and an investment account's
+    // lines are no bank statement; the statements of one account, over several periods, are read
+    // as one, as the QIF reader reads one account's lists.
     void refuseOtherAccounts()
     {
-        if (m_statements < 2)
-            return;
         QStringList named;
-        for (const std::string &account : m_accounts)
-            if (!named.contains(QString::fromStdString(account)))
-                named << QString::fromStdString(account);
-        throw accountsRefused(m_secondStatementLine, m_statements, named);
+        std::vector<std::string> accounts;
+        int secondLine = 0;
+        for (const StatementBlock &block : m_blocks) {
+            if (std::find(accounts.begin(), accounts.end(), block.account()) != accounts.end())
+                continue;
+            accounts.push_back(block.account());
+            named << block.accountName();
+            if (accounts.size() == 2)
+                secondLine = block.line;
+        }
+        if (accounts.size() > 1)
+            throw accountsRefused(secondLine, int(accounts.size()), named);
+        if (m_blocks.front().investment)
+            throw StatementError(m_blocks.front().line, QStringLiteral("investment accounts cannot be imported as a bank statement"));
+    }
+
+    // One account's statements as one: from the earliest start to the latest end, with the
+    // balance of the one that closes last (its DTASOF; the later in the file when they are equal).
+    std::array<Value, kStatementKeys.size()> mergedStatement() const
+    {
+        std::array<Value, kStatementKeys.size()> merged = m_blocks.front().values;
+        const StatementBlock *closing = &m_blocks.front();
+        for (const StatementBlock &block : m_blocks) {
+            if (&block == &m_blocks.front())
+                continue;
+            for (const int key : {BankId, AcctId, AcctType})
+                if (!merged[size_t(key)].found)
+                    merged[size_t(key)] = block.values[size_t(key)];
+            const Value &start = block.values[DtStart], &end = block.values[DtEnd];
+            if (start.found && !start.text.empty() && (!merged[DtStart].found || merged[DtStart].text.empty() || start.text < merged[DtStart].text))
+                merged[DtStart] = start;
+            if (end.found && end.text > merged[DtEnd].text)
+                merged[DtEnd] = end;
+            if (block.values[DtAsOf].text >= closing->values[DtAsOf].text)
+                closing = &block;
+        }
+        merged[BalAmt] = closing->values[BalAmt];
+        merged[DtAsOf] = closing->values[DtAsOf];
+        return merged;
     }
 
     void refuseBankError()
@@ -406,11 +461,9 @@ private:
     quint64 m_tags = 0;
     bool m_sawOfx = false;
     int m_statements = 0;
-    int m_secondStatementLine = 0;
-    std::vector<std::string> m_accounts;
+    std::vector<StatementBlock> m_blocks{1};
     std::vector<BankStatus> m_statuses;
     bool m_inStatus = false;
-    std::array<Value, kStatementKeys.size()> m_statement;
     std::optional<Transaction> m_open;
     QByteArray m_out;
     TransferWriter m_transfer;

@@ -51,7 +51,9 @@ QByteArray readStatementFile(const QString &path, qint64 limit)
     return bytes;
 }
 
-QByteArray statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress, QByteArray out)
+namespace {
+// The kind of a file the readers can read, or the refusal of one they cannot.
+QString readableKind(const QString &fileName)
 {
     const QString kind = statementKind(QFileInfo(fileName).fileName());
     if (!kReadable.contains(kind) && !kNotYetReadable.contains(kind))
@@ -59,6 +61,13 @@ QByteArray statementTransfer(const QString &fileName, const QByteArray &content,
     if (kNotYetReadable.contains(kind))
         throw AppError(QStringLiteral("%1 statements cannot be imported yet: export the statement from your bank as OFX or QIF")
                            .arg(kind.toUpper()));
+    return kind;
+}
+} // namespace
+
+QByteArray statementTransfer(const QString &fileName, const QByteArray &content, const ReadProgress &progress, QByteArray out)
+{
+    const QString kind = readableKind(fileName);
     if (content.isEmpty())
         throw AppError(QStringLiteral("No file data received"));
     // The readers work on the UTF-8 bytes: a valid UTF-8 file is read where it lies, never
@@ -69,6 +78,8 @@ QByteArray statementTransfer(const QString &fileName, const QByteArray &content,
 
 QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart)
 {
+    // A kind that is not read is refused here and now: no thread is taken for it.
+    readableKind(path);
     std::function<QByteArray()> read = [path, percent, bodyStart]() mutable {
         const QByteArray content = readStatementFile(path);
         QByteArray body = statementTransfer(QFileInfo(path).fileName(), content,

@@ -35,7 +35,8 @@ QByteArray statementTransfer(const QString &fileName, const QByteArray &content,
 // transfer record) and makes the request body that books it, `bodyStart` (json::openLastMember of
 // the body) followed by the record, on a thread of its own: the window stays alive for a large
 // statement, which is neither read nor written out on its thread. `percent` follows the reading
-// (0 to 100). Fails as readStatementFile and statementTransfer do.
+// (0 to 100). Fails as readStatementFile and statementTransfer do; a kind it does not read is refused
+// at once, before the task first waits.
 QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart);
 
 } // namespace accounting

@@ -12,16 +12,21 @@
 //
 // OFX gives the statement's BANKID, ACCTID, ACCTTYPE, BALAMT, DTASOF, DTSTART and DTEND that the
 // file has, and per transaction its TRNTYPE, DTPOSTED, TRNAMT, FITID, NAME and MEMO, as texts
-// as the bank wrote them, but for amounts (TRNAMT, BALAMT), which go on in the program's form (a
-// decimal comma becomes a point); a DTPOSTED of eight digits is written yyyy-MM-dd. OFX 1.x
-// (SGML, values without closing tags) and OFX 2.x (XML) give the same record.
+// as the bank wrote them, but for amounts (TRNAMT, BALAMT), which are written again from their
+// cents in the program's form ("-6,60", "+6.6" and ".5" go on as "-6.60", "6.60", "0.50"); a
+// DTPOSTED of eight digits is written yyyy-MM-dd; a value left empty is none (an empty ledger
+// balance is no balance: the available one never stands in for it). OFX 1.x (SGML, values without
+// closing tags) and OFX 2.x (XML) give the same record. One account's statements over several
+// periods are read as one statement, as QIF reads one account's lists: from the earliest start to
+// the latest end, with the balance of the statement that closes last.
 //
 // A statement moves money, so nothing in it is guessed: a date that is not a real date, an amount
 // (or a balance) that is not a number, or a transaction without its date or amount stops the
 // reading with a StatementError naming the line; a file without transactions is refused too, as is
 // a file holding the statements of more than one account (never merged into one: OFX statements,
-// QIF "!Account" blocks or lists of several kinds), and an OFX file whose bank status is an error
-// (with the bank's own message). Both readers run in one pass over the UTF-8 bytes (the QIF reader
+// an investment statement among them, QIF "!Account" blocks or lists of several kinds), an
+// investment account's file (OFX INVSTMTRS, QIF "!Type:Invst"), and an OFX file whose bank status
+// is an error (with the bank's own message). Both readers run in one pass over the UTF-8 bytes (the QIF reader
 // in two: dates first), linear in their size, and write the record's text as they go: no copy of
 // the whole text, and no JSON value per field.
 #include <QByteArrayView>

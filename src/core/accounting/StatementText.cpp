@@ -1,6 +1,8 @@
 #include "core/accounting/StatementText.h"
+#include "core/AppError.h"
 
 #include <QStringDecoder>
+#include <optional>
 
 namespace accounting {
 
@@ -30,6 +32,25 @@ QByteArray namedCharset(const QByteArray &bytes)
         charset = valueAfter("encoding=\"", "\"");
     return charset;
 }
+// The text of a UTF-16 or UTF-32 file, read by its byte-order mark; nothing for a file of bytes.
+// Such a file without its mark shows itself by a zero byte beside each ASCII character (every OFX
+// tag and QIF code is ASCII): it is refused naming its encoding, never read as bytes that would
+// give no transaction.
+std::optional<QString> wideText(const QByteArray &bytes)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);  // steps over the mark
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            throw AppError(QStringLiteral("The file is not valid %1 text").arg(QString::fromLatin1(QStringConverter::nameForEncoding(*marked))));
+        return text;
+    }
+    if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0'))
+        throw AppError(QStringLiteral("The file is written in UTF-16 without a byte-order mark: save it again as UTF-8, or as UTF-16 "
+                                      "with its mark"));
+    return std::nullopt;
+}
 } // namespace
 
 QString fromWindows1252(const QByteArray &bytes)
@@ -45,6 +66,8 @@ QString fromWindows1252(const QByteArray &bytes)
 
 QByteArray statementUtf8(const QByteArray &bytes)
 {
+    if (const std::optional<QString> wide = wideText(bytes))
+        return wide->toUtf8();
     // The readers step over a byte-order mark themselves: the file's bytes are not copied for it.
     if (QByteArrayView(bytes).isValidUtf8())
         return bytes;
@@ -53,6 +76,8 @@ QByteArray statementUtf8(const QByteArray &bytes)
 
 QString decodeStatementText(const QByteArray &bytes)
 {
+    if (std::optional<QString> wide = wideText(bytes))
+        return *std::move(wide);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {

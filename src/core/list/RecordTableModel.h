@@ -47,6 +47,8 @@ public:
 
     // A row of the current page.
     const Json &rowAt(int row) const { return m_records.rows()[size_t(m_page.rows[size_t(row)])]; }
+    // Its place among all rows (allRows()).
+    int recordNumberAt(int row) const { return m_page.rows[size_t(row)]; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

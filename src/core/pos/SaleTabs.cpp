@@ -465,4 +465,33 @@ SeenOrders &TabOrderKeeper::memoryOf(qint64 sessionId)
     return m_seen.last();
 }
 
+QList<OrderAttempt> unresolvedOrders(const QString &orgId, qint64 sessionId)
+{
+    QList<OrderAttempt> attempts;
+    const std::optional<QString> text = prefs::posTabsCache.read();
+    const std::optional<Json> list = text ? json::parse(text->toUtf8()) : std::nullopt;
+    if (!list || !list->is_array())
+        return attempts;
+    for (const Json &tab : *list)
+        if (json::str(tab, "org_id") == orgId)
+            if (const std::optional<OrderAttempt> attempt = OrderAttempt::fromJson(json::at(tab, "orderAttempt"));
+                attempt && (attempt->sessionId() == sessionId || attempt->sessionId() == 0))
+                attempts << *attempt;
+    return attempts;
+}
+
+QString unresolvedOrdersText(const QList<OrderAttempt> &attempts)
+{
+    if (attempts.isEmpty())
+        return QString();
+    Money total;
+    for (const OrderAttempt &attempt : attempts)
+        total += attempt.total();
+    const QString sales = attempts.size() == 1 ? QStringLiteral("1 sale's order is") : QStringLiteral("%1 sales' orders are").arg(attempts.size());
+    return sales + QStringLiteral(" unresolved (") + money::formatRand(total)
+         + QStringLiteral("): sent without an answer, it is not known whether the host booked them, so the "
+                          "session's figures may or may not hold them. Resolve them at the till's checkout before the "
+                          "drawer is counted.");
+}
+
 } // namespace pos

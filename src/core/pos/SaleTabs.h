@@ -89,6 +89,7 @@ public:
     // unresolved (false then, and the sale stays).
     bool discardSale();
 
+    const QString &orgId() const { return m_orgId; }
     // The id of the tab on show (0 before start).
     qint64 currentId() const;
     // The order of a tab that went out unanswered; set or cleared, it is written at once, so a
@@ -148,6 +149,13 @@ private:
     bool m_restoredFromCache = false;  // start() found this organisation's (or table's) tabs
     DeferredWrite m_write;  // last: its final write reads the members above
 };
+
+// The orders of the organisation's sales in a session whose outcome is not known yet (sent without
+// an answer and not found since), as the tab cache keeps them: what a cash-up or the till's exit
+// tells the cashier about before it goes on.
+QList<OrderAttempt> unresolvedOrders(const QString &orgId, qint64 sessionId);
+// "1 sale's order is unresolved (R 95.00): …" for them; "" when there are none.
+QString unresolvedOrdersText(const QList<OrderAttempt> &attempts);
 
 // The tab a checkout takes payment for: where the sale's unanswered order is kept and which is
 // emptied once the host books it. Without tabs (a checkout opened on its own) it keeps nothing.

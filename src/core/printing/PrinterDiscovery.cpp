@@ -32,18 +32,30 @@ QStringList interfaceAddresses()
     return addresses;
 }
 
-// One host: its ports one after another; the first that answers makes the printer.
-QCoro::Task<void> probeHost(DiscoveryNetwork network, QString address,
-                            std::shared_ptr<QList<NativePrinterDevice>> found, DiscoveryProgress progress)
+// The scan's figures as they are now, to whoever follows them.
+void report(DiscoveryScan &scan, const QList<NativePrinterDevice> &found)
+{
+    scan.found = int(found.size());
+    if (scan.moved)
+        scan.moved();
+}
+
+// One host: its ports one after another; the first that answers makes the printer. The host is
+// counted as soon as it has answered or given up, not when the slowest host of its batch has:
+// a printer found is never reported beside a count that has not seen it.
+QCoro::Task<void> probeHost(DiscoveryNetwork network, QString address, std::shared_ptr<QList<NativePrinterDevice>> found,
+                            DiscoveryProgress progress, std::shared_ptr<DiscoveryScan> scan)
 {
     for (const quint16 port : probePorts) {
         if (co_await network.connect(address, port, network.timings.connectLimit, network.timings.hold)) {
             const NativePrinterDevice printer = discoveredPrinter(address, port, QDateTime::currentDateTime());
             found->append(printer);
             progress(QStringLiteral("Found: ") + printer.name);
-            co_return;
+            break;
         }
     }
+    ++scan->scanned;
+    report(*scan, *found);
 }
 
 // Built outside the coroutine: GCC 12 miscompiles some brace-initialised values inside one.
@@ -120,12 +132,6 @@ QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<N
 {
     if (!scan)
         scan = std::make_shared<DiscoveryScan>();
-    const auto moved = [&scan, &found](int scanned) {
-        scan->scanned = scanned;
-        scan->found = int(found->size());
-        if (scan->moved)
-            scan->moved();
-    };
     progress(QStringLiteral("Getting network information..."));
     const std::optional<QString> own = ownSubnetAddress(network.ownAddresses());
     if (!own) {
@@ -135,7 +141,8 @@ QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<N
     const QString prefix = own->section(QLatin1Char('.'), 0, 2);
     progress(QStringLiteral("Scanning subnet: ") + prefix + QStringLiteral(".x"));
     scan->total = 253;
-    moved(0);
+    scan->scanned = 0;
+    report(*scan, *found);
 
     std::vector<QCoro::Task<void>> batch;
     int scanned = 0;
@@ -143,21 +150,19 @@ QCoro::Task<DiscoveryOutcome> discoverPrinters(DiscoveryNetwork network, QList<N
         const QString address = prefix + QLatin1Char('.') + QString::number(host);
         if (address == *own)
             continue;
-        batch.push_back(probeHost(network, address, found, progress));
+        batch.push_back(probeHost(network, address, found, progress, scan));
         if (int(batch.size()) < kBatchSize)
             continue;
         co_await waitForAll(batch);
         scanned += kBatchSize;
-        moved(scanned);
         if (scanned % kProgressEvery == 0)
             progress(QStringLiteral("Scanned %1 IPs, found %2 printers").arg(scanned).arg(found->size()));
         if (scan->stop)
             break;
         co_await QCoro::sleepFor(network.timings.batchPause);
     }
-    scanned += int(batch.size());
     co_await waitForAll(batch);
-    moved(scanned);
+    report(*scan, *found);
     scan->stopped = scan->stop;
     if (scan->stopped)
         progress(QStringLiteral("Scan cancelled"));

@@ -63,7 +63,7 @@ struct DiscoveryScan {
     int found = 0;        // printers that answered
     bool stop = false;    // set by the user; the scan ends before its next ten hosts
     bool stopped = false; // the scan ended because of it
-    std::function<void()> moved;  // after the subnet is known and after every ten hosts
+    std::function<void()> moved;  // after the subnet is known, after each host, and at the end
 };
 
 struct DiscoveryOutcome {

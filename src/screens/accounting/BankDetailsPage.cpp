@@ -440,18 +440,20 @@ void BankDetailsPage::importFile(const QString &path)
     });
     // The body is begun here, where the session is read, and completed where the file is read.
     const QByteArray bodyStart = api::accounting::importBodyStart(accountId());
-    const bool started = _tasks->exclusive<QByteArray>(
+    if (_tasks->isBusy(ReadFile))
+        return;
+    // Marked before the reading starts: a file refused at once is told before `exclusive`
+    // returns, and its failure must find the page already reading to clear it.
+    setLoading(true);
+    _loadingCaption->setText(tr("Reading the statement…"));
+    _readingProgress->start();
+    _tasks->exclusive<QByteArray>(
         ReadFile, [path, percent, bodyStart] { return accounting::readStatementInBackground(path, percent, bodyStart); },
         [this](QByteArray body) { sendStatement(std::move(body)); },
         [this, failurePrefix](const std::exception &e) {
             setLoading(false);
             MessageBar::showError(this, failurePrefix + errorText(e));
         });
-    if (!started)
-        return;
-    setLoading(true);
-    _loadingCaption->setText(tr("Reading the statement…"));
-    _readingProgress->start();
 }
 
 void BankDetailsPage::sendStatement(QByteArray body)

@@ -346,10 +346,12 @@ void ChartOfAccountsPage::confirm(const QString &text, std::function<void()> go,
     dialog->open();
 }
 
-void ChartOfAccountsPage::submitted(const QString &message, bool ok, const QString &fallback)
+void ChartOfAccountsPage::submitted(const QString &message, bool ok, const QString &fallback, int status)
 {
     setBusy(false);
-    MessageBar::show(this, message.isEmpty() ? fallback : message, ok ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
+    // A refusal without a message of its own names its status, which is all the user can report.
+    const QString told = !message.isEmpty() ? message : ok || status == 0 ? fallback : QStringLiteral("%1 (status %2)").arg(fallback).arg(status);
+    MessageBar::show(this, told, ok ? MessageBar::Kind::Plain : MessageBar::Kind::Error);
     if (ok)
         _initializeData();
 }
@@ -373,7 +375,7 @@ void ChartOfAccountsPage::_submitChartForm(int chart)
             Submit, QString(), [&] { return api::accounting::submitChart(record, journal, tax); },
             [this, journal, tax](api::accounting::SetupReply reply) {
                 if (!reply.ok()) {
-                    submitted(reply.message, false, QStringLiteral("Failed to apply chart"));
+                    submitted(reply.message, false, QStringLiteral("Failed to apply chart"), reply.status);
                     return;
                 }
                 std::optional<int> journals, taxes;
@@ -400,7 +402,8 @@ void ChartOfAccountsPage::_submitTemplate(RowKind kind, int index)
         const bool sent = _writes->send<api::accounting::SetupReply>(
             Submit, QString(), [&] { return api::accounting::submitTemplate(templateKind(kind), record); },
             [this](api::accounting::SetupReply reply) {
-                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Template applied.") : QStringLiteral("Failed to apply template"));
+                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Template applied.") : QStringLiteral("Failed to apply template"),
+                          reply.status);
             },
             [this](const std::exception &e) { submitFailed(e); });
         if (sent)
@@ -417,7 +420,8 @@ void ChartOfAccountsPage::_submitOrgForm()
         const bool sent = _writes->send<api::accounting::SetupReply>(
             Submit, QString(), [&] { return api::accounting::updateOrganisationInfo(form); },
             [this](api::accounting::SetupReply reply) {
-                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"));
+                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"),
+                          reply.status);
             },
             [this](const std::exception &e) { submitFailed(e); },
             [this, form] {

@@ -60,7 +60,7 @@ private:
     void askCountry();
     // Asks first; `go` runs only on Proceed. `declined` runs otherwise.
     void confirm(const QString &text, std::function<void()> go, std::function<void()> declined);
-    void submitted(const QString &message, bool ok, const QString &fallback);
+    void submitted(const QString &message, bool ok, const QString &fallback, int status = 0);
     void submitFailed(const std::exception &e);
     QList<Json> &templateList(accounting::setup::RowKind kind);
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -98,14 +99,22 @@ QListView *PaymentHistoryPanel::makeList(RecordTableModel *model, bool history, 
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Enter runs the card's action; a click runs it only on the button drawn at the card's end.
     connect(view, &QListView::activated, this, [this, view](const QModelIndex &index) { trigger(view, index.row()); });
+    view->viewport()->installEventFilter(this);
     connect(view, &QListView::clicked, this, [this, view](const QModelIndex &index) {
-        const QPoint at = view->viewport()->mapFromGlobal(QCursor::pos());
-        if (actionArea(view->visualRect(index).adjusted(0, 0, -CardDelegate::padding, 0)).contains(at))
+        if (actionArea(view->visualRect(index).adjusted(0, 0, -CardDelegate::padding, 0)).contains(m_releasedAt))
             trigger(view, index.row());
     });
     // A screen reader's press runs it, as Enter does.
     pressableRows(view, {.press = [this, view](const QModelIndex &index) { trigger(view, index.row()); }});
     return view;
+}
+
+bool PaymentHistoryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the list handles the release and reports the click.
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_releasedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaymentHistoryPanel::trigger(QListView *list, int row)

@@ -2,6 +2,7 @@
 // The lower panel of the payment screen: the payments not yet attached to an invoice, which can
 // be allocated to the screen's invoice, and the payment history, whose payments can be detached
 // again. Each list is a card list sized to its rows, so the screen's column scrolls as one.
+#include <QPoint>
 #include <QWidget>
 #include <optional>
 #include "core/Json.h"
@@ -28,11 +29,17 @@ signals:
     void allocateRequested(const Json &entry);
     void unreconcileRequested(qint64 journalEntry);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QListView *makeList(RecordTableModel *model, bool history, const QString &name);
     void fit(QListView *list, int rows);
 
     bool m_actions = false;
+    // Where the last mouse button was released in a list, in its viewport: the click's own place,
+    // not where the pointer has gone by the time the click is handled.
+    QPoint m_releasedAt;
     QLabel *m_unattachedHeading;
     QLabel *m_historyHeading;
     RecordTableModel *m_unattached;

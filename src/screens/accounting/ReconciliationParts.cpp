@@ -2,6 +2,7 @@
 
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -22,16 +23,29 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem text = option;
-        text.rect.setRight(option.rect.right() - kAddSize - 8);
-        QStyledItemDelegate::paint(painter, text, index);
         const QRect button(option.rect.right() - kAddSize - 4, option.rect.center().y() - kAddSize / 2, kAddSize, kAddSize);
+        int textRight = button.left() - 4;
+        // The invoice's state as the other lists show it: a badge, blue while open, else green.
+        const QString badge = index.data(badgeRole).toString();
+        if (!badge.isEmpty()) {
+            const Theme::Role tone = badge == u"open" ? Theme::Role::StatusBlue : Theme::Role::StatusGreen;
+            painter->save();
+            painter->setFont(option.font);
+            const int top = option.rect.center().y() - (QFontMetrics(option.font).height() + 4) / 2;
+            textRight = rowpaint::chip(painter, textRight, top, badge, Theme::color(tone), Theme::withAlpha(tone, 0.15)) - 6;
+            painter->restore();
+        }
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(textRight);
+        QStyledItemDelegate::paint(painter, text, index);
         painter->drawPixmap(button, Icons::pixmap(Icons::CirclePlus, Icons::Style::Solid, kAddSize, Theme::color(Theme::Role::Primary)));
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        return QSize(size.width() + kAddSize + 8, std::max(size.height(), kAddSize + 8));
+        const QString badge = index.data(badgeRole).toString();
+        const int badgeWidth = badge.isEmpty() ? 0 : QFontMetrics(option.font).horizontalAdvance(badge) + 18;
+        return QSize(size.width() + badgeWidth + kAddSize + 8, std::max(size.height(), kAddSize + 8));
     }
 
 private:

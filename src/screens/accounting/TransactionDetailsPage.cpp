@@ -296,13 +296,18 @@ void TransactionDetailsPage::showResults(QStandardItemModel *model, const QList<
                                                : (_match.partner() ? json::str(*_match.partner(), "partnername") : QString());
             text = translate(QStringLiteral("banking.invoice")) + QStringLiteral(" #") + json::str(row, "invoicenumber") + QStringLiteral(" - ")
                    + name + u'\n' + money::formatCurrency(json::at(row, "invoicetotal")) + QStringLiteral(" • ")
-                   + translate(QStringLiteral("banking.due")) + QStringLiteral(": ") + formatDate(json::at(row, "invoicedue"))
-                   + QStringLiteral(" • ") + json::str(row, "invoicestatus");
+                   + translate(QStringLiteral("banking.due")) + QStringLiteral(": ") + formatDate(json::at(row, "invoicedue"));
         } else {
             text = json::str(row, "partnername") + u'\n' + json::str(row, "partner_type");
         }
         auto *item = new QStandardItem(text);
         item->setData(QVariant::fromValue(row), kRecordRole);
+        const QString status = invoices ? json::str(row, "invoicestatus") : QString();
+        if (!status.isEmpty()) {
+            item->setData(status, reconciliation::badgeRole);
+            // Drawn as a badge, read out with the rest.
+            item->setData(QString(text).replace(u'\n', QStringLiteral(", ")) + QStringLiteral(", ") + status, Qt::AccessibleTextRole);
+        }
         model->appendRow(item);
     }
     QListView *view = invoices ? _invoiceResults : _partnerResults;

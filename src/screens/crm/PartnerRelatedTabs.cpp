@@ -13,6 +13,7 @@
 #include "screens/partials/Theme.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,19 +71,12 @@ QString eventType(const Json &event)
     return t.is_null() ? QStringLiteral("Meeting") : json::text(t);
 }
 
-// A small rounded chip; returns its width.
+// A small rounded chip starting at `at`; returns its width.
 int drawChip(QPainter *p, QPoint at, const QString &text, const QColor &ink, const QColor &fill)
 {
-    const QFontMetrics fm(p->font());
-    const QRect r(at, QSize(fm.horizontalAdvance(text) + 12, fm.height() + 4));
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(r, 8, 8);
-    p->setPen(ink);
-    p->drawText(r, Qt::AlignCenter, text);
-    p->restore();
-    return r.width();
+    const int width = QFontMetrics(p->font()).horizontalAdvance(text) + 12;
+    rowpaint::chip(p, at.x() + width, at.y(), text, ink, fill);
+    return width;
 }
 
 void drawTrailingGlyph(QPainter *p, const QRect &content, char32_t glyph, const QColor &color)

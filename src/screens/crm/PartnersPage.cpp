@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -270,10 +272,16 @@ void PartnersPage::render()
         m_view->setMovement(QListView::Static);
         m_view->setWrapping(true);
         m_view->setFlow(QListView::LeftToRight);
-        // The body's width decides the columns; the cells share what the scroll bar leaves.
+        // The body's width decides the columns; the cells share what the scroll bar leaves. The
+        // list lays a wrapping grid out as if its scroll bar showed, whether or not it does, and
+        // starts a new row once a cell would reach the last pixel of that width: cells cut from
+        // the whole viewport pushed the last column onto a row of its own.
         const int columns = crm::gridColumns(m_body->width());
+        int room = m_view->maximumViewportSize().width() - 1;
+        if (m_view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+            room -= m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view->verticalScrollBar());
         // Each cell holds a card 2.5 times as wide as high and the 16 px gap after it.
-        const int cell = qMax(80, m_view->viewport()->width() / columns);
+        const int cell = qMax(80, room / columns);
         const QSize size(cell, int((cell - 16) / 2.5) + 16);
         m_delegate->setCardSize(size);
         m_view->setGridSize(size);

@@ -5,6 +5,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/RowActivation.h"
+#include "screens/partials/list/RowPainting.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -35,20 +36,6 @@ QColor moveToneColor(inventory::StatusTone tone)
     return Theme::color(R::StatusBlueGrey);
 }
 
-int drawMoveChip(QPainter *p, int right, int top, const QString &text, const QColor &ink, const QColor &fill)
-{
-    const QFontMetrics fm(p->font());
-    const QRect r(right - fm.horizontalAdvance(text) - 12, top, fm.horizontalAdvance(text) + 12, fm.height() + 4);
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(r, 8, 8);
-    p->setPen(ink);
-    p->drawText(r, Qt::AlignCenter, text);
-    p->restore();
-    return r.left();
-}
-
 void paintMoveCard(const CardDelegate::Card &c)
 {
     QPainter *p = c.painter;
@@ -59,8 +46,8 @@ void paintMoveCard(const CardDelegate::Card &c)
     const QColor tone = moveToneColor(inventory::statusTone(status));
     QColor toneFill = tone;
     toneFill.setAlphaF(0.18);
-    int chips = drawMoveChip(p, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone, toneFill);
-    chips = drawMoveChip(p, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue),
+    int chips = rowpaint::chip(p, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone, toneFill);
+    chips = rowpaint::chip(p, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue),
                          Theme::withAlpha(Theme::Role::StatusBlue, 0.15));
     QFont bold = c.font;
     bold.setBold(true);

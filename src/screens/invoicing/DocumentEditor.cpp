@@ -80,6 +80,7 @@ void DocumentEditor::buildShell(const Shell &shell, const CustomerCardWords &wor
 {
     setObjectName(QLatin1String(shell.objectName));
     m_notLoaded = shell.notLoaded;
+    m_sessionNotRefreshed = shell.sessionNotRefreshed.isEmpty() ? shell.notLoaded : shell.sessionNotRefreshed;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -374,7 +375,7 @@ void DocumentEditor::requestSave()
     if (!saveOffered())
         return;
     if (loadFailed()) {
-        MessageBar::showError(this, m_notLoaded);
+        MessageBar::showError(this, m_documentFailed ? m_notLoaded : m_sessionNotRefreshed);
         return;
     }
     // A value typed a moment ago waits its delay: it goes first, and the save follows it, so the

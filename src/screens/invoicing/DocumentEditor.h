@@ -77,6 +77,7 @@ protected:
         QString commentsTitle;
         QString commentsHint;
         QString notLoaded;        // why a save is refused after a failed load
+        QString sessionNotRefreshed;  // the same after a failed session refresh (notLoaded when empty)
     };
     // What the shell shows, set by the document at each render.
     struct ShellState {
@@ -119,6 +120,9 @@ protected:
 
     // The document's line requests ended: a save that waited for them goes now.
     void linesSettled();
+    // A line's change was refused: a save that waited for the lines is given up, so it does not
+    // fire by itself at the next edit of a line.
+    void lineChangeRefused() override { m_saveAfterLines = false; }
     bool isWaitingToSave() const { return m_saveAfterLines; }
     bool linesHaveWaitingWork() const;
 
@@ -180,6 +184,7 @@ private:
 
     invoicing::DocumentKind m_kind;
     QString m_notLoaded;
+    QString m_sessionNotRefreshed;
     bool m_sessionFailed = false;
     bool m_documentFailed = false;
     bool m_saveAfterLines = false;

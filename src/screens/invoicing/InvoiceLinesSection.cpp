@@ -450,6 +450,7 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
             // What was typed stays waiting: the line's next change carries it to the host.
             m_pending.restore(key, edit);
             MessageBar::showError(m_page, tr("Error updating line item"));
+            m_host->lineChangeRefused();
             end();
         });
 }

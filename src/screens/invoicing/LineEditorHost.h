@@ -40,4 +40,6 @@ public:
     virtual inventory::DecimalRule linePriceRule() const { return nullptr; }
     // The document the lines belong to: the quotation's lines speak the quotation editor's words.
     virtual invoicing::DocumentKind documentKind() const { return invoicing::DocumentKind::Invoice; }
+    // The host refused a line's change (what was typed waits for the line's next change).
+    virtual void lineChangeRefused() {}
 };

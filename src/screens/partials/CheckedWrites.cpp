@@ -84,9 +84,12 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
                                                         "Send it again only if it did not arrive.");
     view()->showState(shows, text, candidates, texts);
     placeView();
-    if (announce && page())
-        MessageBar::showError(page(), text);
-    emit unresolvedChanged();
+    // Shown as it was left (a page opened again) is no change.
+    if (announce) {
+        if (page())
+            MessageBar::showError(page(), text);
+        emit unresolvedChanged();
+    }
 }
 
 void CheckedWrites::decided(const QString &text, bool error)

@@ -37,6 +37,7 @@ Pair pairOf(Theme::Role role)
     case R::ErrorSurface: return {0xFFFFEBEE, 0xFF4A2326};
     case R::Success: return {0xFF2E7D32, 0xFF81C784};
     case R::SuccessFill: return {0xFF2E7D32, 0xFF2E7D32};
+    case R::SuccessSurface: return {0xFFE8F5E9, 0xFF1F3A24};
     case R::Warning: return {0xFFFF8F00, 0xFFFFB74D};
     case R::WarningFill: return {0xFFFFC107, 0xFFFFB300};
     case R::WarningSurface: return {0xFFFFF8E1, 0xFF3E3420};

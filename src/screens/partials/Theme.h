@@ -24,6 +24,7 @@ public:
         ErrorSurface,      // a tinted background for an error bubble
         Success,
         SuccessFill,
+        SuccessSurface,    // a tinted background for money put in, beside the error surface for money out
         Warning,
         WarningFill,
         WarningSurface,

@@ -251,7 +251,13 @@ QWidget *PrinterManagerScreen::buildPrintersCard()
     connect(addManually, &QPushButton::clicked, this, &PrinterManagerScreen::_addPrinterManually);
     emptyColumn->addWidget(addManually, 0, Qt::AlignHCenter);
     _rows = new PrinterRows([this](const Json &entry) {
-        return managerRowLook(entry, json::at(_config, "cash_drawer_kick").is_boolean() && json::at(_config, "cash_drawer_kick").get<bool>());
+        PrinterRowLook look = managerRowLook(entry, json::at(_config, "cash_drawer_kick").is_boolean()
+                                                        && json::at(_config, "cash_drawer_kick").get<bool>());
+        if (!_testingId.isEmpty() && json::str(entry, "id") == _testingId) {
+            look.status = QStringLiteral("Printing test page…");
+            look.statusColour = Theme::color(Theme::Role::Info);
+        }
+        return look;
     }, _printersBody);
     connect(_rows, &PrinterRows::selectRequested, this, [this](const Json &entry) {
         _selectedEntry = entry;

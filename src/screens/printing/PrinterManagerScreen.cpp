@@ -116,6 +116,12 @@ PrinterManagerScreen::PrinterManagerScreen(NativePrinterService &native, Printer
     _body->addWidget(scroll);
     layout->addWidget(_body, 1);
 
+    // A test page's row is busy until its task ends, whichever way it ends.
+    connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == TestPrint && !busy)
+            showTesting(QString());
+    });
+
     // The network printers' state first, then the organisation.
     _nativeService.initialize();
     _loadPrinterConfig();
@@ -243,6 +249,11 @@ std::optional<NativePrinterDevice> PrinterManagerScreen::nativePrinter(const QSt
 void PrinterManagerScreen::_testPrint(const Json &entry)
 {
     const QString id = json::str(entry, "id");
+    if (_tasks->isBusy(TestPrint))
+        return;
+    // Busy at once, before the print system is asked: marked before the task starts, since an
+    // answer that comes at once ends it before `exclusive` returns.
+    showTesting(id);
     if (_native) {
         const std::optional<NativePrinterDevice> printer = nativePrinter(id);
         if (!printer) {
@@ -255,6 +266,13 @@ void PrinterManagerScreen::_testPrint(const Json &entry)
     }
     _tasks->exclusive<bool>(TestPrint, [this, id] { return _channel.testPrint(id); },
                             [this, entry](bool printed) { reportPrint(printed, entry); });
+}
+
+void PrinterManagerScreen::showTesting(const QString &id)
+{
+    _testingId = id;
+    if (_rows)
+        _rows->viewport()->update();
 }
 
 void PrinterManagerScreen::reportPrint(bool printed, const Json &entry)

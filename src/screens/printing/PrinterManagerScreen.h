@@ -69,6 +69,8 @@ private:
     enum Task { Load, Scan, TestPrint, Drawer };
 
     QWidget *buildPlatformCard();
+    // The row of the printer a test page is going to shows it busy; an empty id shows none.
+    void showTesting(const QString &id);
     QWidget *buildTemplateCard();
     QWidget *buildConfigCard();
     QWidget *buildPrintersCard();
@@ -103,6 +105,9 @@ private:
     QWidget *_nativeReady;
     QStackedWidget *_printersBody = nullptr;
     PrinterRows *_rows = nullptr;
+    // The printer a test page is going to: its row says so until the print system has answered,
+    // which for a printer that cannot be reached takes a while.
+    QString _testingId;
     ScanProgress *_scanProgress = nullptr;
     // The option controls by key, and the rows shown only while another option is on.
     QHash<QString, QWidget *> _controls;

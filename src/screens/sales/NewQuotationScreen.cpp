@@ -42,6 +42,7 @@ void NewQuotationPage::buildScreen()
     shell.commentsTitle = tr("Additional Comments");
     shell.commentsHint = tr("Enter any additional notes or comments");
     shell.notLoaded = tr("The quotation did not load, so it cannot be saved. Open it again.");
+    shell.sessionNotRefreshed = tr("The session could not be refreshed, so the quotation cannot be saved. Open it again.");
     buildShell(shell, CustomerCardWords::quotation());
 
     struct Output {

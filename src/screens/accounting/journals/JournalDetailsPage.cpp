@@ -35,6 +35,7 @@ struct JournalLoad {
     int refused = 0;  // a status other than 200
     QString failure;
     QString tooLarge;  // the reply passed the size a list may have: its size, for the user
+    QString session;   // why the session refresh gave nothing: no entries were asked for
 };
 
 namespace {
@@ -42,11 +43,13 @@ QCoro::Task<JournalLoad> journalLoad(QPointer<QObject> origin, Json details, QSt
 {
     JournalLoad load;
     try {
-        const std::optional<Json> user = co_await StandardOrg(origin).loadUserData();
+        StandardOrg session(origin);
+        const std::optional<Json> user = co_await session.loadUserData();
         if (!origin)
             co_return load;
         if (!user) {
-            load.failure = QStringLiteral("The session could not be refreshed");
+            load.session = session.failure().isEmpty() ? QStringLiteral("The session could not be refreshed")
+                                                       : QStringLiteral("The session could not be refreshed: ") + session.failure();
             co_return load;
         }
         load.lists = co_await api::accounting::loadJournalEntries(details, from, to);
@@ -143,6 +146,9 @@ void JournalDetailsPage::loaded(JournalLoad load)
         _loaded = true;
     } else if (load.refused) {
         failure = translate(QStringLiteral("accounting.error.load_failed"));
+    } else if (!load.session.isEmpty()) {
+        // Nothing was asked for the entries: the connection is not what failed.
+        failure = load.session;
     } else if (!load.tooLarge.isEmpty()) {
         // No connection to check: the journal has outgrown what the program reads at once.
         failure = _translations.translate(QStringLiteral("accounting.error.too_large"), {{QStringLiteral("error"), load.tooLarge}});

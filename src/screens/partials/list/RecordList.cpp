@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
+#include <unordered_set>
 
 namespace {
 enum Panel { RowsPanel, LoadingPanel, EmptyPanel, ErrorPanel };
@@ -143,6 +144,16 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     connect(m_model, &RecordTableModel::pageChanged, this, &RecordList::onPageChanged);
     onRowActivated(m_view, [this](const QModelIndex &index) { emit rowActivated(m_model->rowAt(index.row())); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordList::selectionChanged);
+    // New rows, however they came, have ids of their own; a search or a sort keeps them.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model->allRows().data() != m_rowIdsOf || m_model->allRows().size() != m_rowIds.size())
+            m_rowIdsRead = false;
+    });
+    // The ids are read when the first selection is made; a reload then finds them ready.
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_rowIdsRead && m_view->selectionModel()->hasSelection() && m_model->rowCount() > 0)
+            rowId(0);
+    });
     setState(State::Idle);
 }
 
@@ -274,7 +285,7 @@ QCoro::Task<void> RecordList::load()
 
 void RecordList::showRows(std::vector<Json> rows)
 {
-    const QSet<QString> ids = selectedIds();
+    const std::vector<Json> ids = selectedIds();
     const int scroll = m_view->verticalScrollBar()->value();
     m_hasLoaded = true;
     m_model->setRows(std::move(rows));
@@ -327,21 +338,68 @@ std::vector<Json> RecordList::selectedRows() const
     return selected;
 }
 
-QSet<QString> RecordList::selectedIds() const
+namespace {
+// Two ids as the host sent them name one record: the same value, or the same text form (17 and
+// "17"). Compared as values first: a reload keeps thousands of rows selected, and a text made for
+// each would cost more than the reload itself.
+bool sameId(const Json &a, const Json &b)
 {
-    QSet<QString> ids;
-    for (int row : selectedRowNumbers()) {
-        const QString id = json::str(m_model->rowAt(row), m_idKey.c_str());
-        if (!id.isEmpty())
-            ids.insert(id);
+    if (a.type() == b.type() && a == b)
+        return true;
+    return (a.is_number() || b.is_number()) && json::textOrEmpty(a) == json::textOrEmpty(b);
+}
+
+std::string idText(const Json &id) { return json::textOrEmpty(id).toStdString(); }
+} // namespace
+
+const Json &RecordList::rowId(int row)
+{
+    if (!m_rowIdsRead) {
+        const std::vector<Json> &all = m_model->allRows();
+        m_rowIds.clear();
+        m_rowIds.reserve(all.size());
+        for (const Json &record : all)
+            m_rowIds.push_back(json::at(record, m_idKey.c_str()));
+        m_rowIdsOf = all.data();
+        m_rowIdsRead = true;
+    }
+    return m_rowIds[size_t(m_model->recordNumberAt(row))];
+}
+
+std::vector<Json> RecordList::selectedIds()
+{
+    std::vector<Json> ids;
+    const std::vector<int> rows = selectedRowNumbers();
+    ids.reserve(rows.size());
+    for (int row : rows) {
+        // A row without an id, or with an empty one, cannot be found again.
+        const Json &id = rowId(row);
+        if (!id.is_null() && !(id.is_string() && id.get_ref<const std::string &>().empty()))
+            ids.push_back(id);
     }
     return ids;
 }
 
-void RecordList::selectIds(const QSet<QString> &ids)
+void RecordList::selectIds(const std::vector<Json> &ids)
 {
-    if (ids.isEmpty())
+    if (ids.empty())
         return;
+    // A reload mostly brings the same rows in the same order: each row is first compared with
+    // the next id kept, and only a row out of that order is looked up among them all.
+    std::unordered_set<std::string> all;
+    size_t next = 0;
+    const auto chosen = [&](const Json &id) {
+        if (id.is_null() || (id.is_string() && id.get_ref<const std::string &>().empty()))
+            return false;
+        if (next < ids.size() && sameId(ids[next], id)) {
+            ++next;
+            return true;
+        }
+        if (all.empty())
+            for (const Json &kept : ids)
+                all.insert(idText(kept));
+        return all.contains(idText(id));
+    };
     // One range per run of selected rows, so that all rows selected make one range.
     QItemSelection selection;
     QModelIndex first;
@@ -349,10 +407,10 @@ void RecordList::selectIds(const QSet<QString> &ids)
     int runStart = -1;
     const int rows = m_model->rowCount();
     for (int row = 0; row <= rows; ++row) {
-        const bool chosen = row < rows && ids.contains(json::str(m_model->rowAt(row), m_idKey.c_str()));
-        if (chosen && runStart < 0)
+        const bool selected = row < rows && chosen(rowId(row));
+        if (selected && runStart < 0)
             runStart = row;
-        if (!chosen && runStart >= 0) {
+        if (!selected && runStart >= 0) {
             selection.append(QItemSelectionRange(m_model->index(runStart, 0), m_model->index(row - 1, lastColumn)));
             if (!first.isValid())
                 first = m_model->index(runStart, 0);

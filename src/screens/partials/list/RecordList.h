@@ -47,7 +47,11 @@ public:
     void setReloadInterval(std::chrono::milliseconds interval);
     void setPageSizes(std::vector<int> sizes, int current);
     // The member that identifies a row across reloads ("id" unless the page says otherwise).
-    void setIdKey(std::string key) { m_idKey = std::move(key); }
+    void setIdKey(std::string key)
+    {
+        m_idKey = std::move(key);
+        m_rowIdsRead = false;
+    }
     // The message (and optional action) shown when the loader gives no rows.
     void setEmptyState(const QString &message, const QString &actionText = {}, std::function<void()> action = {});
     void setSelectionMode(QAbstractItemView::SelectionMode mode) { m_view->setSelectionMode(mode); }
@@ -89,8 +93,14 @@ private:
     void onPageChanged();
     void refreshState();
     std::vector<int> selectedRowNumbers() const;
-    QSet<QString> selectedIds() const;
-    void selectIds(const QSet<QString> &ids);
+    // The selected rows' ids as they came, in the rows' order (none for a row without one).
+    std::vector<Json> selectedIds();
+    // A row's id, from the ids of every row read in one pass once something is selected: a reload
+    // keeping a large selection reads its rows' ids while they are fresh in memory, not from rows
+    // loaded long before.
+    const Json &rowId(int row);
+    // Selects the rows with these ids; ids compare by text form (17 and "17" are one id).
+    void selectIds(const std::vector<Json> &ids);
 
     RecordTableModel *m_model;
     QLineEdit *m_search;
@@ -111,6 +121,9 @@ private:
     std::function<void()> m_emptyActionHandler;
     QString m_emptyText;
     std::string m_idKey = "id";
+    std::vector<Json> m_rowIds;  // by the rows' places in allRows(), when read
+    const Json *m_rowIdsOf = nullptr;  // the rows they were read from
+    bool m_rowIdsRead = false;
     std::vector<int> m_pageSizes;
     State m_state = State::Idle;
     quint64 m_generation = 0;

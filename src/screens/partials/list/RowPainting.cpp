@@ -72,6 +72,20 @@ void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap 
     p->restore();
 }
 
+int chip(QPainter *p, int right, int top, const QString &text, const QColor &ink, const QColor &fill)
+{
+    const QFontMetrics fm(p->font());
+    const QRect r(right - fm.horizontalAdvance(text) - 12, top, fm.horizontalAdvance(text) + 12, fm.height() + 4);
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(r, 8, 8);
+    p->setPen(ink);
+    p->drawText(r, Qt::AlignCenter, text);
+    p->restore();
+    return r.left();
+}
+
 void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option)
 {
     QStyleOptionButton box;

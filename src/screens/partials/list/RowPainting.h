@@ -28,6 +28,9 @@ void card(QPainter *p, const QStyleOptionViewItem &option, const QRect &card);
 void avatar(QPainter *p, const QRect &circle, const QColor &tone, const QPixmap &picture, const QString &letters,
             const QFont &font);
 void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option);
+// A status chip (a badge): the text in `ink` on a rounded `fill`, in the painter's font, its right
+// edge at `right`; answers its left edge, where the next chip may end.
+int chip(QPainter *p, int right, int top, const QString &text, const QColor &ink, const QColor &fill);
 // A row never wider than its list's viewport: a wider card would scroll sideways.
 QSize size(const QStyleOptionViewItem &option, int height);
 

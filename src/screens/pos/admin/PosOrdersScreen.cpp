@@ -109,6 +109,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PosOrdersScreen"));
     m_tasks = new PageTasks(this);
     m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &PosOrdersScreen::showDetails);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -155,7 +156,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &PosOrdersScreen::showDetails);
     connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool on) {
         if (kind == Refund)
-            m_refund->setEnabled(!on);
+            showDetails();
         showState();
     });
     loadOrders();
@@ -233,6 +234,11 @@ void PosOrdersScreen::showDetails()
                           .arg(ordersScreen::orderMoney(o->raw, "subtotal"), ordersScreen::orderMoney(o->raw, "tax_total"),
                                ordersScreen::orderMoney(o->raw, "discount_total")));
     m_refund->setVisible(o->isDraft());
+    // A refund of this order whose outcome is not known yet is looked for, never offered again.
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:") + o->id.text());
+    m_refund->setEnabled(!m_tasks->isBusy(Refund) && !unresolved);
+    if (unresolved && !m_tasks->isBusy(Refund))
+        m_writes->showIfUnresolved<api::Nothing>(Refund, api::pos::refundWrite(o->id), refunded(), refundFailed());
 }
 
 void PosOrdersScreen::showState()
@@ -302,11 +308,18 @@ void PosOrdersScreen::refund(const Id &orderId)
 
 void PosOrdersScreen::sendRefund(const Id &orderId)
 {
-    m_writes->send<api::Nothing>(
-        Refund, api::pos::refundWrite(orderId),
-        [this](api::Nothing) {
-            MessageBar::showSuccess(this, QStringLiteral("Refund processed successfully"));
-            loadOrders();
-        },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
+    m_writes->send<api::Nothing>(Refund, api::pos::refundWrite(orderId), refunded(), refundFailed());
+}
+
+std::function<void(api::Nothing)> PosOrdersScreen::refunded()
+{
+    return [this](api::Nothing) {
+        MessageBar::showSuccess(this, QStringLiteral("Refund processed successfully"));
+        loadOrders();
+    };
+}
+
+PageTasks::ErrorHandler PosOrdersScreen::refundFailed()
+{
+    return [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); };
 }

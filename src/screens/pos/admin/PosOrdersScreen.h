@@ -1,4 +1,6 @@
 #pragma once
+#include "api/Writes.h"
+#include "screens/partials/PageTasks.h"
 // The organisation's point-of-sale orders as the host lists them, each card opening onto its lines
 // and totals. An order still in draft can be refunded: after the manager confirms, the refund is
 // sent once, and a second press while it runs sends nothing. A list that could not be read shows
@@ -9,7 +11,6 @@
 #include "core/pos/PosOrder.h"
 
 class CheckedWrites;
-class PageTasks;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -36,6 +37,8 @@ private:
     void showDetails();
     void showState();
     void sendRefund(const Id &orderId);
+    std::function<void(api::Nothing)> refunded();
+    PageTasks::ErrorHandler refundFailed();
 
     enum Request { Load, Confirm, Refund };
     PageTasks *m_tasks = nullptr;

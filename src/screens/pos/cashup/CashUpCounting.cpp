@@ -323,11 +323,8 @@ QWidget *CashUpCounting::buildAdjustments()
     auto *in = new QPushButton(Icons::icon(Icons::Plus), QStringLiteral("Put Money In"), card);
     in->setObjectName(QStringLiteral("putMoneyIn"));
     in->setAccessibleName(in->text());
-    // A light green, as the red of "Take Money Out" is a light red: the success colour over the card.
-    const QColor success = Theme::color(Theme::Role::Success), ground = Theme::color(Theme::Role::Card);
-    const auto mix = [](int a, int b) { return (a * 22 + b * 78) / 100; };
-    const QColor lightGreen(mix(success.red(), ground.red()), mix(success.green(), ground.green()), mix(success.blue(), ground.blue()));
-    in->setStyleSheet(QStringLiteral("background: %1;").arg(lightGreen.name()));
+    // A light green, as the red of "Take Money Out" is a light red.
+    in->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::css(Theme::Role::SuccessSurface)));
     auto *out = new QPushButton(Icons::icon(Icons::Xmark), QStringLiteral("Take Money Out"), card);
     out->setObjectName(QStringLiteral("takeMoneyOut"));
     out->setAccessibleName(out->text());
@@ -340,7 +337,7 @@ QWidget *CashUpCounting::buildAdjustments()
     m_moneyInBox = countingLabel(QString(), card);
     m_moneyInBox->setObjectName(QStringLiteral("moneyInBox"));
     m_moneyInBox->setWordWrap(true);
-    countingTint(m_moneyInBox, Theme::Role::Success, Theme::Role::Card);
+    countingTint(m_moneyInBox, Theme::Role::Success, Theme::Role::SuccessSurface);
     m_moneyOutBox = countingLabel(QString(), card);
     m_moneyOutBox->setObjectName(QStringLiteral("moneyOutBox"));
     m_moneyOutBox->setWordWrap(true);

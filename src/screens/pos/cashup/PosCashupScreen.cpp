@@ -1,9 +1,12 @@
 #include "screens/pos/cashup/PosCashupScreen.h"
 
+#include "api/WriteCatalog.h"
 #include "api/ApiError.h"
 #include "api/pos/CashUp.h"
 #include "api/pos/Sessions.h"
 #include "app/Navigator.h"
+#include "core/pos/SaleTabs.h"
+#include "core/PreferenceKeys.h"
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
 #include "screens/partials/CheckedWrites.h"
@@ -92,9 +95,9 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
 {
     setObjectName(QStringLiteral("PosCashupScreen"));
     m_tasks = new PageTasks(this);
-    // Its re-read: the session, for the recalculation and the restart (the start and the
-    // completion read theirs on their own).
-    m_writes = new CheckedWrites(m_tasks, [this] { reloadSession(); });
+    m_writes = new CheckedWrites(m_tasks);
+    // A cash-up write of this session whose outcome is not known keeps its action withheld.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &PosCashupScreen::showProcessing);
     m_session = pos::CashUpSession::fromJson(sessionId, m_record);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +125,16 @@ PosCashupScreen::PosCashupScreen(qint64 sessionId, Json session, QWidget *parent
     connect(m_startAction, &QToolButton::clicked, this, &PosCashupScreen::start);
     bar.row->addWidget(m_startAction);
     mainLayout->addWidget(bar.bar);
+    // The till's sales whose order is unresolved: the cashier counts the drawer knowing of them.
+    m_unresolved = new QLabel(main);
+    m_unresolved->setObjectName(QStringLiteral("unresolvedSales"));
+    m_unresolved->setTextFormat(Qt::PlainText);
+    m_unresolved->setWordWrap(true);
+    m_unresolved->setMargin(8);
+    m_unresolved->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                    .arg(Theme::css(Theme::Role::OnWarningSurface), Theme::css(Theme::Role::WarningSurface)));
+    m_unresolved->hide();
+    mainLayout->addWidget(m_unresolved);
     m_body = new QStackedWidget(main);
     m_body->addWidget(buildPreCashUp());
     auto *countingScroll = new QScrollArea(m_body);
@@ -250,6 +263,10 @@ QWidget *PosCashupScreen::buildCompleted()
 
 void PosCashupScreen::loaded(const api::pos::CashUpLoad &load)
 {
+    const QString unresolved = pos::unresolvedOrdersText(pos::unresolvedOrders(prefs::orgId.get(), m_sessionId));
+    m_unresolved->setText(unresolved);
+    m_unresolved->setAccessibleName(unresolved);
+    m_unresolved->setVisible(!unresolved.isEmpty());
     m_manager = load.manager;
     m_cashUp.denominations = load.denominations;
     m_orders = load.orders;
@@ -259,6 +276,7 @@ void PosCashupScreen::loaded(const api::pos::CashUpLoad &load)
         return;
     }
     showSession(load.session.value_or(m_record));
+    showUnresolved();
 }
 
 void PosCashupScreen::showLoadFailure(const QString &text)
@@ -309,8 +327,15 @@ void PosCashupScreen::showStage()
 
 void PosCashupScreen::showProcessing()
 {
+    // A cash-up write of this session whose outcome is not known withholds them all: its check
+    // is shown instead.
+    const QString record = QStringLiteral("session:%1").arg(m_sessionId);
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::initiateCashUp, record)
+                         || CheckedWrites::isUnresolved(api::declared::completeCashUp, record)
+                         || CheckedWrites::isUnresolved(api::declared::restartCashUp, record)
+                         || CheckedWrites::isUnresolved(api::declared::recalculateSession, record);
     const bool processing = m_tasks->isBusy(Recalculate) || m_tasks->isBusy(Start) || m_tasks->isBusy(Complete)
-                            || m_tasks->isBusy(Restart);
+                            || m_tasks->isBusy(Restart) || unresolved;
     m_recalculate->setEnabled(!processing);
     // The spinner stands where the icon was while the totals are worked out.
     m_recalculateSpinner->setVisible(m_tasks->isBusy(Recalculate));
@@ -328,19 +353,14 @@ void PosCashupScreen::recalculate()
     askManager(QStringLiteral("Only managers can recalculate session totals"), QStringLiteral("Recalculate Totals"),
                QStringLiteral("This will recalculate session totals from actual orders. This may fix discrepancies. Continue?"),
                [this] {
-                   const qint64 id = m_sessionId;
-                   m_writes->send(
-                       Recalculate, QString(), [id] { return api::pos::recalculateSession(id); },
-                       [this] {
+                   m_writes->send<api::Nothing>(
+                       Recalculate, api::pos::recalculateWrite(m_sessionId),
+                       [this](api::Nothing) {
                            MessageBar::showSuccess(this, QStringLiteral("Session totals recalculated successfully"));
                            reloadSession();
                        },
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error recalculating totals: ")));
-                       },
-                       [this] {
-                           // Recalculating again is harmless: the totals shown are the host's as read.
-                           MessageBar::show(this, QStringLiteral("The session's totals are shown as the host holds them"));
                        });
                });
 }
@@ -363,10 +383,8 @@ void PosCashupScreen::askManager(const QString &refusal, const QString &title, c
 void PosCashupScreen::reloadSession()
 {
     m_tasks->latest<std::optional<Json>>(Load, api::pos::getSession(m_sessionId), [this](std::optional<Json> session) {
-        if (session) {
+        if (session)
             showSession(*session);
-            m_writes->settle();
-        }
     }, [this](const std::exception &e) {
         MessageBar::showError(this, QStringLiteral("Error loading session data: ") + errorText(e));
     });
@@ -376,20 +394,21 @@ void PosCashupScreen::start()
 {
     askManager(QStringLiteral("Only managers can initiate cash up"), QStringLiteral("Start Cash Up"),
                QStringLiteral("This will partially close the session and start the cash up process. Continue?"), [this] {
-                   const qint64 id = m_sessionId;
-                   m_tasks->exclusive<QString>(
-                       Start, [id] { return api::pos::initiateCashUp(id); },
-                       [this](QString message) {
-                           m_session.stage = pos::CashUpStage::InProgress;
-                           MessageBar::showSuccess(this, message.contains(QLatin1String("already in progress"))
-                                                             ? QStringLiteral("Continuing existing cash up")
-                                                             : QStringLiteral("Cash up initiated successfully"));
-                           showStage();
-                       },
-                       [this](const std::exception &e) {
-                           MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error initiating cash up: ")));
-                       });
+                   m_writes->send<QString>(Start, api::pos::cashUpStartWrite(m_sessionId), started(),
+                                           [this](const std::exception &e) {
+                                               MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error initiating cash up: ")));
+                                           });
                });
+}
+
+std::function<void(QString)> PosCashupScreen::started()
+{
+    return [this](QString message) {
+        m_session.stage = pos::CashUpStage::InProgress;
+        MessageBar::showSuccess(this, message.contains(QLatin1String("already in progress")) ? QStringLiteral("Continuing existing cash up")
+                                                                                             : QStringLiteral("Cash up initiated successfully"));
+        showStage();
+    };
 }
 
 void PosCashupScreen::verify()
@@ -417,20 +436,30 @@ void PosCashupScreen::verify()
 
 void PosCashupScreen::complete(bool forceClose)
 {
-    const qint64 id = m_sessionId;
-    const pos::CashUp counted = m_cashUp;
-    m_tasks->exclusive(
-        Complete, [id, counted, forceClose] { return api::pos::completeCashUp(id, counted, forceClose); },
-        [this] {
-            m_completedHere = true;
-            m_session.stage = pos::CashUpStage::Completed;
-            MessageBar::showSuccess(this, QStringLiteral("Cash up completed successfully"));
-            showStage();
-        },
-        [this](const std::exception &e) {
-            // Every counted figure stays for another try.
-            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error completing cash up: ")));
-        });
+    m_writes->send<api::Nothing>(Complete, api::pos::cashUpCompleteWrite(m_sessionId, m_cashUp, forceClose), completed(),
+                                 [this](const std::exception &e) {
+                                     // Every counted figure stays for another try.
+                                     MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error completing cash up: ")));
+                                 });
+}
+
+void PosCashupScreen::showUnresolved()
+{
+    const QString record = QStringLiteral("session:%1").arg(m_sessionId);
+    if (CheckedWrites::isUnresolved(api::declared::completeCashUp, record))
+        m_writes->showIfUnresolved<api::Nothing>(Complete, api::pos::cashUpCompleteWrite(m_sessionId, m_cashUp, false), completed());
+    else if (CheckedWrites::isUnresolved(api::declared::initiateCashUp, record))
+        m_writes->showIfUnresolved<QString>(Start, api::pos::cashUpStartWrite(m_sessionId), started());
+}
+
+std::function<void(api::Nothing)> PosCashupScreen::completed()
+{
+    return [this](api::Nothing) {
+        m_completedHere = true;
+        m_session.stage = pos::CashUpStage::Completed;
+        MessageBar::showSuccess(this, QStringLiteral("Cash up completed successfully"));
+        showStage();
+    };
 }
 
 void PosCashupScreen::restart()
@@ -439,10 +468,9 @@ void PosCashupScreen::restart()
                QStringLiteral("This will restart the cash up process from the beginning, discarding any previous progress. "
                               "Continue?"),
                [this] {
-                   const qint64 id = m_sessionId;
-                   m_writes->send(
-                       Restart, QString(), [id] { return api::pos::restartCashUp(id); },
-                       [this] {
+                   m_writes->send<api::Nothing>(
+                       Restart, api::pos::cashUpRestartWrite(m_sessionId),
+                       [this](api::Nothing) {
                            m_cashUp.restart();
                            MessageBar::showSuccess(this, QStringLiteral("Cash up restarted successfully"));
                            m_counting->setSession(m_session, m_manager);
@@ -450,15 +478,6 @@ void PosCashupScreen::restart()
                        },
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error restarting cash up: ")));
-                       },
-                       [this] {
-                           // The host offers nothing that tells a restart apart; the manager asked to
-                           // discard the count, so it starts over here on the session as read, and
-                           // restarting again is harmless.
-                           m_cashUp.restart();
-                           m_counting->setSession(m_session, m_manager);
-                           showStage();
-                           MessageBar::show(this, QStringLiteral("The session was read again: the count starts over"));
                        });
                });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "api/Writes.h"
 // The cash-up of one till session. It opens on the user's level, the session, the configured
 // denominations and the session's orders; a manager starts the cash-up, the drawer is counted
 // (by denomination or as one total) with money put in or taken out, and the cash-up is completed
@@ -56,6 +57,10 @@ private:
     // A manager's request: refused with `refusal` for anyone else, else asked first.
     void askManager(const QString &refusal, const QString &title, const QString &message, std::function<void()> confirmed);
     void complete(bool forceClose);
+    std::function<void(QString)> started();
+    std::function<void(api::Nothing)> completed();
+    // A start or a completion of this session whose outcome is not known: shown as it was left.
+    void showUnresolved();
     void addAdjustment(bool moneyIn);
     void openCalculator();
     void reloadSession();
@@ -72,6 +77,7 @@ private:
 
     QStackedWidget *m_views = nullptr;   // loading, cash-up, completed, a load that failed
     QStackedWidget *m_body = nullptr;    // before the start, counting
+    QLabel *m_unresolved = nullptr;      // the till's sales whose order is unresolved
     QToolButton *m_startAction = nullptr;
     QToolButton *m_restartAction = nullptr;
     QLabel *m_preRows[5] = {};

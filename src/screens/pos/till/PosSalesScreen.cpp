@@ -370,6 +370,12 @@ void PosSalesScreen::goToCashUp()
 {
     if (!PosScreens::cashUpFactory())
         return;
+    // The cashier hears of a sale whose order is unresolved before the drawer is counted.
+    if (!m_unresolvedTold && !pos::unresolvedOrders(m_tabs->orgId(), m_sessionId).isEmpty()) {
+        askUnresolved(QStringLiteral("Cash Up"), QStringLiteral("Go to Cash Up"), [this] { goToCashUp(); });
+        return;
+    }
+    m_unresolvedTold = false;
     if (m_tabs->cart().isEmpty()) {
         openCashUp();
         return;
@@ -414,8 +420,27 @@ void PosSalesScreen::openCashUp()
         });
 }
 
+void PosSalesScreen::askUnresolved(const QString &title, const QString &goOn, std::function<void()> then)
+{
+    askPos(m_tasks, Ask, this,
+           {title, pos::unresolvedOrdersText(pos::unresolvedOrders(m_tabs->orgId(), m_sessionId)), {goOn, QStringLiteral("Cancel")}, {},
+            QStringLiteral("Cancel")},
+           [this, goOn, then = std::move(then)](const QString &answer) {
+               if (answer != goOn)
+                   return;
+               m_unresolvedTold = true;
+               then();
+           });
+}
+
 void PosSalesScreen::exitPos()
 {
+    // Leaving keeps the unresolved sales in their tabs; the cashier is told they are there.
+    if (!m_unresolvedTold && !pos::unresolvedOrders(m_tabs->orgId(), m_sessionId).isEmpty()) {
+        askUnresolved(QStringLiteral("Exit POS"), QStringLiteral("Exit"), [this] { exitPos(); });
+        return;
+    }
+    m_unresolvedTold = false;
     if (m_tabs->cart().isEmpty()) {
         leave();
         return;

@@ -56,6 +56,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Asks before going on while a sale's order is unresolved; `then` runs on `goOn`.
+    void askUnresolved(const QString &title, const QString &goOn, std::function<void()> then);
+    bool m_unresolvedTold = false;  // the cashier chose to go on: the next step goes without asking
     void loaded(pos::PosData data);
     void takeUpSession();
     void showPanels();

@@ -187,11 +187,11 @@ void PosSessionList::updateActions()
     m_actions->setVisible(open);
     m_sales->setEnabled(open);
     m_cashUp->setEnabled(open && bool(PosScreens::cashUpFactory()));
-    m_close->setEnabled(open && !m_closeHeld);
+    m_close->setEnabled(open && !(m_closeHeld && m_closeHeld(s->id)));
 }
 
-void PosSessionList::holdClose(bool held)
+void PosSessionList::holdClose(std::function<bool(qint64)> held)
 {
-    m_closeHeld = held;
+    m_closeHeld = std::move(held);
     updateActions();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The organisation's sessions as cards, in the order the host lists them: the till name, its
 // state, when it opened and closed, the float, the takings and the order count. The actions of
 // an open session act on the current card, so the list stays one view however long it grows. A
@@ -24,8 +25,8 @@ public:
     // The load failed: its error with "Retry" while no session is listed; false (the sessions
     // listed stay) otherwise.
     bool showFailed(const QString &text);
-    // While a close went unanswered and the sessions are read again, no close is offered.
-    void holdClose(bool held);
+    // The sessions whose close is withheld (its outcome not known yet): asked for the session shown.
+    void holdClose(std::function<bool(qint64 sessionId)> held);
     // The session of the current card, nothing without one.
     std::optional<pos::PosSession> current() const;
     QListView *view() const { return m_view; }
@@ -40,7 +41,7 @@ signals:
     void retryRequested();
 
 private:
-    bool m_closeHeld = false;
+    std::function<bool(qint64)> m_closeHeld;
     void updateActions();
 
     RecordTableModel *m_model = nullptr;

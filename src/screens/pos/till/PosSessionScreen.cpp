@@ -1,6 +1,7 @@
 #include "screens/pos/till/PosSessionScreen.h"
 
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/pos/Sessions.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -55,7 +56,7 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosSessionScreen"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { loadSessions(); });
+    m_writes = new CheckedWrites(m_tasks);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -81,9 +82,14 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     });
     connect(m_list, &PosSessionList::cashUp, this, &PosSessionScreen::openCashUp);
     connect(m_list, &PosSessionList::closeSession, this, &PosSessionScreen::closeSession);
-    connect(m_writes, &CheckedWrites::unsettledChanged, this, [this] {
-        m_list->holdClose(m_writes->anyUnsettled());
-        offerStart();
+    m_list->holdClose([](qint64 id) {
+        return CheckedWrites::isUnresolved(api::declared::closeSession, QStringLiteral("session:%1").arg(id));
+    });
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        m_list->holdClose([](qint64 id) {
+            return CheckedWrites::isUnresolved(api::declared::closeSession, QStringLiteral("session:%1").arg(id));
+        });
+        showCreateBusy(m_tasks->isBusy(Create));
     });
     connect(m_list, &PosSessionList::retryRequested, this, &PosSessionScreen::loadSessions);
     column->addWidget(m_list, 1);
@@ -147,19 +153,13 @@ QWidget *PosSessionScreen::buildCreateForm()
     connect(m_start, &QPushButton::clicked, this, &PosSessionScreen::createSession);
     connect(m_posId, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
     connect(m_cashFloat, &QLineEdit::returnPressed, this, &PosSessionScreen::createSession);
-    // Another till typed: what was found open belongs to the one typed before.
+    // A till whose opening is not known yet shows what its last look found, and is not opened again.
     connect(m_posId, &QLineEdit::textEdited, this, [this] {
-        if (!m_continue)
-            return;
-        m_continue.reset();
-        m_finding->hide();
-        offerStart();
+        showCreateBusy(m_tasks->isBusy(Create));
+        const QString till = m_posId->text();
+        if (CheckedWrites::isUnresolved(api::declared::startSession, QStringLiteral("till:") + till.trimmed()))
+            m_writes->showIfUnresolved<std::optional<pos::PosSession>>(Create, api::pos::sessionCreateWrite(till, Money()), opened());
     });
-    m_finding = plainLabel(QString(), frame);
-    m_finding->setObjectName(QStringLiteral("sessionFinding"));
-    m_finding->setWordWrap(true);
-    m_finding->hide();
-    layout->addWidget(m_finding);
     layout->addWidget(m_start);
     showCreateBusy(false);
     return frame;
@@ -167,7 +167,8 @@ QWidget *PosSessionScreen::buildCreateForm()
 
 void PosSessionScreen::showCreateBusy(bool busy)
 {
-    m_start->setEnabled(!busy && !m_writes->isUnsettled(QStringLiteral("create")));
+    // A till whose opening is not known yet is not opened again: its check is shown instead.
+    m_start->setEnabled(!busy && !CheckedWrites::isUnresolved(api::declared::startSession, QStringLiteral("till:") + m_posId->text().trimmed()));
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
                           : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
@@ -196,8 +197,6 @@ void PosSessionScreen::loadSessions()
         Load, api::pos::listSessionRows(),
         [this](std::vector<Json> sessions) {
             m_list->setSessions(std::move(sessions));
-            showReread();
-            m_writes->settle();
             showList();
         },
         [this](const std::exception &e) {
@@ -213,12 +212,6 @@ void PosSessionScreen::loadSessions()
 
 void PosSessionScreen::createSession()
 {
-    // The till's session was found open after its opening went unanswered: selling goes on in it.
-    if (m_continue) {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(m_continue->id));
-        return;
-    }
     const QString posId = m_posId->text();
     const QString typed = m_cashFloat->text();
     const std::optional<Money> cashFloat = pos::typedCash(typed);
@@ -235,24 +228,24 @@ void PosSessionScreen::createSession()
         return;
 
     m_writes->send<std::optional<pos::PosSession>>(
-        Create, QStringLiteral("create"), [&] { return api::pos::createSession(posId, *cashFloat); },
-        [this](std::optional<pos::PosSession> session) {
-            MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
-            if (!session)
-                return;
-            // Selling takes this screen's place: going back from it does not come here.
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
-        },
-        [this, posId](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                m_unansweredTill = posId;
-                MessageBar::showError(this, errorText(e));
-                return;
-            }
+        Create, api::pos::sessionCreateWrite(posId, *cashFloat), opened(), [this](const std::exception &e) {
             MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
                                                      : QStringLiteral("Error creating session: ") + errorText(e));
         });
+}
+
+std::function<void(std::optional<pos::PosSession>)> PosSessionScreen::opened()
+{
+    return [this](std::optional<pos::PosSession> session) {
+        MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
+        if (!session) {
+            loadSessions();
+            return;
+        }
+        // Selling takes this screen's place: going back from it does not come here.
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
+    };
 }
 
 void PosSessionScreen::closeSession(qint64 sessionId)
@@ -274,44 +267,18 @@ void PosSessionScreen::closeSession(qint64 sessionId)
 
 void PosSessionScreen::sendClose(qint64 sessionId)
 {
-    m_writes->send(
-        Close, QString::number(sessionId), [sessionId] { return api::pos::closeSession(sessionId); },
-        [this] {
-            MessageBar::showSuccess(this, QStringLiteral("Session closed successfully"));
-            loadSessions();
-        },
-        [this](const std::exception &e) {
-            if (api::isNoAnswer(e))
-                MessageBar::showError(this, errorText(e));
-            else if (!api::isRefusal(e))
-                MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
-        });
+    m_writes->send<api::Nothing>(Close, api::pos::sessionCloseWrite(sessionId), closed(), [this](const std::exception &e) {
+        if (!api::isRefusal(e))
+            MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
+    });
 }
 
-void PosSessionScreen::showReread()
+std::function<void(api::Nothing)> PosSessionScreen::closed()
 {
-    if (m_unansweredTill.isEmpty())
-        return;
-    const QString till = std::exchange(m_unansweredTill, QString());
-    m_continue.reset();
-    for (const Json &row : m_list->sessions()) {
-        const pos::PosSession session = pos::PosSession::fromJson(row);
-        if (session.isOpen() && session.posId.trimmed() == till.trimmed()) {
-            m_continue = session;
-            break;
-        }
-    }
-    m_finding->setText(m_continue ? QStringLiteral("A session of %1 is open: continue it rather than start another").arg(till)
-                                  : QStringLiteral("No session of %1 was opened: it can be started").arg(till));
-    m_finding->show();
-}
-
-void PosSessionScreen::offerStart()
-{
-    const QString text = m_continue ? QStringLiteral("Continue Session") : QStringLiteral("Start Session");
-    m_start->setText(text);
-    m_start->setAccessibleName(text);
-    showCreateBusy(m_tasks->isBusy(Create));
+    return [this](api::Nothing) {
+        MessageBar::showSuccess(this, QStringLiteral("Session closed successfully"));
+        loadSessions();
+    };
 }
 
 void PosSessionScreen::openCalculator()

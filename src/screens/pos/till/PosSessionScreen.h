@@ -1,16 +1,18 @@
 #pragma once
 // Where a cashier opens a till session (a till name and a starting float) and sees every session
 // of the organisation: selling in an open one, its cash-up, or closing it. Opening a session
-// replaces this screen with selling in it; opening and closing are each sent once, and after no
-// answer the sessions are read again: a session of the till found open is offered to continue,
-// never opened a second time, and a close is offered again only for a session still listed open.
+// replaces this screen with selling in it; opening and closing are each sent once through the write
+// routine: after no answer an open session of the till with the float sent, not listed before, is
+// the one opened (selling goes on in it), never a second one; not there yet, "Send again" looks once
+// more first; a close is offered again only for a session still listed open.
 #include <QList>
 #include <optional>
 #include <QWidget>
+#include "api/Writes.h"
 #include "core/pos/PosSession.h"
+#include "screens/partials/PageTasks.h"
 
 class CheckedWrites;
-class PageTasks;
 class PosSessionList;
 class QLabel;
 class QLineEdit;
@@ -39,18 +41,12 @@ private:
     void openCalculator();
     void openCashUp(const pos::PosSession &session);
     void sendClose(qint64 sessionId);
-    // After the sessions were read again: what they show of a write that went unanswered.
-    void showReread();
-    void offerStart();
+    std::function<void(std::optional<pos::PosSession>)> opened();
+    std::function<void(api::Nothing)> closed();
 
     enum Request { Load, Create, Close, Confirm, Calculate };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    // The till whose opening went unanswered, until the sessions have been read again.
-    QString m_unansweredTill;
-    // An open session of the till typed, found after an opening went unanswered: continued, never
-    // opened again.
-    std::optional<pos::PosSession> m_continue;
     bool m_loadedOnce = false;
 
     QStackedWidget *m_states = nullptr;
@@ -58,7 +54,6 @@ private:
     QLabel *m_posIdError = nullptr;
     QLineEdit *m_cashFloat = nullptr;
     QLabel *m_cashFloatError = nullptr;
-    QLabel *m_finding = nullptr;
     QPushButton *m_start = nullptr;
     PosSessionList *m_list = nullptr;
 };
