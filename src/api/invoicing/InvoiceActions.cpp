@@ -213,8 +213,8 @@ api::Write<ActionReply> copyWrite(const api::WriteDecl &decl, Json body, QString
     api::Look look;
     look.content = std::move(content);
     look.list = [](Json sent) { return partnerDocuments(std::move(sent)); };
-    api::Write<ActionReply> write(decl, invoiceKey(Id::fromJson(json::at(body, "id"))), std::move(body), sender(std::move(refusedText)),
-                                  std::move(look), documentFound);
+    const QString record = invoiceKey(Id::fromJson(json::at(body, "id")));
+    api::Write<ActionReply> write(decl, record, std::move(body), sender(std::move(refusedText)), std::move(look), documentFound);
     write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
                       [](const Json &row) { return looks::documentName(row, false); });
     write.answerNames([](const ActionReply &reply) { return Id::fromJson(json::at(reply.invoice, "id")).text(); });

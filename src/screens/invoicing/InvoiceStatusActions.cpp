@@ -397,10 +397,10 @@ bool isWithheld(StatusAction action, const Json &document)
     return decl && CheckedWrites::isUnresolved(*decl, api::invoicing::invoiceKey(invoicing::InvoiceRecord::idOf(document)));
 }
 
-void showUnresolved(const ActionScreen &screen, const Json &document)
+bool showUnresolved(const ActionScreen &screen, const Json &document)
 {
     if (!screen.writes)
-        return;
+        return false;
     for (const StatusAction action : {StatusAction::Refund, StatusAction::Duplicate, StatusAction::Validate, StatusAction::Cancel,
                                       StatusAction::Delete}) {
         if (!isWithheld(action, document))
@@ -412,9 +412,11 @@ void showUnresolved(const ActionScreen &screen, const Json &document)
                 writeKind(action), write, [screen, action](api::invoicing::ActionReply reply) { follow(screen, action, reply); });
         } catch (const std::exception &) {
             // A document without a partner has no refund or copy to look for.
+            continue;
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json document)

@@ -53,8 +53,8 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
 // An action whose write for the document is unresolved (sent, and its outcome not known yet) is
 // withheld wherever it would be offered: the write routine looks for it instead.
 bool isWithheld(StatusAction action, const Json &document);
-// A screen that opens a document shows the unresolved write of its actions, if one stands.
-void showUnresolved(const ActionScreen &screen, const Json &document);
+// A screen that opens a document shows the unresolved write of its actions, if one stands (true then).
+bool showUnresolved(const ActionScreen &screen, const Json &document);
 
 // Output actions, also started on their own by the editor's app bar.
 QCoro::Task<void> openPdf(ActionScreen screen, Json document);

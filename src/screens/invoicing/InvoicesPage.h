@@ -56,6 +56,8 @@ public:
 
 protected:
     QCoro::Task<DocumentRows> loadRows() override;
+    // A document listed with a write still unresolved shows it, as it was left.
+    void rowsLoaded(const std::vector<Json> &rows) override;
     void openRow(const Json &row) override { editInvoice(row); }
     void newDocument() override;
     void rowButton(DocumentRowDelegate::Part part, const Json &row) override;

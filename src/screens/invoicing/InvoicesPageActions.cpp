@@ -154,6 +154,15 @@ void InvoicesPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
     handleMenuAction(part == DocumentRowDelegate::Part::Share ? QStringLiteral("share") : QStringLiteral("pdf"), row);
 }
 
+void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
+{
+    if (writes()->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    for (const Json &row : rows)
+        if (invoicing::showUnresolved(actionScreen(), row))
+            return;
+}
+
 invoicing::ActionScreen InvoicesPage::actionScreen()
 {
     QPointer<InvoicesPage> self(this);

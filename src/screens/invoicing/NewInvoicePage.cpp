@@ -2,7 +2,9 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/invoicing/InvoiceActions.h"
 #include "api/inventory/Products.h"
 #include "api/invoicing/Invoices.h"
 #include "app/Navigator.h"
@@ -278,14 +280,34 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     if (m_argInvoice)
         m_myinvoice["partner"] = m_header.partner;
     endLoad();
-    // A write of this document whose outcome is still unknown shows as it was left.
-    if (!m_header.invoiceId.isNull())
+    // A write of this document whose outcome is still unknown shows as it was left: its save
+    // first (a new invoice's, whose record is the one to come), then its actions'.
+    if (saveUnresolved()) {
+        const Json saveBody = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
+        m_writes->setTexts(saveTexts());
+        m_writes->showIfUnresolved<invoicing::InvoiceRecord>(SaveWrite, api::invoicing::saveInvoiceWrite(saveBody),
+                                                             [this](invoicing::InvoiceRecord saved) { takeSaved(saved, false); });
+    } else if (!m_header.invoiceId.isNull()) {
         invoicing::showUnresolved(actionScreen(), actionDocument());
+    }
+}
+
+std::function<QString(api::Told)> NewInvoicePage::saveTexts()
+{
+    // A new invoice found after no answer is named as the one saved.
+    return [](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the invoice was saved") : QString(); };
 }
 
 void NewInvoicePage::_saveinvoice() { requestSave(); }
 
-bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading(); }
+bool NewInvoicePage::saveUnresolved() const
+{
+    return m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()
+        ? CheckedWrites::isUnresolved(api::declared::createInvoice)
+        : CheckedWrites::isUnresolved(api::declared::saveInvoice, api::invoicing::invoiceKey(m_header.invoiceId));
+}
+
+bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading() && !saveUnresolved(); }
 
 void NewInvoicePage::_saveinvoice_silent() { save(true); }
 
@@ -342,8 +364,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
         co_return;
     m_saving = false;
     if (outcome) {
-        // A new invoice found after no answer is named as the one saved.
-        m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the invoice was saved") : QString(); });
+        m_writes->setTexts(saveTexts());
         m_writes->tell<invoicing::InvoiceRecord>(SaveWrite, write, *outcome, [this, silent](invoicing::InvoiceRecord saved) {
             takeSaved(saved, silent);
         });

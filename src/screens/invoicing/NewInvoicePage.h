@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "screens/invoicing/DocumentEditor.h"
@@ -96,6 +97,8 @@ signals:
 
 protected:
     bool saveOffered() const override;
+    // A save whose outcome is not known yet is looked for ("Check again"), not offered again.
+    bool saveUnresolved() const;
     void saveNow() override { save(false); }
     void dateChosen(const QString &date) override;
     void dateEdited(const QString &date) override;
@@ -117,6 +120,7 @@ private:
     QCoro::Task<void> save(bool silent);
     // The saved document as the editor takes it, answered or found after no answer.
     void takeSaved(const invoicing::InvoiceRecord &saved, bool silent);
+    static std::function<QString(api::Told)> saveTexts();
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
     void beginLoad();

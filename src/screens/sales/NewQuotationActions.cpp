@@ -6,6 +6,7 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/sales/QuotationEditor.h"
 #include "app/Navigator.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/sales/QuotationStatusActions.h"
@@ -65,6 +66,14 @@ invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organis
 
 void NewQuotationPage::showUnresolved()
 {
+    // Its save first (a new quotation's, whose record is the one to come), then its actions'.
+    if (saveUnresolved()) {
+        collectFields();
+        const Json body = api::sales::editorSaveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
+        m_writes->setTexts(saveTexts());
+        m_writes->showIfUnresolved<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); });
+        return;
+    }
     if (m_header.quotationId.isEmpty())
         return;
     sales::showUnresolved(editorScreen(this, m_organisation, m_writes), actionRecord());

@@ -2,6 +2,7 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "api/sales/QuotationEditor.h"
 #include "api/sales/Quotations.h"
@@ -47,7 +48,10 @@ NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<
     m_header.expiry = todayText();
     connect(m_tasks, &PageTasks::busyChanged, this, [this] { afterTask(); });
     // A write decided, here or elsewhere, offers its action anew; one unresolved withholds it.
-    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] { fillStatusCard(); });
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        render();
+        fillStatusCard();
+    });
     buildScreen();
     _initializeData();
 }
@@ -207,7 +211,14 @@ void NewQuotationPage::_loadOrder()
         });
 }
 
-bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit(); }
+bool NewQuotationPage::saveUnresolved() const
+{
+    return m_header.quotationId.isEmpty()
+        ? CheckedWrites::isUnresolved(api::declared::createQuotation)
+        : CheckedWrites::isUnresolved(api::declared::saveQuotation, api::sales::quotationKey(m_header.quotationId));
+}
+
+bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit() && !saveUnresolved(); }
 
 void NewQuotationPage::saveNow()
 {
@@ -216,25 +227,30 @@ void NewQuotationPage::saveNow()
     collectFields();
     const Json body = api::sales::editorSaveBody(api::Session::current(), m_header,
                                                  invoicing::documentTotals(m_header.items));
-    const auto saved = [this](Json record, const QString &text) {
-        if (m_argQuotation)
-            invoicing::mergeInto(*m_argQuotation, record);
-        sales::applySaved(m_header, record);
-        m_isEditing = false;
-        render();
-        MessageBar::showSuccess(this, text);
-    };
     const auto failed = [this](const std::exception &e) {
         qDebug().noquote() << "Error saving quotation:" << errorText(e);
         render();
         MessageBar::showError(this, tr("Error saving quotation"));
     };
-    // A new quotation found after no answer is named as the one saved.
-    m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the quotation was saved") : QString(); });
-    m_writes->send<Json>(
-        Save, api::sales::saveQuotationWrite(body), [saved](Json record) { saved(std::move(record), tr("Quotation saved successfully")); },
-        failed);
+    m_writes->setTexts(saveTexts());
+    m_writes->send<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); }, failed);
     render();
+}
+
+std::function<QString(api::Told)> NewQuotationPage::saveTexts()
+{
+    // A new quotation found after no answer is named as the one saved.
+    return [](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the quotation was saved") : QString(); };
+}
+
+void NewQuotationPage::takeSaved(Json record)
+{
+    if (m_argQuotation)
+        invoicing::mergeInto(*m_argQuotation, record);
+    sales::applySaved(m_header, record);
+    m_isEditing = false;
+    render();
+    MessageBar::showSuccess(this, tr("Quotation saved successfully"));
 }
 
 void NewQuotationPage::editPartner()

@@ -4,9 +4,11 @@
 // organisation's settings and payment terms and its accounts side by side, and saves the header
 // with the totals of its lines (the lines travel one by one, through the line requests, as the
 // invoice editor's do).
+#include <functional>
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/sales/QuotationDocument.h"
 #include "screens/invoicing/DocumentEditor.h"
 
@@ -67,6 +69,8 @@ public:
 
 protected:
     bool saveOffered() const override;
+    // A save whose outcome is not known yet is looked for ("Check again"), not offered again.
+    bool saveUnresolved() const;
     void saveNow() override;
     void dateChosen(const QString &date) override;
     void dateEdited(const QString &date) override { m_header.date = date; }
@@ -90,6 +94,9 @@ private:
     void runBarAction(int action);
     // Shows the quotation's unresolved write, if one stands, as it was left.
     void showUnresolved();
+    // The saved quotation as the editor takes it, answered or found after no answer.
+    void takeSaved(Json record);
+    static std::function<QString(api::Told)> saveTexts();
     void runOutput(int which);
 
     // The quotation's own parts of the screen (NewQuotationScreen.cpp).

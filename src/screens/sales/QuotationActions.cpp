@@ -118,11 +118,8 @@ std::function<QString(api::Told)> outcomeTexts(QuotationAction action)
         return [](api::Told told) { return told == api::Told::Found ? QStringLiteral("The connection dropped, but a copy was made") : QString(); };
     case QuotationAction::Invoice:
         return [](api::Told told) {
-            if (told == api::Told::Done)
-                return QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created");
-            if (told == api::Told::NotDone)
-                return QStringLiteral("The server did not answer, and the quotation was not invoiced: it can be invoiced again");
-            return QString();
+            return told == api::Told::Done ? QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")
+                                           : QString();
         };
     case QuotationAction::Delete:
         return [](api::Told told) { return told == api::Told::Done ? QStringLiteral("The connection dropped, but the quotation was deleted") : QString(); };
@@ -442,10 +439,10 @@ bool isWithheld(QuotationAction action, const Json &quotation)
             || CheckedWrites::isUnresolved(api::declared::quotationInvoice, key));
 }
 
-void showUnresolved(const ActionScreen &screen, const Json &quotation)
+bool showUnresolved(const ActionScreen &screen, const Json &quotation)
 {
     if (!screen.writes)
-        return;
+        return false;
     const QString key = api::sales::quotationKey(QuotationRecord::idOf(quotation));
     struct Shown {
         const api::WriteDecl *decl;
@@ -483,9 +480,11 @@ void showUnresolved(const ActionScreen &screen, const Json &quotation)
             }
         } catch (const std::exception &) {
             // A quotation without a partner map has no copy or status change to look for.
+            continue;
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action, Json quotation, bool askedForAll)

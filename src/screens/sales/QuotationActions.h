@@ -38,7 +38,7 @@ QCoro::Task<void> runQuotationAction(invoicing::ActionScreen screen, QuotationAc
 // while a change is not known, and everything while its deletion is not known.
 bool isWithheld(QuotationAction action, const Json &quotation);
 // A screen that opens a quotation shows its unresolved write, if one stands.
-void showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation);
+bool showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation);
 
 // The conversion: asks whether the stock moves now, posts the movement through the stock
 // dialog when it does, creates the invoice and waits until its editor has closed.
