@@ -1,28 +1,55 @@
 #pragma once
-// Reads a reply's list of records: a missing or null list is empty; anything but a list of
-// objects fails as WrongShape. Also its maps, and its lists read into records.
+// Reads a reply's lists and records: the one way a page's list or record is taken from a reply.
+// A reply without the member asked for, or not a map, could not be read: it fails as WrongShape
+// ("Unexpected reply") rather than stand for "there are none" or for the defaults, which would
+// invite the user to create again, or save over, what the host holds. A null member is empty.
+// A list of anything but records fails as WrongShape too, except where a list page counts the
+// entries that are not records and names them (takeRecordRows).
 #include <QList>
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 #include "api/ApiError.h"
 #include "core/Json.h"
 
 namespace api {
 
+// The member the reply must hold; WrongShape when it does not.
+inline const Json &member(const Json &reply, const char *key)
+{
+    const auto found = reply.is_object() ? reply.find(key) : reply.end();
+    if (found == reply.end())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return *found;
+}
+inline Json &member(Json &reply, const char *key)
+{
+    const auto found = reply.is_object() ? reply.find(key) : reply.end();
+    if (found == reply.end())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return *found;
+}
+
+// A list that is not one, or holds entries that are not records (named by their number), could not be read.
+inline void refuseUnlessRecords(const Json &list)
+{
+    if (!list.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &item) { return !item.is_object(); });
+    if (unreadable > 0)
+        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
+}
+
+// The reply's list of records under `key`, copied.
 inline QList<Json> objectList(const Json &reply, const char *key)
 {
-    const QString unreadable = unexpectedReplyText();
-    const Json &list = json::at(reply, key);
+    const Json &list = member(reply, key);
     QList<Json> items;
     if (list.is_null())
         return items;
-    if (!list.is_array())
-        throw ApiError(Failure::WrongShape, unreadable);
-    for (const Json &item : list) {
-        if (!item.is_object())
-            throw ApiError(Failure::WrongShape, unreadable);
+    refuseUnlessRecords(list);
+    for (const Json &item : list)
         items << item;
-    }
     return items;
 }
 
@@ -31,14 +58,13 @@ inline QList<Json> objectList(const Json &reply, const char *key)
 template <typename Container>
 Container takeObjectsInto(Json &reply, const char *key)
 {
-    const auto list = reply.is_object() ? reply.find(key) : reply.end();
+    Json &list = member(reply, key);
     Container items;
-    if (list == reply.end() || list->is_null())
+    if (list.is_null())
         return items;
-    if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const Json &item) { return item.is_object(); }))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    items.reserve(typename Container::size_type(list->size()));
-    for (Json &item : *list)
+    refuseUnlessRecords(list);
+    items.reserve(typename Container::size_type(list.size()));
+    for (Json &item : list)
         items.push_back(std::move(item));
     return items;
 }
@@ -66,35 +92,10 @@ QList<Record> recordList(Json &&reply, const char *key)
     return records;
 }
 
-// The same for the list a page shows as "there are none" when it is empty: a reply without it
-// could not be read, and says so (WrongShape) rather than stand for an empty list.
-template <typename Record>
-QList<Record> listedRecords(const Json &reply, const char *key)
-{
-    if (!reply.is_object() || !reply.contains(key))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return recordList<Record>(reply, key);
-}
-template <typename Record>
-QList<Record> listedRecords(Json &&reply, const char *key)
-{
-    if (!reply.is_object() || !reply.contains(key))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return recordList<Record>(std::move(reply), key);
-}
-// The same list kept as its objects, moved out of the reply: for a page that draws from the
-// objects themselves and would only throw the records away.
-inline std::vector<Json> listedObjects(Json &&reply, const char *key)
-{
-    if (!reply.is_object() || !reply.contains(key))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return takeObjectList(reply, key);
-}
-
-// A member that is a map: a missing or null one is empty; anything else fails as WrongShape.
+// A member that is a record: a null one is empty; anything but a map fails as WrongShape.
 inline Json objectOrEmpty(const Json &reply, const char *key)
 {
-    const Json &value = json::at(reply, key);
+    const Json &value = member(reply, key);
     if (value.is_null())
         return Json::object();
     if (!value.is_object())
@@ -104,36 +105,36 @@ inline Json objectOrEmpty(const Json &reply, const char *key)
 // The same member moved out of a reply given up, rather than copied.
 inline Json objectOrEmpty(Json &&reply, const char *key)
 {
-    const auto value = reply.is_object() ? reply.find(key) : reply.end();
-    if (value == reply.end() || value->is_null())
+    Json &value = member(reply, key);
+    if (value.is_null())
         return Json::object();
-    if (!value->is_object())
+    if (!value.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return std::move(*value);
+    return std::move(value);
 }
 
 // A list page's records moved out of a reply (a list can hold many thousands: nothing is copied),
 // with the number of its entries that are not records, which the page names rather than let
-// them vanish. A null list is empty and anything but a list fails as WrongShape; a reply without
-// the list is empty too, unless the page would show it as "there are none" (`listRequired`),
-// where it fails as WrongShape.
+// them vanish. A record without one of `recordKeys` (those the page cannot show or open a row
+// without) is no record of the list either.
 struct RecordRows {
     std::vector<Json> rows;
     int unreadable = 0;
 };
-inline RecordRows takeRecordRows(Json &reply, const char *key, bool listRequired = false)
+inline RecordRows takeRecordRows(Json &reply, const char *key, std::initializer_list<const char *> recordKeys = {})
 {
+    const auto isRecord = [recordKeys](const Json &row) {
+        return row.is_object() && std::all_of(recordKeys.begin(), recordKeys.end(), [&row](const char *k) { return row.contains(k); });
+    };
     RecordRows taken;
-    const auto list = reply.find(key);
-    if (list == reply.end() && listRequired)
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    if (list == reply.end() || list->is_null())
+    Json &list = member(reply, key);
+    if (list.is_null())
         return taken;
-    if (!list->is_array())
+    if (!list.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    taken.rows.reserve(list->size());
-    for (Json &row : *list) {
-        if (row.is_object())
+    taken.rows.reserve(list.size());
+    for (Json &row : list) {
+        if (isRecord(row))
             taken.rows.push_back(std::move(row));
         else
             ++taken.unreadable;

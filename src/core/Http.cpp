@@ -371,7 +371,6 @@ QCoro::Task<HttpReply> Http::readList(HttpRequest request)
 {
     request.repeatable = true;
     request.maximumBytes = Http::listMaximumBytes;
-    request.decodeOffThread = true;
     return send(std::move(request));
 }
 

@@ -69,9 +69,10 @@ struct HttpRequest {
     // (NoAnswerError once the body went out). Reads, whose second copy does no harm, declare
     // themselves repeatable and keep Qt's resend. GET requests are always repeatable.
     bool repeatable = false;
-    // The reply is a list that may run to tens of megabytes: a large body is decoded as JSON on a
-    // thread of its own before the request ends, so the window keeps painting and answering.
-    bool decodeOffThread = false;
+    // A large body is decoded as JSON on a thread of its own before the request ends, so the window
+    // keeps painting and answering: the host chooses a reply's size and keys (a list may run to
+    // tens of megabytes), and so how long reading it takes. A body that is no JSON fails at once.
+    bool decodeOffThread = true;
 };
 
 namespace Http {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,9 @@ std::optional<Json> parse(const QByteArray &text);
 // As parse(), saying on the way whether a number larger than `limit` in magnitude (or no finite
 // number) is in the value: numberPastLimit() then tells where, without walking every value that is not.
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast);
+// How many times parse() has compared two keys of an object on this thread so far: the work an
+// object's keys take, which a test bounds for keys the host may have chosen to collide.
+std::uint64_t keyComparisons();
 // Compact UTF-8 encoding.
 QByteArray dump(const Json &value);
 // Appends UTF-8 text as a JSON string, quoted and escaped, for JSON written as text piece by piece.

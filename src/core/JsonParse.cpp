@@ -1,6 +1,7 @@
 #include "core/Json.h"
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Replies are read here, and a list's reply can be tens of megabytes, so reading it is most of
@@ -39,7 +39,8 @@ class TextReader {
 public:
     TextReader(const char *begin, const char *end, double limit) : m_at(begin), m_end(end), m_limit(limit) {}
 
-    bool numberPastLimit() const { return m_numberPastLimit; }
+    bool numberPastLimit() const { return m_numbersPast > 0; }
+    std::uint64_t keyComparisons() const { return m_keyComparisons; }
 
     bool document(Json &out)
     {
@@ -177,38 +178,67 @@ private:
         auto &members = static_cast<Json::object_t::Container &>(*out.get_ptr<Json::object_t *>());
         const std::size_t count = m_keys.size() - firstKey;
         members.reserve(count);
-        // A key given twice keeps its first place and its last value. An object of many members
-        // (one keyed by ids) finds its keys through an index rather than by walking the members
-        // for each one. The index points at the keys in place: the members never move, as their
-        // room is made first.
-        std::unordered_map<std::string_view, std::size_t> placed;
-        const bool indexed = count > 32;
-        if (indexed)
-            placed.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::string &key = m_keys[firstKey + i];
-            Json &member = m_pending[first + i];
-            std::size_t same = members.size();
-            if (indexed) {
-                if (const auto found = placed.find(key); found != placed.end())
-                    same = found->second;
-            } else {
-                same = 0;
-                while (same < members.size() && members[same].first != key)
-                    ++same;
-            }
-            if (same < members.size()) {
-                members[same].second = std::move(member);
-            } else {
-                members.emplace_back(std::move(key), std::move(member));
-                if (indexed)
-                    placed.emplace(members.back().first, members.size() - 1);
-            }
-        }
+        if (count <= 32)
+            placeFew(members, m_keys.data() + firstKey, m_pending.data() + first, count);
+        else
+            placeMany(members, m_keys.data() + firstKey, m_pending.data() + first, count);
         m_keys.resize(firstKey);
         m_pending.resize(first);
         --m_depth;
         return true;
+    }
+
+    // A key given twice keeps its first place and its last value. A few members find their
+    // keys by walking the members placed so far.
+    void placeFew(Json::object_t::Container &members, std::string *keys, Json *values, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t same = 0;
+            while (same < members.size() && !sameKey(members[same].first, keys[i]))
+                ++same;
+            if (same < members.size()) {
+                forget(members[same].second);
+                members[same].second = std::move(values[i]);
+            } else {
+                members.emplace_back(std::move(keys[i]), std::move(values[i]));
+            }
+        }
+    }
+
+    // Many members (an object keyed by ids) find their keys through their positions sorted by
+    // key, rather than by a walk for each key, or a hash: the host chooses the keys, and keys
+    // made to share a hash would make that quadratic. A sort's work does not depend on them.
+    void placeMany(Json::object_t::Container &members, std::string *keys, Json *values, std::size_t count)
+    {
+        m_order.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_order[i] = i;
+        // Stable: among equal keys the first written comes first.
+        std::stable_sort(m_order.begin(), m_order.end(), [this, keys](std::size_t a, std::size_t b) {
+            ++m_keyComparisons;
+            return keys[a] < keys[b];
+        });
+        // Each key's first position takes the value of its last one.
+        constexpr std::size_t dropped = std::numeric_limits<std::size_t>::max();
+        m_source.assign(count, dropped);
+        for (std::size_t group = 0; group < count;) {
+            std::size_t end = group + 1;
+            while (end < count && sameKey(keys[m_order[end]], keys[m_order[group]]))
+                ++end;
+            m_source[m_order[group]] = m_order[end - 1];
+            for (std::size_t i = group; i + 1 < end; ++i)
+                forget(values[m_order[i]]);
+            group = end;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (m_source[i] != dropped)
+                members.emplace_back(std::move(keys[i]), std::move(values[m_source[i]]));
+    }
+
+    bool sameKey(const std::string &a, const std::string &b)
+    {
+        ++m_keyComparisons;
+        return a == b;
     }
 
     // After the opening quote, to past the closing one, into an empty string. Runs of plain text
@@ -390,19 +420,41 @@ private:
         return true;
     }
 
+    bool past(double number) const { return !std::isfinite(number) || std::fabs(number) > m_limit; }
+
     void note(double number)
     {
-        if (!std::isfinite(number) || std::fabs(number) > m_limit)
-            m_numberPastLimit = true;
+        if (past(number))
+            ++m_numbersPast;
+    }
+
+    // A value a later one of the same key replaced: its numbers are no longer in the document.
+    void forget(const Json &value)
+    {
+        if (m_numbersPast > 0)
+            m_numbersPast -= numbersPast(value);
+    }
+
+    std::size_t numbersPast(const Json &value) const
+    {
+        if (value.is_structured()) {
+            std::size_t n = 0;
+            for (const Json &item : value)
+                n += numbersPast(item);
+            return n;
+        }
+        return value.is_number() && past(value.get<double>()) ? 1 : 0;
     }
 
     const char *m_at = nullptr;
     const char *m_end = nullptr;
     double m_limit = 0;
     int m_depth = 0;
-    bool m_numberPastLimit = false;
+    std::size_t m_numbersPast = 0;  // in the values read, less those replaced by a later key
+    std::uint64_t m_keyComparisons = 0;
     std::vector<Json> m_pending;
     std::vector<std::string> m_keys;
+    std::vector<std::size_t> m_order, m_source;  // placeMany's, between its calls
 };
 
 } // namespace
@@ -413,11 +465,18 @@ std::optional<Json> parse(const QByteArray &text)
     return parse(text, std::numeric_limits<double>::infinity(), unused);
 }
 
+namespace {
+thread_local std::uint64_t t_keyComparisons = 0;
+}
+
+std::uint64_t keyComparisons() { return t_keyComparisons; }
+
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
 {
     TextReader reader(text.constBegin(), text.constEnd(), limit);
     Json value;
     const bool read = reader.document(value);
+    t_keyComparisons += reader.keyComparisons();
     numberPast = read && reader.numberPastLimit();
     if (!read)
         return std::nullopt;

@@ -126,11 +126,14 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
         if (reply.status == 200) {
             if (!decoded->is_object())
                 throw AppError(QStringLiteral("The reply is not a map"));
-            // A user or an organisation that is no record is not "none": the account could not
-            // be read, and nothing may be made of it (an invitation to create a company).
-            for (const char *key : {"user", "organisation"})
-                if (const Json &member = json::at(*decoded, key); !member.is_null() && !member.is_object())
-                    throw AppError(QStringLiteral("The account could not be read"));
+            // A reply without its user, or with a user or an organisation that is no record, is
+            // not "none": the account could not be read, and nothing may be made of it (defaults
+            // shown as the account's, an invitation to create a company). Without an
+            // organisation the user has none yet.
+            if (!json::at(*decoded, "user").is_object())
+                throw AppError(QStringLiteral("The account could not be read"));
+            if (const Json &organisation = json::at(*decoded, "organisation"); !organisation.is_null() && !organisation.is_object())
+                throw AppError(QStringLiteral("The account could not be read"));
             try {
                 _saveUserPreferences(json::at(*decoded, "user"));
             } catch (const std::exception &e) {

@@ -72,6 +72,15 @@ private slots:
                                               << "Exception: Failed to load the organisation's accounts";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
         QTest::newRow("taxes not a list") << ScriptedReply::json(200, Json{{"taxes", 3}}) << "Exception: Unexpected reply from the server";
+        // A reply or a chart without what the pages show is never an empty chart; charts that are
+        // no records are named by their number.
+        const QString unexpected = QStringLiteral("Exception: Unexpected reply from the server");
+        QTest::newRow("a message alone") << ScriptedReply::json(200, js("{'message':'Server busy'}")) << unexpected;
+        QTest::newRow("without the taxes") << ScriptedReply::json(200, js("{'coa':[],'journals':[]}")) << unexpected;
+        QTest::newRow("a first chart that is no record")
+            << ScriptedReply::json(200, js("{'coa':[3,{'tree':[]}],'journals':[],'taxes':[]}")) << "Exception: 1 of the list's entries could not be read";
+        QTest::newRow("a first tree that is no list")
+            << ScriptedReply::json(200, js("{'coa':[{'tree':{'id':10}}],'journals':[],'taxes':[]}")) << unexpected;
     }
     void chartFailures()
     {
@@ -83,7 +92,7 @@ private slots:
 
     void chartWithoutJournalsIsIncomplete()
     {
-        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'taxes':[{'tree':[]}]}")));
+        answer(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'journals':[],'taxes':[{'tree':[]}]}")));
         const acc::ChartOfAccounts chart = testkit::await(acc::loadChart());
         QVERIFY(chart.journals.empty());
         QVERIFY(!chart.isComplete());

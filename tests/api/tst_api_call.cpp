@@ -177,6 +177,18 @@ private slots:
         }
     }
 
+    // Not only a list: any large reply is decoded off the window's thread before it is handed
+    // over, for the host chooses how long reading it takes (an account of many keys).
+    void aLargeReplyOfAnyRequestIsDecodedOffTheWindowsThread()
+    {
+        const QByteArray body = "{\"user\":{\"rows\":[" + QByteArray("{\"id\":1},").repeated(40000) + "{\"id\":0}]}}";
+        QVERIFY(body.size() > Http::offThreadDecodeBytes);
+        m_host.reply(QStringLiteral("/account"), ScriptedReply::raw(200, body, "application/json"));
+        const HttpReply reply = testkit::await(api::postRaw(QStringLiteral("/account"), Json::object(), api::Repeatable));
+        QVERIFY(reply.decoded && reply.decoded->value && !reply.decoded->handedOver);
+        QCOMPARE(reply.json()->at("user").at("rows").size(), size_t(40001));
+    }
+
     void sessionKeysComeFromThePreferences()
     {
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("42"));

@@ -43,7 +43,7 @@ private slots:
 
     void loadSendsItsBodyAndKeepsObjects()
     {
-        m_host.reply(kPath, ScriptedReply::json(200, item("{\"events\":[{\"event_type\":\"Task\",\"title\":\"A\"},3,{\"title\":\"B\"}]}")));
+        m_host.reply(kPath, ScriptedReply::json(200, item("{\"events\":[{\"event_type\":\"Task\",\"title\":\"A\"},{\"title\":\"B\"}]}")));
         const QList<Json> events = testkit::await(api::crm::loadCalendarEvents());
         QCOMPARE(titles(events), QStringList({"A", "B"}));
         QCOMPARE(m_host.requests(kPath).first().body,
@@ -65,6 +65,8 @@ private slots:
                                                << "Exception: No access";
         QTest::newRow("error status, nothing")
             << ScriptedReply::json(502, Json::object()) << 0 << "Exception: The calendar could not be loaded (status 502)";
+        QTest::newRow("an event that is no record") << ScriptedReply::json(200, item("{\"events\":[{\"title\":\"A\"},3]}")) << 0
+                                                    << "Exception: 1 of the list's entries could not be read";
         QTest::newRow("events not a list") << ScriptedReply::json(200, item("{\"events\":\"x\"}")) << 0
                                            << "Exception: Unexpected reply from the server";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << 0 << "Exception: The reply is not JSON";

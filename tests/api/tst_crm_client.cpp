@@ -77,7 +77,7 @@ private slots:
         m_host.handle(QStringLiteral("/crm/partners"), [](const testkit::RecordedRequest &r) {
             if (r.json->contains("search_id"))
                 return ScriptedReply::json(200, js("{'partners':[{'id':5,'partnername':'Billing'}]}"));
-            return ScriptedReply::json(200, js("{'partners':[{'id':8},3]}"));
+            return ScriptedReply::json(200, js("{'partners':[{'id':8}]}"));
         });
         const auto record = testkit::await(api::crm::fetchPartnerRecord(QStringLiteral("5")));
         QVERIFY(record);
@@ -86,6 +86,11 @@ private slots:
         const auto sent = m_host.requests();
         QCOMPARE(sent[0].body, qb("{'org_id':'9','search_key':'','search_id':'5','userid':'u1'}"));
         QCOMPARE(sent[1].body, qb("{'org_id':'9','search_key':'','filters':'is_business','userid':'u1'}"));
+        // An entry that is no record refuses the list, named by its number: no company is lost
+        // without a word.
+        m_host.handle(QStringLiteral("/crm/partners"),
+                      [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'partners':[{'id':8},3]}")); });
+        QCOMPARE(testkit::failureText(api::crm::fetchCompanies()), QStringLiteral("Exception: 1 of the list's entries could not be read"));
     }
 
     void paymentTermsBodyAndRefusal()
@@ -164,12 +169,16 @@ private slots:
                      ScriptedReply::json(200, js("{'invoices':[{'invoicenumber':'INV1'}]}")));
         QCOMPARE(testkit::await(crm::fetchPartnerInvoices(QStringLiteral("12"))).size(), size_t(1));
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','partner':'12','userid':'u1'}"));
-        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, Json::object()));
+        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
         m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(500, Json::object()));
+        m_host.reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, Json::object()));
         QCOMPARE(testkit::await(crm::fetchPartnerQuotations(std::nullopt)).size(), size_t(0));
         QCOMPARE(m_host.requests().last().body, qb("{'org_id':'9','partner':null,'userid':'u1'}"));
         QCOMPARE(testkit::failureText(crm::fetchPartnerQuotations(std::nullopt)),
                  QStringLiteral("Exception: Error: Exception: Failed to load quotations"));
+        // A reply without the list is no partner without quotations.
+        QCOMPARE(testkit::failureText(crm::fetchPartnerQuotations(std::nullopt)),
+                 QStringLiteral("Exception: Error: Exception: Unexpected reply from the server"));
     }
 
     void schedulesBodyOrderAndRefusal()

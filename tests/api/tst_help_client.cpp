@@ -39,11 +39,12 @@ private slots:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no tickets key") << ScriptedReply::json(200, Json::object()) << "";
+        QTest::newRow("no tickets key") << ScriptedReply::json(200, Json::object()) << "Exception: Unexpected reply from the server";
+        QTest::newRow("no tickets") << ScriptedReply::json(200, Json{{"tickets", Json::array()}}) << "";
         QTest::newRow("tickets not a list") << ScriptedReply::json(200, Json{{"tickets", 5}})
                                             << "Exception: Unexpected reply from the server";
         QTest::newRow("a ticket not an object") << ScriptedReply::json(200, Json{{"tickets", Json::array({1})}})
-                                                << "Exception: Unexpected reply from the server";
+                                                << "Exception: 1 of the list's entries could not be read";
         QTest::newRow("refused without message") << ScriptedReply::json(403, Json::object())
                                                  << "Exception: Failed to load tickets";
         QTest::newRow("html 502") << ScriptedReply::raw(502, "<html/>") << "Exception: The reply is not JSON";

@@ -175,7 +175,9 @@ private slots:
 
     void openingPassLoadsTheSession()
     {
-        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, reply(homekit::completeOrganisation())));
+        Json link = reply(homekit::completeOrganisation());
+        link["user"] = homekit::user();
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, link));
         HomeController c(nullptr);
         QSignalSpy refreshed(&c, &HomeController::refreshed);
         QSignalSpy gone(&c, &HomeController::sessionGone);

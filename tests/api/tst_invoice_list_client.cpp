@@ -32,7 +32,7 @@ private slots:
     void listSendsTheTypeTrimmedSearchAndNullId()
     {
         m_host.reply(QStringLiteral("/invoicing/listinvoices/"),
-                     ScriptedReply::json(200, js("{'invoices':[{'id':'1','invoicenumber':'INV-1'},{'id':2}]}")));
+                     ScriptedReply::json(200, js("{'invoices':[{'id':'1','invoicenumber':'INV-1','invoicetype':'invoicein'},{'id':2,'invoicetype':'invoicein'}]}")));
         const std::vector<Json> rows = testkit::await(
             api::invoicing::loadInvoiceList(QStringLiteral(" abc "), QStringLiteral("invoicein"), QString()));
         QCOMPARE(m_host.requests().size(), 1);
@@ -78,10 +78,11 @@ private slots:
     // A row that is no record never vanishes: the list page is told how many it could not read.
     void rowsThatAreNoRecordsAreCounted()
     {
-        m_host.reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[{'id':1},7]}")));
+        m_host.reply(QStringLiteral("/invoicing/listinvoices/"),
+                     ScriptedReply::json(200, js("{'invoices':[{'id':1,'invoicetype':'invoiceout'},7,{'id':2},{'invoicetype':'invoiceout'}]}")));
         const api::RecordRows rows = testkit::await(api::invoicing::loadInvoiceRows({}, QStringLiteral("invoiceout"), {}));
         QCOMPARE(rows.rows.size(), size_t(1));
-        QCOMPARE(rows.unreadable, 1);
+        QCOMPARE(rows.unreadable, 3);  // also the records without their id or type
     }
 
     void deleteSendsMyuserAndTheIdAsTheRowHasIt()

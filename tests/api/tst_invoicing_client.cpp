@@ -146,7 +146,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, filter);
         m_host.reply(QStringLiteral("/crm/partners"),
-                     ScriptedReply::json(200, js("{'partners':[{'id':1,'partnername':'A','extra':[1]},'junk',{'id':2}]}")));
+                     ScriptedReply::json(200, js("{'partners':[{'id':1,'partnername':'A','extra':[1]},{'id':2}]}")));
         const std::vector<Json> rows = testkit::await(api_inv::loadPickerPartners(QStringLiteral(" ac "), type));
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(json::dump(rows.front()), qb("{'id':1,'partnername':'A','extra':[1]}"));
@@ -160,6 +160,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("500 with message") << ScriptedReply::json(500, js("{'message':'db'}")) << "Exception: Failed to load partners";
         QTest::newRow("no list") << ScriptedReply::json(200, js("{'partners':{}}")) << "Exception: Unexpected reply from the server";
+        QTest::newRow("a message alone") << ScriptedReply::json(200, js("{'message':'Server busy'}")) << "Exception: Unexpected reply from the server";
+        QTest::newRow("an entry that is no record") << ScriptedReply::json(200, js("{'partners':[{'id':1},'junk']}"))
+                                                    << "Exception: 1 of the list's entries could not be read";
         QTest::newRow("html 500") << ScriptedReply::raw(500, "<html/>") << "Exception: The reply is not JSON";
     }
     void pickerFailures()

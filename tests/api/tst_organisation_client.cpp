@@ -1,5 +1,6 @@
 // The organisation clients against the fake host: the wizard's saves, the list with its session
 // end, the template catalogue and the settings body; and the wizard's telephone rules.
+#include "testkit/FailureText.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
@@ -217,8 +218,12 @@ private slots:
         QCOMPARE(json::str(*currentOrganisation(list.organisations), "id"), QStringLiteral("3"));
 
         m_host.reset();
-        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{}")));
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'allorgs':[],'invites':null}")));
         QVERIFY(testkit::await(listOrganisations(this)).organisations.isEmpty());
+        // A reply without the lists is no "no organisations".
+        m_host.reset();
+        m_host.reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'message':'Server busy'}")));
+        QCOMPARE(testkit::failureText(listOrganisations(this)), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void listForbiddenEndsTheSessionKeepingTheLoginList()

@@ -190,7 +190,9 @@ private slots:
         QTest::newRow("refused, a message of the wrong kind") << ScriptedReply::json(500, js("{'message':5}"))
                                                               << QStringLiteral("Exception: Failed to load vouchers");
         QTest::newRow("lists in place of records") << ScriptedReply::json(200, js("{'vouchers':[[1],[2]]}"))
-                                                   << QStringLiteral("Exception: Unexpected reply from the server");
+                                                   << QStringLiteral("Exception: 2 of the list's entries could not be read");
+        QTest::newRow("a message alone") << ScriptedReply::json(200, js("{'message':'Server busy'}"))
+                                         << QStringLiteral("Exception: Unexpected reply from the server");
         QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << QStringLiteral("Exception: Unexpected reply from the server");
     }
     void managerListsFailLoudly()

@@ -1,6 +1,7 @@
 // The point of sale's requests against the fake host: the one request form, the data load, the
 // configuration read and update, and the order list, in the reply shapes the host sends; and the
 // demo host's point-of-sale data read through the same clients.
+#include "testkit/PosLoad.h"
 #include "testkit/Await.h"
 #include "testkit/DemoData.h"
 #include "testkit/FailureText.h"
@@ -9,6 +10,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/MoneyText.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/pos/Configuration.h"
 #include "api/pos/Load.h"
 #include "api/pos/Orders.h"
@@ -76,15 +78,36 @@ private slots:
 
     void loadSendsTheActionAndTheOrganisationOnly()
     {
-        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, testkit::posLoad(js("{'config':null}"))));
         const pos::PosData data = testkit::await(client::load());
         QCOMPARE(m_host.requests().size(), 1);
         QCOMPARE(m_host.requests().first().path, QStringLiteral("/pointofsale/load"));
         QCOMPARE(m_host.requests().first().body, qb("{'action':'load','org_id':'9'}"));
-        // Absent lists are empty, an absent configuration is every default.
+        // Empty lists are empty, a null configuration is every default.
         QVERIFY(data.products.isEmpty() && data.users.isEmpty() && data.coaFields.isEmpty());
         QVERIFY(data.config.allowDiscount && !data.config.allowPriceChange);
         QCOMPARE(data.defaults().missing().size(), 4);
+    }
+
+    // A reply without one of its lists or records could not be read: never an empty catalogue,
+    // no payment methods or the default configuration.
+    void loadWithoutAListIsRefused_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::newRow("a message alone") << js("{'message':'Server busy'}");
+        Json noProducts = testkit::posLoad(js("{}"));
+        noProducts.erase("products");
+        QTest::newRow("no products") << noProducts;
+        Json noConfig = testkit::posLoad(js("{}"));
+        noConfig.erase("config");
+        QTest::newRow("no configuration") << noConfig;
+        QTest::newRow("methods as a map") << testkit::posLoad(js("{'payment_methods':{'id':1}}"));
+    }
+    void loadWithoutAListIsRefused()
+    {
+        QFETCH(Json, reply);
+        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, reply));
+        QCOMPARE(testkit::failureText(client::load()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
     void loadReadsTheRecords()
@@ -169,11 +192,14 @@ private slots:
         QCOMPARE(config.cashDenominations, (QList<Money>{cents(10000), cents(5000), cents(0)}));
         QCOMPARE(config.paymentMethods.size(), 2);
 
-        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{}")));
+        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'config':null}")));
         const pos::PosConfig empty = testkit::await(client::loadConfig());
         QCOMPARE(empty.cashDenominations, pos::PosConfig::standardDenominations());
         QVERIFY(empty.enableDenominations && empty.requireAuthPriceChange && !empty.autoPrintReceipt);
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'config':'on'}")));
+        QCOMPARE(testkit::failureText(client::loadConfig()), QStringLiteral("Exception: Unexpected reply from the server"));
+        // A reply without the configuration is no configuration of defaults.
+        answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'message':'Server busy'}")));
         QCOMPARE(testkit::failureText(client::loadConfig()), QStringLiteral("Exception: Unexpected reply from the server"));
     }
 
@@ -185,7 +211,7 @@ private slots:
         config.receiptHeader = QStringLiteral(" Shop \n");
         config.cashDenominations = {cents(50), cents(1000)};
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'fields_saved':14}")));
-        QCOMPARE(testkit::await(client::saveConfig(config)), 14);
+        QCOMPARE(testkit::sent(client::configSaveWrite(config)), 14);
         QCOMPARE(m_host.requests().first().body,
                  qb("{'action':'config','type':'update','org_id':'9','restaurant_mode':false,'allow_pay_later':false,"
                     "'allow_discount':true,'allow_price_change':false,'receipt_header':' Shop \\n','receipt_footer':'',"
@@ -194,9 +220,9 @@ private slots:
                     "'default_sales_journal':null,'default_coa_account':null}"));
 
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(200, js("{'message':'ok'}")));
-        QCOMPARE(testkit::await(client::saveConfig(config)), 0);
+        QCOMPARE(testkit::sent(client::configSaveWrite(config)), 0);
         answer(QStringLiteral("/pointofsale/config"), ScriptedReply::json(400, js("{}")));
-        QCOMPARE(testkit::failureText(client::saveConfig(config)), QStringLiteral("Exception: Failed to save configuration"));
+        QCOMPARE(testkit::sendWrite(client::configSaveWrite(config)), QStringLiteral("Exception: Failed to save configuration"));
     }
 
     void orderList()
@@ -244,7 +270,7 @@ private slots:
 
         const pos::PosConfig config = testkit::await(client::loadConfig());
         QCOMPARE(json::dump(config.raw), json::dump(data.config.raw));
-        QVERIFY(testkit::await(client::saveConfig(config)) > 0);
+        QVERIFY(testkit::sent(client::configSaveWrite(config)) > 0);
         const QList<pos::PosOrder> orders = testkit::await(client::listOrders());
         QCOMPARE(orders.size(), 5);
         for (const pos::PosOrder &order : orders)

@@ -46,8 +46,11 @@ private slots:
         QCOMPARE(lastBody("/accounting/banking/"),
                  QByteArray(R"({"org_id":"9","userid":"4","action":"detailed_transaction","transaction_id":102})"));
         QCOMPARE(json::str(json::at(*detail, "transaction"), "amount"), QStringLiteral("50.0"));
-        answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(200, js("{'message': 'ok'}")));
+        answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(200, js("{'message': 'ok', 'data': null}")));
         QVERIFY(!testkit::await(acc::loadTransactionDetail(Json("102"))));
+        // A reply without "data" is not "no such transaction": it could not be read.
+        answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(200, js("{'message': 'ok'}")));
+        QCOMPARE(testkit::failureText(acc::loadTransactionDetail(Json(1))), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(404, js("{'message': 'Not found'}")));
         QCOMPARE(testkit::failureText(acc::loadTransactionDetail(Json(1))), QStringLiteral("Exception: Not found"));
     }

@@ -131,7 +131,7 @@ private slots:
 
     void partnersForTheSearch()
     {
-        m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners': [{'id': 1, 'name': 'A'}, 5]}")));
+        m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners': [{'id': 1, 'name': 'A'}]}")));
         QCOMPARE(testkit::await(rep::reportPartners()).size(), 1);
         QCOMPARE(bodyOf(QStringLiteral("/crm/partners")), qb("{'org_id':'9','search_key':'','filter':'all','userid':'4'}"));
         m_host.reset();
@@ -141,6 +141,9 @@ private slots:
         m_host.reset();
         m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners': []}")));
         QCOMPARE(testkit::await(rep::reportPartners()).size(), 0);
+        m_host.reset();
+        m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(200, js("{'partners': [{'id': 1, 'name': 'A'}, 5]}")));
+        QCOMPARE(testkit::failureText(rep::reportPartners()), QStringLiteral("Exception: 1 of the list's entries could not be read"));
         m_host.reset();
         m_host.reply(QStringLiteral("/crm/partners"), ScriptedReply::json(403, js("{'message': 'No access'}")));
         QCOMPARE(testkit::failureText(rep::reportPartners()), QStringLiteral("Exception: Failed to fetch partners"));

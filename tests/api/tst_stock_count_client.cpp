@@ -53,8 +53,11 @@ class StockCountClientTest : public QObject {
         QCOMPARE(levels.rows.size(), size_t(1));
         QCOMPARE(json::dump(levels.summary), json::dump(js("{'total_items':1}")));
 
-        answer(ops, ScriptedReply::json(200, js("{'data':[]}")));
+        answer(ops, ScriptedReply::json(200, js("{'data':[],'summary':null}")));
         QCOMPARE(json::dump(testkit::await(inv::loadStockLevels({}, QStringLiteral("3"))).summary), json::dump(Json::object()));
+        // Without its rows or its summary the reply was not read: never "0 Total".
+        answer(ops, ScriptedReply::json(200, js("{'data':[]}")));
+        QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(ops, ScriptedReply::json(404, js("{'message':'no'}")));
         QCOMPARE(testkit::failureText(inv::loadStockLevels({}, {})), QStringLiteral("Exception: no"));
         answer(ops, ScriptedReply::json(500, js("{}")));
@@ -90,8 +93,11 @@ class StockCountClientTest : public QObject {
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','get_moves':true}"));
         QCOMPARE(history->moves.size(), 1);
         QCOMPARE(json::dump(history->summary), json::dump(js("{'pending':2}")));
-        answer(ops, ScriptedReply::json(200, js("{}")));
+        answer(ops, ScriptedReply::json(200, js("{'data':null,'summary':{}}")));
         QVERIFY(testkit::await(inv::loadStockMoves())->moves.isEmpty());
+        // A reply without the moves is no empty history.
+        answer(ops, ScriptedReply::json(200, js("{'message':'Server busy'}")));
+        QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: Unexpected reply from the server"));
         // A refusal is an error the page shows, never an empty history.
         answer(ops, ScriptedReply::json(403, js("{'message':'Not yours'}")));
         QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: Not yours"));
@@ -124,8 +130,9 @@ class StockCountClientTest : public QObject {
         QCOMPARE(json::dump(lookup.product), json::dump(js("{'id':4}")));
         answer(products, ScriptedReply::json(200, js("{'products':[]}")));
         QCOMPARE(testkit::await(inv::lookUpBarcode(QStringLiteral("1"))).outcome, inv::BarcodeLookup::Outcome::NotFound);
+        // A reply without the list is not "no such product": it could not be read.
         answer(products, ScriptedReply::json(200, js("{}")));
-        QCOMPARE(testkit::await(inv::lookUpBarcode(QStringLiteral("1"))).outcome, inv::BarcodeLookup::Outcome::NotFound);
+        QCOMPARE(testkit::failureText(inv::lookUpBarcode(QStringLiteral("1"))), QStringLiteral("Exception: Unexpected reply from the server"));
         answer(products, ScriptedReply::json(400, js("{'products':[{'id':4}]}")));
         QCOMPARE(testkit::await(inv::lookUpBarcode(QStringLiteral("1"))).outcome, inv::BarcodeLookup::Outcome::Refused);
 

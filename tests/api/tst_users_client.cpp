@@ -42,13 +42,15 @@ private slots:
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-u"));
 
         m_host.reset();
-        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"allusers":[]})")));
+        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"myuser":null,"allusers":[]})")));
         const UserLists none = testkit::await(loadUsers());
         QVERIFY(none.myUser.isEmpty() && none.allUsers.isEmpty());
-        // Without either list the reply says nothing of the users.
-        m_host.reset();
-        m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, Json::object()));
-        QCOMPARE(testkit::failureText(loadUsers()), QStringLiteral("Exception: Unexpected reply from the server"));
+        // Without either list, or one of them, the reply says nothing of the users.
+        for (const char *reply : {"{}", R"({"allusers":[]})"}) {
+            m_host.reset();
+            m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(reply)));
+            QCOMPARE(testkit::failureText(loadUsers()), QStringLiteral("Exception: Unexpected reply from the server"));
+        }
     }
 
     void loadFailures_data()
@@ -63,7 +65,7 @@ private slots:
         QTest::newRow("allusers not a list") << ScriptedReply::json(200, userMap(R"({"allusers":3})"))
                                              << "Exception: Unexpected reply from the server";
         QTest::newRow("a user not a map") << ScriptedReply::json(200, userMap(R"({"myuser":["x"]})"))
-                                          << "Exception: Unexpected reply from the server";
+                                          << "Exception: 1 of the list's entries could not be read";
     }
     void loadFailures()
     {

@@ -220,7 +220,7 @@ private slots:
         }));
         addWrite("pos refund", QStringLiteral("/pointofsale/refund"), Write([] { return routed(api::pos::refundWrite(Id::fromJson(Json(812)))); }));
         addWrite("acquirer settings", QStringLiteral("/pointofsale"), Write([] {
-            return ignoring(api::pos::configureAcquirer(QStringLiteral("yoco"), js("{'api_key':'k'}")));
+            return routed(api::pos::acquirerSaveWrite(pos::AcquirerTemplate::fromJson(js("{'name':'yoco'}")), js("{'api_key':'k'}")));
         }));
         addWrite("document e-mail", QStringLiteral("/crm/sendemail/"), Write([document] {
             return routed(inv::mailWrite(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
@@ -256,7 +256,7 @@ private slots:
         addWrite("receipt sent", QStringLiteral("/pointofsale/printer"), posWrite("printer", "send_receipt"));
         addWrite("acquirer", QStringLiteral("/pointofsale"), posWrite("payment", "configure_acquirer"));
         addWrite("voucher used", QStringLiteral("/pointofsale"), posWrite("voucher", "redeem"));
-        addWrite("configuration", QStringLiteral("/pointofsale/config"), Write([] { return ignoring(api::pos::saveConfig(pos::PosConfig())); }));
+        addWrite("configuration", QStringLiteral("/pointofsale/config"), Write([] { return routed(api::pos::configSaveWrite(pos::PosConfig())); }));
         const api::pos::TableDraft table{QStringLiteral("Table 3"), Json(1), 4, QStringLiteral("available")};
         addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return ignoring(api::pos::saveLayout(Json(1), Json::array())); }));
         addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return ignoring(api::pos::createTable(table)); }));

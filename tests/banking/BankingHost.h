@@ -24,7 +24,14 @@ struct BankingHost {
                                               " {'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}, {'id': 5, 'name': 'Petty cash', 'type': 'Bank'},"
                                               " {'id': 6, 'name': 'Old', 'type': 'bank'}]}],"
                                               " 'taxes': [{'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}"));
-        api.handle(QStringLiteral("/users/link/"), [this](const testkit::RecordedRequest &) { return link; });
+        // The session refresh answers with the user the request names, in the organisation it is in.
+        api.handle(QStringLiteral("/users/link/"), [this](const testkit::RecordedRequest &r) {
+            std::optional<Json> reply = json::parse(link.body);
+            if (link.status != 200 || !reply || !reply->is_object() || reply->contains("user"))
+                return link;
+            (*reply)["user"] = Json{{"org_id", json::at(r.json.value_or(Json::object()), "org_id")}};
+            return ScriptedReply::json(200, *reply);
+        });
         api.handle(QStringLiteral("/accounting/coa"), [this](const testkit::RecordedRequest &) { return chart; });
         actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js(
             "{'message': 'Loaded', 'data': {"

@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(page->statements().size(), 2);
 
         // A chart without taxes is a failed load; what came before it stays.
-        m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, js("{'data': {'account': {'id': 1, 'plaid_linked': true}}}"));
+        m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, js("{'data': {'account': {'id': 1, 'plaid_linked': true}, 'transactions': [], 'statements': []}}"));
         m_host.chart = ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': []}], 'taxes': []}"));
         page->refreshButton()->click();
         settle();

@@ -98,7 +98,7 @@ private slots:
 
     void emptyListsShowTheirStatesAndTheAddButtonFollowsTheTab()
     {
-        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js("{'data': {'accounts': []}}"));
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, js("{'data': {'accounts': [], 'transactions': [], 'statements': []}}"));
         BankingPage *page = open();
         QVERIFY(page->emptyAddButton()->isVisible());
         QVERIFY(page->addButton()->isVisible());
@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
 
         // Created after all: the read shows it, the dialog closes, and nothing is sent twice.
-        Json lists = js("{'data': {'accounts': [{'id': 3, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}]}}");
+        Json lists = js("{'data': {'accounts': [{'id': 3, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}],"
+                        " 'transactions': [], 'statements': []}}");
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, lists);
         dialog->saveButton()->click();
         QVERIFY(QTest::qWaitFor([page] { return !page->addAccountDialog(); }, 5000));

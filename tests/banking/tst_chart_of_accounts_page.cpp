@@ -96,6 +96,7 @@ private slots:
         api().handle(QStringLiteral("/accounting/coa"), [this](const testkit::RecordedRequest &) { return ScriptedReply::json(200, m_own); });
         api().handle(QStringLiteral("/users/link/"), [this](const testkit::RecordedRequest &) {
             Json user = Json::object();
+            user["user"] = Json{{"org_id", "9"}};
             user["organisation"] = m_organisation;
             return ScriptedReply::json(200, user);
         });

@@ -70,7 +70,7 @@ private slots:
         api().handle(QStringLiteral("/accounting/coa"), [this](const testkit::RecordedRequest &) { return m_chart; });
         api().handle(QStringLiteral("/accounting/journals/entries"), [this](const testkit::RecordedRequest &) { return m_entries; });
         api().handle(QStringLiteral("/users/link/"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, js("{'organisation': {'name': 'Harbour Cafe'}}"));
+            return ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'name': 'Harbour Cafe'}}"));
         });
     }
     void cleanup() { m_harness.reset(); }
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(page->loadFailedView()->errorText().startsWith(QStringLiteral("The accounts could not be loaded: ")));
         QVERIFY(!page->list(1)->isVisible());
 
-        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [[4, 'FNB Cheque'], {'id': 1, 'name': 'Sales'}]}]}"));
+        m_chart = ScriptedReply::json(200, js("{'coa': [], 'journals': [{'tree': [[4, 'FNB Cheque'], {'id': 1, 'name': 'Sales'}]}], 'taxes': []}"));
         page->tabBar()->setCurrentIndex(1);
         page->loadFailedView()->retryButton()->click();
         QVERIFY(QTest::qWaitFor([page] { return page->list(1)->isVisible(); }, 5000));

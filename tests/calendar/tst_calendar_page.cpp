@@ -14,6 +14,7 @@
 #include "screens/calendar/MonthGrid.h"
 #include "screens/calendar/TaskFormPage.h"
 #include "screens/partials/DateTimePickers.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QApplication>
@@ -274,6 +275,40 @@ private slots:
         page->_loadTasksAndEventsForDay();
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error loading tasks/events: Exception: Database down"));
         QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->items().tasks.size(), 2);
+    }
+
+    // A calendar that never loaded is no empty month, also once the error bar has gone: the
+    // failure and "Retry" stand in place of the tabs.
+    void firstLoadThatFailsOffersRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500 with a message") << 500 << samples::message("Database down")
+                                            << "Error loading tasks/events: Exception: Database down";
+        QTest::newRow("200 without the events") << 200 << samples::message("Server busy")
+                                                << "Error loading tasks/events: Exception: Unexpected reply from the server";
+    }
+    void firstLoadThatFailsOffersRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(Json, body);
+        QFETCH(QString, error);
+        m_load = ScriptedReply::json(status, body);
+        CalendarManagementPage *page = open();
+        QVERIFY(page);
+        auto *failed = page->findChild<LoadFailedView *>();
+        QTRY_VERIFY(failed && failed->isVisible());
+        QCOMPARE(failed->errorText(), error);
+        MessageBar::hideError(page);
+        QVERIFY(!page->agenda()->isVisible() && !page->tasksList()->isVisible());
+
+        m_load = ScriptedReply::json(200, samples::week());
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!failed->isVisible());
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->agenda()->isVisible());
         QCOMPARE(page->items().tasks.size(), 2);
     }
 

@@ -4,9 +4,42 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace {
+// `count` different keys of 16 ASCII bytes that libstdc++'s std::hash<std::string_view> (MurmurHash
+// 64A with its fixed seed) maps to one value. The hash's state after the first 8-byte block can be
+// led to any state by the second block, whose bytes follow from it: keys are tried from random
+// first blocks until that second block is ASCII too (one in 256).
+std::vector<std::string> collidingKeys(std::size_t count)
+{
+    constexpr std::uint64_t mul = 0xc6a4a7935bd1e995ULL, seed = 0xc70f6907ULL, length = 16;
+    std::uint64_t inverse = mul;  // of mul modulo 2^64, by Newton's steps
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - mul * inverse;
+    const auto shiftMix = [](std::uint64_t v) { return v ^ (v >> 47); };  // its own inverse
+    const auto block = [&](std::uint64_t data) { return shiftMix(data * mul) * mul; };
+    const auto unblock = [&](std::uint64_t mixed) { return shiftMix(mixed * inverse) * inverse; };
+    const auto ascii = [](std::uint64_t data) { return (data & 0x8080808080808080ULL) == 0; };
+    const std::uint64_t start = seed ^ (length * mul), target = 0x5eed5eed5eed5eedULL;
+    QRandomGenerator random(68);
+    std::vector<std::string> keys;
+    while (keys.size() < count) {
+        const std::uint64_t first = random.generate64() & 0x7f7f7f7f7f7f7f7fULL;
+        const std::uint64_t second = unblock((target * inverse) ^ ((start ^ block(first)) * mul));
+        if (!ascii(second))
+            continue;
+        std::string key(length, '\0');
+        std::memcpy(key.data(), &first, 8);
+        std::memcpy(key.data() + 8, &second, 8);
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 // The same value, and the same kind of each value: a whole number read as a real, or an unsigned
 // one as signed, would compare equal in nlohmann's == but be read differently afterwards.
 bool sameValue(const Json &a, const Json &b)
@@ -211,6 +244,42 @@ private slots:
         QCOMPARE(json::parse(text).has_value(), accepted);
     }
 
+    // An object's keys are the host's to choose. Keys made to share one value of the standard
+    // library's string hash (fixed in every process) would make an index over that hash compare
+    // each key with all before it; the work of placing the keys stays within n·log n comparisons.
+    void collidingKeysReadInNLogN_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::newRow("2,000 keys") << 2000;
+        QTest::newRow("20,000 keys") << 20000;
+    }
+    void collidingKeysReadInNLogN()
+    {
+        QFETCH(int, keys);
+        const std::vector<std::string> names = collidingKeys(std::size_t(keys));
+        const std::size_t shared = std::hash<std::string_view>{}(names.front());
+        for (const std::string &name : names)
+            QCOMPARE(std::hash<std::string_view>{}(name), shared);
+        QByteArray text = "{";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            json::appendString(text, QByteArrayView(names[i].data(), qsizetype(names[i].size())));
+            text += ':' + QByteArray::number(qulonglong(i)) + ',';
+        }
+        json::appendString(text, QByteArrayView(names[7].data(), qsizetype(names[7].size())));
+        text += ":-1}";
+
+        const std::uint64_t before = json::keyComparisons();
+        const std::optional<Json> value = json::parse(text);
+        const std::uint64_t work = json::keyComparisons() - before;
+        QVERIFY(value);
+        QCOMPARE(value->size(), std::size_t(keys));
+        QCOMPARE(value->begin().key(), names.front());
+        QCOMPARE((*value)[names[7]].get<int>(), -1);
+        QCOMPARE((*value)[names.back()].get<std::size_t>(), names.size() - 1);
+        const double n = double(keys) + 1;
+        QVERIFY2(double(work) <= n * (std::log2(n) + 2), qPrintable(QString::number(work)));
+    }
+
     // A number past the limit is noticed as the text is read, wherever it is and whatever its form.
     void numbersPastALimit_data()
     {
@@ -222,6 +291,16 @@ private slots:
         QTest::newRow("a negative whole number") << QByteArray(R"([-101])") << true;
         QTest::newRow("past 64 bits") << QByteArray(R"([18446744073709551616])") << true;
         QTest::newRow("the value itself") << QByteArray("1e300") << true;
+        // A key given twice keeps its last value: only what the value holds counts.
+        QTest::newRow("replaced by a later key") << QByteArray(R"({"k":1e22,"k":49})") << false;
+        QTest::newRow("a list holding one, replaced") << QByteArray(R"({"k":{"a":[7,1e22]},"k":1})") << false;
+        QTest::newRow("the later key's") << QByteArray(R"({"k":49,"k":1e22})") << true;
+        QTest::newRow("one replaced, another kept") << QByteArray(R"({"k":1e22,"j":-1e23,"k":1})") << true;
+        QByteArray many = "{";
+        for (int i = 0; i < 40; ++i)
+            many += "\"k" + QByteArray::number(i) + "\":" + (i == 3 ? "1e22" : "1") + ",";
+        QTest::newRow("replaced among many members") << many + "\"k3\":2}" << false;
+        QTest::newRow("given twice among many members, the last kept") << many + "\"k5\":1e22}" << true;
     }
     void numbersPastALimit()
     {

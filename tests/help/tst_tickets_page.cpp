@@ -188,7 +188,7 @@ private slots:
 
     void emptyListShowsTheHint()
     {
-        m_host->reply(kList, ScriptedReply::json(200, parsed("{}")));
+        m_host->reply(kList, ScriptedReply::json(200, parsed(R"({"tickets": []})")));
         TicketsPage *page = open();
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->tickets().empty());
@@ -208,7 +208,9 @@ private slots:
         QTest::newRow("html 502") << ScriptedReply::raw(502, "<html>Bad gateway</html>") << kNotJson;
         QTest::newRow("empty body") << ScriptedReply::raw(200, "", "application/json") << kNotJson;
         QTest::newRow("tickets is a number") << ScriptedReply::json(200, parsed(R"({"tickets": 5})")) << kUnreadable;
-        QTest::newRow("tickets of numbers") << ScriptedReply::json(200, parsed(R"({"tickets": [1, 2]})")) << kUnreadable;
+        QTest::newRow("tickets of numbers") << ScriptedReply::json(200, parsed(R"({"tickets": [1, 2]})"))
+                                            << "Error: Exception: 2 of the list's entries could not be read";
+        QTest::newRow("no tickets at all") << ScriptedReply::json(200, parsed(R"({"message": "Server busy"})")) << kUnreadable;
         QTest::newRow("a bare list") << ScriptedReply::json(200, parsed("[]")) << kUnreadable;
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << QString();
     }

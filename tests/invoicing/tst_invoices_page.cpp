@@ -8,6 +8,7 @@
 #include "screens/invoicing/InvoicePaginationBar.h"
 #include "screens/invoicing/InvoiceRowDelegate.h"
 #include "screens/invoicing/InvoicesPage.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QAccessible>
@@ -120,6 +121,37 @@ private slots:
         QCOMPARE(p->invoices().size(), size_t(3));
         QCOMPARE(MessageBar::history(), QStringList{"Error loading invoices"});
         QVERIFY(!p->isLoading());
+    }
+
+    // Records without what a row needs (its id, its type) are named by their number, never left
+    // out of the list without a word; when no record is left, the load failed.
+    void recordsWithoutTheirKeysAreCounted_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("told");
+        Json some = invoiceRows(3);
+        some["invoices"][1].erase("invoicetype");
+        some["invoices"][2].erase("id");
+        QTest::newRow("some") << some << "rows" << "2 invoice(s) could not be read";
+        QTest::newRow("all") << js("{'invoices':[{},{'id':4}]}") << "failed"
+                             << "Error loading invoices: 2 invoice(s) could not be read";
+    }
+    void recordsWithoutTheirKeysAreCounted()
+    {
+        QFETCH(Json, reply);
+        QFETCH(QString, state);
+        QFETCH(QString, told);
+        h().api().reply(kList, ScriptedReply::json(200, reply));
+        InvoicesPage *p = openList();
+        QVERIFY(p);
+        QCOMPARE(p->bodyState(), state);
+        if (state == u"rows") {
+            QCOMPARE(p->invoices().size(), size_t(1));
+            QCOMPARE(MessageBar::lastText(), told);
+        } else {
+            QCOMPARE(p->loadFailedView()->errorText(), told);
+        }
     }
 
     void pagesAndSorts()

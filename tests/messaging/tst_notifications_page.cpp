@@ -11,6 +11,7 @@
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/InboxDelegate.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "services/NotificationProvider.h"
 
@@ -95,7 +96,7 @@ private slots:
             return ScriptedReply::json(200, Json::object());
         });
         m_harness->api().reply(QStringLiteral("/organisation/users/"),
-                               ScriptedReply::json(200, Json::parse(R"({"allusers":[{"id":7,"username":"carol","email":"c@x.io"}]})")));
+                               ScriptedReply::json(200, Json::parse(R"({"myuser":[],"allusers":[{"id":7,"username":"carol","email":"c@x.io"}]})")));
         m_harness->api().reply(QStringLiteral("/crm/partners"),
                                ScriptedReply::json(200, Json::parse(R"({"partners":[{"id":"p1","display_name":"Acme"}]})")));
     }
@@ -133,6 +134,29 @@ private slots:
         QVERIFY(open());
         QVERIFY(m_harness->settle());
         QCOMPARE(m_scheduler->registrations, 1);
+    }
+
+    // An inbox that could not be read is no empty inbox: the failure and "Retry" stand in the
+    // lists' place, also once the error bar has gone.
+    void anInboxThatCouldNotBeReadOffersRetry()
+    {
+        m_inbox = Json{{"message", "Server busy"}};
+        auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
+        QVERIFY(page && m_harness->settle());
+        MessageBar::hideError(page);
+        LoadFailedView *failed = nullptr;  // the messages tab's
+        for (LoadFailedView *view : page->findChildren<LoadFailedView *>())
+            if (view->isVisible())
+                failed = view;
+        QVERIFY(failed);
+        QCOMPARE(failed->errorText(), QStringLiteral("Error loading data: Exception: Unexpected reply from the server"));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("noMessages"))->isVisible());
+
+        m_inbox = inboxReply(2, 1);
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->messages().size(), 3);
+        QVERIFY(!failed->isVisible());
+        QVERIFY(page->findChild<QListView *>(QStringLiteral("messageList"))->isVisible());
     }
 
     void tapRules()

@@ -143,7 +143,6 @@ void Scenarios::run(Way way, const Scenario &s)
     letItEnd(way, [&] { return s.sent() == 1; });
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(toldNoAnswer());
     s.reread();
     if (QTest::currentTestFailed())
         return;

@@ -1,9 +1,8 @@
 #pragma once
 // The shape every write's page scenario shares. The host books the write when it reads it, then
 // drops the connection, holds the answer until the request's time runs out, or answers only once
-// the user has pressed again. Whatever the way: the write arrives once; without an answer the
-// error bar says so; the page shows what reading the outcome again found and offers the action
-// only from that.
+// the user has pressed again. Whatever the way: the write arrives once; the page shows what reading
+// the outcome again found and offers the action only from that.
 #include <QList>
 #include <QMetaObject>
 #include <QMetaType>

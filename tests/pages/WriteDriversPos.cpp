@@ -2,20 +2,31 @@
 #include "pages/WriteModes.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
+#include "testkit/PosLoad.h"
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
+#include "screens/pos/PosScreens.h"
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/admin/PosAdminParts.h"
 #include "screens/pos/admin/PosOrdersScreen.h"
+#include "screens/pos/cashup/CashUpCounting.h"
+#include "screens/pos/cashup/PosCashupScreen.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -28,12 +39,12 @@ namespace {
 // A lamp at 95.00, paid in cash or by card.
 Json shopData()
 {
-    return js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5}],"
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5}],"
               "'categories':[],'users':[],'taxes':[],"
               "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},{'id':2,'code':'card','name':'Card','type':'bank'}],"
               "'config':{'payment_methods':[1,2],'default_warehouse':1,'default_location':2,"
               "'default_sales_journal':4,'default_coa_account':10},"
-              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}");
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
 }
 
 void pressNamed(QWidget *page, const char *name)
@@ -139,5 +150,343 @@ WRITE_DRIVER(posRefund)
         return refund && refund->isVisible() && refund->isEnabled();
     };
     d.reload = [](Scene &, QWidget *page) { qobject_cast<PosOrdersScreen *>(page)->loadOrders(); };
+    return d;
+}
+
+namespace {
+bool isSessionRead(const Json &body)
+{
+    const QString type = json::str(body, "type");
+    return type == QLatin1String("list") || type == QLatin1String("get");
+}
+
+// The host's sessions: a list ("sessions") or one asked for by its id ("session").
+Json sessionsOf(const QList<Json> &records, const Json &body)
+{
+    if (json::str(body, "type") == QLatin1String("get")) {
+        for (const Json &session : records)
+            if (json::text(json::at(session, "id")) == json::text(json::at(body, "session_id")))
+                return Json{{"session", session}};
+        return Json{{"session", nullptr}};
+    }
+    Json list = Json::array();
+    for (const Json &session : records)
+        list.push_back(session);
+    return Json{{"sessions", list}};
+}
+
+QWidget *sessionsPage(Scene &s)
+{
+    auto *page = s.open(QStringLiteral("/pos/session"));
+    if (!page)
+        return nullptr;
+    // The till and its float are typed: the page as the cashier has it before pressing Start.
+    auto *till = page->findChild<QLineEdit *>(QStringLiteral("posId"));
+    auto *cash = page->findChild<QLineEdit *>(QStringLiteral("cashFloat"));
+    QTest::keyClicks(till, QStringLiteral("Front  till"));
+    cash->clear();
+    QTest::keyClicks(cash, QStringLiteral("75"));
+    return page;
+}
+
+// A session of the cash-up, as the host lists it at the stage given.
+Json cashUpSession(const char *stage)
+{
+    Json session = js("{'id':12,'pos_id':'Till 1','pos_status':'open','cash_float':'150','total_sales':'1250.5',"
+                      "'order_count':3,'total_cash':'200.00'}");
+    session["cashup_pos_status"] = stage;
+    return session;
+}
+
+void serveCashUp(Scene &s)
+{
+    s.api().handle(QStringLiteral("/pointofsale/manager"),
+                   [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'is_manager':true}")); });
+    s.api().handle(QStringLiteral("/pointofsale/config"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'config':{}}")); });
+    s.api().handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'orders':[]}")); });
+}
+
+QWidget *cashUpPage(Scene &s)
+{
+    QWidget *page = PosScreens::cashUpFactory()(12, js("{'id':12,'pos_id':'Till 1'}"));
+    s.harness().push(page);
+    s.harness().settle();
+    return page;
+}
+
+void confirmCashUp()
+{
+    QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Confirm")));
+}
+
+Driver cashUpDriver(const api::WriteDecl &decl, QString name, const char *before, const char *after, QString writePath)
+{
+    Driver d(decl, std::move(name), writePath, QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    const std::string reached = after;
+    d.recordOf = [reached](const Json &, qint64) { return cashUpSession(reached.c_str()); };
+    d.setUp = [before](Scene &s) {
+        serveCashUp(s);
+        s.book().hold(cashUpSession(before));
+    };
+    d.open = cashUpPage;
+    return d;
+}
+} // namespace
+
+// Opening a till's session: the till and its float typed, "Start Session" pressed.
+WRITE_DRIVER(sessionOpen)
+{
+    Driver d(api::declared::startSession, QStringLiteral("/pos/session"), QStringLiteral("/pointofsale/session"),
+             QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json session = Json::object();
+        session["id"] = id;
+        session["pos_id"] = json::at(sent, "pos_id");
+        session["pos_status"] = "open";
+        session["cash_float"] = json::at(sent, "cash_float");
+        session["opened_at"] = "2024-03-05T08:00:00";
+        return session;
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["cash_float"] = 20.0;
+        return other;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}")); };
+    d.open = sessionsPage;
+    d.press = [](Scene &, QWidget *page) { pressNamed(page, "startSession"); };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("startSession"))->isEnabled(); };
+    return d;
+}
+
+// Closing a session, asked first.
+WRITE_DRIVER(sessionClose)
+{
+    Driver d(api::declared::closeSession, QStringLiteral("/pos/session"), QStringLiteral("/pointofsale/session"),
+             QStringLiteral("/pointofsale/session"), "sessions");
+    d.isRead = isSessionRead;
+    d.listReply = sessionsOf;
+    d.recordOf = [](const Json &sent, qint64) {
+        Json session = js("{'pos_id':'Front till','pos_status':'closed','closed_at':'2024-03-05T17:00:00'}");
+        session["id"] = json::at(sent, "session_id");
+        return session;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':12,'pos_id':'Front till','pos_status':'open','opened_at':'2024-03-05T08:00:00'}")); };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/pos/session")); };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "closeSession");
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Close Session")));
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *close = page->findChild<QPushButton *>(QStringLiteral("closeSession"));
+        return close->isVisibleTo(page) && close->isEnabled();
+    };
+    d.reload = [](Scene &, QWidget *page) { pressNamed(page, "refreshSessions"); };
+    return d;
+}
+
+// The cash-up's start, asked first.
+WRITE_DRIVER(cashUpStart)
+{
+    Driver d = cashUpDriver(api::declared::initiateCashUp, QStringLiteral("cash-up: Start Cash Up"), "", "in_progress",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "startCashUp");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *start = page->findChild<QPushButton *>(QStringLiteral("startCashUp"));
+        return start->isVisibleTo(page) && start->isEnabled();
+    };
+    return d;
+}
+
+// The cash-up's completion: the drawer counted as one total, "Complete Cash Up".
+WRITE_DRIVER(cashUpComplete)
+{
+    Driver d = cashUpDriver(api::declared::completeCashUp, QStringLiteral("cash-up: Complete Cash Up"), "in_progress", "completed",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<PosCashupScreen *>(page);
+        screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
+        screen->counting()->manualField()->clear();
+        QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
+        pressNamed(page, "completeCashUp");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *complete = page->findChild<QPushButton *>(QStringLiteral("completeCashUp"));
+        return complete && complete->isVisibleTo(page) && complete->isEnabled();
+    };
+    return d;
+}
+
+// The cash-up's restart, asked first.
+WRITE_DRIVER(cashUpRestart)
+{
+    Driver d = cashUpDriver(api::declared::restartCashUp, QStringLiteral("cash-up: Restart Cash Up"), "", "in_progress",
+                            QStringLiteral("/pointofsale/cashup"));
+    d.setUp = [](Scene &s) {
+        serveCashUp(s);
+        // In progress: what a restart finds; the look cannot tell a restart from the count before it.
+        s.book().hold(cashUpSession("in_progress"));
+    };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "restartCashUp");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("completeCashUp"))->isEnabled(); };
+    // A restart leaves the session in progress as it was: nothing the host lists tells one apart,
+    // so the look finds it done whether or not it arrived (a second restart is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    return d;
+}
+
+// The recalculation of the session's totals, asked first.
+WRITE_DRIVER(cashUpRecalculate)
+{
+    Driver d = cashUpDriver(api::declared::recalculateSession, QStringLiteral("cash-up: Recalculate Totals"), "", "",
+                            QStringLiteral("/pointofsale/session"));
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "recalculateTotals");
+        confirmCashUp();
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QAbstractButton *>(QStringLiteral("recalculateTotals"))->isEnabled(); };
+    // The host works the totals out itself: whatever the session holds after is what it is, so
+    // every look finds it saved (a second recalculation is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    return d;
+}
+
+namespace {
+bool isAcquirerRead(const Json &body)
+{
+    const QString type = json::str(body, "type");
+    return type == QLatin1String("get_acquirer_templates") || type == QLatin1String("get_acquirers");
+}
+
+// The host's templates, and its configured acquirers kept by name.
+Json acquirersOf(const QList<Json> &records, const Json &body)
+{
+    if (json::str(body, "type") == QLatin1String("get_acquirer_templates"))
+        return js("{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
+                  "'fields':[{'key':'terminal_id','label':'Terminal ID'},{'key':'api_key','label':'API key','type':'password'}]}]}");
+    Json list = Json::array();
+    for (const Json &acquirer : records)
+        list.push_back(acquirer);
+    return Json{{"acquirers", list}};
+}
+
+Driver acquirerDriver(const api::WriteDecl &decl, QString name)
+{
+    Driver d(decl, std::move(name), QStringLiteral("/pointofsale"), QStringLiteral("/pointofsale"), "acquirers");
+    d.isRead = isAcquirerRead;
+    d.listReply = acquirersOf;
+    d.open = [](Scene &s) -> QWidget * {
+        auto *screen = new PaymentAcquirersScreen;
+        s.harness().push(screen);
+        s.harness().settle();
+        return screen;
+    };
+    d.reload = [](Scene &, QWidget *page) { qobject_cast<PaymentAcquirersScreen *>(page)->loadAcquirers(); };
+    return d;
+}
+} // namespace
+
+// An acquirer's settings: its form filled (the secret too), "Save".
+WRITE_DRIVER(acquirerSave)
+{
+    Driver d = acquirerDriver(api::declared::saveAcquirer, QStringLiteral("payment acquirers: Save"));
+    d.recordOf = [](const Json &sent, qint64) {
+        Json acquirer = Json::object();
+        acquirer["id"] = json::at(sent, "acquirer_name");
+        acquirer["name"] = json::at(sent, "acquirer_name");
+        acquirer["config"] = json::at(sent, "config");
+        return acquirer;
+    };
+    d.masked = {QStringLiteral("/config/api_key")};
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "configureAcquirer");
+        auto *form = testkit::openDialog<AcquirerConfigDialog>();
+        const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->clear();
+        QTest::keyClicks(fields[0], QStringLiteral("T-9"));
+        fields[1]->clear();
+        QTest::keyClicks(fields[1], QStringLiteral("sk_live_9"));
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    // The form waits while it is out, or while its outcome is not known (its check shown in it);
+    // told not saved, its Save is offered again with what was typed.
+    d.offered = [](Scene &, QWidget *page) {
+        for (auto *form : page->findChildren<AcquirerConfigDialog *>())
+            if (form->isVisible())
+                for (QPushButton *b : form->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("Save"))
+                        return b->isEnabled();
+        auto *configure = page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"));
+        return configure && configure->isEnabled();
+    };
+    return d;
+}
+
+// An acquirer's configuration deleted, asked first.
+WRITE_DRIVER(acquirerDelete)
+{
+    Driver d = acquirerDriver(api::declared::deleteAcquirer, QStringLiteral("payment acquirers: Delete"));
+    d.removes = [](const Json &sent) { return json::str(sent, "acquirer_name"); };
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco','config':{'terminal_id':'T-1'}}")); };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "deleteAcquirer");
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Delete")));
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *remove = page->findChild<QPushButton *>(QStringLiteral("deleteAcquirer"));
+        return remove && remove->isVisibleTo(page) && remove->isEnabled();
+    };
+    return d;
+}
+
+// The point-of-sale configuration: the receipt's footer typed, "Save".
+WRITE_DRIVER(posConfigSave)
+{
+    Driver d(api::declared::savePosConfig, QStringLiteral("/pos/config"), QStringLiteral("/pointofsale/config"),
+             QStringLiteral("/pointofsale/config"), "config");
+    d.isRead = [](const Json &body) { return json::str(body, "type") == QLatin1String("get"); };
+    // The host keeps one configuration: what was sent, in its own keys.
+    d.recordOf = [](const Json &sent, qint64) {
+        Json config = sent;
+        for (const char *envelope : {"action", "type", "org_id"})
+            config.erase(envelope);
+        config["id"] = "config";
+        return config;
+    };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        return Json{{"config", records.isEmpty() ? Json::object() : records.last()}};
+    };
+    d.setUp = [](Scene &s) {
+        s.book().hold(js("{'id':'config','allow_price_change':true,'receipt_header':'Demo Trading','payment_methods':[2],"
+                         "'default_warehouse':'1','default_location':2,'default_sales_journal':4,'default_coa_account':10}"));
+        s.api().reply(QStringLiteral("/pointofsale/load"),
+                      ScriptedReply::json(200, testkit::posLoad(js(
+                          "{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true},"
+                          "{'id':2,'name':'Card','type':'bank','code':'card','allowed_in_pos':true}],"
+                          "'warehouses':[{'id':1,'name':'Main warehouse'}],'locations':[{'id':2,'name':'Shop floor','code':'SHOP','wh':1}],"
+                          "'sales_journals':[{'id':4,'name':'Point of sale','code':'POS'}],'coa_fields':[{'id':10,'name':'Sales','code':'4000'}]}"))));
+    };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/pos/config")); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *footer = page->findChild<QPlainTextEdit *>(QStringLiteral("receiptFooter"));
+        footer->setFocus();
+        footer->clear();
+        QTest::keyClicks(footer, QStringLiteral("Thank  you for shopping"));
+        pressNamed(page, "saveIcon");
+    };
+    d.offered = [](Scene &, QWidget *page) { return page->findChild<QToolButton *>(QStringLiteral("saveIcon"))->isEnabled(); };
     return d;
 }

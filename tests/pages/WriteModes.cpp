@@ -92,6 +92,8 @@ void Scene::useBook(const Driver &driver)
         m_book->setRecordOf(driver.recordOf);
     if (driver.listReply)
         m_book->setListReply(driver.listReply);
+    if (driver.removes)
+        m_book->setRemoves(driver.removes);
 }
 
 namespace {

@@ -63,6 +63,8 @@ struct Driver {
     // The record the host keeps of what was sent (by default the body with an "id"); a write that
     // changes a record gives that record's id back.
     std::function<Json(const Json &sent, qint64 newId)> recordOf;
+    // A write that removes a record (a deletion): the id of the record it removes.
+    std::function<QString(const Json &sent)> removes;
     // The whole read reply made from the records (by default {listKey: [...]}).
     std::function<Json(const QList<Json> &records, const Json &body)> listReply;
     // A record of other content than the one sent, as a colleague's look-alike.

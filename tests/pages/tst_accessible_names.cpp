@@ -97,9 +97,10 @@ private slots:
         });
         // A page shows at least three controls, so that an empty error page does not pass; a few
         // pages hold fewer on an empty host by design (a list with its refresh, a range with its
-        // button, the acquirers' list that only the host fills, the cash-up of a session an empty
-        // host cannot give, which shows the error and Retry).
+        // button, the acquirers' list that only the host fills, the cash-up of a session and the
+        // configuration an empty host cannot give, which show the error and Retry).
         static const QHash<QString, int> fewer{{QStringLiteral("/pos/orders"), 1},
+                                               {QStringLiteral("/pos/config"), 1},
                                                {QStringLiteral("/pos/reports"), 2},
                                                {QStringLiteral("payment-acquirers"), 0},
                                                {QStringLiteral("pos-cashup"), 2}};

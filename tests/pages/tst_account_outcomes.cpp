@@ -282,7 +282,7 @@ private slots:
                 " {'id': 2, 'name': 'Input VAT', 'amount': 15, 'type_tax_use': 'Purchases'}]}]}"));
         });
         api().handle(QStringLiteral("/users/link/"), [organisation](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, Json{{"organisation", *organisation}});
+            return ScriptedReply::json(200, Json{{"user", Json{{"org_id", "9"}}}, {"organisation", *organisation}});
         });
         api().handle(QStringLiteral("/accounting/jsonfetch/"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("[]")); });
         api().handle(QStringLiteral("/organisation/update/info"), [organisation, way](const testkit::RecordedRequest &r) {
@@ -360,8 +360,8 @@ private slots:
                   },
                   .reread = [&] {
                       QVERIFY(!outcomes::toldFailure(kAccountFailures));
-                      QVERIFY(outcomes::told(restart ? QStringLiteral("The session was read again: the count starts over")
-                                                     : QStringLiteral("The session's totals are shown as the host holds them")));
+                      QVERIFY(outcomes::told(restart ? QStringLiteral("The connection dropped, but it was done.")
+                                                     : QStringLiteral("The connection dropped, but the changes were saved.")));
                   }});
     }
 };

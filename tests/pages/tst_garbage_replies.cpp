@@ -6,8 +6,9 @@
 // the user to create again what may exist). A page that got nothing but the host's failures
 // says so, rather than show its defaults as if all were well.
 //
-// The kinds run in four checks that CTest runs side by side: the host's own failures, the demo
-// data with its shapes spoilt, with its values or bytes spoilt, and with records that are none.
+// The kinds run in checks that CTest runs side by side: the host's own failures, a 200 reply
+// without the list or record asked for, the demo data with its shapes spoilt, with its values or
+// bytes spoilt, and with records that are none.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "core/Http.h"
@@ -52,6 +53,8 @@ Json wrongTypes()
 enum class Kind {
     // The host's own failures, for every request.
     Html, WrongTypes, EmptyBody, Null, ServerError, ServerErrorWithMessage, Dropped, TimedOut, JsonList,
+    // A 200 reply that holds none of what was asked for.
+    KeyMissing,
     // The demo data's replies, spoilt.
     ArraysForObjects, IdsAsObjects, NumbersAsText, TextAsNumbers, KeysMissing,
     AmountsPastRange, Infinite, Truncated, DeeplyNested,
@@ -162,6 +165,7 @@ ScriptedReply failureReply(Kind kind)
     case Kind::Null: return ScriptedReply::raw(200, "null", "application/json");
     case Kind::ServerError: return ScriptedReply::raw(500, "<h1>Internal Server Error</h1>");
     case Kind::ServerErrorWithMessage: return ScriptedReply::json(500, Json{{"message", "The database is not reachable"}});
+    case Kind::KeyMissing: return ScriptedReply::json(200, Json{{"message", "Server busy"}});
     case Kind::Dropped: return ScriptedReply::dropped();
     case Kind::TimedOut: return ScriptedReply::held();
     default: return ScriptedReply::json(200, Json::array({1, "two", nullptr}));
@@ -291,6 +295,16 @@ private slots:
     void pagesSurvive() { checkPage(); }
 };
 TARVEL_TEST(GarbageRepliesTest)
+
+// A 200 reply without the list or the record the page asked for, only a message: the page says
+// its data could not be read, never shows it as empty or as its defaults.
+class GarbageKeyMissingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesSurvive_data() { addRows({{Kind::KeyMissing, "200 without the key"}}); }
+    void pagesSurvive() { checkPage(); }
+};
+TARVEL_TEST(GarbageKeyMissingTest)
 
 // The demo data with its shapes spoilt: lists where maps belong, ids that are maps, numbers as
 // text and text as numbers, records without their keys.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using outcomes::Way;
 using testkit::js;
@@ -47,17 +48,19 @@ struct PartnerBook {
         });
         api.handle(QStringLiteral("/crm/editpatner"), [partners, way](const testkit::RecordedRequest &r) {
             const Json sent = json::at(r.json.value_or(Json::object()), "partner");
-            Json &acme = (*partners)[0];
             if (json::isTrue(json::at(sent, "delete"))) {
+                // An address of Acme's or a partner: the addresses first, for deleting Acme itself
+                // frees the record that holds them.
                 const QString id = json::str(sent, "id");
-                for (Json *list : {partners.get(), &acme["contacts"]})
-                    for (auto it = list->begin(); it != list->end(); ++it)
-                        if (json::str(*it, "id") == id) {
-                            list->erase(it);
-                            break;
-                        }
+                const auto named = [&id](const Json &record) { return json::str(record, "id") == id; };
+                if (!partners->empty()) {
+                    Json &addresses = (*partners)[0]["contacts"];
+                    addresses.erase(std::remove_if(addresses.begin(), addresses.end(), named), addresses.end());
+                }
+                partners->erase(std::remove_if(partners->begin(), partners->end(), named), partners->end());
                 return outcomes::afterBooking(way, Json::object());
             }
+            Json &acme = (*partners)[0];
             if (sent.contains("partner_id")) {
                 Json address = sent;
                 address["id"] = 91;

@@ -2,6 +2,7 @@
 // changed or deleted in the table editor, the floor's layout, a member's points added or removed
 // and a voucher deactivated, each read back before it is offered again.
 #include "pages/OutcomeScenario.h"
+#include "testkit/PosLoad.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
@@ -101,8 +102,7 @@ private slots:
             return outcomes::afterBooking(way, js("{'fields_saved':13}"));
         });
         api().reply(QStringLiteral("/pointofsale/load"),
-                    ScriptedReply::json(200, js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true}],"
-                                                "'warehouses':[],'locations':[],'sales_journals':[],'coa_fields':[]}")));
+                    ScriptedReply::json(200, testkit::posLoad(js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true}]}"))));
         QPointer<QWidget> screen = m_harness->open(QStringLiteral("/pos/config"));
         QVERIFY(screen && m_harness->settle());
         screen->findChild<QCheckBox *>(QStringLiteral("allowPayLater"))->click();

@@ -49,7 +49,7 @@ struct StockBook {
                 return outcomes::afterBooking(way, Json::object());
             }
             if (body.contains("get_moves"))
-                return ScriptedReply::json(200, Json{{"data", *moves}});
+                return ScriptedReply::json(200, Json{{"data", *moves}, {"summary", Json::object()}});
             return ScriptedReply::json(200, js("{'locations':["
                                                "{'id':1,'code':'WH1','name':'Main store','type':'stock','bins':"
                                                "[{'id':11,'code':'A','name':'Shelf A'},{'id':12,'code':'B','name':'Shelf B'}]},"

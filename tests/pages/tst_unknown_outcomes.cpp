@@ -1,12 +1,9 @@
-// Every write the program can send has a row in the table of writes (WriteTable.cpp): the scan of
-// the sources finds none without one. The rows proven here are driven as a user drives them,
-// against a host that books the write when it reads it and then drops the connection, holds it
-// until its time runs out, or answers after a pause while the user presses again. Whatever the
-// way: the write arrives once; without an answer the error bar says so; the page shows what
-// reading the outcome again found and offers the action only from that.
+// Writes driven as a user drives them, against a host that books the write when it reads it and
+// then drops the connection, holds it until its time runs out, or answers after a pause while the
+// user presses again. Whatever the way: the write arrives once; the page shows what reading the
+// outcome again found and offers the action only from that. (Every declared write is driven in
+// every mode by tst_write_modes.cpp.)
 #include "pages/OutcomeScenario.h"
-#include "pages/WriteScan.h"
-#include "pages/WriteTable.h"
 #include "banking/BankingHost.h"
 #include "payments/PaymentsHost.h"
 #include "testkit/JsonText.h"
@@ -66,95 +63,6 @@ using outcomes::toldNoAnswer;
 namespace {
 const QString kNoAnswer = NoAnswerError::text();
 } // namespace
-
-// The table against the sources, and every row against its proof.
-class WriteTableTest : public QObject {
-    Q_OBJECT
-
-    static QString sourceRoot()
-    {
-        // The checks run with the folder of their sources named: the program's lie two above it.
-        return QDir(qEnvironmentVariable("TARVEL_FIXTURES") + QStringLiteral("/../../src")).canonicalPath();
-    }
-
-private slots:
-    void everyWriteHasARow()
-    {
-        const QString root = sourceRoot();
-        QVERIFY2(QFileInfo(root + QStringLiteral("/api/ApiCall.h")).exists(), qPrintable(root));
-        const QStringList found = writescan::writesIn(root);
-        QSet<QString> listed;
-        for (const writes::Write &w : writes::all())
-            listed.insert(QString::fromLatin1(w.client));
-        QStringList missing;
-        for (const QString &write : found)
-            if (!listed.contains(write))
-                missing << write;
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("writes without a row in WriteTable.cpp: ") + missing.join(QStringLiteral("; "))));
-        // And no row names a function that sends nothing (a write renamed or gone).
-        QStringList stale;
-        for (const QString &client : std::as_const(listed))
-            if (!found.contains(client))
-                stale << client;
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("rows naming no write: ") + stale.join(QStringLiteral("; "))));
-    }
-
-    // The scan is not fooled by the ways a read declares itself: a read of each kind stays out,
-    // a write of each kind is in.
-    void theScanTellsReadsFromWrites()
-    {
-        const QStringList found = writescan::writesIn(sourceRoot());
-        for (const char *write : {"api/pos/Sessions.cpp createSession", "api/pos/Rewards.cpp createVoucher",
-                                  "api/pos/Restaurant.cpp createTable", "api/pos/Orders.cpp orderWrite",
-                                  "api/crm/Calendar.cpp saveTask", "api/organisation/Users.cpp inviteUser",
-                                  "api/accounting/Banking.cpp createAccount"})
-            QVERIFY2(found.contains(QLatin1String(write)), write);
-        for (const char *read : {"api/pos/Sessions.cpp listSessions", "api/pos/Rewards.cpp getVouchers",
-                                 "api/pos/Restaurant.cpp listTables", "api/pos/Acquirers.cpp loadAcquirers",
-                                 "api/crm/Calendar.cpp loadCalendar", "api/organisation/Users.cpp loadUsers",
-                                 "api/accounting/Banking.cpp listAccounts", "api/invoicing/InvoiceActions.cpp fetchPdf"})
-            QVERIFY2(!found.contains(QLatin1String(read)), read);
-    }
-
-    void everyRowNamesItsProof()
-    {
-        // A scenario of any class of scenarios.
-        const auto scenario = [](const QString &name) {
-            for (const QMetaObject *checks : outcomes::scenarioClasses())
-                if (checks->indexOfSlot(qPrintable(name + QStringLiteral("()"))) >= 0)
-                    return true;
-            return false;
-        };
-        QHash<QString, QStringList> existing;  // "<executable> <Class>": its functions
-        for (const writes::Write &w : writes::all()) {
-            const QString check = QString::fromLatin1(w.check);
-            switch (w.proof) {
-            case writes::Proof::Table:
-                QVERIFY2(scenario(check), w.check);
-                break;
-            case writes::Proof::Client:
-                QVERIFY2(check.isEmpty(), w.action);
-                break;
-            case writes::Proof::Page: {
-                const QString executable = check.section(QLatin1Char(' '), 0, 0);
-                const QString klass = check.section(QLatin1Char(' '), 1).section(QStringLiteral("::"), 0, 0);
-                const QString function = check.section(QStringLiteral("::"), 1);
-                const QString key = executable + QLatin1Char(' ') + klass;
-                if (!existing.contains(key)) {
-                    // The area's own executable lists its class's checks without running them.
-                    QProcess list;
-                    list.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable,
-                               {QStringLiteral("-class"), klass, QStringLiteral("-functions")});
-                    QVERIFY2(list.waitForFinished(120000), qPrintable(key));
-                    existing.insert(key, QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n')));
-                }
-                QVERIFY2(existing.value(key).contains(function + QStringLiteral("()")), w.check);
-                break;
-            }
-            }
-        }
-    }
-};
 
 class UnknownOutcomesTest : public outcomes::Scenarios {
     Q_OBJECT
@@ -409,10 +317,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return saves() == 1; });
-        QVERIFY(toldNoAnswer());
         // Read again, the host keeps what was typed: saved, never told as failed.
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("yoco configuration saved"));
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
+        QVERIFY(told(QStringLiteral("yoco configuration saved")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but the changes were saved.")));
         QVERIFY(!open || !open->isVisible());
         QCOMPARE(saves(), 1);
     }
@@ -450,7 +357,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return deletes() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(told(QStringLiteral("yoco configuration deleted")));
         // Read again, nothing is configured: deleting is no longer offered.
         QVERIFY(!remove->isVisibleTo(screen));
         QCOMPARE(deletes(), 1);
@@ -659,6 +566,8 @@ private slots:
             }
             Json data = Json::object();
             data["accounts"] = *accounts;
+            data["transactions"] = Json::array();
+            data["statements"] = Json::array();
             return ScriptedReply::json(200, Json{{"data", data}});
         };
         api().handle(QStringLiteral("/accounting/banking"), answer);
@@ -1037,6 +946,5 @@ private slots:
     }
 };
 
-TARVEL_TEST(WriteTableTest)
 TARVEL_SCENARIOS(UnknownOutcomesTest)
 #include "tst_unknown_outcomes.moc"

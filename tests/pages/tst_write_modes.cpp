@@ -14,6 +14,7 @@
 #include "screens/partials/WriteCheckView.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,6 +46,8 @@ bool applies(const Driver &driver, Mode mode)
 
 WriteCheckView *checkView(QWidget *page)
 {
+    if (!page)
+        return nullptr;
     for (WriteCheckView *view : page->findChildren<WriteCheckView *>())
         if (view->isVisible())
             return view;
@@ -126,12 +129,12 @@ class WriteModesTest : public QObject {
     void expectUnresolved(const Driver &d, QWidget *page, WriteCheckView::Shows what)
     {
         QTRY_VERIFY2(shows(page, what), "the unresolved write is shown with what its look found");
-        if (d.offered)
+        if (d.offered && page)
             QVERIFY2(!d.offered(*m_scene, page), "an unresolved write's action is withheld");
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
     }
 
-    void expectDone(const Driver &d, QWidget *page)
+    void expectDone(const Driver &d, QPointer<QWidget> page)
     {
         QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
         QVERIFY(!checkView(page));
@@ -143,7 +146,7 @@ class WriteModesTest : public QObject {
     {
         const QString text = d.decl->kind == outcome::Kind::Set ? outcome::notSavedText() : outcome::notDoneText();
         QTRY_VERIFY2(MessageBar::history().contains(text), qPrintable(MessageBar::history().join(u'|')));
-        if (d.offered)
+        if (d.offered && page)
             QTRY_VERIFY2(d.offered(*m_scene, page), "a write known not done may be sent again");
     }
 
@@ -218,7 +221,8 @@ private slots:
             book.setOnWrite([&book, other = d.otherContent](const Json &sent) { book.colleagueBooks(other(sent)); });
         }
 
-        QWidget *page = d.open(*m_scene);
+        // A page that goes by itself once the write is done (a session opened replaces its page).
+        QPointer<QWidget> page = d.open(*m_scene);
         QVERIFY(page);
         MessageBar::clearHistory();
         if (mode == Mode::BaselineFails)

@@ -315,7 +315,7 @@ private slots:
         // A screen reader hears the reason too.
         QCOMPARE(failed->errorLabel()->accessibleName(), failed->errorText());
         QCOMPARE(historyLoads(api()), 0);
-        m_host.link = ScriptedReply::json(200, js("{'organisation': {}}"));
+        m_host.link = ScriptedReply::json(200, js("{'user': {}, 'organisation': {}}"));
         m_harness->find<QPushButton>(QStringLiteral("retryButton"))->click();
         QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 1 && !screen->isLoading(); }, 10000));
         QVERIFY(screen->amountField()->isVisibleTo(screen));

@@ -125,6 +125,8 @@ private slots:
         QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'down'}"))
                                  << QStringLiteral("Error loading loyalty members: Exception: down");
         QTest::newRow("lists for members") << ScriptedReply::json(200, js("{'members': [[41, 'Lerato'], [42, 'Pieter']]}"))
+                                           << QStringLiteral("Error loading loyalty members: Exception: 2 of the list's entries could not be read");
+        QTest::newRow("no members at all") << ScriptedReply::json(200, js("{'message': 'Server busy'}"))
                                            << QStringLiteral("Error loading loyalty members: Exception: Unexpected reply from the server");
     }
     void aFailedLoadSaysSoAndTriesAgain()

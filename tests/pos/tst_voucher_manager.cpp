@@ -111,7 +111,7 @@ private slots:
         const ScriptedReply good = m_host.replies->value(QStringLiteral("list"));
         m_host.set("list", ScriptedReply::json(200, js("{'vouchers': [['SAVE10', 10]]}")));
         VoucherManagerScreen *page = open();
-        QCOMPARE(page->emptyText(), QStringLiteral("Error loading vouchers: Exception: Unexpected reply from the server"));
+        QCOMPARE(page->emptyText(), QStringLiteral("Error loading vouchers: Exception: 1 of the list's entries could not be read"));
         m_host.set("list", ScriptedReply::json(500, js("{}")));
         auto *retry = page->findChild<QPushButton *>(QStringLiteral("retryButton"));
         QVERIFY(retry && retry->isVisible());

@@ -1,6 +1,7 @@
 // The checkout as a cashier uses it: handed the cart by the sales screen, paid split over card
 // and cash with the change shown, a voucher applied, the order booked once (also when the
 // connection drops), a refusal that keeps everything, and a second press that sends nothing.
+#include "testkit/PosLoad.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
@@ -41,13 +42,13 @@ using postest::shown;
 namespace {
 Json tillData()
 {
-    return js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'100','stockQuantity':5}],"
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'100','stockQuantity':5}],"
               "'categories':[],'users':[],'taxes':[],"
               "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},"
               "{'id':2,'code':'card','name':'Card','type':'bank'},{'id':3,'code':'eft','name':'Bank transfer','type':'bank'}],"
               "'config':{'payment_methods':[1,2],'default_warehouse':1,'default_location':2,'default_sales_journal':4,"
               "'default_coa_account':10},"
-              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}");
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
 }
 
 Json createsOf(const QList<testkit::RecordedRequest> &requests, int *count)

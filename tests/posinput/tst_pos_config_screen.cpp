@@ -1,6 +1,7 @@
 // The point of sale's configuration page as a manager uses it: what a stored record and the data
 // load show, editing flags, receipts, methods, denominations and defaults, saving (once, closing
 // the page), a failed load that refuses to save, and the pages the last tab opens.
+#include "testkit/PosLoad.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
@@ -10,6 +11,7 @@
 #include "core/Preferences.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/ClickableFrame.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/admin/PosConfigScreen.h"
@@ -43,12 +45,12 @@ Json storedRecord()
 
 Json loadReply()
 {
-    return js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true},"
+    return testkit::posLoad(js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true},"
               "{'id':2,'name':'Card','type':'bank','code':'card','allowed_in_pos':true},{'id':3}],"
               "'warehouses':[{'id':1,'name':'Main warehouse'},{'id':2,'name':'Depot'}],"
               "'locations':[{'id':1,'name':'Stock','code':'WH','wh':1},{'id':2,'name':'Shop floor','code':'SHOP','wh':1},"
               "{'id':5,'name':'Depot stock','code':'DP','wh':2}],"
-              "'sales_journals':[{'id':4,'name':'Point of sale','code':'POS'}],'coa_fields':[{'id':10,'name':'Sales','code':'4000'}]}");
+              "'sales_journals':[{'id':4,'name':'Point of sale','code':'POS'}],'coa_fields':[{'id':10,'name':'Sales','code':'4000'}]}"));
 }
 } // namespace
 
@@ -237,6 +239,34 @@ private slots:
         screen->saveConfig();
         m_harness->settle();
         QVERIFY(updates().isEmpty());
+    }
+
+    // A reply without the configuration stands for no configuration of defaults: the page says it
+    // could not be read and offers Retry in place of the tabs, and saves nothing until a read
+    // succeeds.
+    void configurationWithoutItsRecordIsNeverSavedOver()
+    {
+        m_get = ScriptedReply::json(200, js("{'message':'Server busy'}"));
+        PosConfigScreen *screen = open();
+        QVERIFY(!screen->isLoaded());
+        auto *failed = screen->findChild<LoadFailedView *>();
+        QVERIFY(failed && failed->isVisible());
+        QCOMPARE(failed->errorText(), QStringLiteral("Error loading configuration: Exception: Unexpected reply from the server"));
+        QVERIFY(!child<QTabWidget>(screen, "configTabs")->isVisible());
+        QVERIFY(!child<QToolButton>(screen, "saveIcon")->isEnabled());
+        QTest::mouseClick(child<QToolButton>(screen, "saveIcon"), Qt::LeftButton);
+        screen->saveConfig();
+        m_harness->settle();
+        QVERIFY(updates().isEmpty());
+
+        m_get = ScriptedReply::json(200, storedRecord());
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        m_harness->settle();
+        QVERIFY(screen->isLoaded());
+        QVERIFY(!failed->isVisible());
+        QVERIFY(child<QTabWidget>(screen, "configTabs")->isVisible());
+        QCOMPARE(child<QPlainTextEdit>(screen, "receiptHeader")->toPlainText(), QStringLiteral("Demo Trading"));
+        QVERIFY(child<QToolButton>(screen, "saveIcon")->isEnabled());
     }
 
     void lastTabOpensWhatIsInstalled()

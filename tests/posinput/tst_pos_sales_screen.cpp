@@ -2,6 +2,7 @@
 // out-of-stock tile takes no press) and by scanner, the keypad edit, an empty cart refusing
 // checkout, the tab menu and its questions, leaving the till, the cash-up, the restaurant
 // hand-off and the width of the grid.
+#include "testkit/PosLoad.h"
 #include "testkit/PageHarness.h"
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
@@ -40,14 +41,14 @@ using testkit::ScriptedReply;
 namespace {
 Json catalogue()
 {
-    return Json::parse(R"({
+    return testkit::posLoad(Json::parse(R"({
         "products":[
           {"id":1,"productname":"Lamp","sellingPrice":"100","stockQuantity":5,"barcode":"6001","category":1},
           {"id":2,"productname":"Shade","sellingPrice":25.5,"stockQuantity":0,"barcode":"6002","category":1},
           {"id":3,"productname":"Bulb","sellingPrice":10,"stockQuantity":40,"sku":"BLB","category":2}],
         "categories":[{"id":1,"categoryname":"Lighting","parent_id":""},{"id":2,"categoryname":"Bulbs","parent_id":1}],
         "users":[{"id":7,"first_name":"Thandi","last_name":"Mokoena","email":"t@example.com","pos_pin":"1234"}],
-        "taxes":[], "paymentMethods":[], "config":{}})");
+        "taxes":[], "paymentMethods":[], "config":{}})"));
 }
 
 // A dozen products in stock, for counting the cards of a row.
@@ -91,7 +92,7 @@ class PosSalesScreenTest : public QObject {
     // Replaces the catalogue the host answers with.
     void serveLoad(const Json &reply)
     {
-        m_harness->api().handle(QStringLiteral("/pointofsale/load"), [reply](const testkit::RecordedRequest &) {
+        m_harness->api().handle(QStringLiteral("/pointofsale/load"), [reply = testkit::posLoad(reply)](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, reply);
         });
     }

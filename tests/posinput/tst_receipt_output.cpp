@@ -3,6 +3,7 @@
 // organisation's header, the discount and the change; on the network printer by itself when the
 // configuration asks for it; and sent by text message or e-mail through the host with the
 // address as typed.
+#include "testkit/PosLoad.h"
 #include "testkit/EscPosDecoder.h"
 #include "testkit/FakeDocumentPrinter.h"
 #include "testkit/JsonText.h"
@@ -44,7 +45,7 @@ Json shopData(bool autoPrint)
                    "'organisation':{'name':'Corner Lamps','street1':'12 Long St','city':'Cape Town','zip':'8001',"
                    "'phone':'021 555 0101','website':'www.cornerlamps.test'}}");
     data["config"]["auto_print_receipt"] = autoPrint;
-    return data;
+    return testkit::posLoad(data);
 }
 
 void receiptPress(QWidget *page, const char *name)

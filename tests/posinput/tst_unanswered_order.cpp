@@ -4,6 +4,7 @@
 // is found or sent again by the cashier's choice ("Send again" looks first); a slow host, or one
 // whose clock is behind, is found on the next press; look-alike orders are the cashier's to
 // choose, none chosen beforehand; and Pay Later passes the checks Complete does.
+#include "testkit/PosLoad.h"
 #include "testkit/JsonText.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/PageHarness.h"
@@ -43,13 +44,13 @@ namespace {
 // A lamp at 95.00 and a vase at 20.00, paid in cash or by card; Pay Later allowed.
 Json shopData()
 {
-    return js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5},"
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Lamp','sellingPrice':'95','stockQuantity':5},"
               "{'id':2,'productname':'Vase','sellingPrice':'20','stockQuantity':5}],"
               "'categories':[],'users':[],'taxes':[],"
               "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},{'id':2,'code':'card','name':'Card','type':'bank'}],"
               "'config':{'payment_methods':[1,2],'allow_pay_later':true,'default_warehouse':1,'default_location':2,"
               "'default_sales_journal':4,'default_coa_account':10},"
-              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}");
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
 }
 
 void tapTile(PosSalesScreen *sales, int row)

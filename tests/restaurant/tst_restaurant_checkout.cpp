@@ -2,6 +2,7 @@
 // collected, kept on this machine while it is open and removed only once the host booked it, a
 // refused order that keeps everything, the bill split among customers who pay on their own
 // page, and the sales screen that opens it in restaurant mode and reads how it closed.
+#include "testkit/PosLoad.h"
 #include "testkit/ScreenReaderActions.h"
 #include "testkit/FakeOrderBook.h"
 #include "testkit/JsonText.h"
@@ -48,14 +49,14 @@ using postest::shown;
 namespace {
 Json restaurantData()
 {
-    return js("{'products':[{'id':1,'productname':'Bobotie','sellingPrice':'70','stockQuantity':5}],"
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Bobotie','sellingPrice':'70','stockQuantity':5}],"
               "'categories':[],'users':[],'taxes':[],"
               "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},"
               "{'id':2,'code':'card','name':'Card','type':'bank'}],"
               "'config':{'restaurant_mode':true,'payment_methods':[1,2],'default_warehouse':1,'default_location':2,"
               "'default_sales_journal':4,'default_coa_account':10},"
               "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}],"
-              "'organisation':{'name':'Karoo Kitchen','street1':'3 Church Street','phone':'021 555 0123'}}");
+              "'organisation':{'name':'Karoo Kitchen','street1':'3 Church Street','phone':'021 555 0123'}}"));
 }
 
 pos::RestaurantSale tableSale(qint64 totalCents, qint64 tipCents)

@@ -3,6 +3,7 @@
 // sales screen and the way back to the same floor, leaving with open orders, and the editor's
 // checks, saves and delete.
 #include "posinput/TillHarness.h"
+#include "testkit/PosLoad.h"
 #include "testkit/JsonText.h"
 #include "testkit/RestaurantSamples.h"
 #include "testkit/OpenDialog.h"
@@ -141,7 +142,7 @@ private slots:
             return ScriptedReply::json(200, js("{'floors':[[1,'Main Dining']]}"));
         });
         QTest::mouseClick(note->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(note->text().contains(QStringLiteral("Unexpected reply from the server")));
+        QTRY_VERIFY(note->text().contains(QStringLiteral("1 of the list's entries could not be read")));
         QCOMPARE(tableNames(floor), (QStringList{"Table 1", "Table 2"}));
         serve(kFloors);
         QTest::mouseClick(note->retryButton(), Qt::LeftButton);
@@ -210,8 +211,7 @@ private slots:
         testkit::storeTableOrder(11);
         serve(js("{'floors':[{'id':1,'name':'Main Dining'}]}"));
         m_harness->api().handle(QStringLiteral("/pointofsale/load"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, js("{'products':[],'categories':[],'users':[],'taxes':[],'paymentMethods':[],"
-                                               "'config':{'restaurant_mode':true}}"));
+            return ScriptedReply::json(200, testkit::posLoad(js("{'config':{'restaurant_mode':true}}")));
         });
         PosRestaurantFloor *floor = openFloor();
         QTRY_COMPARE(floor->plan().tables().size(), 2);

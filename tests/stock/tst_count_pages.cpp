@@ -158,7 +158,7 @@ private slots:
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("u1"));
         m_harness->api().handle(QStringLiteral("/users/link/"), [](const testkit::RecordedRequest &) {
-            return ScriptedReply::json(200, js("{'organisation':{'currency_format':'EUR {0.00}'}}"));
+            return ScriptedReply::json(200, js("{'user':{'org_id':'9'},'organisation':{'currency_format':'EUR {0.00}'}}"));
         });
         serveCountOps(m_harness->api());
         serveCountProducts(m_harness->api());

@@ -58,6 +58,14 @@ QList<Json> movements(testkit::FakeApiHost &host)
             out << *r.json;
     return out;
 }
+
+// The host books a movement, and lists its moves (none) for the read that goes before one.
+ScriptedReply movedOrNoMoves(const testkit::RecordedRequest &r)
+{
+    if (r.json && r.json->contains("get_moves"))
+        return ScriptedReply::json(200, js("{'data':[],'summary':{}}"));
+    return ScriptedReply::json(200, js("{'message':'moved'}"));
+}
 } // namespace
 
 class StockPagesTest : public QObject {
@@ -92,7 +100,7 @@ private slots:
     {
         serve(m_harness->api(), kProducts, ScriptedReply::json(200, js(kThree)));
         serve(m_harness->api(), QStringLiteral("/users/link/"),
-              ScriptedReply::json(200, js("{'categories':[{'id':1,'categoryname':'Lighting'},{'id':2,'categoryname':'Lamps','parent_id':1}]}")));
+              ScriptedReply::json(200, js("{'user':{'org_id':'9'},'categories':[{'id':1,'categoryname':'Lighting'},{'id':2,'categoryname':'Lamps','parent_id':1}]}")));
         auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !page->categories().isEmpty(), 20000);
@@ -138,7 +146,7 @@ private slots:
     void aFilterThatLeavesNothingSaysSo()
     {
         serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[{'id':1,'productname':'Lamp','stockQuantity':12}]}")));
-        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'user':{'org_id':'9'},'categories':[]}")));
         auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         QVERIFY(page->grid()->isVisible());
@@ -154,7 +162,7 @@ private slots:
     void aFailedListIsToldAndEntriesThatAreNoProductAreNamed()
     {
         serve(m_harness->api(), kProducts, ScriptedReply::json(200, js("{'products':[['x'],7]}")));
-        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'user':{'org_id':'9'},'categories':[]}")));
         auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         auto *failed = page->findChild<LoadFailedView *>();
@@ -180,7 +188,7 @@ private slots:
     void gridColumnsFollowTheWindow()
     {
         serve(m_harness->api(), kProducts, ScriptedReply::json(200, js(kThree)));
-        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'categories':[]}")));
+        serve(m_harness->api(), QStringLiteral("/users/link/"), ScriptedReply::json(200, js("{'user':{'org_id':'9'},'categories':[]}")));
         auto *page = qobject_cast<ProductsPage *>(m_harness->open(QStringLiteral("/inventory/products")));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 20000);
         m_harness->resize({500, 700});
@@ -288,7 +296,7 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Quantity exceeds available stock"));
         dialog->quantityField(1)->clear();
         QTest::keyClicks(dialog->quantityField(1), QStringLiteral("3"));
-        serve(m_harness->api(), kOps, ScriptedReply::json(200, js("{'message':'moved'}")));
+        m_harness->api().handle(kOps, movedOrNoMoves);
         QSignalSpy accepted(dialog, &QDialog::accepted);
         dialog->moveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 20000);
@@ -345,7 +353,7 @@ private slots:
         m_harness->api().handle(kOps, [](const testkit::RecordedRequest &r) {
             if (r.json && r.json->contains("invoice_moves"))
                 return ScriptedReply::json(500, js("{'message':'no'}"));
-            return ScriptedReply::json(200, js("{'data':[]}"));
+            return ScriptedReply::json(200, js("{'data':[],'summary':{}}"));
         });
         dialog->moveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Error submitting movement"), 20000);
@@ -413,7 +421,7 @@ private slots:
         page->submitButton()->click();
         StockMoveDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = page->findChild<StockMoveDialog *>()) && !dialog->isLoading(), 20000);
-        serve(m_harness->api(), kOps, ScriptedReply::json(200, js("{'message':'moved'}")));
+        m_harness->api().handle(kOps, movedOrNoMoves);
         dialog->moveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_harness->navigator().currentRouteName(), QStringLiteral("/inventory/count"), 20000);
         const QList<Json> posted = movements(m_harness->api());

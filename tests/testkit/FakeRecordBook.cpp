@@ -48,6 +48,16 @@ FakeRecordBook::~FakeRecordBook()
 
 Json FakeRecordBook::book(const Json &sent)
 {
+    if (m_removes) {
+        const QString id = m_removes(sent);
+        Json removed = Json::object();
+        for (qsizetype i = 0; i < m_records.size(); ++i)
+            if (json::text(json::at(m_records[i], "id")) == id) {
+                removed = m_records.takeAt(i);
+                break;
+            }
+        return removed;
+    }
     const qint64 id = m_nextId++;
     Json record = m_recordOf ? m_recordOf(sent, id) : sent;
     // A write that names its record changes it; one that does not makes one.
@@ -83,9 +93,17 @@ Json FakeRecordBook::listed(Json record) const
 {
     if (m_withoutIds && record.is_object())
         record.erase("id");
-    for (const QString &key : m_masked)
-        if (record.is_object() && record.contains(key.toStdString()))
+    for (const QString &key : m_masked) {
+        if (!record.is_object())
+            break;
+        if (key.startsWith(QLatin1Char('/'))) {
+            const Json::json_pointer where(key.toStdString());
+            if (record.contains(where))
+                record[where] = "********";
+        } else if (record.contains(key.toStdString())) {
             record[key.toStdString()] = "********";
+        }
+    }
     return record;
 }
 

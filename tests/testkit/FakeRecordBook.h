@@ -39,6 +39,8 @@ public:
     // The record a write books (by default the body with an "id"); a record it changes returns
     // the same id as one held.
     void setRecordOf(std::function<Json(const Json &sent, qint64 newId)> recordOf) { m_recordOf = std::move(recordOf); }
+    // A write that removes a record rather than books one: the id of the record it removes.
+    void setRemoves(std::function<QString(const Json &sent)> idOf) { m_removes = std::move(idOf); }
     // The answer to a write that is answered (by default {"id": ...}).
     void setAnswerOf(std::function<Json(const Json &record)> answerOf) { m_answerOf = std::move(answerOf); }
     // What a read answers besides the list: the whole reply made from the records.
@@ -60,7 +62,7 @@ public:
         m_normalises = on;
         m_cut = cut;
     }
-    // These keys are listed masked ("********").
+    // These keys (or JSON pointers, "/config/api_key") are listed masked ("********").
     void setMasked(QStringList keys) { m_masked = std::move(keys); }
 
     // A record the host holds already (another user's, or earlier).
@@ -91,6 +93,7 @@ private:
     std::function<bool(const Json &)> m_isRead;
     std::function<Json(const Json &, qint64)> m_recordOf;
     std::function<Json(const Json &)> m_answerOf;
+    std::function<QString(const Json &)> m_removes;
     std::function<Json(const QList<Json> &, const Json &)> m_listReply;
     Write m_write = Write::Answer;
     int m_failReads = 0;

@@ -9,6 +9,7 @@
 #include "screens/organisation/EditUserPage.h"
 #include "screens/organisation/UserRows.h"
 #include "screens/organisation/UsersPage.h"
+#include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QLabel>
@@ -31,13 +32,14 @@ Json threeUsers()
                     {"id":2,"email":"bo@example.com","last_name":"Ng"},
                     {"id":3,"email":"cy@example.com","first_name":"Cy","last_name":"Oh"}]})");
 }
+Json noUsers() { return Json::parse(R"({"myuser":[],"allusers":[]})"); }
 } // namespace
 
 class UsersPageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testkit::PageHarness> m_harness;
-    ScriptedReply m_users = ScriptedReply::json(200, Json::object());
+    ScriptedReply m_users = ScriptedReply::json(200, noUsers());
     ScriptedReply m_invite = ScriptedReply::json(200, Json::object());
 
     UsersPage *open()
@@ -60,7 +62,7 @@ private slots:
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("5"));
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("1"));
         MessageBar::clearHistory();
-        m_users = ScriptedReply::json(200, Json::object());
+        m_users = ScriptedReply::json(200, noUsers());
         m_invite = ScriptedReply::json(200, Json::object());
         m_harness->api().handle(kUsers, [this](const testkit::RecordedRequest &) { return m_users; });
         m_harness->api().handle(kInvite, [this](const testkit::RecordedRequest &) { return m_invite; });
@@ -69,7 +71,7 @@ private slots:
 
     void emptyListsShowTheirTexts()
     {
-        m_users = ScriptedReply::json(200, Json::object());
+        m_users = ScriptedReply::json(200, noUsers());
         UsersPage *page = open();
         QVERIFY(page);
         auto *noProfile = page->findChild<QLabel *>(QStringLiteral("noProfile"));
@@ -109,6 +111,40 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading Users: Exception: Failed to load users"));
         QCOMPARE(page->allUsers().size(), 3);
+    }
+
+    // Lists that never loaded are no empty lists, also once the error bar has gone: the
+    // failure and "Retry" stand in their place.
+    void firstLoadThatFailsOffersRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500 with a message") << 500 << QByteArray(R"({"message":"down"})")
+                                            << "Error loading Users: Exception: Failed to load users";
+        QTest::newRow("200 without the lists") << 200 << QByteArray(R"({"message":"Server busy"})")
+                                               << "Error loading Users: Exception: Unexpected reply from the server";
+    }
+    void firstLoadThatFailsOffersRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        m_users = ScriptedReply::json(status, Json::parse(body));
+        UsersPage *page = open();
+        QVERIFY(page);
+        auto *failed = page->findChild<LoadFailedView *>();
+        QVERIFY(failed && failed->isVisible());
+        QCOMPARE(failed->errorText(), error);
+        MessageBar::hideError(page);
+        for (const char *empty : {"noProfile", "noUsers"})
+            QVERIFY(!page->findChild<QLabel *>(QLatin1String(empty))->isVisible());
+
+        m_users = ScriptedReply::json(200, threeUsers());
+        QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(!failed->isVisible());
+        QCOMPARE(page->findChild<UserRows *>(QStringLiteral("allUsers"))->count(), 3);
     }
 
     void invitation()

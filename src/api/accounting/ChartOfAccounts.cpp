@@ -1,4 +1,5 @@
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/ObjectList.h"
 #include "core/accounting/ChartTrees.h"
 
 namespace api::accounting {
@@ -12,18 +13,20 @@ ChartOfAccounts readChart(const HttpReply &reply)
     if (reply.status != 200)
         throw ApiError(Failure::Refused, rules.refused);
     Json body = readReply(reply, rules);
-    // A reply with none of the three lists was not read: it never stands for an empty chart.
-    if (!body.is_object() || !(body.contains("coa") || body.contains("journals") || body.contains("taxes")))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    // Each list of charts is read whole, its first chart (the one the pages show) a record whose
+    // tree is a list, or the reply could not be read: a reply without one never stands for an
+    // empty chart. The tree's entries that are not records are the pages' to count and name.
     ChartOfAccounts chart;
     const std::pair<const char *, Json *> lists[] = {{"coa", &chart.coa}, {"journals", &chart.journals}, {"taxes", &chart.taxes}};
     for (const auto &[key, list] : lists) {
-        const auto given = body.find(key);
-        if (given == body.end() || given->is_null())
+        Json &given = member(body, key);
+        if (given.is_null())
             continue;
-        if (!given->is_array())
-            throw ApiError(Failure::WrongShape, unexpectedReplyText());
-        *list = std::move(*given);  // a journal's entries can be many thousands: moved, not copied
+        refuseUnlessRecords(given);
+        if (!given.empty())
+            if (const Json &tree = json::at(given.front(), "tree"); !tree.is_null() && !tree.is_array())
+                throw ApiError(Failure::WrongShape, unexpectedReplyText());
+        *list = std::move(given);  // a journal's entries can be many thousands: moved, not copied
     }
     return chart;
 }

@@ -24,13 +24,6 @@ QList<Json> objectsOrNone(const std::optional<Json> &body, const char *key)
     }
 }
 
-// A list that must be there: missing counts as the wrong shape too.
-std::vector<Json> requiredRows(Json &body, const char *key)
-{
-    if (!json::at(body, key).is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return takeObjectList(body, key);
-}
 } // namespace
 
 Json transactionDetailBody(const Session &session, const Json &transactionId)
@@ -49,8 +42,9 @@ QCoro::Task<std::optional<Json>> loadTransactionDetail(Json transactionId)
     rules.refused = QStringLiteral("Failed to load the transaction");
     rules.objectRequired = true;
     const Json body = readReply(reply, rules);
-    const Json &data = json::at(body, "data");
-    // No "data" is no such transaction; a "data" that is no record could not be read.
+    // A null "data" is no such transaction; a reply without it, or with a "data" that is no
+    // record, could not be read.
+    const Json &data = member(body, "data");
     if (!data.is_null() && !data.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return data.is_object() ? std::optional<Json>(data) : std::nullopt;
@@ -141,8 +135,8 @@ QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString
 JournalLists readJournalLists(Json body)
 {
     JournalLists lists;
-    lists.entries = requiredRows(body, "entries");
-    lists.items = requiredRows(body, "items");
+    lists.entries = takeObjectList(body, "entries");
+    lists.items = takeObjectList(body, "items");
     return lists;
 }
 

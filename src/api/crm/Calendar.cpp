@@ -1,4 +1,5 @@
 #include "api/crm/Calendar.h"
+#include "api/ObjectList.h"
 #include "api/crm/Partners.h"
 #include "core/calendar/CalendarItem.h"
 #include "core/Id.h"
@@ -64,27 +65,6 @@ QCoro::Task<CalendarReply> send(Json body, Attempts attempts = Attempts::Once)
     co_return CalendarReply{reply.status, std::move(*decoded)};
 }
 
-// The member moved out of the reply; null when there is none.
-Json takeMember(Json &reply, const char *key)
-{
-    const auto member = reply.is_object() ? reply.find(key) : reply.end();
-    return member == reply.end() ? Json() : std::move(*member);
-}
-
-// The events moved out of their list (a calendar can hold many thousands).
-QList<Json> readEvents(Json &events)
-{
-    QList<Json> result;
-    if (events.is_null())
-        return result;
-    if (!events.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    result.reserve(qsizetype(events.size()));
-    for (Json &event : events)
-        if (event.is_object())
-            result << std::move(event);
-    return result;
-}
 } // namespace
 
 Json loadBody(const Session &session, const std::optional<Json> &partnerId)
@@ -192,18 +172,12 @@ Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.s
 QCoro::Task<QList<Json>> loadCalendarEvents()
 {
     CalendarReply reply = co_await send(loadBody(Session::current()), Repeatable);
-    // A 200 that is not an object (null, a list) is no calendar at all, not an empty one.
-    if (reply.status == 200 && !reply.body.is_object())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    // A calendar reply without its events is no empty calendar.
-    if (reply.status == 200 && !reply.body.contains("events"))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
     }
-    Json events = takeMember(reply.body, "events");
-    co_return readEvents(events);
+    // A reply without its events (null, a list, a message alone) is no empty calendar.
+    co_return takeObjects(reply.body, "events");
 }
 
 QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
@@ -211,10 +185,7 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
     ReplyRules rules;
     rules.refused = QStringLiteral("The calendar could not be loaded");
     Json reply = co_await readList(kPath, loadBody(Session::current(), partnerId), rules);
-    if (reply.is_null())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    Json events = takeMember(reply, "events");
-    co_return readEvents(events);
+    co_return takeObjects(reply, "events");
 }
 
 QCoro::Task<Outcome> saveTask(TaskAction action, Json id, TaskDraft draft)

@@ -75,9 +75,6 @@ QCoro::Task<InboxReply> loadInbox(bool polling)
     std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    // A reply with neither list is not an empty inbox.
-    if (!reply->is_object() || (!reply->contains("messages") && !reply->contains("notifications")))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     QList<Json> messages = takeObjects(*reply, "messages");
     result.inbox = Inbox{std::move(messages), takeObjects(*reply, "notifications")};
     co_return result;

@@ -1,4 +1,5 @@
 #include "api/crm/PartnerActivity.h"
+#include "api/ObjectList.h"
 #include "api/crm/Partners.h"
 #include "api/sales/Quotations.h"
 #include "core/Dates.h"
@@ -10,17 +11,6 @@
 namespace crm {
 
 namespace {
-std::vector<Json> rowsUnder(const Json &reply, const char *key)
-{
-    const Json &rows = json::at(reply, key);
-    std::vector<Json> result;
-    if (rows.is_array())
-        for (const Json &row : rows)
-            if (row.is_object())
-                result.push_back(row);
-    return result;
-}
-
 // Any failure of a related-documents load reads "Error: " and the first failure's text.
 QCoro::Task<std::vector<Json>> prefixedFailure(QCoro::Task<std::vector<Json>> fetch)
 {
@@ -40,9 +30,9 @@ QCoro::Task<std::vector<Json>> partnerInvoices(std::optional<QString> partnerId)
     const QString userId = co_await api::crm::userIdOrUsername();
     api::ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
-    const Json reply = co_await api::readList(QStringLiteral("/invoicing/listinvoices/"),
-                                             documentsBody(api::Session::current(), userId, partnerId), rules);
-    co_return rowsUnder(reply, "invoices");
+    Json reply = co_await api::readList(QStringLiteral("/invoicing/listinvoices/"),
+                                        documentsBody(api::Session::current(), userId, partnerId), rules);
+    co_return api::takeObjectList(reply, "invoices");
 }
 
 QCoro::Task<std::vector<Json>> partnerQuotations(std::optional<QString> partnerId)
@@ -91,12 +81,12 @@ QCoro::Task<std::vector<Json>> fetchPartnerQuotations(std::optional<QString> par
 QCoro::Task<std::vector<Json>> loadSchedules(std::optional<QString> partnerId)
 {
     const HttpReply raw = co_await api::readList(QStringLiteral("/crm/calendar/"), calendarBody(api::Session::current(), partnerId));
-    const std::optional<Json> reply = raw.json();
+    std::optional<Json> reply = raw.json();
     if (!reply)
         throw api::ApiError(api::Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (raw.status != 200 || reply->is_null())
         throw api::ApiError(api::Failure::Refused, api::messageOr(*reply, QString::number(raw.status)));
-    co_return sortedByStart(rowsUnder(*reply, "events"), QDateTime::currentDateTime());
+    co_return sortedByStart(api::takeObjectList(*reply, "events"), QDateTime::currentDateTime());
 }
 
 QString formatAmount(const Json &value)

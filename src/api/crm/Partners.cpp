@@ -1,4 +1,5 @@
 #include "api/crm/Partners.h"
+#include "api/ObjectList.h"
 #include "core/DatabaseHelper.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
@@ -13,24 +14,6 @@ Json orgIdOrNull()
 {
     const std::optional<QString> org = prefs::orgId.read();
     return org ? json::from(*org) : Json(nullptr);
-}
-
-// The object rows of a reply list; anything else under the key fails as WrongShape.
-std::vector<Json> objectRows(const Json &reply, const char *key, bool missingIsEmpty)
-{
-    // A reply that is no map has no list at all: that is no empty list.
-    if (!reply.is_object())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const Json &rows = json::at(reply, key);
-    if (rows.is_null() && missingIsEmpty)
-        return {};
-    if (!rows.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    std::vector<Json> result;
-    for (const Json &row : rows)
-        if (row.is_object())
-            result.push_back(row);
-    return result;
 }
 
 StoredRecord readStored(const Json &reply)
@@ -153,15 +136,15 @@ QCoro::Task<RecordRows> listPartners(QString searchText, QString filter)
     Json reply = readFixedRefusal(raw, "Failed to load partners", true);
     if (!reply.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return takeRecordRows(reply, "partners", true);
+    co_return takeRecordRows(reply, "partners");
 }
 
 QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)
 {
     const QString userId = co_await userIdOrUsername();
-    const Json reply = co_await post(kPartners, recordBody(Session::current(), userId, id),
-                                     refusedAs("Failed to load partner"), Repeatable);
-    const std::vector<Json> rows = objectRows(reply, "partners", true);
+    Json reply = co_await post(kPartners, recordBody(Session::current(), userId, id),
+                               refusedAs("Failed to load partner"), Repeatable);
+    const std::vector<Json> rows = takeObjectList(reply, "partners");
     if (rows.empty())
         co_return std::nullopt;
     co_return rows.front();
@@ -170,8 +153,8 @@ QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)
 QCoro::Task<std::vector<Json>> fetchCompanies()
 {
     const QString userId = co_await userIdOrUsername();
-    const Json reply = co_await readList(kPartners, companiesBody(Session::current(), userId), refusedAs("Failed to load companies"));
-    co_return objectRows(reply, "partners", true);
+    Json reply = co_await readList(kPartners, companiesBody(Session::current(), userId), refusedAs("Failed to load companies"));
+    co_return takeObjectList(reply, "partners");
 }
 
 QCoro::Task<std::vector<Json>> loadPaymentTerms()
@@ -186,8 +169,8 @@ QCoro::Task<std::vector<Json>> loadPaymentTerms()
     if (failure)
         rethrowAsApiError(failure);
     const HttpReply raw = co_await readList(QStringLiteral("/users/link/"), paymentTermsBody(username));
-    const Json reply = readFixedRefusal(raw, "Failed to load organization", false);
-    co_return objectRows(reply, "paymentterms", true);
+    Json reply = readFixedRefusal(raw, "Failed to load organization", false);
+    co_return takeObjectList(reply, "paymentterms");
 }
 
 QCoro::Task<StoredRecord> savePartner(Json partner, bool isNew)

@@ -1,4 +1,5 @@
 #include "api/inventory/ProductList.h"
+#include "api/ObjectList.h"
 #include "api/inventory/ProductDetail.h"
 #include "core/DatabaseHelper.h"
 
@@ -51,9 +52,13 @@ Json pickerBody(const Session &session, const QString &search)
 
 QList<Product> productsOf(const Json &reply, int *unreadable)
 {
-    const Json &products = json::at(reply, "products");
-    if (!products.is_array())
-        throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
+    const Json &products = member(reply, "products");
+    // Entries that are not records are counted for the caller that names them; otherwise they
+    // refuse the list.
+    if (unreadable && !products.is_array())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    if (!unreadable)
+        refuseUnlessRecords(products);
     QList<Product> result;
     result.reserve(qsizetype(products.size()));
     for (const Json &product : products) {

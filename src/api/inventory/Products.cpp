@@ -1,4 +1,5 @@
 #include "api/inventory/Products.h"
+#include "api/ObjectList.h"
 #include "core/AppError.h"
 #include "core/StandardOrg.h"
 
@@ -71,13 +72,9 @@ QCoro::Task<LocationsReply> loadLocations(Limits limits)
     const Json body = decoded(reply);
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load locations: ") + json::messageText(body));
-    const Json &locations = json::at(body, "locations");
-    if (!locations.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     LocationsReply result;
-    for (const Json &location : locations)
-        if (location.is_object())
-            result.locations << ::inventory::StockLocation::fromJson(location);
+    for (const Json &location : objectList(body, "locations"))
+        result.locations << ::inventory::StockLocation::fromJson(location);
     result.warehouse = json::at(body, "warehouse");
     co_return result;
 }
@@ -211,12 +208,7 @@ QCoro::Task<QList<Json>> loadCategories()
     const std::optional<Json> data = co_await refresh.loadUserData();
     if (!data)
         throw ApiError(Failure::Refused, refresh.failure());
-    QList<Json> categories;
-    if (const Json &list = json::at(*data, "categories"); list.is_array())
-        for (const Json &category : list)
-            if (category.is_object())
-                categories << category;
-    co_return categories;
+    co_return objectList(*data, "categories");
 }
 
 Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,

@@ -1,5 +1,6 @@
 #include "api/inventory/StockCounting.h"
 #include "api/inventory/ProductList.h"
+#include "api/ObjectList.h"
 
 #include <algorithm>
 
@@ -17,45 +18,6 @@ Json acceptedObject(const HttpReply &reply, const QString &refused = {})
     rules.decodeFirst = false;
     rules.objectRequired = true;
     return readReply(reply, rules);
-}
-
-// A list member: absent gives an empty list; present but not a list is a failure.
-Json listMember(const Json &reply, const char *key)
-{
-    const Json &value = json::at(reply, key);
-    if (value.is_null())
-        return Json::array();
-    if (!value.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return value;
-}
-
-// The records of a list: an entry that is no record refuses the whole list, naming how many, so
-// that nothing is counted or shown against a list with holes in it.
-template <typename Out>
-void takeRecords(const Json &list, Out &into)
-{
-    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &entry) { return !entry.is_object(); });
-    if (unreadable > 0)
-        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
-    for (const Json &entry : list)
-        into.push_back(entry);
-}
-// The same, each record moved out of a list given up.
-template <typename Out>
-void takeRecords(Json &&list, Out &into)
-{
-    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &entry) { return !entry.is_object(); });
-    if (unreadable > 0)
-        throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
-    for (Json &entry : list)
-        into.push_back(std::move(entry));
-}
-
-Json objectMember(const Json &reply, const char *key)
-{
-    const Json &value = json::at(reply, key);
-    return value.is_object() ? value : Json::object();
 }
 
 Json orgBody(const Session &session)
@@ -95,13 +57,10 @@ Json stockLevelsBody(const Session &session, const QString &warehouseId, const Q
 QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId)
 {
     const HttpReply reply = co_await send(kCountingOpsPath, stockLevelsBody(Session::current(), warehouseId, locationId));
-    const Json body = acceptedObject(reply, QStringLiteral("Failed to load stock"));
-    const Json &data = json::at(body, "data");
-    if (!data.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    Json body = acceptedObject(reply, QStringLiteral("Failed to load stock"));
     StockLevels levels;
-    takeRecords(data, levels.rows);
-    levels.summary = objectMember(body, "summary");
+    levels.rows = takeObjectList(body, "data");
+    levels.summary = objectOrEmpty(body, "summary");
     co_return levels;
 }
 
@@ -117,11 +76,8 @@ QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
     const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
     Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
     MoveHistory history;
-    // As listMember reads it, moved rather than copied: a business has many thousands of moves.
-    if (const Json &data = json::at(body, "data"); !data.is_null() && !data.is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    takeRecords(json::at(body, "data").is_null() ? Json::array() : std::move(body["data"]), history.moves);
-    history.summary = objectMember(body, "summary");
+    history.moves = takeObjects(body, "data");
+    history.summary = objectOrEmpty(body, "summary");
     co_return history;
 }
 
@@ -130,10 +86,8 @@ Json countProductsBody(const Session &session) { return orgBody(session); }
 QCoro::Task<QList<Json>> loadCountProducts()
 {
     const HttpReply reply = co_await send(kCountingProductsPath, countProductsBody(Session::current()));
-    QList<Json> products;
-    const Json body = acceptedObject(reply, QStringLiteral("The products could not be loaded"));
-    takeRecords(listMember(body, "products"), products);
-    co_return products;
+    Json body = acceptedObject(reply, QStringLiteral("The products could not be loaded"));
+    co_return takeObjects(body, "products");
 }
 
 Json barcodeBody(const Session &session, const QString &code)
@@ -152,8 +106,8 @@ QCoro::Task<BarcodeLookup> lookUpBarcode(QString code)
     if (reply.status != 200)
         co_return lookup;
     const Json body = acceptedObject(reply);
-    const Json products = listMember(body, "products");
-    if (products.empty() || !products.front().is_object()) {
+    const QList<Json> products = objectList(body, "products");
+    if (products.empty()) {
         lookup.outcome = BarcodeLookup::Outcome::NotFound;
         co_return lookup;
     }

@@ -18,7 +18,7 @@ QCoro::Task<LocationsOutcome> tryLoadWarehouses();
 Json stockLevelsBody(const Session &session, const QString &warehouseId, const QString &locationId);
 struct StockLevels {
     std::vector<Json> rows;          // "data"
-    Json summary = Json::object();   // "summary", empty when absent
+    Json summary = Json::object();   // "summary", empty when null
 };
 // A refusal fails with the reply's "message" (else "Failed to load stock"), as a reply that is
 // not JSON or whose "data" is not a list does, or a list with entries that are no record (as for
@@ -28,8 +28,8 @@ QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId
 // {"org_id", "get_moves": true}.
 Json stockMovesBody(const Session &session);
 struct MoveHistory {
-    QList<Json> moves;               // "data", empty when absent
-    Json summary = Json::object();   // "summary", empty when absent
+    QList<Json> moves;               // "data", empty when null
+    Json summary = Json::object();   // "summary", empty when null
 };
 // A refusal fails (Refused, with the reply's "message"), so the page says so rather than showing an
 // empty history.

@@ -1,4 +1,5 @@
 #include "api/invoicing/InvoiceActions.h"
+#include "api/ObjectList.h"
 
 #include "api/WriteCatalog.h"
 #include "api/crm/PartnerActivity.h"
@@ -299,8 +300,8 @@ QCoro::Task<Json> fetchInvoice(Id documentId)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
-    const Json &invoice = json::at(decoded, "invoice");
-    co_return invoice.is_object() ? invoice : Json::object();
+    // A reply without the invoice is no invoice without lines.
+    co_return objectOrEmpty(decoded, "invoice");
 }
 
 QCoro::Task<std::vector<Json>> fetchLines(Id documentId)

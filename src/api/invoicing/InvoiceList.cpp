@@ -20,6 +20,13 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
     return body;
 }
 
+namespace {
+// An invoice without its id or type could not be shown under its type nor opened: counted as
+// unreadable, never left out of the list without a word. (Not in the coroutine: GCC 12 fails on
+// a brace-init list there.)
+RecordRows invoiceRows(Json &reply) { return takeRecordRows(reply, "invoices", {"id", "invoicetype"}); }
+} // namespace
+
 QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
@@ -30,8 +37,7 @@ QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QStrin
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
     Json decoded = readReply(reply, rules);
-    // A reply without the list was not read: it never stands for "No invoices found".
-    co_return takeRecordRows(decoded, "invoices", true);
+    co_return invoiceRows(decoded);
 }
 
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)

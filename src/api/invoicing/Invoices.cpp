@@ -1,4 +1,5 @@
 #include "api/invoicing/Invoices.h"
+#include "api/ObjectList.h"
 
 #include "api/WriteCatalog.h"
 #include "api/crm/Partners.h"
@@ -157,19 +158,12 @@ QCoro::Task<std::vector<Json>> loadPickerPartners(QString searchText, QString ty
     const HttpReply reply = co_await readList(QStringLiteral("/crm/partners"),
                                               pickerBody(Session::current(), userId, searchText, type), editorLimits());
     // The body is decoded first, once: a page of HTML is "not JSON" whatever its status.
-    const std::optional<Json> decoded = reply.json();
+    std::optional<Json> decoded = reply.json();
     if (!decoded)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load partners"));
-    const Json &rows = json::at(*decoded, "partners");
-    if (!rows.is_array())
-        throw ApiError(Failure::WrongShape, kUnexpected);
-    std::vector<Json> partners;
-    for (const Json &row : rows)
-        if (row.is_object())
-            partners.push_back(row);
-    co_return partners;
+    co_return takeObjectList(*decoded, "partners");
 }
 
 } // namespace api::invoicing

@@ -1,4 +1,5 @@
 #include "api/organisation/Organisations.h"
+#include "api/ObjectList.h"
 #include "api/organisation/OrganisationRequests.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
@@ -9,24 +10,6 @@ Json organisationListBody(const QString &username)
 {
     return StandardOrg::identityBody(username);
 }
-
-namespace {
-QList<Json> listOfMaps(const Json &reply, const char *key)
-{
-    const Json &value = json::at(reply, key);
-    QList<Json> maps;
-    if (value.is_null())
-        return maps;
-    if (!value.is_array())
-        throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
-    for (const Json &entry : value) {
-        if (!entry.is_object())
-            throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
-        maps << entry;
-    }
-    return maps;
-}
-} // namespace
 
 QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
 {
@@ -42,7 +25,7 @@ QCoro::Task<OrganisationList> listOrganisations(QPointer<QObject> origin)
     // Anything but a map holds no lists: it is no answer of "no organisations".
     if (!decoded->is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return OrganisationList{listOfMaps(*decoded, "allorgs"), listOfMaps(*decoded, "invites")};
+    co_return OrganisationList{objectList(*decoded, "allorgs"), objectList(*decoded, "invites")};
 }
 
 bool isCurrent(const Json &organisation)

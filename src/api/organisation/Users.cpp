@@ -43,9 +43,6 @@ QCoro::Task<UserLists> loadUsers()
     std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    // Without either list the reply says nothing of the users: no empty list.
-    if (!reply->is_object() || (!reply->contains("myuser") && !reply->contains("allusers")))
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     QList<Json> myUser = takeObjects(*reply, "myuser");
     co_return UserLists{std::move(myUser), takeObjects(*reply, "allusers")};
 }

@@ -1,4 +1,5 @@
 #include "api/pos/Acquirers.h"
+#include "api/WriteCatalog.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
 
@@ -53,7 +54,7 @@ QCoro::Task<AcquirerLists> loadAcquirers()
     AcquirerLists lists;
     const Json templates = co_await readAcquirerList(acquirerBody(session, "get_acquirer_templates"));
     // A reply without its list is no answer of "none": the page would offer nothing to set up.
-    lists.templates = listedRecords<::pos::AcquirerTemplate>(templates, "templates");
+    lists.templates = recordList<::pos::AcquirerTemplate>(templates, "templates");
     const Json configured = co_await readAcquirerList(acquirerBody(session, "get_acquirers"));
     if (!configured.is_object() || !configured.contains("acquirers"))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
@@ -61,22 +62,58 @@ QCoro::Task<AcquirerLists> loadAcquirers()
     co_return lists;
 }
 
-QCoro::Task<void> configureAcquirer(QString name, Json values)
+namespace {
+QCoro::Task<api::Nothing> sendSave(WriteKey key, Json body)
 {
-    const Session session = Session::current();
     const QString refused = QStringLiteral("Failed to save configuration");
-    if (acquirerOrg(session).is_null())
+    if (json::at(body, "orgid").is_null())
         throw ApiError(Failure::Refused, refused);
-    const HttpReply reply = co_await postRaw(configureAcquirerBody(session, name, values));
+    const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, refused);
+    co_return api::Nothing{};
 }
 
-QCoro::Task<void> deleteAcquirer(QString name)
+QCoro::Task<api::Nothing> sendDelete(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postRaw(deleteAcquirerBody(Session::current(), name));
+    const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to delete configuration"));
+    co_return api::Nothing{};
+}
+
+QCoro::Task<std::optional<Json>> configured(Json sent)
+{
+    const QString name = json::str(sent, "acquirer_name");
+    for (const Json &acquirer : (co_await loadAcquirers()).configured)
+        if (json::str(acquirer, "name") == name)
+            co_return acquirer;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> gone(Json sent) { co_return !(co_await configured(std::move(sent))); }
+} // namespace
+
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values)
+{
+    api::Look look;
+    for (const ::pos::AcquirerField &field : acquirer.fields) {
+        const std::string place = "/config/" + field.key.toStdString();
+        look.content.fields.push_back({place, "", field.isFlag() ? outcome::As::Flag : outcome::As::Text, field.isSecret()});
+    }
+    look.record = [](Json sent) { return configured(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::saveAcquirer, QStringLiteral("acquirer:") + acquirer.name,
+                                    configureAcquirerBody(Session::current(), acquirer.name, values), sendSave, std::move(look),
+                                    [](const Json &) { return api::Nothing{}; });
+}
+
+api::Write<api::Nothing> acquirerDeleteWrite(QString name)
+{
+    api::Look look;
+    look.done = [](Json sent) { return gone(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::deleteAcquirer, QStringLiteral("acquirer:") + name,
+                                    deleteAcquirerBody(Session::current(), name), sendDelete, std::move(look),
+                                    [](const Json &) { return api::Nothing{}; });
 }
 
 } // namespace api::pos

@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/pos/Acquirers.h"
 
 namespace api::pos {
@@ -26,10 +27,14 @@ struct AcquirerLists {
 // that was not read never shows every acquirer as unconfigured. Other failures (no answer, not
 // JSON, a list that is not a list of objects) fail it too.
 QCoro::Task<AcquirerLists> loadAcquirers();
-// Sent once; the reply is not read. Any status but 200 fails with "Failed to save configuration";
-// an organisation id that is not a number sends nothing and fails the same way.
-QCoro::Task<void> configureAcquirer(QString name, Json values);
-// Sent once. A refusal fails with "Failed to delete configuration".
-QCoro::Task<void> deleteAcquirer(QString name);
+// Saving an acquirer's settings, as a write; the reply is not read. Any status but 200 fails with
+// "Failed to save configuration"; an organisation id that is not a number sends nothing and fails
+// the same way. Without an answer the configured acquirers are read again: saved when the acquirer
+// is listed holding the values sent that the host lists (its secrets, which the host masks, and
+// what it does not list are left out).
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values);
+// Deleting one, as a write. A refusal fails with "Failed to delete configuration"; without an
+// answer the acquirers show whether it is still configured.
+api::Write<api::Nothing> acquirerDeleteWrite(QString name);
 
 } // namespace api::pos

@@ -3,6 +3,7 @@
 // and its update ("update"), which only the configuration screen sends.
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/pos/ConfigDraft.h"
 #include "core/pos/PosConfig.h"
 
@@ -21,9 +22,10 @@ QCoro::Task<::pos::PosConfig> loadConfig();
 // its record (a record configured whole sends its "id"), or null. The PIN rules
 // ("discount_auth_threshold", "require_auth_price_change") are never sent.
 Json configUpdateBody(const Session &session, const ::pos::PosConfig &config);
-// The number of fields the host stored ("fields_saved", 0 when absent). Sent once; a refusal
-// fails with "Failed to save configuration" unless the reply says more.
-QCoro::Task<int> saveConfig(::pos::PosConfig config);
+// Saving the configuration, as a write: the number of fields the host says it saved ("fields_saved",
+// 0 when none or when found saved after a lost answer). A refusal fails with "Failed to save
+// configuration" unless the reply says more. Without an answer the configuration is read again and compared with what was sent.
+api::Write<int> configSaveWrite(const ::pos::PosConfig &config);
 
 // What the configuration screen edits: the stored record read against the data load's lists.
 // The read goes first, then the load; either failing fails the whole.

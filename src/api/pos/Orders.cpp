@@ -28,12 +28,13 @@ QCoro::Task<Json> readOrders(std::optional<qint64> sessionId)
 
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
 {
-    co_return listedRecords<::pos::PosOrder>(co_await readOrders(sessionId), "orders");
+    co_return recordList<::pos::PosOrder>(co_await readOrders(sessionId), "orders");
 }
 
 QCoro::Task<std::vector<Json>> listOrderRows()
 {
-    co_return listedObjects(co_await readOrders(std::nullopt), "orders");
+    Json reply = co_await readOrders(std::nullopt);
+    co_return takeObjectList(reply, "orders");
 }
 
 Json refundBody(const Session &session, const Id &orderId)

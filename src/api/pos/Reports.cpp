@@ -12,7 +12,7 @@ QCoro::Task<QList<::pos::PosSession>> loadDashboard()
     rules.refused = QStringLiteral("Failed to load dashboard");
     rules.objectRequired = true;
     Json reply = co_await read(dashboardBody(Session::current()), rules);
-    co_return listedRecords<::pos::PosSession>(std::move(reply), "sessions");
+    co_return recordList<::pos::PosSession>(std::move(reply), "sessions");
 }
 
 Json salesReportBody(const Session &session, const ::pos::ReportRange &range)

@@ -42,12 +42,13 @@ QCoro::Task<Json> readSessions()
 
 QCoro::Task<QList<::pos::PosSession>> listSessions()
 {
-    co_return listedRecords<::pos::PosSession>(co_await readSessions(), "sessions");
+    co_return recordList<::pos::PosSession>(co_await readSessions(), "sessions");
 }
 
 QCoro::Task<std::vector<Json>> listSessionRows()
 {
-    co_return listedObjects(co_await readSessions(), "sessions");
+    Json reply = co_await readSessions();
+    co_return takeObjectList(reply, "sessions");
 }
 
 namespace {
@@ -57,7 +58,10 @@ QCoro::Task<std::optional<::pos::PosSession>> sendCreate(WriteKey key, Json body
     rules.refused = QStringLiteral("Error creating session");
     rules.objectRequired = true;
     const Json reply = co_await post(key, std::move(body), rules);
-    const Json session = objectOrEmpty(reply, "session");
+    // The write's answer: a session it does not name was made all the same.
+    const Json &session = json::at(reply, "session");
+    if (!session.is_null() && !session.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (!session.is_object() || session.empty())
         co_return std::nullopt;
     co_return ::pos::PosSession::fromJson(session);

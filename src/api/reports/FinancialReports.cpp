@@ -1,4 +1,5 @@
 #include "api/reports/FinancialReports.h"
+#include "api/ObjectList.h"
 
 #include "api/crm/Partners.h"
 
@@ -56,15 +57,8 @@ QCoro::Task<QList<Json>> reportPartners()
         throw ApiError(Failure::Refused, QStringLiteral("Failed to fetch partners"));
     ReplyRules rules;
     rules.objectRequired = true;
-    const Json decoded = readReply(reply, rules);
-    // Without its list the reply says nothing of the partners: no empty search to offer.
-    if (!json::at(decoded, "partners").is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    QList<Json> partners;
-    for (const Json &partner : ::reports::itemsOf(decoded, "partners"))
-        if (partner.is_object())
-            partners << partner;
-    co_return partners;
+    Json decoded = readReply(reply, rules);
+    co_return takeObjects(decoded, "partners");
 }
 
 } // namespace api::reports

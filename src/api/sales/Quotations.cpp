@@ -59,29 +59,27 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 }
 
 namespace {
-QCoro::Task<RecordRows> fetchList(Json body, bool listRequired = false)
+QCoro::Task<Json> fetchList(Json body)
 {
     const HttpReply reply = co_await readList(QStringLiteral("/users/listquote/"), std::move(body), quotationLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
-    Json decoded = readReply(reply, rules);
-    co_return takeRecordRows(decoded, "quotes", listRequired);
+    co_return readReply(reply, rules);
 }
 } // namespace
 
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 {
-    RecordRows list = co_await fetchList(std::move(body));
-    co_return std::move(list.rows);
+    Json reply = co_await fetchList(std::move(body));
+    co_return takeObjectList(reply, "quotes");
 }
 
 QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    // The quotations page shows an empty list as "No quotations yet": a reply without the list
-    // was not read.
-    co_return co_await fetchList(listBody(Session::current(), userId, searchText), true);
+    Json reply = co_await fetchList(listBody(Session::current(), userId, searchText));
+    co_return takeRecordRows(reply, "quotes");
 }
 
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)
@@ -292,9 +290,8 @@ QCoro::Task<QuotationLines> fetchLines(Id quotationId)
     rules.refused = QStringLiteral("Failed to load quotation");
     const Json decoded = readReply(reply, rules);
     QuotationLines result;
-    const Json &quotation = json::at(decoded, "quotation");
-    if (quotation.is_object())
-        result.quotation = quotation;
+    // A reply without the quotation is no quotation without lines.
+    result.quotation = objectOrEmpty(decoded, "quotation");
     const Json &items = json::at(result.quotation, "items");
     if (items.is_array())
         for (const Json &line : items)

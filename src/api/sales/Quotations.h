@@ -21,9 +21,9 @@ Limits quotationLimits();
 // The list's body, keys in order: org_id, search_key (trimmed), userid.
 Json listBody(const Session &session, const QString &userId, const QString &searchText);
 // Posts a list body (the list's, or a partner's from crm::documentsBody) and answers the records
-// of "quotes", object records only, in reply order; none when the reply has no "quotes". A status
-// other than 200 fails as Refused ("Failed to load quotations" without a "message"), a body that
-// is not JSON as NotJson, a "quotes" that is not a list as WrongShape.
+// of "quotes" in reply order. A status other than 200 fails as Refused ("Failed to load
+// quotations" without a "message"), a body that is not JSON as NotJson, a reply without "quotes",
+// or whose "quotes" is not a list of records, as WrongShape.
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body);
 // The list's load: the user id is the preference "userid", else the signed-in username.
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText);

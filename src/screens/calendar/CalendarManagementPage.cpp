@@ -13,6 +13,8 @@
 #include "api/crm/Calendar.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "core/Dates.h"
 #include "screens/calendar/CalendarItemView.h"
 #include "screens/calendar/CalendarStyle.h"
@@ -111,7 +113,14 @@ CalendarManagementPage::CalendarManagementPage(QWidget *parent) : QWidget(parent
     m_meetingsEmpty = greyText(QStringLiteral("No meetings"), this);
     m_tabs->addWidget(buildListTab(2, m_meetingsList, m_meetingsEmpty, QStringLiteral("Search meetings...")));
     connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
-    page->addWidget(m_tabs, 1);
+    // A calendar that could not be read is never shown as an empty month: its failure and
+    // "Retry" stand in for the tabs until a load succeeds.
+    m_body = new QStackedWidget(this);
+    m_body->addWidget(m_tabs);
+    m_failed = failedView(QString(), m_body);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &CalendarManagementPage::_loadTasksAndEventsForDay);
+    m_body->addWidget(m_failed);
+    page->addWidget(m_body, 1);
 
     for (CalendarItemView *list : {m_agenda, m_tasksList, m_remindersList, m_meetingsList})
         connect(list, &CalendarItemView::actionRequested, this,
@@ -309,6 +318,8 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
             m_days = std::move(days);
             m_markers = calendar::markersByDay(m_days);
             m_loading = false;
+            m_loaded = true;
+            m_body->setCurrentWidget(m_tabs);
             _filterItems();
             // A day sheet on screen shows the day as it is now.
             if (m_sheet && m_sheet->isVisible())
@@ -317,6 +328,10 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
         [this](const std::exception &e) {
             m_loading = false;
             MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + errorText(e));
+            if (!m_loaded) {
+                m_failed->setError(QStringLiteral("Error loading tasks/events: ") + errorText(e));
+                m_body->setCurrentWidget(m_failed);
+            }
             rebuild();
         });
 }

@@ -18,6 +18,7 @@
 #include "screens/calendar/CongratsOverlay.h"
 
 class ExpandingActionButton;
+class LoadFailedView;
 class MonthGrid;
 class PageTasks;
 class QLabel;
@@ -96,6 +97,7 @@ private:
     QList<QDate> m_filteredTaskDays;                // of m_filtered.tasks
     QList<Json> m_partners;
     bool m_loading = true;
+    bool m_loaded = false;  // the events were read once: a later failure keeps them
     bool m_searchShown = false;
     QDateTime m_openedAt;
     QDateTime m_selectedDay;
@@ -104,6 +106,8 @@ private:
     QToolButton *m_searchSwitch = nullptr;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_tabs = nullptr;
+    QStackedWidget *m_body = nullptr;  // the tabs, or the failure of a first load
+    LoadFailedView *m_failed = nullptr;
     MonthGrid *m_grid = nullptr;
     QStackedWidget *m_agendaState = nullptr;
     CalendarItemView *m_agenda = nullptr;

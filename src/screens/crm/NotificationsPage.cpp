@@ -12,6 +12,8 @@
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -269,6 +271,10 @@ QWidget *NotificationsPage::_buildTab(bool messages)
     states->addWidget(list);
     _lists[i] = list;
     _models[i] = model;
+    // An inbox that could not be read is never shown as "no messages": its failure and "Retry".
+    _failed[i] = failedView(QString(), states);
+    connect(_failed[i], &LoadFailedView::retryRequested, this, &NotificationsPage::_refreshData);
+    states->addWidget(_failed[i]);
     return states;
 }
 
@@ -298,7 +304,7 @@ void NotificationsPage::_render()
     for (int i = 0; i < 2; ++i) {
         const bool none = shown[i].isEmpty();
         _models[i]->setRows(std::vector<Json>(std::make_move_iterator(shown[i].begin()), std::make_move_iterator(shown[i].end())));
-        _tabStates[i]->setCurrentIndex(none ? 0 : 1);
+        _tabStates[i]->setCurrentIndex(!_loaded && !_failed[i]->errorText().isEmpty() ? 2 : none ? 0 : 1);
     }
     _tabBar->setTabIcon(0, badgeIcon(Icons::Envelope, _unreadMessages));
     _tabBar->setTabIcon(1, badgeIcon(Icons::Bell, _unreadNotifications));
@@ -351,17 +357,26 @@ void NotificationsPage::_initializeData()
         [this](InboxReply reply) {
             _isRefreshing = false;
             if (reply.status != 200) {
-                _showErrorSnackBar(QStringLiteral("Error loading data: ") + QString::number(reply.status));
+                _loadFailed(QStringLiteral("Error loading data: ") + QString::number(reply.status));
                 return;
             }
+            _loaded = true;
             _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
             _reportCounts();
             _tellUnsettled();
         },
         [this](const std::exception &e) {
             _isRefreshing = false;
-            _showErrorSnackBar(QStringLiteral("Error loading data: ") + errorText(e));
+            _loadFailed(QStringLiteral("Error loading data: ") + errorText(e));
         });
+}
+
+void NotificationsPage::_loadFailed(const QString &text)
+{
+    _showErrorSnackBar(text);
+    for (LoadFailedView *failed : _failed)
+        failed->setError(text);
+    _render();
 }
 
 void NotificationsPage::_refreshData()

@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "core/Translations.h"
 
+class LoadFailedView;
 class PageTasks;
 class QLineEdit;
 class QPlainTextEdit;
@@ -102,6 +103,8 @@ private:
     QList<Json> _selectedRecipients;
     bool _isSending = false;
     bool _isRefreshing = false;
+    bool _loaded = false;  // the inbox was read once: a later failure keeps it
+    void _loadFailed(const QString &text);
     // Writes whose answer never came, told by the next inbox read: a message sent (the messages
     // listed before it and its text) and items archived or deleted (by id: whether archived).
     struct UnsettledSend {
@@ -120,6 +123,7 @@ private:
     RecordTableModel *_models[2] = {nullptr, nullptr};
     QWidget *_empty[2] = {nullptr, nullptr};
     QStackedWidget *_tabStates[2] = {nullptr, nullptr};
+    LoadFailedView *_failed[2] = {nullptr, nullptr};
     QLineEdit *_searchController = nullptr;
     QToolButton *_searchToggle = nullptr;
     QPlainTextEdit *_messageController = nullptr;

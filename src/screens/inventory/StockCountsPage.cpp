@@ -363,7 +363,8 @@ void StockCountsPage::_processBarcode(const QString &code)
             lookUpNext();
         },
         [this](const std::exception &e) {
-            qDebug() << "Error looking up a barcode:" << errorText(e);
+            // A reply that could not be read is told, never taken for "not found".
+            MessageBar::showError(this, tr("Error looking up a barcode: %1").arg(errorText(e)));
             lookUpNext();
         });
     refreshChrome();

@@ -10,6 +10,8 @@
 #include "screens/organisation/UserRows.h"
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -152,6 +154,11 @@ QWidget *UsersPage::_buildUsersCard()
     _noUsers->setObjectName(QStringLiteral("noUsers"));
     _noUsers->setAlignment(Qt::AlignCenter);
     layout->addWidget(_noUsers, 1);
+    // Lists that could not be read are never shown as "no users": their failure and "Retry".
+    _failed = failedView(QString(), frame);
+    connect(_failed, &LoadFailedView::retryRequested, this, &UsersPage::_loadOrganisations);
+    layout->addWidget(_failed, 1);
+    _failed->hide();
     return frame;
 }
 
@@ -192,10 +199,11 @@ const std::vector<Json> &UsersPage::allUsers() const { return _allRows->users();
 void UsersPage::_showLists()
 {
     _ownRows->setUsers(_myUser);
-    _ownRows->setVisible(!_myUser.isEmpty());
-    _noProfile->setVisible(_myUser.isEmpty());
-    _allRows->setVisible(!allUsers().empty());
-    _noUsers->setVisible(allUsers().empty());
+    _ownRows->setVisible(_loaded && !_myUser.isEmpty());
+    _noProfile->setVisible(_loaded && _myUser.isEmpty());
+    _allRows->setVisible(_loaded && !allUsers().empty());
+    _noUsers->setVisible(_loaded && allUsers().empty());
+    _failed->setVisible(!_loaded);
     _relayout();
 }
 
@@ -228,10 +236,12 @@ void UsersPage::_loadOrganisations()
             _myUser = std::move(lists.myUser);
             // The members go to their list, which keeps the one copy of them.
             _allRows->setUsers(std::move(lists.allUsers));
+            _loaded = true;
             _showLists();
             _setLoading(false);
         },
         [this](const std::exception &e) {
+            _failed->setError(QStringLiteral("Error loading Users: ") + errorText(e));
             _showLists();
             _setLoading(false);
             MessageBar::showError(this, QStringLiteral("Error loading Users: ") + errorText(e),

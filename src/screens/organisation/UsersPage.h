@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "core/Translations.h"
 
+class LoadFailedView;
 class PageTasks;
 class QGridLayout;
 class QLabel;
@@ -57,6 +58,7 @@ private:
     Translations _translations;
     bool _loading = true;
     bool _editing = false;
+    bool _loaded = false;  // the lists were read once: a later failure keeps them
     QList<Json> _myUser;
     int _selectedIndex = 4;
     int _columns = 0;
@@ -69,5 +71,6 @@ private:
     UserRows *_allRows = nullptr;
     QLabel *_noProfile = nullptr;
     QLabel *_noUsers = nullptr;
+    LoadFailedView *_failed = nullptr;
     QLineEdit *_email = nullptr;
 };

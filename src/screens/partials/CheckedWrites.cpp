@@ -28,6 +28,8 @@ QWidget *CheckedWrites::page() const { return qobject_cast<QWidget *>(m_tasks->p
 
 void CheckedWrites::setView(WriteCheckView *view)
 {
+    if (view == m_view)
+        return;
     if (m_ownView && m_view)
         m_view->deleteLater();
     m_ownView = false;

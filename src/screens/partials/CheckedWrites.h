@@ -169,7 +169,8 @@ private:
     PageTasks::ErrorHandler checked(QString record, PageTasks::ErrorHandler failed, std::function<void()> onReread = {});
 
     PageTasks *m_tasks;
-    WriteCheckView *m_view = nullptr;
+    // A view the page gave may go with a form that closes: the page's own one then stands in.
+    QPointer<WriteCheckView> m_view;
     bool m_ownView = false;
     // What the view's buttons do for the write it shows.
     std::function<void()> m_checkAgain;

@@ -1,6 +1,7 @@
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/partials/list/AccessibleRows.h"
 
+#include "api/WriteCatalog.h"
 #include "api/ApiError.h"
 #include "api/pos/Acquirers.h"
 #include "core/AppError.h"
@@ -105,6 +106,9 @@ AcquirerConfigDialog::AcquirerConfigDialog(const pos::AcquirerTemplate &acquirer
         }
         m_inputs << input;
     }
+    // A save whose answer never came shows here what its look found, the form kept as typed.
+    m_check = new WriteCheckView(this);
+    layout->addWidget(m_check);
     auto *buttons = new QDialogButtonBox(this);
     m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
@@ -158,8 +162,14 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     using namespace acquirersScreen;
     setObjectName(QStringLiteral("PaymentAcquirersScreen"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { loadAcquirers(); });
-    connect(m_writes, &CheckedWrites::unsettledChanged, this, &PaymentAcquirersScreen::showActions);
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // The form of a save whose outcome is not known waits, its check shown in it; once told,
+        // its values stay for the user.
+        if (m_form && !m_tasks->isBusy(Save))
+            m_form->setSaving(CheckedWrites::isUnresolved(api::declared::saveAcquirer, QStringLiteral("acquirer:") + m_formName));
+        showActions();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeTitleBar(this, QStringLiteral("Payment Acquirers")).bar);
@@ -262,9 +272,16 @@ void PaymentAcquirersScreen::showActions()
     m_configure->setAccessibleName(m_configure->text());
     m_configure->setIcon(Icons::icon(configured ? Icons::Pen : Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
     m_delete->setVisible(configured);
-    // Until the acquirers are read again after a write went unanswered, neither is offered.
-    m_configure->setEnabled(!m_writes->anyUnsettled());
-    m_delete->setEnabled(!m_writes->anyUnsettled());
+    // An acquirer whose save or deletion is not known yet is offered neither: its check is shown.
+    const QString record = t ? QStringLiteral("acquirer:") + t->name : QString();
+    const bool unresolved = t && (CheckedWrites::isUnresolved(api::declared::saveAcquirer, record)
+                                  || CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record));
+    m_configure->setEnabled(!unresolved);
+    m_delete->setEnabled(!unresolved);
+    if (t && CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record))
+        m_writes->showIfUnresolved<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(t->name), deleted(t->name));
+    else if (t && CheckedWrites::isUnresolved(api::declared::saveAcquirer, record))
+        m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(*t, Json::object()), saved(t->name));
 }
 
 void PaymentAcquirersScreen::loadAcquirers()
@@ -285,8 +302,6 @@ void PaymentAcquirersScreen::loadAcquirers()
             m_view->setVisible(!m_templates.isEmpty());
             if (!m_templates.isEmpty())
                 m_view->setCurrentIndex(m_model->index(kept >= 0 && kept < m_templates.size() ? kept : 0, 0));
-            showRereadSave();
-            m_writes->settle();
             showActions();
             showState();
         },
@@ -312,63 +327,48 @@ void PaymentAcquirersScreen::configure(const pos::AcquirerTemplate &acquirer)
 {
     auto *dialog = new AcquirerConfigDialog(acquirer, acquirer.initialValues(acquirer.storedValues(m_configured)), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString name = acquirer.name;
     connect(dialog, &AcquirerConfigDialog::saveRequested, this,
-            [this, dialog, name](const Json &values) { save(dialog, name, values); });
+            [this, dialog, acquirer](const Json &values) { save(dialog, acquirer, values); });
     dialog->open();
 }
 
-void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const QString &name, const Json &values)
+void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const pos::AcquirerTemplate &acquirer, const Json &values)
 {
     dialog->setSaving(true);
-    const QPointer<AcquirerConfigDialog> form(dialog);
-    const bool sent = m_writes->send(
-        Save, name, [&] { return api::pos::configureAcquirer(name, values); },
-        [this, form, name] {
-            if (form)
-                form->accept();
-            MessageBar::showSuccess(this, name + QStringLiteral(" configuration saved"));
-            loadAcquirers();
-        },
-        [this, form, name, values](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // The form waits, with what was typed, for the acquirers as the host keeps them.
-                m_unansweredSave = UnansweredSave{form, name, values};
-                MessageBar::showError(this, errorText(e));
-                return;
-            }
-            // The form stays open with what was typed.
-            if (form)
-                form->setSaving(false);
-            // The reason once: a refusal that says no more than its own words stands alone.
-            const auto *failure = dynamic_cast<const api::ApiError *>(&e);
-            const QString reason = failure && api::isRefusal(e) ? failure->message() : errorText(e);
-            const QString refused = QStringLiteral("Failed to save configuration");
-            MessageBar::showError(this, reason == refused ? refused : refused + QStringLiteral(": ") + reason);
-        });
+    m_form = dialog;
+    m_formName = acquirer.name;
+    m_writes->setView(dialog->checkView());
+    const bool sent = m_writes->send<api::Nothing>(Save, api::pos::acquirerSaveWrite(acquirer, values), saved(acquirer.name),
+                                                   [this](const std::exception &e) {
+                                                       // The form stays open with what was typed.
+                                                       if (m_form)
+                                                           m_form->setSaving(false);
+                                                       // The reason once: a refusal that says no more than its own words stands alone.
+                                                       const auto *failure = dynamic_cast<const api::ApiError *>(&e);
+                                                       const QString reason = failure && api::isRefusal(e) ? failure->message() : errorText(e);
+                                                       const QString refused = QStringLiteral("Failed to save configuration");
+                                                       MessageBar::showError(this, reason == refused ? refused : refused + QStringLiteral(": ") + reason);
+                                                   });
     if (!sent)
         dialog->setSaving(false);
 }
 
-void PaymentAcquirersScreen::showRereadSave()
+std::function<void(api::Nothing)> PaymentAcquirersScreen::saved(const QString &name)
 {
-    if (!m_unansweredSave)
-        return;
-    const UnansweredSave unanswered = *std::exchange(m_unansweredSave, std::nullopt);
-    bool kept = false;
-    for (const pos::AcquirerTemplate &t : std::as_const(m_templates))
-        if (t.name == unanswered.name)
-            kept = t.configuredIn(m_configured) && t.initialValues(t.storedValues(m_configured)) == unanswered.values;
-    if (kept) {
-        // The host did save it: told as saved, never as failed.
-        if (unanswered.form)
-            unanswered.form->accept();
-        MessageBar::showSuccess(this, unanswered.name + QStringLiteral(" configuration saved"));
-        return;
-    }
-    if (unanswered.form)
-        unanswered.form->setSaving(false);
-    MessageBar::showError(this, QStringLiteral("The configuration of %1 was not saved: it can be saved again").arg(unanswered.name));
+    return [this, name](api::Nothing) {
+        if (m_form)
+            m_form->accept();
+        MessageBar::showSuccess(this, name + QStringLiteral(" configuration saved"));
+        loadAcquirers();
+    };
+}
+
+std::function<void(api::Nothing)> PaymentAcquirersScreen::deleted(const QString &name)
+{
+    return [this, name](api::Nothing) {
+        MessageBar::showSuccess(this, name + QStringLiteral(" configuration deleted"));
+        loadAcquirers();
+    };
 }
 
 void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
@@ -384,16 +384,9 @@ void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
             box->deleteLater();
             if (!yes)
                 return;
-            m_writes->send(
-                Delete, name, [name] { return api::pos::deleteAcquirer(name); },
-                [this, name] {
-                    MessageBar::showSuccess(this, name + QStringLiteral(" configuration deleted"));
-                    loadAcquirers();
-                },
-                [this](const std::exception &e) {
-                    // Unanswered, the acquirers are read again and show whether it is still configured.
-                    MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Failed to delete configuration"));
-                });
+            m_writes->send<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(name), deleted(name), [this](const std::exception &) {
+                MessageBar::showError(this, QStringLiteral("Failed to delete configuration"));
+            });
         });
     if (!asked)
         box->deleteLater();

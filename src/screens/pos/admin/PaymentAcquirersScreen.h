@@ -1,4 +1,5 @@
 #pragma once
+#include "api/Writes.h"
 // The card payment processors the organisation can connect: the host's templates, each marked
 // when it is configured, with a form built from the template to enter or change its settings and
 // a confirmed deletion. The form stays open until the host has answered the save, so a refused
@@ -17,6 +18,7 @@ class CheckedWrites;
 class LoadFailedView;
 class PageTasks;
 class QCheckBox;
+class WriteCheckView;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -35,6 +37,8 @@ public:
     bool validate();
     // While a save runs both buttons are off.
     void setSaving(bool saving);
+    // Where a save whose answer never came shows what its look found.
+    WriteCheckView *checkView() const { return m_check; }
 
 signals:
     void saveRequested(const Json &values);
@@ -49,6 +53,7 @@ private:
     QList<Input> m_inputs;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
+    WriteCheckView *m_check = nullptr;
 };
 
 class PaymentAcquirersScreen : public QWidget {
@@ -69,20 +74,16 @@ public:
 private:
     void showState();
     void showActions();
-    void save(AcquirerConfigDialog *dialog, const QString &name, const Json &values);
-    // The acquirers were read again after a save went unanswered: saved when the host keeps the
-    // values typed, otherwise the form is offered again.
-    void showRereadSave();
+    void save(AcquirerConfigDialog *dialog, const pos::AcquirerTemplate &acquirer, const Json &values);
+    std::function<void(api::Nothing)> saved(const QString &name);
+    std::function<void(api::Nothing)> deleted(const QString &name);
 
     enum Request { Load, Save, Confirm, Delete };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    struct UnansweredSave {
-        QPointer<AcquirerConfigDialog> form;
-        QString name;
-        Json values;
-    };
-    std::optional<UnansweredSave> m_unansweredSave;
+    // The open form whose save is out or looked for: it waits, and keeps what was typed.
+    QPointer<AcquirerConfigDialog> m_form;
+    QString m_formName;
     QList<pos::AcquirerTemplate> m_templates;
     QList<Json> m_configured;
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "screens/pos/admin/PosConfigScreen.h"
 
+#include "api/WriteCatalog.h"
 #include "api/ApiError.h"
 #include "api/pos/Configuration.h"
 #include "app/Navigator.h"
@@ -7,6 +8,8 @@
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/LoadFailedView.h"
+#include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -50,7 +53,8 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosConfigScreen"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { loadConfig(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &PosConfigScreen::showBusy);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -77,6 +81,11 @@ PosConfigScreen::PosConfigScreen(QWidget *parent) : QWidget(parent)
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states));
     m_states->addWidget(m_tabs);
+    // A configuration that could not be read is never shown as the defaults, which a save would
+    // send over the one the host holds: its failure and "Retry" stand in for the tabs.
+    m_failed = failedView(QString(), m_states);
+    connect(m_failed, &LoadFailedView::retryRequested, this, &PosConfigScreen::loadConfig);
+    m_states->addWidget(m_failed);
     layout->addWidget(m_states, 1);
 
     connect(m_tasks, &PageTasks::busyChanged, this, &PosConfigScreen::showBusy);
@@ -225,9 +234,11 @@ void PosConfigScreen::showBusy()
 {
     const bool loading = m_tasks->isBusy(Load);
     const bool saving = m_tasks->isBusy(Save);
-    m_states->setCurrentIndex(loading ? 0 : 1);
+    m_states->setCurrentIndex(loading ? 0 : m_loaded ? 1 : 2);
     // Nothing is saved before a load has succeeded, nor while a save is on its way.
-    const bool canSave = m_loaded && !loading && !saving;
+    // A save whose outcome is not known yet is looked for, not sent again.
+    const bool canSave = m_loaded && !loading && !saving
+                      && !CheckedWrites::isUnresolved(api::declared::savePosConfig, QStringLiteral("configuration"));
     m_saveIcon->setEnabled(canSave);
     for (QPushButton *save : m_saveButtons) {
         save->setEnabled(canSave);
@@ -242,7 +253,8 @@ void PosConfigScreen::loadConfig()
         [this](pos::ConfigDraft draft) {
             m_draft = std::move(draft);
             m_loaded = true;
-            m_writes->settle();
+            if (CheckedWrites::isUnresolved(api::declared::savePosConfig, QStringLiteral("configuration")))
+                m_writes->showIfUnresolved<int>(Save, api::pos::configSaveWrite(m_draft.config), saved());
             qDebug().noquote() << "Loaded POS configuration:" << m_draft.salesJournals.size() << "sales journals,"
                                << m_draft.methods.size() << "payment methods," << m_draft.warehouses.size() << "warehouses,"
                                << m_draft.locations.size() << "locations," << m_draft.coaFields.size() << "accounts";
@@ -253,6 +265,7 @@ void PosConfigScreen::loadConfig()
             showBusy();
         },
         [this](const std::exception &e) {
+            m_failed->setError(QStringLiteral("Error loading configuration: ") + errorText(e));
             showBusy();
             qDebug().noquote() << "Error loading configuration:" << errorText(e);
             MessageBar::showError(this, QStringLiteral("Error loading configuration: ") + errorText(e));
@@ -264,32 +277,18 @@ void PosConfigScreen::saveConfig()
 {
     if (!m_loaded || m_tasks->isBusy(Load))
         return;
-    const pos::PosConfig config = m_draft.config;
-    const auto saved = [this](const QString &text) {
-        MessageBar::showSuccess(this, text);
+    m_writes->send<int>(Save, api::pos::configSaveWrite(m_draft.config), saved(), [this](const std::exception &e) {
+        MessageBar::showError(this, api::isRefusal(e) ? QStringLiteral("Failed to save configuration")
+                                                      : QStringLiteral("Error saving configuration: ") + errorText(e));
+    });
+}
+
+std::function<void(int)> PosConfigScreen::saved()
+{
+    return [this](int fields) {
+        MessageBar::showSuccess(this, fields > 0 ? QStringLiteral("Configuration saved successfully (%1 fields)").arg(fields)
+                                                 : QStringLiteral("Configuration saved successfully"));
         if (Navigator *navigator = Navigator::of(this))
             navigator->popPage(this);
     };
-    m_writes->send<int>(
-        Save, QString(), [&] { return api::pos::saveConfig(config); },
-        [saved](int fields) { saved(QStringLiteral("Configuration saved successfully (%1 fields)").arg(fields)); },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, api::isRefusal(e) ? QStringLiteral("Failed to save configuration")
-                                                          : QStringLiteral("Error saving configuration: ") + errorText(e));
-        },
-        [this, saved, config] {
-            // The configuration read again holding what was sent was saved; otherwise what was
-            // chosen is shown again and may be saved again.
-            const api::Session session = api::Session::current();
-            if (api::pos::configUpdateBody(session, m_draft.config) == api::pos::configUpdateBody(session, config)) {
-                saved(QStringLiteral("Configuration saved successfully"));
-                return;
-            }
-            m_draft.config = config;
-            refresh();
-            m_methods->refresh();
-            m_warehouse->refresh();
-            m_accounting->refresh();
-            MessageBar::showError(this, QStringLiteral("The configuration was not saved: it can be saved again"));
-        });
 }

@@ -12,6 +12,7 @@
 class ConfigAccountingTab;
 class ConfigMethodsTab;
 class ConfigWarehouseTab;
+class LoadFailedView;
 class PageTasks;
 class QCheckBox;
 class QPlainTextEdit;
@@ -33,6 +34,7 @@ public:
     bool isLoaded() const { return m_loaded; }
 
 private:
+    std::function<void(int)> saved();
     QWidget *page(QWidget *content, bool withSave);
     QWidget *buildGeneral();
     QWidget *buildAdvanced();
@@ -48,6 +50,7 @@ private:
     bool m_loaded = false;
 
     QStackedWidget *m_states = nullptr;
+    LoadFailedView *m_failed = nullptr;
     QTabWidget *m_tabs = nullptr;
     QToolButton *m_saveIcon = nullptr;
     QList<QPushButton *> m_saveButtons;

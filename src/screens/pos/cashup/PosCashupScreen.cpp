@@ -354,11 +354,7 @@ void PosCashupScreen::recalculate()
                QStringLiteral("This will recalculate session totals from actual orders. This may fix discrepancies. Continue?"),
                [this] {
                    m_writes->send<api::Nothing>(
-                       Recalculate, api::pos::recalculateWrite(m_sessionId),
-                       [this](api::Nothing) {
-                           MessageBar::showSuccess(this, QStringLiteral("Session totals recalculated successfully"));
-                           reloadSession();
-                       },
+                       Recalculate, api::pos::recalculateWrite(m_sessionId), recalculated(),
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error recalculating totals: ")));
                        });
@@ -443,6 +439,24 @@ void PosCashupScreen::complete(bool forceClose)
                                  });
 }
 
+std::function<void(api::Nothing)> PosCashupScreen::recalculated()
+{
+    return [this](api::Nothing) {
+        MessageBar::showSuccess(this, QStringLiteral("Session totals recalculated successfully"));
+        reloadSession();
+    };
+}
+
+std::function<void(api::Nothing)> PosCashupScreen::restarted()
+{
+    return [this](api::Nothing) {
+        m_cashUp.restart();
+        MessageBar::showSuccess(this, QStringLiteral("Cash up restarted successfully"));
+        m_counting->setSession(m_session, m_manager);
+        showStage();
+    };
+}
+
 void PosCashupScreen::showUnresolved()
 {
     const QString record = QStringLiteral("session:%1").arg(m_sessionId);
@@ -450,6 +464,10 @@ void PosCashupScreen::showUnresolved()
         m_writes->showIfUnresolved<api::Nothing>(Complete, api::pos::cashUpCompleteWrite(m_sessionId, m_cashUp, false), completed());
     else if (CheckedWrites::isUnresolved(api::declared::initiateCashUp, record))
         m_writes->showIfUnresolved<QString>(Start, api::pos::cashUpStartWrite(m_sessionId), started());
+    else if (CheckedWrites::isUnresolved(api::declared::restartCashUp, record))
+        m_writes->showIfUnresolved<api::Nothing>(Restart, api::pos::cashUpRestartWrite(m_sessionId), restarted());
+    else if (CheckedWrites::isUnresolved(api::declared::recalculateSession, record))
+        m_writes->showIfUnresolved<api::Nothing>(Recalculate, api::pos::recalculateWrite(m_sessionId), recalculated());
 }
 
 std::function<void(api::Nothing)> PosCashupScreen::completed()
@@ -469,13 +487,7 @@ void PosCashupScreen::restart()
                               "Continue?"),
                [this] {
                    m_writes->send<api::Nothing>(
-                       Restart, api::pos::cashUpRestartWrite(m_sessionId),
-                       [this](api::Nothing) {
-                           m_cashUp.restart();
-                           MessageBar::showSuccess(this, QStringLiteral("Cash up restarted successfully"));
-                           m_counting->setSession(m_session, m_manager);
-                           showStage();
-                       },
+                       Restart, api::pos::cashUpRestartWrite(m_sessionId), restarted(),
                        [this](const std::exception &e) {
                            MessageBar::showError(this, cashUpFailureText(e, QStringLiteral("Error restarting cash up: ")));
                        });

@@ -59,6 +59,8 @@ private:
     void complete(bool forceClose);
     std::function<void(QString)> started();
     std::function<void(api::Nothing)> completed();
+    std::function<void(api::Nothing)> restarted();
+    std::function<void(api::Nothing)> recalculated();
     // A start or a completion of this session whose outcome is not known: shown as it was left.
     void showUnresolved();
     void addAdjustment(bool moneyIn);
