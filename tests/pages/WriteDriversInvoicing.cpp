@@ -335,6 +335,10 @@ WRITE_DRIVER(invoiceRefund)
 {
     Driver d = invoiceDriver(api::declared::refundInvoice, QStringLiteral("/invoicing/invoices, row menu Refund"));
     fromInvoiceList(d, QStringLiteral("refund"), QStringLiteral("Damaged goods returned"));
+    // The invoice lists are read as records with an id (an invoice without one cannot be opened
+    // or acted on): a host listing them without ids is refused by that reading, so there is no
+    // row to press and nothing to look among.
+    d.skip = {Mode::RowsWithoutIds};
     // A colleague's new invoice for the same customer: not numbered as a refund.
     d.otherContent = [](const Json &sent) {
         Json other = sent;
@@ -350,6 +354,10 @@ WRITE_DRIVER(invoiceDuplicate)
 {
     Driver d = invoiceDriver(api::declared::duplicateInvoice, QStringLiteral("/invoicing/invoices, row menu Duplicate"));
     fromInvoiceList(d, QStringLiteral("duplicate"), QString());
+    // The invoice lists are read as records with an id (an invoice without one cannot be opened
+    // or acted on): a host listing them without ids is refused by that reading, so there is no
+    // row to press and nothing to look among.
+    d.skip = {Mode::RowsWithoutIds};
     // A colleague's new draft for the same customer, of another total.
     d.otherContent = [](const Json &sent) {
         Json other = sent;
@@ -473,6 +481,10 @@ WRITE_DRIVER(invoiceCreate)
         other["invoicereference"] = "Colleague's order";
         return other;
     };
+    // The invoice lists are read as records with an id (an invoice without one cannot be opened
+    // or acted on): a host listing them without ids is refused by that reading, so there is no
+    // row to press and nothing to look among.
+    d.skip = {Mode::RowsWithoutIds};
     return d;
 }
 
