@@ -6,6 +6,7 @@
 
 #include "api/WriteCatalog.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
+#include "screens/invoicing/InvoiceLineRow.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/sales/NewQuotationPage.h"
@@ -626,6 +627,78 @@ WRITE_DRIVER(quotationDuplicate)
         other["quotetotal"] = "999.00";
         return other;
     };
+    return d;
+}
+
+// The lines of INV-70 as the host holds them: the line a write adds, changes or marks removed.
+Json heldLine()
+{
+    return js("{'id':901,'product_id':41,'name':'Lamp','description':'Lamp','quantity':1,'price':200,'uom':'unit',"
+              "'tax':{'id':1,'amount':15,'included_in_price':false}}");
+}
+
+Json lineBooked(const Json &sent, qint64 id)
+{
+    const Json &item = json::at(sent, "line_item");
+    if (json::isTrue(json::at(item, "delete")))
+        return Json{{"id", json::at(item, "id")}, {"deleted", true}};
+    Json line = item.contains("id") ? heldLine() : item;
+    for (const char *key : {"quantity", "price", "description", "discount"})
+        if (item.contains(key))
+            line[key] = item[key];
+    if (!item.contains("id"))
+        line["id"] = id;
+    return line;
+}
+
+// The invoice's load and the look both read the invoice with its lines.
+Json invoiceWithLines(const QList<Json> &records, const Json &)
+{
+    Json invoice = heldInvoice();
+    invoice["invoicestatus"] = "draft";
+    Json items = Json::array();
+    for (const Json &line : records)
+        if (!json::isTrue(json::at(line, "deleted")))
+            items.push_back(line);
+    invoice["items"] = items;
+    return Json{{"invoice", invoice}};
+}
+
+// Removing INV-70's line in its editor.
+WRITE_DRIVER(invoiceLineRemove)
+{
+    Driver d(api::declared::removeInvoiceLine, QStringLiteral("invoice editor, a line's remove"), QStringLiteral("/invoicing/addline"),
+             kInvoiceAction, "invoice");
+    d.recordOf = lineBooked;
+    d.listReply = invoiceWithLines;
+    d.setUp = [](Scene &s) {
+        serveOrganisation(s);
+        s.book().hold(heldLine());
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Line removed'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        Json argument = Json::object();
+        argument["invoice"] = heldInvoice();
+        argument["invoice"]["invoicestatus"] = "draft";
+        NewInvoicePage *page = openInvoiceEditor(s, argument);
+        if (page && !page->isEditing()) {
+            if (QToolButton *edit = shownButton(page, QStringLiteral("editButton")))
+                QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        return page;
+    };
+    const auto removeButton = [](QWidget *page) -> QToolButton * {
+        for (InvoiceLineRow *row : page->findChildren<InvoiceLineRow *>())
+            if (row->isVisible() && row->removeButton() && row->removeButton()->isVisible() && row->removeButton()->isEnabled())
+                return row->removeButton();
+        return nullptr;
+    };
+    d.press = [removeButton](Scene &, QWidget *page) {
+        QToolButton *remove = removeButton(page);
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+    };
+    d.offered = [removeButton](Scene &, QWidget *page) { return removeButton(page) != nullptr; };
     return d;
 }
 

@@ -100,8 +100,11 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
         if (kind == LineRequest && m_running && !m_tasks->isBusy(LineRequest))
             end();
     }, Qt::QueuedConnection);
-    // A line write decided, here or elsewhere: what was held for it goes on.
+    // A line write decided, here or elsewhere: what was held for it goes on, and its line offers
+    // its actions anew.
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (!m_keys.keys().empty())
+            sync(items(), m_editable, m_currency);
         if (m_held) {
             m_held = false;
             dispatchSoon();
@@ -217,8 +220,36 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
             m_rowsLayout->insertWidget(int(i), row);
         }
         row->fill(lines[i], editable, currency, i == 0);
+        // A line whose removal is not known yet is not offered for removing again.
+        if (row->removeButton())
+            row->removeButton()->setEnabled(!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(lines[i])));
     }
+    showUnresolved(lines);
     dispatchSoon();
+}
+
+QString InvoiceLinesSection::lineKeyOf(const invoicing::InvoiceLine &line) { return QStringLiteral("line:") + line.id().text(); }
+
+void InvoiceLinesSection::showUnresolved(const std::vector<invoicing::InvoiceLine> &lines)
+{
+    // Shown once, as it was left, when the lines come and nothing else is shown.
+    if (m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    for (const invoicing::InvoiceLine &line : lines) {
+        if (!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(line)))
+            continue;
+        const Id id = line.id();
+        m_writes->setTexts([](api::Told told) { return told == api::Told::Done ? tr("The connection dropped, but the line was removed") : QString(); });
+        m_writes->showIfUnresolved<QString>(
+            LineRequest, api::invoicing::removeLineWrite(api::invoicing::removeLineBody(api::Session::current(), target, line), target),
+            [this, id](QString) {
+                std::vector<invoicing::InvoiceLine> kept = items();
+                std::erase_if(kept, [&id](const invoicing::InvoiceLine &l) { return l.id() == id; });
+                m_host->setLines(std::move(kept));
+            });
+        return;
+    }
 }
 
 void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field field, const QString &text)

@@ -87,6 +87,9 @@ private:
     void runAdd(Job job);
     void runChange(quint64 key, invoicing::LineEdit edit);
     void runRemove(quint64 key);
+    // A line write left unresolved (the editor opened again) shows as it was left.
+    void showUnresolved(const std::vector<invoicing::InvoiceLine> &lines);
+    static QString lineKeyOf(const invoicing::InvoiceLine &line);
     void begin();
     void end();
     std::vector<invoicing::InvoiceLine> items() const;
