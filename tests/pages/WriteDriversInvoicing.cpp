@@ -702,4 +702,58 @@ WRITE_DRIVER(invoiceLineRemove)
     return d;
 }
 
+// What the host holds of INV-70 after a save of its header: the values sent.
+Json invoiceSaved(const Json &sent, qint64)
+{
+    Json saved = heldInvoice();
+    saved["invoicestatus"] = "draft";
+    for (const char *key : {"invoicedatetime", "invoicereference", "invoiceterms", "invoicedue", "comments", "invoicetotal"})
+        if (sent.contains(key))
+            saved[key] = sent[key];
+    saved["invoice_reference"] = json::at(sent, "invoicereference");
+    return saved;
+}
+
+// Saving a draft's new reference in its editor.
+WRITE_DRIVER(invoiceSave)
+{
+    Driver d(api::declared::saveInvoice, QStringLiteral("invoice editor, Save"), QStringLiteral("/invoicing/getinvoice/"), kInvoiceAction,
+             "invoice");
+    d.recordOf = invoiceSaved;
+    d.listReply = invoiceReads;
+    d.setUp = [](Scene &s) {
+        serveOrganisation(s);
+        Json held = heldInvoice();
+        held["invoicestatus"] = "draft";
+        s.book().hold(held);
+        s.book().setAnswerOf([](const Json &record) { return Json{{"invoice", record}}; });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        Json argument = Json::object();
+        argument["invoice"] = heldInvoice();
+        argument["invoice"]["invoicestatus"] = "draft";
+        return openInvoiceEditor(s, argument);
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *editor = qobject_cast<NewInvoicePage *>(page);
+        if (!editor->isEditing()) {
+            QToolButton *edit = shownButton(page, QStringLiteral("editButton"));
+            QVERIFY(edit);
+            QTest::mouseClick(edit, Qt::LeftButton);
+        }
+        auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
+        QVERIFY(reference && reference->isEnabled());
+        reference->setFocus();
+        reference->selectAll();
+        QTest::keyClicks(reference, QStringLiteral("PO  10 for the   chairs"));
+        QToolButton *save = shownButton(page, QStringLiteral("saveButton"));
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        return qobject_cast<NewInvoicePage *>(page)->isEditing() && shownButton(page, QStringLiteral("saveButton"));
+    };
+    return d;
+}
+
 } // namespace invoicingdrivers
