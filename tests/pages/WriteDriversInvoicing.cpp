@@ -7,11 +7,16 @@
 #include "api/WriteCatalog.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoiceLineRow.h"
+#include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
+#include "screens/invoicing/ProductSelector.h"
+#include "screens/invoicing/QuantityDialog.h"
 #include "screens/sales/NewQuotationPage.h"
 #include "screens/sales/QuotationsPage.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -664,17 +669,24 @@ Json invoiceWithLines(const QList<Json> &records, const Json &)
     return Json{{"invoice", invoice}};
 }
 
-// Removing INV-70's line in its editor.
-WRITE_DRIVER(invoiceLineRemove)
+// A line write of draft INV-70 in its editor, the editor editing; the host books lines.
+Driver lineDriver(const api::WriteDecl &decl, QString name, Json answer)
 {
-    Driver d(api::declared::removeInvoiceLine, QStringLiteral("invoice editor, a line's remove"), QStringLiteral("/invoicing/addline"),
-             kInvoiceAction, "invoice");
+    Driver d(decl, std::move(name), QStringLiteral("/invoicing/addline"), kInvoiceAction, "invoice");
     d.recordOf = lineBooked;
     d.listReply = invoiceWithLines;
-    d.setUp = [](Scene &s) {
+    d.setUp = [answer](Scene &s) {
         serveOrganisation(s);
+        s.api().reply(QStringLiteral("/inventory/getproducts"),
+                      ScriptedReply::json(200, js("{'products':[{'id':41,'productname':'Table lamp','sellingPrice':10,'costPrice':4,"
+                                                  "'itemactive':true,'stockQuantity':3,'defaultSalesTaxId':1}]}")));
         s.book().hold(heldLine());
-        s.book().setAnswerOf([](const Json &) { return js("{'message':'Line removed'}"); });
+        s.book().setAnswerOf([answer](const Json &record) {
+            Json reply = answer;
+            if (reply.contains("items"))
+                reply["items"]["id"] = json::at(record, "id");
+            return reply;
+        });
     };
     d.open = [](Scene &s) -> QWidget * {
         Json argument = Json::object();
@@ -687,6 +699,80 @@ WRITE_DRIVER(invoiceLineRemove)
         }
         return page;
     };
+    return d;
+}
+
+bool updatingLines(QWidget *page) { return qobject_cast<NewInvoicePage *>(page)->isUpdatingLines(); }
+
+// Two table lamps added to INV-70's lines, picked in the editor's product sheet.
+WRITE_DRIVER(invoiceLineAdd)
+{
+    Driver d = lineDriver(api::declared::addInvoiceLine, QStringLiteral("invoice editor, Add line"), js("{'items':{}}"));
+    d.press = [](Scene &, QWidget *page) {
+        auto *add = page->findChild<QPushButton *>(QStringLiteral("addLineButton"));
+        QVERIFY(add && add->isVisible() && add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *sheet = page->findChild<ProductSheet *>();
+        QVERIFY(sheet);
+        ProductSelector *selector = sheet->selector();
+        QVERIFY(QTest::qWaitFor([selector] { return !selector->isLoading(); }));
+        selector->choose(0);
+        auto *dialog = selector->findChild<QuantityDialog *>();
+        QVERIFY(dialog);
+        dialog->quantityField()->setText(QStringLiteral("2"));
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+    };
+    // While a line request runs the editor is covered: nothing more is added until it ends.
+    d.offered = [](Scene &, QWidget *page) {
+        auto *add = page->findChild<QPushButton *>(QStringLiteral("addLineButton"));
+        return add && add->isVisible() && add->isEnabled() && !updatingLines(page);
+    };
+    // A colleague's line of the same product, in another quantity.
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["line_item"]["quantity"] = 7;
+        return other;
+    };
+    return d;
+}
+
+InvoiceLineRow *shownLine(QWidget *page)
+{
+    for (InvoiceLineRow *row : page->findChildren<InvoiceLineRow *>())
+        if (row->isVisible())
+            return row;
+    return nullptr;
+}
+
+// A new description pasted in INV-70's line (the wide row sends a description at once; pasted,
+// it goes as one change). It does not begin with the line's own "Lamp", which a host that cut it
+// would hold.
+WRITE_DRIVER(invoiceLineChange)
+{
+    Driver d = lineDriver(api::declared::changeInvoiceLine, QStringLiteral("invoice editor, a line's description"),
+                          js("{'message':'Line updated'}"));
+    d.press = [](Scene &, QWidget *page) {
+        InvoiceLineRow *row = shownLine(page);
+        QVERIFY(row && QTest::qWaitFor([row] { return row->isWide(); }));
+        QLineEdit *description = row->field(InvoiceLineRow::Field::Description);
+        QVERIFY(description && description->isEnabled());
+        description->setFocus();
+        description->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Linen shade  for the   lamp"));
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        InvoiceLineRow *row = shownLine(page);
+        return row && row->isEnabled() && row->field(InvoiceLineRow::Field::Description)->isEnabled() && !updatingLines(page);
+    };
+    return d;
+}
+
+// Removing INV-70's line in its editor.
+WRITE_DRIVER(invoiceLineRemove)
+{
+    Driver d = lineDriver(api::declared::removeInvoiceLine, QStringLiteral("invoice editor, a line's remove"),
+                          js("{'message':'Line removed'}"));
     const auto removeButton = [](QWidget *page) -> QToolButton * {
         for (InvoiceLineRow *row : page->findChildren<InvoiceLineRow *>())
             if (row->isVisible() && row->removeButton() && row->removeButton()->isVisible() && row->removeButton()->isEnabled())

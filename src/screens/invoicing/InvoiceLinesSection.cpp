@@ -103,6 +103,7 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
     // A line write decided, here or elsewhere: what was held for it goes on, and its line offers
     // its actions anew.
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        m_add->setEnabled(!addWithheld());
         if (!m_keys.keys().empty())
             sync(items(), m_editable, m_currency);
         if (m_held) {
@@ -185,6 +186,7 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
     m_editable = editable;
     m_currency = currency;
     m_add->setVisible(editable);
+    m_add->setEnabled(!addWithheld());
     m_keys.follow(lines);
     const std::vector<quint64> &keys = m_keys.keys();
     // Rows of lines that went are closed, with whatever waited for them.
@@ -220,7 +222,11 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
             m_rowsLayout->insertWidget(int(i), row);
         }
         row->fill(lines[i], editable, currency, i == 0);
-        // A line whose removal is not known yet is not offered for removing again.
+        // A line whose change went unanswered and is not known to be saved yet takes nothing new
+        // until it is (while a change is still out, what is typed waits its turn); one whose
+        // removal is not known yet is not offered for removing again.
+        const std::optional<api::Pending> change = api::PendingWrites::instance().pending(api::declared::changeInvoiceLine, lineKeyOf(lines[i]));
+        row->setEnabled(!change || change->state == api::Pending::State::Out);
         if (row->removeButton())
             row->removeButton()->setEnabled(!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(lines[i])));
     }
@@ -230,13 +236,32 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
 
 QString InvoiceLinesSection::lineKeyOf(const invoicing::InvoiceLine &line) { return QStringLiteral("line:") + line.id().text(); }
 
+bool InvoiceLinesSection::addWithheld() const
+{
+    return CheckedWrites::isUnresolved(api::declared::addInvoiceLine, api::invoicing::documentKey(m_host->lineTarget()));
+}
+
 void InvoiceLinesSection::showUnresolved(const std::vector<invoicing::InvoiceLine> &lines)
 {
     // Shown once, as it was left, when the lines come and nothing else is shown.
     if (m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     const api::invoicing::LineTarget target = m_host->lineTarget();
+    api::PendingWrites &store = api::PendingWrites::instance();
+    // A line added: once found, the lines are read again to show it as the host holds it.
+    if (const std::optional<api::Pending> added = store.pending(api::declared::addInvoiceLine, api::invoicing::documentKey(target))) {
+        m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the line was added") : QString(); });
+        m_writes->showIfUnresolved<api::invoicing::AddedLine>(LineRequest, api::invoicing::addLineWrite(added->sent, target),
+                                                              [this](api::invoicing::AddedLine) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
+        return;
+    }
     for (const invoicing::InvoiceLine &line : lines) {
+        if (const std::optional<api::Pending> changed = store.pending(api::declared::changeInvoiceLine, lineKeyOf(line))) {
+            m_writes->setTexts({});
+            m_writes->showIfUnresolved<QString>(LineRequest, api::invoicing::changeLineWrite(changed->sent, target),
+                                                [this](QString) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
+            return;
+        }
         if (!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(line)))
             continue;
         const Id id = line.id();
@@ -250,6 +275,21 @@ void InvoiceLinesSection::showUnresolved(const std::vector<invoicing::InvoiceLin
             });
         return;
     }
+}
+
+QCoro::Task<void> InvoiceLinesSection::showLinesAsHeld()
+{
+    QPointer<InvoiceLinesSection> self(this);
+    std::vector<invoicing::InvoiceLine> lines;
+    try {
+        lines = co_await m_host->readLines();
+    } catch (const std::exception &e) {
+        // The line was told done; the lines shown stay as they were until the editor is opened again.
+        qDebug().noquote() << "Error reading line items:" << errorText(e);
+        co_return;
+    }
+    if (self)
+        m_host->setLines(std::move(lines));
 }
 
 void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field field, const QString &text)

@@ -67,6 +67,8 @@ public:
 
     QList<InvoiceLineRow *> rows() const;
     bool hasWaitingWork() const;
+    // A line added earlier is not known to be added yet: no other line is added until it is.
+    bool addWithheld() const;
     // Sends every value still waiting its delay now, in turn (a save waits for them).
     void sendWaitingNow();
     // The editor goes: the values still waiting go to the host on their own, one after the
@@ -90,6 +92,8 @@ private:
     // A line write left unresolved (the editor opened again) shows as it was left.
     void showUnresolved(const std::vector<invoicing::InvoiceLine> &lines);
     static QString lineKeyOf(const invoicing::InvoiceLine &line);
+    // A line write found done on a page opened again: the lines as the host holds them now.
+    QCoro::Task<void> showLinesAsHeld();
     void begin();
     void end();
     std::vector<invoicing::InvoiceLine> items() const;
