@@ -74,10 +74,10 @@ const WriteDecl deactivateVoucher{"pos/voucher/deactivate", "Deactivate a vouche
     "the vouchers: the voucher no longer active", false, true};
 const WriteDecl useVoucher{"pos/voucher/use", "Use a voucher", Kind::Transition,
     "/pointofsale type=redeem",
-    "the voucher: no longer usable", false, true};
+    "none the host offers: a use is one more in the voucher's count, which another till's use makes too", false, false};
 const WriteDecl registerPayment{"payments/register", "Register a payment", Kind::Create,
     "/accounting/registerpayment",
-    "the partner's payment history: a payment not listed before, with the amount, date, journal and invoice sent", true, true};
+    "the partner's payment history: a payment not listed before, with the amount, memo, day and journal sent", true, true};
 const WriteDecl allocatePayment{"payments/allocate", "Allocate a payment to an invoice", Kind::Transition,
     "/accounting/registerpayment allocate_payment",
     "the payment history: the payment attached to the invoice", true, true};
@@ -86,7 +86,7 @@ const WriteDecl unreconcilePayment{"payments/unreconcile", "Unreconcile a paymen
     "the payment history: the payment no longer attached", true, true};
 const WriteDecl createBankAccount{"banking/account/create", "Create a bank account", Kind::Create,
     "/accounting/banking action=create_account",
-    "the bank accounts: one not listed before, with the name, number and bank sent", false, true};
+    "the bank accounts: one not listed before, with the name, number, bank, branch and currency sent", false, true};
 const WriteDecl deleteBankAccount{"banking/account/delete", "Delete a bank account", Kind::Transition,
     "/accounting/banking/ action=delete_account",
     "the bank accounts: the account no longer listed", false, true};
@@ -98,7 +98,7 @@ const WriteDecl createTransaction{"banking/transaction/create", "Create a bank t
     "the account's transactions: one not listed before, with the date, amount and text sent", true, true};
 const WriteDecl importStatement{"banking/statement/import", "Import a statement file", Kind::Create,
     "/accounting/banking/ action=batch_statement_create",
-    "the account's statements: one not listed before, with the statement's dates and balances", true, true};
+    "the account's statements: one not listed before, with the statement's dates, closing balance and count", true, true};
 const WriteDecl updateBank{"banking/account/update", "Change a bank account's settings", Kind::Set,
     "/accounting/banking/ action=update_bank",
     "the account's details holding what was sent", false, true};
@@ -110,7 +110,7 @@ const WriteDecl validateTransaction{"banking/transaction/validate", "Reconcile a
     "the transaction: reconciled", true, true};
 const WriteDecl submitChart{"accounting/chart/apply", "Apply a chart of accounts", Kind::Transition,
     "/accounting/submit-coa/",
-    "the chart of accounts: accounts listed", false, true};
+    "the organisation's chart of accounts: accounts listed", false, true};
 const WriteDecl submitTemplate{"accounting/templates/apply", "Apply journal or tax templates", Kind::Transition,
     "/accounting/submit-journal/, /accounting/submit-taxes/",
     "the journals or taxes listed", false, true};

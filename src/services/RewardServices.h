@@ -20,12 +20,13 @@ public:
     Json getLoyaltyConfig() const { return pos::LoyaltyRules::config(); }
     QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId) const
     { return api::pos::getLoyaltyMember(std::move(identifier), std::move(orgId)); }
-    QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone) const
-    { return api::pos::createLoyaltyMember(std::move(email), std::move(name), std::move(orgId), std::move(phone)); }
-    QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {}) const
-    { return api::pos::addLoyaltyPoints(std::move(orgId), std::move(memberId), points, orderId); }
-    QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {}) const
-    { return api::pos::redeemLoyaltyPoints(std::move(orgId), std::move(memberId), points, orderId); }
+    // The writes: values the page hands to the write routine (screens/partials/CheckedWrites.h).
+    api::Write<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone) const
+    { return api::pos::memberCreateWrite(std::move(email), std::move(name), std::move(orgId), std::move(phone)); }
+    api::Write<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {}) const
+    { return api::pos::pointsWrite(true, std::move(orgId), std::move(memberId), points, orderId); }
+    api::Write<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {}) const
+    { return api::pos::pointsWrite(false, std::move(orgId), std::move(memberId), points, orderId); }
     qint64 calculateEarnedPoints(Money amount) const { return pos::LoyaltyRules::earnedPoints(amount); }
     Money calculatePointsValue(qint64 points) const { return pos::LoyaltyRules::pointsValueOf(points); }
     qint64 getMaximumRedeemablePoints(Money orderTotal, qint64 available) const
@@ -46,10 +47,10 @@ public:
     QCoro::Task<api::pos::VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal) const
     { return api::pos::validateVoucher(std::move(code), std::move(orgId), orderTotal); }
     Money calculateDiscount(const Json &voucher, Money orderTotal) const { return pos::voucherDiscount(voucher, orderTotal); }
-    QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId) const
-    { return api::pos::useVoucher(std::move(code), orderId, std::move(orgId)); }
-    QCoro::Task<std::optional<Json>> createVoucher(api::pos::VoucherDraft draft, QString orgId) const
-    { return api::pos::createVoucher(std::move(draft), std::move(orgId)); }
+    api::Write<bool> useVoucher(QString code, qint64 orderId, QString orgId) const
+    { return api::pos::voucherUseWrite(std::move(code), orderId, std::move(orgId)); }
+    api::Write<std::optional<Json>> createVoucher(api::pos::VoucherDraft draft, QString orgId) const
+    { return api::pos::voucherCreateWrite(std::move(draft), std::move(orgId)); }
     QCoro::Task<QList<Json>> getVouchers(QString orgId) const { return api::pos::getVouchers(std::move(orgId)); }
     bool isVoucherValid(const Json &voucher) const { return pos::isVoucherValid(voucher); }
     Json getVoucherTypes() const { return pos::voucherTypes(); }

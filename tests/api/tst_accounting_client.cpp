@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 
 #include "api/accounting/Banking.h"
 #include "api/accounting/ChartOfAccounts.h"
@@ -38,6 +39,24 @@ class AccountingClientTest : public QObject {
     {
         m_host.reset();
         m_host.reply(path, reply);
+    }
+    // A create reads the account's lists before it goes out: those are answered empty, and the
+    // write itself with `reply`.
+    void answerCreate(const ScriptedReply &reply)
+    {
+        m_host.reset();
+        m_host.handle(kBankingSlash, [reply](const testkit::RecordedRequest &r) {
+            if (json::str(r.json.value_or(Json::object()), "action") == u"detailed_bank")
+                return ScriptedReply::json(200, js("{'data': {'account': {}, 'statements': [], 'transactions': []}}"));
+            return reply;
+        });
+    }
+    int writesTo(const QString &path)
+    {
+        int n = 0;
+        for (const testkit::RecordedRequest &r : m_host.requests(path))
+            n += json::str(r.json.value_or(Json::object()), "action") != u"detailed_bank";
+        return n;
     }
 
 private slots:
@@ -252,27 +271,27 @@ private slots:
     void updatesAnswerTheHostsMessage()
     {
         answer(kBankingSlash, ScriptedReply::json(200, js("{'message': 'Saved'}")));
-        QCOMPARE(testkit::await(acc::updateBank(js("{}"))), QStringLiteral("Saved"));
+        QCOMPARE(testkit::sent(acc::saveAccountWrite(Id(), {})), QStringLiteral("Saved"));
         answer(kBankingSlash, ScriptedReply::json(200, js("{}")));
-        QCOMPARE(testkit::await(acc::deleteAccount(Id())), QString());
+        QCOMPARE(testkit::sent(acc::deleteAccountWrite(Id())), QString());
         answer(kBankingSlash, ScriptedReply::json(403, js("{'message': 'Not yours'}")));
-        QCOMPARE(testkit::failureText(acc::updateBank(js("{}"))), QStringLiteral("Exception: Not yours"));
+        QCOMPARE(testkit::sendWrite(acc::settingWrite(Id(), QStringLiteral("show_on_sales"), true)), QStringLiteral("Exception: Not yours"));
         answer(kBankingSlash, ScriptedReply::json(200, js("{'status': 'linked'}")));
-        QVERIFY(testkit::await(acc::linkBankFeed(Id())));
+        QVERIFY(testkit::sent(acc::linkWrite(Id())));
         answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
-        QVERIFY(!testkit::await(acc::linkBankFeed(Id())));
+        QVERIFY(!testkit::sent(acc::linkWrite(Id())));
         answer(kBankingSlash, ScriptedReply::raw(200, "<html/>"));
-        QCOMPARE(testkit::failureText(acc::linkBankFeed(Id())), QStringLiteral("Exception: The reply is not JSON"));
+        QCOMPARE(testkit::sendWrite(acc::linkWrite(Id())), QStringLiteral("Exception: The reply is not JSON"));
     }
 
     void createdTransactionIsAnswered()
     {
-        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {'transaction': {'id': 55, 'amount': -12.5}}}")));
-        QCOMPARE(testkit::await(acc::createTransaction(Id(), {})), js("{'id': 55, 'amount': -12.5}"));
-        answer(kBankingSlash, ScriptedReply::json(200, js("{'data': {}}")));
-        QCOMPARE(testkit::failureText(acc::createTransaction(Id(), {})), QStringLiteral("Exception: Unexpected reply from the server"));
-        answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
-        QCOMPARE(testkit::failureText(acc::createTransaction(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
+        answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 55, 'amount': -12.5}}}")));
+        QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {})), js("{'id': 55, 'amount': -12.5}"));
+        answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Unexpected reply from the server"));
+        answerCreate(ScriptedReply::json(400, js("{}")));
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
     }
 
     void importAnswers_data()
@@ -288,15 +307,16 @@ private slots:
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, shown);
-        answer(kBankingSlash, reply);
+        answerCreate(reply);
         QString got;
         try {
-            got = testkit::await(acc::importStatement(acc::importBodyStart(Id::fromJson(Json(7))) + R"({"meta":{},"transactions":[]}})"));
+            got = testkit::sent(acc::importWrite(Id::fromJson(Json(7)), acc::importBodyStart(Id::fromJson(Json(7))) + R"({"meta":{},"transactions":[]}})",
+                                                 Json::object()));
         } catch (const std::exception &e) {
             got = errorText(e);
         }
         QCOMPARE(got, shown);
-        QCOMPARE(m_host.requests(kBankingSlash).size(), 1);
+        QCOMPARE(writesTo(kBankingSlash), 1);
     }
 };
 

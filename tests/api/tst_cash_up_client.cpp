@@ -171,7 +171,7 @@ private slots:
         QFETCH(bool, sent);
         answer(QStringLiteral("/pointofsale/printer"), reply);
         const auto channel = sms ? client::ReceiptChannel::Sms : client::ReceiptChannel::Email;
-        QCOMPARE(testkit::await(client::sendReceipt(channel, 812, QStringLiteral(" +27 82 555 0101"))), sent);
+        QCOMPARE(testkit::sent(client::receiptWrite(channel, 812, QStringLiteral(" +27 82 555 0101"))), sent);
         const QByteArray body = m_host.requests(QStringLiteral("/pointofsale/printer")).first().body;
         QCOMPARE(body, sms ? qb("{'action':'printer','type':'send_receipt','org_id':'9','order_id':812,'phone':' +27 82 555 0101'}")
                            : qb("{'action':'printer','type':'send_receipt','org_id':'9','order_id':812,'email':' +27 82 555 0101'}"));

@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 
 #include "api/accounting/ChartTemplates.h"
 #include "core/Preferences.h"
@@ -112,7 +113,7 @@ private slots:
         QFETCH(QString, failure);
         m_host.reply(QStringLiteral("/accounting/submit-journal/"), reply);
         try {
-            const acc::SetupReply r = testkit::await(acc::submitTemplate(acc::TemplateKind::Journals, js("{'id': 1}")));
+            const acc::SetupReply r = testkit::sent(acc::templateWrite(acc::TemplateKind::Journals, js("{'id': 1}")));
             QVERIFY(failure.isEmpty());
             QCOMPARE(r.status, status);
             QCOMPARE(r.message, message);
@@ -125,9 +126,9 @@ private slots:
     {
         for (const char *path : {"/accounting/submit-coa/", "/accounting/submit-taxes/", "/organisation/update/info"})
             m_host.reply(QString::fromLatin1(path), ScriptedReply::json(200, js("{'message': 'ok'}")));
-        testkit::await(acc::submitChart(js("{'id': 1}"), std::nullopt, std::nullopt));
-        testkit::await(acc::submitTemplate(acc::TemplateKind::Taxes, js("{'id': 2}")));
-        testkit::await(acc::updateOrganisationInfo(js("{'currency': 'ZAR'}")));
+        testkit::sent(acc::chartWrite(js("{'id': 1}"), std::nullopt, std::nullopt));
+        testkit::sent(acc::templateWrite(acc::TemplateKind::Taxes, js("{'id': 2}")));
+        testkit::sent(acc::defaultsWrite(js("{'currency': 'ZAR'}")));
         QCOMPARE(m_host.requests(QStringLiteral("/accounting/submit-coa/")).size(), 1);
         QCOMPARE(m_host.requests(QStringLiteral("/accounting/submit-taxes/")).last().body, QByteArray(R"({"org_id":"9","coa":{"id":2}})"));
         QCOMPARE(m_host.requests(QStringLiteral("/organisation/update/info")).size(), 1);

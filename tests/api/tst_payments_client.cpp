@@ -6,6 +6,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 
 #include "api/accounting/Payments.h"
 #include "core/Preferences.h"
@@ -35,6 +36,17 @@ class PaymentsClientTest : public QObject {
         m_host.reset();
         m_host.reply(path, reply);
     }
+    // A registration reads the history before it goes out: that read is answered empty, and the
+    // write itself with `reply`.
+    void answerRegistration(const ScriptedReply &reply)
+    {
+        m_host.reset();
+        m_host.handle(kRegister, [reply](const testkit::RecordedRequest &r) {
+            if (r.json.value_or(Json::object()).contains("get_history"))
+                return ScriptedReply::json(200, js("{'unattachedpayments':[],'attachedpayments':[]}"));
+            return reply;
+        });
+    }
 
 private slots:
     void init()
@@ -56,8 +68,8 @@ private slots:
         p.partnerId = Id::fromJson(Json(4));
         p.memo = QStringLiteral("  INV-12 ");
         p.dateTime = QStringLiteral("2024-03-05 14:30 ");
-        answer(kRegister, ScriptedReply::json(200, js("{}")));
-        QCOMPARE(testkit::await(acc::registerPayment(p)), QStringLiteral("Payment registered successfully"));
+        answerRegistration(ScriptedReply::json(200, js("{}")));
+        QCOMPARE(testkit::sent(acc::registrationWrite(p)), QStringLiteral("Payment registered successfully"));
         QCOMPARE(lastBody(kRegister),
                  qb("{'org_id':'9','userid':'u1','pay_invoice':true,'pay_partner':false,'invoiceid':12,'journalid':'3',"
                     "'paymentamount':150.5,'paymentstate':'inbound','partner_id':4,'paymentmemo':'INV-12',"
@@ -98,27 +110,29 @@ private slots:
         QFETCH(int, action);
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
-        answer(kRegister, reply);
+        answerRegistration(reply);
         if (action == 0)
-            QCOMPARE(testkit::failureText(acc::registerPayment(acc::NewPayment{})), text);
+            QCOMPARE(testkit::sendWrite(acc::registrationWrite(acc::NewPayment{})), text);
         else if (action == 1)
-            QCOMPARE(testkit::failureText(acc::allocatePayment(Id(), Id(), Id::fromJson(Json(3)), QString())), text);
+            QCOMPARE(testkit::sendWrite(acc::allocationWrite(Id(), Id(), Id::fromJson(Json(3)), QString(), Id())), text);
         else
-            QCOMPARE(testkit::failureText(acc::unreconcilePayment(5)), text);
+            QCOMPARE(testkit::sendWrite(acc::unreconcileWrite(5, Id(), Id())), text);
     }
 
     void historyReadsBothLists()
     {
         answer(kRegister, ScriptedReply::json(200, js("{'unattachedpayments':[{'id':30,'journalname':'Bank','journalcredit':'40'}],"
                                                       "'attachedpayments':null}")));
-        const auto history = testkit::await(acc::loadHistory(Id::fromJson(Json(4)), Id()));
-        QVERIFY(history);
+        const acc::PaymentHistory history = testkit::await(acc::loadHistory(Id::fromJson(Json(4)), Id()));
         QCOMPARE(lastBody(kRegister), qb("{'org_id':'9','get_history':true,'partner_id':4,'invoiceid':''}"));
-        QCOMPARE(history->unattached.size(), 1);
-        QVERIFY(history->attached.isEmpty());
+        QCOMPARE(history.unattached.size(), 1);
+        QVERIFY(history.attached.isEmpty());
 
+        // A refused history is a failure, never an empty one.
         answer(kRegister, ScriptedReply::json(403, js("{'message':'no'}")));
-        QVERIFY(!testkit::await(acc::loadHistory(Id(), Id::fromJson(Json(12)))));
+        QCOMPARE(testkit::failureText(acc::loadHistory(Id(), Id::fromJson(Json(12)))), QStringLiteral("Exception: no"));
+        answer(kRegister, ScriptedReply::json(500, js("{}")));
+        QCOMPARE(testkit::failureText(acc::loadHistory(Id(), Id::fromJson(Json(12)))), QStringLiteral("Exception: Failed to load payments"));
     }
 
     void allocationAndUnreconcileBodies()
@@ -129,7 +143,7 @@ private slots:
                     "'paymentjournalid':'30','paymentstate':'inbound'}"));
         QCOMPARE(text(acc::unreconcileBody(s, 55)), qb("{'org_id':'9','userid':'u1','unreconcile':true,'journalentry':55}"));
         answer(kRegister, ScriptedReply::json(200, js("{'message':'Detached'}")));
-        QCOMPARE(testkit::await(acc::unreconcilePayment(55)), QStringLiteral("Detached"));
+        QCOMPARE(testkit::sent(acc::unreconcileWrite(55, Id(), Id())), QStringLiteral("Detached"));
     }
 
     void paymentListSkipsUnreadableEntries()

@@ -1,5 +1,6 @@
 // The till's checkout against the fake host: the loyalty and voucher requests, the order create
 // and the sessions, in the reply shapes the host sends.
+#include "api/WriteCatalog.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -154,16 +155,77 @@ private slots:
         QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << true;
         QTest::newRow("a list") << ScriptedReply::json(200, js("[1]")) << true;
     }
-    // A booking sent without an answer may have been done: never given as not done.
-    void unansweredBookingsFailAsNoAnswer()
+    // A booking sent without an answer may have been done: never given as not done. With every
+    // read failing too, nothing is known.
+    void unansweredBookingsAreNeverNotDone()
     {
         answer(QStringLiteral("/pointofsale"), ScriptedReply::dropped());
-        const QString noAnswer = NoAnswerError::text();
-        QCOMPARE(testkit::failureText(client::useVoucher(QStringLiteral("x"), 1, QStringLiteral("17"))), noAnswer);
-        QCOMPARE(testkit::failureText(client::addLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), noAnswer);
-        QCOMPARE(testkit::failureText(client::redeemLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), noAnswer);
-        QCOMPARE(testkit::failureText(client::deactivateVoucher(Json(7), QStringLiteral("17"))), noAnswer);
+        QCOMPARE(testkit::sendWrite(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))), QStringLiteral("unknown"));
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)), QStringLiteral("unknown"));
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(false, QStringLiteral("17"), Json(5), 10, 1)), QStringLiteral("unknown"));
+        QCOMPARE(testkit::sendWrite(client::voucherDeactivateWrite(Json(7), QStringLiteral("17"))), QStringLiteral("unknown"));
         QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
+    }
+
+    // The looks after no answer, against a host that books the write, drops the answer and lists
+    // what it holds in its own form: a member's e-mail in lower case, a voucher's kind and value
+    // under its own keys, points as the member's balance.
+    void unansweredRewardsAreLookedFor()
+    {
+        struct Host {
+            Json members = js("[{'id':4,'name':'Lee Park','email':'lee@x.test','phone':'','points':300}]");
+            Json vouchers = js("[{'id':7,'code':'OLD','pos_status':'active'}]");
+            bool book = true;     // a write is booked before its answer drops
+            qint64 colleague = 0; // points another till moves at the same moment
+        };
+        auto host = std::make_shared<Host>();
+        m_host.handle(QStringLiteral("/pointofsale"), [host](const testkit::RecordedRequest &request) {
+            const Json body = *request.json;
+            const QString type = json::str(body, "type");
+            const bool loyalty = json::str(body, "action") == QLatin1String("loyalty");
+            if (type == QLatin1String("list"))
+                return ScriptedReply::json(200, loyalty ? Json{{"members", host->members}} : Json{{"vouchers", host->vouchers}});
+            if (host->book) {
+                if (type == QLatin1String("create_member"))
+                    host->members.push_back({{"id", 9}, {"name", "Ana  Silva"}, {"email", json::str(body, "email").toLower().toStdString()},
+                                             {"phone", body["phone"]}, {"points", 0}});
+                if (type == QLatin1String("add_points") || type == QLatin1String("redeem_points"))
+                    for (Json &member : host->members)
+                        if (member["id"] == body["partner_id"])
+                            member["points"] = member["points"].get<qint64>() + host->colleague +
+                                               (type == QLatin1String("add_points") ? 1 : -1) * body["points"].get<qint64>();
+                if (type == QLatin1String("create"))
+                    host->vouchers.push_back({{"id", 8}, {"code", body["code"]}, {"type", body["discount_type"]},
+                                              {"value", body["discount_value"]}, {"description", body["description"]},
+                                              {"pos_status", "active"}});
+                if (type == QLatin1String("deactivate"))
+                    for (Json &voucher : host->vouchers)
+                        if (voucher["id"] == body["voucher_id"])
+                            voucher["pos_status"] = "inactive";
+            }
+            return ScriptedReply::dropped();
+        });
+        const QString org = QStringLiteral("17");
+        const client::VoucherDraft draft{QStringLiteral("SAVE10"), QStringLiteral("Ten off"), std::nullopt, std::nullopt,
+                                         QStringLiteral("fixed"), std::nullopt, Decimal::parse(u"10").value()};
+
+        QCOMPARE(testkit::sendWrite(client::memberCreateWrite(QStringLiteral("Ana.Silva@X.test"), QStringLiteral("Ana Silva"), org, {})),
+                 QStringLiteral("found"));
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(false, org, Json(4), 50)), QStringLiteral("found"));
+        QCOMPARE(testkit::sendWrite(client::voucherCreateWrite(draft, org)), QStringLiteral("found"));
+        QCOMPARE(testkit::sendWrite(client::voucherDeactivateWrite(Json(7), org)), QStringLiteral("done"));
+
+        // Points moved by another amount than sent (a colleague's at the same moment) are not
+        // taken for ours; points that did not move are not found yet, and stay unresolved.
+        host->colleague = 5;
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(true, org, Json(4), 20)), QStringLiteral("not found yet"));
+        host->colleague = 0;
+        host->book = false;
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(true, org, Json(9), 20)), QStringLiteral("not found yet"));
+        QVERIFY(api::PendingWrites::instance().isUnresolved(api::declared::addPoints, QStringLiteral("member:9")));
+        QCOMPARE(testkit::sendWrite(client::voucherDeactivateWrite(Json(8), org)), QStringLiteral("not done"));
+        QCOMPARE(testkit::sendWrite(client::memberCreateWrite(QStringLiteral("bo@x.test"), QStringLiteral("Bo"), org, {})),
+                 QStringLiteral("not found yet"));
     }
     void serviceFailuresGiveNothing()
     {
@@ -172,9 +234,9 @@ private slots:
         answer(QStringLiteral("/pointofsale"), reply);
         QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
         QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))).voucher);
-        QCOMPARE(testkit::await(client::useVoucher(QStringLiteral("x"), 1, QStringLiteral("17"))), booked);
-        QCOMPARE(testkit::await(client::addLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
-        QCOMPARE(testkit::await(client::redeemLoyaltyPoints(QStringLiteral("17"), Json(4), 10, 1)), booked);
+        QCOMPARE(testkit::sent(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))), booked);
+        QCOMPARE(testkit::sent(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)), booked);
+        QCOMPARE(testkit::sent(client::pointsWrite(false, QStringLiteral("17"), Json(4), 10, 1)), booked);
         QVERIFY(!testkit::failureText(client::getVouchers(QStringLiteral("17"))).isEmpty());
         QVERIFY(!testkit::failureText(client::listLoyaltyMembers(QStringLiteral("17"))).isEmpty());
     }
@@ -235,7 +297,7 @@ private slots:
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{'vouchers':[{'code':'A'},{'code':'B'}]}")));
         QCOMPARE(testkit::await(client::getVouchers(QStringLiteral("17"))).size(), 2);
         answer(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
-        QVERIFY(testkit::await(client::useVoucher(QStringLiteral("SAVE10"), 812, QStringLiteral("17"))));
+        QVERIFY(testkit::sent(client::voucherUseWrite(QStringLiteral("SAVE10"), 812, QStringLiteral("17"))));
     }
 
     // The order's keys in their order, and its figures after a voucher and a cash overpayment.

@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 
 #include "api/accounting/Reconciliation.h"
 #include "core/Preferences.h"
@@ -82,13 +83,13 @@ private slots:
         accounting::Reconciliation match;
         match.setPartner(js("{'id': 12}"));
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(400, js("{'message': 'Period closed'}")));
-        QCOMPARE(testkit::failureText(acc::validateTransaction(match, Json(102), QStringLiteral("Not reconciled"))),
+        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QStringLiteral("Not reconciled"))),
                  QStringLiteral("Exception: Period closed"));
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::failureText(acc::validateTransaction(match, Json(102), QStringLiteral("Not reconciled"))),
+        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QStringLiteral("Not reconciled"))),
                  QStringLiteral("Exception: Not reconciled"));
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(200, js("{'message': 'ok'}")));
-        QCOMPARE(testkit::failureText(acc::validateTransaction(match, Json(102), QString())), QStringLiteral("no failure"));
+        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QString())), QStringLiteral("answered"));
     }
 
     void journalEntries()

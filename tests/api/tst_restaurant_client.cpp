@@ -7,6 +7,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestRegistry.h"
+#include "testkit/WriteOutcomes.h"
 #include "api/pos/Restaurant.h"
 #include "core/Preferences.h"
 
@@ -93,12 +94,12 @@ private slots:
         const Json tables = js("[{'id':11,'table_name':'Table 1','floor_id':1,'pos_status':'reserved','x_position':120.5,"
                                "'y_position':100,'has_items':false}]");
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::raw(200, "ok"));
-        QCOMPARE(testkit::failureText(client::saveLayout(Json(1), tables)), QStringLiteral("no failure"));
+        QCOMPARE(testkit::sendWrite(client::layoutWrite(Json(1), tables)), QStringLiteral("answered"));
         QCOMPARE(lastBody(), qb("{'action':'table','type':'save_layout','floor_id':1,'tables':[{'id':11,'table_name':'Table 1',"
                                 "'floor_id':1,'pos_status':'reserved','x_position':120.5,'y_position':100,'has_items':false}],"
                                 "'org_id':'9'}"));
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(500, js("{'message':'boom'}")));
-        QCOMPARE(testkit::failureText(client::saveLayout(Json(nullptr), Json::array())),
+        QCOMPARE(testkit::sendWrite(client::layoutWrite(Json(nullptr), Json::array())),
                  QStringLiteral("Exception: The server did not accept the layout"));
         QCOMPARE(lastBody(), qb("{'action':'table','type':'save_layout','floor_id':null,'tables':[],'org_id':'9'}"));
     }
@@ -127,17 +128,17 @@ private slots:
         const client::TableDraft draft{QStringLiteral("  Window 4 "), Json("2"), 6, QStringLiteral("reserved")};
         const auto send = [&] {
             if (write == QLatin1String("create"))
-                return client::createTable(draft);
+                return testkit::sendWrite(client::tableCreateWrite(draft));
             if (write == QLatin1String("update"))
-                return client::updateTable(draft, Json(1717171717123));
-            return client::deleteTable(Json("14"));
+                return testkit::sendWrite(client::tableUpdateWrite(draft, Json(1717171717123)));
+            return testkit::sendWrite(client::tableDeleteWrite(Json("14"), Json("2")));
         };
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(200, js("{'message':'ok'}")));
-        QCOMPARE(testkit::failureText(send()), QStringLiteral("no failure"));
+        QCOMPARE(send(), QStringLiteral("answered"));
         QCOMPARE(lastBody(), body);
         // The host's own words do not replace the editor's.
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(400, js("{'message':'Duplicate name'}")));
-        QCOMPARE(testkit::failureText(send()), refused);
+        QCOMPARE(send(), refused);
     }
 };
 TARVEL_TEST(RestaurantClientTest)

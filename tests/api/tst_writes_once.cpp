@@ -100,6 +100,21 @@ class WritesOnceTest : public QObject {
         return requests.isEmpty() ? QByteArray() : requests.first().body;
     }
 
+    // What the write came to, its answer dropped or held until its time runs out.
+    static QString outcomeOf(const Write &write, Unanswered how)
+    {
+        if (how == Unanswered::Dropped)
+            return testkit::await(write());
+        // The limit runs out once the host holds the write, however slow the machine is.
+        auto pending = write();
+        // Writes only: some writes first read what they send (the e-mail its document's link).
+        if (!QTest::qWaitFor([] { return Http::expireSentRequestsForTests(Http::SentRequests::Writes) == 1; }, 5000)) {
+            QTest::qFail("the write was never held", __FILE__, __LINE__);
+            return QString();
+        }
+        return testkit::await(std::move(pending));
+    }
+
     // The write's connection drops after the host read it, or the host holds it until its time
     // runs out: it must arrive once and fail as "no answer", even though a second copy would be
     // answered.
@@ -108,19 +123,19 @@ class WritesOnceTest : public QObject {
         // The e-mail first reads the document's public link.
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://x.test/a.pdf'}")));
         warmConnection();
-        m_host.reply(path, how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held());
-        // Should a second copy go out, it would be answered: the caller would see a success.
-        m_host.reply(path, ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}")));
-        QString result;
-        if (how == Unanswered::Dropped) {
-            result = testkit::await(write());
-        } else {
-            // The limit runs out once the host holds the write, however slow the machine is.
-            auto pending = write();
-            // Writes only: some writes first read what they send (the e-mail its document's link).
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
-            result = testkit::await(std::move(pending));
-        }
+        // The write's first copy is dropped or held; should a second copy go out, it would be
+        // answered: the caller would see a success. Reads on the same path (a write routine's look)
+        // are answered with nothing they can use.
+        const auto copies = std::make_shared<int>(0);
+        m_host.handle(path, [how, copies](const testkit::RecordedRequest &r) {
+            const QString type = r.json ? json::str(*r.json, "type") : QString();
+            if (type == QLatin1String("list") || type == QLatin1String("get"))
+                return ScriptedReply::json(200, js("{}"));
+            if ((*copies)++ == 0)
+                return how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held();
+            return ScriptedReply::json(200, js("{'message':'ok','company':{'id':5},'line':{'id':1}}"));
+        });
+        const QString result = outcomeOf(write, how);
         // Never told as answered: a write sent directly fails as no answer, and one sent through
         // the write routine is looked for (what the look finds is the routine's own tests' matter).
         QVERIFY2(result == kNoAnswer || (result != QLatin1String("answered") && result != QLatin1String("no failure")
@@ -168,46 +183,6 @@ private slots:
         addWrite("organisation create", QStringLiteral("/organisation/create"), Write([] {
             return ignoring(api::organisation::createOrganisation(QStringLiteral("Acme"), QStringLiteral("a@b.test")));
         }));
-        addWrite("payment registration", QStringLiteral("/accounting/registerpayment"), Write([] {
-            api::accounting::NewPayment payment;
-            payment.invoiceId = Id::fromJson(Json(12));
-            payment.amount = Money::fromCents(15050);
-            return ignoring(api::accounting::registerPayment(payment));
-        }));
-        addWrite("payment allocation", QStringLiteral("/accounting/registerpayment"), Write([] {
-            return ignoring(api::accounting::allocatePayment(Id::fromJson(Json(12)), Id(), Id::fromJson(Json(30)), QStringLiteral("inbound")));
-        }));
-        addWrite("payment unreconcile", QStringLiteral("/accounting/registerpayment"), Write([] { return ignoring(api::accounting::unreconcilePayment(55)); }));
-        addWrite("statement import", QStringLiteral("/accounting/banking/"), Write([] {
-            return ignoring(api::accounting::importStatement(api::accounting::importBodyStart(Id::fromJson(Json(3)))
-                                                             + R"({"meta":{},"transactions":[{"TRNAMT":"5"}]}})"));
-        }));
-        addWrite("bank transaction", QStringLiteral("/accounting/banking/"), Write([] {
-            return ignoring(api::accounting::createTransaction(Id::fromJson(Json(3)), {QStringLiteral("Fee"), Money::fromCents(500),
-                                                                                       QDate(2024, 1, 2), QStringLiteral("debit"), Id()}));
-        }));
-        addWrite("bank account", QStringLiteral("/accounting/banking"), Write([] { return ignoring(api::accounting::createAccount({QStringLiteral("Main")})); }));
-        addWrite("bank statement", QStringLiteral("/accounting/banking/"), Write([] {
-            return ignoring(api::accounting::createStatement(Id::fromJson(Json(3)), {QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("0"),
-                                                                            QStringLiteral("10")}));
-        }));
-        addWrite("journal template", QStringLiteral("/accounting/submit-journal/"), Write([] {
-            return ignoring(api::accounting::submitTemplate(api::accounting::TemplateKind::Journals, js("{'id':2}")));
-        }));
-        addWrite("tax template", QStringLiteral("/accounting/submit-taxes/"), Write([] {
-            return ignoring(api::accounting::submitTemplate(api::accounting::TemplateKind::Taxes, js("{'id':3}")));
-        }));
-        addWrite("chart applied", QStringLiteral("/accounting/submit-coa/"), Write([] {
-            return ignoring(api::accounting::submitChart(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt));
-        }));
-        addWrite("bank transaction reconciled", QStringLiteral("/accounting/banking/"), Write([] {
-            accounting::Reconciliation match;
-            match.setPartner(js("{'id':12}"));
-            return ignoring(api::accounting::validateTransaction(match, Json(102), QStringLiteral("Not reconciled")));
-        }));
-        addWrite("accounting defaults", QStringLiteral("/organisation/update/info"), Write([] {
-            return ignoring(api::accounting::updateOrganisationInfo(js("{'currency':'ZAR'}")));
-        }));
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
             return routed(api::sales::statusWrite(quotation, api::sales::StatusChange::Confirm, QStringLiteral("Failed")));
@@ -235,6 +210,84 @@ private slots:
         arrivesOnce(path, write, how);
     }
 
+    // The accounting writes, each through the write routine. Those that create read what they
+    // join before going out, on the write's own path: the host answers every read, and drops (or
+    // holds) the first write; a second copy would be answered.
+    void anAccountingWriteArrivesOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<Unanswered>("how");
+        namespace acc = api::accounting;
+        const Id account = Id::fromJson(Json(3));
+        addWrite("payment registration", QStringLiteral("/accounting/registerpayment"), Write([] {
+            acc::NewPayment payment;
+            payment.invoiceId = Id::fromJson(Json(12));
+            payment.amount = Money::fromCents(15050);
+            return routed(acc::registrationWrite(payment));
+        }));
+        addWrite("payment allocation", QStringLiteral("/accounting/registerpayment"), Write([] {
+            return routed(acc::allocationWrite(Id::fromJson(Json(12)), Id(), Id::fromJson(Json(30)), QStringLiteral("inbound"), Id()));
+        }));
+        addWrite("payment unreconcile", QStringLiteral("/accounting/registerpayment"),
+                 Write([] { return routed(acc::unreconcileWrite(55, Id(), Id::fromJson(Json(12)))); }));
+        addWrite("statement import", QStringLiteral("/accounting/banking/"), Write([account] {
+            return routed(acc::importWrite(account, acc::importBodyStart(account) + R"({"meta":{},"transactions":[{"TRNAMT":"5"}]}})",
+                                           js("{'transaction_count':1}")));
+        }));
+        addWrite("bank transaction", QStringLiteral("/accounting/banking/"), Write([account] {
+            return routed(acc::createTransactionWrite(account, {QStringLiteral("Fee"), Money::fromCents(500), QDate(2024, 1, 2),
+                                                                QStringLiteral("debit"), Id()}));
+        }));
+        addWrite("bank account", QStringLiteral("/accounting/banking"), Write([] { return routed(acc::createAccountWrite({QStringLiteral("Main")})); }));
+        addWrite("bank statement", QStringLiteral("/accounting/banking/"), Write([account] {
+            return routed(acc::createStatementWrite(account, {QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("0"), QStringLiteral("10")}));
+        }));
+        addWrite("bank account saved", QStringLiteral("/accounting/banking/"),
+                 Write([account] { return routed(acc::saveAccountWrite(account, {QStringLiteral("Main")})); }));
+        addWrite("bank account deleted", QStringLiteral("/accounting/banking/"), Write([account] { return routed(acc::deleteAccountWrite(account)); }));
+        addWrite("bank feed linked", QStringLiteral("/accounting/banking/"), Write([account] { return routed(acc::linkWrite(account)); }));
+        addWrite("journal template", QStringLiteral("/accounting/submit-journal/"),
+                 Write([] { return routed(acc::templateWrite(acc::TemplateKind::Journals, js("{'id':2}"))); }));
+        addWrite("tax template", QStringLiteral("/accounting/submit-taxes/"),
+                 Write([] { return routed(acc::templateWrite(acc::TemplateKind::Taxes, js("{'id':3}"))); }));
+        addWrite("chart applied", QStringLiteral("/accounting/submit-coa/"),
+                 Write([] { return routed(acc::chartWrite(js("{'country_code':'ZA'}"), js("{'id':1}"), std::nullopt)); }));
+        addWrite("bank transaction reconciled", QStringLiteral("/accounting/banking/"), Write([] {
+            accounting::Reconciliation match;
+            match.setPartner(js("{'id':12}"));
+            return routed(acc::validationWrite(match, Json(102), QStringLiteral("Not reconciled")));
+        }));
+        addWrite("accounting defaults", QStringLiteral("/organisation/update/info"),
+                 Write([] { return routed(acc::defaultsWrite(js("{'currency':'ZAR'}"))); }));
+    }
+
+    void anAccountingWriteArrivesOnce()
+    {
+        QFETCH(QString, path);
+        QFETCH(Write, write);
+        QFETCH(Unanswered, how);
+        const auto isRead = [](const Json &body) {
+            const QString action = json::str(body, "action");
+            return body.contains("get_history") || action == u"list_accounts" || action == u"detailed_bank"
+                || action == u"detailed_transaction";
+        };
+        auto writes = std::make_shared<int>(0);
+        m_host.handle(path, [isRead, writes, how](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (isRead(body))
+                return ScriptedReply::json(200, js("{'unattachedpayments':[],'attachedpayments':[],"
+                                                   "'data':{'account':{},'accounts':[],'statements':[],'transactions':[]}}"));
+            if (++*writes == 1)
+                return how == Unanswered::Dropped ? ScriptedReply::dropped() : ScriptedReply::held();
+            return ScriptedReply::json(200, js("{'message':'ok'}"));
+        });
+        warmConnection();
+        const QString result = outcomeOf(write, how);
+        QVERIFY2(result != QLatin1String("answered") && !result.startsWith(QLatin1String("Exception")), qPrintable(result));
+        QCOMPARE(*writes, 1);
+    }
+
     // Every point-of-sale operation that books or changes something: an order, a session, a
     // payment, a refund, a cash-up, the configuration.
     void aPointOfSaleWriteArrivesOnce_data()
@@ -258,10 +311,10 @@ private slots:
         addWrite("voucher used", QStringLiteral("/pointofsale"), posWrite("voucher", "redeem"));
         addWrite("configuration", QStringLiteral("/pointofsale/config"), Write([] { return routed(api::pos::configSaveWrite(pos::PosConfig())); }));
         const api::pos::TableDraft table{QStringLiteral("Table 3"), Json(1), 4, QStringLiteral("available")};
-        addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return ignoring(api::pos::saveLayout(Json(1), Json::array())); }));
-        addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return ignoring(api::pos::createTable(table)); }));
-        addWrite("table update", QStringLiteral("/pointofsale/table"), Write([table] { return ignoring(api::pos::updateTable(table, Json(7))); }));
-        addWrite("table delete", QStringLiteral("/pointofsale/table"), Write([] { return ignoring(api::pos::deleteTable(Json(7))); }));
+        addWrite("floor layout", QStringLiteral("/pointofsale/table"), Write([] { return routed(api::pos::layoutWrite(Json(1), Json::array())); }));
+        addWrite("table create", QStringLiteral("/pointofsale/table"), Write([table] { return routed(api::pos::tableCreateWrite(table)); }));
+        addWrite("table update", QStringLiteral("/pointofsale/table"), Write([table] { return routed(api::pos::tableUpdateWrite(table, Json(7))); }));
+        addWrite("table delete", QStringLiteral("/pointofsale/table"), Write([] { return routed(api::pos::tableDeleteWrite(Json(7), Json(1))); }));
     }
 
     void aPointOfSaleWriteArrivesOnce()

@@ -2,6 +2,7 @@
 // The banking requests as the fake host answers them in the page tests: one reply per "action"
 // (the chart of accounts and the session refresh by path), changed by a test as it needs.
 #include <QHash>
+#include <functional>
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
 
@@ -10,6 +11,9 @@ namespace bankingtest {
 struct BankingHost {
     QHash<QString, testkit::ScriptedReply> actions;
     testkit::ScriptedReply link, chart;
+    // Runs as a request arrives, before it is answered: a write the host books changes what the
+    // next reads answer.
+    std::function<void(const QString &action)> arrived;
 
     // The organisation the session refresh names, and the replies of a small organisation.
     void install(testkit::FakeApiHost &api, const char *organisation = "{'country': 'south africa', 'currency': 'ZAR'}")
@@ -59,7 +63,10 @@ struct BankingHost {
         actions[QStringLiteral("create_transaction")] = ScriptedReply::json(200, js("{'data': {'transaction': {'id': 300}}}"));
         actions[QStringLiteral("batch_statement_create")] = ScriptedReply::json(200, js("{'message': 'Statement imported: 2 transactions'}"));
         const auto answer = [this](const testkit::RecordedRequest &r) {
-            return actions.value(json::str(r.json.value_or(Json::object()), "action"), ScriptedReply::json(404, Json::object()));
+            const QString action = json::str(r.json.value_or(Json::object()), "action");
+            if (arrived)
+                arrived(action);
+            return actions.value(action, ScriptedReply::json(404, Json::object()));
         };
         api.handle(QStringLiteral("/accounting/banking"), answer);
         api.handle(QStringLiteral("/accounting/banking/"), answer);

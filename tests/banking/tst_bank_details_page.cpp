@@ -17,6 +17,7 @@
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -65,6 +66,18 @@ class BankDetailsPageTest : public QObject {
         testkit::FakeFilePicker &picker = testkit::installFakeFilePicker();
         picker.next = path;
         return picker;
+    }
+    // April's statement, opening at 10 and closing at 20, made on the Statements tab.
+    static void createAprilStatement(BankDetailsPage *page)
+    {
+        page->tabBar()->setCurrentIndex(1);
+        page->createStatementButton()->click();
+        auto *dialog = testkit::openDialog<NewStatementDialog>();
+        dialog->startDate()->setDate(QDate(2024, 4, 1));
+        dialog->endDate()->setDate(QDate(2024, 4, 30));
+        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
+        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
+        dialog->createButton()->click();
     }
     void waitForMessage(const QString &text)
     {
@@ -289,40 +302,77 @@ private slots:
         BankDetailsPage *page = open();
         api().setKeepAlive(true);
         m_host.actions[action] = ScriptedReply::dropped();
-        // The host had booked it: the account read again holds it.
-        Json booked = js("{'data': {'account': {'id': 1, 'account_name': 'FNB Cheque'},"
-                         " 'transactions': [{'id': 101, 'description': 'Fee', 'amount': -85}, {'id': 300, 'description': 'Bank charges', 'amount': 20}],"
-                         " 'statements': [{'id': 12, 'name': 'March'}, {'id': 13, 'name': 'April'}]}}");
-        m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, booked);
-        if (action == u"create_statement") {
-            page->tabBar()->setCurrentIndex(1);
-            page->createStatementButton()->click();
-            auto *dialog = testkit::openDialog<NewStatementDialog>();
-            dialog->startDate()->setDate(QDate(2024, 4, 1));
-            dialog->endDate()->setDate(QDate(2024, 4, 30));
-            QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
-            QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
-            dialog->createButton()->click();
-        } else {
-            page->createTransactionButton()->click();
-            auto *dialog = testkit::openDialog<NewTransactionDialog>();
-            QTest::keyClicks(dialog->description(), QStringLiteral("Bank charges"));
-            QTest::keyClicks(dialog->amount(), QStringLiteral("20"));
-            dialog->createButton()->click();
-        }
-        waitForMessage(QStringLiteral("The connection dropped before the server answered; check before trying again"));
-        QVERIFY(QTest::qWaitFor([this] { return sent("detailed_bank").size() == 2; }, 5000));
+        // The host books it, then drops the answer: the account read again holds it, and held
+        // only the earlier ones before it went out.
+        const Json booked = js("{'data': {'account': {'id': 1, 'account_name': 'FNB Cheque'},"
+                               " 'transactions': [{'id': 101, 'description': 'Fee', 'amount': -85},"
+                               "                  {'id': 300, 'description': 'Bank  charges', 'amount': 20}],"
+                               " 'statements': [{'id': 12, 'name': 'March', 'start_date': '2024-03-01', 'end_date': '2024-03-31'},"
+                               "                {'id': 13, 'name': 'April', 'start_date': '2024-04-01', 'end_date': '2024-04-30',"
+                               "                 'opening_balance': 10, 'closing_balance': '20.00'}]}}");
+        m_host.arrived = [this, action, booked](const QString &arrived) {
+            if (arrived == action)
+                m_host.actions[QStringLiteral("detailed_bank")] = ScriptedReply::json(200, booked);
+        };
+        const auto press = [page, action] {
+            if (action == u"create_statement") {
+                createAprilStatement(page);
+            } else {
+                page->tabBar()->setCurrentIndex(2);
+                page->createTransactionButton()->click();
+                auto *dialog = testkit::openDialog<NewTransactionDialog>();
+                QTest::keyClicks(dialog->description(), QStringLiteral("Bank charges"));
+                QTest::keyClicks(dialog->amount(), QStringLiteral("20"));
+                dialog->createButton()->click();
+            }
+        };
+        press();
+        // The record the look found is told as booked, never as an error, and the lists show it.
+        const QString found = action == u"create_statement" ? QStringLiteral("2024-04-01 – 2024-04-30") : QStringLiteral("Bank  charges");
+        QTRY_VERIFY2(MessageBar::lastText().startsWith(QLatin1String("The connection dropped, but it was booked: "))
+                         && MessageBar::lastText().contains(found),
+                     qPrintable(MessageBar::history().join(u'|')));
         settle();
         api().setKeepAlive(false);
         QCOMPARE(sent(action.toLatin1().constData()).size(), 1);
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
-        // What the read found is shown, and new ones are offered again.
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(QLatin1String("Error")) && !shown.startsWith(QLatin1String("Could not")), qPrintable(shown));
         QCOMPARE(page->statements().size(), 2);
         QCOMPARE(json::str(page->statements().last(), "name"), QStringLiteral("April"));
         QCOMPARE(page->transactions().size(), 2);
         QVERIFY(page->createStatementButton()->isEnabled());
         QVERIFY(page->createTransactionButton()->isEnabled());
         QVERIFY(page->importButton()->isEnabled());
+    }
+
+    // Dropped before the host booked it: not found yet, and while the look has found nothing the
+    // action is withheld; "Send again" looks once more, then sends it as it went.
+    void aCreationNotFoundYetIsSentAgainOnlyOnTheWord()
+    {
+        BankDetailsPage *page = open();
+        api().setKeepAlive(true);
+        m_host.actions[QStringLiteral("create_statement")] = ScriptedReply::dropped();
+        createAprilStatement(page);
+        auto *view = page->findChild<WriteCheckView *>();
+        QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(view->text().contains(QLatin1String("Not found yet")));
+        QVERIFY(!page->createStatementButton()->isEnabled());
+        QCOMPARE(sent("create_statement").size(), 1);
+        // Left and opened again, it is still shown and withheld.
+        m_harness->navigator().popPage(page);
+        settle();
+        page = open();
+        view = page->findChild<WriteCheckView *>();
+        QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!page->createStatementButton()->isEnabled());
+        m_host.actions[QStringLiteral("create_statement")] = ScriptedReply::json(200, js("{'message': 'Done'}"));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("sendAgain")), Qt::LeftButton);
+        QTRY_VERIFY(page->createStatementButton()->isEnabled());
+        settle();
+        api().setKeepAlive(false);
+        QCOMPARE(sent("create_statement").size(), 2);
+        QVERIFY(!view->isVisible());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Success);
     }
 
     // A first load that fails shows why in the lists, with a way to try again, never "No
@@ -360,20 +410,20 @@ private slots:
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("rereads");  // the account is loaded again to show what the host holds
+        // How often the account is read: opened, before the statement goes out (what it joins),
+        // and once more after, to show what the host holds (imported) or to look for it (dropped).
+        QTest::addColumn<int>("reads");
         QTest::newRow("imported") << ScriptedReply::json(200, js("{'message': 'Statement imported: 2 transactions'}"))
-                                  << "Statement imported: 2 transactions" << true;
-        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error importing statement: Exception: Server returned 500"
-                                 << false;
-        QTest::newRow("dropped") << ScriptedReply::dropped()
-                                 << "Error importing statement: The connection dropped before the server answered; check before trying again"
-                                 << true;
+                                  << "Statement imported: 2 transactions" << 3;
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error importing statement: Exception: Server returned 500" << 2;
+        QTest::newRow("dropped, not booked") << ScriptedReply::dropped()
+                                             << "The server did not answer. Not found yet: if the server is slow it may still arrive." << 3;
     }
     void importingPostsTheStatementOnce()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, shown);
-        QFETCH(bool, rereads);
+        QFETCH(int, reads);
         QTemporaryDir folder;
         testkit::FakeFilePicker &picker =
             pickedFile(folder, QStringLiteral("March.QIF"), "!Type:Bank\nD31/12/2023\nT-50.00\nPCaf\xC3\xA9 M\xC3\xBCller\n^\nD02/01/2024\nT4,706.57\n^\n");
@@ -391,7 +441,7 @@ private slots:
         QCOMPARE(transfer["meta"], js("{'type': 'QIF', 'DTSTART': '2023-12-31', 'DTEND': '2024-01-02', 'BALAMT': 4656.57}"));
         QCOMPARE(json::str(transfer["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
         settle();
-        QCOMPARE(sent("detailed_bank").size(), rereads ? 2 : 1);
+        QCOMPARE(sent("detailed_bank").size(), reads);
     }
 
     // A statement goes out as its file has it, to the cent, or is refused, saying why, before

@@ -20,6 +20,7 @@
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QCompleter>
 #include <QLabel>
@@ -165,7 +166,7 @@ private slots:
         QTest::keyClicks(dialog->accountName(), QStringLiteral("Main"));
         QTest::keyClicks(dialog->accountNumber(), QStringLiteral("628"));
         dialog->saveButton()->click();
-        QVERIFY(QTest::qWaitFor([this] { return bankingtest::sent(api(), QStringLiteral("list_accounts")).size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return bankingtest::sent(api(), QStringLiteral("create_account")).size() == 1; }, 5000));
         const Json body = bankingtest::sent(api(), QStringLiteral("create_account")).last();
         QCOMPARE(body, js("{'org_id': '9', 'action': 'create_account', 'name': 'Main', 'bank_journal': 4, 'asset_id': 'fnb_za',"
                           " 'account_number': '628', 'bank_name': 'First National Bank', 'swift': 'FIRNZAJJXXX', 'branch_name': '',"
@@ -274,8 +275,10 @@ private slots:
         QCOMPARE(model(page->accountList())->rowCount(), 2);
     }
 
-    // A new account whose creation went unanswered is not sent again: the lists are read, and an
-    // account they show closes the dialog; one they do not show may be saved again.
+    // A new account whose creation went unanswered is never sent again by itself: the accounts
+    // listed before it went out are told apart from those listed after, by everything it sent.
+    // Not found yet: the dialog closes, the page says so and withholds a new account until
+    // "Check again" finds it (another user's account of other content is never taken for it).
     void anUnansweredAccountIsCheckedNotCreatedTwice()
     {
         BankingPage *page = open();
@@ -284,27 +287,35 @@ private slots:
         QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
         QTest::keyClicks(dialog->accountName(), QStringLiteral("Main"));
         QTest::keyClicks(dialog->accountNumber(), QStringLiteral("628"));
-
-        // Not created: the dialog is offered again, with what was typed.
+        api().setKeepAlive(true);
         m_host.actions[QStringLiteral("create_account")] = ScriptedReply::dropped();
+        // Meanwhile a colleague creates an account of their own.
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
+            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}], 'transactions': [], 'statements': []}}"));
+        QPointer<AddBankAccountDialog> open(dialog);
         dialog->saveButton()->click();
-        QVERIFY(QTest::qWaitFor([this] { return bankingtest::sent(api(), QStringLiteral("list_accounts")).size() == 2; }, 5000));
-        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
-        QVERIFY(MessageBar::history().contains(
-            QStringLiteral("The connection dropped before the server answered; check before trying again")));
-        QCOMPARE(dialog->accountName()->text(), QStringLiteral("Main"));
+        WriteCheckView *view = nullptr;
+        QTRY_VERIFY((view = page->findChild<WriteCheckView *>()) && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        QTRY_VERIFY(!open);
+        QVERIFY(!page->addButton()->isEnabled());
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
+            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'}], 'transactions': [], 'statements': []}}"));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(view->shows() == WriteCheckView::Shows::NotFoundYet && view->isVisible());
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
 
-        // Created after all: the read shows it, the dialog closes, and nothing is sent twice.
-        Json lists = js("{'data': {'accounts': [{'id': 3, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}],"
-                        " 'transactions': [], 'statements': []}}");
-        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(200, lists);
-        dialog->saveButton()->click();
-        QVERIFY(QTest::qWaitFor([page] { return !page->addAccountDialog(); }, 5000));
-        QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 2);
-        QCOMPARE(bankingtest::sent(api(), QStringLiteral("list_accounts")).size(), 3);
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("The account was created"));
-        QCOMPARE(model(page->accountList())->rowCount(), 1);
+        // Booked late: the next look finds it by what was sent, and it is told as created.
+        m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
+            200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'},"
+                    " {'id': 8, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}], 'transactions': [], 'statements': []}}"));
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(!view->isVisible());
+        api().setKeepAlive(false);
+        QVERIFY(MessageBar::history().contains(QStringLiteral("The account was created")));
+        QVERIFY(page->addButton()->isEnabled());
+        QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(QLatin1String("Could not")), qPrintable(shown));
     }
 };
 

@@ -159,9 +159,8 @@ private slots:
         QVERIFY(!page->section(RowKind::Account));
     }
 
-    // A chart whose application went unanswered is not sent again: the page reads the
-    // organisation's chart, and one the host applied shows as applied, its templates no longer
-    // offered.
+    // A chart whose application went unanswered is not sent again: the organisation's chart read
+    // again shows it applied, which is told, never as an error; its templates are no longer offered.
     void anUnansweredSubmissionIsReadAgainNotSentTwice()
     {
         ChartOfAccountsPage *page = open();
@@ -172,11 +171,12 @@ private slots:
         charts->selectButton()->click();
         m_own["coa"].push_back(js(kOwnChart));
         answer(testkit::openDialog<ActionConfirmDialog>(), true);
-        QVERIFY(QTest::qWaitFor([this] { return sent("/accounting/coa").size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return sent("/accounting/coa").size() == 3; }, 5000));
         QVERIFY(settled(page));
         api().setKeepAlive(false);
-        QVERIFY(MessageBar::history().contains(QStringLiteral(
-            "Error submitting chart: The connection dropped before the server answered; check before trying again")));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")));
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(QLatin1String("Error")), qPrintable(shown));
         QCOMPARE(sent("/accounting/submit-coa/").size(), 1);
         QVERIFY(page->section(RowKind::Journal));
         QVERIFY(!page->section(RowKind::Account));

@@ -262,9 +262,15 @@ private slots:
         // The host booked it before the connection dropped: the re-read shows it reconciled.
         m_host.actions[QStringLiteral("detailed_transaction")] =
             ScriptedReply::json(200, js("{'data': {'transaction': {'id': 102, 'amount': 1150, 'trans_status': 'reconciled'}}}"));
-        QVERIFY(QTest::qWaitFor([page] { return page->form()->isHidden(); }, 10000));
+        // Found reconciled: told done, never as an error, and the page closes as after an answer.
+        QPointer<TransactionDetailsPage> alive(page);
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")); }, 10000));
+        QTRY_VERIFY(!alive || !alive->isVisible());
+        api().setKeepAlive(false);
         QCOMPARE(sent("validate_transaction").size(), 1);
         QCOMPARE(sent("detailed_transaction").size(), 2);
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(QLatin1String("Error")), qPrintable(shown));
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QDebug>
 #include "pages/OutcomeScenario.h"
 
 #include "core/Http.h"
@@ -86,7 +87,13 @@ bool toldNoAnswer()
     return toldError(NoAnswerError::text());
 }
 
-bool told(const QString &text) { return MessageBar::history().contains(text); }
+bool told(const QString &text)
+{
+    if (MessageBar::history().contains(text))
+        return true;
+    qWarning().noquote() << "Not told:" << text << "| told:" << MessageBar::history().join(QStringLiteral(" | "));
+    return false;
+}
 
 bool toldFailure(const QStringList &failures)
 {

@@ -6,6 +6,8 @@
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
+#include "api/pos/Receipts.h"
+#include "screens/partials/MessageBar.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
 #include "screens/pos/PosScreens.h"
@@ -19,6 +21,7 @@
 #include "screens/pos/till/PosSalesScreen.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -488,5 +491,59 @@ WRITE_DRIVER(posConfigSave)
         pressNamed(page, "saveIcon");
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QToolButton *>(QStringLiteral("saveIcon"))->isEnabled(); };
+    return d;
+}
+
+namespace {
+// A sale of 20.00 booked, its completion on show.
+QWidget *completedSale(Scene &s)
+{
+    s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
+    s.api().reply(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'order_id':812,'receipt_number':'R-812'}")));
+    PosCheckoutSale sale;
+    sale.items = {pos::CartLine::fromJson(js("{'product_id':1,'product_name':'Bulb','quantity':1,'price':20.0}"))};
+    sale.subtotal = Money::fromCents(2000);
+    sale.total = Money::fromCents(2000);
+    sale.sessionId = 12;
+    sale.defaults = {js("{'id':1}"), js("{'id':2}"), js("{'id':4}"), js("{'id':10}")};
+    auto *screen = new PosCheckoutScreen(std::move(sale));
+    s.harness().push(screen);
+    if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+        return nullptr;
+    pressNamed(screen, "exactAmount");
+    pressNamed(screen, "addPayment");
+    pressNamed(screen, "completeOrder");
+    if (!QTest::qWaitFor([screen] { return screen->isCompleted(); }))
+        return nullptr;
+    return screen;
+}
+} // namespace
+
+// A booked sale's receipt sent as a text message: the number typed, "Send". No read shows whether
+// a receipt went: the next press asks before it goes again.
+WRITE_DRIVER(receiptSend)
+{
+    Driver d(api::declared::sendReceipt, QStringLiteral("checkout completion: SMS receipt"), QStringLiteral("/pointofsale/printer"),
+             QStringLiteral("/pointofsale/printer"), "results");
+    d.isRead = [](const Json &) { return false; };
+    d.open = completedSale;
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "smsReceipt");
+        auto *dialog = testkit::openDialog<QDialog>();
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("address")), QStringLiteral("+27 82 555 0101"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("send")), Qt::LeftButton);
+    };
+    const auto unresolved = [] {
+        return api::PendingWrites::instance().isUnresolved(api::declared::sendReceipt,
+                                                           api::pos::receiptRecord(api::pos::ReceiptChannel::Sms, 812));
+    };
+    d.showsUnresolved = [unresolved](Scene &, QWidget *) {
+        return unresolved() && MessageBar::lastText().startsWith(QStringLiteral("The server did not answer: the receipt may have been sent"));
+    };
+    // The next press asks first ("Send Again?"): nothing goes as a fresh write.
+    d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
+    // The completion is left by "New Order": the sale is gone; the receipt's unknown outcome stays
+    // with its order.
+    d.skip = {Mode::LeftAndReopened};
     return d;
 }

@@ -79,6 +79,9 @@ struct Driver {
     std::function<void(Scene &, QWidget *page)> press;
     // The page offers the action now, to be taken as a fresh write.
     std::function<bool(Scene &, QWidget *page)> offered;
+    // The page shows its write unresolved (by default: its check view shows what the look found);
+    // for a write that asks before it goes again, what says so.
+    std::function<bool(Scene &, QWidget *page)> showsUnresolved;
     // Leaves the page as a user does (by default the back action); the page may be gone after.
     std::function<void(Scene &, QWidget *page)> leave;
     // The page's own timed reload; none: the page has no timed reload, and the mode is left out.

@@ -89,12 +89,16 @@ private slots:
         page = harness.currentPage();
         QVERIFY(page);
         int checked = 0;
-        const QStringList problems = pages::problemsOnEveryTab(page, [&checked](QWidget *shown) {
-            int more = 0;
-            QStringList found = unnamedControls(shown, more);
-            checked += more;
-            return found;
-        });
+        QStringList problems;
+        const auto look = [&] {
+            checked = 0;
+            problems = pages::problemsOnEveryTab(page, [&checked](QWidget *shown) {
+                int more = 0;
+                QStringList found = unnamedControls(shown, more);
+                checked += more;
+                return found;
+            });
+        };
         // A page shows at least three controls, so that an empty error page does not pass; a few
         // pages hold fewer on an empty host by design (a list with its refresh, a range with its
         // button, the acquirers' list that only the host fills, the cash-up of a session and the
@@ -104,6 +108,10 @@ private slots:
                                                {QStringLiteral("/pos/reports"), 2},
                                                {QStringLiteral("payment-acquirers"), 0},
                                                {QStringLiteral("pos-cashup"), 2}};
+        // On a busy machine a page may start its first read only after the host has gone quiet;
+        // it is looked at again until it shows what it holds rather than its loading state.
+        look();
+        QTRY_VERIFY_WITH_TIMEOUT((look(), checked >= fewer.value(route, 3)), 20000);
         QVERIFY2(checked >= fewer.value(route, 3), qPrintable(QString::number(checked)));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }

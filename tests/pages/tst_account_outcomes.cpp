@@ -41,6 +41,30 @@ const QStringList kAccountFailures{QStringLiteral("Error"), QStringLiteral("Fail
 } // namespace
 
 class AccountOutcomesTest : public outcomes::Scenarios {
+    // As run(), for a write sent through the write routine: without an answer the look decides,
+    // and what it found is told; nothing says the write failed or that it must be checked.
+    void runLooked(Way way, const outcomes::Scenario &s)
+    {
+        if (way == Way::Slow) {
+            run(way, s);
+            return;
+        }
+        s.press();
+        if (QTest::currentTestFailed())
+            return;
+        letItEnd(way, [&] { return s.sent() == 1; });
+        QVERIFY(!outcomes::toldNoAnswer());
+        QVERIFY(!outcomes::toldFailure({QStringLiteral("Error"), QStringLiteral("The server did not answer")}));
+        s.reread();
+        if (QTest::currentTestFailed())
+            return;
+        if (s.pressAgain) {
+            s.pressAgain();
+            QVERIFY(m_harness->settle());
+        }
+        QCOMPARE(s.sent(), 1);
+    }
+
     Q_OBJECT
 
     // Draft invoice 70 of partner 5, as the host holds it and lists it.
@@ -212,7 +236,7 @@ private slots:
             form->accountName()->setText(QStringLiteral("FNB Business"));
             form->accountNumber()->setText(QStringLiteral("62841234"));
         }
-        run(way, {.press = press,
+        runLooked(way, {.press = press,
                   .sent = [this] { return int(bankingtest::sent(api(), QStringLiteral("update_bank")).size()); },
                   .pressAgain = press,
                   .reread = [&] {
@@ -253,7 +277,7 @@ private slots:
             if (QPushButton *link = form->connectButton(); link->isVisible() && link->isEnabled())
                 link->click();
         };
-        run(way, {.press = press,
+        runLooked(way, {.press = press,
                   .sent = [this] { return int(bankingtest::sent(api(), QStringLiteral("link_plaid")).size()); },
                   .pressAgain = press,
                   .answered = [] { QVERIFY(outcomes::told(QStringLiteral("Bank feed linked successfully"))); },
@@ -303,7 +327,7 @@ private slots:
             if (auto *question = qobject_cast<ActionConfirmDialog *>(QApplication::activeModalWidget()))
                 question->confirmButton()->click();
         };
-        run(way, {.press = press,
+        runLooked(way, {.press = press,
                   .sent = [this] { return outcomes::arrivals(api(), QStringLiteral("/organisation/update/info")); },
                   .pressAgain = [&] {
                       if (way == Way::Slow)

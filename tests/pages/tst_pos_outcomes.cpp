@@ -163,8 +163,9 @@ private slots:
                 question->findChild<QPushButton *>(QStringLiteral("Delete"))->click();
         };
         const char *type = remove ? "delete" : scenario == u"add" ? "create" : "update";
-        const QString told = remove ? QStringLiteral("The table was deleted")
-                                    : scenario == u"add" ? QStringLiteral("The table was created") : QStringLiteral("The table was updated");
+        const QString told = remove                ? QStringLiteral("The connection dropped, but it was done.")
+                             : scenario == u"add" ? QStringLiteral("The connection dropped, but it was done: Patio 4")
+                                                  : QStringLiteral("The connection dropped, but the changes were saved.");
         run(way, {.press = press,
                   .sent = [this, type] { return sent(kTables, type); },
                   .pressAgain = press,
@@ -238,9 +239,15 @@ private slots:
         run(way, {.press = press,
                   .sent = [this, type] { return sent(QStringLiteral("/pointofsale"), type); },
                   // Only while the first is out: once read again, another adjustment is a new one.
+                  // While it is out the member's adjustment is not asked for again.
                   .pressAgain = [&] {
-                      if (way == Way::Slow)
-                          press();
+                      if (way != Way::Slow)
+                          return;
+                      page->_showAdjustPointsDialog(page->members().value(0), add);
+                      if (auto *dialog = qobject_cast<AdjustPointsDialog *>(QApplication::activeModalWidget())) {
+                          QTest::keyClicks(dialog->pointsField(), QStringLiteral("5"));
+                          dialog->confirmButton()->click();
+                      }
                   },
                   .answered = [&] { QCOMPARE(json::toInt(json::at(page->members().value(0), "points")), expected); },
                   .reread = [&] {
@@ -281,8 +288,10 @@ private slots:
                   .sent = [this] { return sent(QStringLiteral("/pointofsale"), "deactivate"); },
                   .pressAgain = [&] {
                       if (way == Way::Slow) {
+                          // While the first is out the question is not asked again.
                           page->_deactivateVoucher(page->vouchers().value(0));
-                          pressIfOffered(testkit::openDialog<DeactivateVoucherDialog>()->deactivateButton());
+                          if (auto *dialog = qobject_cast<DeactivateVoucherDialog *>(QApplication::activeModalWidget()))
+                              pressIfOffered(dialog->deactivateButton());
                           return;
                       }
                       press();

@@ -182,13 +182,15 @@ private slots:
             const Json body = r.json.value_or(Json::object());
             if (body.contains("get_history"))
                 return ScriptedReply::json(200, Json{{"unattachedpayments", Json::array()}, {"attachedpayments", *attached}});
-            attached->push_back(js("{'id':40,'journalname':'FNB Cheque','journalreference':'INV-12','journalcredit':100,"
-                                   "'journaldate':'2024-03-05T10:02:00'}"));
+            // Booked as the host lists it: the journal by name, the memo as its reference, the
+            // amount as a credit, and the time as it was sent.
+            Json booked = js("{'id':40,'journalname':'FNB Cheque','journalcredit':100}");
+            booked["journalreference"] = body["paymentmemo"];
+            booked["journaldate"] = json::str(body, "paymentdatetime").replace(u' ', u'T').toStdString();
+            attached->push_back(booked);
             (*invoice)["due_amount"] = "50.5";
             return afterBooking(way, js("{'message':'Payment registered successfully'}"));
         });
-        api().handle(QStringLiteral("/invoicing/getinvoice"),
-                     [invoice](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"invoice", *invoice}}); });
         m_harness->push(new QWidget, QStringLiteral("opener"));
         auto *screen = new RegisterPaymentScreen(*invoice, std::nullopt, QStringLiteral("inbound"));
         m_harness->push(screen, QStringLiteral("payment"));
@@ -206,22 +208,15 @@ private slots:
             return;
         }
         QPointer<RegisterPaymentScreen> alive(screen);
+        const QString typedTime = screen->dateField()->text().mid(11, 5);
         letItEnd(way, [&] { return payments() == 1; });
-        QVERIFY(alive);
-        QVERIFY(toldNoAnswer());
-        // The balance due and the amount come from the invoice as read again; the payment found is told.
-        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("balanceDue"))->text(), QStringLiteral("50.5"));
-        QCOMPARE(screen->amountField()->text(), QStringLiteral("50.5"));
-        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("paymentFinding"))->text(),
-                 QStringLiteral("A payment of R 100.00 was registered at 10:02"));
-        // A second payment takes an explicit confirmation: declined, nothing is sent.
-        QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
-        auto *question = testkit::openDialog<QMessageBox>();
-        QVERIFY(question->text().startsWith(QLatin1String("A payment of R 100.00 was registered at 10:02")));
-        QVERIFY(testkit::pressButton(question, QStringLiteral("&Cancel")) || testkit::pressButton(question, QStringLiteral("Cancel")));
-        QVERIFY(m_harness->settle());
+        // The payment the history lists now, and did not list before it went out, holds what was
+        // sent: it is the one made, told as registered, and the screen closes as after an answer.
+        QTRY_VERIFY(!alive);
+        const QString found = QStringLiteral("A payment of R 100.00 was registered at ") + typedTime;
+        QVERIFY2(outcomes::toldFailure({QStringLiteral("The connection dropped, but it was done: ") + found}), qPrintable(MessageBar::history().join(u'|')));
+        QVERIFY(!outcomes::toldFailure({QStringLiteral("Error"), QStringLiteral("No payment")}));
         QCOMPARE(payments(), 1);
-        QVERIFY(!told(QStringLiteral("Payment registered successfully")));
     }
 
     void unreconcilePayment_data() { addWays(); }
@@ -264,8 +259,10 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return undone() == 1; });
-        QVERIFY(toldNoAnswer());
-        // Read again, the payment is no longer attached: nothing offers to unreconcile it.
+        // Read again, the payment is no longer attached: told done, and nothing offers to
+        // unreconcile it.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done.")));
+        QVERIFY(!outcomes::toldFailure({QStringLiteral("Error")}));
         QVERIFY(QTest::qWaitFor([screen] { return !screen->isLoading(); }));
         QCOMPARE(panel->historyList()->model()->rowCount(), 0);
         QCOMPARE(panel->unattachedList()->model()->rowCount(), 1);
@@ -400,8 +397,8 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The voucher listed now and not before, with the code sent, was made: never told as failed.
+        // The voucher listed now and not before, with what was sent, was made: never told as failed.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: SPRING20")));
         QVERIFY(told(QStringLiteral("Voucher created successfully")));
         QVERIFY(!told(QStringLiteral("Failed to create voucher")));
         QCOMPARE(page->tabs()->currentIndex(), 0);
@@ -540,10 +537,12 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The account the host lists now and did not list before is the one made: the dialog closes.
+        // The account the host lists now and did not list before it went out holds what was sent
+        // (the name trimmed, the number masked): it is the one made, and the dialog closes.
         QVERIFY(QTest::qWaitFor([&open] { return !open; }));
         QVERIFY(told(QStringLiteral("The account was created")));
+        QVERIFY(outcomes::toldFailure({QStringLiteral("The connection dropped, but the account was created: Main")}));
+        QVERIFY(!outcomes::toldFailure({QStringLiteral("Could not")}));
         QCOMPARE(creates(), 1);
     }
 
@@ -596,8 +595,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return deletes() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The accounts read again no longer list it: it is gone, and its page closes.
+        // The accounts read again no longer list it: it is gone, told so, and its page closes.
+        QVERIFY(QTest::qWaitFor([&page] { return !page; }));
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done.")));
         QVERIFY(QTest::qWaitFor([&page] { return !page; }));
         QVERIFY(told(QStringLiteral("Account deleted")));
         QCOMPARE(deletes(), 1);

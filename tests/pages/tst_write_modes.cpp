@@ -128,7 +128,10 @@ class WriteModesTest : public QObject {
     // The page, unresolved: the action withheld and what the look found shown.
     void expectUnresolved(const Driver &d, QWidget *page, WriteCheckView::Shows what)
     {
-        QTRY_VERIFY2(shows(page, what), "the unresolved write is shown with what its look found");
+        if (d.showsUnresolved)
+            QTRY_VERIFY2(d.showsUnresolved(*m_scene, page), "the unresolved write is shown");
+        else
+            QTRY_VERIFY2(shows(page, what), "the unresolved write is shown with what its look found");
         if (d.offered && page)
             QVERIFY2(!d.offered(*m_scene, page), "an unresolved write's action is withheld");
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));

@@ -18,7 +18,9 @@
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/LoadFailedView.h"
+#include "api/Writes.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/partials/list/CardDelegate.h"
 
 #include <QComboBox>
@@ -188,7 +190,8 @@ private slots:
         screen->registerButton()->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().startsWith(u"Error"); }, 10000));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error registering payment: Exception: Journal locked"));
-        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 2 && !screen->isLoading(); }, 10000));
+        // Read on opening, before the payment went out (what it would join), and again after.
+        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 3 && !screen->isLoading(); }, 10000));
         QCOMPARE(screen->amountField()->text(), QStringLiteral("100"));
         QCOMPARE(screen->memoField()->text(), QStringLiteral("Part payment"));
         QCOMPARE(screen->journalBox()->currentText(), QStringLiteral("Petty cash"));
@@ -283,8 +286,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == u"Payment unreconciled successfully"; }, 10000));
     }
 
-    // An allocation whose answer never came is not sent again: the history is read, and a
-    // payment it shows allocated is no longer offered.
+    // An allocation whose answer never came is not sent again: the history read again shows the
+    // payment attached, which is told done, and it is no longer offered.
     void anUnansweredAllocationIsReadAgainNotSentTwice()
     {
         RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
@@ -295,13 +298,85 @@ private slots:
             "{'unattachedpayments': [], 'attachedpayments': [{'id': 30, 'journalentry': 56, 'journalname': 'FNB Cheque',"
             " 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}]}"));
         panel->trigger(panel->unattachedList(), 0);
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText().endsWith(u"check before trying again"); }, 10000));
-        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
-        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 2 && !screen->isLoading(); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")); }, 10000));
+        QVERIFY(QTest::qWaitFor([this, screen] { return historyLoads(api()) == 3 && !screen->isLoading(); }, 10000));
         api().setKeepAlive(false);
         QCOMPARE(registrations(api()).size(), 1);
         QCOMPARE(panel->unattachedList()->model()->rowCount(), 0);
         QCOMPARE(panel->historyList()->model()->rowCount(), 1);
+    }
+
+    // The history could not be read when the screen opened, and it lists payments by their
+    // journal entry, without an "id". A registration booked whose answer was lost is found among
+    // the payments listed since it went out by what it sent (a colleague's payment of another
+    // amount for the same partner is not it), told as registered, and never sent again.
+    void aPaymentListedWithoutAnIdIsFoundByWhatItSent()
+    {
+        auto booked = std::make_shared<Json>(Json::array());
+        auto reads = std::make_shared<int>(0);
+        m_host.register_.clear();
+        api().handle(QStringLiteral("/accounting/registerpayment"), [booked, reads](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (body.contains("get_history"))
+                return ++*reads == 1 ? ScriptedReply::json(500, js("{}"))
+                                     : ScriptedReply::json(200, Json{{"unattachedpayments", Json::array()}, {"attachedpayments", *booked}});
+            Json colleague = js("{'journalentry': 76, 'journalname': 'FNB Cheque', 'journalreference': 'INV-12', 'journalcredit': 40}");
+            colleague["journaldate"] = json::str(body, "paymentdatetime").replace(u' ', u'T').toStdString();
+            Json ours = colleague;
+            ours["journalentry"] = 77;
+            ours["journalcredit"] = body["paymentamount"];
+            booked->push_back(colleague);
+            booked->push_back(ours);
+            return ScriptedReply::dropped();
+        });
+        api().setKeepAlive(true);
+        QPointer<RegisterPaymentScreen> screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        // A history that could not be read is said so, never shown as none.
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Error loading payments: Exception: Failed to load payments")));
+        chooseJournal(screen, QStringLiteral("FNB Cheque"));
+        screen->amountField()->setText(QStringLiteral("100"));
+        screen->registerButton()->click();
+        QTRY_VERIFY(!screen);
+        api().setKeepAlive(false);
+        const QString told = MessageBar::history().join(u'|');
+        QVERIFY2(told.contains(QLatin1String("The connection dropped, but it was done: A payment of ")) && told.contains(QLatin1String("100.00")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QLatin1String("No payment")) && !told.contains(QLatin1String("Error registering")), qPrintable(told));
+        QCOMPARE(registrations(api()).size(), 1);
+    }
+
+    // A payment whose outcome is not known belongs to the partner: the screen left, a new one for
+    // the partner (and one after the program started again) shows it and sends no second payment.
+    void aPaymentNotFoundYetIsLookedForOnEveryScreenOfThePartner()
+    {
+        api().setKeepAlive(true);
+        m_host.register_[QStringLiteral("pay")] = ScriptedReply::dropped();
+        RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        chooseJournal(screen, QStringLiteral("FNB Cheque"));
+        screen->amountField()->setText(QStringLiteral("100"));
+        screen->registerButton()->click();
+        const auto shownNotFound = [](QWidget *page) {
+            auto *view = page->findChild<WriteCheckView *>();
+            return view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet;
+        };
+        QTRY_VERIFY(shownNotFound(screen));
+        QVERIFY(!screen->registerButton()->isEnabled());
+        m_harness->navigator().popPage(screen);
+        QTRY_VERIFY(m_harness->currentPage() != screen);
+        for (bool restarted : {false, true}) {
+            if (restarted)
+                api::PendingWrites::instance().reload();
+            m_harness->push(new QWidget, QStringLiteral("opener"));
+            auto *again = new RegisterPaymentScreen(std::nullopt, js("{'id': 5, 'display_name': 'Karoo', 'partner_type': 'customer'}"),
+                                                    std::nullopt);
+            m_harness->push(again, QStringLiteral("payment"));
+            QTRY_VERIFY(shownNotFound(again));
+            QVERIFY(!again->registerButton()->isEnabled());
+            m_harness->navigator().popPage(again);
+            QTRY_VERIFY(m_harness->currentPage() != again);
+        }
+        api().setKeepAlive(false);
+        QCOMPARE(registrations(api()).size(), 1);
     }
 
     void aSessionRefreshThatGivesNothingOffersARetry()

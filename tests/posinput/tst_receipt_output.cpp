@@ -219,8 +219,7 @@ private slots:
         }
         if (way == u"timed out")
             QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
-        QTRY_COMPARE(MessageBar::lastText(), NoAnswerError::text());
-        QVERIFY(MessageBar::lastKind() == MessageBar::Kind::Error);
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("The server did not answer: the receipt may have been sent")));
         QVERIFY(MessageBar::history().filter(QStringLiteral("Failed to send")).isEmpty());
         QVERIFY(MessageBar::history().filter(QStringLiteral("Error sending")).isEmpty());
 

@@ -1,5 +1,6 @@
 #include "api/accounting/Banking.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 
 namespace api::accounting {
@@ -98,13 +99,155 @@ Json createAccountBody(const Session &session, const NewBankAccount &a)
     return body;
 }
 
-QCoro::Task<void> createAccount(NewBankAccount account)
+namespace bankingwrites {
+QString accountKey(const Id &accountId) { return QStringLiteral("bank:") + accountId.text(); }
+
+QCoro::Task<api::Nothing> sendAccount(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postOnce(kBanking, createAccountBody(Session::current(), account));
+    const HttpReply reply = co_await postRaw(key, kBanking, std::move(body));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create the account");
     rules.decodeFirst = false;
     readReply(reply, rules);
+    co_return api::Nothing{};
+}
+
+QCoro::Task<std::vector<Json>> listedAccounts(Json)
+{
+    BankingLists lists = co_await listAccounts();
+    co_return std::vector<Json>(lists.accounts.begin(), lists.accounts.end());
+}
+
+// A number the host shows masked ("****1234") holds a typed one that ends in its digits; one it
+// shows whole holds the number typed.
+std::optional<bool> sameAccountNumber(const Json &sent, const Json &record)
+{
+    const Json &typed = json::at(sent, "account_number");
+    const Json &listed = json::at(record, "account_number");
+    if (!typed.is_string() || listed.is_null())
+        return std::nullopt;
+    const QString shown = json::text(listed).trimmed();
+    const QString digits = QString(shown).remove(QLatin1Char('*'));
+    if (shown.startsWith(QLatin1Char('*')))
+        return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
+    return outcome::sameText(json::text(typed), shown);
+}
+
+// The fields an account's create and save send, where the account lists them.
+outcome::Content accountContent()
+{
+    using outcome::As;
+    outcome::Content content;
+    content.fields = {{"/name", "/account_name", As::Text},     {"/bank_name", "", As::Text},
+                      {"/swift", "", As::Text},                 {"/branch_name", "", As::Text},
+                      {"/branch_code", "", As::Text},           {"/currency", "", As::Text},
+                      {"/bank_journal", "", As::Id},            {"/account_status", "", As::Text},
+                      {"/show_on_invoices", "", As::Flag},      {"/show_on_sales", "", As::Flag}};
+    content.checks = {sameAccountNumber};
+    return content;
+}
+
+QString accountText(const Json &account)
+{
+    QStringList parts{json::str(account, "account_name"), json::str(account, "account_number"), json::str(account, "bank_name")};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+QCoro::Task<Json> accountRead(Id accountId)
+{
+    const std::optional<AccountDetails> details = co_await accountDetails(accountId);
+    // A refused read shows nothing of the account: the outcome stays unknown.
+    if (!details)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load the bank account"));
+    co_return details->account;
+}
+
+QCoro::Task<std::optional<Json>> accountAsRead(Json sent)
+{
+    co_return co_await accountRead(Id::fromJson(json::at(sent, "account_id")));
+}
+
+QCoro::Task<QString> sendUpdate(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
+    co_return acceptedMessage(reply);
+}
+
+api::Write<QString> updateWrite(QString record, Json body, outcome::Content content)
+{
+    api::Look look;
+    look.content = std::move(content);
+    look.record = [](Json sent) { return accountAsRead(std::move(sent)); };
+    return api::Write<QString>(api::declared::updateBank, std::move(record), std::move(body), sendUpdate, std::move(look),
+                               [](const Json &) { return QString(); });
+}
+
+QCoro::Task<bool> sendLink(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
+    if (reply.status != 200)
+        co_return false;
+    if (!reply.json())
+        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    co_return true;
+}
+
+QCoro::Task<bool> feedLinked(Json sent)
+{
+    const Json account = co_await accountRead(Id::fromJson(json::at(sent, "account_id")));
+    co_return json::isTrue(json::at(account, "plaid_linked"));
+}
+
+QCoro::Task<bool> accountGone(Json sent)
+{
+    const QString id = Id::fromJson(json::at(sent, "account_id")).text();
+    for (const Json &account : (co_await listAccounts()).accounts)
+        if (Id::fromJson(json::at(account, "id")).text() == id)
+            co_return false;
+    co_return true;
+}
+
+QCoro::Task<std::vector<Json>> accountStatements(Json sent)
+{
+    const std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
+    if (!details)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load the bank account"));
+    co_return std::vector<Json>(details->statements.begin(), details->statements.end());
+}
+
+QCoro::Task<std::vector<Json>> accountTransactions(Json sent)
+{
+    const std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
+    if (!details)
+        throw ApiError(Failure::Refused, QStringLiteral("Failed to load the bank account"));
+    co_return std::vector<Json>(details->transactions.begin(), details->transactions.end());
+}
+
+QString statementText(const Json &statement)
+{
+    const BankStatement s = BankStatement::fromJson(statement);
+    return QStringLiteral("%1 – %2, closing %3, %4 transactions")
+        .arg(s.startDate, s.endDate, json::text(json::at(statement, "closing_balance")))
+        .arg(s.transactionCount);
+}
+
+QString transactionText(const Json &transaction)
+{
+    const BankTransaction t = BankTransaction::fromJson(transaction);
+    return QStringLiteral("%1, %2, %3").arg(t.date, t.description, json::text(json::at(transaction, "amount")));
+}
+} // namespace bankingwrites
+
+api::Write<api::Nothing> createAccountWrite(NewBankAccount account)
+{
+    api::Look look;
+    look.content = bankingwrites::accountContent();
+    look.list = bankingwrites::listedAccounts;
+    api::Write<api::Nothing> write(api::declared::createBankAccount, QString(), createAccountBody(Session::current(), account),
+                                   bankingwrites::sendAccount, std::move(look), [](const Json &) { return api::Nothing{}; });
+    write.describedBy(bankingwrites::accountText);
+    return write;
 }
 
 Json statementDetailsBody(const Session &session, const Id &statementId)
@@ -189,22 +332,21 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
     return body;
 }
 
-bool holdsEdit(const BankAccount &read, const BankAccountEdit &edit)
+api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit)
 {
-    const QString shown = read.number.trimmed();
-    const QString digits = QString(shown).remove(QLatin1Char('*'));
-    const bool number = shown == edit.accountNumber.trimmed()
-                        || (shown.startsWith(QLatin1Char('*')) && !digits.isEmpty() && edit.accountNumber.trimmed().endsWith(digits));
-    return number && read.name.trimmed() == edit.name.trimmed() && read.branchName.trimmed() == edit.branchName.trimmed()
-           && read.branchCode.trimmed() == edit.branchCode.trimmed() && read.swift.trimmed() == edit.swift.trimmed()
-           && read.accountType.trimmed() == edit.type.trimmed() && read.showOnInvoices == edit.showOnInvoices
-           && read.showOnSales == edit.showOnSales;
+    outcome::Content content = bankingwrites::accountContent();
+    // The form's type is the account's "account_type"; its create sends the kind as "type".
+    content.fields.push_back({"/type", "/account_type", outcome::As::Text});
+    return bankingwrites::updateWrite(bankingwrites::accountKey(accountId), saveBody(Session::current(), accountId, edit),
+                                      std::move(content));
 }
 
-QCoro::Task<QString> updateBank(Json body)
+api::Write<QString> settingWrite(Id accountId, const QString &key, const Json &value)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, std::move(body));
-    co_return acceptedMessage(reply);
+    const QByteArray name = key.toUtf8();
+    return bankingwrites::updateWrite(bankingwrites::accountKey(accountId) + QLatin1Char(':') + key,
+                                      settingBody(Session::current(), accountId, name.constData(), value),
+                                      bankingwrites::accountContent());
 }
 
 Json linkBody(const Session &session, const Id &accountId)
@@ -214,14 +356,12 @@ Json linkBody(const Session &session, const Id &accountId)
     return body;
 }
 
-QCoro::Task<bool> linkBankFeed(Id accountId)
+api::Write<bool> linkWrite(Id accountId)
 {
-    const HttpReply reply = co_await postOnce(kBankingSlash, linkBody(Session::current(), accountId));
-    if (reply.status != 200)
-        co_return false;
-    if (!reply.json())
-        throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    co_return true;
+    api::Look look;
+    look.done = bankingwrites::feedLinked;
+    return api::Write<bool>(api::declared::linkBankFeed, bankingwrites::accountKey(accountId), linkBody(Session::current(), accountId),
+                            bankingwrites::sendLink, std::move(look), [](const Json &) { return true; });
 }
 
 Json deleteBody(const Session &session, const Id &accountId)
@@ -232,10 +372,13 @@ Json deleteBody(const Session &session, const Id &accountId)
     return body;
 }
 
-QCoro::Task<QString> deleteAccount(Id accountId)
+api::Write<QString> deleteAccountWrite(Id accountId)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, deleteBody(Session::current(), accountId));
-    co_return acceptedMessage(reply);
+    api::Look look;
+    look.done = bankingwrites::accountGone;
+    return api::Write<QString>(api::declared::deleteBankAccount, bankingwrites::accountKey(accountId),
+                               deleteBody(Session::current(), accountId), bankingwrites::sendUpdate, std::move(look),
+                               [](const Json &) { return QString(); });
 }
 
 Json createStatementBody(const Session &session, const Id &accountId, const NewStatement &s)
@@ -251,13 +394,30 @@ Json createStatementBody(const Session &session, const Id &accountId, const NewS
     return body;
 }
 
-QCoro::Task<void> createStatement(Id accountId, NewStatement statement)
+namespace bankingwrites {
+QCoro::Task<api::Nothing> sendStatement(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, createStatementBody(Session::current(), accountId, statement));
+    const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create the statement");
     rules.decodeFirst = false;
     readReply(reply, rules);
+    co_return api::Nothing{};
+}
+} // namespace bankingwrites
+
+api::Write<api::Nothing> createStatementWrite(Id accountId, NewStatement statement)
+{
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/start_date", "", As::Date}, {"/end_date", "", As::Date},
+                           {"/opening_balance", "", As::Amount}, {"/closing_balance", "", As::Amount}};
+    look.list = bankingwrites::accountStatements;
+    api::Write<api::Nothing> write(api::declared::createStatement, bankingwrites::accountKey(accountId),
+                                   createStatementBody(Session::current(), accountId, statement), bankingwrites::sendStatement,
+                                   std::move(look), [](const Json &) { return api::Nothing{}; });
+    write.describedBy(bankingwrites::statementText);
+    return write;
 }
 
 Json createTransactionBody(const Session &session, const Id &accountId, const NewTransaction &t)
@@ -274,16 +434,32 @@ Json createTransactionBody(const Session &session, const Id &accountId, const Ne
     return body;
 }
 
-QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction)
+namespace bankingwrites {
+QCoro::Task<Json> sendTransaction(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postRaw(kBankingSlash, createTransactionBody(Session::current(), accountId, transaction));
+    const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create the transaction");
-    const Json body = readReply(reply, rules);
-    const Json &created = json::at(json::at(body, "data"), "transaction");
+    const Json answer = readReply(reply, rules);
+    const Json &created = json::at(json::at(answer, "data"), "transaction");
     if (!created.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return created;
+}
+} // namespace bankingwrites
+
+api::Write<Json> createTransactionWrite(Id accountId, NewTransaction transaction)
+{
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/description", "", As::Text}, {"/amount", "", As::Amount}, {"/date", "/transaction_date", As::Date},
+                           {"/statement_id", "", As::Id}};
+    look.list = bankingwrites::accountTransactions;
+    api::Write<Json> write(api::declared::createTransaction, bankingwrites::accountKey(accountId),
+                           createTransactionBody(Session::current(), accountId, transaction), bankingwrites::sendTransaction,
+                           std::move(look), [](const Json &record) { return record; });
+    write.describedBy(bankingwrites::transactionText);
+    return write;
 }
 
 QByteArray importBodyStart(const Session &session, const Id &accountId)
@@ -296,15 +472,37 @@ QByteArray importBodyStart(const Session &session, const Id &accountId)
 
 QByteArray importBodyStart(Id accountId) { return importBodyStart(Session::current(), accountId); }
 
-QCoro::Task<QString> importStatement(QByteArray body)
+namespace bankingwrites {
+QCoro::Task<QString> sendImport(WriteKey key, QByteArray body)
 {
-    const HttpReply reply = co_await postOnce(kBankingSlash, std::move(body));
+    // Without the file's record there is nothing to send: the file is picked again.
+    if (body.isEmpty())
+        throw AppError(QStringLiteral("Pick the statement file again to import it"));
+    const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     if (reply.status != 200)
         throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
     // The host booked the statement: a reply it could not phrase is still a success, or the user
     // would import the same statement again.
     const std::optional<Json> answer = reply.json();
     co_return answer ? messageOr(*answer, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
+}
+} // namespace bankingwrites
+
+api::Write<QString> importWrite(Id accountId, QByteArray body, Json summary)
+{
+    using outcome::As;
+    api::Look look;
+    look.content.fields = {{"/start_date", "", As::Date}, {"/end_date", "", As::Date}, {"/closing_balance", "", As::Amount},
+                           {"/transaction_count", "", As::Number}};
+    look.list = bankingwrites::accountStatements;
+    Json sent = summary.is_object() ? std::move(summary) : Json::object();
+    sent["account_id"] = accountId.toJson();
+    api::Write<QString> write(
+        api::declared::importStatement, bankingwrites::accountKey(accountId), std::move(sent),
+        [body](WriteKey key, Json) { return bankingwrites::sendImport(key, body); }, std::move(look),
+        [](const Json &) { return QStringLiteral("Statement imported"); });
+    write.describedBy(bankingwrites::statementText);
+    return write;
 }
 
 } // namespace api::accounting

@@ -2,14 +2,15 @@
 // The "/accounting/banking" family: bank accounts, their statements and transactions, the banks
 // of a country, the bank-feed link and the statement import. Every body carries "org_id" and
 // "action"; bodies are built by the plain functions below, keys in the order the host expects.
-// Reads are repeatable; every write is a single attempt, and the statement import is a booking:
-// sent once, never again on a dropped connection (the host would create the statement twice).
+// Reads are repeatable. Every write is a value (api/Writes.h) that only the write routine sends,
+// once, and that says how its outcome is looked for when its answer never comes.
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "api/accounting/BankRecords.h"
 
 namespace api::accounting {
@@ -44,7 +45,10 @@ struct NewBankAccount {
     QString type;              // "savings" when the field is empty
 };
 Json createAccountBody(const Session &session, const NewBankAccount &account);
-QCoro::Task<void> createAccount(NewBankAccount account);
+// A create: without an answer, the accounts listed now that were not listed before it went out,
+// with the name, number (a masked number ending in the digits typed), bank, branch, swift,
+// currency, type and journal sent.
+api::Write<api::Nothing> createAccountWrite(NewBankAccount account);
 
 // "detailed_statement" (path "/accounting/banking/"). Nothing when the host refuses; a reply
 // without a list of transactions fails as WrongShape.
@@ -77,19 +81,21 @@ struct BankAccountEdit {
     bool showOnSales = false;
 };
 Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit &edit);
-QCoro::Task<QString> updateBank(Json body);
-// Whether the account as read holds the edit: a save whose answer never came was stored when it
-// does. A number the host shows masked ("****1234") holds a typed one that ends in its digits.
-bool holdsEdit(const BankAccount &read, const BankAccountEdit &edit);
+// Sets: without an answer, the account read again holds the fields sent (a number the host shows
+// masked, "****1234", holds a typed one that ends in its digits).
+api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit);
+api::Write<QString> settingWrite(Id accountId, const QString &key, const Json &value);
 
 // "link_plaid": true when the host linked the feed, false when it refused; a reply that is not
 // JSON fails as NotJson.
 Json linkBody(const Session &session, const Id &accountId);
-QCoro::Task<bool> linkBankFeed(Id accountId);
+// Without an answer, the account read again says whether its feed is linked.
+api::Write<bool> linkWrite(Id accountId);
 
 // "delete_account": as updateBank.
 Json deleteBody(const Session &session, const Id &accountId);
-QCoro::Task<QString> deleteAccount(Id accountId);
+// Without an answer, the accounts read again no longer list it.
+api::Write<QString> deleteAccountWrite(Id accountId);
 
 // "create_statement". Balances go as typed. A refusal fails as Refused.
 struct NewStatement {
@@ -98,7 +104,8 @@ struct NewStatement {
     QDateTime made = QDateTime::currentDateTime();
 };
 Json createStatementBody(const Session &session, const Id &accountId, const NewStatement &statement);
-QCoro::Task<void> createStatement(Id accountId, NewStatement statement);
+// A create among the account's statements: the dates and balances sent.
+api::Write<api::Nothing> createStatementWrite(Id accountId, NewStatement statement);
 
 // "create_transaction": the created transaction ("data"."transaction"). The amount is signed
 // (credits are negative) and goes as its shortest decimal text: "100.0", "-12.5".
@@ -110,7 +117,9 @@ struct NewTransaction {
     Id statementId;
 };
 Json createTransactionBody(const Session &session, const Id &accountId, const NewTransaction &transaction);
-QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction);
+// A create among the account's transactions: the text, amount and date sent; the found one is
+// handed over as the host lists it.
+api::Write<Json> createTransactionWrite(Id accountId, NewTransaction transaction);
 
 // "batch_statement_create": books an imported statement. Its body is made here up to the
 // statement's record ("transdata", last), which is written after it where the file is read
@@ -119,6 +128,11 @@ QCoro::Task<Json> createTransaction(Id accountId, NewTransaction transaction);
 // with "Server returned <status>".
 QByteArray importBodyStart(const Session &session, const Id &accountId);
 QByteArray importBodyStart(Id accountId);
-QCoro::Task<QString> importStatement(QByteArray body);
+// A create among the account's statements. `body` is the whole request (importBodyStart and the
+// record); `summary` is what the statement shows of itself in the host's list
+// (accounting::statementSummary): its dates, closing balance and number of transactions. A write
+// made without the body (the page opened again for an import left unresolved) looks, and is sent
+// again only with the file picked again.
+api::Write<QString> importWrite(Id accountId, QByteArray body, Json summary);
 
 } // namespace api::accounting

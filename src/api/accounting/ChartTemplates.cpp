@@ -1,4 +1,8 @@
 #include "api/accounting/ChartTemplates.h"
+#include "api/WriteCatalog.h"
+#include "api/accounting/ChartOfAccounts.h"
+#include "core/AppError.h"
+#include "core/StandardOrg.h"
 
 namespace api::accounting {
 
@@ -107,24 +111,73 @@ Json organisationInfoBody(const Session &session, const Json &form)
     return body;
 }
 
-QCoro::Task<SetupReply> submitChart(Json chart, std::optional<Json> journal, std::optional<Json> tax)
+namespace setupwrites {
+QCoro::Task<SetupReply> sendSetup(WriteKey key, QString path, Json body)
 {
-    const HttpReply reply = co_await postOnce(submissionPath(TemplateKind::Charts),
-                                              chartSubmissionBody(Session::current(), chart, journal, tax));
+    const HttpReply reply = co_await postRaw(key, std::move(path), std::move(body));
     co_return readSetupReply(reply);
 }
 
-QCoro::Task<SetupReply> submitTemplate(TemplateKind kind, Json record)
+// The organisation's chart read again lists accounts: the chart was applied (the journals and
+// taxes sent with it are the host's to add; an organisation may have had them before).
+QCoro::Task<bool> chartHolds(Json)
 {
-    const HttpReply reply = co_await postOnce(submissionPath(kind), templateSubmissionBody(Session::current(), record));
-    co_return readSetupReply(reply);
+    const ChartOfAccounts chart = co_await loadChart();
+    co_return !chart.coa.empty();
 }
 
-QCoro::Task<SetupReply> updateOrganisationInfo(Json form)
+QCoro::Task<bool> templateHolds(Json, TemplateKind kind)
 {
-    const HttpReply reply = co_await postOnce(QStringLiteral("/organisation/update/info"),
-                                              organisationInfoBody(Session::current(), form));
-    co_return readSetupReply(reply);
+    const ChartOfAccounts chart = co_await loadChart();
+    co_return kind == TemplateKind::Journals ? !chart.journals.empty() : !chart.taxes.empty();
+}
+
+QCoro::Task<std::optional<Json>> organisationAsRead(Json)
+{
+    StandardOrg session;
+    const std::optional<Json> user = co_await session.loadUserData();
+    // A refresh that failed shows nothing of the organisation: the outcome stays unknown.
+    if (!user)
+        throw AppError(session.failure().isEmpty() ? QStringLiteral("The session could not be refreshed") : session.failure());
+    const Json &organisation = json::at(*user, "organisation");
+    co_return organisation.is_object() ? std::optional<Json>(organisation) : std::nullopt;
+}
+
+SetupReply appliedReply(const Json &) { return SetupReply{200, QString()}; }
+} // namespace setupwrites
+
+api::Write<SetupReply> chartWrite(Json chart, std::optional<Json> journal, std::optional<Json> tax)
+{
+    api::Look look;
+    look.done = setupwrites::chartHolds;
+    const QString path = submissionPath(TemplateKind::Charts);
+    return api::Write<SetupReply>(
+        api::declared::submitChart, QStringLiteral("chart"), chartSubmissionBody(Session::current(), chart, journal, tax),
+        [path](WriteKey key, Json body) { return setupwrites::sendSetup(key, path, std::move(body)); }, std::move(look),
+        setupwrites::appliedReply);
+}
+
+api::Write<SetupReply> templateWrite(TemplateKind kind, Json record)
+{
+    api::Look look;
+    look.done = [kind](Json sent) { return setupwrites::templateHolds(std::move(sent), kind); };
+    const QString path = submissionPath(kind);
+    return api::Write<SetupReply>(
+        api::declared::submitTemplate, templatePrefix(kind), templateSubmissionBody(Session::current(), record),
+        [path](WriteKey key, Json body) { return setupwrites::sendSetup(key, path, std::move(body)); }, std::move(look),
+        setupwrites::appliedReply);
+}
+
+api::Write<SetupReply> defaultsWrite(Json form)
+{
+    api::Look look;
+    for (const char *key : {"currency", "sales_tax", "purchases_tax", "product_cost_of_goods", "product_sales", "financial_year_end"})
+        look.content.fields.push_back({std::string("/info/") + key, std::string("/") + key, outcome::As::Text});
+    look.record = setupwrites::organisationAsRead;
+    return api::Write<SetupReply>(
+        api::declared::accountingDefaults, QStringLiteral("organisation"), organisationInfoBody(Session::current(), form),
+        [](WriteKey key, Json body) { return setupwrites::sendSetup(key, QStringLiteral("/organisation/update/info"), std::move(body)); },
+        std::move(look), setupwrites::appliedReply);
 }
 
 } // namespace api::accounting

@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::accounting {
 
@@ -43,9 +44,11 @@ Json templateSubmissionBody(const Session &session, const Json &record);
 // "org_id", "info" (the six defaults in their order).
 Json organisationInfoBody(const Session &session, const Json &form);
 
-// Each a single attempt; a reply that is not a JSON object fails as NotJson/WrongShape.
-QCoro::Task<SetupReply> submitChart(Json chart, std::optional<Json> journal, std::optional<Json> tax);
-QCoro::Task<SetupReply> submitTemplate(TemplateKind kind, Json record);  // journals or taxes
-QCoro::Task<SetupReply> updateOrganisationInfo(Json form);
+// A reply that is not a JSON object fails as NotJson/WrongShape. Without an answer: a chart is
+// applied when the organisation's chart, read again, lists accounts, a template when it lists
+// journals or taxes; the defaults are saved when the organisation, read again, holds them.
+api::Write<SetupReply> chartWrite(Json chart, std::optional<Json> journal, std::optional<Json> tax);
+api::Write<SetupReply> templateWrite(TemplateKind kind, Json record);  // journals or taxes
+api::Write<SetupReply> defaultsWrite(Json form);
 
 } // namespace api::accounting

@@ -1,8 +1,10 @@
 #include "api/accounting/Payments.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 #include "api/crm/Partners.h"
 #include "core/AppError.h"
 #include "core/OffThread.h"
+#include "core/accounting/PaymentRules.h"
 
 #include <chrono>
 
@@ -40,12 +42,11 @@ Json historyBody(const Session &session, const Id &partnerId, const Id &invoiceI
     return body;
 }
 
-QCoro::Task<std::optional<PaymentHistory>> loadHistory(Id partnerId, Id invoiceId)
+QCoro::Task<PaymentHistory> loadHistory(Id partnerId, Id invoiceId)
 {
     const HttpReply reply = co_await readList(kRegister, historyBody(Session::current(), partnerId, invoiceId));
-    if (reply.status != 200)
-        co_return std::nullopt;
     ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;
     const Json body = readReply(reply, rules);
     PaymentHistory history;
@@ -71,11 +72,116 @@ Json registrationBody(const Session &session, const NewPayment &p)
     return body;
 }
 
-QCoro::Task<QString> registerPayment(NewPayment payment)
+QString paymentEntryKey(const Json &entry)
 {
-    const HttpReply reply = co_await postOnce(kRegister, registrationBody(Session::current(), payment));
-    const Json body = acceptedReply(reply, "Failed to register payment");
-    co_return messageOr(body, QStringLiteral("Payment registered successfully"));
+    if (const QString id = outcome::idField(entry); !id.isEmpty())
+        return id;
+    const std::optional<qint64> journalEntry = ::accounting::journalEntryOf(entry);
+    return journalEntry ? QStringLiteral("journalentry:%1").arg(*journalEntry) : QString();
+}
+
+QString registrationKey(const Id &partnerId) { return QStringLiteral("partner:") + partnerId.text(); }
+
+namespace paymentwrites {
+QCoro::Task<QString> sendRegistration(WriteKey key, Json body)
+{
+    const HttpReply reply = co_await postRaw(key, kRegister, std::move(body));
+    const Json answer = acceptedReply(reply, "Failed to register payment");
+    co_return messageOr(answer, QStringLiteral("Payment registered successfully"));
+}
+
+QCoro::Task<std::vector<Json>> historyOf(Id partnerId, Id invoiceId)
+{
+    const PaymentHistory history = co_await loadHistory(partnerId, invoiceId);
+    std::vector<Json> entries(history.unattached.begin(), history.unattached.end());
+    entries.insert(entries.end(), history.attached.begin(), history.attached.end());
+    co_return entries;
+}
+
+QCoro::Task<std::vector<Json>> sentHistory(Json sent)
+{
+    co_return co_await historyOf(Id::fromJson(json::at(sent, "partner_id")), Id::fromJson(json::at(sent, "invoiceid")));
+}
+
+// The amount a history entry shows: its credit when above 0, else its debit.
+std::optional<bool> sameAmount(const Json &sent, const Json &entry)
+{
+    if (!entry.contains("journalcredit") && !entry.contains("journaldebit"))
+        return std::nullopt;
+    const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
+    const Json shown = credit.isPositive() ? json::at(entry, "journalcredit") : json::at(entry, "journaldebit");
+    return outcome::sameValue(json::at(sent, "paymentamount"), shown, outcome::As::Amount);
+}
+
+// The memo is the history's reference, or the label of a payment not attached to an invoice.
+std::optional<bool> sameMemo(const Json &sent, const Json &entry)
+{
+    const Json &memo = json::at(sent, "paymentmemo");
+    std::optional<bool> same;
+    for (const char *key : {"journalreference", "journallabel"})
+        if (const Json &listed = json::at(entry, key); !listed.is_null()) {
+            if (outcome::sameValue(memo, listed, outcome::As::Text))
+                return true;
+            same = false;
+        }
+    return same;
+}
+
+QString entryText(const Json &entry)
+{
+    const ::accounting::PaymentCard card = ::accounting::paymentCard(entry, !json::at(entry, "journalreference").is_null());
+    return QStringLiteral("%1, %2, %3, %4").arg(card.date, card.title, card.description, card.amount);
+}
+
+QCoro::Task<bool> attachedIn(Json sent)
+{
+    const PaymentHistory history = co_await loadHistory(Id::fromJson(json::at(sent, "partner_id")), Id::fromJson(json::at(sent, "invoiceid")));
+    const QString id = json::text(json::at(sent, "paymentjournalid"));
+    for (const Json &entry : history.attached)
+        if (json::text(json::at(entry, "id")) == id)
+            co_return true;
+    co_return false;
+}
+
+QCoro::Task<bool> detachedInHistory(Json sent, Id partnerId, Id invoiceId)
+{
+    const PaymentHistory history = co_await loadHistory(partnerId, invoiceId);
+    const std::optional<qint64> entry = ::accounting::journalEntryOf(sent);
+    for (const Json &listed : history.attached)
+        if (::accounting::journalEntryOf(listed) == entry)
+            co_return false;
+    co_return true;
+}
+
+QCoro::Task<bool> detachedInPayments(Json sent, QString paymentType)
+{
+    const PaymentList list = co_await loadPayments(QString(), paymentType);
+    const std::optional<qint64> entry = ::accounting::journalEntryOf(sent);
+    for (const JournalEntry &payment : list.entries)
+        if (entry && payment.id == *entry)
+            co_return !payment.hasAttachedInvoice();
+    co_return false;
+}
+} // namespace paymentwrites
+
+api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
+{
+    api::Look look;
+    look.content.fields = {{"/paymentdatetime", "/journaldate", outcome::As::Date}};
+    look.content.checks = {paymentwrites::sameAmount, paymentwrites::sameMemo,
+                           [journalName](const Json &, const Json &entry) -> std::optional<bool> {
+                               const Json &listed = json::at(entry, "journalname");
+                               if (journalName.isEmpty() || listed.is_null())
+                                   return std::nullopt;
+                               return outcome::sameText(journalName, json::text(listed));
+                           }};
+    look.idOf = paymentEntryKey;
+    look.list = paymentwrites::sentHistory;
+    api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.partnerId),
+                              registrationBody(Session::current(), payment), paymentwrites::sendRegistration, std::move(look),
+                              ::accounting::paymentFoundText);
+    write.describedBy(paymentwrites::entryText, ::accounting::paymentFoundText);
+    return write;
 }
 
 Json allocationBody(const Session &session, const Id &invoiceId, const Id &journalId, const Id &paymentEntryId,
@@ -90,11 +196,25 @@ Json allocationBody(const Session &session, const Id &invoiceId, const Id &journ
     return body;
 }
 
-QCoro::Task<void> allocatePayment(Id invoiceId, Id journalId, Id paymentEntryId, QString direction)
+namespace paymentwrites {
+QCoro::Task<api::Nothing> sendAllocation(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postOnce(
-        kRegister, allocationBody(Session::current(), invoiceId, journalId, paymentEntryId, direction));
+    const HttpReply reply = co_await postRaw(key, kRegister, std::move(body));
     acceptedReply(reply, "Failed to register payment");
+    co_return api::Nothing{};
+}
+} // namespace paymentwrites
+
+api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId)
+{
+    Json body = allocationBody(Session::current(), invoiceId, journalId, paymentEntryId, direction);
+    api::Look look;
+    look.done = [partnerId](Json sent) {
+        sent["partner_id"] = partnerId.toJsonOrEmpty();
+        return paymentwrites::attachedIn(std::move(sent));
+    };
+    return api::Write<api::Nothing>(api::declared::allocatePayment, QStringLiteral("payment:") + paymentEntryId.text(), std::move(body),
+                                    paymentwrites::sendAllocation, std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
 Json unreconcileBody(const Session &session, qint64 journalEntry)
@@ -105,11 +225,34 @@ Json unreconcileBody(const Session &session, qint64 journalEntry)
     return body;
 }
 
-QCoro::Task<QString> unreconcilePayment(qint64 journalEntry)
+namespace paymentwrites {
+QCoro::Task<QString> sendUnreconcile(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postOnce(kRegister, unreconcileBody(Session::current(), journalEntry));
-    const Json body = acceptedReply(reply, "Failed to unreconcile payment");
-    co_return messageOr(body, QStringLiteral("Payment unreconciled successfully"));
+    const HttpReply reply = co_await postRaw(key, kRegister, std::move(body));
+    const Json answer = acceptedReply(reply, "Failed to unreconcile payment");
+    co_return messageOr(answer, QStringLiteral("Payment unreconciled successfully"));
+}
+
+api::Write<QString> unreconcileWith(qint64 journalEntry, api::Look look)
+{
+    return api::Write<QString>(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(journalEntry),
+                               unreconcileBody(Session::current(), journalEntry), sendUnreconcile, std::move(look),
+                               [](const Json &) { return QStringLiteral("Payment unreconciled successfully"); });
+}
+} // namespace paymentwrites
+
+api::Write<QString> unreconcileWrite(qint64 journalEntry, Id partnerId, Id invoiceId)
+{
+    api::Look look;
+    look.done = [partnerId, invoiceId](Json sent) { return paymentwrites::detachedInHistory(std::move(sent), partnerId, invoiceId); };
+    return paymentwrites::unreconcileWith(journalEntry, std::move(look));
+}
+
+api::Write<QString> unreconcileListedWrite(qint64 journalEntry, QString paymentType)
+{
+    api::Look look;
+    look.done = [paymentType](Json sent) { return paymentwrites::detachedInPayments(std::move(sent), paymentType); };
+    return paymentwrites::unreconcileWith(journalEntry, std::move(look));
 }
 
 Json paymentListBody(const Session &session, const QString &userId, const QString &searchText, const QString &paymentType)

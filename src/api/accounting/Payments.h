@@ -1,12 +1,14 @@
 #pragma once
 // "/accounting/registerpayment" (history, registration, allocation, unreconcile) and the payments
 // list of "/accounting/journals/entries". The history and the list are reads and repeatable; the
-// registration, the allocation and the unreconcile move money and are sent once: a dropped
-// connection fails as NoAnswer, and the screen reads the history again before offering a retry.
+// registration, the allocation and the unreconcile move money: each is a value (api/Writes.h)
+// only the write routine sends, once, whose outcome is looked for in the history when its answer
+// never comes, and kept across restarts while it is not known.
 #include <QList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/Money.h"
 #include "models/JournalEntry.h"
@@ -19,8 +21,11 @@ struct PaymentHistory {
     QList<Json> attached;    // "attachedpayments"
 };
 Json historyBody(const Session &session, const Id &partnerId, const Id &invoiceId);
-// Nothing when the host refuses (the screen keeps what it shows); not JSON fails as NotJson.
-QCoro::Task<std::optional<PaymentHistory>> loadHistory(Id partnerId, Id invoiceId);
+// A refusal fails as Refused with the reply's "message", or "Failed to load payments" (never an
+// empty history); not JSON fails as NotJson.
+QCoro::Task<PaymentHistory> loadHistory(Id partnerId, Id invoiceId);
+// How a history entry is known: its "id", or its "journalentry" when it has none.
+QString paymentEntryKey(const Json &entry);
 
 // One payment, for an invoice or for a partner alone.
 struct NewPayment {
@@ -34,20 +39,30 @@ struct NewPayment {
 };
 Json registrationBody(const Session &session, const NewPayment &payment);
 // The reply's "message", or "Payment registered successfully". A refusal fails as Refused with the
-// reply's "message", or "Failed to register payment".
-QCoro::Task<QString> registerPayment(NewPayment payment);
+// reply's "message", or "Failed to register payment". Without an answer: a payment in the
+// partner's (and invoice's) history that was not listed before it went out, with the amount,
+// memo, day and journal (`journalName`, as the history names it) sent; found, the answer is
+// what the history shows of it ("A payment of R 100.00 was registered at 10:02"). Kept for the
+// partner: a payment screen opened again for the partner looks rather than sends.
+api::Write<QString> registrationWrite(NewPayment payment, QString journalName = {});
+// The key a payment's registration is kept under for the partner.
+QString registrationKey(const Id &partnerId);
 
 // Attaches an unallocated payment ("paymentjournalid", the entry's "id") to an invoice.
 Json allocationBody(const Session &session, const Id &invoiceId, const Id &journalId, const Id &paymentEntryId,
                     const QString &direction);
-// A refusal fails as Refused with the reply's "message", or "Failed to register payment".
-QCoro::Task<void> allocatePayment(Id invoiceId, Id journalId, Id paymentEntryId, QString direction);
+// A refusal fails as Refused with the reply's "message", or "Failed to register payment". Without
+// an answer, the history of the partner and the invoice read again shows the payment attached.
+api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId);
 
 // Detaches the payment of a journal entry from its invoices ("journalentry" goes as an integer).
 Json unreconcileBody(const Session &session, qint64 journalEntry);
 // The reply's "message", or "Payment unreconciled successfully"; a refusal fails as Refused with
-// the reply's "message", or "Failed to unreconcile payment".
-QCoro::Task<QString> unreconcilePayment(qint64 journalEntry);
+// the reply's "message", or "Failed to unreconcile payment". Without an answer, the payment read
+// again no longer attached: in the history of the partner and the invoice, or (from the payments
+// list) among the payments of that type.
+api::Write<QString> unreconcileWrite(qint64 journalEntry, Id partnerId, Id invoiceId);
+api::Write<QString> unreconcileListedWrite(qint64 journalEntry, QString paymentType);
 
 // The organisation's payments of one kind ("customer" or "supplier"). "userid" falls back to the
 // signed-in user's name. A refusal, a reply that is not an object or one without "entries" fails;

@@ -1,5 +1,6 @@
 #include "api/accounting/Reconciliation.h"
 #include "api/ObjectList.h"
+#include "api/WriteCatalog.h"
 #include "core/AppError.h"
 
 #include <QDebug>
@@ -95,15 +96,34 @@ QCoro::Task<QList<Json>> searchPartners(QString query)
     co_return QList<Json>{};
 }
 
-QCoro::Task<void> validateTransaction(::accounting::Reconciliation match, Json transactionId, QString refused)
+namespace reconciliationwrites {
+QCoro::Task<api::Nothing> sendValidation(WriteKey key, Json body, QString refused)
 {
-    const Session session = Session::current();
-    const HttpReply reply = co_await postOnce(QStringLiteral("/accounting/banking/"),
-                                              match.validationBody(session.orgId, session.userId, transactionId));
+    const HttpReply reply = co_await postRaw(key, QStringLiteral("/accounting/banking/"), std::move(body));
     if (reply.status != 200) {
         const std::optional<Json> answer = reply.json();
         throw ApiError(Failure::Refused, messageOr(answer.value_or(Json::object()), refused));
     }
+    co_return api::Nothing{};
+}
+
+QCoro::Task<bool> reconciled(Json transactionId)
+{
+    const std::optional<Json> detail = co_await loadTransactionDetail(std::move(transactionId));
+    co_return detail && json::str(json::at(*detail, "transaction"), "trans_status") == QLatin1String("reconciled");
+}
+} // namespace reconciliationwrites
+
+api::Write<api::Nothing> validationWrite(const ::accounting::Reconciliation &match, Json transactionId, QString refused)
+{
+    const Session session = Session::current();
+    api::Look look;
+    look.done = [transactionId](Json) { return reconciliationwrites::reconciled(transactionId); };
+    return api::Write<api::Nothing>(
+        api::declared::validateTransaction, QStringLiteral("transaction:") + json::text(transactionId),
+        match.validationBody(session.orgId, session.userId, transactionId),
+        [refused](WriteKey key, Json body) { return reconciliationwrites::sendValidation(key, std::move(body), refused); },
+        std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
 Json journalEntriesBody(const Session &session, const Json &details, const QString &from, const QString &to)

@@ -7,6 +7,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/accounting/Reconciliation.h"
 
 namespace api::accounting {
@@ -26,9 +27,10 @@ Json partnerSearchBody(const Session &session, const QString &query);
 // The host's partners for the text; none on any failure.
 QCoro::Task<QList<Json>> searchPartners(QString query);
 
-// Posts the match once ("validate_transaction"). A status other than 200 fails as Refused with
-// the reply's "message", or `refused` when it has none.
-QCoro::Task<void> validateTransaction(::accounting::Reconciliation match, Json transactionId, QString refused);
+// The match ("validate_transaction"). A status other than 200 fails as Refused with the reply's
+// "message", or `refused` when it has none. Without an answer, the transaction read again shows
+// whether it is reconciled.
+api::Write<api::Nothing> validationWrite(const ::accounting::Reconciliation &match, Json transactionId, QString refused);
 
 // "org_id", "journal_id", "date_from", "date_to", "coa_id", "taxid", "partner_id", "payment_type",
 // "filtered" true. `details` are the journal browser's arguments ("id", "coa_id" or "taxid").

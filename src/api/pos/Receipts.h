@@ -5,6 +5,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::pos {
 
@@ -13,8 +14,12 @@ enum class ReceiptChannel { Sms, Email };
 // The address goes as typed; "order_id" is the order's id, 0 when the sale has none.
 Json sendReceiptBody(const Session &session, ReceiptChannel channel, qint64 orderId, const QString &address);
 
-// True when the host answered 200 with "results" holding, under "sms" or "email", a map whose
-// "success" is true; false for any other answer. Transport failures throw.
-QCoro::Task<bool> sendReceipt(ReceiptChannel channel, qint64 orderId, QString address);
+// The receipt sent, as a write: true when the host answered 200 with "results" holding, under
+// "sms" or "email", a map whose "success" is true; false for any other answer. No read shows
+// whether a receipt went: without an answer it stays unknown, kept with the order and the channel
+// ("receipt:sms:812"), and only the cashier's word sends it again.
+api::Write<bool> receiptWrite(ReceiptChannel channel, qint64 orderId, QString address);
+// The record a receipt's unknown outcome is kept under.
+QString receiptRecord(ReceiptChannel channel, qint64 orderId);
 
 } // namespace api::pos

@@ -1,6 +1,8 @@
 #include "api/pos/Restaurant.h"
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
+#include "api/WriteCatalog.h"
+#include "core/restaurant/FloorPlan.h"
 
 namespace api::pos {
 
@@ -26,11 +28,17 @@ ReplyRules listRules(const QString &refused)
     return rules;
 }
 
-QCoro::Task<void> sendOnce(Json body, QString refused)
+QCoro::Task<api::Nothing> sendOnce(WriteKey key, Json body, QString refused)
 {
-    const HttpReply reply = co_await postRaw(std::move(body));
+    const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
         throw ApiError(Failure::Refused, refused);
+    co_return api::Nothing{};
+}
+
+api::Write<api::Nothing>::Send refusedAs(QString refused)
+{
+    return [refused](WriteKey key, Json body) { return sendOnce(key, std::move(body), refused); };
 }
 } // namespace
 
@@ -91,24 +99,102 @@ QCoro::Task<QList<Json>> listTables(qint64 floorId)
     co_return objectList(reply, "tables");
 }
 
-QCoro::Task<void> saveLayout(Json floorId, Json tables)
+namespace {
+QCoro::Task<std::vector<Json>> tablesOf(qint64 floorId)
 {
-    return sendOnce(saveLayoutBody(Session::current(), floorId, tables), QStringLiteral("The server did not accept the layout"));
+    std::vector<Json> rows;
+    for (const Json &table : co_await listTables(floorId))
+        rows.push_back(table);
+    co_return rows;
 }
 
-QCoro::Task<void> createTable(TableDraft table)
+QCoro::Task<std::optional<Json>> layoutOf(Json sent)
 {
-    return sendOnce(tableCreateBody(Session::current(), table), QStringLiteral("Failed to save table"));
+    Json read = Json::object();
+    read["tables"] = Json::array();
+    for (const Json &table : co_await listTables(json::toInt(json::at(sent, "floor_id"))))
+        read["tables"].push_back(table);
+    co_return read;
 }
 
-QCoro::Task<void> updateTable(TableDraft table, Json tableId)
+QCoro::Task<std::optional<Json>> tableOf(Json sent)
 {
-    return sendOnce(tableUpdateBody(Session::current(), table, tableId), QStringLiteral("Failed to save table"));
+    const QString id = json::text(json::at(sent, "table_id"));
+    for (const Json &table : co_await listTables(json::toInt(json::at(sent, "floor_id"))))
+        if (json::text(json::at(table, "id")) == id)
+            co_return table;
+    co_return std::nullopt;
 }
 
-QCoro::Task<void> deleteTable(Json tableId)
+QCoro::Task<bool> tableGone(Json sent, qint64 floorId)
 {
-    return sendOnce(tableDeleteBody(Session::current(), tableId), QStringLiteral("Failed to delete table"));
+    const QString id = json::text(json::at(sent, "table_id"));
+    for (const Json &table : co_await listTables(floorId))
+        if (json::text(json::at(table, "id")) == id)
+            co_return false;
+    co_return true;
+}
+
+// What a table sent shows of itself in the floor's tables.
+outcome::Content tableContent()
+{
+    return outcome::Content{{{"/table_name", "", outcome::As::Text},
+                             {"/capacity", "", outcome::As::Number},
+                             {"/pos_status", "", outcome::As::Text},
+                             {"/floor_id", "", outcome::As::Id}},
+                            {},
+                            {}};
+}
+
+QString tableName(const Json &table) { return json::str(table, "table_name"); }
+} // namespace
+
+api::Write<api::Nothing> layoutWrite(Json floorId, Json tables)
+{
+    api::Look look;
+    look.content.checks = {[](const Json &sent, const Json &read) -> std::optional<bool> {
+        QList<Json> listed;
+        for (const Json &table : json::at(read, "tables"))
+            listed << table;
+        return ::pos::holdsLayout(listed, json::at(sent, "tables"));
+    }};
+    look.record = [](Json sent) { return layoutOf(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::saveLayout, QStringLiteral("floor:") + json::text(floorId),
+                                    saveLayoutBody(Session::current(), floorId, tables),
+                                    refusedAs(QStringLiteral("The server did not accept the layout")), std::move(look),
+                                    [](const Json &) { return api::Nothing{}; });
+}
+
+api::Write<api::Nothing> tableCreateWrite(TableDraft table)
+{
+    api::Look look;
+    look.content = tableContent();
+    look.list = [](Json sent) { return tablesOf(json::toInt(json::at(sent, "floor_id"))); };
+    look.describe = tableName;
+    look.name = tableName;
+    return api::Write<api::Nothing>(api::declared::createTable, QStringLiteral("floor:") + json::text(table.floorId),
+                                    tableCreateBody(Session::current(), table), refusedAs(QStringLiteral("Failed to save table")),
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
+}
+
+api::Write<api::Nothing> tableUpdateWrite(TableDraft table, Json tableId)
+{
+    api::Look look;
+    look.content = tableContent();
+    look.record = [](Json sent) { return tableOf(std::move(sent)); };
+    return api::Write<api::Nothing>(api::declared::updateTable, QStringLiteral("table:") + json::text(tableId),
+                                    tableUpdateBody(Session::current(), table, tableId), refusedAs(QStringLiteral("Failed to save table")),
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
+}
+
+api::Write<api::Nothing> tableDeleteWrite(Json tableId, Json floorId)
+{
+    api::Look look;
+    const qint64 floor = json::toInt(floorId);
+    look.done = [floor](Json sent) { return tableGone(std::move(sent), floor); };
+    return api::Write<api::Nothing>(api::declared::deleteTable, QStringLiteral("table:") + json::text(tableId),
+                                    tableDeleteBody(Session::current(), tableId), refusedAs(QStringLiteral("Failed to delete table")),
+                                    std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
 } // namespace api::pos

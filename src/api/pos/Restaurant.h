@@ -6,6 +6,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 
 namespace api::pos {
 
@@ -32,12 +33,16 @@ Json tableDeleteBody(const Session &session, const Json &tableId);
 QCoro::Task<QList<Json>> listFloors();
 // The reply's "tables" of the floor, read as listFloors.
 QCoro::Task<QList<Json>> listTables(qint64 floorId);
-// Another status than 200 fails as Refused.
-QCoro::Task<void> saveLayout(Json floorId, Json tables);
-// Another status than 200 fails as Refused with "Failed to save table".
-QCoro::Task<void> createTable(TableDraft table);
-QCoro::Task<void> updateTable(TableDraft table, Json tableId);
-// Another status than 200 fails as Refused with "Failed to delete table".
-QCoro::Task<void> deleteTable(Json tableId);
+// The writes, through the write routine; each looks at the floor's tables after a lost answer.
+// The layout: another status than 200 fails as Refused; saved when the floor's tables hold it.
+api::Write<api::Nothing> layoutWrite(Json floorId, Json tables);
+// A new table: another status than 200 fails with "Failed to save table"; made when the floor
+// lists a table it did not list before with the name, seats and status sent.
+api::Write<api::Nothing> tableCreateWrite(TableDraft table);
+// A table changed: saved when the floor lists it holding what was sent.
+api::Write<api::Nothing> tableUpdateWrite(TableDraft table, Json tableId);
+// A table deleted (from the floor named): another status than 200 fails with "Failed to delete
+// table"; done when the floor no longer lists it.
+api::Write<api::Nothing> tableDeleteWrite(Json tableId, Json floorId);
 
 } // namespace api::pos

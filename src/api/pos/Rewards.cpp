@@ -4,6 +4,7 @@
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
 #include "core/Http.h"
+#include "api/WriteCatalog.h"
 
 #include <QDebug>
 
@@ -17,18 +18,34 @@ bool isRewardsRead(const Json &body)
 
 namespace {
 
-QCoro::Task<HttpReply> send(Json body)
+HttpRequest requestFor(const User &user, const Json &body)
 {
-    const User user = co_await DatabaseHelper::instance().fetchUserbyid();
     HttpRequest request;
     request.url = AppConfig::buildApiUrl(QStringLiteral("/pointofsale"));
     request.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
     request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + user.token.toUtf8());
     request.body = json::dump(body);
     request.overallTimeout = Http::defaultOverallTimeout;
+    return request;
+}
+
+// The reads ("get_member", "validate", "list"): harmless to send again.
+QCoro::Task<HttpReply> send(Json body)
+{
+    const User user = co_await DatabaseHelper::instance().fetchUserbyid();
+    HttpRequest request = requestFor(user, body);
     if (json::str(body, "type") == QLatin1String("list"))
         co_return co_await Http::readList(std::move(request));
-    request.repeatable = isRewardsRead(body);
+    request.repeatable = true;
+    co_return co_await Http::send(std::move(request));
+}
+
+// A booking: sent once, by the write routine.
+QCoro::Task<HttpReply> sendWrite(WriteKey, Json body)
+{
+    const User user = co_await DatabaseHelper::instance().fetchUserbyid();
+    HttpRequest request = requestFor(user, body);
+    request.repeatable = false;
     co_return co_await Http::send(std::move(request));
 }
 
@@ -49,11 +66,16 @@ QString errorText(std::exception_ptr failure)
 // a failure (no connection, a body that is no JSON object, a member that is no object) is logged.
 // A member or voucher sent without an answer may have been made: that fails as NoAnswer, never
 // as nothing made.
-QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const char *logPrefix)
+QCoro::Task<std::optional<Json>> objectRequest(std::optional<WriteKey> writeKey, Json body, const char *key, const char *logPrefix)
 {
     std::exception_ptr failure;
     try {
-        const HttpReply reply = co_await send(std::move(body));
+        // Two statements: GCC 12 miscompiles a co_await inside a conditional expression.
+        HttpReply reply;
+        if (writeKey)
+            reply = co_await sendWrite(*writeKey, std::move(body));
+        else
+            reply = co_await send(std::move(body));
         if (reply.status != 200)
             co_return std::nullopt;
         const std::optional<Json> decoded = reply.json();
@@ -84,12 +106,12 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
 // How a booking went: taken, refused, or sent without an answer (it may have been taken).
 enum class Booked { Done, Refused, Unanswered };
 
-QCoro::Task<Booked> bookingRequest(Json body, const char *logPrefix)
+QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefix)
 {
     std::exception_ptr failure;
     Booked outcome = Booked::Refused;
     try {
-        const HttpReply reply = co_await send(std::move(body));
+        const HttpReply reply = co_await sendWrite(key, std::move(body));
         co_return reply.status == 200 ? Booked::Done : Booked::Refused;
     } catch (const NoAnswerError &) {
         outcome = Booked::Unanswered;
@@ -103,9 +125,9 @@ QCoro::Task<Booked> bookingRequest(Json body, const char *logPrefix)
 
 // Sent without an answer, fails as NoAnswer: the host may have done it, so it is never told as
 // not done.
-QCoro::Task<bool> statusRequest(Json body, const char *logPrefix)
+QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix)
 {
-    const Booked outcome = co_await bookingRequest(std::move(body), logPrefix);
+    const Booked outcome = co_await bookingRequest(key, std::move(body), logPrefix);
     if (outcome == Booked::Unanswered)
         throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return outcome == Booked::Done;
@@ -172,23 +194,147 @@ Json memberListBody(const QString &orgId) { return rewardsEnvelope("loyalty", "l
 
 QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId)
 {
-    return objectRequest(memberLookupBody(orgId, identifier), "member", "Error getting loyalty member: ");
+    return objectRequest(std::nullopt, memberLookupBody(orgId, identifier), "member", "Error getting loyalty member: ");
 }
 
-QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone)
+namespace {
+QCoro::Task<std::optional<Json>> memberSend(WriteKey key, Json body)
 {
-    return objectRequest(memberCreateBody(orgId, name, email, phone), "member", "Error creating loyalty member: ");
+    return objectRequest(key, std::move(body), "member", "Error creating loyalty member: ");
 }
 
-QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId)
+QCoro::Task<std::optional<Json>> voucherSend(WriteKey key, Json body)
 {
-    return statusRequest(pointsBody("add_points", orgId, memberId, points, orderId), "Error adding loyalty points: ");
+    return objectRequest(key, std::move(body), "voucher", "Error creating voucher: ");
 }
 
-QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId)
+QCoro::Task<std::vector<Json>> membersNow(Json sent)
 {
-    return statusRequest(pointsBody("redeem_points", orgId, memberId, points, orderId),
-                         "Error redeeming loyalty points: ");
+    std::vector<Json> rows;
+    for (const Json &member : co_await listLoyaltyMembers(json::textOrEmpty(json::at(sent, "org_id"))))
+        rows.push_back(member);
+    co_return rows;
+}
+
+QCoro::Task<std::vector<Json>> vouchersNow(Json sent)
+{
+    std::vector<Json> rows;
+    for (const Json &voucher : co_await getVouchers(json::textOrEmpty(json::at(sent, "org_id"))))
+        rows.push_back(voucher);
+    co_return rows;
+}
+
+QString memberRecord(const Json &memberId) { return QStringLiteral("member:") + json::text(memberId); }
+
+// Points are no record of their own: what shows them booked is the member's balance moved by
+// exactly the points sent. The balance just before the write went out is kept as the write's
+// baseline, as "<member>@<points>", and the look reads the member's balance against it.
+QString balanceId(const Json &member)
+{
+    return json::text(json::at(member, "id")) + QLatin1Char('@') + QString::number(json::toInt(json::at(member, "points")));
+}
+
+std::optional<qint64> balanceBefore(const outcome::Baseline &baseline)
+{
+    for (const QString &id : baseline.ids)
+        if (const qsizetype at = id.lastIndexOf(QLatin1Char('@')); at >= 0)
+            return id.mid(at + 1).toLongLong();
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> memberNow(Json sent)
+{
+    const QString id = json::text(json::at(sent, "partner_id"));
+    for (Json &member : co_await membersNow(sent))
+        if (json::text(json::at(member, "id")) == id)
+            co_return std::move(member);
+    co_return std::nullopt;
+}
+
+QCoro::Task<outcome::Baseline> balanceBaseline(Json sent)
+{
+    std::vector<Json> rows;
+    if (std::optional<Json> member = co_await memberNow(sent))
+        rows.push_back(std::move(*member));
+    co_return outcome::Baseline::of(rows, balanceId);
+}
+
+// The member as a movement of points since the baseline: "points" the amount moved, the way the
+// write sent it (a redemption moves the balance down by the points sent).
+QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
+{
+    std::vector<Json> moved;
+    const std::optional<Json> member = co_await memberNow(sent);
+    const std::optional<Pending> pending = PendingWrites::instance().pending(*decl, memberRecord(json::at(sent, "partner_id")));
+    const std::optional<qint64> before = pending ? balanceBefore(pending->baseline) : std::nullopt;
+    if (!member || !before)
+        co_return moved;
+    const qint64 now = json::toInt(json::at(*member, "points"));
+    Json row = *member;
+    row["points"] = decl == &declared::redeemPoints ? *before - now : now - *before;
+    moved.push_back(std::move(row));
+    co_return moved;
+}
+
+QString memberName(const Json &member) { return json::str(member, "name"); }
+QString memberShown(const Json &member)
+{
+    return QStringList{json::str(member, "name"), json::str(member, "email"), json::str(member, "phone")}.join(QStringLiteral(" · "));
+}
+QString voucherCode(const Json &voucher) { return json::str(voucher, "code"); }
+QString voucherShown(const Json &voucher)
+{
+    return QStringList{json::str(voucher, "code"), json::str(voucher, "description")}.join(QStringLiteral(" · "));
+}
+
+QCoro::Task<bool> voucherInactive(Json sent)
+{
+    const QString id = json::text(json::at(sent, "voucher_id"));
+    for (const Json &voucher : co_await vouchersNow(sent))
+        if (json::text(json::at(voucher, "id")) == id) {
+            const Json &state = voucher.contains("pos_status") ? json::at(voucher, "pos_status") : json::at(voucher, "status");
+            co_return json::textOrEmpty(state) != QLatin1String("active");
+        }
+    // A voucher no longer listed is no longer usable either.
+    co_return true;
+}
+
+template <const char *Prefix>
+QCoro::Task<bool> statusSend(WriteKey key, Json body)
+{
+    return statusRequest(key, std::move(body), Prefix);
+}
+constexpr char addingPoints[] = "Error adding loyalty points: ";
+constexpr char redeemingPoints[] = "Error redeeming loyalty points: ";
+constexpr char usingVoucher[] = "Error using voucher: ";
+constexpr char deactivatingVoucher[] = "Error deactivating voucher: ";
+} // namespace
+
+api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, QString orgId, QString phone)
+{
+    Look look;
+    look.content.fields = {{"/name", "", outcome::As::Text}, {"/email", "", outcome::As::Email}, {"/phone", "", outcome::As::Text}};
+    look.list = membersNow;
+    look.describe = memberShown;
+    look.name = memberName;
+    return api::Write<std::optional<Json>>(declared::createMember, QString(), memberCreateBody(orgId, name, email, phone), memberSend,
+                                           std::move(look), [](const Json &member) { return std::optional<Json>(member); })
+        .answerNames([](const std::optional<Json> &member) { return member ? json::text(json::at(*member, "id")) : QString(); });
+}
+
+api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId)
+{
+    const WriteDecl *decl = add ? &declared::addPoints : &declared::redeemPoints;
+    Look look;
+    look.content.fields = {{"/partner_id", "/id", outcome::As::Id}, {"/points", "", outcome::As::Number}};
+    look.idOf = balanceId;
+    look.baseline = balanceBaseline;
+    look.list = [decl](Json sent) { return balanceMoved(std::move(sent), decl); };
+    look.describe = memberShown;
+    look.name = memberName;
+    const Json body = pointsBody(add ? "add_points" : "redeem_points", orgId, memberId, points, orderId);
+    return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints> : statusSend<redeemingPoints>,
+                            std::move(look), [](const Json &) { return true; });
 }
 
 QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId)
@@ -271,14 +417,28 @@ QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money ord
     co_return check;
 }
 
-QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId)
+api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId)
 {
-    return statusRequest(voucherRedeemBody(orgId, code, orderId), "Error using voucher: ");
+    return api::Write<bool>(declared::useVoucher, QStringLiteral("order:%1/voucher").arg(orderId), voucherRedeemBody(orgId, code, orderId),
+                            statusSend<usingVoucher>, Look(), [](const Json &) { return true; });
 }
 
-QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId)
+api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId)
 {
-    return objectRequest(voucherCreateBody(orgId, draft), "voucher", "Error creating voucher: ");
+    Look look;
+    look.content.fields = {{"/code", "", outcome::As::Text},
+                           {"/discount_type", "/type", outcome::As::Text},
+                           {"/discount_value", "/value", outcome::As::Number},
+                           {"/description", "", outcome::As::Text},
+                           {"/expiry_date", "", outcome::As::Date},
+                           {"/usage_limit", "", outcome::As::Number},
+                           {"/min_amount", "/minimum_amount", outcome::As::Amount}};
+    look.list = vouchersNow;
+    look.describe = voucherShown;
+    look.name = voucherCode;
+    return api::Write<std::optional<Json>>(declared::createVoucher, QString(), voucherCreateBody(orgId, draft), voucherSend,
+                                           std::move(look), [](const Json &voucher) { return std::optional<Json>(voucher); })
+        .answerNames([](const std::optional<Json> &voucher) { return voucher ? json::text(json::at(*voucher, "id")) : QString(); });
 }
 
 QCoro::Task<QList<Json>> getVouchers(QString orgId)
@@ -286,18 +446,39 @@ QCoro::Task<QList<Json>> getVouchers(QString orgId)
     return listRequest(voucherListBody(orgId), "vouchers", QStringLiteral("Failed to load vouchers"));
 }
 
-QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId)
+api::Write<bool> voucherDeactivateWrite(Json voucherId, QString orgId)
 {
-    return statusRequest(voucherDeactivateBody(orgId, voucherId), "Error deactivating voucher: ");
+    Look look;
+    look.done = voucherInactive;
+    return api::Write<bool>(declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(voucherId),
+                            voucherDeactivateBody(orgId, voucherId), statusSend<deactivatingVoucher>, std::move(look),
+                            [](const Json &) { return true; });
 }
 
 namespace {
 // What the cashier reads of a booking the host did not confirm: refused, or perhaps done.
-QString unbooked(Booked outcome, const QString &what, const QString &refusedVerb, const QString &doneVerb)
+QCoro::Task<QString> booked(api::Write<bool> write, QString what, QString refusedVerb, QString doneVerb)
 {
-    if (outcome == Booked::Unanswered)
-        return QStringLiteral("%1 may have been %2: the connection dropped before the server answered").arg(what, doneVerb);
-    return QStringLiteral("%1 %2").arg(what, refusedVerb);
+    try {
+        const Outcome<bool> outcome = co_await WriteRoutine::send(std::move(write));
+        if (outcome.done() && outcome.value.value_or(false))
+            co_return QString();
+        if (outcome.done() || outcome.notDone())
+            co_return QStringLiteral("%1 %2").arg(what, refusedVerb);
+    } catch (const std::exception &) {
+        // Refused before any answer, or failed before it went out: logged where it was sent.
+        co_return QStringLiteral("%1 %2").arg(what, refusedVerb);
+    }
+    // Sent without an answer, or sent before and not known: it is never sent a second time.
+    co_return QStringLiteral("%1 may have been %2: the connection dropped before the server answered").arg(what, doneVerb);
+}
+
+// A sale's rewards are one write each, kept under the sale: the voucher, the points redeemed and
+// the points added.
+api::Write<bool> orderStep(const api::Write<bool> &write, qint64 orderId, const char *step, api::Write<bool>::Send send)
+{
+    return api::Write<bool>(declared::orderRewards, QStringLiteral("order:%1/%2").arg(orderId).arg(QLatin1String(step)), write.body(),
+                            std::move(send), Look(), [](const Json &) { return true; });
 }
 } // namespace
 
@@ -305,28 +486,26 @@ QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
 {
     QStringList refused;
     if (rewards.voucherCode) {
-        const Booked used = co_await bookingRequest(voucherRedeemBody(rewards.orgId, *rewards.voucherCode, rewards.orderId),
-                                                    "Error using voucher: ");
-        if (used != Booked::Done)
-            refused << unbooked(used, QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
-                                QStringLiteral("redeemed"));
+        const QString text = co_await booked(orderStep(voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId), rewards.orderId, "voucher", statusSend<usingVoucher>),
+                                             QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
+                                             QStringLiteral("redeemed"));
+        if (!text.isEmpty())
+            refused << text;
     }
     if (rewards.memberId) {
         if (rewards.pointsRedeemed > 0) {
-            const Booked redeemed = co_await bookingRequest(
-                pointsBody("redeem_points", rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId),
-                "Error redeeming loyalty points: ");
-            if (redeemed != Booked::Done)
-                refused << unbooked(redeemed, QStringLiteral("%1 points").arg(rewards.pointsRedeemed),
-                                    QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
+            const QString text = co_await booked(
+                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints>),
+                QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
+            if (!text.isEmpty())
+                refused << text;
         }
         if (rewards.pointsEarned > 0) {
-            const Booked added = co_await bookingRequest(
-                pointsBody("add_points", rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId),
-                "Error adding loyalty points: ");
-            if (added != Booked::Done)
-                refused << unbooked(added, QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"),
-                                    QStringLiteral("added"));
+            const QString text = co_await booked(
+                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints>),
+                QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added"));
+            if (!text.isEmpty())
+                refused << text;
         }
     }
     co_return refused;

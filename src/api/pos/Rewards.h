@@ -12,6 +12,7 @@
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/Json.h"
 #include "core/Money.h"
 
@@ -31,12 +32,14 @@ Json pointsBody(const char *type, const QString &orgId, const Json &memberId, qi
 Json memberListBody(const QString &orgId);
 
 QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId);
-// Sent without an answer, fails as NoAnswer: the member may have been made.
-QCoro::Task<std::optional<Json>> createLoyaltyMember(QString email, QString name, QString orgId, QString phone);
-// True when the host answered 200; sent without an answer, fails as NoAnswer (as do using and
-// deactivating a voucher): the points may have moved.
-QCoro::Task<bool> addLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
-QCoro::Task<bool> redeemLoyaltyPoints(QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
+// The writes below are made here and sent by the write routine (api/Writes.h), which decides
+// the outcome of one whose answer never came.
+// The new member (nothing when the host did not give one); without an answer, the member listed
+// since with the name, e-mail and phone sent.
+api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, QString orgId, QString phone);
+// True when the host answered 200. Without an answer, the member's points read again moved by
+// exactly the points sent from what they were just before it went out.
+api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 // The members; a refusal fails with the reply's "message" (when text) or "Failed to load loyalty
 // members", a reply that is no object or entries that are not records as unreadable.
 QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId);
@@ -70,12 +73,16 @@ struct VoucherCheck {
 };
 // The reply's "voucher" for a 200 whose "valid" is true (the boolean); nothing otherwise.
 QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money orderTotal);
-QCoro::Task<bool> useVoucher(QString code, qint64 orderId, QString orgId);
-// Sent without an answer, fails as NoAnswer: the voucher may have been made.
-QCoro::Task<std::optional<Json>> createVoucher(VoucherDraft draft, QString orgId);
+// True when the host took the use. No read tells this till's use from another's, so one without
+// an answer is left to the user.
+api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId);
+// The new voucher; without an answer, the voucher listed since with the code, kind, value,
+// description, expiry, limit and minimum sent.
+api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId);
 // The vouchers; fails as listLoyaltyMembers does ("Failed to load vouchers").
 QCoro::Task<QList<Json>> getVouchers(QString orgId);
-QCoro::Task<bool> deactivateVoucher(Json voucherId, QString orgId);
+// True when the host answered 200; without an answer, the voucher listed as no longer active.
+api::Write<bool> voucherDeactivateWrite(Json voucherId, QString orgId);
 
 // What a booked order owes the voucher and loyalty services.
 struct OrderRewards {

@@ -125,18 +125,6 @@ Json emptyForm()
     return form;
 }
 
-bool organisationHolds(const Json &organisation, const Json &form)
-{
-    if (!organisation.is_object() || organisation.empty())
-        return false;
-    for (const QString &key : formKeys()) {
-        const QByteArray name = key.toUtf8();
-        if (json::str(organisation, name.constData()).trimmed() != json::str(form, name.constData()).trimmed())
-            return false;
-    }
-    return true;
-}
-
 Json formFromOrganisation(const Json &organisation, const Json &form)
 {
     if (!organisation.is_object() || organisation.empty())

@@ -53,9 +53,6 @@ const QStringList &formKeys();
 Json emptyForm();
 // The stored values of the organisation (missing or null → ""); an empty record keeps `form`.
 Json formFromOrganisation(const Json &organisation, const Json &form);
-// Whether the organisation as read holds each of the form's values: a save of the defaults whose
-// answer never came was stored when it does.
-bool organisationHolds(const Json &organisation, const Json &form);
 bool isComplete(const Json &form);
 
 // Fills the empty tax and account defaults with the rows the host flags as default ("default"

@@ -91,4 +91,45 @@ QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<
     co_return co_await offthread::compute(std::move(read));
 }
 
+namespace {
+// "20240301", "20240301120000[-5:EST]" or "2024-03-01": the day, as ISO text.
+QString statementDay(const Json &value)
+{
+    const QString text = json::textOrEmpty(value).trimmed();
+    if (text.size() >= 8 && text.left(8).toLongLong() > 0 && !text.left(8).contains(QLatin1Char('-'))) {
+        const QDate day = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd"));
+        return day.isValid() ? day.toString(Qt::ISODate) : QString();
+    }
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    return day.isValid() ? day.toString(Qt::ISODate) : QString();
+}
+} // namespace
+
+Json statementSummary(const QByteArray &body)
+{
+    Json summary = Json::object();
+    const std::optional<Json> parsed = json::parse(body);
+    if (!parsed)
+        return summary;
+    const Json &record = json::at(*parsed, "transdata");
+    const Json &meta = json::at(record, "meta");
+    for (const auto &[from, to] : {std::pair{"DTSTART", "start_date"}, std::pair{"DTEND", "end_date"}})
+        if (const QString day = statementDay(json::at(meta, from)); !day.isEmpty())
+            summary[to] = day.toStdString();
+    if (const Json &balance = json::at(meta, "BALAMT"); !balance.is_null())
+        summary["closing_balance"] = balance;
+    if (const Json &transactions = json::at(record, "transactions"); transactions.is_array())
+        summary["transaction_count"] = transactions.size();
+    return summary;
+}
+
+QCoro::Task<StatementUpload> readStatementUpload(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart)
+{
+    StatementUpload upload;
+    upload.body = co_await readStatementInBackground(std::move(path), std::move(percent), std::move(bodyStart));
+    std::function<Json()> summarise = [body = upload.body] { return statementSummary(body); };
+    upload.summary = co_await offthread::compute(std::move(summarise));
+    co_return upload;
+}
+
 } // namespace accounting

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include "core/Json.h"
 #include "core/accounting/StatementReaders.h"
 
 namespace accounting {
@@ -38,5 +39,19 @@ QByteArray statementTransfer(const QString &fileName, const QByteArray &content,
 // (0 to 100). Fails as readStatementFile and statementTransfer do; a kind it does not read is refused
 // at once, before the task first waits.
 QCoro::Task<QByteArray> readStatementInBackground(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart);
+
+// What a statement booked from the request body (its "transdata" record) shows of itself in the
+// account's statements: "start_date" and "end_date" (ISO days, from the record's DTSTART and
+// DTEND), "closing_balance" (BALAMT) and "transaction_count". A value the record does not hold is
+// left out; a body that is not JSON gives an empty object.
+Json statementSummary(const QByteArray &body);
+
+// The request body of readStatementInBackground and its statementSummary, both made away from
+// the window's thread.
+struct StatementUpload {
+    QByteArray body;
+    Json summary = Json::object();
+};
+QCoro::Task<StatementUpload> readStatementUpload(QString path, std::shared_ptr<std::atomic<int>> percent, QByteArray bodyStart);
 
 } // namespace accounting

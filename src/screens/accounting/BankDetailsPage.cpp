@@ -7,6 +7,7 @@
 
 #include "api/accounting/Banking.h"
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -48,8 +49,7 @@ using bankdetails::filledButton;
 using bankdetails::tabEmptyState;
 
 BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadAccountDetails(); })),
-      _deletion(new CheckedWrites(_tasks, [this] { checkDeleted(); })),
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks)),
       _account(account.is_object() ? std::move(account) : Json::object())
 {
     setObjectName(QStringLiteral("BankDetailsPage"));
@@ -118,7 +118,15 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
     connect(_form, &BankAccountForm::linkRequested, this, &BankDetailsPage::_linkBankFeed);
     connect(_form, &BankAccountForm::saveRequested, this, &BankDetailsPage::saveAccount);
     connect(_form, &BankAccountForm::settingChosen, this, &BankDetailsPage::saveSetting);
-    connect(_writes, &CheckedWrites::unsettledChanged, this, &BankDetailsPage::offerWrites);
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A write decided or left unknown ends its wait, as an answer does.
+        if (_isLoading && !_tasks->isBusy())
+            setLoading(false);
+        offerWrites();
+    });
+    _writes->setTexts([](api::Told told) {
+        return told == api::Told::Found ? QStringLiteral("The connection dropped, but it was booked") : QString();
+    });
 
     render();
     setLoading(false);
@@ -196,13 +204,50 @@ void BankDetailsPage::render()
     offerWrites();
 }
 
+bool BankDetailsPage::unresolved(const api::WriteDecl &decl) const
+{
+    const QString key = QStringLiteral("bank:") + accountId().text();
+    if (&decl == &api::declared::updateBank) {
+        for (const char *setting : {"", ":account_status", ":bank_journal", ":show_on_invoices", ":show_on_sales"})
+            if (CheckedWrites::isUnresolved(decl, key + QLatin1String(setting)))
+                return true;
+        return false;
+    }
+    return CheckedWrites::isUnresolved(decl, key);
+}
+
 void BankDetailsPage::offerWrites()
 {
-    // After a statement or transaction whose answer never came, nothing new is offered until the
-    // account's lists have been read again and show whether it was booked.
-    const bool offered = !_writes->anyUnsettled();
-    for (QPushButton *button : {_import, _createStatement, _createTransaction, _emptyCreateTransaction})
-        button->setEnabled(offered);
+    // A write of this account whose outcome is not known is looked for, never offered again:
+    // its action is withheld until the look decides it.
+    _import->setEnabled(!unresolved(api::declared::importStatement));
+    _createStatement->setEnabled(!unresolved(api::declared::createStatement));
+    for (QPushButton *button : {_createTransaction, _emptyCreateTransaction})
+        button->setEnabled(!unresolved(api::declared::createTransaction));
+    _delete->setEnabled(!unresolved(api::declared::deleteBankAccount));
+    _form->connectButton()->setEnabled(!unresolved(api::declared::linkBankFeed));
+    _form->editButton()->setEnabled(!unresolved(api::declared::updateBank));
+    if (_tasks->isBusy())
+        return;
+    // The account opened again shows the first write of it still not known, as it was left.
+    if (_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    const Id id = accountId();
+    if (unresolved(api::declared::importStatement))
+        _writes->showIfUnresolved<QString>(Import, api::accounting::importWrite(id, {}, {}), imported(), importFailed());
+    else if (unresolved(api::declared::createStatement))
+        _writes->showIfUnresolved<api::Nothing>(CreateStatement, api::accounting::createStatementWrite(id, {}), statementCreated(),
+                                                createFailed(QStringLiteral("statement")));
+    else if (unresolved(api::declared::createTransaction))
+        _writes->showIfUnresolved<Json>(CreateTransaction, api::accounting::createTransactionWrite(id, {}), transactionCreated(),
+                                        createFailed(QStringLiteral("transaction")));
+    else if (unresolved(api::declared::deleteBankAccount))
+        _writes->showIfUnresolved<QString>(Delete, api::accounting::deleteAccountWrite(id), [this](QString m) { deleted(m); }, deleteFailed());
+    else if (unresolved(api::declared::linkBankFeed))
+        _writes->showIfUnresolved<bool>(Link, api::accounting::linkWrite(id), linked(), linkFailed());
+    else if (CheckedWrites::isUnresolved(api::declared::updateBank, QStringLiteral("bank:") + id.text()))
+        _writes->showIfUnresolved<QString>(Save, api::accounting::saveAccountWrite(id, _form->edit()), saved(_form->edit()),
+                                           saveFailed());
 }
 
 void BankDetailsPage::setLoading(bool loading)
@@ -257,50 +302,41 @@ void BankDetailsPage::_loadAccountDetails()
         }
         render();
         setLoading(false);
-        // The account and its lists show what the host holds: writes whose answers never came
-        // are settled.
-        if (load.details)
-            _writes->settle();
     });
 }
 
 void BankDetailsPage::saveAccount()
 {
     const BankAccountEdit edit = _form->edit();
-    const Json body = saveBody(api::Session::current(), accountId(), edit);
-    setLoading(true);
-    _writes->send<QString>(
-        Save, QStringLiteral("account"), [body] { return api::accounting::updateBank(body); },
-        [this, edit](QString message) {
-            _account["account_name"] = edit.name.toStdString();
-            _account["account_number"] = edit.accountNumber.toStdString();
-            _account["branch_name"] = edit.branchName.toStdString();
-            _account["branch_code"] = edit.branchCode.toStdString();
-            _account["swift"] = edit.swift.toStdString();
-            _account["account_type"] = edit.type.toStdString();
-            _account["show_on_invoices"] = edit.showOnInvoices;
-            _account["show_on_sales"] = edit.showOnSales;
-            _form->setEditing(false);
-            render();
-            setLoading(false);
-            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_updated")) : message);
-        },
-        [this](const std::exception &e) {
-            // The form stays in edit mode with what was typed.
-            setLoading(false);
-            showRefusal(e, QStringLiteral("banking.error.update_failed"));
-        },
-        [this, edit] {
-            // The account read again holding what was sent was saved; otherwise the form keeps
-            // what was typed and may be saved again.
-            if (api::accounting::holdsEdit(api::accounting::BankAccount::fromJson(_account), edit)) {
-                _form->setEditing(false);
-                render();
-                MessageBar::show(this, translate(QStringLiteral("banking.success.account_updated")));
-            } else {
-                MessageBar::showError(this, QStringLiteral("The account was not saved: it can be saved again"));
-            }
-        });
+    if (_writes->send<QString>(Save, api::accounting::saveAccountWrite(accountId(), edit), saved(edit), saveFailed()))
+        setLoading(true);
+}
+
+std::function<void(QString)> BankDetailsPage::saved(const BankAccountEdit &edit)
+{
+    return [this, edit](QString message) {
+        _account["account_name"] = edit.name.toStdString();
+        _account["account_number"] = edit.accountNumber.toStdString();
+        _account["branch_name"] = edit.branchName.toStdString();
+        _account["branch_code"] = edit.branchCode.toStdString();
+        _account["swift"] = edit.swift.toStdString();
+        _account["account_type"] = edit.type.toStdString();
+        _account["show_on_invoices"] = edit.showOnInvoices;
+        _account["show_on_sales"] = edit.showOnSales;
+        _form->setEditing(false);
+        render();
+        setLoading(false);
+        MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_updated")) : message);
+    };
+}
+
+PageTasks::ErrorHandler BankDetailsPage::saveFailed()
+{
+    return [this](const std::exception &e) {
+        // The form stays in edit mode with what was typed.
+        setLoading(false);
+        showRefusal(e, QStringLiteral("banking.error.update_failed"));
+    };
 }
 
 void BankDetailsPage::saveSetting(const QString &key, const Json &value)
@@ -309,9 +345,8 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
                       : key == QLatin1String("bank_journal") ? JournalSetting
                       : key == QLatin1String("show_on_invoices") ? InvoicesSetting
                                                                  : SalesSetting;
-    const Json body = settingBody(api::Session::current(), accountId(), key.toUtf8().constData(), value);
     const bool started = _writes->send<QString>(
-        kind, key, [body] { return api::accounting::updateBank(body); },
+        kind, api::accounting::settingWrite(accountId(), key, value),
         [this, key, value](QString message) {
             _account[key.toStdString()] = value;
             render();
@@ -323,13 +358,6 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
             render();
             setLoading(false);
             showRefusal(e, QStringLiteral("banking.error.update_failed"));
-        },
-        [this, key, value] {
-            // The account read again shows the setting as the host holds it.
-            if (json::text(json::at(_account, key.toUtf8().constData())) == json::text(value))
-                MessageBar::show(this, translate(QStringLiteral("banking.success.account_updated")));
-            else
-                MessageBar::showError(this, QStringLiteral("The setting was not changed: it can be changed again"));
         });
     if (started)
         setLoading(true);
@@ -339,24 +367,32 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
 
 void BankDetailsPage::_linkBankFeed()
 {
-    _writes->send<bool>(
-        Link, QStringLiteral("feed"), [id = accountId()] { return api::accounting::linkBankFeed(id); },
-        [this](bool linked) {
-            MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"),
-                             linked ? MessageBar::Kind::Info : MessageBar::Kind::Error);
-        },
-        [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); },
-        [this] {
-            // The account read again says whether its feed is linked.
-            if (_feedLinked)
-                MessageBar::show(this, QStringLiteral("Bank feed linked successfully"));
-            else
-                MessageBar::showError(this, QStringLiteral("The bank feed was not linked: it can be linked again"));
-        });
+    _writes->send<bool>(Link, api::accounting::linkWrite(accountId()), linked(), linkFailed());
+}
+
+std::function<void(bool)> BankDetailsPage::linked()
+{
+    return [this](bool linked) {
+        // The account read again shows its feed as the host holds it.
+        if (linked)
+            _loadAccountDetails();
+        MessageBar::show(this, linked ? QStringLiteral("Bank feed linked successfully") : QStringLiteral("Failed to link bank feed"),
+                         linked ? MessageBar::Kind::Info : MessageBar::Kind::Error);
+    };
+}
+
+PageTasks::ErrorHandler BankDetailsPage::linkFailed()
+{
+    return [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); };
 }
 
 void BankDetailsPage::_deleteAccount()
 {
+    // A deletion whose outcome is not known is looked for, never asked for again.
+    if (unresolved(api::declared::deleteBankAccount)) {
+        sendDeletion();
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::NoIcon, translate(QStringLiteral("banking.delete.confirm_title")),
                                 translate(QStringLiteral("banking.delete.confirm_message")), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
@@ -370,54 +406,31 @@ void BankDetailsPage::_deleteAccount()
         if (button != confirm)
             return;
         box->close();
-        const bool started = _deletion->send<QString>(
-            Delete, QString(), [id = accountId()] { return api::accounting::deleteAccount(id); },
-            [this](QString message) {
-                setLoading(false);
-                deleted(message);
-            },
-            [this](const std::exception &e) {
-                setLoading(false);
-                if (api::isNoAnswer(e)) {
-                    // The accounts are read again (checkDeleted) and tell whether it is gone.
-                    _delete->setEnabled(false);
-                    MessageBar::showError(this, errorText(e));
-                    return;
-                }
-                showRefusal(e, QStringLiteral("banking.error.delete_failed"));
-            });
-        if (started)
-            setLoading(true);
+        sendDeletion();
     });
     box->open();
 }
 
+void BankDetailsPage::sendDeletion()
+{
+    if (_writes->send<QString>(Delete, api::accounting::deleteAccountWrite(accountId()), [this](QString m) { deleted(m); }, deleteFailed()))
+        setLoading(true);
+}
+
+PageTasks::ErrorHandler BankDetailsPage::deleteFailed()
+{
+    return [this](const std::exception &e) {
+        setLoading(false);
+        showRefusal(e, QStringLiteral("banking.error.delete_failed"));
+    };
+}
+
 void BankDetailsPage::deleted(const QString &message)
 {
+    setLoading(false);
     MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("banking.success.account_deleted")) : message);
     if (Navigator *navigator = Navigator::of(this))
         navigator->popPage(this, true);
-}
-
-void BankDetailsPage::checkDeleted()
-{
-    _tasks->latest<api::accounting::BankingLists>(
-        DeleteCheck, api::accounting::listAccounts(),
-        [this](api::accounting::BankingLists lists) {
-            _deletion->settle();
-            _delete->setEnabled(true);
-            for (const Json &row : lists.accounts)
-                if (Id::fromJson(json::at(row, "id")).text() == accountId().text()) {
-                    MessageBar::showError(this, QStringLiteral("The account is still there: it was not deleted"));
-                    return;
-                }
-            deleted(QString());
-        },
-        [this](const std::exception &e) {
-            // Still unknown: the next press of Delete reads the accounts again rather than send.
-            _delete->setEnabled(true);
-            MessageBar::showError(this, translate(QStringLiteral("banking.error.loading")) + QStringLiteral(": ") + errorText(e));
-        });
 }
 
 void BankDetailsPage::_importStatement()
@@ -447,34 +460,39 @@ void BankDetailsPage::importFile(const QString &path)
     setLoading(true);
     _loadingCaption->setText(tr("Reading the statement…"));
     _readingProgress->start();
-    _tasks->exclusive<QByteArray>(
-        ReadFile, [path, percent, bodyStart] { return accounting::readStatementInBackground(path, percent, bodyStart); },
-        [this](QByteArray body) { sendStatement(std::move(body)); },
+    _tasks->exclusive<accounting::StatementUpload>(
+        ReadFile, [path, percent, bodyStart] { return accounting::readStatementUpload(path, percent, bodyStart); },
+        [this](accounting::StatementUpload read) { sendStatement(std::move(read.body), std::move(read.summary)); },
         [this, failurePrefix](const std::exception &e) {
             setLoading(false);
             MessageBar::showError(this, failurePrefix + errorText(e));
         });
 }
 
-void BankDetailsPage::sendStatement(QByteArray body)
+void BankDetailsPage::sendStatement(QByteArray body, Json summary)
 {
-    const QString failurePrefix = QStringLiteral("Error importing statement: ");
     _readingProgress->stop();
     _loadingCaption->setText(tr("Sending the statement…"));
-    const bool sent = _writes->send<QString>(
-        Import, QString(), [body] { return api::accounting::importStatement(body); },
-        [this](QString message) {
-            MessageBar::showSuccess(this, message);
-            _loadAccountDetails();
-        },
-        [this, failurePrefix](const std::exception &e) {
-            // Unanswered, the host may have booked it: the lists are read again (CheckedWrites)
-            // and show whether it did before the file can be imported again.
-            setLoading(false);
-            MessageBar::showError(this, failurePrefix + errorText(e));
-        });
+    const bool sent = _writes->send<QString>(Import, api::accounting::importWrite(accountId(), std::move(body), std::move(summary)),
+                                             imported(), importFailed());
     if (!sent)
         setLoading(false);
+}
+
+std::function<void(QString)> BankDetailsPage::imported()
+{
+    return [this](QString message) {
+        MessageBar::showSuccess(this, message);
+        _loadAccountDetails();
+    };
+}
+
+PageTasks::ErrorHandler BankDetailsPage::importFailed()
+{
+    return [this](const std::exception &e) {
+        setLoading(false);
+        MessageBar::showError(this, QStringLiteral("Error importing statement: ") + errorText(e));
+    };
 }
 
 void BankDetailsPage::_createNewStatement()
@@ -482,24 +500,30 @@ void BankDetailsPage::_createNewStatement()
     _statementDialog = new NewStatementDialog([this](const QString &k) { return translate(k); }, this);
     _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_statementDialog, &QDialog::accepted, this, [this, dialog = _statementDialog] {
-        const NewStatement statement = dialog->statement();
-        const bool started = _writes->send(
-            CreateStatement, QString(), [id = accountId(), statement] { return api::accounting::createStatement(id, statement); },
-            [this] {
-                setLoading(false);
-                _loadAccountDetails();
-                MessageBar::showSuccess(this, translate(QStringLiteral("banking.statement_created")));
-            },
-            [this](const std::exception &e) {
-                qDebug().noquote() << "Error creating statement:" << errorText(e);
-                setLoading(false);
-                // Unanswered, it may exist: the lists are read again before another is offered.
-                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
-            });
+        const bool started = _writes->send<api::Nothing>(CreateStatement, api::accounting::createStatementWrite(accountId(), dialog->statement()),
+                                                         statementCreated(), createFailed(QStringLiteral("statement")));
         if (started)
             setLoading(true);
     });
     _statementDialog->open();
+}
+
+std::function<void(api::Nothing)> BankDetailsPage::statementCreated()
+{
+    return [this](api::Nothing) {
+        setLoading(false);
+        _loadAccountDetails();
+        MessageBar::showSuccess(this, translate(QStringLiteral("banking.statement_created")));
+    };
+}
+
+PageTasks::ErrorHandler BankDetailsPage::createFailed(const QString &what)
+{
+    return [this, what](const std::exception &e) {
+        qDebug().noquote() << "Error creating" << what << ":" << errorText(e);
+        setLoading(false);
+        MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
+    };
 }
 
 void BankDetailsPage::_createNewTransaction()
@@ -507,27 +531,25 @@ void BankDetailsPage::_createNewTransaction()
     _transactionDialog = new NewTransactionDialog([this](const QString &k) { return translate(k); }, _statements, this);
     _transactionDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_transactionDialog, &QDialog::accepted, this, [this, dialog = _transactionDialog] {
-        const NewTransaction transaction = dialog->transaction();
-        const bool started = _writes->send<Json>(
-            CreateTransaction, QString(), [id = accountId(), transaction] { return api::accounting::createTransaction(id, transaction); },
-            [this](Json created) {
-                setLoading(false);
-                const auto finish = [this] {
-                    _loadAccountDetails();
-                    MessageBar::show(this, translate(QStringLiteral("banking.transaction_created")));
-                };
-                if (!banking::openTransaction(this, created, _chartAccounts, _taxes, finish))
-                    finish();
-            },
-            [this](const std::exception &e) {
-                qDebug().noquote() << "Error creating transaction:" << errorText(e);
-                setLoading(false);
-                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
-            });
+        const bool started = _writes->send<Json>(CreateTransaction, api::accounting::createTransactionWrite(accountId(), dialog->transaction()),
+                                                 transactionCreated(), createFailed(QStringLiteral("transaction")));
         if (started)
             setLoading(true);
     });
     _transactionDialog->open();
+}
+
+std::function<void(Json)> BankDetailsPage::transactionCreated()
+{
+    return [this](Json created) {
+        setLoading(false);
+        const auto finish = [this] {
+            _loadAccountDetails();
+            MessageBar::show(this, translate(QStringLiteral("banking.transaction_created")));
+        };
+        if (!banking::openTransaction(this, created, _chartAccounts, _taxes, finish))
+            finish();
+    };
 }
 
 void BankDetailsPage::_loadStatementDetails(const Id &statementId)

@@ -6,10 +6,12 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "api/Writes.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/accounting/StatementDetailsDialog.h"
 
@@ -73,7 +75,7 @@ public:
 
 private:
     enum Task { Load, Save, StatusSetting, JournalSetting, InvoicesSetting, SalesSetting, Link, Delete, Import, CreateStatement,
-                CreateTransaction, OpenStatement, ReadFile, DeleteCheck };
+                CreateTransaction, OpenStatement, ReadFile };
 
     QWidget *_buildStatementsList();
     QWidget *_buildTransactions();
@@ -83,17 +85,28 @@ private:
     void saveAccount();
     void saveSetting(const QString &key, const Json &value);
     void importFile(const QString &path);
-    void sendStatement(QByteArray body);
+    void sendStatement(QByteArray body, Json summary);
+    // Each action of the account is offered unless its write's outcome is not known; the first
+    // such write is shown.
     void offerWrites();
+    bool unresolved(const api::WriteDecl &decl) const;
     void showRefusal(const std::exception &e, const QString &fallbackKey);
-    // After a deletion went unanswered: the bank accounts read again tell whether it is gone.
-    void checkDeleted();
+    void sendDeletion();
     void deleted(const QString &message);
+    // What each write does once known done, or refused.
+    std::function<void(QString)> saved(const api::accounting::BankAccountEdit &edit);
+    std::function<void(bool)> linked();
+    std::function<void(QString)> imported();
+    std::function<void(api::Nothing)> statementCreated();
+    std::function<void(Json)> transactionCreated();
+    std::function<void(const std::exception &)> saveFailed();
+    std::function<void(const std::exception &)> linkFailed();
+    std::function<void(const std::exception &)> deleteFailed();
+    std::function<void(const std::exception &)> importFailed();
+    std::function<void(const std::exception &)> createFailed(const QString &what);
 
     PageTasks *_tasks;
     CheckedWrites *_writes;
-    // The deletion is settled by the accounts list, not by this account's details.
-    CheckedWrites *_deletion;
     Translations _translations;
     Json _account;
     bool _isLoading = false;

@@ -6,6 +6,7 @@
 
 #include "api/accounting/Banking.h"
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -78,7 +79,7 @@ QCoro::Task<OverviewLoad> overviewLoad(QPointer<QObject> origin)
 } // namespace
 
 BankingPage::BankingPage(QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadBankingData(); }))
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks))
 {
     setObjectName(QStringLiteral("BankingPage"));
     _translations.loadCurrent();
@@ -132,10 +133,30 @@ BankingPage::BankingPage(QWidget *parent)
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(_addButton, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
 
+    // A new account whose outcome is not known is looked for, never offered again meanwhile: its
+    // dialog closes, and the page shows what the look found until it is decided.
+    _writes->setTexts([](api::Told told) {
+        return told == api::Told::Found ? QStringLiteral("The connection dropped, but the account was created") : QString();
+    });
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &BankingPage::offerCreate);
+
     api::accounting::BankingLists none;
     render(none);
     setLoading(true);
     _loadBankingData();
+    offerCreate();
+}
+
+void BankingPage::offerCreate()
+{
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::createBankAccount);
+    if (unresolved && _addDialog && !_tasks->isBusy(Create))
+        _addDialog->reject();
+    for (QPushButton *button : {_addButton, _emptyAdd})
+        if (button)
+            button->setEnabled(!unresolved);
+    if (unresolved && !_tasks->isBusy(Create) && _writes->view()->shows() == WriteCheckView::Shows::Nothing)
+        _writes->showIfUnresolved<api::Nothing>(Create, api::accounting::createAccountWrite({}), accountCreated(), createFailed());
 }
 
 QWidget *BankingPage::emptyState(char32_t icon, const QString &key, QWidget *action)
@@ -274,8 +295,6 @@ void BankingPage::_loadBankingData()
         render(*load.lists);
         if (!load.lists->message.isEmpty())
             MessageBar::show(this, load.lists->message);
-        _writes->settle();
-        recheckedAccount();
     });
 }
 
@@ -352,53 +371,32 @@ void BankingPage::fetchBanks(const QString &countryCode)
 
 void BankingPage::saveAccount()
 {
-    if (!_addDialog)
+    if (!_addDialog || CheckedWrites::isUnresolved(api::declared::createBankAccount))
         return;
-    const NewBankAccount account = _addDialog->account();
-    QSet<QString> listed;
-    for (const Json &row : _accounts->allRows())
-        listed.insert(Id::fromJson(json::at(row, "id")).text());
-    const bool sent = _writes->send(
-        Create, QString(), [account] { return api::accounting::createAccount(account); },
-        [this] {
-            if (_addDialog)
-                _addDialog->accept();
-            _loadBankingData();
-        },
-        [this, account, listed](const std::exception &e) {
-            qDebug().noquote() << "Error creating bank account:" << errorText(e);
-            // Unanswered, the account may exist: Save waits for the lists read again.
-            const bool unanswered = api::isNoAnswer(e);
-            if (unanswered) {
-                _unansweredAccount = account;
-                _accountsBeforeSave = listed;
-            }
-            if (_addDialog)
-                _addDialog->setBusy(unanswered);
-            MessageBar::showError(this, unanswered ? errorText(e) : translate(QStringLiteral("banking.error.create_failed")));
-        });
+    const bool sent = _writes->send<api::Nothing>(Create, api::accounting::createAccountWrite(_addDialog->account()), accountCreated(),
+                                                  createFailed());
     if (sent)
         _addDialog->setBusy(true);
 }
 
-void BankingPage::recheckedAccount()
+std::function<void(api::Nothing)> BankingPage::accountCreated()
 {
-    if (!_unansweredAccount)
-        return;
-    _unansweredAccount.reset();
-    for (const Json &row : _accounts->allRows()) {
-        const Id id = Id::fromJson(json::at(row, "id"));
-        if (!id.isNull() && !_accountsBeforeSave.contains(id.text())) {
-            // The host had created it: it is listed, and not offered for saving a second time.
-            if (_addDialog)
-                _addDialog->accept();
-            MessageBar::showSuccess(this, translate(QStringLiteral("banking.success.account_created")));
-            return;
-        }
-    }
-    if (_addDialog)
-        _addDialog->setBusy(false);
-    MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
+    return [this](api::Nothing) {
+        if (_addDialog)
+            _addDialog->accept();
+        MessageBar::showSuccess(this, translate(QStringLiteral("banking.success.account_created")));
+        _loadBankingData();
+    };
+}
+
+PageTasks::ErrorHandler BankingPage::createFailed()
+{
+    return [this](const std::exception &e) {
+        qDebug().noquote() << "Error creating bank account:" << errorText(e);
+        if (_addDialog)
+            _addDialog->setBusy(false);
+        MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
+    };
 }
 
 void BankingPage::_openBankDetails(const Json &account)

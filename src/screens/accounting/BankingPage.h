@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QSet>
+#include <functional>
 #include <optional>
 #include "core/Id.h"
 #include "core/Json.h"
@@ -72,19 +73,16 @@ private:
     void placeAddButton();
     void fetchBanks(const QString &countryCode);
     void saveAccount();
-    // The lists answered after a bank account's creation went unanswered: an account listed now
-    // that was not listed when Save was pressed (told by its id: the host may list the name
-    // trimmed or the number masked) closes the dialog; otherwise it may be saved again.
-    void recheckedAccount();
+    // A new account is offered unless one whose outcome is not known stands; that one is shown.
+    void offerCreate();
+    std::function<void(api::Nothing)> accountCreated();
+    std::function<void(const std::exception &)> createFailed();
 
     PageTasks *_tasks;
     CheckedWrites *_writes;
     Translations _translations;
     bool _isLoading = true;
     bool _loaded = false;  // the lists came at least once
-    std::optional<api::accounting::NewBankAccount> _unansweredAccount;
-    // The ids of the accounts listed when the account was sent.
-    QSet<QString> _accountsBeforeSave;
     int _statementRequests = 0;
     std::optional<Json> _organisation;
     QList<Json> _chartAccounts, _journals, _taxes;

@@ -12,6 +12,7 @@
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -91,7 +92,7 @@ TemplateKind templateKind(RowKind kind)
 } // namespace
 
 ChartOfAccountsPage::ChartOfAccountsPage(Json organisation, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _initializeData(); })),
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks)),
       _organisationArg(std::move(organisation)), _form(setup::emptyForm())
 {
     setObjectName(QStringLiteral("ChartOfAccountsPage"));
@@ -119,6 +120,12 @@ ChartOfAccountsPage::ChartOfAccountsPage(Json organisation, QWidget *parent)
 
     render();
     setBusy(true);
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A submission decided or left unknown ends its wait, as an answer does.
+        if (_busy && !_tasks->isBusy())
+            setBusy(false);
+        offerWrites();
+    });
     _initializeData();
 }
 
@@ -159,8 +166,6 @@ void ChartOfAccountsPage::loaded(const ChartSetupLoad &result)
         _own.charts = listOf(result.chart->coa);
         _own.journals = listOf(result.chart->journals);
         _own.taxes = listOf(result.chart->taxes);
-        // The set-up shows what the host applied: a submission whose answer never came is seen in it.
-        _writes->settle();
     } else {
         MessageBar::showError(this, QStringLiteral("Error loading organisations: ") + result.chartError);
     }
@@ -243,6 +248,7 @@ void ChartOfAccountsPage::render()
     }
     column->addStretch(1);
     _scroll->setWidget(_content);
+    offerWrites();
 }
 
 void ChartOfAccountsPage::addOwnSection(QVBoxLayout *column, RowKind kind)
@@ -356,10 +362,75 @@ void ChartOfAccountsPage::submitted(const QString &message, bool ok, const QStri
         _initializeData();
 }
 
-void ChartOfAccountsPage::submitFailed(const std::exception &e)
+void ChartOfAccountsPage::offerWrites()
 {
-    setBusy(false);
-    MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + errorText(e));
+    // A submission whose outcome is not known is looked for, never offered again meanwhile.
+    const bool chart = CheckedWrites::isUnresolved(api::declared::submitChart, QStringLiteral("chart"));
+    for (const auto &[kind, section] : _sections) {
+        const bool unresolved = kind == RowKind::Account ? chart
+                                                       : CheckedWrites::isUnresolved(api::declared::submitTemplate,
+                                                                                     api::accounting::templatePrefix(templateKind(kind)));
+        if (section->selectButton() && unresolved)
+            section->selectButton()->setEnabled(false);
+    }
+    const bool defaults = CheckedWrites::isUnresolved(api::declared::accountingDefaults, QStringLiteral("organisation"));
+    if (_defaults && defaults)
+        _defaults->saveButton()->setEnabled(false);
+    if (_tasks->isBusy() || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    // Opened again, the page shows the submission still not known, as it was left.
+    if (chart)
+        _writes->showIfUnresolved<api::accounting::SetupReply>(Submit, api::accounting::chartWrite(Json::object(), std::nullopt, std::nullopt),
+                                                               chartApplied(std::nullopt, std::nullopt), submitFailed());
+    else if (defaults)
+        _writes->showIfUnresolved<api::accounting::SetupReply>(Submit, api::accounting::defaultsWrite(_form), defaultsSaved(), submitFailed());
+    else
+        for (TemplateKind kind : {TemplateKind::Journals, TemplateKind::Taxes})
+            if (CheckedWrites::isUnresolved(api::declared::submitTemplate, api::accounting::templatePrefix(kind))) {
+                _writes->showIfUnresolved<api::accounting::SetupReply>(Submit, api::accounting::templateWrite(kind, Json::object()),
+                                                                       templateApplied(), submitFailed());
+                break;
+            }
+}
+
+PageTasks::ErrorHandler ChartOfAccountsPage::submitFailed()
+{
+    return [this](const std::exception &e) {
+        setBusy(false);
+        MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + errorText(e));
+    };
+}
+
+std::function<void(api::accounting::SetupReply)> ChartOfAccountsPage::chartApplied(std::optional<Json> journal, std::optional<Json> tax)
+{
+    return [this, journal, tax](api::accounting::SetupReply reply) {
+        if (!reply.ok()) {
+            submitted(reply.message, false, QStringLiteral("Failed to apply chart"), reply.status);
+            return;
+        }
+        std::optional<int> journals, taxes;
+        if (journal)
+            journals = int((_own.journals = setup::appliedRows(*journal)).size());
+        if (tax)
+            taxes = int((_own.taxes = setup::appliedRows(*tax)).size());
+        submitted(setup::appliedMessage(reply.message.isEmpty() ? QStringLiteral("Chart applied.") : reply.message, journals, taxes), true, {});
+    };
+}
+
+std::function<void(api::accounting::SetupReply)> ChartOfAccountsPage::templateApplied()
+{
+    return [this](api::accounting::SetupReply reply) {
+        submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Template applied.") : QStringLiteral("Failed to apply template"),
+                  reply.status);
+    };
+}
+
+std::function<void(api::accounting::SetupReply)> ChartOfAccountsPage::defaultsSaved()
+{
+    return [this](api::accounting::SetupReply reply) {
+        submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"),
+                  reply.status);
+    };
 }
 
 void ChartOfAccountsPage::_submitChartForm(int chart)
@@ -367,29 +438,19 @@ void ChartOfAccountsPage::_submitChartForm(int chart)
     if (chart < 0 || chart >= _chartTemplates.size() || _tasks->isBusy(Submit))
         return;
     const Json record = _chartTemplates[chart];
-    confirm(translate(QStringLiteral("accounting.chart_of_accounts.confirm_apply_chart")), [this, record] {
-        const QString country = json::str(record, "country_code").toLower();
-        const std::optional<Json> journal = setup::templateForCountry(_journalTemplates, country);
-        const std::optional<Json> tax = setup::templateForCountry(_taxTemplates, country);
-        const bool sent = _writes->send<api::accounting::SetupReply>(
-            Submit, QString(), [&] { return api::accounting::submitChart(record, journal, tax); },
-            [this, journal, tax](api::accounting::SetupReply reply) {
-                if (!reply.ok()) {
-                    submitted(reply.message, false, QStringLiteral("Failed to apply chart"), reply.status);
-                    return;
-                }
-                std::optional<int> journals, taxes;
-                if (journal)
-                    journals = int((_own.journals = setup::appliedRows(*journal)).size());
-                if (tax)
-                    taxes = int((_own.taxes = setup::appliedRows(*tax)).size());
-                submitted(setup::appliedMessage(reply.message.isEmpty() ? QStringLiteral("Chart applied.") : reply.message, journals, taxes),
-                          true, {});
-            },
-            [this](const std::exception &e) { submitFailed(e); });
-        if (sent)
+    const QString country = json::str(record, "country_code").toLower();
+    const std::optional<Json> journal = setup::templateForCountry(_journalTemplates, country);
+    const std::optional<Json> tax = setup::templateForCountry(_taxTemplates, country);
+    const auto send = [this, record, journal, tax] {
+        if (_writes->send<api::accounting::SetupReply>(Submit, api::accounting::chartWrite(record, journal, tax), chartApplied(journal, tax),
+                                                       submitFailed()))
             setBusy(true);
-    }, {});
+    };
+    // One whose outcome is not known is looked for, never asked for again.
+    if (CheckedWrites::isUnresolved(api::declared::submitChart, QStringLiteral("chart")))
+        send();
+    else
+        confirm(translate(QStringLiteral("accounting.chart_of_accounts.confirm_apply_chart")), send, {});
 }
 
 void ChartOfAccountsPage::_submitTemplate(RowKind kind, int index)
@@ -398,17 +459,15 @@ void ChartOfAccountsPage::_submitTemplate(RowKind kind, int index)
     if (index < 0 || index >= list.size() || _tasks->isBusy(Submit))
         return;
     const Json record = list[index];
-    confirm(QString(), [this, kind, record] {
-        const bool sent = _writes->send<api::accounting::SetupReply>(
-            Submit, QString(), [&] { return api::accounting::submitTemplate(templateKind(kind), record); },
-            [this](api::accounting::SetupReply reply) {
-                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Template applied.") : QStringLiteral("Failed to apply template"),
-                          reply.status);
-            },
-            [this](const std::exception &e) { submitFailed(e); });
-        if (sent)
+    const auto send = [this, kind, record] {
+        if (_writes->send<api::accounting::SetupReply>(Submit, api::accounting::templateWrite(templateKind(kind), record), templateApplied(),
+                                                       submitFailed()))
             setBusy(true);
-    }, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
+    };
+    if (CheckedWrites::isUnresolved(api::declared::submitTemplate, api::accounting::templatePrefix(templateKind(kind))))
+        send();
+    else
+        confirm(QString(), send, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
 }
 
 void ChartOfAccountsPage::_submitOrgForm()
@@ -416,28 +475,14 @@ void ChartOfAccountsPage::_submitOrgForm()
     if (_tasks->isBusy(Submit) || !setup::isComplete(_form))
         return;
     const Json form = _form;
-    confirm(QString(), [this, form] {
-        const bool sent = _writes->send<api::accounting::SetupReply>(
-            Submit, QString(), [&] { return api::accounting::updateOrganisationInfo(form); },
-            [this](api::accounting::SetupReply reply) {
-                submitted(reply.message, reply.ok(), reply.ok() ? QStringLiteral("Settings saved.") : QStringLiteral("Failed to save settings"),
-                          reply.status);
-            },
-            [this](const std::exception &e) { submitFailed(e); },
-            [this, form] {
-                // The organisation read again holding the values sent has them saved; otherwise
-                // what was chosen is shown again and may be saved again.
-                if (setup::organisationHolds(_organisation, form)) {
-                    MessageBar::showSuccess(this, QStringLiteral("Settings saved."));
-                    return;
-                }
-                _form = form;
-                render();
-                MessageBar::showError(this, QStringLiteral("The settings were not saved: they can be saved again"));
-            });
-        if (sent)
+    const auto send = [this, form] {
+        if (_writes->send<api::accounting::SetupReply>(Submit, api::accounting::defaultsWrite(form), defaultsSaved(), submitFailed()))
             setBusy(true);
-    }, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
+    };
+    if (CheckedWrites::isUnresolved(api::declared::accountingDefaults, QStringLiteral("organisation")))
+        send();
+    else
+        confirm(QString(), send, [this] { MessageBar::showError(this, QStringLiteral("Error submitting chart: ") + kCancelled); });
 }
 
 void ChartOfAccountsPage::_showRowEditor(RowKind kind, int templateIndex, int row)

@@ -10,6 +10,8 @@
 #include "core/Json.h"
 #include "core/Translations.h"
 #include "core/accounting/ChartSetup.h"
+#include "api/accounting/ChartTemplates.h"
+#include <optional>
 
 class CheckedWrites;
 class PageTasks;
@@ -61,7 +63,12 @@ private:
     // Asks first; `go` runs only on Proceed. `declined` runs otherwise.
     void confirm(const QString &text, std::function<void()> go, std::function<void()> declined);
     void submitted(const QString &message, bool ok, const QString &fallback, int status = 0);
-    void submitFailed(const std::exception &e);
+    // Each submission is offered unless one of its kind is not known; that one is shown.
+    void offerWrites();
+    std::function<void(const std::exception &)> submitFailed();
+    std::function<void(api::accounting::SetupReply)> chartApplied(std::optional<Json> journal, std::optional<Json> tax);
+    std::function<void(api::accounting::SetupReply)> templateApplied();
+    std::function<void(api::accounting::SetupReply)> defaultsSaved();
     QList<Json> &templateList(accounting::setup::RowKind kind);
 
     PageTasks *_tasks;

@@ -18,6 +18,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -73,8 +74,13 @@ QToolButton *barButton(QWidget *parent, char32_t icon, const QString &name)
 using namespace paymentslist;
 
 PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
-    : QWidget(parent), m_paymentType(paymentType), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadPayments(); }))
+    : QWidget(parent), m_paymentType(paymentType), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks))
 {
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        // A write decided or left unknown ends its wait, as an answer does.
+        if (_loading && !_tasks->isBusy())
+            setLoading(false);
+    });
     setObjectName(QStringLiteral("PaymentsPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -259,7 +265,6 @@ void PaymentsPage::_loadPayments()
         [this](acc::PaymentList list) {
             m_state.payments = std::move(list.entries);
             m_unreadable = list.unreadable;
-            _writes->settle();
             setLoading(false);
             render();
         },
@@ -411,28 +416,37 @@ void PaymentsPage::openRegister()
 void PaymentsPage::_showPaymentDetails(const JournalEntry &payment)
 {
     auto *sheet = new PaymentDetailsSheet(payment, this);
+    // An unreconcile of this payment whose outcome is not known is withheld.
+    if (auto *unreconcile = sheet->findChild<QPushButton *>(QStringLiteral("unreconcileButton")))
+        unreconcile->setEnabled(!CheckedWrites::isUnresolved(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(payment.id)));
     connect(sheet, &PaymentDetailsSheet::unreconcileRequested, this, &PaymentsPage::_unreconcilePayment);
     connect(sheet, &PaymentDetailsSheet::invoiceRequested, this, &PaymentsPage::_editInvoice);
 }
 
 void PaymentsPage::_unreconcilePayment(qint64 journalEntry)
 {
-    askUnreconcile(this, [this, journalEntry] {
-        const bool sent = _writes->send<QString>(
-            PaymentsUnreconcile, QString(), [journalEntry] { return acc::unreconcilePayment(journalEntry); },
-            [this](QString message) {
-                MessageBar::showSuccess(this, message, 5000);
-                _loadPayments();
-            },
-            [this](const std::exception &e) {
-                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error unreconciling payment: ") + errorText(e));
-                // Unanswered, the reload is the check (CheckedWrites).
-                if (!api::isNoAnswer(e))
-                    _loadPayments();
-            });
-        if (sent)
-            setLoading(true);
-    });
+    // An unreconcile whose outcome is not known is looked for, never asked for again.
+    if (CheckedWrites::isUnresolved(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(journalEntry))) {
+        sendUnreconcile(journalEntry);
+        return;
+    }
+    askUnreconcile(this, [this, journalEntry] { sendUnreconcile(journalEntry); });
+}
+
+void PaymentsPage::sendUnreconcile(qint64 journalEntry)
+{
+    const bool sent = _writes->send<QString>(
+        PaymentsUnreconcile, acc::unreconcileListedWrite(journalEntry, m_paymentType),
+        [this](QString message) {
+            MessageBar::showSuccess(this, message, 5000);
+            _loadPayments();
+        },
+        [this](const std::exception &e) {
+            MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+            _loadPayments();
+        });
+    if (sent)
+        setLoading(true);
 }
 
 void PaymentsPage::_editInvoice(const Json &invoice)

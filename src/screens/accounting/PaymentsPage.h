@@ -45,6 +45,7 @@ private:
     void _showFilterOptions();
     void _showSortingOptions();
     void openRegister();
+    void sendUnreconcile(qint64 journalEntry);
 
     const QString m_paymentType;
     accounting::PaymentListState m_state;

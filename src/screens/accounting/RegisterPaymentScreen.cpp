@@ -17,6 +17,7 @@
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
@@ -41,7 +42,7 @@ namespace acc = api::accounting;
 
 // Named rather than anonymous: the folder is compiled as one unit.
 namespace registerscreen {
-enum PaymentRequest { PaymentStart, PaymentSubmit, PaymentAllocate, PaymentUnreconcile, PaymentConfirm, PaymentInvoice };
+enum PaymentRequest { PaymentStart, PaymentSubmit, PaymentAllocate, PaymentUnreconcile };
 enum BodyView { LoadingView, ContentView, SessionFailedView };
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
@@ -52,7 +53,7 @@ struct StartLoad {
     std::optional<QList<Json>> journals;
     QString journalsFailure;
     std::optional<acc::PaymentHistory> history;
-    QString historyFailure;
+    QString historyFailure;  // a refusal too: an empty history never stands for one not read
 };
 
 QCoro::Task<StartLoad> startLoad(QPointer<QObject> origin, Id partnerId, Id invoiceId)
@@ -75,8 +76,7 @@ QCoro::Task<StartLoad> startLoad(QPointer<QObject> origin, Id partnerId, Id invo
         load.journalsFailure = errorText(e);
     }
     try {
-        if (const std::optional<acc::PaymentHistory> history = co_await acc::loadHistory(partnerId, invoiceId))
-            load.history = *history;
+        load.history = co_await acc::loadHistory(partnerId, invoiceId);
     } catch (const std::exception &e) {
         load.historyFailure = errorText(e);
     }
@@ -103,7 +103,7 @@ using namespace registerscreen;
 RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::optional<Json> partner,
                                              std::optional<QString> paymentState, QWidget *parent)
     : QWidget(parent), invoice_(std::move(invoice)), partner_(std::move(partner)), paymentState_(std::move(paymentState)),
-      _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _initializeData(); }))
+      _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks))
 {
     setObjectName(QStringLiteral("RegisterPaymentScreen"));
     partnerType_ = partner_ ? accounting::partnerTypeOf(*partner_) : QStringLiteral("customer");
@@ -129,7 +129,13 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
     _history = new PaymentHistoryPanel(content);
     connect(_history, &PaymentHistoryPanel::allocateRequested, this, &RegisterPaymentScreen::_allocatePayment);
     connect(_history, &PaymentHistoryPanel::unreconcileRequested, this, &RegisterPaymentScreen::_unreconcilePayment);
-    connect(_writes, &CheckedWrites::unsettledChanged, this, &RegisterPaymentScreen::showHistory);
+    // A payment action whose outcome is not known is looked for, never sent again: it is withheld
+    // here, and on any screen for the same partner or payment, until the look decides it.
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (_isLoading && _started && !_tasks->isBusy())
+            setLoading(false);
+        showHistory();
+    });
     column->addWidget(_history);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -203,7 +209,6 @@ QWidget *RegisterPaymentScreen::buildInvoiceCard()
     right->addWidget(caption, 0, Qt::AlignRight);
     auto *due = plainLabel(accounting::dueAmountText(*invoice_), frame);
     due->setObjectName(QStringLiteral("balanceDue"));
-    _balanceDue = due;
     due->setFont(bold);
     right->addWidget(due, 0, Qt::AlignRight);
     row->addLayout(right);
@@ -246,12 +251,6 @@ QWidget *RegisterPaymentScreen::buildForm()
     _memo->setObjectName(QStringLiteral("paymentMemo"));
     _memoError = errorLine(_form);
     column->addWidget(forms::labelledField(QStringLiteral("Payment Memo"), _memo, _memoError, _form));
-    _finding = plainLabel(QString(), _form);
-    _finding->setObjectName(QStringLiteral("paymentFinding"));
-    _finding->setWordWrap(true);
-    _finding->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::Role::Error)));
-    _finding->hide();
-    column->addWidget(_finding);
     return _form;
 }
 
@@ -296,19 +295,6 @@ void RegisterPaymentScreen::_initializeData()
     }
     const Id partnerId = Id::fromJson(partner_ ? json::at(*partner_, "id") : invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json());
     const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
-    if (_registrationUnanswered && invoice_) {
-        // The balance and the default amount come from the invoice as the host holds it now.
-        const Json body = api::invoicing::loadBody(api::Session::current(), partnerId, json::str(*invoice_, "invoicedatetime"),
-                                                   invoiceId, json::str(*invoice_, "invoicetype"));
-        _tasks->latest<invoicing::InvoiceRecord>(
-            PaymentInvoice, api::invoicing::loadInvoice(body),
-            [this, invoiceId](invoicing::InvoiceRecord record) {
-                // Only the invoice asked for: a reply for another document says nothing of this one.
-                if (record.id.text() == invoiceId.text())
-                    showRereadInvoice(record.raw);
-            },
-            [](const std::exception &e) { qDebug().noquote() << "Error reading the invoice again:" << errorText(e); });
-    }
     _tasks->latest<StartLoad>(PaymentStart, startLoad(QPointer<QObject>(this), partnerId, invoiceId), [this](StartLoad load) {
         if (!load.sessionFailure.isEmpty()) {
             showSessionFailure(load.sessionFailure);
@@ -324,20 +310,34 @@ void RegisterPaymentScreen::_initializeData()
         if (load.history) {
             _unattachedPayments = load.history->unattached;
             _attachedPayments = load.history->attached;
-            const QList<Json> listed = _unattachedPayments + _attachedPayments;
-            if (!_paymentsAtOpen)
-                _paymentsAtOpen = listed;
-            if (std::exchange(_registrationUnanswered, false))
-                showReread(listed);
-            // The history shows what the host booked: a payment whose answer never came is seen
-            // there, and the actions are offered again from it.
-            _writes->settle();
         } else if (!load.historyFailure.isEmpty()) {
             MessageBar::showError(this, QStringLiteral("Error loading payments: ") + load.historyFailure);
         }
-        showHistory();
         setLoading(false);
+        showHistory();
     });
+}
+
+Id RegisterPaymentScreen::paymentPartner() const
+{
+    for (const Json &partnerId : {invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json(),
+                                  _selectedPartner ? json::at(*_selectedPartner, "id") : Json(),
+                                  partner_ ? json::at(*partner_, "id") : Json()})
+        if (!partnerId.is_null())
+            return Id::fromJson(partnerId);
+    return Id();
+}
+
+bool RegisterPaymentScreen::actionUnresolved() const
+{
+    for (const Json &entry : _unattachedPayments)
+        if (CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + json::text(json::at(entry, "id"))))
+            return true;
+    for (const Json &entry : _attachedPayments)
+        if (const std::optional<qint64> journalEntry = accounting::journalEntryOf(entry))
+            if (CheckedWrites::isUnresolved(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(*journalEntry)))
+                return true;
+    return false;
 }
 
 void RegisterPaymentScreen::showJournals()
@@ -361,8 +361,16 @@ void RegisterPaymentScreen::showJournals()
 void RegisterPaymentScreen::showHistory()
 {
     _form->setVisible(!isSettled());
-    // Until the history has been read again after an unanswered write, no card offers an action.
-    _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value() && !_writes->anyUnsettled(), !isSettled());
+    const bool registration = CheckedWrites::isUnresolved(api::declared::registerPayment, acc::registrationKey(paymentPartner()));
+    const bool action = actionUnresolved();
+    _register->setEnabled(!registration);
+    _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value() && !action, !isSettled());
+    // The screen opened again shows the payment whose outcome is not known, as it was left.
+    if (!_started || _tasks->isBusy() || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    if (registration)
+        _writes->showIfUnresolved<QString>(PaymentSubmit, acc::registrationWrite(acc::NewPayment{.partnerId = paymentPartner()}), registered(),
+                                           registrationFailed());
 }
 
 void RegisterPaymentScreen::_selectDate()
@@ -391,85 +399,36 @@ bool RegisterPaymentScreen::validate()
 
 void RegisterPaymentScreen::_submitPayment()
 {
-    // The invoice read again after an unanswered registration decides the amount first.
-    if (_isLoading || isSettled() || _body->currentIndex() != ContentView || _tasks->isBusy(PaymentInvoice))
+    if (_isLoading || isSettled() || _body->currentIndex() != ContentView)
         return;
-    if (!validate())
-        return;
-    if (!_confirmAnother) {
-        sendPayment();
-        return;
-    }
-    // A payment was booked since the form opened: a second one only when the user says so.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Register Another Payment"),
-                                _finding->text() + QStringLiteral(". Register another payment?"), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("anotherPaymentDialog"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *another = box->addButton(QStringLiteral("Register Another"), QMessageBox::AcceptRole);
-    box->addButton(QMessageBox::Cancel);
-    box->open();
-    const bool asked = _tasks->exclusive<int>(
-        PaymentConfirm, [box] { return dialogResult(box); },
-        [this, box, another](int) {
-            const bool yes = box->clickedButton() == another;
-            box->deleteLater();
-            if (yes)
-                sendPayment();
-        });
-    if (!asked)
-        box->deleteLater();
-}
-
-void RegisterPaymentScreen::sendPayment()
-{
-    if (_isLoading || isSettled() || _body->currentIndex() != ContentView || !validate())
+    // A payment of this partner whose outcome is not known is looked for, never sent again.
+    if (!CheckedWrites::isUnresolved(api::declared::registerPayment, acc::registrationKey(paymentPartner())) && !validate())
         return;
     acc::NewPayment payment;
     payment.invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
     payment.journalId = _journalIds.value(_journal->currentIndex());
-    payment.amount = *accounting::paymentAmount(_amount->text());
+    payment.amount = accounting::paymentAmount(_amount->text()).value_or(Money());
     payment.direction = paymentDirection_;
-    for (const Json &partnerId : {invoice_ ? json::at(json::at(*invoice_, "partner"), "id") : Json(),
-                                  _selectedPartner ? json::at(*_selectedPartner, "id") : Json(),
-                                  partner_ ? json::at(*partner_, "id") : Json()})
-        if (payment.partnerId.isNull() && !partnerId.is_null())
-            payment.partnerId = Id::fromJson(partnerId);
+    payment.partnerId = paymentPartner();
     payment.memo = _memo->text();
     payment.dateTime = _date->text();
-    const bool sent = _writes->send<QString>(
-        PaymentSubmit, QString(), [payment] { return acc::registerPayment(payment); },
-        [this](QString message) { closeRegistered(message); },
-        [this](const std::exception &e) {
-            // The screen reloads; unanswered, that reload (CheckedWrites) shows the invoice's
-            // payments as the host has them before the user tries again. Everything typed stays.
-            const bool unanswered = api::isNoAnswer(e);
-            MessageBar::showError(this, unanswered ? errorText(e) : QStringLiteral("Error registering payment: ") + errorText(e));
-            setLoading(false);
-            _registrationUnanswered = unanswered;
-            if (!unanswered)
-                _initializeData();
-        });
-    if (sent)
+    if (_writes->send<QString>(PaymentSubmit, acc::registrationWrite(payment, _journal->currentText()), registered(), registrationFailed()))
         setLoading(true);
 }
 
-void RegisterPaymentScreen::showRereadInvoice(const Json &invoice)
+std::function<void(QString)> RegisterPaymentScreen::registered()
 {
-    invoice_ = invoice;
-    _balanceDue->setText(accounting::dueAmountText(*invoice_));
-    _amount->setText(accounting::dueAmountText(*invoice_));
-    showHistory();
+    return [this](QString message) { closeRegistered(message); };
 }
 
-void RegisterPaymentScreen::showReread(const QList<Json> &history)
+PageTasks::ErrorHandler RegisterPaymentScreen::registrationFailed()
 {
-    const QList<Json> found = recordsNotIn(_paymentsAtOpen.value_or(QList<Json>()), history);
-    _confirmAnother = !found.isEmpty();
-    _finding->setText(found.isEmpty() ? QStringLiteral("No payment was registered: it can be registered again")
-                                      : accounting::paymentFoundText(found.last()));
-    _finding->show();
-    // Told on the bar too: an invoice the payment settled shows no form to carry the line.
-    MessageBar::show(this, _finding->text());
+    return [this](const std::exception &e) {
+        // Refused, or not sent: the screen reloads, and everything typed stays.
+        MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
+        setLoading(false);
+        _initializeData();
+    };
 }
 
 void RegisterPaymentScreen::closeRegistered(const QString &message)
@@ -493,12 +452,10 @@ void RegisterPaymentScreen::_allocatePayment(const Json &entry)
     const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
     const Id paymentEntry = Id::fromJson(json::at(entry, "id"));
     const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
-    const bool sent = _writes->send(
-        PaymentAllocate, QString(), [=] { return acc::allocatePayment(invoiceId, journal, paymentEntry, direction); },
-        [this] { _initializeData(); },
+    const bool sent = _writes->send<api::Nothing>(
+        PaymentAllocate, acc::allocationWrite(invoiceId, journal, paymentEntry, direction, paymentPartner()),
+        [this](api::Nothing) { _initializeData(); },
         [this](const std::exception &e) {
-            // Unanswered, the payment may be allocated: the history is read again (CheckedWrites)
-            // and no longer offers it when it is.
             MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
             setLoading(false);
         });
@@ -510,18 +467,17 @@ void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
 {
     if (_isLoading)
         return;
-    askUnreconcile(this, [this, journalEntry] {
+    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    askUnreconcile(this, [this, journalEntry, invoiceId] {
         const bool sent = _writes->send<QString>(
-            PaymentUnreconcile, QString(), [journalEntry] { return acc::unreconcilePayment(journalEntry); },
+            PaymentUnreconcile, acc::unreconcileWrite(journalEntry, paymentPartner(), invoiceId),
             [this](QString message) {
                 MessageBar::showSuccess(this, message, 5000);
                 _initializeData();
             },
             [this](const std::exception &e) {
-                MessageBar::showError(this, api::isNoAnswer(e) ? errorText(e) : QStringLiteral("Error unreconciling payment: ") + errorText(e));
-                // Unanswered, the reload is the check (CheckedWrites).
-                if (!api::isNoAnswer(e))
-                    _initializeData();
+                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+                _initializeData();
             });
         if (sent)
             setLoading(true);

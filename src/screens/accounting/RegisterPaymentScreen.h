@@ -5,6 +5,7 @@
 // page (partner) and by the payments list (direction). It closes with the result true after a
 // registered payment; `paymentRegistered` tells a dialog's owner the same.
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "core/Id.h"
@@ -72,14 +73,14 @@ private:
     bool validate();
     void closeRegistered(const QString &message);
     bool isSettled() const;
-    // After a registration went unanswered, what the host shows: the invoice's balance and the
-    // default amount as read again, and a payment booked since the form opened.
-    void showReread(const QList<Json> &history);
-    void showRereadInvoice(const Json &invoice);
-    void sendPayment();
+    // The partner the payment is for: the invoice's, the one chosen, or the one given.
+    Id paymentPartner() const;
+    // An allocation or unreconcile of a payment shown whose outcome is not known.
+    bool actionUnresolved() const;
+    std::function<void(QString)> registered();
+    std::function<void(const std::exception &)> registrationFailed();
 
-    // As opened, then as read again after a registration went unanswered.
-    std::optional<Json> invoice_;
+    const std::optional<Json> invoice_;
     const std::optional<Json> partner_;
     const std::optional<QString> paymentState_;
 
@@ -93,11 +94,6 @@ private:
     QList<Json> _journals;
     QList<Id> _journalIds;  // of the drop-down's entries
     QList<Json> _unattachedPayments, _attachedPayments;
-    // The payments listed when the form opened: one listed later was booked since.
-    std::optional<QList<Json>> _paymentsAtOpen;
-    bool _registrationUnanswered = false;
-    // A payment was found booked since the form opened: another one is sent only once confirmed.
-    bool _confirmAnother = false;
 
     QStackedWidget *_body;
     LoadFailedView *_sessionFailed;
@@ -117,6 +113,4 @@ private:
     QLabel *_journalError, *_amountError, *_memoError;
     PaymentHistoryPanel *_history;
     QPushButton *_register;
-    QLabel *_balanceDue = nullptr;
-    QLabel *_finding = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/list/RowActivation.h"
@@ -46,7 +47,7 @@ using reconciliation::removeButton;
 using reconciliation::resultList;
 
 TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> accounts, QList<Json> taxes, QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { rereadDetail(); })),
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks)),
       _transaction(std::move(transaction)), _accounts(std::move(accounts)),
       _taxes(std::move(taxes))
 {
@@ -99,6 +100,12 @@ TransactionDetailsPage::TransactionDetailsPage(Json transaction, QList<Json> acc
     actions->addWidget(_reconcile);
     layout->addLayout(actions);
 
+    // A validation of this transaction whose outcome is not known is looked for, never sent again.
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (!_tasks->isBusy(Validate) && !_tasks->isBusy(Load))
+            _body->setCurrentIndex(1);
+        offerValidation();
+    });
     _body->setCurrentIndex(0);
     _tasks->latest<std::optional<Json>>(
         Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")), [this](std::optional<Json> d) { loaded(std::move(d)); },
@@ -254,12 +261,49 @@ void TransactionDetailsPage::loaded(std::optional<Json> detail)
         _summary->setAccessibleName(spoken.join(QStringLiteral(" • ")));
     }
     _summary->setVisible(transaction.is_object());
-    const bool reconciled = json::str(transaction, "trans_status") == u"reconciled";
-    _form->setVisible(!reconciled);
-    _reconcile->setEnabled(!reconciled);
+    _reconciled = json::str(transaction, "trans_status") == u"reconciled";
+    _form->setVisible(!_reconciled);
     _loading = false;
     _body->setCurrentIndex(1);
     showLines();
+    offerValidation();
+}
+
+bool TransactionDetailsPage::validationUnresolved() const
+{
+    return CheckedWrites::isUnresolved(api::declared::validateTransaction, QStringLiteral("transaction:") + json::text(json::at(_transaction, "id")));
+}
+
+void TransactionDetailsPage::offerValidation()
+{
+    const bool unresolved = validationUnresolved();
+    _reconcile->setEnabled(!_reconciled && !unresolved);
+    if (unresolved && !_tasks->isBusy(Validate) && _writes->view()->shows() == WriteCheckView::Shows::Nothing)
+        _writes->showIfUnresolved<api::Nothing>(Validate, validation(), validated(), validationFailed());
+}
+
+api::Write<api::Nothing> TransactionDetailsPage::validation() const
+{
+    return api::accounting::validationWrite(_match, json::at(_transaction, "id"),
+                                            translate(QStringLiteral("banking.failed_to_reconcile_transaction")));
+}
+
+std::function<void(api::Nothing)> TransactionDetailsPage::validated()
+{
+    return [this](api::Nothing) {
+        MessageBar::show(this, translate(QStringLiteral("banking.transaction_reconciled_successfully")));
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this, true);
+    };
+}
+
+PageTasks::ErrorHandler TransactionDetailsPage::validationFailed()
+{
+    return [this](const std::exception &e) {
+        qDebug().noquote() << "Error reconciling transaction:" << errorText(e);
+        MessageBar::showError(this, translate(QStringLiteral("banking.error_reconciling_transaction")) + QStringLiteral(": ") + errorText(e));
+        _body->setCurrentIndex(1);
+    };
 }
 
 void TransactionDetailsPage::showLines()
@@ -404,50 +448,15 @@ void TransactionDetailsPage::_showCounterpartDialog()
 
 void TransactionDetailsPage::_submitReconciliation()
 {
-    if (const std::optional<QString> refusal = _match.refusal()) {
-        if (*refusal == u"banking.transaction_must_be_balanced")
-            qDebug().noquote() << "Transaction is not balanced:" << _match.remaining().toText();
-        MessageBar::showError(this, translate(*refusal));
-        return;
+    // A validation whose outcome is not known is looked for, whatever the lines are now.
+    if (!validationUnresolved()) {
+        if (const std::optional<QString> refusal = _match.refusal()) {
+            if (*refusal == u"banking.transaction_must_be_balanced")
+                qDebug().noquote() << "Transaction is not balanced:" << _match.remaining().toText();
+            MessageBar::showError(this, translate(*refusal));
+            return;
+        }
     }
-    const accounting::Reconciliation match = _match;
-    const Json id = json::at(_transaction, "id");
-    const QString refused = translate(QStringLiteral("banking.failed_to_reconcile_transaction"));
-    const bool started = _writes->send(
-        Validate, QString(), [match, id, refused] { return api::accounting::validateTransaction(match, id, refused); },
-        [this] {
-            MessageBar::show(this, translate(QStringLiteral("banking.transaction_reconciled_successfully")));
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popPage(this, true);
-        },
-        [this](const std::exception &e) {
-            qDebug().noquote() << "Error reconciling transaction:" << errorText(e);
-            MessageBar::showError(this, translate(QStringLiteral("banking.error_reconciling_transaction")) + QStringLiteral(": ") + errorText(e));
-            // Unanswered, the host may have booked it: the transaction is read again (CheckedWrites)
-            // and shows as reconciled, rather than inviting a second validation.
-            if (!api::isNoAnswer(e))
-                _body->setCurrentIndex(1);
-        });
-    if (started)
+    if (_writes->send<api::Nothing>(Validate, validation(), validated(), validationFailed()))
         _body->setCurrentIndex(0);
-}
-
-void TransactionDetailsPage::rereadDetail()
-{
-    _tasks->latest<std::optional<Json>>(
-        Load, api::accounting::loadTransactionDetail(json::at(_transaction, "id")),
-        [this](std::optional<Json> d) {
-            _writes->settle();
-            reread(std::move(d));
-        },
-        [this](const std::exception &) { _body->setCurrentIndex(1); });
-}
-
-void TransactionDetailsPage::reread(std::optional<Json> detail)
-{
-    if (detail && json::str(json::at(*detail, "transaction"), "trans_status") == u"reconciled") {
-        loaded(std::move(detail));
-        return;
-    }
-    _body->setCurrentIndex(1);  // not booked: the lines are still here for another try
 }

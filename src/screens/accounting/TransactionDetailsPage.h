@@ -5,6 +5,8 @@
 // reconciled transaction shows its summary only.
 #include <QList>
 #include <QWidget>
+#include <functional>
+#include "api/Writes.h"
 #include <optional>
 #include "core/Json.h"
 #include "core/Translations.h"
@@ -56,8 +58,12 @@ public:
 private:
     enum Task { Load, InvoiceSearch, PartnerSearch, Validate };
     void loaded(std::optional<Json> detail);
-    void reread(std::optional<Json> detail);
-    void rereadDetail();
+    // Reconcile is offered unless the transaction is reconciled or its validation is not known.
+    void offerValidation();
+    bool validationUnresolved() const;
+    api::Write<api::Nothing> validation() const;
+    std::function<void(api::Nothing)> validated();
+    std::function<void(const std::exception &)> validationFailed();
     void showLines();
     void searchInvoices(const QString &text);
     void searchPartners(const QString &text);
@@ -71,6 +77,7 @@ private:
     Json _transaction;
     QList<Json> _accounts, _taxes;
     bool _loading = true;
+    bool _reconciled = false;
     std::optional<Json> _detail;
     accounting::Reconciliation _match;
 

@@ -50,7 +50,7 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
 {
     setObjectName(QStringLiteral("PosRestaurantFloor"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadLayout(); });
+    m_writes = new CheckedWrites(m_tasks);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -373,33 +373,10 @@ void PosRestaurantFloor::saveLayout()
 {
     const Json *floor = m_plan.selectedFloor();
     const Json floorId = floor ? json::at(*floor, "id") : Json();
-    const Json tables = m_plan.layoutTables();
-    m_layoutFloor = json::toInt(floorId);
-    m_writes->send(
-        Save, QString(), [floorId, tables] { return api::pos::saveLayout(floorId, tables); },
-        [this] { MessageBar::showSuccess(this, QStringLiteral("Layout saved successfully")); },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Failed to save layout: ") + errorText(e));
-        },
-        [this, tables] {
-            // The floor read again holding the places sent was saved; otherwise the plan keeps
-            // what was arranged here and may be saved again.
-            if (pos::holdsLayout(m_layoutRead, tables))
-                MessageBar::showSuccess(this, QStringLiteral("Layout saved successfully"));
-            else
-                MessageBar::showError(this, QStringLiteral("The layout was not saved: it can be saved again"));
-        });
-}
-
-void PosRestaurantFloor::rereadLayout()
-{
-    m_tasks->latest<QList<Json>>(
-        LayoutReread, api::pos::listTables(m_layoutFloor),
-        [this](QList<Json> tables) {
-            m_layoutRead = std::move(tables);
-            m_writes->settle();
-        },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error loading tables: ") + errorText(e)); });
+    m_writes->send<api::Nothing>(
+        Save, api::pos::layoutWrite(floorId, m_plan.layoutTables()),
+        [this](api::Nothing) { MessageBar::showSuccess(this, QStringLiteral("Layout saved successfully")); },
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Failed to save layout: ") + errorText(e)); });
 }
 
 void PosRestaurantFloor::exitPos()

@@ -50,13 +50,9 @@ private:
     void showTables();
     void leave();
 
-    // After a layout save without an answer: the floor's tables read again.
-    void rereadLayout();
 
-    enum Request { Floors, Tables, Open, Edit, Ask, Save, LayoutReread };
+    enum Request { Floors, Tables, Open, Edit, Ask, Save };
     CheckedWrites *m_writes = nullptr;
-    qint64 m_layoutFloor = 0;    // the floor whose layout was saved
-    QList<Json> m_layoutRead;    // its tables as rereadLayout() read them
     qint64 m_sessionId;
     pos::FloorPlan m_plan;
     PageTasks *m_tasks = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/restaurant/PosTableManagement.h"
 
+#include "api/WriteCatalog.h"
 #include "api/ApiError.h"
 #include "api/pos/Restaurant.h"
 #include "app/Navigator.h"
@@ -86,7 +87,11 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
 {
     setObjectName(QStringLiteral("PosTableManagement"));
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadTables(); });
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (m_saveButton)
+            showUnresolved();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -200,7 +205,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
         if (kind != Save)
             return;
         // The button shows the progress in place of its text while a save or delete runs.
-        m_saveButton->setEnabled(!busy);
+        m_saveButton->setEnabled(!busy && !unresolved());
         m_saveButton->setText(busy ? QString() : saveText);
         m_saveButton->setIcon(busy ? QIcon() : Icons::icon(Icons::FloppyDisk, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
         m_saving->setVisible(busy);
@@ -251,6 +256,39 @@ void PosTableManagement::loaded()
     if (m_delete)
         m_delete->show();
     m_states->setCurrentIndex(1);
+    showUnresolved();
+}
+
+bool PosTableManagement::unresolved() const
+{
+    if (m_table) {
+        const QString record = QStringLiteral("table:") + json::text(json::at(*m_table, "id"));
+        return CheckedWrites::isUnresolved(api::declared::updateTable, record) || CheckedWrites::isUnresolved(api::declared::deleteTable, record);
+    }
+    const int floor = m_floor->currentIndex();
+    return floor >= 0 && floor < m_floors.size()
+        && CheckedWrites::isUnresolved(api::declared::createTable, QStringLiteral("floor:") + json::text(json::at(m_floors.at(floor), "id")));
+}
+
+void PosTableManagement::showUnresolved()
+{
+    m_saveButton->setEnabled(!m_tasks->isBusy(Save) && !unresolved());
+    if (m_delete)
+        m_delete->setEnabled(!m_tasks->isBusy(Save) && !unresolved());
+    if (!unresolved() || m_tasks->isBusy(Save))
+        return;
+    // Shown as it was left: the write looked for is the one kept, whatever the form holds now.
+    const Json floorId = m_floor->currentIndex() >= 0 ? json::at(m_floors.at(m_floor->currentIndex()), "id") : Json();
+    const api::pos::TableDraft draft{m_name->text().trimmed(), floorId, 0, m_status};
+    if (!m_table) {
+        m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::tableCreateWrite(draft), done(false));
+        return;
+    }
+    const Json id = json::at(*m_table, "id");
+    if (CheckedWrites::isUnresolved(api::declared::deleteTable, QStringLiteral("table:") + json::text(id)))
+        m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::tableDeleteWrite(id, json::at(*m_table, "floor_id")), deleted());
+    else
+        m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::tableUpdateWrite(draft, id), done(true));
 }
 
 void PosTableManagement::fill()
@@ -308,52 +346,20 @@ void PosTableManagement::save()
     api::pos::TableDraft draft{m_name->text().trimmed(), json::at(m_floors.at(m_floor->currentIndex()), "id"),
                                pos::tables::capacityOf(m_capacity->text()), m_status};
     const bool editing = isEditing();
-    const Json tableId = editing ? json::at(*m_table, "id") : Json();
-    // The tables of the floor the table goes to show whether the host did it.
-    m_lookFloor = json::toInt(draft.floorId);
-    if (editing || m_writes->isUnsettled()) {
-        sendTable(draft, tableId, {});
-        return;
-    }
-    // A new table whose answer never comes is told apart only by what the floor lists that it
-    // did not list before: those tables are read first.
-    m_tasks->exclusive<QList<Json>>(
-        Save, [floor = m_lookFloor] { return api::pos::listTables(floor); },
-        [this, draft](QList<Json> before) { sendTable(draft, Json(), before); },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); });
+    const auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); };
+    if (editing)
+        m_writes->send<api::Nothing>(Save, api::pos::tableUpdateWrite(draft, json::at(*m_table, "id")), done(true), failed);
+    else
+        m_writes->send<api::Nothing>(Save, api::pos::tableCreateWrite(draft), done(false), failed);
 }
 
-void PosTableManagement::sendTable(const api::pos::TableDraft &draft, const Json &tableId, const QList<Json> &listedBefore)
+std::function<void(api::Nothing)> PosTableManagement::done(bool editing)
 {
-    const bool editing = !tableId.is_null();
-    const auto done = [this, editing](const QString &text) {
-        MessageBar::showSuccess(this, text.isEmpty() ? (editing ? QStringLiteral("Table updated successfully")
-                                                                : QStringLiteral("Table created successfully"))
-                                                     : text);
+    return [this, editing](api::Nothing) {
+        MessageBar::showSuccess(this, editing ? QStringLiteral("Table updated successfully") : QStringLiteral("Table created successfully"));
         if (Navigator *navigator = Navigator::of(this))
             navigator->popPage(this, true);
     };
-    m_writes->send(
-        Save, QString(),
-        [draft, editing, tableId] { return editing ? api::pos::updateTable(draft, tableId) : api::pos::createTable(draft); },
-        [done] { done({}); },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); },
-        [this, done, draft, tableId, editing, listedBefore] {
-            // A new table listed now and not before, with the name sent, was made; a changed one
-            // listed holding what was sent was saved. Otherwise the form may be saved again.
-            Json sent = Json::object();
-            sent["table_name"] = draft.name.toStdString();
-            sent["capacity"] = draft.capacity;
-            sent["pos_status"] = draft.status.toStdString();
-            const std::optional<Json> table = editing ? recordWithId(m_readTables, Id::fromJson(tableId))
-                                                      : recordMadeWith(listedBefore, m_readTables, "table_name", draft.name);
-            if (table && (!editing || recordHolds(*table, sent, {"table_name", "capacity", "pos_status"}))) {
-                done(editing ? QStringLiteral("The table was updated") : QStringLiteral("The table was created"));
-                return;
-            }
-            MessageBar::showError(this, editing ? QStringLiteral("The table was not updated: it can be saved again")
-                                                : QStringLiteral("The table was not created: it can be saved again"));
-        });
 }
 
 void PosTableManagement::remove()
@@ -361,43 +367,27 @@ void PosTableManagement::remove()
     if (!m_table || m_tasks->isBusy(Save))
         return;
     const Json tableId = json::at(*m_table, "id");
+    const Json floorId = json::at(*m_table, "floor_id");
     askPos(m_tasks, Ask, this,
            {QStringLiteral("Delete Table"),
             QStringLiteral("Are you sure you want to delete \"") + json::str(*m_table, "table_name")
                 + QStringLiteral("\"?\n\nThis action cannot be undone."),
             {QStringLiteral("Cancel"), QStringLiteral("Delete")}, QStringLiteral("Delete"), QStringLiteral("Cancel")},
-           [this, tableId](const QString &answer) {
+           [this, tableId, floorId](const QString &answer) {
                if (answer != QLatin1String("Delete"))
                    return;
-               m_lookFloor = json::toInt(json::at(*m_table, "floor_id"));
-               const auto deleted = [this](const QString &text) {
-                   MessageBar::showSuccess(this, text);
-                   if (Navigator *navigator = Navigator::of(this))
-                       navigator->popPage(this, true);
-               };
-               m_writes->send(
-                   Save, QString(), [tableId] { return api::pos::deleteTable(tableId); },
-                   [deleted] { deleted(QStringLiteral("Table deleted successfully")); },
-                   [this](const std::exception &e) {
-                       MessageBar::showError(this, QStringLiteral("Error deleting table: ") + errorText(e));
-                   },
-                   [this, deleted, tableId] {
-                       // The floor read again no longer listing it: it was deleted.
-                       if (!recordWithId(m_readTables, Id::fromJson(tableId)))
-                           deleted(QStringLiteral("The table was deleted"));
-                       else
-                           MessageBar::showError(this, QStringLiteral("The table was not deleted: it can be deleted again"));
-                   });
+               m_writes->send<api::Nothing>(Save, api::pos::tableDeleteWrite(tableId, floorId), deleted(),
+                                            [this](const std::exception &e) {
+                                                MessageBar::showError(this, QStringLiteral("Error deleting table: ") + errorText(e));
+                                            });
            });
 }
 
-void PosTableManagement::rereadTables()
+std::function<void(api::Nothing)> PosTableManagement::deleted()
 {
-    m_tasks->latest<QList<Json>>(
-        Reread, api::pos::listTables(m_lookFloor),
-        [this](QList<Json> tables) {
-            m_readTables = std::move(tables);
-            m_writes->settle();
-        },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error loading tables: ") + errorText(e)); });
+    return [this](api::Nothing) {
+        MessageBar::showSuccess(this, QStringLiteral("Table deleted successfully"));
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this, true);
+    };
 }

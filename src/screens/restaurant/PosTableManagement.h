@@ -39,16 +39,14 @@ private:
     void fill();
     void chooseStatus(const QString &status);
     bool validate();
-    // Sends the table: `tableId` null for a new one, whose floor's tables listed before are
-    // `listedBefore`.
-    void sendTable(const api::pos::TableDraft &draft, const Json &tableId, const QList<Json> &listedBefore);
-    // After a write without an answer: the tables of the floor concerned, read again.
-    void rereadTables();
+    std::function<void(api::Nothing)> done(bool editing);
+    // A save or deletion of this table not known yet: its check is shown and both are withheld.
+    bool unresolved() const;
+    void showUnresolved();
+    std::function<void(api::Nothing)> deleted();
 
-    enum Request { Floors, Save, Ask, Reread };
+    enum Request { Floors, Save, Ask };
     CheckedWrites *m_writes = nullptr;
-    qint64 m_lookFloor = 0;      // the floor whose tables rereadTables() reads
-    QList<Json> m_readTables;    // what it read
     std::optional<Json> m_table;
     QList<Json> m_floors;
     QString m_status = QStringLiteral("available");

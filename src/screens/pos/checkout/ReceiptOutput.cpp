@@ -1,6 +1,7 @@
 #include "screens/pos/checkout/ReceiptOutput.h"
 #include "api/ApiError.h"
 
+#include "api/WriteCatalog.h"
 #include "api/pos/Receipts.h"
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
@@ -118,41 +119,30 @@ namespace {
 // read that shows whether one went out, so only the cashier can say to send it again.
 constexpr const char *kUnansweredReceipts = "unansweredReceipts";
 
-QString receiptKey(bool sms, qint64 orderId)
+api::pos::ReceiptChannel channelOf(bool sms) { return sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email; }
+
+void told(QWidget *owner, bool sms, const QString &to, const api::Outcome<bool> &outcome)
 {
-    return (sms ? QStringLiteral("sms:") : QStringLiteral("email:")) + QString::number(orderId);
+    if (outcome.told == api::Told::Answered && *outcome.value)
+        MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
+    else if (outcome.told == api::Told::Answered)
+        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+    else
+        // Without an answer it may have gone: never a failure, and a second send asks first.
+        MessageBar::showError(owner->window(), QStringLiteral("The server did not answer: the receipt may have been sent. "
+                                                              "Sending it again asks first."),
+                              2000);
 }
 
-void markUnanswered(QObject *owner, const QString &key, bool unanswered)
+void sendReceiptTo(QWidget *owner, PageTasks *tasks, int sendKind, bool sms, qint64 orderId, const QString &to, bool again)
 {
-    QStringList keys = owner->property(kUnansweredReceipts).toStringList();
-    keys.removeAll(key);
-    if (unanswered)
-        keys << key;
-    owner->setProperty(kUnansweredReceipts, keys);
-}
-
-void sendReceiptTo(QWidget *owner, PageTasks *tasks, int sendKind, bool sms, qint64 orderId, const QString &to)
-{
-    const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
-    tasks->exclusive<bool>(
-        sendKind, [&] { return api::pos::sendReceipt(channel, orderId, to); },
-        [owner, sms, orderId, to](bool sent) {
-            markUnanswered(owner, receiptKey(sms, orderId), false);
-            if (sent)
-                MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
-            else
-                MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
-        },
-        [owner, sms, orderId](const std::exception &e) {
-            // Without an answer it may have gone: the no-answer words, never a failure, and a
-            // second send asks first.
-            const bool unanswered = api::isNoAnswer(e);
-            if (unanswered)
-                markUnanswered(owner, receiptKey(sms, orderId), true);
-            MessageBar::showError(owner->window(),
-                                  unanswered ? errorText(e)
-                                             : (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
+    api::Write<bool> write = api::pos::receiptWrite(channelOf(sms), orderId, to);
+    tasks->exclusive<api::Outcome<bool>>(
+        sendKind,
+        [write, again] { return again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write); },
+        [owner, sms, to](api::Outcome<bool> outcome) { told(owner, sms, to, outcome); },
+        [owner, sms](const std::exception &e) {
+            MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
                                   2000);
         });
 }
@@ -169,8 +159,9 @@ void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind
             if (!address || address->isEmpty() || tasks->isBusy(sendKind))
                 return;
             const QString to = *address;
-            if (!owner->property(kUnansweredReceipts).toStringList().contains(receiptKey(sms, orderId))) {
-                sendReceiptTo(owner, tasks, sendKind, sms, orderId, to);
+            if (!api::PendingWrites::instance().isUnresolved(api::declared::sendReceipt,
+                                                              api::pos::receiptRecord(channelOf(sms), orderId))) {
+                sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, false);
                 return;
             }
             tasks->exclusive<bool>(
@@ -181,7 +172,7 @@ void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind
                 },
                 [owner, tasks, sendKind, sms, orderId, to](bool again) {
                     if (again)
-                        sendReceiptTo(owner, tasks, sendKind, sms, orderId, to);
+                        sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, true);
                 });
         });
 }

@@ -41,7 +41,13 @@ constexpr char32_t kUserPlus = Icons::UserPlus;
 LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     : QWidget(parent), _tasks(new PageTasks(this)), _rules(LoyaltyService::instance().getLoyaltyConfig())
 {
-    _writes = new CheckedWrites(_tasks, [this] { _loadData(); });
+    _writes = new CheckedWrites(_tasks);
+    // A write whose answer was lost is shown across the foot of the page: a dialog that sent it
+    // closes, so that "Check again" and "Send again" can be reached (what was sent is kept).
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        if (_adding && CheckedWrites::isUnresolved(api::declared::createMember))
+            _adding->accept();
+    });
     setObjectName(QStringLiteral("LoyaltyManagerScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -164,8 +170,7 @@ void LoyaltyManagerScreen::_loadData()
             _body->showContent();
             _addMember->setVisible(_tabs->currentIndex() == 0);
             placeAddButton();
-            showRereadAddition();
-            _writes->settle();
+            showUnresolved();
         },
         [this](const std::exception &e) {
             // Never "No loyalty members yet" for a list that could not be read: it invites adding
@@ -177,50 +182,59 @@ void LoyaltyManagerScreen::_loadData()
 
 void LoyaltyManagerScreen::_showAddMemberDialog()
 {
+    // An addition not known yet is looked for rather than typed a second time.
+    if (CheckedWrites::isUnresolved(api::declared::createMember)) {
+        sendAddition(LoyaltyService::instance().createLoyaltyMember({}, {}, prefs::orgId.get(), {}));
+        return;
+    }
     auto *dialog = new AddMemberDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &AddMemberDialog::submitted, this, [this, dialog] {
-        const UnansweredAddition attempt{dialog, dialog->email(), _list->records()};
-        const bool started = _writes->send<std::optional<Json>>(
-            AddMember, QStringLiteral("add"),
-            [&] { return LoyaltyService::instance().createLoyaltyMember(dialog->email(), dialog->name(), prefs::orgId.get(), dialog->phone()); },
-            [this, dialog = QPointer<AddMemberDialog>(dialog)](std::optional<Json> member) {
-                if (dialog)
-                    dialog->setBusy(false);
-                if (!member) {
-                    // What was typed stays in the open dialog for another try.
-                    MessageBar::showError(this, QStringLiteral("Failed to add loyalty member"));
-                    return;
-                }
-                if (dialog)
-                    dialog->accept();
-                added(*member);
-            },
-            [this, attempt](const std::exception &e) {
-                if (api::isNoAnswer(e)) {
-                    // The dialog waits, with what was typed, for the members as the host lists them.
-                    _unansweredAddition = attempt;
-                    MessageBar::showError(this, errorText(e));
-                    return;
-                }
-                if (attempt.dialog)
-                    attempt.dialog->setBusy(false);
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-            });
-        if (started)
+        _adding = dialog;
+        if (sendAddition(LoyaltyService::instance().createLoyaltyMember(dialog->email(), dialog->name(), prefs::orgId.get(), dialog->phone())))
             dialog->setBusy(true);
     });
     dialog->open();
 }
 
+bool LoyaltyManagerScreen::sendAddition(api::Write<std::optional<Json>> write)
+{
+    return _writes->send<std::optional<Json>>(
+        AddMember, std::move(write),
+        [this](std::optional<Json> member) {
+            if (_adding)
+                _adding->setBusy(false);
+            if (!member) {
+                // What was typed stays in the open dialog for another try.
+                MessageBar::showError(this, QStringLiteral("Failed to add loyalty member"));
+                return;
+            }
+            if (_adding)
+                _adding->accept();
+            added(*member);
+        },
+        [this](const std::exception &e) {
+            if (_adding)
+                _adding->setBusy(false);
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        });
+}
+
 void LoyaltyManagerScreen::_showAdjustPointsDialog(const Json &member, bool add)
 {
+    const Json id = json::at(member, "id");
+    // Points whose answer was lost are looked for first: they are never moved a second time blindly.
+    if (CheckedWrites::isUnresolved(add ? api::declared::addPoints : api::declared::redeemPoints, pointsRecord(id))) {
+        adjustPoints(id, 0, add);
+        return;
+    }
     auto *dialog = new AdjustPointsDialog(member, add, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this,
-            [this, dialog, id = json::at(member, "id"), add] { adjustPoints(id, dialog->points(), add); });
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id, add] { adjustPoints(id, dialog->points(), add); });
     dialog->open();
 }
+
+QString LoyaltyManagerScreen::pointsRecord(const Json &memberId) { return QStringLiteral("member:") + json::text(memberId); }
 
 void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
 {
@@ -229,40 +243,46 @@ void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
     const QString key = Id::fromJson(memberId).text();
     if (!_adjustKinds.contains(key))
         _adjustKinds.insert(key, AdjustFirst + int(_adjustKinds.size()));
-    const std::optional<Json> member = recordWithId(_list->records(), Id::fromJson(memberId));
-    const qint64 before = member ? json::toInt(json::at(*member, "points")) : 0;
-    const QString done = add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully");
+    const LoyaltyService &service = LoyaltyService::instance();
     const bool started = _writes->send<bool>(
-        _adjustKinds.value(key), key,
-        [&] {
-            const LoyaltyService &service = LoyaltyService::instance();
-            return add ? service.addLoyaltyPoints(prefs::orgId.get(), memberId, points)
-                       : service.redeemLoyaltyPoints(prefs::orgId.get(), memberId, points);
-        },
-        [this, memberId, points, add, done](bool accepted) {
+        _adjustKinds.value(key),
+        add ? service.addLoyaltyPoints(prefs::orgId.get(), memberId, points) : service.redeemLoyaltyPoints(prefs::orgId.get(), memberId, points),
+        [this, memberId, points, add](bool accepted) {
             if (!accepted) {
                 MessageBar::showError(this, add ? QStringLiteral("Failed to add points") : QStringLiteral("Failed to remove points"));
                 return;
             }
-            _list->editRecords([&](QList<Json> &members) { pos::applyPoints(members, memberId, points, add); });
-            MessageBar::showSuccess(this, done);
-        },
-        {},
-        [this, memberId, before, points, add, done] {
-            // The member read again: points moved by what was sent were adjusted, points as
-            // they were were not; anything else is told as it stands, to be checked first.
-            const std::optional<Json> read = recordWithId(_list->records(), Id::fromJson(memberId));
-            const qint64 now = read ? json::toInt(json::at(*read, "points")) : before;
-            if (read && now == before + (add ? points : -points))
-                MessageBar::showSuccess(this, done);
-            else if (read && now == before)
-                MessageBar::showError(this, add ? QStringLiteral("No points were added: they can be added again")
-                                                : QStringLiteral("No points were removed: they can be removed again"));
+            if (points == 0)
+                _loadData();  // found by a check: the balance as the host holds it now
             else
-                MessageBar::showError(this, QStringLiteral("The member has %1 points now: check them before changing them again").arg(now));
-        });
-    if (!started && !_writes->isUnsettled(key))
+                _list->editRecords([&](QList<Json> &members) { pos::applyPoints(members, memberId, points, add); });
+            MessageBar::showSuccess(this, add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully"));
+        },
+        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
+    if (!started)
         MessageBar::showError(this, QStringLiteral("The member's last change of points has not been answered yet"));
+}
+
+void LoyaltyManagerScreen::showUnresolved()
+{
+    const QString orgId = prefs::orgId.get();
+    _writes->showIfUnresolved<std::optional<Json>>(AddMember, LoyaltyService::instance().createLoyaltyMember({}, {}, orgId, {}),
+                                                   [this](std::optional<Json> member) {
+                                                       if (member)
+                                                           added(*member);
+                                                   });
+    for (const Json &member : _list->records()) {
+        const Json id = json::at(member, "id");
+        for (const bool add : {true, false}) {
+            if (!CheckedWrites::isUnresolved(add ? api::declared::addPoints : api::declared::redeemPoints, pointsRecord(id)))
+                continue;
+            const LoyaltyService &service = LoyaltyService::instance();
+            _writes->showIfUnresolved<bool>(
+                AdjustFirst, add ? service.addLoyaltyPoints(orgId, id, 0) : service.redeemLoyaltyPoints(orgId, id, 0),
+                [this](bool) { _loadData(); });
+            return;
+        }
+    }
 }
 
 void LoyaltyManagerScreen::_showMemberDetails(const Json &member)
@@ -309,20 +329,4 @@ void LoyaltyManagerScreen::added(const Json &member)
             members << member;
     });
     MessageBar::showSuccess(this, QStringLiteral("Loyalty member added successfully"));
-}
-
-void LoyaltyManagerScreen::showRereadAddition()
-{
-    if (!_unansweredAddition)
-        return;
-    const UnansweredAddition attempt = *std::exchange(_unansweredAddition, std::nullopt);
-    if (const std::optional<Json> member = recordMadeWith(attempt.listedBefore, _list->records(), "email", attempt.email)) {
-        if (attempt.dialog)
-            attempt.dialog->accept();
-        added(*member);
-        return;
-    }
-    if (attempt.dialog)
-        attempt.dialog->setBusy(false);
-    MessageBar::showError(this, QStringLiteral("No member was added: it can be added again"));
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QWidget>
 #include <optional>
+#include "api/Writes.h"
 #include "core/Json.h"
 
 class CheckedWrites;
@@ -54,19 +55,16 @@ private:
     void showRowMenu(int row, QPoint globalPos);
     void placeAddButton();
 
-    // The members were read again after an addition went unanswered: the member listed now and
-    // not before, with the e-mail sent, was added; otherwise the dialog may send it again.
-    void showRereadAddition();
+    bool sendAddition(api::Write<std::optional<Json>> write);
+    // Shows a write of this page whose answer was lost, when one stands: an addition, or points
+    // of a member listed.
+    void showUnresolved();
+    static QString pointsRecord(const Json &memberId);
     void added(const Json &member);
 
-    PageTasks *_tasks;
+    PageTasks *_tasks = nullptr;
     CheckedWrites *_writes = nullptr;
-    struct UnansweredAddition {
-        QPointer<AddMemberDialog> dialog;
-        QString email;
-        QList<Json> listedBefore;
-    };
-    std::optional<UnansweredAddition> _unansweredAddition;
+    QPointer<AddMemberDialog> _adding;  // the open dialog whose member is being added
     Json _rules;
     rewards::LoadingBody *_body = nullptr;
     QTabWidget *_tabs = nullptr;

@@ -38,7 +38,7 @@ api::pos::VoucherDraft draftOf(const pos::VoucherEntry &entry)
 } // namespace
 
 VoucherManagerScreen::VoucherManagerScreen(QWidget *parent)
-    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks, [this] { _loadData(); }))
+    : QWidget(parent), _tasks(new PageTasks(this)), _writes(new CheckedWrites(_tasks))
 {
     setObjectName(QStringLiteral("VoucherManagerScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -98,8 +98,7 @@ void VoucherManagerScreen::_loadData()
         [this](QList<Json> vouchers) {
             _list->setRecords(std::move(vouchers));
             _body->showContent();
-            showRereadCreation();
-            _writes->settle();
+            showUnresolved();
         },
         [this](const std::exception &e) {
             // Never "No vouchers yet" for a list that could not be read.
@@ -129,54 +128,68 @@ void VoucherManagerScreen::_showVoucherDetails(const Json &voucher)
 
 void VoucherManagerScreen::_deactivateVoucher(const Json &voucher)
 {
+    const Json id = json::at(voucher, "id");
+    // A deactivation whose answer was lost is looked for, not asked for a second time.
+    if (CheckedWrites::isUnresolved(api::declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(id))) {
+        sendDeactivation(id, nullptr);
+        return;
+    }
     auto *dialog = new DeactivateVoucherDialog(json::str(voucher, "code"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &DeactivateVoucherDialog::confirmed, this, [this, dialog, id = json::at(voucher, "id")] {
-        QPointer<DeactivateVoucherDialog> open(dialog);
-        const bool started = _writes->send<bool>(
-            DeactivateVoucher, Id::fromJson(id).text(), [&] { return api::pos::deactivateVoucher(id, prefs::orgId.get()); },
-            [this, id, open](bool done) {
-                if (open)
-                    open->accept();
-                if (!done) {
-                    MessageBar::showError(this, QStringLiteral("Failed to deactivate voucher"));
-                    return;
-                }
-                _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });
-                MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
-            },
-            [this, open](const std::exception &e) {
-                if (open)
-                    open->accept();
-                MessageBar::showError(this, errorText(e));
-            },
-            [this, id, open] {
-                // The vouchers read again: the voucher no longer active was deactivated.
-                if (open)
-                    open->accept();
-                const std::optional<Json> voucher = recordWithId(_list->records(), Id::fromJson(id));
-                if (voucher && json::str(*voucher, "pos_status") != QLatin1String("active"))
-                    MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
-                else
-                    MessageBar::showError(this, QStringLiteral("The voucher was not deactivated: it can be deactivated again"));
-            });
-        if (started)
+    connect(dialog, &DeactivateVoucherDialog::confirmed, this, [this, dialog, id] {
+        if (sendDeactivation(id, dialog))
             dialog->setBusy(true);
     });
     dialog->open();
 }
 
+bool VoucherManagerScreen::sendDeactivation(const Json &id, DeactivateVoucherDialog *dialog)
+{
+    QPointer<DeactivateVoucherDialog> open(dialog);
+    const auto close = [open] {
+        if (open)
+            open->accept();
+    };
+    // Closed however it went: an answer lost is shown across the foot of the page.
+    if (open)
+        connect(_writes, &CheckedWrites::unresolvedChanged, open.data(), close);
+    return _writes->send<bool>(
+        DeactivateVoucher, api::pos::voucherDeactivateWrite(id, prefs::orgId.get()),
+        [this, id, close](bool done) {
+            close();
+            if (!done) {
+                MessageBar::showError(this, QStringLiteral("Failed to deactivate voucher"));
+                return;
+            }
+            _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });
+            MessageBar::showSuccess(this, QStringLiteral("Voucher deactivated successfully"));
+        },
+        [this, close](const std::exception &e) {
+            close();
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        });
+}
+
 void VoucherManagerScreen::_createVoucher()
 {
+    // A voucher whose answer was lost is looked for before another is made from the form.
+    if (CheckedWrites::isUnresolved(api::declared::createVoucher)) {
+        sendCreation(VoucherService::instance().createVoucher({}, prefs::orgId.get()));
+        return;
+    }
     const auto read = pos::readVoucherForm(_form->form());
     if (const QString *refusal = std::get_if<QString>(&read)) {
         MessageBar::showError(this, *refusal);
         return;
     }
-    const api::pos::VoucherDraft draft = draftOf(std::get<pos::VoucherEntry>(read));
-    const UnansweredCreation attempt{draft.code, _list->records()};
-    const bool started = _writes->send<std::optional<Json>>(
-        CreateVoucher, QStringLiteral("create"), [&] { return VoucherService::instance().createVoucher(draft, prefs::orgId.get()); },
+    if (sendCreation(VoucherService::instance().createVoucher(draftOf(std::get<pos::VoucherEntry>(read)), prefs::orgId.get())))
+        _form->setBusy(true);
+}
+
+bool VoucherManagerScreen::sendCreation(api::Write<std::optional<Json>> write)
+{
+    return _writes->send<std::optional<Json>>(
+        CreateVoucher, std::move(write),
         [this](std::optional<Json> voucher) {
             _form->setBusy(false);
             if (!voucher) {
@@ -185,18 +198,10 @@ void VoucherManagerScreen::_createVoucher()
             }
             created(*voucher);
         },
-        [this, attempt](const std::exception &e) {
-            if (api::isNoAnswer(e)) {
-                // The form waits, with its entries, for the vouchers as the host lists them.
-                _unansweredCreation = attempt;
-                MessageBar::showError(this, errorText(e));
-                return;
-            }
+        [this](const std::exception &e) {
             _form->setBusy(false);
             MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
         });
-    if (started)
-        _form->setBusy(true);
 }
 
 void VoucherManagerScreen::created(const Json &voucher)
@@ -212,15 +217,21 @@ void VoucherManagerScreen::created(const Json &voucher)
     MessageBar::showSuccess(this, QStringLiteral("Voucher created successfully"));
 }
 
-void VoucherManagerScreen::showRereadCreation()
+void VoucherManagerScreen::showUnresolved()
 {
-    if (!_unansweredCreation)
-        return;
-    const UnansweredCreation attempt = *std::exchange(_unansweredCreation, std::nullopt);
-    if (const std::optional<Json> voucher = recordMadeWith(attempt.listedBefore, _list->records(), "code", attempt.code)) {
-        created(*voucher);
+    const QString orgId = prefs::orgId.get();
+    _writes->showIfUnresolved<std::optional<Json>>(CreateVoucher, VoucherService::instance().createVoucher({}, orgId),
+                                                   [this](std::optional<Json> voucher) {
+                                                       if (voucher)
+                                                           created(*voucher);
+                                                   });
+    for (const Json &voucher : _list->records()) {
+        const Json id = json::at(voucher, "id");
+        if (!CheckedWrites::isUnresolved(api::declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(id)))
+            continue;
+        _writes->showIfUnresolved<bool>(DeactivateVoucher, api::pos::voucherDeactivateWrite(id, orgId), [this, id](bool) {
+            _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });
+        });
         return;
     }
-    _form->setBusy(false);
-    MessageBar::showError(this, QStringLiteral("No voucher was created: it can be created again"));
 }

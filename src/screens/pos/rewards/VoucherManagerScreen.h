@@ -6,9 +6,11 @@
 #include <QList>
 #include <QWidget>
 #include <optional>
+#include "api/Writes.h"
 #include "core/Json.h"
 
 class CheckedWrites;
+class DeactivateVoucherDialog;
 class PageTasks;
 class QLineEdit;
 class QListView;
@@ -45,17 +47,13 @@ private:
     QWidget *buildListTab();
     void showRowMenu(const Json &voucher, QPoint globalPos, bool withDetails);
     void created(const Json &voucher);
-    // The vouchers were read again after a creation went unanswered: the voucher listed now and
-    // not before, with the code sent, was made; otherwise the form may send it again.
-    void showRereadCreation();
+    bool sendCreation(api::Write<std::optional<Json>> write);
+    bool sendDeactivation(const Json &id, DeactivateVoucherDialog *dialog);
+    // Shows a write of this page whose answer was lost, when one stands.
+    void showUnresolved();
 
-    PageTasks *_tasks;
-    CheckedWrites *_writes;
-    struct UnansweredCreation {
-        QString code;
-        QList<Json> listedBefore;
-    };
-    std::optional<UnansweredCreation> _unansweredCreation;
+    PageTasks *_tasks = nullptr;
+    CheckedWrites *_writes = nullptr;
     rewards::LoadingBody *_body = nullptr;
     QTabWidget *_tabs = nullptr;
     RecordTableModel *_model = nullptr;

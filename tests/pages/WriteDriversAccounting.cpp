@@ -1,0 +1,181 @@
+// The accounting writes as a bookkeeper sends them: a bank account from the banking page, a
+// statement and a transaction from the account's page.
+#include "pages/WriteModes.h"
+#include "testkit/JsonText.h"
+#include "testkit/OpenDialog.h"
+
+#include "api/WriteCatalog.h"
+#include "screens/accounting/AddBankAccountDialog.h"
+#include "screens/accounting/BankDetailsPage.h"
+#include "screens/accounting/BankEntryDialogs.h"
+#include "screens/accounting/BankingPage.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using testkit::ScriptedReply;
+using testkit::js;
+using writemodes::Driver;
+using writemodes::Scene;
+
+namespace {
+const QString kBanking = QStringLiteral("/accounting/banking");
+const QString kBankingSlash = QStringLiteral("/accounting/banking/");
+
+// The session refresh and the organisation's chart, which every banking page reads.
+void organisation(Scene &s)
+{
+    s.api().reply(QStringLiteral("/users/link/"),
+                  ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'country': 'south africa', 'currency': 'ZAR'}}")));
+    s.api().reply(QStringLiteral("/accounting/coa"),
+                  ScriptedReply::json(200, js("{'coa': [{'tree': [{'id': 10, 'name': 'Sales'}]}],"
+                                              " 'journals': [{'tree': [{'id': 4, 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
+                                              " 'taxes': [{'tree': [{'id': 2, 'name': 'VAT', 'amount': 15}]}]}")));
+}
+
+bool hasAction(const Json &body, const char *action) { return json::str(body, "action") == QLatin1String(action); }
+
+// The account's page, with the account's lists as the host keeps them: `key` holds the book's
+// records, the other list none.
+Driver accountPageDriver(const api::WriteDecl &decl, const char *action, const char *key)
+{
+    Driver d(decl, QStringLiteral("bank account details"), kBankingSlash, kBankingSlash, key);
+    d.isRead = [action](const Json &body) { return !hasAction(body, action); };
+    d.isWrite = [action](const Json &body) { return hasAction(body, action); };
+    d.listReply = [key = std::string(key)](const QList<Json> &records, const Json &) {
+        Json data = js("{'account': {'id': 1, 'account_name': 'FNB Cheque'}, 'statements': [], 'transactions': []}");
+        for (const Json &record : records)
+            data[key].push_back(record);
+        return Json{{"data", data}};
+    };
+    d.setUp = organisation;
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = new BankDetailsPage(js("{'id': 1, 'account_name': 'FNB Cheque'}"));
+        s.harness().push(page);
+        s.harness().settle();
+        return page;
+    };
+    return d;
+}
+
+QPushButton *accountButton(QWidget *page, const char *name)
+{
+    auto *button = page->findChild<QPushButton *>(QLatin1String(name));
+    return button && button->isEnabled() ? button : nullptr;
+}
+} // namespace
+
+// A statement made by hand on the account's Statements tab.
+WRITE_DRIVER(bankStatementCreate)
+{
+    Driver d = accountPageDriver(api::declared::createStatement, "create_statement", "statements");
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json record = Json{{"id", id}, {"name", "April statement"}};
+        for (const char *key : {"start_date", "end_date", "opening_balance", "closing_balance"})
+            record[key] = json::at(sent, key);
+        return record;
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["closing_balance"] = "99";
+        return other;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<BankDetailsPage *>(page);
+        details->tabBar()->setCurrentIndex(1);
+        QPushButton *create = accountButton(page, "createStatement");
+        QVERIFY2(create, "Create Statement is offered");
+        QTest::mouseClick(create, Qt::LeftButton);
+        auto *dialog = testkit::openDialog<NewStatementDialog>();
+        dialog->startDate()->setDate(QDate(2024, 4, 1));
+        dialog->endDate()->setDate(QDate(2024, 4, 30));
+        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("10"));
+        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("20"));
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) { return accountButton(page, "createStatement") != nullptr; };
+    return d;
+}
+
+// A transaction made by hand on the account's Transactions tab.
+WRITE_DRIVER(bankTransactionCreate)
+{
+    Driver d = accountPageDriver(api::declared::createTransaction, "create_transaction", "transactions");
+    d.recordOf = [](const Json &sent, qint64 id) {
+        return Json{{"id", id}, {"description", json::at(sent, "description")}, {"amount", json::at(sent, "amount")},
+                    {"transaction_date", json::at(sent, "date")}, {"trans_status", "new"}};
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["description"] = "Card fee";
+        return other;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<BankDetailsPage *>(page);
+        details->tabBar()->setCurrentIndex(2);
+        QPushButton *create = accountButton(page, "emptyCreateTransaction");
+        if (!create)
+            create = accountButton(page, "createTransaction");
+        QVERIFY2(create && create->isVisible(), "Create Transaction is offered");
+        QTest::mouseClick(create, Qt::LeftButton);
+        auto *dialog = testkit::openDialog<NewTransactionDialog>();
+        QTest::keyClicks(dialog->description(), QStringLiteral("Bank  charges"));
+        QTest::keyClicks(dialog->amount(), QStringLiteral("20"));
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        return accountButton(page, "emptyCreateTransaction") != nullptr || accountButton(page, "createTransaction") != nullptr;
+    };
+    return d;
+}
+
+// A bank account added from the banking page's accounts tab.
+WRITE_DRIVER(bankAccountCreate)
+{
+    Driver d(api::declared::createBankAccount, QStringLiteral("/accounting/banking"), kBanking, kBanking, "accounts");
+    d.isRead = [](const Json &body) { return !hasAction(body, "create_account"); };
+    d.isWrite = [](const Json &body) { return hasAction(body, "create_account"); };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        Json data = js("{'accounts': [], 'statements': [], 'transactions': []}");
+        for (const Json &record : records)
+            data["accounts"].push_back(record);
+        return Json{{"data", data}};
+    };
+    d.recordOf = [](const Json &sent, qint64 id) {
+        return Json{{"id", id},
+                    {"account_name", json::at(sent, "name")},
+                    {"account_number", json::at(sent, "account_number")},
+                    {"bank_name", json::at(sent, "bank_name")},
+                    {"currency", json::at(sent, "currency")},
+                    {"type", json::at(sent, "type")}};
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["name"] = "Savings";
+        return other;
+    };
+    d.masked = {QStringLiteral("account_number")};
+    d.setUp = organisation;
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/accounting/banking")); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *banking = qobject_cast<BankingPage *>(page);
+        QPushButton *add = banking->addButton()->isEnabled() ? banking->addButton() : nullptr;
+        QVERIFY2(add, "Add Account is offered");
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QTest::keyClicks(dialog->accountName(), QStringLiteral("Main  cheque"));
+        QTest::keyClicks(dialog->accountNumber(), QStringLiteral("62801234"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *banking = qobject_cast<BankingPage *>(page);
+        return banking->addButton()->isEnabled() && !banking->addAccountDialog();
+    };
+    // The dialog reads its country's banks on the accounts' own path once the page has loaded:
+    // the read made to fail is that one, never the baseline (the routine's own tests fail it).
+    d.skip = {writemodes::Mode::BaselineFails};
+    return d;
+}
