@@ -5,6 +5,8 @@
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
+#include "api/invoicing/InvoiceActions.h"
+#include "core/Http.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/invoicing/InvoiceLineRow.h"
 #include "screens/invoicing/InvoiceLinesSection.h"
@@ -12,6 +14,8 @@
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/invoicing/ProductSelector.h"
 #include "screens/invoicing/QuantityDialog.h"
+#include "screens/partials/MessageBar.h"
+#include "screens/partials/SendMailWidget.h"
 #include "screens/sales/NewQuotationPage.h"
 #include "screens/sales/QuotationsPage.h"
 
@@ -839,6 +843,45 @@ WRITE_DRIVER(invoiceSave)
     d.offered = [](Scene &, QWidget *page) {
         return qobject_cast<NewInvoicePage *>(page)->isEditing() && shownButton(page, QStringLiteral("saveButton"));
     };
+    return d;
+}
+
+// INV-70 sent by e-mail from its editor. The host lists no mails: one whose answer never came is
+// kept with the invoice, and the next send asks first ("Send it again?").
+WRITE_DRIVER(invoiceMail)
+{
+    Driver d(api::declared::mailDocument, QStringLiteral("invoice editor, e-mail"), QStringLiteral("/crm/sendemail/"),
+             QStringLiteral("/crm/sendemail/"), "mails");
+    d.isRead = [](const Json &) { return false; };
+    d.setUp = [](Scene &s) {
+        serveOrganisation(s);
+        Json invoice = heldInvoice();
+        invoice["partner"]["email"] = "ap@acme.test";
+        s.api().reply(kInvoiceAction, ScriptedReply::json(200, Json{{"invoice", invoice}}));
+        s.api().reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{'url':'https://pub.test/70'}")));
+        s.book().setAnswerOf([](const Json &) { return Json::object(); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        Json argument = Json::object();
+        argument["invoice"] = heldInvoice();
+        return openInvoiceEditor(s, argument);
+    };
+    d.press = [](Scene &, QWidget *page) {
+        QToolButton *email = shownButton(page, QStringLiteral("statusAction_email"));
+        QVERIFY(email);
+        QTest::mouseClick(email, Qt::LeftButton);
+        auto *mail = testkit::openDialog<SendMailWidget>();
+        QVERIFY(mail->sendButton()->isEnabled());
+        QTest::mouseClick(mail->sendButton(), Qt::LeftButton);
+    };
+    const auto unresolved = [] {
+        return api::PendingWrites::instance().isUnresolved(api::declared::mailDocument,
+                                                           api::invoicing::mailKey(heldInvoice(), invoicing::DocumentKind::Invoice));
+    };
+    // Kept with the invoice, told as maybe gone (never as failed).
+    d.showsUnresolved = [unresolved](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(NoAnswerError::text()); };
+    // The next send asks first: nothing goes as a fresh write.
+    d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
     return d;
 }
 
