@@ -77,7 +77,9 @@ bool toldError(const QString &text)
     return false;
 }
 
-bool toldNoAnswer()
+bool toldNoAnswer() { return toldError(NoAnswerError::text()); }
+
+bool toldAfterNoAnswer()
 {
     // The page's no-answer error, or what the write routine found after it (each of its words
     // begins so): "The connection dropped, but it was done", "The server did not answer, and …".

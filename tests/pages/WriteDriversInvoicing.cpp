@@ -63,6 +63,24 @@ void serveOrganisation(Scene &s)
         "'taxes':[{'tree':[{'id':1,'name':'VAT','amount':15,'type_tax_use':'Sales'}]}]}")));
 }
 
+// A stored document's editor: switched to editing, a new reference typed, saved.
+void saveNewReference(QWidget *page, bool editing)
+{
+    if (!editing) {
+        QToolButton *edit = shownButton(page, QStringLiteral("editButton"));
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+    }
+    auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
+    QVERIFY(reference && reference->isEnabled());
+    reference->setFocus();
+    reference->selectAll();
+    QTest::keyClicks(reference, QStringLiteral("PO  10 for the   chairs"));
+    QToolButton *save = shownButton(page, QStringLiteral("saveButton"));
+    QVERIFY(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // -- invoices ---------------------------------------------------------------------------------
 
 // Open invoice INV-70 of Acme, as the host lists it.
@@ -160,6 +178,15 @@ NewInvoicePage *openInvoiceEditor(Scene &s, const Json &argument)
     if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 20000))
         return nullptr;
     return page;
+}
+
+// INV-70 as a draft in its editor.
+NewInvoicePage *openDraftInvoice(Scene &s)
+{
+    Json argument = Json::object();
+    argument["invoice"] = heldInvoice();
+    argument["invoice"]["invoicestatus"] = "draft";
+    return openInvoiceEditor(s, argument);
 }
 
 // A status action of INV-70 from the editor's status bar, asked first when the action asks.
@@ -528,21 +555,7 @@ WRITE_DRIVER(quotationSave)
 {
     Driver d = quotationDriver(api::declared::saveQuotation, QStringLiteral("quotation editor, Save"));
     d.open = [](Scene &s) -> QWidget * { return openHeldQuotation(s); };
-    d.press = [](Scene &, QWidget *page) {
-        auto *editor = qobject_cast<NewQuotationPage *>(page);
-        if (!editor->isEditing()) {
-            QToolButton *edit = shownButton(page, QStringLiteral("editButton"));
-            QVERIFY(edit);
-            QTest::mouseClick(edit, Qt::LeftButton);
-        }
-        auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
-        reference->setFocus();
-        reference->selectAll();
-        QTest::keyClicks(reference, QStringLiteral("PO  10 for the   chairs"));
-        QToolButton *save = shownButton(page, QStringLiteral("saveButton"));
-        QVERIFY(save);
-        QTest::mouseClick(save, Qt::LeftButton);
-    };
+    d.press = [](Scene &, QWidget *page) { saveNewReference(page, qobject_cast<NewQuotationPage *>(page)->isEditing()); };
     d.offered = [](Scene &, QWidget *page) {
         return qobject_cast<NewQuotationPage *>(page)->isEditing() && shownButton(page, QStringLiteral("saveButton"));
     };
@@ -693,10 +706,7 @@ Driver lineDriver(const api::WriteDecl &decl, QString name, Json answer)
         });
     };
     d.open = [](Scene &s) -> QWidget * {
-        Json argument = Json::object();
-        argument["invoice"] = heldInvoice();
-        argument["invoice"]["invoicestatus"] = "draft";
-        NewInvoicePage *page = openInvoiceEditor(s, argument);
+        NewInvoicePage *page = openDraftInvoice(s);
         if (page && !page->isEditing()) {
             if (QToolButton *edit = shownButton(page, QStringLiteral("editButton")))
                 QTest::mouseClick(edit, Qt::LeftButton);
@@ -818,28 +828,8 @@ WRITE_DRIVER(invoiceSave)
         s.book().hold(held);
         s.book().setAnswerOf([](const Json &record) { return Json{{"invoice", record}}; });
     };
-    d.open = [](Scene &s) -> QWidget * {
-        Json argument = Json::object();
-        argument["invoice"] = heldInvoice();
-        argument["invoice"]["invoicestatus"] = "draft";
-        return openInvoiceEditor(s, argument);
-    };
-    d.press = [](Scene &, QWidget *page) {
-        auto *editor = qobject_cast<NewInvoicePage *>(page);
-        if (!editor->isEditing()) {
-            QToolButton *edit = shownButton(page, QStringLiteral("editButton"));
-            QVERIFY(edit);
-            QTest::mouseClick(edit, Qt::LeftButton);
-        }
-        auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
-        QVERIFY(reference && reference->isEnabled());
-        reference->setFocus();
-        reference->selectAll();
-        QTest::keyClicks(reference, QStringLiteral("PO  10 for the   chairs"));
-        QToolButton *save = shownButton(page, QStringLiteral("saveButton"));
-        QVERIFY(save);
-        QTest::mouseClick(save, Qt::LeftButton);
-    };
+    d.open = [](Scene &s) -> QWidget * { return openDraftInvoice(s); };
+    d.press = [](Scene &, QWidget *page) { saveNewReference(page, qobject_cast<NewInvoicePage *>(page)->isEditing()); };
     d.offered = [](Scene &, QWidget *page) {
         return qobject_cast<NewInvoicePage *>(page)->isEditing() && shownButton(page, QStringLiteral("saveButton"));
     };

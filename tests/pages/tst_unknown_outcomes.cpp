@@ -58,7 +58,7 @@ using outcomes::addWays;
 using outcomes::afterBooking;
 using outcomes::arrivals;
 using outcomes::told;
-using outcomes::toldNoAnswer;
+using outcomes::toldAfterNoAnswer;
 
 namespace {
 const QString kNoAnswer = NoAnswerError::text();
@@ -438,8 +438,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return adds() == 1; });
-        QVERIFY(toldNoAnswer());
-        // The member listed now and not before, with the e-mail sent, was added: the dialog closes.
+        // The member listed now and not before, with the name and e-mail sent (the host keeps the
+        // e-mail in its own case), was added: the dialog closes.
+        QVERIFY(told(QStringLiteral("The connection dropped, but it was done: Thandi Nkosi")));
         QVERIFY(told(QStringLiteral("Loyalty member added successfully")));
         QVERIFY(QTest::qWaitFor([&dialog] { return !dialog || !dialog->isVisible(); }));
         QCOMPARE(page->members().size(), 2);
@@ -479,7 +480,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(outcomes::toldNoAnswer());
         // The ticket listed now and not before, with the subject sent, was made: the form is done.
         QVERIFY(told(QStringLiteral("Ticket created successfully")));
         QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QString());
@@ -661,7 +662,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return converts() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error creating invoice")));
         // Read again, the quotation is invoiced: told so, and never offered for converting again.
         QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")); }));
@@ -694,7 +695,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return copies() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         // The copy is the quotation the partner's list shows now and did not before: told, and opened.
         QVERIFY(told(QStringLiteral("The connection dropped, but a copy was made: #Q-43")));
         QVERIFY(QTest::qWaitFor([this] { return m_harness->navigator().routeNames().count(QStringLiteral("/sales/quotations/new")) == 2; }));
@@ -801,7 +802,7 @@ private:
             return;
         }
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error refunding invoice")) && !told(QStringLiteral("Error duplicating invoice")));
         QVERIFY(told(found));
         QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
@@ -832,7 +833,7 @@ private:
         }
         const qsizetype listReads = api().requests(QStringLiteral("/invoicing/listinvoices/")).size();
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(told(found));
         // Besides the look for the document made, the list reads its rows again.
         QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/invoicing/listinvoices/")).size() > listReads + 1; }));
@@ -881,7 +882,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return saves() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error saving invoice")));
         // The invoice listed now and not before, with the number sent, is this one: saved.
         QVERIFY(told(QStringLiteral("The connection dropped, but the invoice was saved: #INV-0057")));
@@ -914,7 +915,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error validating invoice: ") + kNoAnswer));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }));
         QVERIFY(m_harness->settle());
