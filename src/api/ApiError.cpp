@@ -1,4 +1,5 @@
 #include "api/ApiError.h"
+#include "core/Http.h"
 
 namespace api {
 
@@ -27,6 +28,9 @@ bool isRefusal(const std::exception &error)
 
 bool isNoAnswer(const std::exception &error)
 {
+    // A request sent straight through Http fails as NoAnswerError: the same unknown outcome.
+    if (dynamic_cast<const NoAnswerError *>(&error))
+        return true;
     const auto *apiError = dynamic_cast<const ApiError *>(&error);
     return apiError && apiError->kind() == Failure::NoAnswer;
 }

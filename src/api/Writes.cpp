@@ -245,6 +245,12 @@ QCoro::Task<WriteRoutine::Look2> WriteRoutine::lookFor(const WriteDecl &decl, QS
         }
         case outcome::Kind::Set: {
             const std::optional<Json> now = co_await look.record(sent);
+            // A record that lists none of the fields sent shows nothing either way: not saved would
+            // invite a second save of what may be there, saved would tell what is not known. (A
+            // write that declares nothing to compare, a recalculation, is shown by the record alone.)
+            const bool compares = !look.content.fields.empty() || !look.content.lists.empty() || !look.content.checks.empty();
+            if (compares && now && now->is_object() && outcome::compare(look.content, sent, *now).compared == 0)
+                throw std::runtime_error("the record lists nothing that was sent");
             const bool saved = now && outcome::holdsSent(look.content, sent, *now);
             result.decided = saved ? Decided::Saved : Decided::NotSaved;
             result.record = now.value_or(Json::object());

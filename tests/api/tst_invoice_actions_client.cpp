@@ -1,5 +1,6 @@
 // The invoice actions' client against the fake host: the action bodies in their key order, the
 // refusals, the line fetch, the two link requests, the download and the e-mail.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
@@ -103,7 +104,7 @@ private slots:
         QString got;
         try {
             const inv_actions::ActionReply r = testkit::await(
-                inv_actions::postAction(js("{'id':1}"), QStringLiteral("Error cancelling invoice")));
+                testkit::sending(inv_actions::flagWrite(js("{'id':1}"), "cancel_invoice", QStringLiteral("Error cancelling invoice"))));
             got = r.message + u'|' + QString::fromUtf8(json::dump(r.invoice));
         } catch (const std::exception &e) {
             got = errorText(e);
@@ -179,7 +180,7 @@ private slots:
         m_host.reply(QStringLiteral("/sales/getinvoice"),
                      ScriptedReply::json(404, js("{'url':'https://pub.test/i/7','share_link':'https://s.test/7'}")));
         m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(200, js("{'message':'Queued'}")));
-        const QString message = testkit::await(inv_actions::sendDocumentMail(
+        const QString message = testkit::sent(inv_actions::mailWrite(
             js("{'id':7,'invoicenumber':'INV-0007'}"), {QStringLiteral(" a@b.test "), QStringLiteral("S"), QStringLiteral("M")}));
         QCOMPARE(message, QStringLiteral("Queued"));
         const testkit::RecordedRequest link = m_host.requests(QStringLiteral("/sales/getinvoice")).first();
@@ -194,12 +195,12 @@ private slots:
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::json(200, js("{}")));
         m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(500, js("{'message':'smtp down'}")));
-        QCOMPARE(testkit::failureText(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: smtp down"));
+        QCOMPARE(testkit::failureText(testkit::sending(inv_actions::mailWrite(js("{'id':7}"), {}))), QStringLiteral("Exception: smtp down"));
         QCOMPARE(json::at(*m_host.requests(QStringLiteral("/crm/sendemail/")).first().json, "attachment_url"), Json(nullptr));
         // A public link answered with a page of HTML fails before any mail is posted.
         m_host.reset();
         m_host.reply(QStringLiteral("/sales/getinvoice"), ScriptedReply::raw(200, "<html/>"));
-        QCOMPARE(testkit::failureText(inv_actions::sendDocumentMail(js("{'id':7}"), {})), QStringLiteral("Exception: The reply is not JSON"));
+        QCOMPARE(testkit::failureText(testkit::sending(inv_actions::mailWrite(js("{'id':7}"), {}))), QStringLiteral("Exception: The reply is not JSON"));
         QVERIFY(m_host.requests(QStringLiteral("/crm/sendemail/")).isEmpty());
     }
 

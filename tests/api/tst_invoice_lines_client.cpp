@@ -1,5 +1,6 @@
 // The line requests and the pickers' product read against the fake host: bodies in order, the
 // host's answers and refusals.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/JsonText.h"
@@ -53,8 +54,8 @@ private slots:
                                "'subtotal':20.0,'tax_amount':3.0,'quotetotal':23.0,'uom':'unit','description':'Lamp'}");
         const Json body = lines_api::addLineBody(api::Session::current(), Id::fromJson(Json("57")), Id::fromJson(Json(41)), dialog);
         m_host.reply(kAddLine, ScriptedReply::json(200, js("{'message':'Added','items':{'id':88}}")));
-        const lines_api::AddedLine added = testkit::await(lines_api::addLine(body));
-        QCOMPARE(m_host.requests().first().body,
+        const lines_api::AddedLine added = testkit::sent(lines_api::addLineWrite(body, {lines_api::LineTarget::Kind::Invoice, Id::fromJson(Json("57"))}));
+        QCOMPARE(m_host.requests(kAddLine).first().body,
                  qb("{'org_id':'9','id':'57','invoice_id':'57','line_item':{'product_id':41,'quantity':2,'price':10.0,"
                     "'tax_id':1,'uom':'unit','userid':'u1','subtotal':20.0,'description':'Lamp','tax_amount':3.0,"
                     "'tax_inclusive':false,'tax_rate':0.15}}"));
@@ -103,9 +104,9 @@ private slots:
     {
         QFETCH(ScriptedReply, reply);
         m_host.reply(kAddLine, reply);
-        QTEST(lineFailureOf(lines_api::addLine(Json::object())), "add");
-        QTEST(lineFailureOf(lines_api::changeLine(Json::object())), "change");
-        QTEST(lineFailureOf(lines_api::removeLine(Json::object())), "remove");
+        QTEST(lineFailureOf(testkit::sending(lines_api::addLineWrite(Json::object(), {}))), "add");
+        QTEST(lineFailureOf(testkit::sending(lines_api::changeLineWrite(Json::object(), {}))), "change");
+        QTEST(lineFailureOf(testkit::sending(lines_api::removeLineWrite(Json::object(), {}))), "remove");
     }
 
     void pickerReadsTheWholeListWithATrimmedSearch()

@@ -1,5 +1,6 @@
 // The invoice list's requests against the fake host: the list body in order, its rows and its
 // failures, and the delete of one document.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -87,12 +88,12 @@ private slots:
     void deleteSendsMyuserAndTheIdAsTheRowHasIt()
     {
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{'message':'Gone'}")));
-        QCOMPARE(testkit::await(api::invoicing::deleteInvoice(Id::fromJson(Json(15)))), QStringLiteral("Gone"));
+        QCOMPARE(testkit::sent(api::invoicing::deleteWrite(js("{'id':15}"), QStringLiteral("Failed to delete invoice"))).message, QStringLiteral("Gone"));
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9','myuser':'u1','id':15,'delete':true}"));
 
         m_host.reset();
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(404, js("{}")));
-        QCOMPARE(testkit::failureText(api::invoicing::deleteInvoice(Id::fromJson(Json("15")))), QStringLiteral("Exception: Failed to delete invoice"));
+        QCOMPARE(testkit::failureText(testkit::sending(api::invoicing::deleteWrite(js("{'id':'15'}"), QStringLiteral("Failed to delete invoice")))), QStringLiteral("Exception: Failed to delete invoice"));
     }
 
 private:

@@ -1,5 +1,6 @@
 // The invoice editor's client against the fake host: the load, the header save and the partner
 // picker's read, with their bodies in order and their failures.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -107,7 +108,7 @@ private slots:
 
         m_host.reply(QStringLiteral("/invoicing/getinvoice/"),
                      ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicestatus':'sent'},'message':'ok'}")));
-        const invoicing::InvoiceRecord saved = testkit::await(api_inv::saveInvoice(body));
+        const invoicing::InvoiceRecord saved = testkit::sent(api_inv::saveInvoiceWrite(body));
         QCOMPARE(saved.status, std::optional<QString>(QStringLiteral("sent")));
         QCOMPARE(m_host.requests().first().path, QStringLiteral("/invoicing/getinvoice/"));
         QCOMPARE(m_host.requests().first().body, json::dump(body));
@@ -127,7 +128,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/invoicing/getinvoice/"), reply);
-        QCOMPARE(testkit::failureText(api_inv::saveInvoice(Json::object())), text);
+        QCOMPARE(testkit::failureText(testkit::sending(api_inv::saveInvoiceWrite(Json::object()))), text);
     }
 
     void pickerAsksForTheDocumentsKindWithTheTextAsTyped_data()

@@ -1,6 +1,7 @@
 // The quotation editor's requests against the fake host: the load and save of one quotation on
 // "/sales/orderdetail/" with their keys in order, and the line requests on "/sales/addline",
 // answering in the host's own shapes.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -84,7 +85,7 @@ private slots:
                     "'tax_amount':'0.07','quotetotal':'0.20','quotedate':'2025-03-01','save':true}"));
 
         m_host.reply(kEditorOrderPath, ScriptedReply::json(200, js("{'quotation':{'id':42,'quotestatus':'draft'}}")));
-        QCOMPARE(json::str(testkit::await(api::sales::saveQuotation(body)), "quotestatus"), QStringLiteral("draft"));
+        QCOMPARE(json::str(testkit::sent(api::sales::saveQuotationWrite(body)), "quotestatus"), QStringLiteral("draft"));
     }
 
     void saveFailures_data()
@@ -101,7 +102,7 @@ private slots:
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, text);
         m_host.reply(kEditorOrderPath, reply);
-        const QString failure = testkit::failureText(api::sales::saveQuotation(js("{'save':true}")));
+        const QString failure = testkit::failureText(testkit::sending(api::sales::saveQuotationWrite(js("{'save':true}"))));
         if (text.isEmpty())
             QVERIFY(!failure.isEmpty());
         else
@@ -121,23 +122,23 @@ private slots:
         m_host.reply(kEditorLinePath, ScriptedReply::json(200, js("{'message':'Line Item Updated'}")));
         m_host.reply(kEditorLinePath, ScriptedReply::json(200, js("{'items':{'id':7199}}")));
         m_host.reply(kEditorLinePath, ScriptedReply::json(400, js("{'message':'Line is locked'}")));
-        testkit::await(api::invoicing::changeLine(api::invoicing::changeLineBody(api::Session::current(), target, line, *change),
-                                                  target.kind));
+        testkit::sent(api::invoicing::changeLineWrite(api::invoicing::changeLineBody(api::Session::current(), target, line, *change),
+                                                     target));
         // The shown price keeps its value however it was grouped; the figures go as numbers.
         QCOMPARE(m_host.requests(kEditorLinePath).first().body,
                  qb("{'org_id':'9','quote_id':'42','line_item':{'id':7,'product_id':41,'quantity':2,'price':1234.5,"
                     "'tax_id':3,'uom':'Units','description':'Brushed steel','discount':0,'discount_amount':0.0,"
                     "'userid':'u1','subtotal':2469.0,'tax_amount':370.35,'tax_inclusive':false,'tax_rate':0.15}}"));
 
-        const api::invoicing::AddedLine added = testkit::await(api::invoicing::addLine(
+        const api::invoicing::AddedLine added = testkit::sent(api::invoicing::addLineWrite(
             api::invoicing::addLineBody(api::Session::current(), target, Id::fromJson(Json(41)),
                                         js("{'quantity':2,'price':150.0,'tax':{'id':3,'amount':15},'subtotal':300}")),
-            target.kind));
+            target));
         QCOMPARE(added.id.text(), QStringLiteral("7199"));
         QCOMPARE(json::dump(json::at(*m_host.requests(kEditorLinePath).last().json, "quote_id")), QByteArray("\"42\""));
 
-        QCOMPARE(testkit::failureText(api::invoicing::removeLine(
-                     api::invoicing::removeLineBody(api::Session::current(), target, line), target.kind)),
+        QCOMPARE(testkit::failureText(testkit::sending(api::invoicing::removeLineWrite(
+                     api::invoicing::removeLineBody(api::Session::current(), target, line), target))),
                  QStringLiteral("Exception: Line is locked"));
         QCOMPARE(m_host.requests(kEditorLinePath).last().body, qb("{'org_id':'9','quote_id':'42','line_item':{'id':7,'delete':true}}"));
     }

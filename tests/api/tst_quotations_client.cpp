@@ -1,6 +1,7 @@
 // The quotation client against the fake host, answering in the shapes the host uses: the list
 // with its keys and token, the action bodies in their key order, refusals, the line fetch, the
 // conversion, the PDF link and the e-mail of a quotation.
+#include "testkit/WriteOutcomes.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -99,13 +100,16 @@ private slots:
         m_host.reply(QStringLiteral("/sales/orderdetail/"), ScriptedReply::json(200, js("{'message':'Done','quotation':{'id':77}}")));
         m_host.reply(QStringLiteral("/sales/orderdetail/"), ScriptedReply::json(400, js("{'message':'X'}")));
         m_host.reply(QStringLiteral("/sales/orderdetail/"), ScriptedReply::json(400, js("{}")));
+        const Json quotation = js("{'id':31,'partner':{'id':4}}");
         const api::sales::ActionReply reply =
-            testkit::await(api::sales::postAction(js("{'id':31}"), QStringLiteral("Failed to duplicate quotation")));
+            testkit::sent(api::sales::duplicateWrite(quotation, QStringLiteral("Failed to duplicate quotation")));
         QCOMPARE(reply.message, QStringLiteral("Done"));
         QCOMPARE(json::str(reply.quotation, "id"), QStringLiteral("77"));
-        QCOMPARE(testkit::failureText(api::sales::postAction(js("{}"), QStringLiteral("Failed to confirm"))), QStringLiteral("Exception: X"));
-        QCOMPARE(testkit::failureText(api::sales::postAction(js("{}"), QStringLiteral("Failed to confirm"))),
-                 QStringLiteral("Exception: Failed to confirm"));
+        const auto confirm = [&quotation] {
+            return testkit::sending(api::sales::statusWrite(quotation, api::sales::StatusChange::Confirm, QStringLiteral("Failed to confirm")));
+        };
+        QCOMPARE(testkit::failureText(confirm()), QStringLiteral("Exception: X"));
+        QCOMPARE(testkit::failureText(confirm()), QStringLiteral("Exception: Failed to confirm"));
     }
 
     void linesThenConversion()
@@ -127,10 +131,11 @@ private slots:
                     "'quoteid':'','movestock':false}"));
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{}")));
         m_host.reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(500, js("{}")));
-        const api::sales::Conversion made = testkit::await(api::sales::convertToInvoice(js("{'quoteid':'31'}")));
+        const api::sales::Conversion made = testkit::sent(api::sales::conversionWrite(js(kSent), false));
         QVERIFY(made.invoice.is_object() && made.invoice.empty());
         QCOMPARE(made.message, QString());
-        QCOMPARE(testkit::failureText(api::sales::convertToInvoice(js("{}"))), QStringLiteral("Exception: Error creating invoice"));
+        QCOMPARE(testkit::failureText(testkit::sending(api::sales::conversionWrite(js("{}"), false))),
+                 QStringLiteral("Exception: Error creating invoice"));
     }
 
     void pdfLinkAndMailOfAQuotation()
@@ -147,8 +152,8 @@ private slots:
         QCOMPARE(asked.header("Authorization"), QByteArray("Bearer tok-7"));
 
         m_host.reply(QStringLiteral("/crm/sendemail/"), ScriptedReply::json(200, js("{}")));
-        testkit::await(api::invoicing::sendDocumentMail(js("{'id':31}"), {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")},
-                                                        invoicing::DocumentKind::Quotation));
+        testkit::sent(api::invoicing::mailWrite(js("{'id':31}"), {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")},
+                                                invoicing::DocumentKind::Quotation));
         QCOMPARE(m_host.requests(QStringLiteral("/crm/sendemail/")).first().body,
                  qb("{'org_id':'9','user_id':'u1','document_id':31,'to_email':'c@d.test','subject':'S','message':'M',"
                     "'document_type':'quotation','reply_to':'me@shop.test','attachment_url':'https://files.test/q31.pdf'}"));
@@ -156,7 +161,7 @@ private slots:
         // A refused PDF link stops the mail rather than sending it without its document.
         m_host.reset();
         m_host.reply(QStringLiteral("/documents/sales/"), ScriptedReply::json(404, js("{'message':'no template'}")));
-        QCOMPARE(testkit::failureText(api::invoicing::sendDocumentMail(js("{'id':31}"), {}, invoicing::DocumentKind::Quotation)),
+        QCOMPARE(testkit::failureText(testkit::sending(api::invoicing::mailWrite(js("{'id':31}"), {}, invoicing::DocumentKind::Quotation))),
                  QStringLiteral("Exception: The PDF could not be attached: no template"));
         QVERIFY(m_host.requests(QStringLiteral("/crm/sendemail/")).isEmpty());
     }

@@ -296,6 +296,11 @@ private slots:
         o = run(api::WriteRoutine::send(remove(js("{'id':7}"))));
         QCOMPARE(int(o.told), int(Told::Unknown));
         QVERIFY(api::PendingWrites::instance().pending(api::declared::deleteTask, QStringLiteral("7")));
+        // A record that lists none of the fields sent shows nothing: unknown, never "saved".
+        saves.setWrite(FakeRecordBook::Write::LoseAnswer);
+        o = run(api::WriteRoutine::send(save(js("{'id':7,'colour':'red'}"))));
+        QCOMPARE(int(o.told), int(Told::Unknown));
+        QVERIFY(api::PendingWrites::instance().pending(api::declared::saveTask, QStringLiteral("7")));
     }
 
     // Money's unresolved writes outlive the program; others end with it. Another organisation's

@@ -170,14 +170,13 @@ private slots:
         QTest::addColumn<Unanswered>("how");
         namespace inv = api::invoicing;
         const Json document = js("{'id':12,'invoicetype':'invoiceout','invoicenumber':'INV-12','partner':{'id':4}}");
-        addWrite("invoice save", QStringLiteral("/invoicing/getinvoice/"), Write([] { return ignoring(inv::saveInvoice(js("{'invoicetype':'invoiceout'}"))); }));
+        addWrite("invoice save", QStringLiteral("/invoicing/getinvoice/"), Write([] { return routed(inv::saveInvoiceWrite(js("{'invoicetype':'invoiceout'}"))); }));
         addWrite("status action", QStringLiteral("/invoicing/getinvoice"), Write([document] {
-            return ignoring(inv::postAction(inv::refundBody(api::Session::current(), document, QStringLiteral("x")),
-                                            QStringLiteral("Failed")));
+            return routed(inv::refundWrite(document, QStringLiteral("x"), QStringLiteral("Failed")));
         }));
-        addWrite("line add", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::addLine(js("{'product_id':4}"))); }));
-        addWrite("line change", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::changeLine(js("{'line_id':4}"))); }));
-        addWrite("line remove", QStringLiteral("/invoicing/addline"), Write([] { return ignoring(inv::removeLine(js("{'line_id':4}"))); }));
+        addWrite("line add", QStringLiteral("/invoicing/addline"), Write([] { return routed(inv::addLineWrite(js("{'product_id':4}"), {})); }));
+        addWrite("line change", QStringLiteral("/invoicing/addline"), Write([] { return routed(inv::changeLineWrite(js("{'line_item':{'id':4}}"), {})); }));
+        addWrite("line remove", QStringLiteral("/invoicing/addline"), Write([] { return routed(inv::removeLineWrite(js("{'line_item':{'id':4}}"), {})); }));
         addWrite("stock adjustment", QStringLiteral("/inventory/ops/getdata"), Write([] {
             inventory::StockLocation location;
             location.id = Id::fromJson(Json(1));
@@ -199,20 +198,20 @@ private slots:
         }));
         const Json quotation = js("{'id':31,'quotenumber':'Q-31','partner':{'id':4}}");
         addWrite("quotation status", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
-            return ignoring(api::sales::postAction(api::sales::confirmBody(api::Session::current(), quotation), QStringLiteral("Failed")));
+            return routed(api::sales::statusWrite(quotation, api::sales::StatusChange::Confirm, QStringLiteral("Failed")));
         }));
         addWrite("quotation invoiced in its editor", QStringLiteral("/sales/orderdetail/"), Write([quotation] {
-            return ignoring(api::sales::postAction(api::sales::invoicedBody(api::Session::current(), quotation), QStringLiteral("Failed")));
+            return routed(api::sales::statusWrite(quotation, api::sales::StatusChange::Invoiced, QStringLiteral("Failed")));
         }));
         addWrite("quotation to invoice", QStringLiteral("/invoicing/getinvoice"), Write([quotation] {
-            return ignoring(api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, false)));
+            return routed(api::sales::conversionWrite(quotation, false));
         }));
         addWrite("pos refund", QStringLiteral("/pointofsale/refund"), Write([] { return routed(api::pos::refundWrite(Id::fromJson(Json(812)))); }));
         addWrite("acquirer settings", QStringLiteral("/pointofsale"), Write([] {
             return routed(api::pos::acquirerSaveWrite(pos::AcquirerTemplate::fromJson(js("{'name':'yoco'}")), js("{'api_key':'k'}")));
         }));
         addWrite("document e-mail", QStringLiteral("/crm/sendemail/"), Write([document] {
-            return ignoring(inv::sendDocumentMail(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
+            return routed(inv::mailWrite(document, {QStringLiteral("c@d.test"), QStringLiteral("S"), QStringLiteral("M")}));
         }));
     }
 

@@ -79,6 +79,16 @@ bool toldError(const QString &text)
 
 bool toldNoAnswer() { return toldError(NoAnswerError::text()); }
 
+bool toldAfterNoAnswer()
+{
+    // The page's no-answer error, or what the write routine found after it (each of its words
+    // begins so): "The connection dropped, but it was done", "The server did not answer, and …".
+    for (const QString &shown : MessageBar::history())
+        if (shown.startsWith(QLatin1String("The connection dropped")) || shown.startsWith(QLatin1String("The server did not answer")))
+            return true;
+    return toldError(NoAnswerError::text());
+}
+
 bool told(const QString &text)
 {
     if (MessageBar::history().contains(text))

@@ -35,8 +35,10 @@ int arrivals(testkit::FakeApiHost &host, const QString &path, const char *key, c
 // Requests to the path, whatever their body.
 int arrivals(testkit::FakeApiHost &host, const QString &path);
 
-// The no-answer text was shown, on the error bar.
+// The no-answer text was shown, on the error bar, or the write routine's words for what it found.
 bool toldNoAnswer();
+// The no-answer error, or what the write routine told after it.
+bool toldAfterNoAnswer();
 bool told(const QString &text);
 // The text was shown on the error bar.
 bool toldError(const QString &text);

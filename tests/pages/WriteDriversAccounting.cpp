@@ -1,19 +1,25 @@
 // The accounting writes as a bookkeeper sends them: a bank account from the banking page, a
 // statement and a transaction from the account's page.
 #include "pages/WriteModes.h"
+#include "testkit/FakeAttachmentServices.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
 #include "screens/accounting/AddBankAccountDialog.h"
+#include "screens/accounting/BankAccountForm.h"
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/accounting/BankingPage.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using testkit::ScriptedReply;
 using testkit::js;
@@ -177,5 +183,170 @@ WRITE_DRIVER(bankAccountCreate)
     // The dialog reads its country's banks on the accounts' own path once the page has loaded:
     // the read made to fail is that one, never the baseline (the routine's own tests fail it).
     d.skip = {writemodes::Mode::BaselineFails};
+    return d;
+}
+
+namespace {
+// The account FNB Cheque as the host lists it, with every setting its form shows.
+Json heldAccount()
+{
+    return js("{'id': 1, 'account_name': 'FNB Cheque', 'account_number': '62801234', 'bank_name': 'FNB', 'branch_name': 'Main',"
+              " 'branch_code': '250655', 'swift': 'FIRNZAJJ', 'account_type': 'cheque', 'currency': 'ZAR',"
+              " 'show_on_invoices': true, 'show_on_sales': false}");
+}
+
+// The account's page reads its details; the banking page (and a deletion's look) the accounts.
+Json bankReads(const QList<Json> &records, const Json &body)
+{
+    if (hasAction(body, "list_accounts")) {
+        Json data = js("{'accounts': [], 'statements': [], 'transactions': []}");
+        for (const Json &record : records)
+            data["accounts"].push_back(record);
+        return Json{{"data", data}};
+    }
+    Json data = js("{'statements': [], 'transactions': []}");
+    data["account"] = records.isEmpty() ? Json::object() : records.first();
+    return Json{{"data", data}};
+}
+
+Driver heldAccountDriver(const api::WriteDecl &decl, QString name, const char *action, const QString &readPath)
+{
+    Driver d(decl, std::move(name), kBankingSlash, readPath, "accounts");
+    d.isRead = [action](const Json &body) { return !hasAction(body, action); };
+    d.isWrite = [action](const Json &body) { return hasAction(body, action); };
+    d.listReply = bankReads;
+    d.setUp = [](Scene &s) {
+        organisation(s);
+        s.book().hold(heldAccount());
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'Done'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = new BankDetailsPage(js("{'id': 1, 'account_name': 'FNB Cheque'}"));
+        s.harness().push(page);
+        s.harness().settle();
+        return page;
+    };
+    return d;
+}
+} // namespace
+
+// The account's new name saved from its page's form (Edit, then Save).
+WRITE_DRIVER(bankAccountSave)
+{
+    Driver d = heldAccountDriver(api::declared::updateBank, QStringLiteral("bank account details, Save"), "update_bank", kBankingSlash);
+    d.recordOf = [](const Json &sent, qint64) {
+        Json account = heldAccount();
+        for (const char *key : {"account_number", "branch_name", "branch_code", "swift", "show_on_invoices", "show_on_sales"})
+            if (sent.contains(key))
+                account[key] = sent[key];
+        account["account_name"] = json::at(sent, "name");
+        account["account_type"] = json::at(sent, "type");
+        return account;
+    };
+    d.masked = {QStringLiteral("account_number")};
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = page->findChild<BankAccountForm *>();
+        QVERIFY(form && form->editButton()->isEnabled());
+        if (!form->isEditing())
+            QTest::mouseClick(form->editButton(), Qt::LeftButton);
+        QLineEdit *name = form->accountName();
+        QVERIFY(name->isEnabled());
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Main  cheque   account"));
+        QTest::mouseClick(form->editButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *form = page->findChild<BankAccountForm *>();
+        return form && form->editButton()->isEnabled();
+    };
+    return d;
+}
+
+// The account deleted from its page, asked first; the page closes once it is gone.
+WRITE_DRIVER(bankAccountDelete)
+{
+    Driver d = heldAccountDriver(api::declared::deleteBankAccount, QStringLiteral("bank account details, Delete"), "delete_account",
+                                 kBanking);
+    d.removes = [](const Json &sent) { return json::text(json::at(sent, "account_id")); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *remove = page->findChild<QToolButton *>(QStringLiteral("deleteAccount"));
+        QVERIFY(remove && remove->isEnabled());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        auto *ask = testkit::openDialog<QMessageBox>();
+        QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("confirmDelete")), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *remove = page->findChild<QToolButton *>(QStringLiteral("deleteAccount"));
+        return remove && remove->isEnabled();
+    };
+    return d;
+}
+
+// The account's bank feed linked from the banner on its page.
+WRITE_DRIVER(bankFeedLink)
+{
+    Driver d = heldAccountDriver(api::declared::linkBankFeed, QStringLiteral("bank account details, Connect feed"), "link_plaid",
+                                 kBankingSlash);
+    d.recordOf = [](const Json &, qint64) {
+        Json account = heldAccount();
+        account["plaid_linked"] = true;
+        return account;
+    };
+    const auto connectButton = [](QWidget *page) -> QPushButton * {
+        auto *form = page->findChild<BankAccountForm *>();
+        QPushButton *button = form ? form->connectButton() : nullptr;
+        return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+    };
+    d.press = [connectButton](Scene &, QWidget *page) {
+        QPushButton *link = connectButton(page);
+        QVERIFY2(link, "Connect is offered");
+        QTest::mouseClick(link, Qt::LeftButton);
+    };
+    d.offered = [connectButton](Scene &, QWidget *page) { return connectButton(page) != nullptr; };
+    return d;
+}
+
+// March's statement imported from a QIF file on the account's Statements tab.
+WRITE_DRIVER(bankStatementImport)
+{
+    Driver d = accountPageDriver(api::declared::importStatement, "batch_statement_create", "statements");
+    // The statement the host makes of a file: its dates, closing balance and count.
+    d.recordOf = [](const Json &sent, qint64 id) {
+        const Json &transfer = json::at(sent, "transdata");
+        const Json &meta = json::at(transfer, "meta");
+        const Json &rows = json::at(transfer, "transactions");
+        return Json{{"id", id},
+                    {"name", "Imported"},
+                    {"start_date", json::at(meta, "DTSTART")},
+                    {"end_date", json::at(meta, "DTEND")},
+                    {"closing_balance", json::at(meta, "BALAMT")},
+                    {"transaction_count", rows.is_array() ? rows.size() : 0}};
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["transdata"]["meta"]["BALAMT"] = 999;
+        return other;
+    };
+    const auto setUp = d.setUp;
+    d.setUp = [setUp](Scene &s) {
+        setUp(s);
+        // The file the picker hands over, kept for the whole run.
+        static QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("March.QIF"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("!Type:Bank\nD01/03/2024\nT-50.00\nPCafe\n^\nD02/03/2024\nT470.00\n^\n");
+        file.close();
+        testkit::installFakeFilePicker().next = path;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<BankDetailsPage *>(page);
+        details->tabBar()->setCurrentIndex(1);
+        QPushButton *import = accountButton(page, "importStatement");
+        QVERIFY2(import, "Import is offered");
+        QTest::mouseClick(import, Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) { return accountButton(page, "importStatement") != nullptr; };
     return d;
 }

@@ -135,7 +135,7 @@ private slots:
                   .reread = [&] {
                       QVERIFY(!outcomes::toldFailure({QStringLiteral("Error"), QStringLiteral("Failed")}));
                       if (remove) {
-                          QVERIFY(outcomes::told(QStringLiteral("The invoice was deleted")));
+                          QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but the invoice was deleted")));
                           QTRY_VERIFY(!page || m_harness->currentPage() != page.data());
                           return;
                       }

@@ -154,7 +154,7 @@ private slots:
             s.sent = [lineSent] { return lineSent("id"); };
             s.answered = [&] { QTRY_COMPARE(page->header().items.front().quantityText(), QStringLiteral("3")); };
             s.reread = [&] {
-                QVERIFY(outcomes::told(QStringLiteral("Line Item Updated")));
+                QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but the changes were saved.")));
                 QVERIFY(page->header().items.front().quantity().value == Decimal::whole(3));
             };
         } else {
@@ -167,7 +167,7 @@ private slots:
             s.pressAgain = pressRemove;
             s.answered = [&] { QTRY_VERIFY(page->header().items.empty()); };
             s.reread = [&] {
-                QVERIFY(outcomes::told(QStringLiteral("The line was removed")));
+                QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but the line was removed")));
                 QVERIFY(page->header().items.empty());
             };
         }
@@ -272,7 +272,8 @@ private slots:
                   },
                   .reread = [&] {
                       QTRY_VERIFY(!page->isEditing());
-                      QVERIFY(outcomes::told(isNew ? QStringLiteral("The quotation was saved: #Q-60") : QStringLiteral("The quotation was saved")));
+                      QVERIFY(outcomes::told(isNew ? QStringLiteral("The connection dropped, but the quotation was saved: #Q-60")
+                                                   : QStringLiteral("The connection dropped, but the changes were saved.")));
                       QVERIFY(!outcomes::toldFailure(kDocumentFailures));
                       QCOMPARE(page->header().quotationId.text(), id);
                       QCOMPARE(page->header().reference, QStringLiteral("PO 9"));

@@ -58,7 +58,7 @@ using outcomes::addWays;
 using outcomes::afterBooking;
 using outcomes::arrivals;
 using outcomes::told;
-using outcomes::toldNoAnswer;
+using outcomes::toldAfterNoAnswer;
 
 namespace {
 const QString kNoAnswer = NoAnswerError::text();
@@ -662,10 +662,10 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return converts() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error creating invoice")));
         // Read again, the quotation is invoiced: told so, and never offered for converting again.
-        QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The quotation is invoiced: its invoice was created")); }));
+        QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")); }));
         QVERIFY(!m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice")));
         QCOMPARE(converts(), 1);
     }
@@ -695,9 +695,9 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return copies() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         // The copy is the quotation the partner's list shows now and did not before: told, and opened.
-        QVERIFY(told(QStringLiteral("A copy was made: #Q-43")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but a copy was made: #Q-43")));
         QVERIFY(QTest::qWaitFor([this] { return m_harness->navigator().routeNames().count(QStringLiteral("/sales/quotations/new")) == 2; }));
         QCOMPARE(copies(), 1);
     }
@@ -802,7 +802,7 @@ private:
             return;
         }
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error refunding invoice")) && !told(QStringLiteral("Error duplicating invoice")));
         QVERIFY(told(found));
         QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
@@ -833,7 +833,7 @@ private:
         }
         const qsizetype listReads = api().requests(QStringLiteral("/invoicing/listinvoices/")).size();
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(told(found));
         // Besides the look for the document made, the list reads its rows again.
         QVERIFY(QTest::qWaitFor([&] { return api().requests(QStringLiteral("/invoicing/listinvoices/")).size() > listReads + 1; }));
@@ -846,7 +846,7 @@ private slots:
     {
         QFETCH(Way, way);
         inEditor(way, QStringLiteral("statusAction_refund"), "refund_invoice", QStringLiteral("Damaged"),
-                 QStringLiteral("A refund was made: #REF-90"), false);
+                 QStringLiteral("The connection dropped, but a refund was made: #REF-90"), false);
     }
 
     // A new invoice the host had given no id: its save is looked for among the invoices listed
@@ -882,10 +882,10 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return saves() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error saving invoice")));
         // The invoice listed now and not before, with the number sent, is this one: saved.
-        QVERIFY(told(QStringLiteral("The invoice was saved: #INV-0057")));
+        QVERIFY(told(QStringLiteral("The connection dropped, but the invoice was saved: #INV-0057")));
         QCOMPARE(page->header().invoiceId.text(), QStringLiteral("57"));
         QVERIFY(!page->isEditing());
         QCOMPARE(saves(), 1);
@@ -915,7 +915,7 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return sent() == 1; });
-        QVERIFY(toldNoAnswer());
+        QVERIFY(toldAfterNoAnswer());
         QVERIFY(!told(QStringLiteral("Error validating invoice: ") + kNoAnswer));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }));
         QVERIFY(m_harness->settle());
@@ -928,7 +928,7 @@ private slots:
     void duplicateInEditor()
     {
         QFETCH(Way, way);
-        inEditor(way, QStringLiteral("statusAction_duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"),
+        inEditor(way, QStringLiteral("statusAction_duplicate"), "duplicate_invoice", QString(), QStringLiteral("The connection dropped, but a copy was made: #INV-71"),
                  true);
     }
 
@@ -936,14 +936,14 @@ private slots:
     void refundFromList()
     {
         QFETCH(Way, way);
-        fromList(way, QStringLiteral("refund"), "refund_invoice", QStringLiteral("Damaged"), QStringLiteral("A refund was made: #REF-90"));
+        fromList(way, QStringLiteral("refund"), "refund_invoice", QStringLiteral("Damaged"), QStringLiteral("The connection dropped, but a refund was made: #REF-90"));
     }
 
     void duplicateFromList_data() { addWays(); }
     void duplicateFromList()
     {
         QFETCH(Way, way);
-        fromList(way, QStringLiteral("duplicate"), "duplicate_invoice", QString(), QStringLiteral("A copy was made: #INV-71"));
+        fromList(way, QStringLiteral("duplicate"), "duplicate_invoice", QString(), QStringLiteral("The connection dropped, but a copy was made: #INV-71"));
     }
 };
 

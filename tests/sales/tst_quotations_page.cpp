@@ -15,6 +15,7 @@
 #include "screens/invoicing/InvoicePaginationBar.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/sales/QuotationFilterBar.h"
 #include "screens/sales/QuotationsPage.h"
 
@@ -261,8 +262,10 @@ private slots:
         QCOMPARE(h().api().requests(kInvoice).size(), 2);
     }
 
-    // A confirmation or conversion whose answer never came is not sent again: the quotation offers
-    // nothing that changes it until the list has been read, and then only what the read shows.
+    // A confirmation or conversion whose answer never came is not sent again. The look that reads
+    // the quotation fails at first: nothing is told as done or failed, and the quotation offers
+    // nothing that changes it, also after the list's own reload brings it back unchanged; a press
+    // looks instead of sending. "Check again" finds it invoiced.
     void anUnansweredChangeIsReadAgainNotSentTwice_data()
     {
         QTest::addColumn<QString>("status");
@@ -283,40 +286,56 @@ private slots:
                 values << a->data().toString();
             return values;
         };
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, qPrintable(status))));
-        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));  // the first read again fails
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, "invoiced")));  // the host had invoiced it
+        h().api().handle(kList, [status](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, quoteRows(1, qPrintable(status)));
+        });
+        // The write's answer is lost; the quotation read by the look fails twice, then shows it invoiced.
+        int reads = 0;
+        bool written = false;
+        h().api().handle(kOrder, [&](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (body.contains("save")) {
+                written = true;
+                return ScriptedReply::dropped();
+            }
+            if (++reads <= 2)
+                return ScriptedReply::json(500, js("{'message':'down'}"));
+            return ScriptedReply::json(200, js("{'quotation':{'id':101,'quotestatus':'invoiced'}}"));
+        });
+        if (path == kInvoice)
+            h().api().reply(kInvoice, ScriptedReply::dropped());
         QuotationsPage *p = openList();
         QVERIFY(p);
         QVERIFY(offered(p).contains(action));
         h().api().setKeepAlive(true);
-        h().api().reply(path, ScriptedReply::dropped());
         p->handleMenuAction(action, p->quotations().front());
         if (action == u"confirm")
             testkit::openDialog<ActionConfirmDialog>()->confirmButton()->click();
         else
             QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("LATER")));
-        const auto toldUnanswered = [] {
-            const QStringList shown = MessageBar::history();
-            for (int i = 0; i < shown.size(); ++i)
-                if (shown[i].endsWith(u"check before trying again"))
-                    return MessageBar::kindHistory().value(i) == MessageBar::Kind::Error;
-            return false;
-        };
-        QTRY_VERIFY(toldUnanswered());
-        QTRY_COMPARE(h().api().requests(kList).size(), 2);
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = p->findChild<WriteCheckView *>()) && check->shows() == WriteCheckView::Shows::CheckAgain);
         QVERIFY(h().settle());
-        // Still unknown: nothing that changes it is offered, and a press reads the list instead.
+        QVERIFY(!MessageBar::history().join(u'|').contains(QStringLiteral("Error creating")));
+        // The list's own reload shows the quotation as it was: still nothing that changes it.
+        p->reload();
+        QVERIFY(h().settle());
         QVERIFY(!offered(p).contains(action));
         QVERIFY(offered(p).contains(QStringLiteral("download")));
+        // A press anyway looks (the second failed read), and sends nothing.
         p->handleMenuAction(action, p->quotations().front());
-        QTRY_COMPARE(h().api().requests(kList).size(), 3);
+        QTRY_COMPARE(reads, 2);
+        QVERIFY(h().settle());
+        QCOMPARE(check->shows(), WriteCheckView::Shows::CheckAgain);
+        check->findChild<QPushButton *>(QStringLiteral("checkAgain"))->click();
+        QTRY_COMPARE(reads, 3);
         QVERIFY(h().settle());
         h().api().setKeepAlive(false);
-        QCOMPARE(h().api().requests(path).size(), 1);
-        QCOMPARE(json::str(p->quotations().front(), "quotestatus"), QStringLiteral("invoiced"));
-        QVERIFY(!offered(p).contains(QStringLiteral("invoice")));
-        QVERIFY(!offered(p).contains(QStringLiteral("confirm")));
+        QCOMPARE(int(h().api().requests(path).size()) - (path == kOrder ? reads : 0), 1);
+        QCOMPARE(check->shows(), WriteCheckView::Shows::Nothing);
+        QVERIFY(MessageBar::history().join(u'|').contains(action == u"invoice" ? QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")
+                                                                                : QStringLiteral("it was done")));
+        QVERIFY(written || path == kInvoice);
     }
 
     // Before any quotation came, a failed or unreadable load shows why with a way to try again,

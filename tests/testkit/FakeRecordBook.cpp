@@ -113,7 +113,9 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
         if (std::optional<ScriptedReply> other = m_passOn(request))
             return *other;
     const Json body = request.json.value_or(Json::object());
-    const bool read = request.path == m_readPath && (m_readPath != m_writePath || (m_isRead && m_isRead(body)));
+    // A page may read its records on the write's own path too (a document loaded where its
+    // actions are posted): `isRead` tells those apart on either path.
+    const bool read = (request.path == m_readPath && m_readPath != m_writePath) || (m_isRead && m_isRead(body));
     if (read) {
         ++m_reads;
         if (m_failReads > 0) {

@@ -34,7 +34,8 @@ public:
     FakeRecordBook(const FakeRecordBook &) = delete;
     FakeRecordBook &operator=(const FakeRecordBook &) = delete;
 
-    // Which requests to the write path only read (when both share one path).
+    // Which requests to the write path only read (when both share one path, or when the page also
+    // reads on the write's path).
     void setIsRead(std::function<bool(const Json &body)> isRead) { m_isRead = std::move(isRead); }
     // The record a write books (by default the body with an "id"); a record it changes returns
     // the same id as one held.

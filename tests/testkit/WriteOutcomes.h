@@ -64,4 +64,15 @@ T sent(api::Write<T> write)
     return std::move(*outcome.value);
 }
 
+// The same as a task, for helpers that take one (failureText): the answer, or the value the look
+// found; an unresolved write fails.
+template <typename T>
+QCoro::Task<T> sending(api::Write<T> write)
+{
+    api::Outcome<T> outcome = co_await api::WriteRoutine::send(std::move(write));
+    if (!outcome.value)
+        throw AppError(QStringLiteral("the write is unresolved: ") + toldWord(outcome.told));
+    co_return std::move(*outcome.value);
+}
+
 } // namespace testkit

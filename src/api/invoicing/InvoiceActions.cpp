@@ -1,6 +1,10 @@
 #include "api/invoicing/InvoiceActions.h"
 #include "api/ObjectList.h"
 
+#include "api/WriteCatalog.h"
+#include "api/crm/PartnerActivity.h"
+#include "api/invoicing/DocumentLooks.h"
+#include "api/invoicing/InvoiceList.h"
 #include "core/AppConfig.h"
 #include "core/PreferenceKeys.h"
 #include "core/WebAddress.h"
@@ -117,16 +121,167 @@ Json refundBody(const Session &session, const Json &document, const QString &rea
     return body;
 }
 
-QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
+QString invoiceKey(const Id &id) { return QStringLiteral("invoice:") + id.text(); }
+
+namespace {
+QCoro::Task<ActionReply> sendAction(WriteKey key, Json body, QString refusedText)
 {
     ReplyRules rules;
     rules.refused = refusedText;
-    const Json reply = co_await post(kActionPath, std::move(body), rules);
+    const Json reply = co_await post(key, kActionPath, std::move(body), rules);
     ActionReply result;
     result.message = json::messageText(reply);
     const Json &invoice = json::at(reply, "invoice");
     result.invoice = invoice.is_object() ? invoice : Json(nullptr);
     co_return result;
+}
+
+api::Write<ActionReply>::Send sender(QString refusedText)
+{
+    return [refusedText](WriteKey key, Json body) { return sendAction(key, std::move(body), refusedText); };
+}
+
+ActionReply documentFound(const Json &record)
+{
+    ActionReply reply;
+    reply.invoice = record;
+    return reply;
+}
+
+std::optional<QString> partnerOf(const Json &sent)
+{
+    const Json &partner = json::at(sent, "partner");
+    return partner.is_null() ? std::nullopt : std::optional<QString>(json::text(partner));
+}
+
+QCoro::Task<std::vector<Json>> partnerDocuments(Json sent)
+{
+    // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+    std::optional<QString> partner = partnerOf(sent);
+    co_return co_await ::crm::fetchPartnerInvoices(std::move(partner));
+}
+
+// What a refund or duplicate carries of its invoice that the host lists of the new document.
+outcome::Content copyContent()
+{
+    outcome::Content content;
+    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
+                      {"/invoice_reference", "/invoice_reference", outcome::As::Text},
+                      {"/invoice_terms", "/invoice_terms", outcome::As::Text}};
+    return content;
+}
+
+outcome::Content refundContent()
+{
+    outcome::Content content = copyContent();
+    for (const auto &[sent, listed] : {std::pair{"/invoice_total", "/invoicetotal"}, {"/invoice_total", "/invoice_total"},
+                                       {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
+        content.checks.push_back(looks::amountWhenSent(sent, listed, true));
+    content.fields.push_back({"/refund_reason", "/refund_reason", outcome::As::Text});
+    // Numbered with the refund's prefix; of the invoice's own type or its credit type.
+    content.checks.push_back([](const Json &sent, const Json &record) -> std::optional<bool> {
+        const QString prefix = json::str(sent, "invoice_prefix");
+        const Json &number = json::at(record, "invoicenumber");
+        if (prefix.isEmpty() || number.is_null())
+            return std::nullopt;
+        return json::text(number).trimmed().startsWith(prefix, Qt::CaseInsensitive);
+    });
+    content.checks.push_back([](const Json &sent, const Json &record) -> std::optional<bool> {
+        const QString type = json::str(record, "invoicetype");
+        const QString invoiceType = json::str(sent, "invoicetype");
+        if (type.isEmpty() || invoiceType.isEmpty())
+            return std::nullopt;
+        QString credit = invoiceType;
+        credit.replace(QStringLiteral("invoice"), QStringLiteral("credit"));
+        return type.compare(invoiceType, Qt::CaseInsensitive) == 0 || type.compare(credit, Qt::CaseInsensitive) == 0;
+    });
+    return content;
+}
+
+outcome::Content duplicateContent()
+{
+    outcome::Content content = copyContent();
+    content.fields.push_back({"/invoicetype", "/invoicetype", outcome::As::Text});
+    for (const auto &[sent, listed] : {std::pair{"/invoice_total", "/invoicetotal"}, {"/invoice_total", "/invoice_total"},
+                                       {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
+        content.checks.push_back(looks::amountWhenSent(sent, listed));
+    content.checks.push_back(looks::statusIn("/invoicestatus", {QStringLiteral("draft")}));
+    return content;
+}
+
+api::Write<ActionReply> copyWrite(const api::WriteDecl &decl, Json body, QString refusedText, outcome::Content content)
+{
+    api::Look look;
+    look.content = std::move(content);
+    look.list = [](Json sent) { return partnerDocuments(std::move(sent)); };
+    const QString record = invoiceKey(Id::fromJson(json::at(body, "id")));
+    api::Write<ActionReply> write(decl, record, std::move(body), sender(std::move(refusedText)), std::move(look), documentFound);
+    write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
+                      [](const Json &row) { return looks::documentName(row, false); });
+    write.answerNames([](const ActionReply &reply) { return Id::fromJson(json::at(reply.invoice, "id")).text(); });
+    return write;
+}
+
+// The statuses that show a flag's action done.
+bool flagShown(const QString &flag, const QString &status)
+{
+    const QString s = status.trimmed().toLower();
+    if (flag == QLatin1String("cancel_invoice"))
+        return s == u"cancelled" || s == u"cancel";
+    if (flag == QLatin1String("create_proforma"))
+        return s == u"proforma";
+    return !s.isEmpty() && s != u"draft" && s != u"proforma";
+}
+
+QCoro::Task<bool> flagDone(Json sent, QString flag)
+{
+    Id id = Id::fromJson(json::at(sent, "id"));
+    const Json invoice = co_await fetchInvoice(std::move(id));
+    co_return flagShown(flag, json::str(invoice, "invoicestatus"));
+}
+
+QCoro::Task<bool> invoiceGone(Json sent, std::optional<QString> partner)
+{
+    const std::vector<Json> now = co_await ::crm::fetchPartnerInvoices(std::move(partner));
+    co_return !looks::rowWithId(now, Id::fromJson(json::at(sent, "id")));
+}
+
+ActionReply nothingAnswered(const Json &) { return ActionReply(); }
+} // namespace
+
+api::Write<ActionReply> refundWrite(const Json &document, const QString &reason, QString refusedText)
+{
+    return copyWrite(api::declared::refundInvoice, refundBody(Session::current(), document, reason), std::move(refusedText),
+                     refundContent());
+}
+
+api::Write<ActionReply> duplicateWrite(const Json &document, QString refusedText)
+{
+    return copyWrite(api::declared::duplicateInvoice, duplicateBody(Session::current(), document), std::move(refusedText),
+                     duplicateContent());
+}
+
+api::Write<ActionReply> flagWrite(const Json &document, const char *flag, QString refusedText)
+{
+    const QString flagName = QString::fromLatin1(flag);
+    api::Look look;
+    look.done = [flagName](Json sent) { return flagDone(std::move(sent), flagName); };
+    const api::WriteDecl &decl = flagName == QLatin1String("validate_invoice") ? api::declared::validateInvoice
+                                                                                : api::declared::changeInvoiceStatus;
+    return api::Write<ActionReply>(decl, invoiceKey(Id::fromJson(json::at(document, "id"))), flagBody(Session::current(), document, flag),
+                                   sender(std::move(refusedText)), std::move(look), nothingAnswered);
+}
+
+api::Write<ActionReply> deleteWrite(const Json &document, QString refusedText)
+{
+    const Id id = Id::fromJson(json::at(document, "id"));
+    const Json &partner = json::at(document, "partner");
+    const Json &partnerId = partner.is_object() ? json::at(partner, "id") : partner;
+    const std::optional<QString> partnerText = partnerId.is_null() ? std::nullopt : std::optional<QString>(json::text(partnerId));
+    api::Look look;
+    look.done = [partnerText](Json sent) { return invoiceGone(std::move(sent), partnerText); };
+    return api::Write<ActionReply>(api::declared::deleteInvoice, invoiceKey(id), deleteBody(Session::current(), id),
+                                   sender(std::move(refusedText)), std::move(look), nothingAnswered);
 }
 
 Json lineFetchBody(const Session &session, const Id &documentId)
@@ -138,16 +293,21 @@ Json lineFetchBody(const Session &session, const Id &documentId)
     return body;
 }
 
-QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
+QCoro::Task<Json> fetchInvoice(Id documentId)
 {
     const HttpReply reply = co_await postRaw(kActionPath, lineFetchBody(Session::current(), documentId),
                                              lineFetchLimits(), Repeatable);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoice");
     const Json decoded = readReply(reply, rules);
-    std::vector<Json> lines;
     // A reply without the invoice is no invoice without lines.
-    const Json invoice = objectOrEmpty(decoded, "invoice");
+    co_return objectOrEmpty(decoded, "invoice");
+}
+
+QCoro::Task<std::vector<Json>> fetchLines(Id documentId)
+{
+    const Json invoice = co_await fetchInvoice(std::move(documentId));
+    std::vector<Json> lines;
     const Json &items = json::at(invoice, "items");
     if (items.is_array())
         for (const Json &line : items)
@@ -266,18 +426,36 @@ QCoro::Task<Json> quotationAttachment(Json quotation)
 }
 } // namespace
 
-QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail, DocumentKind kind)
+namespace {
+// The body holds all but the attachment, whose address is fetched as the mail goes.
+QCoro::Task<QString> sendMail(WriteKey key, Json body, Json document, DocumentKind kind)
 {
     Json attachment;
     if (kind == DocumentKind::Quotation)
         attachment = co_await quotationAttachment(document);
     else
         attachment = (co_await publicLinks(document)).url;
-    const Json body = sendMailBody(Session::current(), json::at(document, "id"), mail, prefs::email.get(), attachment, kind);
+    body["attachment_url"] = attachment;
     ReplyRules rules;
     rules.refused = QStringLiteral("Error sending email");
-    const Json reply = co_await post(QStringLiteral("/crm/sendemail/"), body, rules);
+    const Json reply = co_await post(key, QStringLiteral("/crm/sendemail/"), std::move(body), rules);
     co_return json::messageText(reply);
+}
+} // namespace
+
+QString mailKey(const Json &document, DocumentKind kind)
+{
+    return QStringLiteral("mail:") + (kind == DocumentKind::Quotation ? QStringLiteral("quotation:") : QStringLiteral("invoice:"))
+        + Id::fromJson(json::at(document, "id")).text();
+}
+
+api::Write<QString> mailWrite(const Json &document, const MailDraft &mail, DocumentKind kind)
+{
+    const Json body = sendMailBody(Session::current(), json::at(document, "id"), mail, prefs::email.get(), Json(), kind);
+    return api::Write<QString>(
+        api::declared::mailDocument, mailKey(document, kind), body,
+        [document, kind](WriteKey key, Json sent) { return sendMail(key, std::move(sent), document, kind); }, api::Look(),
+        [](const Json &) { return QString(); });
 }
 
 } // namespace api::invoicing

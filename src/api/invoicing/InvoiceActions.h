@@ -10,6 +10,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/invoicing/DocumentTexts.h"
 
@@ -30,19 +31,39 @@ Json duplicateBody(const Session &session, const Json &document);
 Json refundBody(const Session &session, const Json &document, const QString &reason);
 
 // What a successful action answers: its "message" ("" without one) and, for duplicates and
-// refunds, the new document under "invoice" (null when the reply has none).
+// refunds, the new document under "invoice" (null when the reply has none). A duplicate or refund
+// found after its answer was lost hands on the document as listed, without a message.
 struct ActionReply {
     QString message;
     Json invoice;
 };
-// Posts an action body. A status other than 200 fails as Refused with the reply's "message",
-// else `refusedText`; a body that is not JSON as NotJson.
-QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
+
+// The key a document's unresolved writes are kept under: "invoice:" and its id.
+QString invoiceKey(const Id &id);
+
+// The status actions as writes (api/Writes.h), posted to "/invoicing/getinvoice". A status other
+// than 200 fails as Refused with the reply's "message", else `refusedText`; a body that is not
+// JSON as NotJson. Without an answer:
+//  - a refund or credit note is the partner's document listed since that went out, numbered with
+//    the refund's prefix, of the invoice's type or its credit type, for the same partner and with
+//    the same figures, reference and terms as far as the host lists them;
+//  - a duplicate is the partner's draft listed since, of the same type, partner, figures,
+//    reference and terms;
+//  - validation, cancellation and pro-forma are told by the invoice's status read again;
+//  - a deletion by the partner's invoices no longer listing it.
+// The body builders above may throw (a document without a partner map): nothing is sent then.
+api::Write<ActionReply> refundWrite(const Json &document, const QString &reason, QString refusedText);
+api::Write<ActionReply> duplicateWrite(const Json &document, QString refusedText);
+// `flag` is "validate_invoice", "cancel_invoice" or "create_proforma".
+api::Write<ActionReply> flagWrite(const Json &document, const char *flag, QString refusedText);
+api::Write<ActionReply> deleteWrite(const Json &document, QString refusedText);
 
 // The document's lines as the host holds them ("items" of the reply's "invoice"; none when it
 // has no "items"). Body: org_id, userid, id as it came ("" without one). 25 s to connect.
 Json lineFetchBody(const Session &session, const Id &documentId);
 QCoro::Task<std::vector<Json>> fetchLines(Id documentId);
+// The document itself as that request answers it (the reply's "invoice", an empty map without one).
+QCoro::Task<Json> fetchInvoice(Id documentId);
 
 // The address of the document's rendered PDF: for an invoice GET "/documents/invoice/" with "id",
 // "invoice_number", "orgid", "language" and "invoice_template" ("default" when empty); for a
@@ -78,10 +99,13 @@ struct MailDraft {
 };
 Json sendMailBody(const Session &session, const Json &documentId, const MailDraft &mail, const QString &replyTo,
                   const Json &attachmentUrl, DocumentKind kind = DocumentKind::Invoice);
-// Fetches the attachment's address, then posts the mail; the reply's "message" ("" without one).
-// Any status other than 200 fails as Refused. An invoice attaches the "url" of its public link,
-// whatever the status; a quotation the "url" of its PDF link, and a refused PDF link stops its
-// mail (Refused, "The PDF could not be attached: " and the reason) rather than sending it bare.
-QCoro::Task<QString> sendDocumentMail(Json document, MailDraft mail, DocumentKind kind = DocumentKind::Invoice);
+// The mail as a write: sending fetches the attachment's address, then posts the mail; it answers
+// the reply's "message" ("" without one). Any status other than 200 fails as Refused. An invoice
+// attaches the "url" of its public link, whatever the status; a quotation the "url" of its PDF
+// link, and a refused PDF link stops its mail (Refused, "The PDF could not be attached: " and the
+// reason) rather than sending it bare. The host lists no mails: after no answer only the user says
+// to send it again. Kept under "mail:" and the document's key.
+api::Write<QString> mailWrite(const Json &document, const MailDraft &mail, DocumentKind kind = DocumentKind::Invoice);
+QString mailKey(const Json &document, DocumentKind kind);
 
 } // namespace api::invoicing

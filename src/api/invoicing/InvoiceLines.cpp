@@ -2,6 +2,10 @@
 
 #include <QDebug>
 
+#include "api/WriteCatalog.h"
+#include "api/invoicing/DocumentLooks.h"
+#include "api/invoicing/InvoiceActions.h"
+#include "api/sales/Quotations.h"
 #include "core/AppError.h"
 #include "core/Money.h"
 #include "core/PreferenceKeys.h"
@@ -128,47 +132,127 @@ Json removeLineBody(const Session &session, const LineTarget &target, const ::in
     return body;
 }
 
-QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind)
+QString documentKey(const LineTarget &target)
+{
+    return (target.kind == LineTarget::Kind::Quotation ? QStringLiteral("quotation:") : QStringLiteral("invoice:"))
+        + target.documentId.text();
+}
+
+namespace {
+QCoro::Task<AddedLine> addLine(WriteKey key, Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to add line item");
-    const Json reply = co_await post(linePath(kind), std::move(body), rules);
+    const Json reply = co_await post(key, linePath(kind), std::move(body), rules);
     const Json &items = json::at(reply, "items");
     if (!items.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return AddedLine{Id::fromJson(json::at(items, "id")), json::messageText(reply)};
 }
 
-QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind)
+QCoro::Task<QString> changeLine(WriteKey key, Json body, LineTarget::Kind kind)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to update line item");
-    const Json reply = co_await post(linePath(kind), std::move(body), rules);
+    const Json reply = co_await post(key, linePath(kind), std::move(body), rules);
     co_return json::str(reply, "message");
 }
 
-QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind)
+QCoro::Task<QString> removeLine(WriteKey key, Json body, LineTarget::Kind kind)
 {
-    co_await changeLineAnswer(std::move(body), kind);
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to remove line item");
+    const Json reply = co_await post(key, linePath(kind), std::move(body), rules);
+    co_return json::messageText(reply);
 }
 
-QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget::Kind kind)
+QCoro::Task<std::vector<Json>> documentLines(LineTarget target)
+{
+    Id id = target.documentId;
+    if (target.kind == LineTarget::Kind::Quotation) {
+        const api::sales::QuotationLines read = co_await api::sales::fetchLines(std::move(id));
+        co_return read.lines;
+    }
+    co_return co_await fetchLines(std::move(id));
+}
+
+QCoro::Task<std::optional<Json>> lineNow(Json sent, LineTarget target)
+{
+    const std::vector<Json> lines = co_await documentLines(std::move(target));
+    co_return looks::rowWithId(lines, Id::fromJson(json::at(json::at(sent, "line_item"), "id")));
+}
+
+QCoro::Task<bool> lineGone(Json sent, LineTarget target) { co_return !(co_await lineNow(std::move(sent), std::move(target))); }
+
+// What a line sent shows in the line the host lists.
+outcome::Content lineContent(bool withProduct)
+{
+    outcome::Content content;
+    if (withProduct)
+        content.fields.push_back({"/line_item/product_id", "/product_id", outcome::As::Id});
+    content.fields.push_back({"/line_item/quantity", "/quantity", outcome::As::Number});
+    content.fields.push_back({"/line_item/discount", "/discount", outcome::As::Number});
+    content.checks = {looks::amountWhenSent("/line_item/price", "/price"), looks::textWhenSent("/line_item/description", "/description")};
+    return content;
+}
+
+QString lineKey(const Json &body) { return QStringLiteral("line:") + Id::fromJson(json::at(json::at(body, "line_item"), "id")).text(); }
+
+QString describeLine(const Json &line)
+{
+    return QStringLiteral("%1 × %2 @ %3").arg(json::str(line, "description").isEmpty() ? json::str(line, "name") : json::str(line, "description"),
+                                             json::textOrEmpty(json::at(line, "quantity")), json::textOrEmpty(json::at(line, "price")));
+}
+} // namespace
+
+api::Write<AddedLine> addLineWrite(Json body, LineTarget target)
+{
+    api::Look look;
+    look.content = lineContent(true);
+    look.list = [target](Json) { return documentLines(target); };
+    api::Write<AddedLine> write(
+        api::declared::addInvoiceLine, documentKey(target), std::move(body),
+        [kind = target.kind](WriteKey key, Json sent) { return addLine(key, std::move(sent), kind); }, std::move(look),
+        [](const Json &line) { return AddedLine{Id::fromJson(json::at(line, "id")), QString()}; });
+    write.describedBy(describeLine);
+    write.answerNames([](const AddedLine &added) { return added.id.text(); });
+    return write;
+}
+
+api::Write<QString> changeLineWrite(Json body, LineTarget target)
+{
+    api::Look look;
+    look.content = lineContent(false);
+    look.record = [target](Json sent) { return lineNow(std::move(sent), target); };
+    const QString key = lineKey(body);
+    return api::Write<QString>(
+        api::declared::changeInvoiceLine, key, std::move(body),
+        [kind = target.kind](WriteKey writeKey, Json sent) { return changeLine(writeKey, std::move(sent), kind); }, std::move(look),
+        [](const Json &) { return QString(); });
+}
+
+api::Write<QString> removeLineWrite(Json body, LineTarget target)
+{
+    api::Look look;
+    look.done = [target](Json sent) { return lineGone(std::move(sent), target); };
+    const QString key = lineKey(body);
+    return api::Write<QString>(
+        api::declared::removeInvoiceLine, key, std::move(body),
+        [kind = target.kind](WriteKey writeKey, Json sent) { return removeLine(writeKey, std::move(sent), kind); }, std::move(look),
+        [](const Json &) { return QString(); });
+}
+
+QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget target)
 {
     for (Json &body : bodies) {
         try {
-            co_await changeLineAnswer(std::move(body), kind);
+            const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(changeLineWrite(std::move(body), target));
+            if (!outcome.done())
+                qDebug().noquote() << "Line item update not known to be saved:" << api::WriteRoutine::text(outcome.told);
         } catch (const std::exception &e) {
             qDebug().noquote() << "Error updating line item:" << errorText(e);
         }
     }
-}
-
-QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind)
-{
-    ReplyRules rules;
-    rules.refused = QStringLiteral("Failed to remove line item");
-    const Json reply = co_await post(linePath(kind), std::move(body), rules);
-    co_return json::messageText(reply);
 }
 
 } // namespace api::invoicing

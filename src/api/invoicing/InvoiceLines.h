@@ -8,6 +8,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/invoicing/LineEdits.h"
 
 namespace api::invoicing {
@@ -43,18 +44,22 @@ struct AddedLine {
     Id id;
     QString message;
 };
-// A refusal fails as Refused with the reply's message or "Failed to add line item"; a reply
-// without an "items" map as WrongShape.
-QCoro::Task<AddedLine> addLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
-// A refusal fails as Refused with the reply's message or "Failed to update line item".
-QCoro::Task<void> changeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
-// The same, answering the host's "message" ("" when none).
-QCoro::Task<QString> changeLineAnswer(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
-// Changes sent one after the other, each answered before the next, for an editor that has closed:
-// a failure is logged and the next change still goes.
-QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget::Kind kind);
-// The host's "message" ("" when none). A refusal fails as Refused with the reply's message or
-// "Failed to remove line item".
-QCoro::Task<QString> removeLine(Json body, LineTarget::Kind kind = LineTarget::Kind::Invoice);
+
+// The key the document's unresolved line adds are kept under ("invoice:" or "quotation:" and its id).
+QString documentKey(const LineTarget &target);
+
+// The line requests as writes (api/Writes.h). An add's refusal fails as Refused with the reply's
+// message or "Failed to add line item", a reply without an "items" map as WrongShape; a change's
+// with "Failed to update line item" and a removal's with "Failed to remove line item", each
+// answering the host's "message" ("" when none). Without an answer the document's lines are read
+// again: the add is the line listed since it went out with the product, quantity, price and
+// description sent; the change is saved when the line holds the values sent; the removal is done
+// when the line is no longer listed.
+api::Write<AddedLine> addLineWrite(Json body, LineTarget target);
+api::Write<QString> changeLineWrite(Json body, LineTarget target);
+api::Write<QString> removeLineWrite(Json body, LineTarget target);
+// Changes sent one after the other through the write routine, each decided before the next, for an
+// editor that has closed: a failure is logged and the next change still goes.
+QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget target);
 
 } // namespace api::invoicing

@@ -56,12 +56,4 @@ Json deleteBody(const Session &session, const Id &id)
     return body;
 }
 
-QCoro::Task<QString> deleteInvoice(Id id)
-{
-    ReplyRules rules;
-    rules.refused = QStringLiteral("Failed to delete invoice");
-    const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), deleteBody(Session::current(), id), rules);
-    co_return json::messageText(reply);
-}
-
 } // namespace api::invoicing

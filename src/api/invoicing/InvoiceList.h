@@ -1,6 +1,6 @@
 #pragma once
 // The invoice list's own requests: the list of one document type ("/invoicing/listinvoices/")
-// and the delete of one document ("/invoicing/getinvoice" with "delete": true).
+// and the body of the delete of one document ("/invoicing/getinvoice" with "delete": true).
 #include <QString>
 #include <optional>
 #include <vector>
@@ -26,10 +26,8 @@ QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type,
 // to say so).
 QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId);
 
-// Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it), delete.
+// Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it),
+// delete. The deletion is a write: api::invoicing::deleteWrite (InvoiceActions.h).
 Json deleteBody(const Session &session, const Id &id);
-// Deletes one document; answers the host's "message" (empty when it has none). A refusal fails
-// with the reply's "message" or "Failed to delete invoice".
-QCoro::Task<QString> deleteInvoice(Id id);
 
 } // namespace api::invoicing

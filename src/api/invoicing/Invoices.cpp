@@ -1,7 +1,11 @@
 #include "api/invoicing/Invoices.h"
 #include "api/ObjectList.h"
 
+#include "api/WriteCatalog.h"
 #include "api/crm/Partners.h"
+#include "api/invoicing/DocumentLooks.h"
+#include "api/invoicing/InvoiceActions.h"
+#include "api/invoicing/InvoiceList.h"
 #include "core/Money.h"
 
 using namespace std::chrono_literals;
@@ -76,15 +80,65 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
     return body;
 }
 
-QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(Json body)
+namespace {
+QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to save invoice");
-    const Json reply = co_await post(kSavePath, std::move(body), rules);
+    const Json reply = co_await post(key, kSavePath, std::move(body), rules);
     const Json &invoice = json::at(reply, "invoice");
     if (!invoice.is_object())
         throw ApiError(Failure::WrongShape, kUnexpected);
     co_return ::invoicing::InvoiceRecord::fromJson(invoice);
+}
+
+// The header as the host lists it of a document, under its own names or the list's.
+outcome::Content headerContent()
+{
+    outcome::Content content;
+    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
+                      {"/invoicetype", "/invoicetype", outcome::As::Text},
+                      {"/invoicereference", "/invoicereference", outcome::As::Text},
+                      {"/invoicereference", "/invoice_reference", outcome::As::Text},
+                      {"/invoiceterms", "/invoiceterms", outcome::As::Text},
+                      {"/comments", "/comments", outcome::As::Text}};
+    content.checks = {looks::blankOrSame("/invoicedatetime", "/invoicedatetime", outcome::As::Date),
+                      looks::blankOrSame("/invoicedue", "/invoicedue", outcome::As::Date),
+                      looks::amountWhenSent("/invoicetotal", "/invoicetotal"), looks::textWhenSent("/invoicenumber", "/invoicenumber")};
+    return content;
+}
+
+QCoro::Task<std::optional<Json>> invoiceNow(Json sent)
+{
+    Id id = Id::fromJson(json::at(sent, "id"));
+    const Json invoice = co_await fetchInvoice(std::move(id));
+    co_return invoice.empty() ? std::nullopt : std::optional<Json>(invoice);
+}
+
+QCoro::Task<std::vector<Json>> invoicesOfType(Json sent)
+{
+    QString search, type = json::str(sent, "invoicetype"), id;
+    co_return co_await loadInvoiceList(std::move(search), std::move(type), std::move(id));
+}
+} // namespace
+
+api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body)
+{
+    const Id id = Id::fromJson(json::at(body, "id"));
+    const bool stored = !json::textOrEmpty(json::at(body, "id")).isEmpty();
+    api::Look look;
+    look.content = headerContent();
+    if (stored)
+        look.record = [](Json sent) { return invoiceNow(std::move(sent)); };
+    else
+        look.list = [](Json sent) { return invoicesOfType(std::move(sent)); };
+    api::Write<::invoicing::InvoiceRecord> write(stored ? api::declared::saveInvoice : api::declared::createInvoice,
+                                                 stored ? invoiceKey(id) : QString(), std::move(body), saveInvoice, std::move(look),
+                                                 [](const Json &record) { return ::invoicing::InvoiceRecord::fromJson(record); });
+    write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
+                      [](const Json &row) { return looks::documentName(row, false); });
+    write.answerNames([](const ::invoicing::InvoiceRecord &saved) { return saved.id.text(); });
+    return write;
 }
 
 Json pickerBody(const Session &session, const QString &userId, const QString &searchText, const QString &type)

@@ -6,6 +6,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "core/invoicing/InvoiceTotals.h"
 
@@ -27,9 +28,12 @@ QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadInvoiceLines(Json body);
 // Save body: the 23 keys the host expects, in order, the status under "invoicetatus", the ids as
 // they came ("" without one) and the totals as texts with two decimals.
 Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals);
-// The saved document, the reply's "invoice" read once. A refusal fails with "Failed to save
-// invoice"; a reply without an "invoice" map as WrongShape.
-QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(Json body);
+// The save as a write; it answers the saved document, the reply's "invoice" read once. A refusal
+// fails with "Failed to save invoice"; a reply without an "invoice" map as WrongShape. Without an
+// answer: a document the host has (the body has an "id") is read again and saved when it holds the
+// header sent; a new one is the document of its type listed since it went out with the partner,
+// type, dates, reference, terms and total sent (and the number, when the load gave one).
+api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body);
 
 // Picker body, keys in order: org_id, search_key (exactly as typed), filter ("supplier" or
 // "customer" by the document type), userid, withvariants false.

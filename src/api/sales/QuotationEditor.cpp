@@ -1,5 +1,7 @@
 #include "api/sales/QuotationEditor.h"
 
+#include "api/WriteCatalog.h"
+#include "api/invoicing/DocumentLooks.h"
 #include "api/sales/Quotations.h"
 
 namespace api::sales {
@@ -60,9 +62,12 @@ Json editorSaveBody(const Session &session, const ::sales::QuotationHeader &head
     return body;
 }
 
-QCoro::Task<Json> saveQuotation(Json body)
+namespace {
+namespace looks = api::invoicing::looks;
+
+QCoro::Task<Json> saveQuotation(WriteKey key, Json body)
 {
-    const HttpReply reply = co_await postRaw(kOrderPath, std::move(body), quotationLimits());
+    const HttpReply reply = co_await postRaw(key, kOrderPath, std::move(body), quotationLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to save quotation");
     const Json decoded = readReply(reply, rules);
@@ -70,6 +75,54 @@ QCoro::Task<Json> saveQuotation(Json body)
     if (!record.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return record;
+}
+
+// The header as the host lists it of a quotation.
+outcome::Content headerContent()
+{
+    outcome::Content content;
+    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
+                      {"/quotereference", "/quotereference", outcome::As::Text},
+                      {"/quoteterms", "/quoteterms", outcome::As::Text},
+                      {"/comments", "/comments", outcome::As::Text}};
+    content.checks = {looks::blankOrSame("/quotedatetime", "/quotedatetime", outcome::As::Date),
+                      looks::blankOrSame("/quoteexpiry", "/quoteexpiry", outcome::As::Date)};
+    for (const char *figure : {"/quotetotal", "/subtotal", "/tax_amount"})
+        content.checks.push_back(looks::amountWhenSent(figure, figure));
+    content.checks.push_back(looks::textWhenSent("/quotenumber", "/quotenumber"));
+    return content;
+}
+
+QCoro::Task<std::optional<Json>> quotationNow(Json sent)
+{
+    Id id = Id::fromJson(json::at(sent, "id"));
+    const Json quotation = co_await fetchQuotation(std::move(id));
+    co_return quotation.empty() ? std::nullopt : std::optional<Json>(quotation);
+}
+
+QCoro::Task<std::vector<Json>> quotationsListed(Json)
+{
+    QString all;
+    co_return co_await loadQuotations(std::move(all));
+}
+} // namespace
+
+api::Write<Json> saveQuotationWrite(Json body)
+{
+    const Id id = Id::fromJson(json::at(body, "id"));
+    const bool stored = !json::textOrEmpty(json::at(body, "id")).isEmpty();
+    api::Look look;
+    look.content = headerContent();
+    if (stored)
+        look.record = [](Json sent) { return quotationNow(std::move(sent)); };
+    else
+        look.list = [](Json sent) { return quotationsListed(std::move(sent)); };
+    api::Write<Json> write(stored ? api::declared::saveQuotation : api::declared::createQuotation, stored ? quotationKey(id) : QString(),
+                           std::move(body), saveQuotation, std::move(look), [](const Json &record) { return record; });
+    write.describedBy([](const Json &row) { return looks::describeDocument(row, true); },
+                      [](const Json &row) { return looks::documentName(row, true); });
+    write.answerNames([](const Json &record) { return Id::fromJson(json::at(record, "id")).text(); });
+    return write;
 }
 
 } // namespace api::sales

@@ -5,6 +5,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/sales/QuotationDocument.h"
@@ -22,8 +23,11 @@ QCoro::Task<Json> loadQuotation(Json body);
 // quotedatetime, quotereference, userid, id, quotenumber, quoteterms, quoteexpiry, comments,
 // subtotal, tax_amount, quotetotal (texts with two decimals), quotedate, save. No status, no lines.
 Json editorSaveBody(const Session &session, const ::sales::QuotationHeader &header, const ::invoicing::Totals &totals);
-// The saved quotation (the reply's "quotation" map). A refusal fails with the reply's "message"
-// or "Failed to save quotation"; a reply without a "quotation" map as WrongShape.
-QCoro::Task<Json> saveQuotation(Json body);
+// The save as a write; it answers the saved quotation (the reply's "quotation" map). A refusal
+// fails with the reply's "message" or "Failed to save quotation"; a reply without a "quotation"
+// map as WrongShape. Without an answer: a quotation the host has is read again and saved when it
+// holds the header sent; a new one is the quotation listed since it went out with the customer,
+// dates, reference, terms, comments and figures sent (and the number, when the load gave one).
+api::Write<Json> saveQuotationWrite(Json body);
 
 } // namespace api::sales

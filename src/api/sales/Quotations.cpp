@@ -1,6 +1,10 @@
 #include "api/sales/Quotations.h"
 
+#include "api/WriteCatalog.h"
+#include "api/crm/PartnerActivity.h"
 #include "api/crm/Partners.h"
+#include "api/invoicing/DocumentLooks.h"
+#include "core/sales/QuotationListRules.h"
 
 using namespace std::chrono_literals;
 
@@ -134,17 +138,137 @@ Json deleteBody(const Session &session, const Json &quotation)
     return body;
 }
 
-QCoro::Task<ActionReply> postAction(Json body, QString refusedText)
+QString quotationKey(const Id &id) { return QStringLiteral("quotation:") + id.text(); }
+
+namespace {
+namespace looks = api::invoicing::looks;
+
+QCoro::Task<ActionReply> sendAction(WriteKey key, Json body, QString refusedText)
 {
     ReplyRules rules;
     rules.refused = refusedText;
-    const Json reply = co_await post(kQuotationPath, std::move(body), rules);
+    const Json reply = co_await post(key, kQuotationPath, std::move(body), rules);
     ActionReply result;
     result.message = json::messageText(reply);
     const Json &quotation = json::at(reply, "quotation");
     if (quotation.is_object())
         result.quotation = quotation;
     co_return result;
+}
+
+api::Write<ActionReply>::Send sender(QString refusedText)
+{
+    return [refusedText](WriteKey key, Json body) { return sendAction(key, std::move(body), refusedText); };
+}
+
+ActionReply nothingAnswered(const Json &) { return ActionReply(); }
+
+// The quotation a status change or a conversion was sent for: the editor's and the list's
+// conversions name it differently, and either may be looked for from the other's page.
+Id sentQuotation(const Json &sent)
+{
+    const Json &id = json::at(sent, "id");
+    return Id::fromJson(id.is_null() ? json::at(sent, "sourcenumber") : id);
+}
+
+// The statuses that show the change sent done: the body's own "quotestatus" (a conversion sends
+// none: invoiced), so that a look made from another page for the same write reads the same.
+QStringList statusesShowing(const Json &sent)
+{
+    const QString status = json::str(sent, "quotestatus").toLower();
+    if (status == u"confirmed")
+        return {QStringLiteral("confirmed"), QStringLiteral("invoiced")};
+    if (status == u"rejected")
+        return {QStringLiteral("rejected"), QStringLiteral("cancelled")};
+    return {QStringLiteral("invoiced")};
+}
+
+QCoro::Task<bool> statusShown(Json sent)
+{
+    const QStringList statuses = statusesShowing(sent);
+    Id id = sentQuotation(sent);
+    const Json quotation = co_await fetchQuotation(std::move(id));
+    co_return statuses.contains(::sales::QuotationRecord::statusOf(quotation).trimmed(), Qt::CaseInsensitive);
+}
+
+QCoro::Task<bool> quotationGone(Json sent)
+{
+    QString all;
+    const std::vector<Json> now = co_await loadQuotations(std::move(all));
+    co_return !looks::rowWithId(now, Id::fromJson(json::at(sent, "id")));
+}
+
+QCoro::Task<std::vector<Json>> partnerQuotations(Json sent)
+{
+    // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+    const Json &partner = json::at(sent, "partner");
+    std::optional<QString> partnerId;
+    if (!partner.is_null())
+        partnerId = json::text(partner);
+    co_return co_await ::crm::fetchPartnerQuotations(std::move(partnerId));
+}
+
+// What a duplicate carries of its quotation that the host lists of the copy.
+outcome::Content copyContent()
+{
+    outcome::Content content;
+    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
+                      {"/quotereference", "/quotereference", outcome::As::Text},
+                      {"/quoteterms", "/quoteterms", outcome::As::Text}};
+    for (const char *figure : {"/quotetotal", "/subtotal", "/tax_amount"})
+        content.checks.push_back(looks::amountWhenSent(figure, figure));
+    content.checks.push_back(looks::statusIn("/quotestatus", {QStringLiteral("draft")}));
+    return content;
+}
+} // namespace
+
+api::Write<ActionReply> statusWrite(const Json &quotation, StatusChange change, QString refusedText)
+{
+    const Session session = Session::current();
+    Json body;
+    switch (change) {
+    case StatusChange::Confirm:
+        body = confirmBody(session, quotation);
+        break;
+    case StatusChange::Reject:
+        body = rejectBody(session, quotation);
+        break;
+    case StatusChange::Invoiced:
+        body = invoicedBody(session, quotation);
+        break;
+    }
+    api::Look look;
+    look.done = [](Json sent) { return statusShown(std::move(sent)); };
+    return api::Write<ActionReply>(change == StatusChange::Invoiced ? api::declared::quotationInvoice : api::declared::changeQuotationStatus,
+                                   quotationKey(Id::fromJson(json::at(quotation, "id"))), std::move(body), sender(std::move(refusedText)),
+                                   std::move(look), nothingAnswered);
+}
+
+api::Write<ActionReply> duplicateWrite(const Json &quotation, QString refusedText)
+{
+    api::Look look;
+    look.content = copyContent();
+    look.list = [](Json sent) { return partnerQuotations(std::move(sent)); };
+    api::Write<ActionReply> write(api::declared::duplicateQuotation, quotationKey(Id::fromJson(json::at(quotation, "id"))),
+                                  duplicateBody(Session::current(), quotation), sender(std::move(refusedText)), std::move(look),
+                                  [](const Json &record) {
+                                      ActionReply reply;
+                                      reply.quotation = record;
+                                      return reply;
+                                  });
+    write.describedBy([](const Json &row) { return looks::describeDocument(row, true); },
+                      [](const Json &row) { return looks::documentName(row, true); });
+    write.answerNames([](const ActionReply &reply) { return Id::fromJson(json::at(reply.quotation, "id")).text(); });
+    return write;
+}
+
+api::Write<ActionReply> deleteWrite(const Json &quotation, QString refusedText)
+{
+    api::Look look;
+    look.done = [](Json sent) { return quotationGone(std::move(sent)); };
+    return api::Write<ActionReply>(api::declared::deleteQuotation, quotationKey(Id::fromJson(json::at(quotation, "id"))),
+                                   deleteBody(Session::current(), quotation), sender(std::move(refusedText)), std::move(look),
+                                   nothingAnswered);
 }
 
 Json lineFetchBody(const Session &session, const Id &quotationId)
@@ -155,6 +279,8 @@ Json lineFetchBody(const Session &session, const Id &quotationId)
     body["id"] = quotationId.text().toStdString();
     return body;
 }
+
+QCoro::Task<Json> fetchQuotation(Id quotationId) { co_return (co_await fetchLines(std::move(quotationId))).quotation; }
 
 QCoro::Task<QuotationLines> fetchLines(Id quotationId)
 {
@@ -196,17 +322,29 @@ Json conversionBody(const Session &session, const Json &quotation, bool stockMov
     return body;
 }
 
-QCoro::Task<Conversion> convertToInvoice(Json body)
+namespace {
+QCoro::Task<Conversion> convertToInvoice(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Error creating invoice");
-    const Json reply = co_await post(QStringLiteral("/invoicing/getinvoice"), std::move(body), rules);
+    const Json reply = co_await post(key, QStringLiteral("/invoicing/getinvoice"), std::move(body), rules);
     Conversion result;
     result.message = json::messageText(reply);
     const Json &invoice = json::at(reply, "invoice");
     if (invoice.is_object())
         result.invoice = invoice;
     co_return result;
+}
+
+} // namespace
+
+api::Write<Conversion> conversionWrite(const Json &quotation, bool stockMoved)
+{
+    api::Look look;
+    look.done = [](Json sent) { return statusShown(std::move(sent)); };
+    return api::Write<Conversion>(api::declared::quotationInvoice, quotationKey(Id::fromJson(json::at(quotation, "id"))),
+                                  conversionBody(Session::current(), quotation, stockMoved), convertToInvoice, std::move(look),
+                                  [](const Json &) { return Conversion(); });
 }
 
 } // namespace api::sales

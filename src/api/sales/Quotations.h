@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/ObjectList.h"
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/invoicing/InvoiceLine.h"
 
@@ -44,11 +45,24 @@ Json deleteBody(const Session &session, const Json &quotation);
 
 struct ActionReply {
     QString message;        // "" without one
-    Json quotation = nullptr;  // a duplicate's new quotation; null when the reply has none
+    Json quotation = nullptr;  // a duplicate's new quotation (as listed, when found after no answer); null when the reply has none
 };
-// Posts an action body to "/sales/orderdetail/". A refusal fails with the reply's "message",
-// else `refusedText`.
-QCoro::Task<ActionReply> postAction(Json body, QString refusedText);
+
+// The key a quotation's unresolved writes are kept under: "quotation:" and its id.
+QString quotationKey(const Id &id);
+
+// The actions as writes (api/Writes.h), posted to "/sales/orderdetail/". A refusal fails with the
+// reply's "message", else `refusedText`. Without an answer:
+//  - a status change is told by the quotation's status read again (confirmed or invoiced for a
+//    confirmation, rejected or cancelled for a rejection, invoiced for the editor's conversion);
+//  - a duplicate is the partner's draft quotation listed since it went out, with the dates,
+//    reference, terms and figures sent as far as the host lists them;
+//  - a deletion by the quotations no longer listing it.
+// The bodies are made here from the quotation and may throw as the builders above do.
+enum class StatusChange { Confirm, Reject, Invoiced };
+api::Write<ActionReply> statusWrite(const Json &quotation, StatusChange change, QString refusedText);
+api::Write<ActionReply> duplicateWrite(const Json &quotation, QString refusedText);
+api::Write<ActionReply> deleteWrite(const Json &quotation, QString refusedText);
 
 // The quotation as the host holds it, for its lines: org_id, userid, id (as text).
 Json lineFetchBody(const Session &session, const Id &quotationId);
@@ -68,8 +82,12 @@ struct Conversion {
     QString message;
     Json invoice = Json::object();  // the new invoice (an empty object when the reply has none)
 };
-// Creates the invoice: a booking, sent once. A refusal fails with the reply's "message", else
-// "Error creating invoice".
-QCoro::Task<Conversion> convertToInvoice(Json body);
+// Creates the invoice, as a write. A refusal fails with the reply's "message", else "Error creating
+// invoice". Without an answer the quotation is read again: invoiced, the invoice was made (and the
+// conversion hands on no invoice to open).
+api::Write<Conversion> conversionWrite(const Json &quotation, bool stockMoved);
+
+// The quotation as the host holds it now (fetchLines' "quotation").
+QCoro::Task<Json> fetchQuotation(Id quotationId);
 
 } // namespace api::sales

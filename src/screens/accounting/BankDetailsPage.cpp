@@ -272,7 +272,12 @@ void BankDetailsPage::_loadAccountDetails()
     setLoading(true);
     _tasks->latest<AccountLoad>(Load, accountLoad(QPointer<QObject>(this), accountId()), [this](AccountLoad load) {
         if (load.details) {
-            _account = load.details->account;
+            // The page stays with the account it was opened for: a reply that shows it without its
+            // id (or not at all, once it is deleted) keeps the id that its writes are kept under.
+            Json account = load.details->account.is_object() ? load.details->account : Json::object();
+            if (Id::fromJson(json::at(account, "id")).isEmpty())
+                account["id"] = json::at(_account, "id");
+            _account = std::move(account);
             _transactions = load.details->transactions;
             _statements = load.details->statements;
             _listsLoaded = true;

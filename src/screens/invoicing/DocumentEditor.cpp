@@ -304,6 +304,7 @@ void DocumentEditor::showShell(const ShellState &s)
     m_totals->comments()->setEnabled(s.commentsEnabled);
     m_updatingLayer->setVisible(isUpdatingLines());
     m_addButton->setVisible(s.addShown);
+    m_addButton->setEnabled(!m_linesSection->addWithheld());
     placeFloating();
 }
 

@@ -65,7 +65,7 @@ void nameButton(QToolButton *button, const QString &text)
 
 DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_setup(std::move(setup)),
-      m_writes(new CheckedWrites(m_tasks, [this] { reload(); })),
+      m_writes(new CheckedWrites(m_tasks)),
       m_model(new RecordTableModel(m_setup.columns, this))
 {
     setObjectName(QLatin1String(m_setup.objectName));
@@ -171,8 +171,9 @@ DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     m_refreshTimer->setObjectName(QStringLiteral("reloadTimer"));
     m_refreshTimer->setInterval(m_setup.reloadInterval);
     connect(m_refreshTimer, &QTimer::timeout, this, &DocumentListPage::reload);
-    // A row whose write went unanswered is offered its actions again once the re-read answered.
-    connect(m_writes, &CheckedWrites::unsettledChanged, this, [this] { m_view->viewport()->update(); });
+    // A row whose write is unresolved offers its actions again once it is decided, here or on
+    // another page.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] { m_view->viewport()->update(); });
 }
 
 DocumentListPage::~DocumentListPage() = default;
@@ -292,7 +293,6 @@ void DocumentListPage::reload()
             rowsLoaded(loaded.rows);
             // The model keeps the one copy of the rows.
             m_model->setRows(std::move(loaded.rows));
-            m_writes->settle();
             setLoading(false);
             if (!unreadable.isEmpty())
                 MessageBar::showError(this, unreadable);

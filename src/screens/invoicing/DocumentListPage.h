@@ -141,7 +141,8 @@ protected:
     QToolButton *sortButton() const { return m_sortButton; }
     bool isSearchShown() const { return _showSearch; }
     void setSearchShownFlag(bool shown);
-    // Writes of the row actions whose outcome may be unknown: their record is read again.
+    // Where the row actions' writes tell an outcome decided after no answer, and show one still
+    // unresolved.
     CheckedWrites *writes() const { return m_writes; }
     void openRowMenu(const Json &row, const QPoint &globalPos);
     void updateAppBar();

@@ -1,5 +1,6 @@
 #include "screens/invoicing/InvoiceLinesSection.h"
 
+#include "api/WriteCatalog.h"
 #include "api/invoicing/InvoiceLines.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -92,7 +93,24 @@ InvoiceLinesSection::InvoiceLinesSection(LineEditorHost *host, const Translation
     : QFrame(nullptr), m_host(host), m_page(host->linePage()), m_texts(texts)
 {
     m_tasks = new PageTasks(this);
-    m_writes = new CheckedWrites(m_tasks, [this] { rereadLines(); });
+    m_writes = new CheckedWrites(m_tasks);
+    // A line request that ends without being known done (not saved, or unresolved) still ends the
+    // turn; what waits goes on. Queued: a request known done ends it in its own handler first.
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
+        if (kind == LineRequest && m_running && !m_tasks->isBusy(LineRequest))
+            end();
+    }, Qt::QueuedConnection);
+    // A line write decided, here or elsewhere: what was held for it goes on, and its line offers
+    // its actions anew.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        m_add->setEnabled(!addWithheld());
+        if (!m_keys.keys().empty())
+            sync(items(), m_editable, m_currency);
+        if (m_held) {
+            m_held = false;
+            dispatchSoon();
+        }
+    });
     setObjectName(QStringLiteral("linesCard"));
     setFrameShape(QFrame::StyledPanel);
     setStyleSheet(QStringLiteral("QFrame#linesCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
@@ -160,7 +178,7 @@ void InvoiceLinesSection::sendWaitingOnLeave()
             bodies.push_back(api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change));
     }
     if (!bodies.empty())
-        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target.kind), qApp, [] {});
+        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target), qApp, [] {});
 }
 
 void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)
@@ -168,6 +186,7 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
     m_editable = editable;
     m_currency = currency;
     m_add->setVisible(editable);
+    m_add->setEnabled(!addWithheld());
     m_keys.follow(lines);
     const std::vector<quint64> &keys = m_keys.keys();
     // Rows of lines that went are closed, with whatever waited for them.
@@ -203,8 +222,74 @@ void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines,
             m_rowsLayout->insertWidget(int(i), row);
         }
         row->fill(lines[i], editable, currency, i == 0);
+        // A line whose change went unanswered and is not known to be saved yet takes nothing new
+        // until it is (while a change is still out, what is typed waits its turn); one whose
+        // removal is not known yet is not offered for removing again.
+        const std::optional<api::Pending> change = api::PendingWrites::instance().pending(api::declared::changeInvoiceLine, lineKeyOf(lines[i]));
+        row->setEnabled(!change || change->state == api::Pending::State::Out);
+        if (row->removeButton())
+            row->removeButton()->setEnabled(!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(lines[i])));
     }
+    showUnresolved(lines);
     dispatchSoon();
+}
+
+QString InvoiceLinesSection::lineKeyOf(const invoicing::InvoiceLine &line) { return QStringLiteral("line:") + line.id().text(); }
+
+bool InvoiceLinesSection::addWithheld() const
+{
+    return CheckedWrites::isUnresolved(api::declared::addInvoiceLine, api::invoicing::documentKey(m_host->lineTarget()));
+}
+
+void InvoiceLinesSection::showUnresolved(const std::vector<invoicing::InvoiceLine> &lines)
+{
+    // Shown once, as it was left, when the lines come and nothing else is shown.
+    if (m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    const api::invoicing::LineTarget target = m_host->lineTarget();
+    api::PendingWrites &store = api::PendingWrites::instance();
+    // A line added: once found, the lines are read again to show it as the host holds it.
+    if (const std::optional<api::Pending> added = store.pending(api::declared::addInvoiceLine, api::invoicing::documentKey(target))) {
+        m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the line was added") : QString(); });
+        m_writes->showIfUnresolved<api::invoicing::AddedLine>(LineRequest, api::invoicing::addLineWrite(added->sent, target),
+                                                              [this](api::invoicing::AddedLine) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
+        return;
+    }
+    for (const invoicing::InvoiceLine &line : lines) {
+        if (const std::optional<api::Pending> changed = store.pending(api::declared::changeInvoiceLine, lineKeyOf(line))) {
+            m_writes->setTexts({});
+            m_writes->showIfUnresolved<QString>(LineRequest, api::invoicing::changeLineWrite(changed->sent, target),
+                                                [this](QString) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
+            return;
+        }
+        if (!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(line)))
+            continue;
+        const Id id = line.id();
+        m_writes->setTexts([](api::Told told) { return told == api::Told::Done ? tr("The connection dropped, but the line was removed") : QString(); });
+        m_writes->showIfUnresolved<QString>(
+            LineRequest, api::invoicing::removeLineWrite(api::invoicing::removeLineBody(api::Session::current(), target, line), target),
+            [this, id](QString) {
+                std::vector<invoicing::InvoiceLine> kept = items();
+                std::erase_if(kept, [&id](const invoicing::InvoiceLine &l) { return l.id() == id; });
+                m_host->setLines(std::move(kept));
+            });
+        return;
+    }
+}
+
+QCoro::Task<void> InvoiceLinesSection::showLinesAsHeld()
+{
+    QPointer<InvoiceLinesSection> self(this);
+    std::vector<invoicing::InvoiceLine> lines;
+    try {
+        lines = co_await m_host->readLines();
+    } catch (const std::exception &e) {
+        // The line was told done; the lines shown stay as they were until the editor is opened again.
+        qDebug().noquote() << "Error reading line items:" << errorText(e);
+        co_return;
+    }
+    if (self)
+        m_host->setLines(std::move(lines));
 }
 
 void InvoiceLinesSection::onEdited(InvoiceLineRow *row, InvoiceLineRow::Field field, const QString &text)
@@ -358,8 +443,16 @@ void InvoiceLinesSection::resendLine(int position)
 
 void InvoiceLinesSection::runAdd(Job job)
 {
-    begin();
     const api::invoicing::LineTarget target = m_host->lineTarget();
+    // An earlier add to the document whose outcome is not known yet is looked for first: this one
+    // waits, so a line the host may have booked is not added twice.
+    if (CheckedWrites::isUnresolved(api::declared::addInvoiceLine, api::invoicing::documentKey(target))) {
+        m_jobs.push_front(std::move(job));
+        m_held = true;
+        MessageBar::showError(m_page, tr("An earlier line is not known to be added yet: check it first"));
+        return;
+    }
+    begin();
     Json body;
     try {
         body = api::invoicing::addLineBody(api::Session::current(), target, Id::fromText(job.product.id), job.line);
@@ -368,11 +461,9 @@ void InvoiceLinesSection::runAdd(Job job)
         MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
         return;
     }
-    QSet<QString> before;
-    for (const invoicing::InvoiceLine &line : items())
-        before.insert(line.id().text());
-    const bool started = m_writes->send<api::invoicing::AddedLine>(
-        LineRequest, QString(), [&] { return api::invoicing::addLine(body, target.kind); },
+    m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the line was added") : QString(); });
+    m_writes->send<api::invoicing::AddedLine>(
+        LineRequest, api::invoicing::addLineWrite(body, target),
         [this, job](api::invoicing::AddedLine added) {
             MessageBar::showSuccess(m_page, added.message.isEmpty() ? tr("Line Item Updated") : added.message);
             std::vector<invoicing::InvoiceLine> lines = items();
@@ -383,19 +474,7 @@ void InvoiceLinesSection::runAdd(Job job)
         [this](const std::exception &e) {
             end();
             MessageBar::showError(m_page, tr("Error adding line item: ") + lineFailureText(e));
-        },
-        [this, before, productId = Id::fromText(job.product.id)] {
-            // A line listed now and not before, of the product sent, is the line added.
-            for (const invoicing::InvoiceLine &line : m_read)
-                if (!line.id().isNull() && !before.contains(line.id().text()) && line.productId() == productId) {
-                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
-                    return;
-                }
-            MessageBar::showError(m_page, tr("The line was not added: it can be added again"));
         });
-    // Unsettled, the lines are read again instead: the add goes once that has answered.
-    if (!started)
-        m_jobs.push_front(std::move(job));
 }
 
 void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
@@ -413,11 +492,19 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
         dispatchSoon();
         return;
     }
-    begin();
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const Json body = api::invoicing::changeLineBody(api::Session::current(), target, line, *change);
-    const bool started = m_writes->send<QString>(
-        LineRequest, QString(), [&] { return api::invoicing::changeLineAnswer(body, target.kind); },
+    const api::Write<QString> write = api::invoicing::changeLineWrite(body, target);
+    // The line's earlier change is not known to be saved: what was typed waits until it is decided.
+    if (CheckedWrites::isUnresolved(write.decl(), write.record())) {
+        m_pending.restore(key, edit);
+        m_held = true;
+        return;
+    }
+    begin();
+    m_writes->setTexts({});
+    m_writes->send<QString>(
+        LineRequest, write,
         [this, key, line, change = *change](QString message) {
             std::vector<invoicing::InvoiceLine> lines = items();
             if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
@@ -436,22 +523,7 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
             MessageBar::showError(m_page, tr("Error updating line item"));
             m_host->lineChangeRefused();
             end();
-        },
-        [this, key, edit, id = line.id(), change = *change] {
-            // The line read again holding what was sent took the change; otherwise what was
-            // typed waits, and the line's next change carries it to the host.
-            for (const invoicing::InvoiceLine &read : m_read)
-                if (read.id() == id && invoicing::holdsChange(read, change)) {
-                    MessageBar::showSuccess(m_page, tr("Line Item Updated"));
-                    return;
-                }
-            m_pending.restore(key, edit);
-            MessageBar::showError(m_page, tr("The line was not updated: its next change carries this one"));
         });
-    if (!started) {
-        m_pending.restore(key, edit);
-        m_pending.markDue(key);
-    }
 }
 
 void InvoiceLinesSection::runRemove(quint64 key)
@@ -466,8 +538,9 @@ void InvoiceLinesSection::runRemove(quint64 key)
     const invoicing::InvoiceLine line = before[size_t(*position)];
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const Json body = api::invoicing::removeLineBody(api::Session::current(), target, line);
-    const bool started = m_writes->send<QString>(
-        LineRequest, QString(), [&] { return api::invoicing::removeLine(body, target.kind); },
+    m_writes->setTexts([](api::Told told) { return told == api::Told::Done ? tr("The connection dropped, but the line was removed") : QString(); });
+    m_writes->send<QString>(
+        LineRequest, api::invoicing::removeLineWrite(body, target),
         [this, key](QString message) {
             std::vector<invoicing::InvoiceLine> lines = items();
             if (const std::optional<int> now = m_keys.positionOf(key); now && *now < int(lines.size())) {
@@ -485,42 +558,5 @@ void InvoiceLinesSection::runRemove(quint64 key)
                 qDebug().noquote() << "Error removing line item";
             end();
             MessageBar::showError(m_page, text);
-        },
-        [this, id = line.id()] {
-            // The line no longer listed was removed.
-            for (const invoicing::InvoiceLine &read : m_read)
-                if (read.id() == id) {
-                    MessageBar::showError(m_page, tr("The line was not removed: it can be removed again"));
-                    return;
-                }
-            MessageBar::showSuccess(m_page, tr("The line was removed"));
-        });
-    if (!started) {
-        Job job;
-        job.kind = Job::Kind::Remove;
-        job.key = key;
-        m_jobs.push_front(std::move(job));
-    }
-}
-
-void InvoiceLinesSection::rereadLines()
-{
-    // The running turn of line requests ends once the lines are read: the page then shows them as
-    // the host holds them, and what waits goes on.
-    m_tasks->latest<std::vector<invoicing::InvoiceLine>>(
-        Reread, m_host->readLines(),
-        [this](std::vector<invoicing::InvoiceLine> lines) {
-            m_read = lines;
-            m_host->setLines(std::move(lines));
-            m_writes->settle();
-            end();
-        },
-        [this](const std::exception &e) {
-            MessageBar::showError(m_page, tr("Error loading the lines: ") + errorText(e));
-            // What waits goes on with the user's next line action, so a host that fails every
-            // read is not asked again and again.
-            m_held = true;
-            m_running = false;
-            m_host->setUpdatingLines(false);
         });
 }

@@ -67,6 +67,8 @@ public:
 
     QList<InvoiceLineRow *> rows() const;
     bool hasWaitingWork() const;
+    // A line added earlier is not known to be added yet: no other line is added until it is.
+    bool addWithheld() const;
     // Sends every value still waiting its delay now, in turn (a save waits for them).
     void sendWaitingNow();
     // The editor goes: the values still waiting go to the host on their own, one after the
@@ -87,8 +89,11 @@ private:
     void runAdd(Job job);
     void runChange(quint64 key, invoicing::LineEdit edit);
     void runRemove(quint64 key);
-    // After a line request without an answer: the document's lines read again.
-    void rereadLines();
+    // A line write left unresolved (the editor opened again) shows as it was left.
+    void showUnresolved(const std::vector<invoicing::InvoiceLine> &lines);
+    static QString lineKeyOf(const invoicing::InvoiceLine &line);
+    // A line write found done on a page opened again: the lines as the host holds them now.
+    QCoro::Task<void> showLinesAsHeld();
     void begin();
     void end();
     std::vector<invoicing::InvoiceLine> items() const;
@@ -104,12 +109,12 @@ private:
     std::map<quint64, std::unique_ptr<QTimer>> m_waits;
     std::deque<Job> m_jobs;
     bool m_running = false;
-    // A read of the lines after no answer failed: what waits goes with the next line action.
+    // A line write is unresolved: what waits for it goes once it is decided, or with the user's
+    // next line action.
     bool m_held = false;
-    enum Request { LineRequest = 1, Reread };
+    enum Request { LineRequest = 1 };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
-    std::vector<invoicing::InvoiceLine> m_read;  // as rereadLines() read them
     bool m_dispatchQueued = false;
     bool m_editable = false;
     QString m_currency;

@@ -1,11 +1,14 @@
 // The output of one invoice: its PDF opened, printed or shared, its message to the partner, its
 // e-mail and its sharing link on the clipboard.
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "api/WriteCatalog.h"
+#include "screens/partials/CheckedWrites.h"
 
 #include "api/ApiError.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
+#include "core/Http.h"
 #include "core/PreferenceKeys.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "platform/DocumentPrinter.h"
@@ -113,31 +116,37 @@ QCoro::Task<SendMailWidget::Outcome> sendMailForScreen(ActionScreen screen, Json
     if (!screen.page)
         co_return Outcome::NotSent;
     setScreenBusy(screen, true);
-    std::optional<QString> reply;
+    const api::Write<QString> write = api::invoicing::mailWrite(document, mailDraft(to, subject, message), screen.kind);
+    // The host lists no mails: an earlier one whose answer never came is the user's to send again,
+    // and the dialog has asked before this one goes.
+    if (CheckedWrites::isUnresolved(write.decl(), write.record()))
+        api::PendingWrites::instance().resolve(write.decl(), write.record());
+    std::optional<api::Outcome<QString>> outcome;
     std::exception_ptr failure;
     try {
-        reply = co_await api::invoicing::sendDocumentMail(document, mailDraft(to, subject, message), screen.kind);
+        outcome = co_await api::WriteRoutine::send(write);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!screen.page)
         co_return Outcome::NotSent;
-    if (reply) {
-        tellScreen(screen, reply->isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : *reply);
-    } else if (api::isNoAnswer(failure)) {
-        // It may have gone out: never told as failed, and sending again asks first.
-        warnScreen(screen, detail::failureText(failure));
-        setScreenBusy(screen, false);
-        co_return Outcome::Unanswered;
-    } else {
-        const QString why = detail::failureText(failure);
-        qDebug().noquote() << "Error sending email:" << why;
-        // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
-        const QString shown = screenText(screen, "invoices.email_error", "Error sending email");
-        warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
-    }
     setScreenBusy(screen, false);
-    co_return reply ? Outcome::Sent : Outcome::NotSent;
+    if (outcome && outcome->value) {
+        const QString reply = *outcome->value;
+        tellScreen(screen, reply.isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : reply);
+        co_return Outcome::Sent;
+    }
+    if (outcome) {
+        // It may have gone out: never told as failed, and sending again asks first.
+        warnScreen(screen, NoAnswerError::text());
+        co_return Outcome::Unanswered;
+    }
+    const QString why = detail::failureText(failure);
+    qDebug().noquote() << "Error sending email:" << why;
+    // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
+    const QString shown = screenText(screen, "invoices.email_error", "Error sending email");
+    warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
+    co_return Outcome::NotSent;
 }
 } // namespace
 
@@ -361,6 +370,9 @@ QCoro::Task<void> showEmailDialog(ActionScreen screen, Json document)
     };
     auto *dialog = new SendMailWidget(document, screen.organisation, type, std::move(handler), busy, screen.page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // An earlier mail of the document went unanswered: this one asks before it goes.
+    if (CheckedWrites::isUnresolved(api::declared::mailDocument, api::invoicing::mailKey(document, screen.kind)))
+        dialog->setMaybeSent(true);
     dialog->open();
     co_await dialogResult(dialog);
 }

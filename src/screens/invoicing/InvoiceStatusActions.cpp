@@ -3,9 +3,8 @@
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 
-#include "api/invoicing/DocumentCopies.h"
+#include "api/WriteCatalog.h"
 #include "api/invoicing/InvoiceActions.h"
-#include "api/invoicing/InvoiceList.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/Id.h"
@@ -13,6 +12,7 @@
 #include "core/invoicing/InvoiceDocument.h"
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -134,24 +134,23 @@ bool derivesDocument(StatusAction action)
     return action == StatusAction::Duplicate || action == StatusAction::Refund || action == StatusAction::Credit;
 }
 
-// The document's partner id, from a partner map or the id itself.
-Json partnerIdOf(const Json &document)
+// The write each action sends; none for the output actions and the payment.
+const api::WriteDecl *declOf(StatusAction action)
 {
-    const Json &partner = json::at(document, "partner");
-    return partner.is_object() ? json::at(partner, "id") : partner;
+    switch (action) {
+    case StatusAction::Duplicate: return &api::declared::duplicateInvoice;
+    case StatusAction::Refund:
+    case StatusAction::Credit: return &api::declared::refundInvoice;
+    case StatusAction::Validate: return &api::declared::validateInvoice;
+    case StatusAction::Cancel:
+    case StatusAction::Proforma: return &api::declared::changeInvoiceStatus;
+    case StatusAction::Delete: return &api::declared::deleteInvoice;
+    default: return nullptr;
+    }
 }
 
-// The action's request: one that makes a new document is looked for when its answer never comes,
-// and a deletion is looked for among the partner's documents.
-QCoro::Task<api::invoicing::ActionReply> sendAction(StatusAction action, Json body, QString refused, Json partnerId)
-{
-    if (action == StatusAction::Delete)
-        return api::invoicing::postInvoiceRemoval(std::move(body), std::move(refused), std::move(partnerId));
-    if (!derivesDocument(action))
-        return api::invoicing::postAction(std::move(body), std::move(refused));
-    const auto copy = action == StatusAction::Duplicate ? api::invoicing::CopyOf::Duplicate : api::invoicing::CopyOf::Refund;
-    return api::invoicing::postInvoiceCopy(std::move(body), std::move(refused), copy);
-}
+// The page's tasks run the view's "Check again" and "Send again" under the action's own kind.
+int writeKind(StatusAction action) { return 1000 + int(action); }
 
 // The documents with a status write out: a second press for one sends nothing until the first has
 // its answer, on whichever screen it is pressed.
@@ -169,85 +168,92 @@ struct DocumentOut {
     }
 };
 
-// Steps 2 to 6 of every request action: busy, the request, the message, the follow-up.
-QCoro::Task<void> postAndFollow(ActionScreen screen, StatusAction action, Json body, bool setsBusy, Json partnerId = {})
+// What follows a write known done: the message, and the document made opened, the editor closed
+// after a delete, or the screen read again.
+void follow(const ActionScreen &screen, StatusAction action, const api::invoicing::ActionReply &reply)
 {
-    const QString key = Id::fromJson(json::at(body, "id")).text();
-    if (!key.isEmpty() && documentsOut().contains(key))
-        co_return;
-    DocumentOut out;
-    if (!key.isEmpty()) {
-        documentsOut().insert(key);
-        out.key = key;
+    if (!screen.page)
+        return;
+    const ActionTexts &texts = textsOf(action);
+    tellScreen(screen, reply.message.isEmpty() ? screenText(screen, texts.listDone, texts.editorDone) : reply.message);
+    if (derivesDocument(action)) {
+        if (reply.invoice.is_object())
+            openNewDocument(screen, reply.invoice);
+        else
+            detail::warnScreen(screen, screenText(screen, texts.listFailed, texts.editorFailed));
+        // A refund changes the invoice's own status too: the screen shows it as the host holds it.
+        if (action != StatusAction::Duplicate && screen.afterChange)
+            screen.afterChange();
+    } else if (action == StatusAction::Delete && screen.isEditor && screen.closeScreen) {
+        screen.closeScreen();
+    } else if (screen.afterChange) {
+        screen.afterChange();
     }
+}
+
+// The words the screen tells a document found after no answer in.
+std::function<QString(api::Told)> foundTexts(StatusAction action)
+{
+    if (action == StatusAction::Delete)
+        return [](api::Told told) { return told == api::Told::Done ? QStringLiteral("The connection dropped, but the invoice was deleted") : QString(); };
+    if (!derivesDocument(action))
+        return {};
+    const QString made = action == StatusAction::Duplicate ? QStringLiteral("The connection dropped, but a copy was made")
+                                                           : QStringLiteral("The connection dropped, but a refund was made");
+    return [made](api::Told told) { return told == api::Told::Found ? made : QString(); };
+}
+
+void tellOutcome(const ActionScreen &screen, StatusAction action, const api::Write<api::invoicing::ActionReply> &write,
+                 const api::Outcome<api::invoicing::ActionReply> &outcome)
+{
+    if (!screen.writes) {
+        // A screen without a view of its own goes on from a write known done alone.
+        if (outcome.done())
+            follow(screen, action, *outcome.value);
+        return;
+    }
+    screen.writes->setTexts(foundTexts(action));
+    ActionScreen kept = screen;
+    screen.writes->tell<api::invoicing::ActionReply>(writeKind(action), write, outcome,
+                                                      [kept, action](api::invoicing::ActionReply reply) { follow(kept, action, reply); });
+}
+
+// Steps 2 to 6 of every request action: busy, the write through the routine, the message, the
+// follow-up. True when the write is known done.
+QCoro::Task<bool> postAndFollow(ActionScreen screen, StatusAction action, api::Write<api::invoicing::ActionReply> write, bool setsBusy)
+{
+    const QString key = QLatin1String(write.decl().id) + u' ' + write.record();
+    if (documentsOut().contains(key))
+        co_return false;
+    DocumentOut out;
+    documentsOut().insert(key);
+    out.key = key;
     const ActionTexts &texts = textsOf(action);
     if (setsBusy)
         setScreenBusy(screen, true);
-    std::optional<api::invoicing::ActionReply> reply;
+    std::optional<api::Outcome<api::invoicing::ActionReply>> outcome;
     std::exception_ptr failure;
     try {
-        reply = co_await sendAction(action, body, screenText(screen, texts.listFailed, texts.editorFailed), partnerId);
+        outcome = co_await api::WriteRoutine::send(write);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!screen.page)
-        co_return;
-    bool gone = false;
-    if (failure && detail::tellRemovalLookedFor(screen, failure, &gone)) {
-        // The partner's documents read again tell whether it went: a deleted document's editor
-        // closes as it would have had the answer come; a list reads its rows again.
-        if (gone && screen.isEditor && screen.closeScreen)
-            screen.closeScreen();
-        else if (screen.afterChange)
-            screen.afterChange();
-        setScreenBusy(screen, false);
-        co_return;
-    }
-    const bool derives = derivesDocument(action);
-    std::vector<Json> made;
-    if (failure && detail::tellCopyLookedFor(screen, failure, action == StatusAction::Duplicate ? "copy" : "refund", &made)) {
-        // What the host lists now is shown: the screen reads its rows or its document again, and
-        // the one document made opens as it would have had the answer come.
-        if (screen.afterChange)
-            screen.afterChange();
-        if (made.size() == 1)
-            openNewDocument(screen, made.front());
-        setScreenBusy(screen, false);
-        co_return;
-    }
-    if (reply) {
-        tellScreen(screen, reply->message.isEmpty() ? screenText(screen, texts.listDone, texts.editorDone) : reply->message);
-        if (derives && reply->invoice.is_null())
-            failure = std::make_exception_ptr(AppError(QStringLiteral("The reply has no new document")));
-        else if (derives)
-            openNewDocument(screen, reply->invoice);
-        else if (action == StatusAction::Delete && screen.isEditor && screen.closeScreen)
-            screen.closeScreen();
-        else if (screen.afterChange)
-            screen.afterChange();
-    }
-    if (failure) {
-        detail::reportFailure(screen, failure, body);
-        const QString why = detail::failureText(failure);
-        if (action == StatusAction::Duplicate)
-            qDebug().noquote() << "error duplicating invoice:" << why;
-        if (derives && action != StatusAction::Duplicate)
-            qDebug().noquote() << "Error refunding invoice:" << why;
-        if (api::isNoAnswer(failure)) {
-            // It may be done: the no-answer words, never a failure, and the screen reads the
-            // document or its rows again, so the status shown decides what is offered next.
-            detail::warnScreen(screen, why);
-            if (screen.afterChange)
-                screen.afterChange();
-            setScreenBusy(screen, false);
-            co_return;
-        }
-        QString shown = texts.showsFailureText
-            ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
-            : screenText(screen, texts.listFailed, texts.editorFailed);
-        detail::warnScreen(screen, shown);
-    }
+        co_return false;
     setScreenBusy(screen, false);
+    if (outcome) {
+        tellOutcome(screen, action, write, *outcome);
+        co_return outcome->done();
+    }
+    // Refused, or failed before it went out: nothing was done.
+    const QString why = detail::failureText(failure);
+    if (action == StatusAction::Duplicate)
+        qDebug().noquote() << "error duplicating invoice:" << why;
+    if (derivesDocument(action) && action != StatusAction::Duplicate)
+        qDebug().noquote() << "Error refunding invoice:" << why;
+    detail::warnScreen(screen, texts.showsFailureText ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
+                                                      : screenText(screen, texts.listFailed, texts.editorFailed));
+    co_return false;
 }
 
 // The lines the host holds and the stock movement they cause; true when it was posted.
@@ -331,64 +337,6 @@ QString failureText(std::exception_ptr failure)
     return {};
 }
 
-bool tellRemovalLookedFor(const ActionScreen &screen, std::exception_ptr failure, bool *gone)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const api::invoicing::RemovalNotAnswered &lost) {
-        warnScreen(screen, lost.message());
-        if (!lost.looked())
-            return true;
-        if (lost.gone())
-            tellScreen(screen, screenText(screen, "invoices.deleted", "The invoice was deleted"));
-        else
-            warnScreen(screen, QStringLiteral("The invoice was not deleted: it can be deleted again"));
-        if (gone)
-            *gone = lost.gone();
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const api::invoicing::CopyNotAnswered &lost) {
-        warnScreen(screen, lost.message());
-        if (!lost.looked())
-            return true;
-        const QString what = QString::fromLatin1(made);
-        if (lost.found().empty()) {
-            warnScreen(screen, QStringLiteral("No %1 was made: it can be made again").arg(what));
-            return true;
-        }
-        QStringList numbers;
-        for (const Json &document : lost.found()) {
-            const QString number = json::str(document, screen.kind == DocumentKind::Quotation ? "quotenumber" : "invoicenumber");
-            numbers << (number.isEmpty() ? Id::fromJson(json::at(document, "id")).text() : number);
-        }
-        tellScreen(screen, QStringLiteral("A %1 was made: #%2").arg(what, numbers.join(QStringLiteral(", #"))));
-        if (found)
-            *found = lost.found();
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document)
-{
-    if (!failure || !screen.page || !screen.unanswered)
-        return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        screen.unanswered(e, document);
-    }
-}
-
 } // namespace detail
 
 ActionScreen listScreen(QWidget *page, std::function<void(bool)> setLoading, std::function<void()> reload,
@@ -403,12 +351,86 @@ ActionScreen listScreen(QWidget *page, std::function<void(bool)> setLoading, std
     return screen;
 }
 
+namespace {
+// The action's write for the document (the body builders throw for a document without a partner).
+api::Write<api::invoicing::ActionReply> writeFor(const ActionScreen &screen, StatusAction action, const Json &document,
+                                                 const QString &reason)
+{
+    const ActionTexts &texts = textsOf(action);
+    const QString refused = screenText(screen, texts.listFailed, texts.editorFailed);
+    switch (action) {
+    case StatusAction::Refund:
+    case StatusAction::Credit:
+        return api::invoicing::refundWrite(document, reason, refused);
+    case StatusAction::Duplicate:
+        return api::invoicing::duplicateWrite(document, refused);
+    case StatusAction::Validate:
+        return api::invoicing::flagWrite(document, "validate_invoice", refused);
+    case StatusAction::Cancel:
+        return api::invoicing::flagWrite(document, "cancel_invoice", refused);
+    case StatusAction::Proforma:
+        return api::invoicing::flagWrite(document, "create_proforma", refused);
+    default:
+        return api::invoicing::deleteWrite(document, refused);
+    }
+}
+
+// Makes the action's write and sends it; a document the write cannot be made for sends nothing.
+QCoro::Task<bool> sendWrite(ActionScreen screen, StatusAction action, Json document, QString reason, bool setsBusy)
+{
+    std::optional<api::Write<api::invoicing::ActionReply>> write;
+    try {
+        write.emplace(writeFor(screen, action, document, reason));
+    } catch (const std::exception &e) {
+        const ActionTexts &texts = textsOf(action);
+        qDebug().noquote() << (action == StatusAction::Duplicate ? "error duplicating invoice:" : "Error refunding invoice:") << errorText(e);
+        tellScreen(screen, screenText(screen, texts.listFailed, texts.editorFailed));
+        co_return false;
+    }
+    co_return co_await postAndFollow(screen, action, *write, setsBusy);
+}
+} // namespace
+
+bool isWithheld(StatusAction action, const Json &document)
+{
+    const api::WriteDecl *decl = declOf(action);
+    return decl && CheckedWrites::isUnresolved(*decl, api::invoicing::invoiceKey(invoicing::InvoiceRecord::idOf(document)));
+}
+
+bool showUnresolved(const ActionScreen &screen, const Json &document)
+{
+    if (!screen.writes)
+        return false;
+    for (const StatusAction action : {StatusAction::Refund, StatusAction::Duplicate, StatusAction::Validate, StatusAction::Cancel,
+                                      StatusAction::Delete}) {
+        if (!isWithheld(action, document))
+            continue;
+        try {
+            const api::Write<api::invoicing::ActionReply> write = writeFor(screen, action, document, QString());
+            screen.writes->setTexts(foundTexts(action));
+            screen.writes->showIfUnresolved<api::invoicing::ActionReply>(
+                writeKind(action), write, [screen, action](api::invoicing::ActionReply reply) { follow(screen, action, reply); });
+        } catch (const std::exception &) {
+            // A document without a partner has no refund or copy to look for.
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json document)
 {
     if (!screen.page)
         co_return;
-    const api::Session session = api::Session::current();
     const ActionTexts &texts = textsOf(action);
+    const QString noReason;
+    // A write of this action still unresolved for the document is looked for, never asked about
+    // or sent again.
+    if (isWithheld(action, document)) {
+        co_await sendWrite(screen, action, document, noReason, true);
+        co_return;
+    }
     switch (action) {
     case StatusAction::Email:
         co_await showEmailDialog(screen, document);
@@ -427,7 +449,7 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
             screen.afterChange();
         co_return;
     case StatusAction::Cancel:
-        co_await postAndFollow(screen, action, api::invoicing::flagBody(session, document, "cancel_invoice"), false);
+        co_await sendWrite(screen, action, document, noReason, false);
         co_return;
     case StatusAction::Refund:
     case StatusAction::Credit: {
@@ -438,29 +460,7 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
             tellScreen(screen, screenText(screen, "invoices.refund_reason_required", "Refund reason is required"));
             co_return;
         }
-        std::optional<Json> body;
-        try {
-            body = api::invoicing::refundBody(session, document, reason);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Error refunding invoice:" << errorText(e);
-            tellScreen(screen, screenText(screen, texts.listFailed, texts.editorFailed));
-            co_return;
-        }
-        co_await postAndFollow(screen, action, *body, true);
-        co_return;
-    }
-    case StatusAction::Duplicate: {
-        if (!co_await confirmAction(screen, texts, document, nullptr))
-            co_return;
-        std::optional<Json> body;
-        try {
-            body = api::invoicing::duplicateBody(session, document);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "error duplicating invoice:" << errorText(e);
-            tellScreen(screen, screenText(screen, texts.listFailed, texts.editorFailed));
-            co_return;
-        }
-        co_await postAndFollow(screen, action, *body, true);
+        co_await sendWrite(screen, action, document, reason, true);
         co_return;
     }
     case StatusAction::Validate:
@@ -468,18 +468,14 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
             co_return;
         if (!stockAlreadyMoved(document) && !co_await moveStockFirst(screen, document))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::flagBody(session, document, "validate_invoice"), true);
+        co_await sendWrite(screen, action, document, noReason, true);
         co_return;
+    case StatusAction::Duplicate:
     case StatusAction::Proforma:
-        if (!co_await confirmAction(screen, texts, document, nullptr))
-            co_return;
-        co_await postAndFollow(screen, action, api::invoicing::flagBody(session, document, "create_proforma"), true);
-        co_return;
     case StatusAction::Delete:
         if (!co_await confirmAction(screen, texts, document, nullptr))
             co_return;
-        co_await postAndFollow(screen, action, api::invoicing::deleteBody(session, invoicing::InvoiceRecord::idOf(document)), true,
-                               partnerIdOf(document));
+        co_await sendWrite(screen, action, document, noReason, true);
         co_return;
     }
 }

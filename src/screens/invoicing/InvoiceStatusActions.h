@@ -21,6 +21,7 @@
 #include "core/invoicing/StatusActions.h"
 #include "screens/partials/Theme.h"
 
+class CheckedWrites;
 class QLabel;
 class QToolButton;
 
@@ -37,9 +38,9 @@ struct ActionScreen {
     std::optional<Json> organisation;            // templates of the PDF, the e-mail and messages
     DocumentKind kind = DocumentKind::Invoice;   // quotations speak fixed English, as the editor does
     std::function<void()> reloadList;            // quotation list: the records only, without the session
-    // A write of an action went unanswered (it may have been booked): the screen reads the
-    // document again before it offers the action anew (see CheckedWrites).
-    std::function<void(const std::exception &failure, const Json &document)> unanswered;
+    // Tells what became of a write whose answer never came (the routine's look), and offers
+    // "Check again", "Send again" or the records to choose among; the screen's own.
+    QPointer<CheckedWrites> writes;
 };
 
 // The list's screen: translated texts, the row's own map, a reload after each change.
@@ -48,6 +49,12 @@ ActionScreen listScreen(QWidget *page, std::function<void(bool)> setLoading, std
 
 // Runs one action on the document (a list row or the editor's document map).
 QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json document);
+
+// An action whose write for the document is unresolved (sent, and its outcome not known yet) is
+// withheld wherever it would be offered: the write routine looks for it instead.
+bool isWithheld(StatusAction action, const Json &document);
+// A screen that opens a document shows the unresolved write of its actions, if one stands (true then).
+bool showUnresolved(const ActionScreen &screen, const Json &document);
 
 // Output actions, also started on their own by the editor's app bar.
 QCoro::Task<void> openPdf(ActionScreen screen, Json document);
@@ -97,15 +104,6 @@ void tellScreen(const ActionScreen &screen, const QString &text);
 // The same for a failure: the error bar.
 void warnScreen(const ActionScreen &screen, const QString &text);
 QString failureText(std::exception_ptr failure);
-// A new document (duplicate, refund) whose answer never came was looked for among the partner's
-// documents: tells the no-answer and what that look found ("A copy was made: #INV-13", "No copy
-// was made: it can be made again"), handing on what was found; false for any other failure.
-bool tellCopyLookedFor(const ActionScreen &screen, std::exception_ptr failure, const char *made, std::vector<Json> *found = nullptr);
-// A deletion whose answer never came was looked for among the partner's documents: tells the
-// no-answer and whether the document went; false for any other failure.
-bool tellRemovalLookedFor(const ActionScreen &screen, std::exception_ptr failure, bool *gone = nullptr);
-// Hands a write's failure to the screen's `unanswered`, for it to tell the unknown outcome apart.
-void reportFailure(const ActionScreen &screen, std::exception_ptr failure, const Json &document);
 } // namespace detail
 
 } // namespace invoicing

@@ -12,6 +12,7 @@
 #include "screens/invoicing/DocumentListPage.h"
 
 class InvoiceRowDelegate;
+namespace invoicing { struct ActionScreen; }
 class QLineEdit;
 
 class InvoicesPage : public DocumentListPage {
@@ -42,7 +43,11 @@ public:
     void setSearchShown(bool shown) { setSearchShownFlag(shown); }
     QLineEdit *searchField() const { return m_search; }
 
-    // The entries of a row's menu: "edit" first, then the status actions offered for the row.
+    // The row actions as they see the list: its busy flag, its reload, its organisation and where
+    // the writes' outcomes are told.
+    invoicing::ActionScreen actionScreen();
+    // The entries of a row's menu: "edit" first, then the status actions offered for the row (an
+    // action whose write for the row is unresolved is withheld).
     QMenu *buildRowMenu(const Json &row, QWidget *parent) override;
     void handleMenuAction(const QString &value, const Json &row);
     void editInvoice(const Json &row);
@@ -51,6 +56,8 @@ public:
 
 protected:
     QCoro::Task<DocumentRows> loadRows() override;
+    // A document listed with a write still unresolved shows it, as it was left.
+    void rowsLoaded(const std::vector<Json> &rows) override;
     void openRow(const Json &row) override { editInvoice(row); }
     void newDocument() override;
     void rowButton(DocumentRowDelegate::Part part, const Json &row) override;

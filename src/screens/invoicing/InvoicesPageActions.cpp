@@ -3,8 +3,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 
-#include "api/invoicing/DocumentCopies.h"
-#include "api/invoicing/InvoiceList.h"
+#include "api/invoicing/InvoiceActions.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/invoicing/InvoiceDocument.h"
@@ -13,6 +12,7 @@
 #include "screens/invoicing/InvoiceInsightsDialog.h"
 #include "screens/invoicing/InvoiceRowDelegate.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
@@ -31,6 +31,9 @@
 #include <QToolButton>
 
 namespace {
+// The kind the page's tasks run a bulk delete's "Check again" under.
+constexpr int BulkDelete = 1100;
+
 struct MenuChoice {
     const char *value;
     const char *label;
@@ -96,6 +99,9 @@ QMenu *InvoicesPage::buildRowMenu(const Json &row, QWidget *parent)
     edit->setData(QStringLiteral("edit"));
     for (invoicing::StatusAction action :
          invoicing::offeredStatusActions(invoicing::rowStatus(row), json::str(row, "invoicetype"))) {
+        // Its write for the row may be done: withheld until the look decides, whatever the reload shows.
+        if (invoicing::isWithheld(action, row))
+            continue;
         const invoicing::StatusActionEntry &entry = invoicing::statusActionEntry(action);
         QAction *a = menu->addAction(Icons::icon(invoicing::statusActionGlyph(action)), translate(QLatin1String(entry.listLabelKey)));
         a->setData(QLatin1String(entry.value));
@@ -148,6 +154,24 @@ void InvoicesPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
     handleMenuAction(part == DocumentRowDelegate::Part::Share ? QStringLiteral("share") : QStringLiteral("pdf"), row);
 }
 
+void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
+{
+    if (writes()->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    for (const Json &row : rows)
+        if (invoicing::showUnresolved(actionScreen(), row))
+            return;
+}
+
+invoicing::ActionScreen InvoicesPage::actionScreen()
+{
+    QPointer<InvoicesPage> self(this);
+    invoicing::ActionScreen screen = invoicing::listScreen(
+        this, [self](bool busy) { if (self) self->setLoading(busy); }, [self] { if (self) self->reload(); }, organisation());
+    screen.writes = writes();
+    return screen;
+}
+
 QCoro::Task<bool> InvoicesPage::runBulkItem(QString action, Json row)
 {
     QPointer<InvoicesPage> self(this);
@@ -156,30 +180,24 @@ QCoro::Task<bool> InvoicesPage::runBulkItem(QString action, Json row)
             co_await statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
         co_return true;
     }
-    QString message, failure;
-    const Json &partner = json::at(row, "partner");
+    std::optional<api::Write<api::invoicing::ActionReply>> write;
+    std::optional<api::Outcome<api::invoicing::ActionReply>> outcome;
+    QString failure;
     try {
-        message = co_await api::invoicing::deleteInvoiceLookedFor(invoicing::InvoiceRecord::idOf(row),
-                                                                  partner.is_object() ? json::at(partner, "id") : partner);
-    } catch (const api::invoicing::RemovalNotAnswered &lost) {
-        // The partner's invoices read again tell whether it went; the list reads its rows again
-        // once the batch has ended.
-        if (!self)
-            co_return false;
-        MessageBar::showError(this, lost.message());
-        if (lost.looked() && lost.gone())
-            MessageBar::show(this, translate(QStringLiteral("invoices.deleted")));
-        else if (lost.looked())
-            MessageBar::showError(this, QStringLiteral("The invoice was not deleted: it can be deleted again"));
-        co_return lost.gone();
+        write.emplace(api::invoicing::deleteWrite(row, QStringLiteral("Failed to delete invoice")));
+        outcome = co_await api::WriteRoutine::send(*write);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
     if (!self)
         co_return false;
-    if (failure.isEmpty()) {
-        MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("invoices.deleted")) : message);
-        co_return true;
+    if (outcome) {
+        // Decided here or left unresolved: the same words and the same view as a single delete.
+        writes()->setTexts({});
+        writes()->tell<api::invoicing::ActionReply>(BulkDelete, *write, *outcome, [this](api::invoicing::ActionReply reply) {
+            MessageBar::show(this, reply.message.isEmpty() ? translate(QStringLiteral("invoices.deleted")) : reply.message);
+        });
+        co_return outcome->done();
     }
     MessageBar::showError(this, translate(QStringLiteral("invoices.delete_error")) + QStringLiteral(": ") + failure);
     co_return false;

@@ -7,9 +7,7 @@ void registerInvoicingRoutes(RouteTable &table)
 {
     NewInvoicePage::installOutputActions();
     InvoicesPage::statusActionHandler() = [](InvoicesPage *page, invoicing::StatusAction action, const Json &row) {
-        return invoicing::runStatusAction(invoicing::listScreen(page, [page](bool busy) { page->setLoading(busy); },
-                                                         [page] { page->reload(); }, page->organisation()),
-                                   action, row);
+        return invoicing::runStatusAction(page->actionScreen(), action, row);
     };
     for (const QString &route : RouteRules::routesOpening(PageKind::NewInvoicePage))
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {

@@ -5,6 +5,7 @@
 #include "app/Navigator.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
@@ -49,6 +50,7 @@ invoicing::ActionScreen NewInvoicePage::actionScreen()
             navigator->popPage(self);
     };
     screen.organisation = m_orgSettings ? m_orgSettings : m_organisation;
+    screen.writes = m_writes;
     return screen;
 }
 
@@ -88,11 +90,19 @@ void NewInvoicePage::fillStatusCard()
     QString type = json::str(m_myinvoice, "invoicetype");
     if (type.isEmpty())
         type = QStringLiteral("invoiceout");
-    QHBoxLayout *row = beginStatusButtons(status, status + u'|' + type.toLower(), 0);
+    const Json document = actionDocument();
+    // An action whose write for the document is unresolved is withheld until it is decided.
+    QString withheld;
+    for (const invoicing::StatusAction action : invoicing::offeredStatusActions(status, type))
+        if (invoicing::isWithheld(action, document))
+            withheld += u'|' + QLatin1String(invoicing::statusActionEntry(action).value);
+    QHBoxLayout *row = beginStatusButtons(status, status + u'|' + type.toLower() + withheld, 0);
     if (!row)
         return;
     bool first = true;
     for (const invoicing::StatusAction action : invoicing::offeredStatusActions(status, type)) {
+        if (invoicing::isWithheld(action, document))
+            continue;
         // Duplicate and the button after it stand together; the others keep their distance.
         if (!first && row->count() > 1)
             row->addSpacing(16);

@@ -2,9 +2,10 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/invoicing/InvoiceActions.h"
 #include "api/inventory/Products.h"
-#include "api/invoicing/DocumentCopies.h"
 #include "api/invoicing/Invoices.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -14,8 +15,11 @@
 #include "models/Partner.h"
 #include "screens/invoicing/InvoiceLinesSection.h"
 #include "screens/invoicing/InvoiceSections.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/invoicing/PartnerSelector.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -52,6 +56,9 @@ QCoro::Task<SessionRefresh> refreshSession(QObject *origin)
     co_return result;
 }
 
+// The kind the page's tasks run the save's "Check again" and "Send again" under.
+constexpr int SaveWrite = 1;
+
 Json newPartnerArgument(const QString &type)
 {
     Json argument = Json::object();
@@ -73,7 +80,11 @@ NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice,
 {
     m_header.type = m_type;
     m_header.date = todayText();
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks);
     buildScreen();
+    // An action whose write was decided, here or elsewhere, is offered anew; one unresolved is not.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] { render(); });
     _initializeData();
 }
 
@@ -269,11 +280,34 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     if (m_argInvoice)
         m_myinvoice["partner"] = m_header.partner;
     endLoad();
+    // A write of this document whose outcome is still unknown shows as it was left: its save
+    // first (a new invoice's, whose record is the one to come), then its actions'.
+    if (saveUnresolved()) {
+        const Json saveBody = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
+        m_writes->setTexts(saveTexts());
+        m_writes->showIfUnresolved<invoicing::InvoiceRecord>(SaveWrite, api::invoicing::saveInvoiceWrite(saveBody),
+                                                             [this](invoicing::InvoiceRecord saved) { takeSaved(saved, false); });
+    } else if (!m_header.invoiceId.isNull()) {
+        invoicing::showUnresolved(actionScreen(), actionDocument());
+    }
+}
+
+std::function<QString(api::Told)> NewInvoicePage::saveTexts()
+{
+    // A new invoice found after no answer is named as the one saved.
+    return [](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the invoice was saved") : QString(); };
 }
 
 void NewInvoicePage::_saveinvoice() { requestSave(); }
 
-bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading(); }
+bool NewInvoicePage::saveUnresolved() const
+{
+    return m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()
+        ? CheckedWrites::isUnresolved(api::declared::createInvoice)
+        : CheckedWrites::isUnresolved(api::declared::saveInvoice, api::invoicing::invoiceKey(m_header.invoiceId));
+}
+
+bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading() && !saveUnresolved(); }
 
 void NewInvoicePage::_saveinvoice_silent() { save(true); }
 
@@ -285,18 +319,17 @@ void NewInvoicePage::runPendingSilentSave()
     }
 }
 
-std::optional<Json> NewInvoicePage::unansweredSaveFound(std::exception_ptr failure)
+void NewInvoicePage::takeSaved(const invoicing::InvoiceRecord &saved, bool silent)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const api::invoicing::CopyNotAnswered &lost) {
-        if (lost.found().size() == 1)
-            return lost.found().front();
-        if (lost.looked())
-            MessageBar::showError(this, tr("The invoice was not saved: it can be saved again"));
-    } catch (...) {
-    }
-    return std::nullopt;
+    m_myinvoice = saved.raw;
+    if (m_argInvoice)
+        invoicing::mergeInto(*m_argInvoice, saved.raw);
+    if (!silent)
+        m_isEditing = false;
+    invoicing::applySaved(m_header, saved);
+    MessageBar::showSuccess(this, tr("Invoice saved successfully"));
+    emit invoiceSaved(saved.raw);
+    render();
 }
 
 QCoro::Task<void> NewInvoicePage::save(bool silent)
@@ -319,40 +352,25 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     if (!silent)
         beginLoad();
     const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
-    std::optional<invoicing::InvoiceRecord> saved;
+    const api::Write<invoicing::InvoiceRecord> write = api::invoicing::saveInvoiceWrite(body);
+    std::optional<api::Outcome<invoicing::InvoiceRecord>> outcome;
     std::exception_ptr failure;
     try {
-        saved = co_await api::invoicing::saveInvoiceLookedFor(body);
+        outcome = co_await api::WriteRoutine::send(write);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_saving = false;
-    QString savedText = tr("Invoice saved successfully");
-    if (failure && api::isNoAnswer(failure)) {
-        // It may be saved: told so, and a new invoice the host lists now is this one.
-        MessageBar::showError(this, failureText(failure));
-        const std::optional<Json> found = unansweredSaveFound(failure);
-        if (found) {
-            saved = invoicing::InvoiceRecord::fromJson(*found);
-            savedText = tr("The invoice was saved: #") + saved->number;
-            failure = nullptr;
-        }
-    }
-    if (failure) {
-        qDebug().noquote() << "Error saving invoice:" << failureText(failure);
-        if (!api::isNoAnswer(failure))
-            MessageBar::showError(this, tr("Error saving invoice"));
+    if (outcome) {
+        m_writes->setTexts(saveTexts());
+        m_writes->tell<invoicing::InvoiceRecord>(SaveWrite, write, *outcome, [this, silent](invoicing::InvoiceRecord saved) {
+            takeSaved(saved, silent);
+        });
     } else {
-        m_myinvoice = saved->raw;
-        if (m_argInvoice)
-            invoicing::mergeInto(*m_argInvoice, saved->raw);
-        if (!silent)
-            m_isEditing = false;
-        invoicing::applySaved(m_header, *saved);
-        MessageBar::showSuccess(this, savedText);
-        emit invoiceSaved(saved->raw);
+        qDebug().noquote() << "Error saving invoice:" << failureText(failure);
+        MessageBar::showError(this, tr("Error saving invoice"));
     }
     if (!silent)
         endLoad();

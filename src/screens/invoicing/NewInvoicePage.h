@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/invoicing/EditorRules.h"
 #include "core/invoicing/InvoiceDocument.h"
 #include "screens/invoicing/DocumentEditor.h"
@@ -16,7 +17,9 @@ namespace invoicing {
 struct ActionScreen;
 struct MessageFacts;
 }
+class CheckedWrites;
 class InvoiceAdvancedSection;
+class PageTasks;
 class PartnerSheet;
 
 class NewInvoicePage : public DocumentEditor {
@@ -94,6 +97,8 @@ signals:
 
 protected:
     bool saveOffered() const override;
+    // A save whose outcome is not known yet is looked for ("Check again"), not offered again.
+    bool saveUnresolved() const;
     void saveNow() override { save(false); }
     void dateChosen(const QString &date) override;
     void dateEdited(const QString &date) override;
@@ -112,10 +117,10 @@ private:
     QCoro::Task<void> _loadAccounts();
     // The reason the organisation's settings could not be had; empty when they came.
     QCoro::Task<QString> _loadOrganisations();
-    // A new invoice's save that went unanswered: the invoice the host lists now and did not
-    // before, with its number, when there is one (else why it was not found is told).
-    std::optional<Json> unansweredSaveFound(std::exception_ptr failure);
     QCoro::Task<void> save(bool silent);
+    // The saved document as the editor takes it, answered or found after no answer.
+    void takeSaved(const invoicing::InvoiceRecord &saved, bool silent);
+    static std::function<QString(api::Told)> saveTexts();
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
     void beginLoad();
@@ -148,6 +153,10 @@ private:
     bool m_silentSavePending = false;
     int m_loads = 0;
     int m_generation = 0;
+
+    // The writes' outcomes after no answer are told, and an unresolved one shown, on this page.
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     QList<QToolButton *> m_outputButtons;
     QToolButton *m_editButton = nullptr;

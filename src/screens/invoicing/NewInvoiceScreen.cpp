@@ -124,7 +124,7 @@ void NewInvoicePage::render()
     ShellState state;
     state.title = title();
     state.saveShown = m.saveShown;
-    state.saveEnabled = m.saveEnabled;
+    state.saveEnabled = m.saveEnabled && !saveUnresolved();
     state.loading = isLoading();
     state.shareShown = !m_isEditing && !json::str(m_myinvoice, "share_link").isEmpty();
     state.statusShown = m.statusCard;

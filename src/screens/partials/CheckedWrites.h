@@ -71,6 +71,15 @@ public:
     {
         return run<T>(kind, std::move(write), std::move(done), std::move(failed), Step::SendAgain);
     }
+    // For an action that runs as a coroutine of its own and awaits the routine itself (a document's
+    // status action, one row of a bulk run): tells the outcome as send() would have, with the same
+    // view and the same "Check again", "Send again" and choices.
+    template <typename T>
+    void tell(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
+              PageTasks::ErrorHandler failed = {})
+    {
+        told<T>(kind, write, outcome, std::move(done), std::move(failed));
+    }
     // What the user reads of each outcome after no answer, for a page that names what it sent
     // ("the order"); for Found, the words before ": " and the record's name. Empty: the routine's words.
     void setTexts(std::function<QString(api::Told)> texts) { m_texts = std::move(texts); }

@@ -32,6 +32,9 @@ public:
     QLabel *attachmentLabel() const { return m_attachment; }
     QLabel *toError() const { return m_toError; }
     QPushButton *sendButton() const { return m_send; }
+    // An earlier mail of the document may have gone out (its answer never came): the next send
+    // asks first.
+    void setMaybeSent(bool maybe) { m_maybeSent = maybe; }
 
 private:
     QCoro::Task<void> send();

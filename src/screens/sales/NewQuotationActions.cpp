@@ -6,6 +6,7 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/sales/QuotationEditor.h"
 #include "app/Navigator.h"
 #include "core/invoicing/InvoiceTotals.h"
 #include "core/sales/QuotationStatusActions.h"
@@ -33,15 +34,21 @@ Json NewQuotationPage::actionRecord() const
 }
 
 namespace {
-invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation, CheckedWrites *writes,
-                                     std::optional<sales::QuotationAction> action = std::nullopt)
+invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organisation, CheckedWrites *writes)
 {
     QPointer<NewQuotationPage> self(page);
     invoicing::ActionScreen screen = sales::quotationListScreen(
         page, [self](bool busy) { if (self) self->setActionBusy(busy); },
         [self] { return self && self->isLoading(); },
         [self] { if (self) self->_initializeData(); },
-        [self] { if (self) self->_loadOrder(); },
+        // A deletion known done: nothing more is offered, and the editor reads what the host
+        // answers for the quotation.
+        [self] {
+            if (!self)
+                return;
+            self->markDeleted();
+            self->_loadOrder();
+        },
         [self](Json quotation) {
             if (!self)
                 return;
@@ -52,27 +59,40 @@ invoicing::ActionScreen editorScreen(NewQuotationPage *page, const Json &organis
         },
         organisation);
     screen.isEditor = true;
-    QPointer<CheckedWrites> checked(writes);
-    screen.unanswered = [checked, self, action](const std::exception &failure, const Json &) {
-        // A conversion whose answer never came: the quotation as read again tells whether the
-        // invoice was made.
-        if (self && action == sales::QuotationAction::Invoice && api::isNoAnswer(failure))
-            self->markConversionUnanswered();
-        if (checked)
-            checked->unanswered(failure);
-    };
+    screen.writes = writes;
     return screen;
 }
 } // namespace
 
+void NewQuotationPage::showUnresolved()
+{
+    // Its save first (a new quotation's, whose record is the one to come), then its actions'.
+    if (saveUnresolved()) {
+        collectFields();
+        const Json body = api::sales::editorSaveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
+        m_writes->setTexts(saveTexts());
+        m_writes->showIfUnresolved<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); });
+        return;
+    }
+    if (m_header.quotationId.isEmpty())
+        return;
+    sales::showUnresolved(editorScreen(this, m_organisation, m_writes), actionRecord());
+}
+
 void NewQuotationPage::fillStatusCard()
 {
     const QString status = m_header.status.toLower();
-    const bool unsettled = isUnsettled();
-    QHBoxLayout *row = beginStatusButtons(status, status + (unsettled ? QStringLiteral("|unsettled") : QString()), 16);
+    const sales::EditorBar bar = sales::editorBar(status);
+    const Json record = actionRecord();
+    // Withheld: every action of a deleted quotation, and any whose write is unresolved.
+    const auto withheld = [this, &record](sales::QuotationAction action) { return m_deleted || sales::isWithheld(action, record); };
+    QString shownFor = status;
+    for (const sales::QuotationMenuEntry &entry : bar.buttons)
+        if (withheld(entry.action))
+            shownFor += u'|' + sales::actionValue(entry.action);
+    QHBoxLayout *row = beginStatusButtons(status, shownFor, 16);
     if (!row)
         return;
-    const sales::EditorBar bar = sales::editorBar(status);
     if (bar.leadingGap)
         row->addSpacing(16);
     const bool open = status == u"draft" || status == u"sent";
@@ -80,8 +100,7 @@ void NewQuotationPage::fillStatusCard()
         // A confirmed or invoiced quotation's invoice exists already: it is never converted again.
         if (entry.action == sales::QuotationAction::Invoice && !open)
             continue;
-        // Until the quotation has been read again after an unanswered change, nothing changes it.
-        if (unsettled && sales::changesQuotation(entry.action))
+        if (withheld(entry.action))
             continue;
         const bool brand = entry.icon == sales::ActionIcon::WhatsApp;
         QToolButton *button = invoicing::statusBarButton(brand ? kWhatsAppBrand : sales::actionGlyph(entry.icon),
@@ -102,7 +121,7 @@ void NewQuotationPage::runBarAction(int which)
     if (m_header.quotationId.isEmpty())
         return;
     const auto action = sales::QuotationAction(which);
-    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes, action);
+    const invoicing::ActionScreen screen = editorScreen(this, m_organisation, m_writes);
     Json record = actionRecord();
     switch (action) {
     case sales::QuotationAction::Email:
@@ -116,16 +135,6 @@ void NewQuotationPage::runBarAction(int which)
         sales::runQuotationAction(screen, action, std::move(record));
         return;
     }
-}
-
-void NewQuotationPage::tellConversionReread()
-{
-    if (!std::exchange(m_conversionUnanswered, false))
-        return;
-    if (m_header.status.toLower() == QLatin1String("invoiced"))
-        MessageBar::showSuccess(this, QStringLiteral("The quotation is invoiced: its invoice was created"));
-    else
-        MessageBar::showError(this, QStringLiteral("The quotation was not invoiced: it can be invoiced again"));
 }
 
 void NewQuotationPage::runOutput(int which)

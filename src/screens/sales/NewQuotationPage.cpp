@@ -2,8 +2,8 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
-#include "api/invoicing/DocumentCopies.h"
 #include "api/sales/QuotationEditor.h"
 #include "api/sales/Quotations.h"
 #include "app/Navigator.h"
@@ -42,12 +42,16 @@ NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<
                                    std::optional<Json> product, QWidget *parent)
     : DocumentEditor(invoicing::DocumentKind::Quotation, parent), m_argQuotation(std::move(quotation)),
       m_argCustomer(std::move(customer)), m_argProduct(std::move(product)), m_tasks(new PageTasks(this)),
-      m_writes(new CheckedWrites(m_tasks, [this] { _loadOrder(); }))
+      m_writes(new CheckedWrites(m_tasks))
 {
     m_header.date = todayText();
     m_header.expiry = todayText();
     connect(m_tasks, &PageTasks::busyChanged, this, [this] { afterTask(); });
-    connect(m_writes, &CheckedWrites::unsettledChanged, this, [this] { fillStatusCard(); });
+    // A write decided, here or elsewhere, offers its action anew; one unresolved withholds it.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        render();
+        fillStatusCard();
+    });
     buildScreen();
     _initializeData();
 }
@@ -100,8 +104,6 @@ void NewQuotationPage::setUpdatingLines(bool updating)
     if (!m_tasks->isBusy() && !isWaitingToSave())
         emit idle();
 }
-
-bool NewQuotationPage::isUnsettled() const { return m_writes->anyUnsettled(); }
 
 inventory::DecimalRule NewQuotationPage::linePriceRule() const
 {
@@ -196,10 +198,9 @@ void NewQuotationPage::_loadOrder()
             m_loadedRecord = record;
             if (m_argQuotation)
                 (*m_argQuotation)["partner"] = m_header.partner;
-            // What the host holds now decides what the status bar offers.
-            m_writes->settle();
             render();
-            tellConversionReread();
+            // A write of this quotation whose outcome is still unknown shows as it was left.
+            showUnresolved();
         },
         [this](const std::exception &e) {
             // Nothing is shown; the fields keep what they had. An existing quotation that did not
@@ -210,7 +211,14 @@ void NewQuotationPage::_loadOrder()
         });
 }
 
-bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit(); }
+bool NewQuotationPage::saveUnresolved() const
+{
+    return m_header.quotationId.isEmpty()
+        ? CheckedWrites::isUnresolved(api::declared::createQuotation)
+        : CheckedWrites::isUnresolved(api::declared::saveQuotation, api::sales::quotationKey(m_header.quotationId));
+}
+
+bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit() && !saveUnresolved(); }
 
 void NewQuotationPage::saveNow()
 {
@@ -219,60 +227,30 @@ void NewQuotationPage::saveNow()
     collectFields();
     const Json body = api::sales::editorSaveBody(api::Session::current(), m_header,
                                                  invoicing::documentTotals(m_header.items));
-    const auto saved = [this](Json record, const QString &text) {
-        if (m_argQuotation)
-            invoicing::mergeInto(*m_argQuotation, record);
-        sales::applySaved(m_header, record);
-        m_isEditing = false;
-        render();
-        MessageBar::showSuccess(this, text);
-    };
     const auto failed = [this](const std::exception &e) {
         qDebug().noquote() << "Error saving quotation:" << errorText(e);
         render();
         MessageBar::showError(this, tr("Error saving quotation"));
     };
-    if (json::textOrEmpty(json::at(body, "id")).isEmpty()) {
-        // A new quotation without an answer is the one the customer's list shows now and did not
-        // before: taken as saved when found, offered again when the list shows none.
-        m_tasks->exclusive<Json>(
-            Save, [&] { return api::invoicing::saveQuotationLookedFor(body); },
-            [saved](Json record) { saved(std::move(record), tr("Quotation saved successfully")); },
-            [this, saved, failed](const std::exception &e) {
-                const auto *lost = dynamic_cast<const api::invoicing::CopyNotAnswered *>(&e);
-                if (!lost) {
-                    failed(e);
-                    return;
-                }
-                MessageBar::showError(this, errorText(e));
-                if (lost->found().size() == 1)
-                    saved(lost->found().front(), tr("The quotation was saved: #") + json::str(lost->found().front(), "quotenumber"));
-                else if (lost->looked())
-                    MessageBar::showError(this, tr("The quotation was not saved: it can be saved again"));
-                render();
-            });
-        render();
-        return;
-    }
-    // A quotation the host has: read again, the record holding what was sent was saved; otherwise
-    // what was typed is put back and may be saved again.
-    const sales::QuotationHeader typed = m_header;
-    m_writes->send<Json>(
-        Save, QString(), [&] { return api::sales::saveQuotation(body); },
-        [saved](Json record) { saved(std::move(record), tr("Quotation saved successfully")); }, failed,
-        [this, typed, body] {
-            if (sales::holdsSaved(m_header, m_loadedRecord, typed, body)) {
-                m_isEditing = false;
-                render();
-                MessageBar::showSuccess(this, tr("The quotation was saved"));
-                return;
-            }
-            sales::keepTyped(m_header, typed);
-            m_isEditing = true;
-            render();
-            MessageBar::showError(this, tr("The quotation was not saved: it can be saved again"));
-        });
+    m_writes->setTexts(saveTexts());
+    m_writes->send<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); }, failed);
     render();
+}
+
+std::function<QString(api::Told)> NewQuotationPage::saveTexts()
+{
+    // A new quotation found after no answer is named as the one saved.
+    return [](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the quotation was saved") : QString(); };
+}
+
+void NewQuotationPage::takeSaved(Json record)
+{
+    if (m_argQuotation)
+        invoicing::mergeInto(*m_argQuotation, record);
+    sales::applySaved(m_header, record);
+    m_isEditing = false;
+    render();
+    MessageBar::showSuccess(this, tr("Quotation saved successfully"));
 }
 
 void NewQuotationPage::editPartner()

@@ -4,9 +4,11 @@
 // organisation's settings and payment terms and its accounts side by side, and saves the header
 // with the totals of its lines (the lines travel one by one, through the line requests, as the
 // invoice editor's do).
+#include <functional>
 #include <optional>
 #include <vector>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/sales/QuotationDocument.h"
 #include "screens/invoicing/DocumentEditor.h"
 
@@ -57,15 +59,18 @@ public:
     Json actionRecord() const;
     // Sets "Valid Until" to the quotation date plus `days` calendar days.
     void applyExpiryChip(int days);
-    // A status change that went unanswered: nothing on the status bar changes the quotation
-    // until it has been read again.
-    bool isUnsettled() const;
-    // The conversion went unanswered: once the quotation is read again it tells whether the
-    // invoice was made.
-    void markConversionUnanswered() { m_conversionUnanswered = true; }
+    // The quotation was deleted here: nothing more is offered for it.
+    void markDeleted()
+    {
+        m_deleted = true;
+        fillStatusCard();
+    }
+    bool isDeleted() const { return m_deleted; }
 
 protected:
     bool saveOffered() const override;
+    // A save whose outcome is not known yet is looked for ("Check again"), not offered again.
+    bool saveUnresolved() const;
     void saveNow() override;
     void dateChosen(const QString &date) override;
     void dateEdited(const QString &date) override { m_header.date = date; }
@@ -87,6 +92,11 @@ private:
     void collectFields();
     void afterTask();
     void runBarAction(int action);
+    // Shows the quotation's unresolved write, if one stands, as it was left.
+    void showUnresolved();
+    // The saved quotation as the editor takes it, answered or found after no answer.
+    void takeSaved(Json record);
+    static std::function<QString(api::Told)> saveTexts();
     void runOutput(int which);
 
     // The quotation's own parts of the screen (NewQuotationScreen.cpp).
@@ -99,11 +109,9 @@ private:
     std::optional<Json> m_argCustomer;
     std::optional<Json> m_argProduct;
     PageTasks *m_tasks;
+    // The writes' outcomes after no answer are told, and an unresolved one shown, on this page.
     CheckedWrites *m_writes;
-    // The editor's conversion went unanswered: once read again, the quotation says whether the
-    // invoice was made.
-    bool m_conversionUnanswered = false;
-    void tellConversionReread();
+    bool m_deleted = false;
 
     sales::QuotationHeader m_header;
     Json m_loadedRecord = Json::object();  // the quotation as last loaded

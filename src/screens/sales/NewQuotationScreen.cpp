@@ -93,7 +93,7 @@ void NewQuotationPage::render()
     ShellState state;
     state.title = title();
     state.saveShown = m_isEditing;
-    state.saveEnabled = editable && !m_isUpdatingLines;
+    state.saveEnabled = editable && !m_isUpdatingLines && !saveUnresolved();
     state.loading = isLoading();
     state.shareShown = !m_isEditing && !shareLink().isEmpty();
     state.statusShown = !m_isEditing;

@@ -1,6 +1,6 @@
 #include "screens/sales/QuotationActions.h"
 
-#include "api/invoicing/DocumentCopies.h"
+#include "api/WriteCatalog.h"
 #include "api/sales/Quotations.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -10,6 +10,7 @@
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/partials/Icons.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/ShareDialog.h"
 
@@ -106,93 +107,137 @@ QCoro::Task<bool> askFirst(ActionScreen screen, const ConfirmTexts &texts)
     co_return yes && screen.page;
 }
 
-void follow(const std::function<void()> &reload)
+// The page's tasks run the view's "Check again" and "Send again" under the action's own kind.
+int writeKind(QuotationAction action) { return 1000 + int(action); }
+
+// The words the screen tells an outcome after no answer in, where the routine's are not the page's.
+std::function<QString(api::Told)> outcomeTexts(QuotationAction action)
 {
-    if (reload)
-        reload();
+    switch (action) {
+    case QuotationAction::Duplicate:
+        return [](api::Told told) { return told == api::Told::Found ? QStringLiteral("The connection dropped, but a copy was made") : QString(); };
+    case QuotationAction::Invoice:
+        return [](api::Told told) {
+            return told == api::Told::Done ? QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")
+                                           : QString();
+        };
+    case QuotationAction::Delete:
+        return [](api::Told told) { return told == api::Told::Done ? QStringLiteral("The connection dropped, but the quotation was deleted") : QString(); };
+    default:
+        return {};
+    }
 }
 
-// Steps of every changing action: busy, the request, the bar; the reply when it succeeded. An
-// unanswered request is handed to the screen, which reads the quotation again.
-// The change's request: a duplicate is looked for among the partner's quotations when its answer
-// never comes.
-QCoro::Task<api::sales::ActionReply> sendChange(bool copies, Json body, QString refused)
+QCoro::Task<void> runAfter(std::function<void()> after)
 {
-    if (copies)
-        return api::invoicing::postQuotationCopy(std::move(body), std::move(refused));
-    return api::sales::postAction(std::move(body), std::move(refused));
+    if (after)
+        after();
+    co_return;
 }
 
-QCoro::Task<std::optional<api::sales::ActionReply>> postChange(ActionScreen screen, std::function<Json()> makeBody,
-                                                                ActionWords words, Json quotation, bool copies = false)
+// Every changing action: busy, the write through the routine, the bar; what follows a write known
+// done runs once (awaited here, so a bulk run goes on only after it; or later, when "Check again"
+// finds it done). An unresolved write is shown by the screen's check view.
+template <typename T>
+QCoro::Task<bool> postChange(ActionScreen screen, QuotationAction action, std::function<api::Write<T>()> make, ActionWords words,
+                             std::function<QString(const T &)> message, std::function<QCoro::Task<void>(T)> after)
 {
-    std::optional<Json> body;
+    std::optional<api::Write<T>> write;
     try {
-        body = makeBody();
+        write.emplace(make());
     } catch (const std::exception &e) {
         // Nothing is sent for a quotation that lacks what the body needs.
         warnScreen(screen, failedText(words, errorText(e)));
-        co_return std::nullopt;
+        co_return false;
     }
     setScreenBusy(screen, true);
-    std::optional<api::sales::ActionReply> reply;
+    std::optional<api::Outcome<T>> outcome;
     std::exception_ptr failure;
     try {
-        reply = co_await sendChange(copies, std::move(*body), QString::fromUtf8(words.refused));
+        outcome = co_await api::WriteRoutine::send(*write);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!screen.page)
-        co_return std::nullopt;
+        co_return false;
     setScreenBusy(screen, false);
-    if (failure) {
+    if (!outcome) {
         const QString why = failureText(failure);
         qDebug().noquote() << words.failed << why;
-        std::vector<Json> made;
-        if (!invoicing::detail::tellCopyLookedFor(screen, failure, "copy", &made))
-            // Without an answer the write may be done: never told as failed, but as unknown.
-            warnScreen(screen, !words.addsWhy && api::isNoAnswer(failure) ? why : failedText(words, why));
-        invoicing::detail::reportFailure(screen, failure, quotation);
-        // The one copy the host made opens, as it would have had the answer come.
-        if (made.size() == 1 && screen.openEditor)
-            screen.openEditor(made.front());
-        co_return std::nullopt;
+        warnScreen(screen, failedText(words, why));
+        co_return false;
     }
-    tellScreen(screen, reply->message.isEmpty() ? QString::fromUtf8(words.done) : reply->message);
-    co_return reply;
+    auto here = std::make_shared<bool>(true);
+    const auto done = [screen, words, message, after, here](T reply) {
+        const QString said = message ? message(reply) : QString();
+        tellScreen(screen, said.isEmpty() ? QString::fromUtf8(words.done) : said);
+        if (!*here && after)
+            QCoro::connect(after(std::move(reply)), screen.page.data(), [] {});
+    };
+    if (screen.writes) {
+        screen.writes->setTexts(outcomeTexts(action));
+        screen.writes->tell<T>(writeKind(action), *write, *outcome, done);
+    } else if (outcome->done()) {
+        done(*outcome->value);
+    }
+    *here = false;
+    if (!outcome->done())
+        co_return false;
+    if (after && screen.page)
+        co_await after(*outcome->value);
+    co_return true;
 }
+
+QString replyMessage(const api::sales::ActionReply &reply) { return reply.message; }
 
 QString numberOf(const Json &quotation) { return json::text(json::at(quotation, "quotenumber")); }
 
 // The changes that ask first (when there is a question), post, and follow up after.
-QCoro::Task<void> askThenChange(ActionScreen screen, std::optional<ConfirmTexts> question, std::function<Json()> makeBody,
-                                ActionWords words, Json quotation, std::function<void()> after)
+QCoro::Task<void> askThenChange(ActionScreen screen, QuotationAction action, std::optional<ConfirmTexts> question,
+                                std::function<api::Write<api::sales::ActionReply>()> make, ActionWords words,
+                                std::function<void()> after)
 {
+    // A write still unresolved for the quotation is looked for, never asked about again.
+    try {
+        const api::Write<api::sales::ActionReply> probe = make();
+        if (CheckedWrites::isUnresolved(probe.decl(), probe.record()))
+            question.reset();
+    } catch (const std::exception &) {
+        // Said when the change is made.
+    }
     // Each await stands in a statement of its own: GCC 12 mishandles one inside "&&".
     if (question) {
         const bool yes = co_await askFirst(screen, *question);
         if (!yes)
             co_return;
     }
-    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(makeBody), words, std::move(quotation));
-    if (reply)
-        follow(after);
+    std::function<QCoro::Task<void>(api::sales::ActionReply)> follow = [after](api::sales::ActionReply) { return runAfter(after); };
+    std::function<QString(const api::sales::ActionReply &)> message = replyMessage;
+    co_await postChange<api::sales::ActionReply>(screen, action, std::move(make), words, std::move(message), std::move(follow));
 }
 
-QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
+QCoro::Task<void> openCopy(ActionScreen screen, ActionWords words, api::sales::ActionReply reply)
 {
-    const api::Session session = api::Session::current();
-    const ActionWords &words = wordsFor(screen, kDuplicateWords, kDuplicateInEditorWords);
-    std::function<Json()> body = [session, quotation] { return api::sales::duplicateBody(session, quotation); };
-    const std::optional<api::sales::ActionReply> reply = co_await postChange(screen, std::move(body), words, quotation, true);
-    if (!reply)
-        co_return;
-    if (reply->quotation.is_null()) {
+    if (reply.quotation.is_null()) {
         warnScreen(screen, failedText(words, QStringLiteral("The reply has no new quotation")));
         co_return;
     }
     if (screen.openEditor)
-        screen.openEditor(reply->quotation);
+        screen.openEditor(reply.quotation);
+}
+
+QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
+{
+    const ActionWords &words = wordsFor(screen, kDuplicateWords, kDuplicateInEditorWords);
+    std::function<api::Write<api::sales::ActionReply>()> make = [quotation, words] {
+        return api::sales::duplicateWrite(quotation, QString::fromUtf8(words.refused));
+    };
+    std::function<QCoro::Task<void>(api::sales::ActionReply)> follow = [screen, words](api::sales::ActionReply reply) {
+        return openCopy(screen, words, std::move(reply));
+    };
+    std::function<QString(const api::sales::ActionReply &)> message = replyMessage;
+    co_await postChange<api::sales::ActionReply>(screen, QuotationAction::Duplicate, std::move(make), words, std::move(message),
+                                                 std::move(follow));
 }
 
 QCoro::Task<void> shareQuotation(ActionScreen screen, Json quotation)
@@ -302,6 +347,18 @@ QCoro::Task<void> openInvoiceEditor(ActionScreen screen, Json invoice)
     argument["type"] = json::at(invoice, "invoicetype");
     co_await navigator->pushNamedForResult(QStringLiteral("/invoicing/invoice/new"), QVariant::fromValue(argument));
 }
+
+// The invoice made opens in its editor (one found only by its quotation's status is not known
+// by itself: nothing opens), and the list is read again once it closes.
+QCoro::Task<void> followConversion(ActionScreen screen, api::sales::Conversion conversion)
+{
+    if (!conversion.invoice.empty())
+        co_await openInvoiceEditor(screen, conversion.invoice);
+    if (screen.page && screen.afterChange)
+        screen.afterChange();
+}
+
+QString conversionMessage(const api::sales::Conversion &conversion) { return conversion.message; }
 } // namespace
 
 char32_t actionGlyph(ActionIcon icon)
@@ -342,61 +399,115 @@ ActionScreen quotationListScreen(QWidget *page, std::function<void(bool)> setLoa
 
 QCoro::Task<void> convertToInvoice(ActionScreen screen, Json quotation)
 {
-    const std::optional<bool> now = co_await askStockNow(screen, numberOf(quotation));
-    if (!now)
-        co_return;
+    // A conversion still unresolved for the quotation is looked for, never asked about or sent again.
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::quotationInvoice, api::sales::quotationKey(QuotationRecord::idOf(quotation)));
     bool stockMoved = false;
-    if (*now) {
-        const std::optional<bool> posted = co_await moveStockNow(screen, quotation);
-        if (!posted)
+    if (!unresolved) {
+        const std::optional<bool> now = co_await askStockNow(screen, numberOf(quotation));
+        if (!now)
             co_return;
-        stockMoved = *posted;
+        if (*now) {
+            const std::optional<bool> posted = co_await moveStockNow(screen, quotation);
+            if (!posted)
+                co_return;
+            stockMoved = *posted;
+        }
     }
-    setScreenBusy(screen, true);
-    std::optional<api::sales::Conversion> conversion;
-    std::exception_ptr failure;
-    try {
-        // Creates an invoice: sent once, never again on a dropped connection.
-        conversion = co_await api::sales::convertToInvoice(api::sales::conversionBody(api::Session::current(), quotation, stockMoved));
-    } catch (...) {
-        failure = std::current_exception();
+    const ActionWords words{"Error creating invoice", "Invoice created successfully", "Error creating invoice: "};
+    std::function<api::Write<api::sales::Conversion>()> make = [quotation, stockMoved] {
+        return api::sales::conversionWrite(quotation, stockMoved);
+    };
+    std::function<QCoro::Task<void>(api::sales::Conversion)> follow = [screen](api::sales::Conversion conversion) {
+        return followConversion(screen, std::move(conversion));
+    };
+    std::function<QString(const api::sales::Conversion &)> message = conversionMessage;
+    co_await postChange<api::sales::Conversion>(screen, QuotationAction::Invoice, std::move(make), words, std::move(message),
+                                                std::move(follow));
+}
+
+bool isWithheld(QuotationAction action, const Json &quotation)
+{
+    const QString key = api::sales::quotationKey(QuotationRecord::idOf(quotation));
+    // A deletion not known yet: the quotation may be gone, so nothing is offered for it.
+    if (CheckedWrites::isUnresolved(api::declared::deleteQuotation, key))
+        return true;
+    if (action == QuotationAction::Duplicate)
+        return CheckedWrites::isUnresolved(api::declared::duplicateQuotation, key);
+    // A change not known yet: the quotation may be confirmed or invoiced already.
+    return changesQuotation(action)
+        && (CheckedWrites::isUnresolved(api::declared::changeQuotationStatus, key)
+            || CheckedWrites::isUnresolved(api::declared::quotationInvoice, key));
+}
+
+bool showUnresolved(const ActionScreen &screen, const Json &quotation)
+{
+    if (!screen.writes)
+        return false;
+    const QString key = api::sales::quotationKey(QuotationRecord::idOf(quotation));
+    struct Shown {
+        const api::WriteDecl *decl;
+        QuotationAction action;
+        std::function<void()> after;
+    };
+    const Shown shown[] = {{&api::declared::deleteQuotation, QuotationAction::Delete, screen.reloadList},
+                           {&api::declared::quotationInvoice, QuotationAction::Invoice, screen.afterChange},
+                           {&api::declared::changeQuotationStatus, QuotationAction::Confirm, screen.afterChange},
+                           {&api::declared::duplicateQuotation, QuotationAction::Duplicate, {}}};
+    for (const Shown &s : shown) {
+        if (!CheckedWrites::isUnresolved(*s.decl, key))
+            continue;
+        screen.writes->setTexts(outcomeTexts(s.action));
+        try {
+            if (s.action == QuotationAction::Duplicate) {
+                screen.writes->showIfUnresolved<api::sales::ActionReply>(
+                    writeKind(s.action), api::sales::duplicateWrite(quotation, QString()),
+                    [screen](api::sales::ActionReply reply) {
+                        if (screen.openEditor && reply.quotation.is_object())
+                            screen.openEditor(reply.quotation);
+                    });
+            } else {
+                // The look reads the state the write sent for: any of the three bodies looks alike.
+                api::Write<api::sales::ActionReply> write = s.action == QuotationAction::Delete
+                    ? api::sales::deleteWrite(quotation, QString())
+                    : api::sales::statusWrite(quotation, s.action == QuotationAction::Invoice ? api::sales::StatusChange::Invoiced
+                                                                                             : api::sales::StatusChange::Confirm,
+                                              QString());
+                screen.writes->showIfUnresolved<api::sales::ActionReply>(writeKind(s.action), write,
+                                                                         [after = s.after](api::sales::ActionReply) {
+                                                                             if (after)
+                                                                                 after();
+                                                                         });
+            }
+        } catch (const std::exception &) {
+            // A quotation without a partner map has no copy or status change to look for.
+            continue;
+        }
+        return true;
     }
-    if (!screen.page)
-        co_return;
-    setScreenBusy(screen, false);
-    if (failure) {
-        const QString why = failureText(failure);
-        qDebug().noquote() << "Error creating invoice:" << why;
-        warnScreen(screen, QStringLiteral("Error creating invoice: ") + why);
-        // Unanswered, the invoice may exist: the list reads the quotation again before it offers
-        // "Create Invoice" a second time.
-        invoicing::detail::reportFailure(screen, failure, quotation);
-        co_return;
-    }
-    tellScreen(screen, conversion->message.isEmpty() ? QStringLiteral("Invoice created successfully") : conversion->message);
-    co_await openInvoiceEditor(screen, conversion->invoice);
-    if (screen.page)
-        follow(screen.afterChange);
+    return false;
 }
 
 QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action, Json quotation, bool askedForAll)
 {
     if (!screen.page)
         co_return;
-    const api::Session session = api::Session::current();
     switch (action) {
     case QuotationAction::Confirm: {
-        std::function<Json()> body = [session, quotation] { return api::sales::confirmBody(session, quotation); };
+        std::function<api::Write<api::sales::ActionReply>()> make = [quotation] {
+            return api::sales::statusWrite(quotation, api::sales::StatusChange::Confirm, QString::fromUtf8(kConfirmWords.refused));
+        };
         // The question is a named local: GCC 12 destroys a temporary handed into co_await twice.
         std::optional<ConfirmTexts> question = confirmQuestion();
-        co_await askThenChange(screen, std::move(question), std::move(body), kConfirmWords, quotation, screen.afterChange);
+        co_await askThenChange(screen, action, std::move(question), std::move(make), kConfirmWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Reject: {
-        std::function<Json()> body = [session, quotation] { return api::sales::rejectBody(session, quotation); };
+        const ActionWords &words = wordsFor(screen, kRejectWords, kRejectInEditorWords);
+        std::function<api::Write<api::sales::ActionReply>()> make = [quotation, words] {
+            return api::sales::statusWrite(quotation, api::sales::StatusChange::Reject, QString::fromUtf8(words.refused));
+        };
         std::optional<ConfirmTexts> question = rejectQuestion();
-        co_await askThenChange(screen, std::move(question), std::move(body), wordsFor(screen, kRejectWords, kRejectInEditorWords),
-                               quotation, screen.afterChange);
+        co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.afterChange);
         co_return;
     }
     case QuotationAction::Duplicate:
@@ -405,12 +516,14 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
     case QuotationAction::Delete: {
         // A bulk run has asked once for all its quotations. (The editor asks too, though its
         // button is described as deleting at once: a deletion is not undone.)
-        std::function<Json()> body = [session, quotation] { return api::sales::deleteBody(session, quotation); };
+        const ActionWords &words = wordsFor(screen, kDeleteWords, kDeleteInEditorWords);
+        std::function<api::Write<api::sales::ActionReply>()> make = [quotation, words] {
+            return api::sales::deleteWrite(quotation, QString::fromUtf8(words.refused));
+        };
         std::optional<ConfirmTexts> question;
         if (!askedForAll)
             question = deleteQuestion(numberOf(quotation));
-        co_await askThenChange(screen, std::move(question), std::move(body), wordsFor(screen, kDeleteWords, kDeleteInEditorWords),
-                               quotation, screen.reloadList);
+        co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.reloadList);
         co_return;
     }
     case QuotationAction::Invoice: {
@@ -420,9 +533,11 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
         }
         // The editor's conversion: the host makes the invoice and marks the quotation invoiced,
         // and the editor reads it again (no page opens).
-        std::function<Json()> body = [session, quotation] { return api::sales::invoicedBody(session, quotation); };
+        std::function<api::Write<api::sales::ActionReply>()> make = [quotation] {
+            return api::sales::statusWrite(quotation, api::sales::StatusChange::Invoiced, QString::fromUtf8(kConvertInEditorWords.refused));
+        };
         std::optional<ConfirmTexts> question = convertQuestion();
-        co_await askThenChange(screen, std::move(question), std::move(body), kConvertInEditorWords, quotation, screen.afterChange);
+        co_await askThenChange(screen, action, std::move(question), std::move(make), kConvertInEditorWords, screen.afterChange);
         co_return;
     }
     case QuotationAction::Share:

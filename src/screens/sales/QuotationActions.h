@@ -33,6 +33,13 @@ char32_t actionGlyph(ActionIcon icon);
 QCoro::Task<void> runQuotationAction(invoicing::ActionScreen screen, QuotationAction action, Json quotation,
                                      bool askedForAll = false);
 
+// An action whose write for the quotation is unresolved is withheld wherever it would be offered
+// (the write routine looks for it instead): a duplicate while its copy is not known, any change
+// while a change is not known, and everything while its deletion is not known.
+bool isWithheld(QuotationAction action, const Json &quotation);
+// A screen that opens a quotation shows its unresolved write, if one stands.
+bool showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation);
+
 // The conversion: asks whether the stock moves now, posts the movement through the stock
 // dialog when it does, creates the invoice and waits until its editor has closed.
 QCoro::Task<void> convertToInvoice(invoicing::ActionScreen screen, Json quotation);

@@ -2,10 +2,12 @@
 
 #include "api/sales/Quotations.h"
 #include "core/list/RecordTableModel.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/sales/QuotationActions.h"
 #include "screens/sales/QuotationFilterBar.h"
 #include "screens/sales/QuotationRowDelegate.h"
 
@@ -108,6 +110,11 @@ void QuotationsPage::rowsLoaded(const std::vector<Json> &rows)
         setAmountWindow(m_filters->amountWindow());
     }
     m_filters->setCounts(summary.statusCounts);
+    // A quotation listed with a write still unresolved shows it, as it was left, unless one shows.
+    if (writes()->view()->shows() == WriteCheckView::Shows::Nothing)
+        for (const Json &row : rows)
+            if (sales::showUnresolved(actionScreen(false), row))
+                break;
 }
 
 void QuotationsPage::applyQuery()

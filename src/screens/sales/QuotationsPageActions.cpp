@@ -90,11 +90,10 @@ QMenu *QuotationsPage::buildRowMenu(const Json &row, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("rowMenu"));
-    // Until the list has been read again after a change that went unanswered, the quotation may
-    // already be confirmed or invoiced: nothing that changes it is offered.
-    const bool unsettled = writes()->isUnsettled(sales::QuotationRecord::idOf(row).text());
+    // While a write of the quotation is unresolved it may be confirmed, invoiced or gone already,
+    // whatever the list's own reload shows: nothing it could repeat is offered.
     for (const sales::QuotationMenuEntry &entry : sales::listMenu(sales::QuotationRecord::statusOf(row))) {
-        if (unsettled && sales::changesQuotation(entry.action))
+        if (sales::isWithheld(entry.action, row))
             continue;
         const QColor ink = entry.destructive ? Theme::color(Theme::Role::Error) : QColor();
         QAction *a = menu->addAction(Icons::icon(sales::actionGlyph(entry.icon), Icons::Style::Solid, ink), entry.label);
@@ -113,11 +112,7 @@ void QuotationsPage::handleMenuAction(const QString &value, const Json &row)
         editQuotation(row);
         return;
     }
-    // Its last change went unanswered: the list is read again rather than the change sent twice.
-    if (sales::changesQuotation(*action) && writes()->isUnsettled(sales::QuotationRecord::idOf(row).text())) {
-        reload();
-        return;
-    }
+    // A write still unresolved is looked for by the routine rather than sent twice.
     runAction(*action, row);
 }
 
@@ -132,13 +127,7 @@ invoicing::ActionScreen QuotationsPage::actionScreen(bool inBulk)
     invoicing::ActionScreen screen = sales::quotationListScreen(
         this, [this](bool busy) { setLoading(busy); }, [this] { return isLoading(); }, std::move(refreshAfter),
         std::move(reloadAfter), [this](Json quotation) { editQuotation(quotation); }, _organisation);
-    // A change whose answer never came: the list is read again, and the quotation offers nothing
-    // that changes it until then.
-    QPointer<QuotationsPage> self(this);
-    screen.unanswered = [self](const std::exception &failure, const Json &quotation) {
-        if (self)
-            self->writes()->unanswered(failure, sales::QuotationRecord::idOf(quotation).text());
-    };
+    screen.writes = writes();
     return screen;
 }
 
@@ -169,8 +158,8 @@ void QuotationsPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
 QCoro::Task<bool> QuotationsPage::runBulkItem(QString action, Json row)
 {
     const sales::QuotationAction what = bulkAction(action);
-    // A status the action cannot change, or a change that went unanswered: nothing is sent for it.
-    if (!sales::statusAllows(what, sales::QuotationRecord::statusOf(row)) || writes()->isUnsettled(sales::QuotationRecord::idOf(row).text()))
+    // A status the action cannot change, or a write of the quotation unresolved: nothing is sent for it.
+    if (!sales::statusAllows(what, sales::QuotationRecord::statusOf(row)) || sales::isWithheld(what, row))
         co_return false;
     co_await sales::runQuotationAction(actionScreen(true), what, row, true);
     co_return true;
