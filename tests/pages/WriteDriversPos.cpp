@@ -916,45 +916,65 @@ WRITE_DRIVER(voucherDeactivate)
     return d;
 }
 
-// A booked sale's voucher redeemed: SAVE10 applied at the checkout ("Apply Voucher", the code
-// typed, "Apply"), the sale paid and completed; the redemption goes out once the order is booked.
-// No read shows a redemption: it is never sent again, and an unknown one is told so.
-WRITE_DRIVER(saleRewards)
+namespace {
+// The checkout of a sale with one of its rewards taken up through its dialog: the reward's button,
+// the text typed, the dialog's confirmation; the host's read answers `found`.
+QWidget *checkoutWithReward(Scene &s, const char *button, const QString &typed)
 {
-    Driver d = rewardsDriver(api::declared::orderRewards, QStringLiteral("checkout: a sale's voucher"), "vouchers");
-    const auto isRedemption = [](const Json &body) { return json::str(body, "type") == QLatin1String("redeem"); };
-    d.isWrite = isRedemption;
-    d.isRead = [isRedemption](const Json &body) { return !isRedemption(body); };
-    d.listReply = [](const QList<Json> &, const Json &body) {
-        if (json::str(body, "type") == QLatin1String("validate"))
-            return js("{'valid':true,'voucher':{'id':7,'code':'SAVE10','type':'percentage','value':10}}");
-        return Json::object();
-    };
-    d.open = [](Scene &s) -> QWidget * {
-        PosCheckoutScreen *screen = bulbCheckout(s);
-        if (!screen)
-            return nullptr;
-        pressNamed(screen, "applyVoucher");
-        auto *code = testkit::openDialog<CheckoutFieldDialog>();
-        QTest::keyClicks(code->field(), QStringLiteral("save10"));
-        QTest::mouseClick(code->confirmButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([screen] { return screen->payments().voucher().has_value(); }))
-            return nullptr;
-        s.harness().settle();
-        return screen;
-    };
+    PosCheckoutScreen *screen = bulbCheckout(s);
+    if (!screen)
+        return nullptr;
+    pressNamed(screen, button);
+    auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+    QTest::keyClicks(dialog->field(), typed);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([screen] { return screen->payments().voucher() || screen->payments().member(); }))
+        return nullptr;
+    s.harness().settle();
+    return screen;
+}
+
+// A booked sale's reward: taken up at the checkout, the sale paid and completed; the reward goes
+// out (as the host's `type`) once the order is booked. No read shows it: it is never sent again,
+// and an unknown one is told so in `told`.
+Driver saleRewardDriver(QString name, const char *type, const char *step, Json found, std::function<QWidget *(Scene &)> open,
+                        QString told)
+{
+    Driver d = rewardsDriver(api::declared::orderRewards, std::move(name), "members");
+    const std::string sent = type;
+    const auto isReward = [sent](const Json &body) { return json::str(body, "type").toStdString() == sent; };
+    d.isWrite = isReward;
+    d.isRead = [isReward](const Json &body) { return !isReward(body); };
+    d.listReply = [found](const QList<Json> &, const Json &) { return found; };
+    d.open = std::move(open);
     d.press = [](Scene &, QWidget *page) { payAndComplete(page); };
-    const auto unresolved = [] {
-        return api::PendingWrites::instance().isUnresolved(api::declared::orderRewards, QStringLiteral("order:812/voucher"));
-    };
-    d.showsUnresolved = [unresolved](Scene &, QWidget *) {
-        return unresolved()
-            && MessageBar::history().contains(
-                QStringLiteral("Voucher SAVE10 may have been redeemed: the connection dropped before the server answered"));
-    };
-    // Nothing offers a sale's redemption again.
+    const QString record = QStringLiteral("order:812/") + QLatin1String(step);
+    const auto unresolved = [record] { return api::PendingWrites::instance().isUnresolved(api::declared::orderRewards, record); };
+    d.showsUnresolved = [unresolved, told](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(told); };
+    // Nothing offers a sale's reward again.
     d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
-    // The completion is left by "New Order": the sale is gone; the unknown redemption stays with its order.
+    // The completion is left by "New Order": the sale is gone; the reward's unknown outcome stays with its order.
     d.skip = {Mode::LeftAndReopened};
     return d;
+}
+} // namespace
+
+// A booked sale's voucher redeemed: SAVE10 applied ("Apply Voucher", the code typed, "Apply").
+WRITE_DRIVER(saleVoucher)
+{
+    return saleRewardDriver(QStringLiteral("checkout: a sale's voucher"), "redeem", "voucher",
+                            js("{'valid':true,'voucher':{'id':7,'code':'SAVE10','type':'percentage','value':10}}"),
+                            [](Scene &s) { return checkoutWithReward(s, "applyVoucher", QStringLiteral("save10")); },
+                            QStringLiteral("Voucher SAVE10 may have been redeemed: the connection dropped before the server answered"));
+}
+
+// A booked sale's points earned: Lerato found ("Add Loyalty Member", her e-mail typed, "Find
+// Member"); the sale of 20.00 earns her 20 points.
+WRITE_DRIVER(salePoints)
+{
+    Json found = Json::object();
+    found["member"] = lerato(20);
+    return saleRewardDriver(QStringLiteral("checkout: a sale's points"), "add_points", "add", found,
+                            [](Scene &s) { return checkoutWithReward(s, "findMember", QStringLiteral("lerato@example.com")); },
+                            QStringLiteral("20 points may have been added: the connection dropped before the server answered"));
 }
