@@ -603,27 +603,19 @@ void serveFloors(Scene &s)
                    [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'floors':[{'id':1,'name':'Main Dining'}]}")); });
 }
 
-Driver tableDriver(const api::WriteDecl &decl, QString name)
+// A page without a route, opened on top and loaded.
+template <typename Page>
+QWidget *pushLoaded(Scene &s, Page *page)
 {
-    Driver d(decl, std::move(name), kTablePath, kTablePath, "tables");
-    d.isRead = isTableList;
-    d.setUp = [](Scene &s) {
-        serveFloors(s);
-        s.book().hold(tableOne());
-    };
-    return d;
+    s.harness().push(page);
+    if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
+        return nullptr;
+    s.harness().settle();
+    return page;
 }
 
 // The table editor, for a new table or for Table 1, loaded.
-QWidget *tableEditorPage(Scene &s, std::optional<Json> table)
-{
-    auto *editor = new PosTableManagement(std::move(table));
-    s.harness().push(editor);
-    if (!QTest::qWaitFor([editor] { return !editor->isLoading(); }))
-        return nullptr;
-    s.harness().settle();
-    return editor;
-}
+QWidget *tableEditorPage(Scene &s, std::optional<Json> table) { return pushLoaded(s, new PosTableManagement(std::move(table))); }
 
 void retypeField(QWidget *page, const char *field, const QString &text)
 {
@@ -636,6 +628,26 @@ bool offeredButton(QWidget *page, const char *name)
 {
     auto *b = page->findChild<QAbstractButton *>(QLatin1String(name));
     return b && b->isVisibleTo(page) && b->isEnabled();
+}
+
+// The table editor of a new table, or of `table`, saved: a name and six seats typed, then its
+// Save ("Create Table", "Update Table").
+Driver tableDriver(const api::WriteDecl &decl, QString name, std::optional<Json> table)
+{
+    Driver d(decl, std::move(name), kTablePath, kTablePath, "tables");
+    d.isRead = isTableList;
+    d.setUp = [](Scene &s) {
+        serveFloors(s);
+        s.book().hold(tableOne());
+    };
+    d.open = [table](Scene &s) { return tableEditorPage(s, table); };
+    d.press = [](Scene &, QWidget *page) {
+        retypeField(page, "tableName", QStringLiteral("Patio  table by the window"));
+        retypeField(page, "tableCapacity", QStringLiteral("6"));
+        pressNamed(page, "saveTable");
+    };
+    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveTable"); };
+    return d;
 }
 } // namespace
 
@@ -674,47 +686,32 @@ WRITE_DRIVER(saveLayout)
     return d;
 }
 
-// A table added in the table editor: its name and seats typed, "Create Table".
+// A table added in the table editor.
 WRITE_DRIVER(tableCreate)
 {
-    Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"));
+    Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"), std::nullopt);
     d.recordOf = [](const Json &sent, qint64 id) { return tableOf(sent, Json(id)); };
     d.otherContent = [](const Json &sent) {
         Json other = sent;
         other["capacity"] = 2;
         return other;
     };
-    d.open = [](Scene &s) { return tableEditorPage(s, std::nullopt); };
-    d.press = [](Scene &, QWidget *page) {
-        retypeField(page, "tableName", QStringLiteral("Patio  table by the window"));
-        retypeField(page, "tableCapacity", QStringLiteral("6"));
-        pressNamed(page, "saveTable");
-    };
-    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveTable"); };
     return d;
 }
 
-// Table 1 changed in the table editor: renamed and given six seats, "Update Table".
+// Table 1 changed in the table editor.
 WRITE_DRIVER(tableUpdate)
 {
-    Driver d = tableDriver(api::declared::updateTable, QStringLiteral("table editor: Update Table"));
+    Driver d = tableDriver(api::declared::updateTable, QStringLiteral("table editor: Update Table"), tableOne());
     d.recordOf = [](const Json &sent, qint64) { return tableOf(sent, json::at(sent, "table_id")); };
-    d.open = [](Scene &s) { return tableEditorPage(s, tableOne()); };
-    d.press = [](Scene &, QWidget *page) {
-        retypeField(page, "tableName", QStringLiteral("Patio  table by the window"));
-        retypeField(page, "tableCapacity", QStringLiteral("6"));
-        pressNamed(page, "saveTable");
-    };
-    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveTable"); };
     return d;
 }
 
 // Table 1 deleted from the table editor, asked first.
 WRITE_DRIVER(tableDelete)
 {
-    Driver d = tableDriver(api::declared::deleteTable, QStringLiteral("table editor: Delete Table"));
+    Driver d = tableDriver(api::declared::deleteTable, QStringLiteral("table editor: Delete Table"), tableOne());
     d.removes = [](const Json &sent) { return json::text(json::at(sent, "table_id")); };
-    d.open = [](Scene &s) { return tableEditorPage(s, tableOne()); };
     d.press = [](Scene &, QWidget *page) {
         pressNamed(page, "deleteTable");
         QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Delete")));
@@ -734,25 +731,9 @@ Json lerato(qint64 points)
     return member;
 }
 
-QWidget *loyaltyPage(Scene &s)
-{
-    auto *page = new LoyaltyManagerScreen;
-    s.harness().push(page);
-    if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
-        return nullptr;
-    s.harness().settle();
-    return page;
-}
+QWidget *loyaltyPage(Scene &s) { return pushLoaded(s, new LoyaltyManagerScreen); }
 
-QWidget *voucherPage(Scene &s)
-{
-    auto *page = new VoucherManagerScreen;
-    s.harness().push(page);
-    if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
-        return nullptr;
-    s.harness().settle();
-    return page;
-}
+QWidget *voucherPage(Scene &s) { return pushLoaded(s, new VoucherManagerScreen); }
 
 Driver rewardsDriver(const api::WriteDecl &decl, QString name, std::string listKey)
 {
