@@ -7,6 +7,8 @@
 
 #include "api/WriteCatalog.h"
 #include "api/pos/Receipts.h"
+#include "api/pos/Rewards.h"
+#include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
@@ -17,8 +19,16 @@
 #include "screens/pos/cashup/CashUpCounting.h"
 #include "screens/pos/cashup/PosCashupScreen.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
+#include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
+#include "screens/pos/rewards/RewardCardPainting.h"
+#include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/LoyaltyManagerScreen.h"
+#include "screens/pos/rewards/VoucherCreateForm.h"
+#include "screens/pos/rewards/VoucherManagerScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
+#include "screens/restaurant/PosRestaurantFloor.h"
+#include "screens/restaurant/PosTableManagement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,7 +36,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -495,8 +508,8 @@ WRITE_DRIVER(posConfigSave)
 }
 
 namespace {
-// A sale of 20.00 booked, its completion on show.
-QWidget *completedSale(Scene &s)
+// The checkout of a sale of 20.00, loaded; the host books its order as 812.
+PosCheckoutScreen *bulbCheckout(Scene &s)
 {
     s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
     s.api().reply(QStringLiteral("/pointofsale/order"), ScriptedReply::json(200, js("{'order_id':812,'receipt_number':'R-812'}")));
@@ -510,9 +523,24 @@ QWidget *completedSale(Scene &s)
     s.harness().push(screen);
     if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
         return nullptr;
+    return screen;
+}
+
+// Paid exactly in cash, "Complete Order".
+void payAndComplete(QWidget *screen)
+{
     pressNamed(screen, "exactAmount");
     pressNamed(screen, "addPayment");
     pressNamed(screen, "completeOrder");
+}
+
+// A sale of 20.00 booked, its completion on show.
+QWidget *completedSale(Scene &s)
+{
+    PosCheckoutScreen *screen = bulbCheckout(s);
+    if (!screen)
+        return nullptr;
+    payAndComplete(screen);
     if (!QTest::qWaitFor([screen] { return screen->isCompleted(); }))
         return nullptr;
     return screen;
@@ -546,4 +574,388 @@ WRITE_DRIVER(receiptSend)
     // with its order.
     d.skip = {Mode::LeftAndReopened};
     return d;
+}
+
+namespace {
+const QString kTablePath = QStringLiteral("/pointofsale/table");
+
+bool isTableList(const Json &body) { return json::str(body, "type") == QLatin1String("list"); }
+
+// Table 1, four seats, at the floor's top left.
+Json tableOne()
+{
+    return js("{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available','x_position':40,'y_position':40}");
+}
+
+// A table as the host lists it after a write that makes or changes one.
+Json tableOf(const Json &sent, const Json &id)
+{
+    Json table = Json::object();
+    table["id"] = id;
+    for (const char *key : {"table_name", "floor_id", "capacity", "pos_status"})
+        table[key] = json::at(sent, key);
+    return table;
+}
+
+void serveFloors(Scene &s)
+{
+    s.api().handle(QStringLiteral("/pointofsale/floor"),
+                   [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'floors':[{'id':1,'name':'Main Dining'}]}")); });
+}
+
+// A page without a route, opened on top and loaded.
+template <typename Page>
+QWidget *pushLoaded(Scene &s, Page *page)
+{
+    s.harness().push(page);
+    if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
+        return nullptr;
+    s.harness().settle();
+    return page;
+}
+
+// The table editor, for a new table or for Table 1, loaded.
+QWidget *tableEditorPage(Scene &s, std::optional<Json> table) { return pushLoaded(s, new PosTableManagement(std::move(table))); }
+
+void retypeField(QWidget *page, const char *field, const QString &text)
+{
+    auto *edit = page->findChild<QLineEdit *>(QLatin1String(field));
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+bool offeredButton(QWidget *page, const char *name)
+{
+    auto *b = page->findChild<QAbstractButton *>(QLatin1String(name));
+    return b && b->isVisibleTo(page) && b->isEnabled();
+}
+
+// The table editor of a new table, or of `table`, saved: a name and six seats typed, then its
+// Save ("Create Table", "Update Table").
+Driver tableDriver(const api::WriteDecl &decl, QString name, std::optional<Json> table)
+{
+    Driver d(decl, std::move(name), kTablePath, kTablePath, "tables");
+    d.isRead = isTableList;
+    d.setUp = [](Scene &s) {
+        serveFloors(s);
+        s.book().hold(tableOne());
+    };
+    d.open = [table](Scene &s) { return tableEditorPage(s, table); };
+    d.press = [](Scene &, QWidget *page) {
+        retypeField(page, "tableName", QStringLiteral("Patio  table by the window"));
+        retypeField(page, "tableCapacity", QStringLiteral("6"));
+        pressNamed(page, "saveTable");
+    };
+    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveTable"); };
+    return d;
+}
+} // namespace
+
+// The floor's layout: design mode, "Add Table", "Save Layout". The host keeps the floor's tables
+// as one layout, replaced by each save.
+WRITE_DRIVER(saveLayout)
+{
+    Driver d(api::declared::saveLayout, QStringLiteral("restaurant floor: Save Layout"), kTablePath, kTablePath, "tables");
+    d.isRead = isTableList;
+    d.recordOf = [](const Json &sent, qint64) { return Json{{"id", "layout"}, {"tables", json::at(sent, "tables")}}; };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        return Json{{"tables", records.isEmpty() ? Json::array() : json::at(records.last(), "tables")}};
+    };
+    d.setUp = [](Scene &s) {
+        serveFloors(s);
+        s.book().hold(Json{{"id", "layout"}, {"tables", Json::array({tableOne()})}});
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        // Nothing this machine kept of an earlier floor stands in for the host's.
+        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
+            Preferences::instance().remove(key);
+        auto *floor = new PosRestaurantFloor(12);
+        s.harness().push(floor);
+        if (!QTest::qWaitFor([floor] { return !floor->isLoading() && !floor->plan().tables().isEmpty(); }))
+            return nullptr;
+        s.harness().settle();
+        return floor;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        if (!offeredButton(page, "addTable"))
+            pressNamed(page, "designMode");
+        pressNamed(page, "addTable");
+        pressNamed(page, "saveLayout");
+    };
+    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveLayout"); };
+    return d;
+}
+
+// A table added in the table editor.
+WRITE_DRIVER(tableCreate)
+{
+    Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"), std::nullopt);
+    d.recordOf = [](const Json &sent, qint64 id) { return tableOf(sent, Json(id)); };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["capacity"] = 2;
+        return other;
+    };
+    return d;
+}
+
+// Table 1 changed in the table editor.
+WRITE_DRIVER(tableUpdate)
+{
+    Driver d = tableDriver(api::declared::updateTable, QStringLiteral("table editor: Update Table"), tableOne());
+    d.recordOf = [](const Json &sent, qint64) { return tableOf(sent, json::at(sent, "table_id")); };
+    return d;
+}
+
+// Table 1 deleted from the table editor, asked first.
+WRITE_DRIVER(tableDelete)
+{
+    Driver d = tableDriver(api::declared::deleteTable, QStringLiteral("table editor: Delete Table"), tableOne());
+    d.removes = [](const Json &sent) { return json::text(json::at(sent, "table_id")); };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "deleteTable");
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Delete")));
+    };
+    d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "deleteTable"); };
+    return d;
+}
+
+namespace {
+// The loyalty members and the vouchers are read and written on the one point-of-sale path.
+const QString kRewards = QStringLiteral("/pointofsale");
+
+Json lerato(qint64 points)
+{
+    Json member = js("{'id':41,'name':'Lerato Mokoena','email':'lerato@example.com','phone':'+27 82 555 0141'}");
+    member["points"] = points;
+    return member;
+}
+
+QWidget *loyaltyPage(Scene &s) { return pushLoaded(s, new LoyaltyManagerScreen); }
+
+QWidget *voucherPage(Scene &s) { return pushLoaded(s, new VoucherManagerScreen); }
+
+Driver rewardsDriver(const api::WriteDecl &decl, QString name, std::string listKey)
+{
+    Driver d(decl, std::move(name), kRewards, kRewards, std::move(listKey));
+    d.isRead = api::pos::isRewardsRead;
+    return d;
+}
+
+// Points added or redeemed from Lerato's card: its "+" or "−", five points typed, confirmed. The
+// host keeps her balance, moved by every write that arrives.
+Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
+{
+    Driver d = rewardsDriver(decl, std::move(name), "members");
+    auto balance = std::make_shared<qint64>(20);
+    d.recordOf = [balance, add](const Json &sent, qint64) {
+        const qint64 points = json::toInt(json::at(sent, "points"));
+        *balance += add ? points : -points;
+        return lerato(*balance);
+    };
+    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    d.open = loyaltyPage;
+    d.press = [add](Scene &, QWidget *page) {
+        QListView *list = qobject_cast<LoyaltyManagerScreen *>(page)->memberList();
+        const QRect item = list->visualRect(list->model()->index(0, 0));
+        const auto part = add ? rewards::MemberPart::AddPoints : rewards::MemberPart::RemovePoints;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rewards::memberPartRect(item, part).center());
+        auto *dialog = testkit::openDialog<AdjustPointsDialog>();
+        QTest::keyClicks(dialog->pointsField(), QStringLiteral("5"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    };
+    // The card's buttons stay: while her points are out or unresolved they look, and send nothing.
+    d.offered = [points = &decl](Scene &, QWidget *) {
+        return !api::PendingWrites::instance().isUnresolved(*points, QStringLiteral("member:41"));
+    };
+    // Points are no record of their own but a move of her balance: a colleague's points moving it
+    // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart.
+    d.skip = {Mode::ColleagueOtherContent, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
+    return d;
+}
+} // namespace
+
+// A loyalty member added: "Add Member", the name, e-mail and phone typed, "Add Member".
+WRITE_DRIVER(memberCreate)
+{
+    Driver d = rewardsDriver(api::declared::createMember, QStringLiteral("loyalty: Add Member"), "members");
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json member = Json::object();
+        member["id"] = id;
+        for (const char *key : {"name", "email", "phone"})
+            member[key] = json::at(sent, key);
+        member["points"] = 0;
+        return member;
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["email"] = "thandi.other@example.com";
+        return other;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    d.open = loyaltyPage;
+    d.press = [](Scene &, QWidget *page) {
+        QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
+        auto *dialog = testkit::openDialog<AddMemberDialog>();
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi  Nkosi Mahlangu"));
+        QTest::keyClicks(dialog->emailField(), QStringLiteral("Thandi@Example.com"));
+        QTest::keyClicks(dialog->phoneField(), QStringLiteral("082 555 0199"));
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+    };
+    // The dialog waits while the member is out; "Add Member" looks for an unresolved one and sends nothing.
+    d.offered = [](Scene &, QWidget *page) {
+        for (auto *dialog : page->findChildren<AddMemberDialog *>())
+            if (dialog->isVisible())
+                return dialog->addButton()->isEnabled();
+        auto *add = qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton();
+        return add->isVisible() && add->isEnabled() && !api::PendingWrites::instance().isUnresolved(api::declared::createMember, QString());
+    };
+    return d;
+}
+
+WRITE_DRIVER(pointsAdd) { return pointsDriver(api::declared::addPoints, QStringLiteral("loyalty: Add Points"), true); }
+
+WRITE_DRIVER(pointsRedeem) { return pointsDriver(api::declared::redeemPoints, QStringLiteral("loyalty: Remove Points"), false); }
+
+namespace {
+Json save10() { return js("{'id':7,'code':'SAVE10','description':'Ten off','type':'percentage','value':10,'pos_status':'active'}"); }
+} // namespace
+
+// A voucher made on the "Create Voucher" tab: its code, description and value typed, "Create Voucher".
+WRITE_DRIVER(voucherCreate)
+{
+    Driver d = rewardsDriver(api::declared::createVoucher, QStringLiteral("vouchers: Create Voucher"), "vouchers");
+    // The host lists a voucher in its own keys.
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json voucher = Json::object();
+        voucher["id"] = id;
+        voucher["code"] = json::at(sent, "code");
+        voucher["description"] = json::at(sent, "description");
+        voucher["type"] = json::at(sent, "discount_type");
+        voucher["value"] = json::at(sent, "discount_value");
+        voucher["expiry_date"] = json::at(sent, "expiry_date");
+        voucher["usage_limit"] = json::at(sent, "usage_limit");
+        voucher["minimum_amount"] = json::at(sent, "min_amount");
+        voucher["pos_status"] = "active";
+        return voucher;
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["discount_value"] = 15.0;
+        return other;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(save10()); };
+    d.open = voucherPage;
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<VoucherManagerScreen *>(page);
+        QTabBar *tabs = screen->tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        VoucherCreateForm *form = screen->createForm();
+        if (form->codeField()->text().isEmpty()) {
+            QTest::keyClicks(form->codeField(), QStringLiteral("spring20"));
+            QTest::keyClicks(form->descriptionField(), QStringLiteral("Spring  special for all"));
+            QTest::keyClicks(form->valueField(), QStringLiteral("20"));
+        }
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    };
+    // "Create Voucher" looks for an unresolved voucher and sends nothing.
+    d.offered = [](Scene &, QWidget *page) {
+        return qobject_cast<VoucherManagerScreen *>(page)->createForm()->createButton()->isEnabled()
+            && !api::PendingWrites::instance().isUnresolved(api::declared::createVoucher, QString());
+    };
+    return d;
+}
+
+// SAVE10 deactivated from its card's menu, asked first.
+WRITE_DRIVER(voucherDeactivate)
+{
+    Driver d = rewardsDriver(api::declared::deactivateVoucher, QStringLiteral("vouchers: Deactivate"), "vouchers");
+    d.recordOf = [](const Json &, qint64) {
+        Json voucher = save10();
+        voucher["pos_status"] = "inactive";
+        return voucher;
+    };
+    d.setUp = [](Scene &s) { s.book().hold(save10()); };
+    d.open = voucherPage;
+    d.press = [](Scene &, QWidget *page) {
+        QListView *list = qobject_cast<VoucherManagerScreen *>(page)->voucherList();
+        const QRect item = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rewards::voucherPartRect(item, rewards::VoucherPart::Menu).center());
+        auto *menu = testkit::openDialog<QMenu>();
+        for (QAction *action : menu->actions())
+            if (action->text() == QLatin1String("Deactivate"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        auto *dialog = testkit::openDialog<DeactivateVoucherDialog>();
+        QTest::mouseClick(dialog->deactivateButton(), Qt::LeftButton);
+    };
+    // Offered on a voucher shown active; its menu's "Deactivate" looks for an unresolved one and sends nothing.
+    d.offered = [](Scene &, QWidget *page) {
+        const Json voucher = qobject_cast<VoucherManagerScreen *>(page)->vouchers().value(0);
+        return json::str(voucher, "pos_status") == QLatin1String("active")
+            && !api::PendingWrites::instance().isUnresolved(api::declared::deactivateVoucher, QStringLiteral("voucher:7"));
+    };
+    return d;
+}
+
+namespace {
+// The checkout of a sale with one of its rewards taken up through its dialog: the reward's button,
+// the text typed, the dialog's confirmation; the host's read answers `found`.
+QWidget *checkoutWithReward(Scene &s, const char *button, const QString &typed)
+{
+    PosCheckoutScreen *screen = bulbCheckout(s);
+    if (!screen)
+        return nullptr;
+    pressNamed(screen, button);
+    auto *dialog = testkit::openDialog<CheckoutFieldDialog>();
+    QTest::keyClicks(dialog->field(), typed);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([screen] { return screen->payments().voucher() || screen->payments().member(); }))
+        return nullptr;
+    s.harness().settle();
+    return screen;
+}
+
+// A booked sale's reward: taken up at the checkout, the sale paid and completed; the reward goes
+// out (as the host's `type`) once the order is booked. No read shows it: it is never sent again,
+// and an unknown one is told so in `told`.
+Driver saleRewardDriver(QString name, const char *type, const char *step, Json found, std::function<QWidget *(Scene &)> open,
+                        QString told)
+{
+    Driver d = rewardsDriver(api::declared::orderRewards, std::move(name), "members");
+    const std::string sent = type;
+    const auto isReward = [sent](const Json &body) { return json::str(body, "type").toStdString() == sent; };
+    d.isWrite = isReward;
+    d.isRead = [isReward](const Json &body) { return !isReward(body); };
+    d.listReply = [found](const QList<Json> &, const Json &) { return found; };
+    d.open = std::move(open);
+    d.press = [](Scene &, QWidget *page) { payAndComplete(page); };
+    const QString record = QStringLiteral("order:812/") + QLatin1String(step);
+    const auto unresolved = [record] { return api::PendingWrites::instance().isUnresolved(api::declared::orderRewards, record); };
+    d.showsUnresolved = [unresolved, told](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(told); };
+    // Nothing offers a sale's reward again.
+    d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
+    // The completion is left by "New Order": the sale is gone; the reward's unknown outcome stays with its order.
+    d.skip = {Mode::LeftAndReopened};
+    return d;
+}
+} // namespace
+
+// A booked sale's voucher redeemed: SAVE10 applied ("Apply Voucher", the code typed, "Apply").
+WRITE_DRIVER(saleVoucher)
+{
+    return saleRewardDriver(QStringLiteral("checkout: a sale's voucher"), "redeem", "voucher",
+                            js("{'valid':true,'voucher':{'id':7,'code':'SAVE10','type':'percentage','value':10}}"),
+                            [](Scene &s) { return checkoutWithReward(s, "applyVoucher", QStringLiteral("save10")); },
+                            QStringLiteral("Voucher SAVE10 may have been redeemed: the connection dropped before the server answered"));
+}
+
+// A booked sale's points earned: Lerato found ("Add Loyalty Member", her e-mail typed, "Find
+// Member"); the sale of 20.00 earns her 20 points.
+WRITE_DRIVER(salePoints)
+{
+    Json found = Json::object();
+    found["member"] = lerato(20);
+    return saleRewardDriver(QStringLiteral("checkout: a sale's points"), "add_points", "add", found,
+                            [](Scene &s) { return checkoutWithReward(s, "findMember", QStringLiteral("lerato@example.com")); },
+                            QStringLiteral("20 points may have been added: the connection dropped before the server answered"));
 }

@@ -266,12 +266,20 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
     std::vector<Json> moved;
     const std::optional<Json> member = co_await memberNow(sent);
     const std::optional<Pending> pending = PendingWrites::instance().pending(*decl, memberRecord(json::at(sent, "partner_id")));
-    const std::optional<qint64> before = pending ? balanceBefore(pending->baseline) : std::nullopt;
-    if (!member || !before)
+    if (!member || !pending)
         co_return moved;
+    const std::optional<qint64> before = balanceBefore(pending->baseline);
     const qint64 now = json::toInt(json::at(*member, "points"));
     Json row = *member;
-    row["points"] = decl == &declared::redeemPoints ? *before - now : now - *before;
+    row["balance"] = now;
+    if (before)
+        row["points"] = decl == &declared::redeemPoints ? *before - now : now - *before;
+    else if (!pending->baseline.read)
+        // The balance before it went out could not be read: no move can be measured, so the
+        // member is the cashier's to judge by the balance now (never found by itself).
+        row["points"] = json::at(sent, "points");
+    else
+        co_return moved;
     moved.push_back(std::move(row));
     co_return moved;
 }
@@ -280,6 +288,11 @@ QString memberName(const Json &member) { return json::str(member, "name"); }
 QString memberShown(const Json &member)
 {
     return QStringList{json::str(member, "name"), json::str(member, "email"), json::str(member, "phone")}.join(QStringLiteral(" · "));
+}
+// A member whose points may have moved, with the balance the host lists now.
+QString balanceShown(const Json &member)
+{
+    return memberShown(member) + QStringLiteral(" · %1 points now").arg(json::textOrEmpty(json::at(member, "balance")));
 }
 QString voucherCode(const Json &voucher) { return json::str(voucher, "code"); }
 QString voucherShown(const Json &voucher)
@@ -330,7 +343,7 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
     look.idOf = balanceId;
     look.baseline = balanceBaseline;
     look.list = [decl](Json sent) { return balanceMoved(std::move(sent), decl); };
-    look.describe = memberShown;
+    look.describe = balanceShown;
     look.name = memberName;
     const Json body = pointsBody(add ? "add_points" : "redeem_points", orgId, memberId, points, orderId);
     return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints> : statusSend<redeemingPoints>,

@@ -112,6 +112,7 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
         loadTables(m_plan.selectFloor(index));
         showFloors();
         showTables();
+        offerSave();
     });
     readyLayout->addWidget(m_chipStrip);
 
@@ -137,11 +138,13 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     QPushButton *add = rowButton(Icons::Plus, QStringLiteral("Add Table"), "addTable", m_designRow);
     connect(add, &QPushButton::clicked, this, &PosRestaurantFloor::addTable);
     QPushButton *save = rowButton(Icons::FloppyDisk, QStringLiteral("Save Layout"), "saveLayout", m_designRow);
+    m_saveLayout = save;
     connect(save, &QPushButton::clicked, this, &PosRestaurantFloor::saveLayout);
-    connect(m_tasks, &PageTasks::busyChanged, save, [save](int kind, bool busy) {
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
         if (kind == Save)
-            save->setEnabled(!busy);
+            offerSave();
     });
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &PosRestaurantFloor::offerSave);
     QPushButton *done = rowButton(Icons::Check, QStringLiteral("Done"), "designDone", m_designRow);
     connect(done, &QPushButton::clicked, this, [this] { setDesignMode(false); });
     for (QPushButton *b : {add, save, done})
@@ -189,6 +192,7 @@ void PosRestaurantFloor::loadFloors()
             showFloors();
             showTables();
             m_states->setCurrentIndex(1);
+            showUnresolved();
         },
         [this](const std::exception &e) {
             // A refusal leaves the cached floors as they are; anything else falls back on them.
@@ -202,6 +206,7 @@ void PosRestaurantFloor::loadFloors()
             showFloors();
             showTables();
             m_states->setCurrentIndex(1);
+            showUnresolved();
         });
 }
 
@@ -369,13 +374,33 @@ void PosRestaurantFloor::askToDelete(int index)
            });
 }
 
-void PosRestaurantFloor::saveLayout()
+namespace {
+void layoutSaved(QWidget *floor) { MessageBar::showSuccess(floor, QStringLiteral("Layout saved successfully")); }
+} // namespace
+
+api::Write<api::Nothing> PosRestaurantFloor::layoutWrite() const
 {
     const Json *floor = m_plan.selectedFloor();
-    const Json floorId = floor ? json::at(*floor, "id") : Json();
+    return api::pos::layoutWrite(floor ? json::at(*floor, "id") : Json(), m_plan.layoutTables());
+}
+
+void PosRestaurantFloor::offerSave()
+{
+    const api::Write<api::Nothing> write = layoutWrite();
+    m_saveLayout->setEnabled(!m_tasks->isBusy(Save) && !CheckedWrites::isUnresolved(write.decl(), write.record()));
+}
+
+void PosRestaurantFloor::showUnresolved()
+{
+    offerSave();
+    if (!m_tasks->isBusy(Save))
+        m_writes->showIfUnresolved<api::Nothing>(Save, layoutWrite(), [this](api::Nothing) { layoutSaved(this); });
+}
+
+void PosRestaurantFloor::saveLayout()
+{
     m_writes->send<api::Nothing>(
-        Save, api::pos::layoutWrite(floorId, m_plan.layoutTables()),
-        [this](api::Nothing) { MessageBar::showSuccess(this, QStringLiteral("Layout saved successfully")); },
+        Save, layoutWrite(), [this](api::Nothing) { layoutSaved(this); },
         [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Failed to save layout: ") + errorText(e)); });
 }
 

@@ -5,6 +5,7 @@
 // and tables last received are kept on this machine and shown when the host cannot be reached.
 // The floor has no route: the sales screen opens it in its own place.
 #include <QWidget>
+#include "api/Writes.h"
 #include "core/restaurant/FloorPlan.h"
 
 class FloorPlanView;
@@ -49,7 +50,11 @@ private:
     void showFloors();
     void showTables();
     void leave();
-
+    // "Save Layout" is offered while nothing of the floor's layout is out or unresolved; a page
+    // opened on a floor whose layout is unresolved shows it as it was left.
+    void offerSave();
+    api::Write<api::Nothing> layoutWrite() const;
+    void showUnresolved();
 
     enum Request { Floors, Tables, Open, Edit, Ask, Save };
     CheckedWrites *m_writes = nullptr;
@@ -68,5 +73,6 @@ private:
     QScrollArea *m_area = nullptr;
     FloorPlanView *m_view = nullptr;
     QWidget *m_designRow = nullptr;
+    QPushButton *m_saveLayout = nullptr;
     QToolButton *m_addButton = nullptr;  // the floating one
 };

@@ -88,9 +88,11 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     setObjectName(QStringLiteral("PosTableManagement"));
     m_tasks = new PageTasks(this);
     m_writes = new CheckedWrites(m_tasks);
+    // A change only offers the actions anew: what the write's own look found (the tables to
+    // choose among) stays shown.
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
         if (m_saveButton)
-            showUnresolved();
+            offerActions();
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -270,11 +272,16 @@ bool PosTableManagement::unresolved() const
         && CheckedWrites::isUnresolved(api::declared::createTable, QStringLiteral("floor:") + json::text(json::at(m_floors.at(floor), "id")));
 }
 
-void PosTableManagement::showUnresolved()
+void PosTableManagement::offerActions()
 {
     m_saveButton->setEnabled(!m_tasks->isBusy(Save) && !unresolved());
     if (m_delete)
         m_delete->setEnabled(!m_tasks->isBusy(Save) && !unresolved());
+}
+
+void PosTableManagement::showUnresolved()
+{
+    offerActions();
     if (!unresolved() || m_tasks->isBusy(Save))
         return;
     // Shown as it was left: the write looked for is the one kept, whatever the form holds now.

@@ -42,6 +42,9 @@ private:
     std::function<void(api::Nothing)> done(bool editing);
     // A save or deletion of this table not known yet: its check is shown and both are withheld.
     bool unresolved() const;
+    // Save and Delete offered only while nothing of this table is out or unresolved.
+    void offerActions();
+    // Opened on an unresolved write: shown as it was left.
     void showUnresolved();
     std::function<void(api::Nothing)> deleted();
 

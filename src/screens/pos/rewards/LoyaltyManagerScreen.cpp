@@ -43,9 +43,11 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
 {
     _writes = new CheckedWrites(_tasks);
     // A write whose answer was lost is shown across the foot of the page: a dialog that sent it
-    // closes, so that "Check again" and "Send again" can be reached (what was sent is kept).
+    // closes, so that "Check again" and "Send again" can be reached (what was sent is kept). One
+    // still out keeps its dialog: refused, what was typed is there for another try.
     connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
-        if (_adding && CheckedWrites::isUnresolved(api::declared::createMember))
+        const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createMember, QString());
+        if (_adding && pending && pending->state != api::Pending::State::Out)
             _adding->accept();
     });
     setObjectName(QStringLiteral("LoyaltyManagerScreen"));
