@@ -60,8 +60,8 @@ const WriteDecl addPoints{"pos/points/add", "Add loyalty points", Kind::Create,
 const WriteDecl redeemPoints{"pos/points/redeem", "Redeem loyalty points", Kind::Create,
     "/pointofsale type=redeem_points",
     "the members: the member's points moved by the points sent", false, true};
-const WriteDecl orderRewards{"pos/order/rewards", "Redeem the voucher and add the points of a booked sale", Kind::Create,
-    "/pointofsale type=redeem, add_points",
+const WriteDecl orderRewards{"pos/order/rewards", "Redeem and add the loyalty points of a booked sale", Kind::Create,
+    "/pointofsale type=redeem_points, add_points",
     "none the host offers: sent once after the sale is booked, never offered again", false, false};
 const WriteDecl createMember{"pos/member/create", "Add a loyalty member", Kind::Create,
     "/pointofsale action=loyalty type=create_member",
@@ -72,7 +72,7 @@ const WriteDecl createVoucher{"pos/voucher/create", "Create a voucher", Kind::Cr
 const WriteDecl deactivateVoucher{"pos/voucher/deactivate", "Deactivate a voucher", Kind::Transition,
     "/pointofsale type=deactivate",
     "the vouchers: the voucher no longer active", false, true};
-const WriteDecl useVoucher{"pos/voucher/use", "Use a voucher", Kind::Transition,
+const WriteDecl useVoucher{"pos/voucher/use", "Use the voucher of a booked sale", Kind::Transition,
     "/pointofsale type=redeem",
     "none the host offers: a use is one more in the voucher's count, which another till's use makes too", false, false};
 const WriteDecl registerPayment{"payments/register", "Register a payment", Kind::Create,

@@ -918,10 +918,10 @@ QWidget *checkoutWithReward(Scene &s, const char *button, const QString &typed)
 // A booked sale's reward: taken up at the checkout, the sale paid and completed; the reward goes
 // out (as the host's `type`) once the order is booked. No read shows it: it is never sent again,
 // and an unknown one is told so in `told`.
-Driver saleRewardDriver(QString name, const char *type, const char *step, Json found, std::function<QWidget *(Scene &)> open,
-                        QString told)
+Driver saleRewardDriver(const api::WriteDecl &decl, QString name, const char *type, const char *step, Json found,
+                        std::function<QWidget *(Scene &)> open, QString told)
 {
-    Driver d = rewardsDriver(api::declared::orderRewards, std::move(name), "members");
+    Driver d = rewardsDriver(decl, std::move(name), "members");
     const std::string sent = type;
     const auto isReward = [sent](const Json &body) { return json::str(body, "type").toStdString() == sent; };
     d.isWrite = isReward;
@@ -930,7 +930,7 @@ Driver saleRewardDriver(QString name, const char *type, const char *step, Json f
     d.open = std::move(open);
     d.press = [](Scene &, QWidget *page) { payAndComplete(page); };
     const QString record = QStringLiteral("order:812/") + QLatin1String(step);
-    const auto unresolved = [record] { return api::PendingWrites::instance().isUnresolved(api::declared::orderRewards, record); };
+    const auto unresolved = [&decl, record] { return api::PendingWrites::instance().isUnresolved(decl, record); };
     d.showsUnresolved = [unresolved, told](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(told); };
     // Nothing offers a sale's reward again.
     d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
@@ -943,7 +943,7 @@ Driver saleRewardDriver(QString name, const char *type, const char *step, Json f
 // A booked sale's voucher redeemed: SAVE10 applied ("Apply Voucher", the code typed, "Apply").
 WRITE_DRIVER(saleVoucher)
 {
-    return saleRewardDriver(QStringLiteral("checkout: a sale's voucher"), "redeem", "voucher",
+    return saleRewardDriver(api::declared::useVoucher, QStringLiteral("checkout: a sale's voucher"), "redeem", "voucher",
                             js("{'valid':true,'voucher':{'id':7,'code':'SAVE10','type':'percentage','value':10}}"),
                             [](Scene &s) { return checkoutWithReward(s, "applyVoucher", QStringLiteral("save10")); },
                             QStringLiteral("Voucher SAVE10 may have been redeemed: the connection dropped before the server answered"));
@@ -955,7 +955,7 @@ WRITE_DRIVER(salePoints)
 {
     Json found = Json::object();
     found["member"] = lerato(20);
-    return saleRewardDriver(QStringLiteral("checkout: a sale's points"), "add_points", "add", found,
+    return saleRewardDriver(api::declared::orderRewards, QStringLiteral("checkout: a sale's points"), "add_points", "add", found,
                             [](Scene &s) { return checkoutWithReward(s, "findMember", QStringLiteral("lerato@example.com")); },
                             QStringLiteral("20 points may have been added: the connection dropped before the server answered"));
 }

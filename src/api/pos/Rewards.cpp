@@ -499,7 +499,8 @@ QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
 {
     QStringList refused;
     if (rewards.voucherCode) {
-        const QString text = co_await booked(orderStep(voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId), rewards.orderId, "voucher", statusSend<usingVoucher>),
+        // The voucher's use is a write of its own, kept under the sale like the points.
+        const QString text = co_await booked(voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId),
                                              QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
                                              QStringLiteral("redeemed"));
         if (!text.isEmpty())
