@@ -64,20 +64,23 @@ void rethrowAsApiError(std::exception_ptr failure)
     }
 }
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts)
+namespace {
+// A read without a key; a write with the write routine's.
+QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Json body)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await RequestHelper::makeRequest(AppConfig::buildApiUrl(path), std::move(body),
-                                                      attempts == Attempts::Repeatable);
+        const QUrl url = AppConfig::buildApiUrl(path);
+        if (key)
+            co_return co_await RequestHelper::makeRequest(*key, url, std::move(body));
+        co_return co_await RequestHelper::makeRequest(url, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowAsApiError(failure);
 }
 
-namespace {
-QCoro::Task<HttpReply> sendWithSession(QString path, QByteArray body, Limits limits, Attempts attempts, bool list = false)
+QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false)
 {
     std::exception_ptr failure;
     try {
@@ -88,30 +91,31 @@ QCoro::Task<HttpReply> sendWithSession(QString path, QByteArray body, Limits lim
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;
-        request.repeatable = attempts == Attempts::Repeatable;
         if (list)
             co_return co_await Http::readList(std::move(request));
+        if (key)
+            co_return co_await Http::send(*key, std::move(request));
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
     rethrowAsApiError(failure);
 }
-
-QCoro::Task<HttpReply> postWithSession(QString path, Json body, Limits limits, Attempts attempts, bool list = false)
-{
-    return sendWithSession(std::move(path), json::dump(body), limits, attempts, list);
-}
 } // namespace
 
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts)
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts)
 {
-    return postWithSession(std::move(path), std::move(body), limits, attempts);
+    return sendRequest(std::nullopt, std::move(path), std::move(body));
+}
+
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts)
+{
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), limits);
 }
 
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
 {
-    return postWithSession(std::move(path), std::move(body), times, Attempts::Repeatable, true);
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
 }
 
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)
@@ -120,41 +124,31 @@ QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits tim
     co_return readReply(reply, rules);
 }
 
-QCoro::Task<HttpReply> postOnce(QString path, Json body)
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts)
 {
-    return postRaw(std::move(path), std::move(body), Attempts::Once);
-}
-
-QCoro::Task<HttpReply> postOnce(QString path, QByteArray body)
-{
-    return sendWithSession(std::move(path), std::move(body), Limits{}, Attempts::Once);
-}
-
-QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts)
-{
-    const HttpReply reply = co_await postRaw(std::move(path), std::move(body), attempts);
+    const HttpReply reply = co_await sendRequest(std::nullopt, std::move(path), std::move(body));
     co_return readReply(reply, rules);
 }
 
-QCoro::Task<Json> post(WriteKey, QString path, Json body, ReplyRules rules)
+QCoro::Task<Json> post(WriteKey key, QString path, Json body, ReplyRules rules)
 {
-    const HttpReply reply = co_await postRaw(std::move(path), std::move(body), Attempts::Once);
+    const HttpReply reply = co_await sendRequest(key, std::move(path), std::move(body));
     co_return readReply(reply, rules);
 }
 
-QCoro::Task<HttpReply> postRaw(WriteKey, QString path, Json body)
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, Json body)
 {
-    return postRaw(std::move(path), std::move(body), Attempts::Once);
+    return sendRequest(key, std::move(path), std::move(body));
 }
 
-QCoro::Task<HttpReply> postRaw(WriteKey, QString path, Json body, Limits limits)
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, Json body, Limits limits)
 {
-    return postWithSession(std::move(path), std::move(body), limits, Attempts::Once);
+    return sendWithSession(key, std::move(path), json::dump(body), limits);
 }
 
-QCoro::Task<HttpReply> postRaw(WriteKey, QString path, QByteArray body)
+QCoro::Task<HttpReply> postRaw(WriteKey key, QString path, QByteArray body)
 {
-    return sendWithSession(std::move(path), std::move(body), Limits{}, Attempts::Once);
+    return sendWithSession(key, std::move(path), std::move(body), Limits{});
 }
 
 } // namespace api

@@ -42,18 +42,19 @@ QString messageOr(const Json &reply, const QString &fallback);
 
 // How often a request may reach the host. Writes are sent once: Qt would resend a POST whose
 // connection dropped, and the host would book it twice; a write whose connection drops after it
-// went out fails as NoAnswer. Reads declare themselves repeatable and keep Qt's resend.
-enum class Attempts { Once, Repeatable };
+// went out fails as NoAnswer. A write goes out only through the overloads below that take the
+// write routine's key; every other request says it is a read, repeatable, and keeps Qt's resend.
+enum class Attempts { Repeatable };
 inline constexpr Attempts Repeatable = Attempts::Repeatable;
 
 // POSTs the body to the API path through RequestHelper::makeRequest and reads the reply by the
 // rules. Transport failures become ApiError too (Network, TimedOut, TooLarge, NoSession, NoAnswer);
 // a reply too large fails as TooLarge with a text that names its size and the limit.
-QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts attempts = Attempts::Once);
+QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts read);
 
 // The same for callers that read the raw reply themselves (a status with its own meaning):
 // only transport failures are mapped.
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts attempts = Attempts::Once);
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Attempts read);
 
 // Time limits of a request, for areas whose pages wait longer or shorter than the routine's 45 s,
 // and the size its reply may have (0: Http::defaultMaximumBytes).
@@ -63,7 +64,7 @@ struct Limits {
     qint64 maximumBytes = 0;
 };
 // postRaw with the session's headers and the given limits.
-QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts attempts = Attempts::Once);
+QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts read);
 
 // A read of a list with the session's headers and the given times, through Http::readList (the
 // road of every list read): repeatable, its reply may be as large as a business's list grows
@@ -72,12 +73,6 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts 
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{});
 // readList with the reply read by the rules, as post reads it.
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times = Limits{});
-
-// postRaw for a request that books something (stock, money, documents): the same single attempt
-// as every write, named so that a reader sees at once that a second copy must never go out.
-QCoro::Task<HttpReply> postOnce(QString path, Json body);
-// The same with a body already written as JSON text (a statement's, made where its file is read).
-QCoro::Task<HttpReply> postOnce(QString path, QByteArray body);
 
 // Writes: sent once, by the write routine (api/Writes.h), the only holder of a WriteKey.
 QCoro::Task<Json> post(WriteKey key, QString path, Json body, ReplyRules rules);

@@ -231,7 +231,22 @@ void Http::endAll()
     }
 }
 
+namespace {
+QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable);
+}
+
 QCoro::Task<HttpReply> Http::send(HttpRequest request)
+{
+    return transfer(std::move(request), true);
+}
+
+QCoro::Task<HttpReply> Http::send(WriteKey, HttpRequest request)
+{
+    return transfer(std::move(request), false);
+}
+
+namespace {
+QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
 {
     const InFlight counted;
     QNetworkRequest qreq(request.url);
@@ -243,7 +258,7 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkAccessManager *manager = takeLane();
     QNetworkReply *reply = nullptr;
-    const bool once = !request.repeatable && request.method != "GET" && request.method != "HEAD";
+    const bool once = !repeatable && request.method != "GET" && request.method != "HEAD";
     if (once) {
         // Unbuffered, or Qt would copy the stream into a buffer it can rewind.
         qreq.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -367,9 +382,10 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     co_return result;
 }
 
+} // namespace
+
 QCoro::Task<HttpReply> Http::readList(HttpRequest request)
 {
-    request.repeatable = true;
     request.maximumBytes = Http::listMaximumBytes;
     return send(std::move(request));
 }
@@ -384,16 +400,29 @@ QCoro::Task<Headers> RequestHelper::sessionHeaders()
     co_return headers;
 }
 
-QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body, bool repeatable)
+namespace {
+QCoro::Task<HttpReply> sessionRequest(std::optional<WriteKey> key, QUrl uri, Json body)
 {
     HttpRequest request;
     request.url = uri;
-    request.headers = co_await sessionHeaders();
+    request.headers = co_await RequestHelper::sessionHeaders();
     request.body = json::dump(body);
     // Only the bytes go out: a large body (a statement file) is not held twice while it does.
     body = Json();
     request.connectTimeout = std::chrono::seconds(45);
     request.overallTimeout = std::chrono::seconds(45);
-    request.repeatable = repeatable;
+    if (key)
+        co_return co_await Http::send(*key, std::move(request));
     co_return co_await Http::send(std::move(request));
+}
+} // namespace
+
+QCoro::Task<HttpReply> RequestHelper::makeRequest(QUrl uri, Json body)
+{
+    return sessionRequest(std::nullopt, std::move(uri), std::move(body));
+}
+
+QCoro::Task<HttpReply> RequestHelper::makeRequest(WriteKey key, QUrl uri, Json body)
+{
+    return sessionRequest(key, std::move(uri), std::move(body));
 }

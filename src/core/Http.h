@@ -1,7 +1,7 @@
 #pragma once
 // The one way the program talks HTTP. RequestHelper::makeRequest adds the session's token and
-// language; pages that must send other headers (sign-in, sign-up, web sign-in) call Http::send
-// with their own headers and time-outs.
+// language; requests that must send other headers (sign-in, sign-up, web sign-in) call Http::send
+// with their own headers and time-outs. A write needs the write routine's key (core/WriteKey.h).
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include "core/WriteKey.h"
 #include <qcoro/qcorotask.h>
 #include "core/AppError.h"
 #include "core/Json.h"
@@ -63,12 +64,6 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{0};  // 0: none
     std::chrono::milliseconds overallTimeout{0};  // 0: none
     qint64 maximumBytes = 0;  // 0: Http::defaultMaximumBytes; a longer body ends the request while it arrives
-    // Qt resends a POST whose connection drops before any answer, and the host would then book
-    // the same order, payment or stock move twice. So a request with a body is sent once: its
-    // body goes out from a stream Qt cannot rewind, and a dropped connection fails the request
-    // (NoAnswerError once the body went out). Reads, whose second copy does no harm, declare
-    // themselves repeatable and keep Qt's resend. GET requests are always repeatable.
-    bool repeatable = false;
     // A large body is decoded as JSON on a thread of its own before the request ends, so the window
     // keeps painting and answering: the host chooses a reply's size and keys (a list may run to
     // tens of megabytes), and so how long reading it takes. A body that is no JSON fails at once.
@@ -84,7 +79,14 @@ namespace Http {
 // the request's maximumBytes, NoAnswerError when a request that is not
 // repeatable went out and its connection dropped before the answer, PlatformError with the
 // network's own text for everything else (refused, dropped, TLS).
+//
+// Qt resends a POST whose connection drops before any answer, and the host would then book the
+// same order, payment or stock move twice. So a write is sent once, and only with the key that
+// the write routine alone holds (core/WriteKey.h): its body goes out from a stream Qt cannot
+// rewind, and a dropped connection fails it (NoAnswerError once the body went out). Without a
+// key a request is a read, whose second copy does no harm, and keeps Qt's resend.
 QCoro::Task<HttpReply> send(HttpRequest request);
+QCoro::Task<HttpReply> send(WriteKey key, HttpRequest request);
 
 // Every read of a list ends here, so that no list is read with the cap of an ordinary reply: the
 // request is repeatable, its reply may be as large as a business's list grows (listMaximumBytes),
@@ -129,10 +131,11 @@ struct Timeouts {
 class RequestHelper {
 public:
     // POSTs the body as JSON with "Content-Type", "Authorization" "Bearer " + token and
-    // "language" (preference, default "en"); 45 s to connect, 45 s overall; sent once unless
-    // `repeatable` (see HttpRequest::repeatable).
+    // "language" (preference, default "en"); 45 s to connect, 45 s overall. A read without a
+    // key; with the write routine's key a write, sent once (see Http::send).
     // Fails with "User not found" before sending when there is no session.
-    static QCoro::Task<HttpReply> makeRequest(QUrl uri, Json body, bool repeatable = false);
+    static QCoro::Task<HttpReply> makeRequest(QUrl uri, Json body);
+    static QCoro::Task<HttpReply> makeRequest(WriteKey key, QUrl uri, Json body);
     // The same headers for pages that build a request of their own.
     static QCoro::Task<Headers> sessionHeaders();
 };

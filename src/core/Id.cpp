@@ -19,28 +19,6 @@ Id Id::fromText(const QString &text)
     return fromJson(json::from(text));
 }
 
-QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now)
-{
-    QSet<QString> listed;
-    for (const Json &record : before)
-        listed.insert(Id::fromJson(json::at(record, "id")).text());
-    QList<Json> made;
-    for (const Json &record : now) {
-        const Id id = Id::fromJson(json::at(record, "id"));
-        if (!id.isNull() && !listed.contains(id.text()))
-            made << record;
-    }
-    return made;
-}
-
-std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> &now, const char *key, const QString &value)
-{
-    for (const Json &record : recordsNotIn(before, now))
-        if (json::str(record, key).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0)
-            return record;
-    return std::nullopt;
-}
-
 std::optional<Json> recordWithId(const QList<Json> &records, const Id &id)
 {
     for (const Json &record : records)

@@ -44,15 +44,6 @@ private:
 
 inline size_t qHash(const Id &id, size_t seed = 0) { return qHash(id.text(), seed); }
 
-// The records of `now` whose "id" no record of `before` has: what a write whose answer never came
-// made, told by what the host lists after it and did not list before. A record without an id
-// cannot be told apart and is left out.
-QList<Json> recordsNotIn(const QList<Json> &before, const QList<Json> &now);
-
-// The record among those listed since (recordsNotIn) whose `key` holds `value` (trimmed, in any
-// case): what a write of that content made. Nothing when none does.
-std::optional<Json> recordMadeWith(const QList<Json> &before, const QList<Json> &now, const char *key, const QString &value);
-
 // The record `records` list with this id; nothing when they do not list it: whether a deletion
 // whose answer never came was done.
 std::optional<Json> recordWithId(const QList<Json> &records, const Id &id);

@@ -111,7 +111,6 @@ QCoro::Task<std::optional<Json>> StandardOrg::loadUserData()
                                      prefs::language.get().toUtf8());
         request.headers << qMakePair(QByteArray("Authorization"), QByteArray("Bearer ") + _currentUser.token.toUtf8());
         request.connectTimeout = std::chrono::seconds(45);
-        request.repeatable = true;  // a read: Qt may resend it on a dropped connection
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error in loadUserData:" << e.what();
         m_failure = errorText(e);

@@ -1,4 +1,5 @@
 // The common road of every area client: how a reply is read and how a failed request is named.
+#include "testkit/DirectWrites.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -77,7 +78,7 @@ private slots:
         rules.decodeFirst = decodeFirst;
         rules.objectRequired = objectRequired;
         try {
-            testkit::await(api::post(QStringLiteral("/x"), Json::object(), rules));
+            testkit::await(api::post(QStringLiteral("/x"), Json::object(), rules, api::Repeatable));
             QCOMPARE(kind, -1);
         } catch (const ApiError &e) {
             QCOMPARE(int(e.kind()), kind);
@@ -90,7 +91,7 @@ private slots:
         // Nobody signed in: nothing is sent.
         testkit::resetSession();
         try {
-            testkit::await(api::post(QStringLiteral("/x"), Json::object(), {}));
+            testkit::await(api::post(QStringLiteral("/x"), Json::object(), {}, api::Repeatable));
             QFAIL("no session must fail");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), Failure::NoSession);
@@ -125,7 +126,7 @@ private slots:
             QVERIFY(!errorText(e).startsWith(QStringLiteral("Exception: ")));
         }
         try {
-            testkit::await(api::post(QStringLiteral("/drop"), Json::object(), {}));
+            testkit::await(api::post(testkit::DirectWrites::key(), QStringLiteral("/drop"), Json::object(), {}));
             QFAIL("a dropped connection must fail");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), Failure::NoAnswer);

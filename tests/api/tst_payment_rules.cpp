@@ -115,16 +115,9 @@ private slots:
         QVERIFY(!accounting::journalEntryOf(js("{'journalentry':'x'}")));
     }
 
-    // After a registration went unanswered: the payments listed since, by id, and what is said
-    // of the one found.
-    void paymentsFoundSince()
+    // What is said of the payment found after a registration went unanswered.
+    void paymentFoundWording()
     {
-        const QList<Json> before{js("{'id':30}"), js("{'id':'31'}")};
-        const QList<Json> now{js("{'id':31}"), js("{'id':30}"), js("{'id':40,'journalcredit':100}"), js("{'journalcredit':5}")};
-        const QList<Json> found = recordsNotIn(before, now);
-        QCOMPARE(found.size(), 1);  // 31 listed as a number is the "31" read before; one without an id tells nothing
-        QCOMPARE(json::str(found.first(), "id"), QStringLiteral("40"));
-
         Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
         QCOMPARE(accounting::paymentFoundText(js("{'journalcredit':100,'journaldate':'2024-03-05T10:02:00'}")),
                  QStringLiteral("A payment of R 100.00 was registered at 10:02"));

@@ -3,6 +3,7 @@
 // the reused connection, and the host would book it twice. Every write must arrive once and fail
 // with the "no answer" text; reads may still be resent. A write whose answer does not come in
 // time once it went out is the same unknown outcome: never a time-out that invites a retry.
+#include "testkit/DirectWrites.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -311,7 +312,7 @@ private slots:
         QTest::addColumn<Unanswered>("how");
         const auto posWrite = [](const char *action, const char *type) {
             return Write([action, type] {
-                return ignoring(api::pos::post(api::pos::envelope(api::Session::current(), action, type), {}));
+                return ignoring(api::pos::post(testkit::DirectWrites::key(), api::pos::envelope(api::Session::current(), action, type), {}));
             });
         };
         addWrite("order", QStringLiteral("/pointofsale/order"), posWrite("order", "create"));
@@ -355,7 +356,7 @@ private slots:
         warmConnection();
         m_host.reply(QStringLiteral("/pay"), ScriptedReply::dropped());
         try {
-            testkit::await(api::post(QStringLiteral("/pay"), Json::object(), {}));
+            testkit::await(api::post(testkit::DirectWrites::key(), QStringLiteral("/pay"), Json::object(), {}));
             QFAIL("a dropped write must fail");
         } catch (const api::ApiError &e) {
             QCOMPARE(e.kind(), api::Failure::NoAnswer);

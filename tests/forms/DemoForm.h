@@ -1,6 +1,7 @@
 #pragma once
 // A small form as a page would build one: a name (required), an amount (a number, at least 0)
 // and a note, saved to a demo path through the common request road.
+#include "testkit/DirectWrites.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ inline api::ReplyRules saveRules()
 // The id the API host gives the record.
 inline QCoro::Task<Json> save(Json record)
 {
-    const Json reply = co_await api::post(kSavePath, std::move(record), saveRules());
+    const Json reply = co_await api::post(testkit::DirectWrites::key(), kSavePath, std::move(record), saveRules());
     co_return json::at(reply, "id");
 }
 

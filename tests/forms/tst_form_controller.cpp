@@ -251,7 +251,7 @@ private slots:
         m_nav->replace(new QWidget, QStringLiteral("/elsewhere"));
         QTRY_VERIFY(!gone);
         // A later reply: by the time it is read, the save's answer has met the gone page.
-        testkit::await(api::post(QStringLiteral("/demo/later"), Json::object(), demo::saveRules()));
+        testkit::await(api::post(QStringLiteral("/demo/later"), Json::object(), demo::saveRules(), api::Repeatable));
         QVERIFY(MessageBar::history().isEmpty());
     }
 };

@@ -1,3 +1,4 @@
+#include "testkit/DirectWrites.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -28,7 +29,8 @@ Json orderedBody()
 
 HttpReply call(const QString &path, const Json &body = Json::object(), bool repeatable = false)
 {
-    return testkit::await(RequestHelper::makeRequest(AppConfig::buildApiUrl(path), body, repeatable));
+    const QUrl url = AppConfig::buildApiUrl(path);
+    return testkit::await(repeatable ? RequestHelper::makeRequest(url, body) : RequestHelper::makeRequest(testkit::DirectWrites::key(), url, body));
 }
 
 QCoro::Task<void> sendCounting(HttpRequest request, int &succeeded, QStringList &failures)
@@ -113,7 +115,9 @@ private slots:
         QFETCH(bool, repeatable);
         QFETCH(QString, failure);
         m_host.reply("/slow", ScriptedReply::held());
-        auto pending = RequestHelper::makeRequest(AppConfig::buildApiUrl(QStringLiteral("/slow")), Json::object(), repeatable);
+        const QUrl url = AppConfig::buildApiUrl(QStringLiteral("/slow"));
+        auto pending = repeatable ? RequestHelper::makeRequest(url, Json::object())
+                                  : RequestHelper::makeRequest(testkit::DirectWrites::key(), url, Json::object());
         QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
         QCOMPARE(testkit::failureText(std::move(pending)), failure);
         QCOMPARE(m_host.requests("/slow").size(), 1);

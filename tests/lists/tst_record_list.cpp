@@ -105,7 +105,7 @@ Json refusal()
 
 QCoro::Task<Json> postForPeople()
 {
-    return api::post(QStringLiteral("/lists/people"), Json::object(), api::ReplyRules{});
+    return api::post(QStringLiteral("/lists/people"), Json::object(), api::ReplyRules{}, api::Repeatable);
 }
 
 QCoro::Task<std::vector<Json>> loadFromHost()

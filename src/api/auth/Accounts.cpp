@@ -23,15 +23,14 @@ struct SignUpLimits {
     std::chrono::milliseconds connectTimeout{0};
 };
 
-QCoro::Task<SignUpReply> sendSignUp(WriteKey, Json body, SignUpLimits limits)
+QCoro::Task<SignUpReply> sendSignUp(WriteKey key, Json body, SignUpLimits limits)
 {
     // Sent once: a second copy would be refused as "already registered" while the first made it.
     HttpRequest request = accountRequest(QStringLiteral("/accounts/newaccount/"), body, limits.language, limits.connectTimeout);
-    request.repeatable = false;
     SignUpReply answer;
     std::exception_ptr failure;
     try {
-        answer.reply = co_await Http::send(std::move(request));
+        answer.reply = co_await Http::send(key, std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -67,9 +66,8 @@ Json signInBody(const QString &email, const QString &password)
 
 QCoro::Task<HttpReply> signIn(Json body, QString language, std::chrono::milliseconds connectTimeout)
 {
-    HttpRequest request = accountRequest(kSignIn, body, language, connectTimeout);
-    request.repeatable = true;
-    co_return co_await Http::send(std::move(request));
+    // A read: signing in changes nothing on the host, and may go out again.
+    co_return co_await Http::send(accountRequest(kSignIn, body, language, connectTimeout));
 }
 
 api::Write<SignUpReply> signUpWrite(Json body, QString language, std::chrono::milliseconds connectTimeout)

@@ -365,7 +365,7 @@ QCoro::Task<PublicLinks> publicLinks(Json document)
     std::exception_ptr failure;
     HttpReply reply;
     try {
-        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object(), true);
+        reply = co_await RequestHelper::makeRequest(publicLinkAddress(document), Json::object());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -89,7 +89,7 @@ Json sessionRecalculateBody(const Session &session, qint64 sessionId)
 
 QCoro::Task<bool> isManager()
 {
-    const HttpReply reply = co_await postRaw(managerLevelBody(Session::current()));
+    const HttpReply reply = co_await readRaw(managerLevelBody(Session::current()));
     if (reply.status != 200)
         co_return false;
     const std::optional<Json> decoded = json::parse(reply.body);

@@ -43,12 +43,12 @@ QCoro::Task<HttpReply> sendRead(Json body)
 }
 } // namespace
 
-QCoro::Task<HttpReply> postRaw(Json body)
+QCoro::Task<HttpReply> readRaw(Json body)
 {
-    if (isRead(body))
-        return sendRead(std::move(body));
-    const QString path = pathFor(body);
-    return api::postRaw(path, std::move(body), Attempts::Once);
+    // A read may go out again after a lost answer: a body that changes something never goes this way.
+    if (!isRead(body))
+        throw std::logic_error("api::pos::readRaw was given a body that is not a read");
+    return sendRead(std::move(body));
 }
 
 QCoro::Task<Json> read(Json body, ReplyRules rules)
@@ -57,12 +57,6 @@ QCoro::Task<Json> read(Json body, ReplyRules rules)
     if (!isRead(body))
         throw std::logic_error("api::pos::read was given a body that is not a read");
     const HttpReply reply = co_await sendRead(std::move(body));
-    co_return readReply(reply, rules);
-}
-
-QCoro::Task<Json> post(Json body, ReplyRules rules)
-{
-    const HttpReply reply = co_await postRaw(std::move(body));
     co_return readReply(reply, rules);
 }
 

@@ -35,10 +35,9 @@ bool isRead(const Json &body);
 // with the reply read by the rules. The till's lists (a session's orders, the catalogue) grow
 // with the business.
 QCoro::Task<Json> read(Json body, ReplyRules rules);
-// Posts the body to its path, once unless it only reads; only transport failures are mapped.
-QCoro::Task<HttpReply> postRaw(Json body);
-// The same, with the reply read by the rules.
-QCoro::Task<Json> post(Json body, ReplyRules rules);
+// A read whose reply the caller reads itself (a status with its own meaning); only transport
+// failures are mapped.
+QCoro::Task<HttpReply> readRaw(Json body);
 // Writes, sent once by the write routine.
 QCoro::Task<HttpReply> postRaw(WriteKey key, Json body);
 QCoro::Task<Json> post(WriteKey key, Json body, ReplyRules rules);

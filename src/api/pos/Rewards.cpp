@@ -36,17 +36,14 @@ QCoro::Task<HttpReply> send(Json body)
     HttpRequest request = requestFor(user, body);
     if (json::str(body, "type") == QLatin1String("list"))
         co_return co_await Http::readList(std::move(request));
-    request.repeatable = true;
     co_return co_await Http::send(std::move(request));
 }
 
 // A booking: sent once, by the write routine.
-QCoro::Task<HttpReply> sendWrite(WriteKey, Json body)
+QCoro::Task<HttpReply> sendWrite(WriteKey key, Json body)
 {
     const User user = co_await DatabaseHelper::instance().fetchUserbyid();
-    HttpRequest request = requestFor(user, body);
-    request.repeatable = false;
-    co_return co_await Http::send(std::move(request));
+    co_return co_await Http::send(key, requestFor(user, body));
 }
 
 QString errorText(std::exception_ptr failure)
