@@ -1,11 +1,22 @@
-// The organisation's writes as its owner sends them.
+// The organisation's writes as its owner and its members send them.
 #include "pages/WriteModes.h"
+#include "testkit/HomeSamples.h"
 #include "testkit/JsonText.h"
 
 #include "api/WriteCatalog.h"
+#include "core/Http.h"
 #include "core/PreferenceKeys.h"
+#include "screens/home/HomePage.h"
+#include "screens/organisation/EditUserPage.h"
+#include "screens/organisation/OrganisationsPage.h"
 #include "screens/organisation/TemplatesPage.h"
+#include "screens/organisation/UsersPage.h"
+#include "screens/partials/MessageBar.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -14,15 +25,23 @@ using writemodes::Driver;
 using writemodes::Mode;
 using writemodes::Scene;
 
+namespace organisationdrivers {
+
 namespace {
-// The user's organisations as "/users/link/" lists them: the current one whole, and every one.
-Json organisationsListed(const QList<Json> &records, const Json &)
+// The user's organisations as "/users/link/" lists them: the current one (the one the request
+// names) whole, and every one.
+Json organisationsListed(const QList<Json> &records, const Json &body)
 {
-    Json reply = js("{'user':{'org_id':'3'},'invites':[]}");
+    const QString current = json::str(body, "org_id");
+    Json reply = js("{'invites':[]}");
+    reply["user"] = Json{{"org_id", current.toStdString()}};
     reply["allorgs"] = Json::array();
-    for (const Json &organisation : records)
+    reply["organisation"] = Json::object();
+    for (const Json &organisation : records) {
         reply["allorgs"].push_back(organisation);
-    reply["organisation"] = records.isEmpty() ? Json::object() : records.front();
+        if (json::str(organisation, "id") == current)
+            reply["organisation"] = organisation;
+    }
     return reply;
 }
 } // namespace
@@ -67,3 +86,180 @@ WRITE_DRIVER(templatesSave)
     d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
     return d;
 }
+
+namespace {
+QString kUsersPath() { return QStringLiteral("/organisation/users/"); }
+
+// Ann (the signed-in user) and Bob, a member whose invoicing level is "User (Own Records)".
+Json ann() { return js("{'id':4,'email':'ann@example.com','first_name':'Ann','last_name':'Lee'}"); }
+Json bob() { return js("{'id':7,'email':'bob@example.com','first_name':'Bob','perms':[{'invoicing':'1'}]}"); }
+
+// The users as "/organisation/users/" lists them: the signed-in one apart, and every one.
+Json usersListed(const QList<Json> &records, const Json &)
+{
+    Json reply = Json::object();
+    reply["myuser"] = Json::array();
+    reply["allusers"] = Json::array();
+    for (const Json &user : records) {
+        if (json::str(user, "id") == QLatin1String("4"))
+            reply["myuser"].push_back(user);
+        reply["allusers"].push_back(user);
+    }
+    return reply;
+}
+
+template <typename Page>
+QWidget *loaded(Page *page)
+{
+    if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+        return nullptr;
+    return page;
+}
+
+QPushButton *shownButton(QWidget *page, const char *name)
+{
+    auto *button = page ? page->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+    return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+}
+} // namespace
+
+// The users page's "Send Invitation" to new@example.com. The host lists no invitations: one
+// whose answer never came is kept and shown with "Send again", and the next send asks first.
+WRITE_DRIVER(userInvite)
+{
+    Driver d(api::declared::inviteUser, QStringLiteral("/users, invitation"), QStringLiteral("/organisation/users/invite/"),
+             QStringLiteral("/organisation/users/invite/"), "invitations");
+    d.isRead = [](const Json &) { return false; };
+    d.setUp = [](Scene &s) {
+        s.api().reply(kUsersPath(), testkit::ScriptedReply::json(200, usersListed({ann()}, Json::object())));
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Invitation sent'}"); });
+    };
+    d.open = [](Scene &s) { return loaded(qobject_cast<UsersPage *>(s.open(QStringLiteral("/users")))); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *email = page->findChild<QLineEdit *>(QStringLiteral("inviteEmail"));
+        QVERIFY(email);
+        email->clear();
+        QTest::keyClicks(email, QStringLiteral("new@example.com"));
+        QPushButton *send = shownButton(page, "sendInvitation");
+        QVERIFY2(send, "Send Invitation is offered");
+        QTest::mouseClick(send, Qt::LeftButton);
+    };
+    const auto unresolved = [] {
+        return api::PendingWrites::instance().isUnresolved(api::declared::inviteUser, QStringLiteral("invite:new@example.com"));
+    };
+    // While one is unresolved the next send asks first: nothing goes as a fresh write.
+    d.offered = [unresolved](Scene &, QWidget *page) {
+        return !unresolved() && !qobject_cast<UsersPage *>(page)->isLoading() && shownButton(page, "sendInvitation");
+    };
+    return d;
+}
+
+// Bob's invoicing level raised to "Manager" in the user editor, opened from the users page.
+WRITE_DRIVER(userEdit)
+{
+    Driver d(api::declared::editUser, QStringLiteral("user editor"), QStringLiteral("/organisation/useredit/"), kUsersPath(),
+             "allusers");
+    d.recordOf = [](const Json &sent, qint64) {
+        Json user = bob();
+        user["perms"] = Json::array({json::at(sent, "permissions")});
+        return user;
+    };
+    d.listReply = usersListed;
+    d.setUp = [](Scene &s) {
+        s.book().hold(ann());
+        s.book().hold(bob());
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'User updated'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = new EditUserPage(bob());
+        s.harness().push(page, QStringLiteral("/users/edit"));
+        s.harness().settle();
+        return page;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *level = page->findChild<QComboBox *>(QStringLiteral("level_invoicing"));
+        QVERIFY(level);
+        // An arrow key opens the list; the row is chosen there, as a user does.
+        if (level->currentIndex() != 3) {
+            level->setFocus();
+            QTest::keyClick(level, Qt::Key_Down);
+            QAbstractItemView *list = level->view();
+            QTRY_VERIFY(list->isVisible());
+            for (int row = list->currentIndex().row(); row < 3; ++row)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            QTRY_COMPARE(level->currentIndex(), 3);
+        }
+        QPushButton *save = shownButton(page, "saveButton");
+        QVERIFY2(save, "Save is offered");
+        QTest::mouseClick(save, Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        return !qobject_cast<EditUserPage *>(page)->isLoading() && shownButton(page, "saveButton");
+    };
+    return d;
+}
+
+// "Request Access" to organisation 42 on the organisations page: joined, the host lists it among
+// the user's organisations.
+WRITE_DRIVER(organisationJoin)
+{
+    Driver d(api::declared::acceptInvitation, QStringLiteral("/organisations, request access"),
+             QStringLiteral("/organisation/users/acceptinvitation"), QStringLiteral("/users/link/"), "allorgs");
+    d.recordOf = [](const Json &sent, qint64) { return Json{{"id", json::at(sent, "org_id")}, {"name", "Beta Works"}}; };
+    d.listReply = organisationsListed;
+    d.setUp = [](Scene &s) {
+        prefs::orgId.set(QStringLiteral("3"));
+        s.book().hold(js("{'id':3,'name':'Acme'}"));
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Welcome aboard'}"); });
+    };
+    d.open = [](Scene &s) { return loaded(qobject_cast<OrganisationsPage *>(s.open(QStringLiteral("/organisations")))); };
+    d.press = [](Scene &, QWidget *page) {
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("organisationId"));
+        QVERIFY(field);
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("42"));
+        QPushButton *request = shownButton(page, "requestAccess");
+        QVERIFY2(request, "Request Access is offered");
+        QTest::mouseClick(request, Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        return !qobject_cast<OrganisationsPage *>(page)->isLoading() && shownButton(page, "requestAccess");
+    };
+    // Unresolved, the page still offers Request Access (a press looks), and opened again it does
+    // not show the request it left unresolved.
+    d.skip = {Mode::LookFailsOnce, Mode::LeftAndReopened};
+    return d;
+}
+
+// The home page's reminder to confirm the e-mail: "Send" pressed. No read shows a mail sent:
+// one whose answer never came is kept, and goes again only at the user's word.
+WRITE_DRIVER(emailConfirm)
+{
+    Driver d(api::declared::confirmEmail, QStringLiteral("/home, e-mail confirmation"), QStringLiteral("/auth/confirm-email"),
+             QStringLiteral("/auth/confirm-email"), "mails");
+    d.isRead = [](const Json &) { return false; };
+    d.setUp = [](Scene &s) {
+        s.api().reply(QStringLiteral("/users/link/"),
+                      testkit::ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Check your inbox'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = qobject_cast<HomePage *>(s.open(QStringLiteral("/home")));
+        if (!page || !QTest::qWaitFor([page] { return !page->isLoading() && page->findChild<QWidget *>(QStringLiteral("dashboard")); }))
+            return nullptr;
+        return page;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        QPushButton *send = shownButton(page, "sendConfirmation");
+        QVERIFY2(send, "the confirmation is offered");
+        QTest::mouseClick(send, Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) { return !qobject_cast<HomePage *>(page)->isLoading() && shownButton(page, "sendConfirmation"); };
+    // Unresolved, the reminder still offers "Send", and the home page opened again does not show
+    // the mail it left unresolved.
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedThenDropped, Mode::LeftAndReopened};
+    return d;
+}
+
+} // namespace organisationdrivers

@@ -3,6 +3,7 @@
 #include "api/ApiError.h"
 #include "api/organisation/Membership.h"
 #include "api/organisation/Users.h"
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/PreferenceKeys.h"
@@ -125,6 +126,7 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
         disable->setAccessibleName(QStringLiteral("Disable user"));
         connect(disable, &QToolButton::clicked, this, [this] { _submitChanges(true); });
         barLayout->addWidget(disable);
+        _disableButton = disable;
     }
     auto *save = new QPushButton(Icons::icon(Icons::FloppyDisk), QStringLiteral("Save"), bar);
     save->setObjectName(QStringLiteral("saveButton"));
@@ -132,6 +134,8 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
     save->setShortcut(QKeySequence::Save);
     connect(save, &QPushButton::clicked, this, [this] { _submitChanges(false); });
     barLayout->addWidget(save);
+    _saveButton = save;
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &EditUserPage::_offerSave);
     layout->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -177,6 +181,46 @@ EditUserPage::EditUserPage(Json user, QWidget *parent) : QWidget(parent), _user(
 
     _loadUserData();
     _setLoading(false);
+    // A change whose answer never came, on this visit or an earlier one, shows as it was left.
+    _writes->showIfUnresolved<QString>(Save, _userWrite(), _whenSaved(), _whenFailed());
+    _offerSave();
+}
+
+api::Write<QString> EditUserPage::_userWrite() const
+{
+    Json body = Json::object();
+    body["user"] = Json{{"id", json::at(_user, "id")}};
+    return api::organisation::editUserWrite(std::move(body));
+}
+
+void EditUserPage::_offerSave()
+{
+    // While a change's outcome is not known, "Check again" stands for it: nothing else is sent.
+    const bool unresolved = CheckedWrites::isUnresolved(api::declared::editUser, _userWrite().record());
+    _saveButton->setEnabled(!unresolved);
+    if (_disableButton)
+        _disableButton->setEnabled(!unresolved);
+}
+
+std::function<void(QString)> EditUserPage::_whenSaved()
+{
+    return [this](QString message) {
+        MessageBar::show(this, message.isEmpty() ? QStringLiteral("Success") : message, MessageBar::Kind::Plain, kMessageMs);
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->popPage(this, true);
+    };
+}
+
+PageTasks::ErrorHandler EditUserPage::_whenFailed()
+{
+    return [this](const std::exception &e) {
+        const auto *refused = dynamic_cast<const api::ApiError *>(&e);
+        if (refused && refused->kind() == api::Failure::Refused)
+            MessageBar::show(this, refused->message().isEmpty() ? QStringLiteral("Error") : refused->message(),
+                             MessageBar::Kind::Plain, kMessageMs);
+        else
+            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
+    };
 }
 
 bool EditUserPage::_isCurrentUser() const
@@ -346,20 +390,6 @@ void EditUserPage::_send(bool disable, bool own)
     }
     _setLoading(true);
     // A change whose answer never came is read back: saved, not saved, or not known yet (then
-    // a second press looks instead of sending).
-    _writes->send<QString>(
-        Save, std::move(*write),
-        [this](QString message) {
-            MessageBar::show(this, message.isEmpty() ? QStringLiteral("Success") : message, MessageBar::Kind::Plain, kMessageMs);
-            if (Navigator *navigator = Navigator::of(this))
-                navigator->popPage(this, true);
-        },
-        [this](const std::exception &e) {
-            const auto *refused = dynamic_cast<const api::ApiError *>(&e);
-            if (refused && refused->kind() == api::Failure::Refused)
-                MessageBar::show(this, refused->message().isEmpty() ? QStringLiteral("Error") : refused->message(),
-                                 MessageBar::Kind::Plain, kMessageMs);
-            else
-                MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kMessageMs);
-        });
+    // Save is withheld and "Check again" looks).
+    _writes->send<QString>(Save, std::move(*write), _whenSaved(), _whenFailed());
 }

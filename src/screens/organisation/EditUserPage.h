@@ -5,6 +5,7 @@
 // member. One request sends everything; an accepted one closes the page with true.
 #include <QWidget>
 #include <optional>
+#include "api/Writes.h"
 #include "api/organisation/Users.h"
 
 class ChoiceBox;
@@ -61,6 +62,10 @@ private:
     bool _validate();
     void _collect();
     void _send(bool disable, bool own);
+    api::Write<QString> _userWrite() const;
+    void _offerSave();
+    std::function<void(QString)> _whenSaved();
+    std::function<void(const std::exception &)> _whenFailed();
 
     enum Request { Save, Pick };
     Json _user;
@@ -71,6 +76,8 @@ private:
     bool _loading = true;
     PageTasks *_tasks = nullptr;
     class CheckedWrites *_writes = nullptr;
+    QPushButton *_saveButton = nullptr;
+    QToolButton *_disableButton = nullptr;
 
     QLineEdit *_firstName = nullptr;
     QLineEdit *_lastName = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/organisation/UsersPage.h"
 
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "api/organisation/Users.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -69,6 +70,11 @@ UsersPage::UsersPage(QWidget *parent) : QWidget(parent)
 
     _setLoading(true);
     _loadOrganisations();
+    // An invitation whose answer never came, sent from here before, shows as it was left.
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::inviteUser))
+        if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::inviteUser, record))
+            _writes->showIfUnresolved<QString>(Invite, api::organisation::inviteWrite(json::str(pending->sent, "invitee")),
+                                               _inviteSent(), _inviteFailed());
 }
 
 int UsersPage::columnsFor(int width) { return cardGridColumns(width); }
@@ -283,16 +289,24 @@ void UsersPage::_sendInvite()
 void UsersPage::sendInvite(const QString &invitee, bool again)
 {
     _setLoading(true);
-    auto done = [this](QString message) {
+    // Without an answer it may have gone out: never told as failed, and sending it again asks first.
+    if (again)
+        _writes->sendAgain<QString>(Invite, api::organisation::inviteWrite(invitee), _inviteSent(), _inviteFailed());
+    else
+        _writes->send<QString>(Invite, api::organisation::inviteWrite(invitee), _inviteSent(), _inviteFailed());
+}
+
+std::function<void(QString)> UsersPage::_inviteSent()
+{
+    return [this](QString message) {
         _email->clear();
         MessageBar::show(this, message, MessageBar::Kind::Plain, kUsersMessageMs);
     };
-    auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs); };
-    // Without an answer it may have gone out: never told as failed, and sending it again asks first.
-    if (again)
-        _writes->sendAgain<QString>(Invite, api::organisation::inviteWrite(invitee), done, failed);
-    else
-        _writes->send<QString>(Invite, api::organisation::inviteWrite(invitee), done, failed);
+}
+
+std::function<void(const std::exception &)> UsersPage::_inviteFailed()
+{
+    return [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kUsersMessageMs); };
 }
 
 void UsersPage::_editUser(const Json &user)

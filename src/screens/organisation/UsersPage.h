@@ -3,6 +3,7 @@
 // opening the user editor, and an invitation of a new member by e-mail. While a load or an
 // invitation runs, the page shows only its busy indicator.
 #include <QList>
+#include <functional>
 #include <QSet>
 #include <QWidget>
 #include "core/Json.h"
@@ -54,6 +55,8 @@ private:
     PageTasks *_tasks = nullptr;
     class CheckedWrites *_writes = nullptr;
     void sendInvite(const QString &invitee, bool again);
+    std::function<void(QString)> _inviteSent();
+    std::function<void(const std::exception &)> _inviteFailed();
     // The addresses (in lower case) whose invitation went out without an answer.
     Translations _translations;
     bool _loading = true;
