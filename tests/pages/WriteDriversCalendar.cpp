@@ -6,11 +6,13 @@
 #include "api/WriteCatalog.h"
 #include "screens/calendar/ReminderFormPage.h"
 #include "screens/calendar/TaskFormPage.h"
+#include "screens/partials/DateTimePickers.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 
 using testkit::js;
 using writemodes::Driver;
@@ -219,6 +221,66 @@ WRITE_DRIVER(calendarAppointmentDelete)
         return form;
     };
     d.press = deleteAsked;
+    d.offered = storedTaskOffered;
+    return d;
+}
+
+// The stored task moved to another time in its form and saved: the calendar lists it starting then.
+WRITE_DRIVER(calendarTaskReschedule)
+{
+    Driver d = storedTaskDriver(api::declared::rescheduleTask, QStringLiteral("a stored task's form"));
+    d.recordOf = [](const Json &sent, qint64) {
+        Json moved = storedTask();
+        for (const char *key : {"title", "description", "start_datetime", "priority"})
+            if (sent.contains(key))
+                moved[key] = sent.at(key);
+        return moved;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<TaskFormPage *>(page);
+        QVERIFY(form);
+        if (!form->isEditing())
+            QTest::mouseClick(form->editAction(), Qt::LeftButton);
+        // Only the start moves: the form sends it as a reschedule, not as an edit.
+        QTest::mouseClick(form->timeButton(), Qt::LeftButton);
+        auto *picker = testkit::openDialog<TimePickerDialog>();
+        QVERIFY(picker);
+        picker->editor()->setTime(QTime(16, 30));
+        picker->accept();
+        QTRY_VERIFY(form->time().has_value() && form->time()->hour == 16);
+        QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    };
+    return d;
+}
+
+// The stored reminder's subject changed in its form and saved: the calendar lists it holding it.
+WRITE_DRIVER(calendarAppointmentSave)
+{
+    Driver d(api::declared::saveAppointment, QStringLiteral("a stored reminder's form"), kCalendar, kCalendar, "events");
+    d.isRead = isCalendarRead;
+    d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Reminder"); };
+    d.setUp = [](Scene &s) {
+        calendarAnswers(s);
+        s.book().hold(storedReminder());
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *form = new ReminderFormPage(kFormDay, storedReminder());
+        s.harness().push(form);
+        s.harness().settle();
+        return form;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *form = qobject_cast<ReminderFormPage *>(page);
+        QVERIFY(form);
+        if (!form->isEditing())
+            QTest::mouseClick(form->editAction(), Qt::LeftButton);
+        // Another subject, not the stored one with words added (a cut text would read as holding it).
+        form->subjectField()->clear();
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Renew the  lease"));
+        QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    };
     d.offered = storedTaskOffered;
     return d;
 }
