@@ -14,6 +14,7 @@
 #include "screens/accounting/ChartDefaultsCard.h"
 #include "screens/accounting/ChartOfAccountsPage.h"
 #include "screens/accounting/ChartSetupSections.h"
+#include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 
 #include <QComboBox>
@@ -526,6 +527,86 @@ WRITE_DRIVER(accountingDefaultsSave)
     d.offered = [](Scene &, QWidget *page) {
         auto *chart = qobject_cast<ChartOfAccountsPage *>(page);
         return chart && !chart->isBusy() && chart->defaultsCard() && chart->defaultsCard()->saveButton()->isEnabled();
+    };
+    return d;
+}
+
+namespace {
+const QString kRegisterPayment = QStringLiteral("/accounting/registerpayment");
+
+// The invoice INV-12 of Karoo with 150.50 due, its payment screen opened from it.
+QWidget *openPaymentScreen(Scene &s)
+{
+    Json invoice = js("{'id': 12, 'invoicenumber': 'INV-12', 'invoicetype': 'invoiceout', 'partner': {'id': 5, 'display_name': 'Karoo'}}");
+    invoice["due_amount"] = 150.5;
+    auto *screen = new RegisterPaymentScreen(invoice, std::nullopt, QStringLiteral("inbound"));
+    s.harness().push(screen);
+    if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+        return nullptr;
+    s.harness().settle();
+    return screen;
+}
+
+// The session refresh and a chart with the bank journal payments go to.
+void paymentJournals(Scene &s)
+{
+    s.api().reply(QStringLiteral("/users/link/"),
+                  ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'name': 'Acme', 'currency': 'ZAR'}}")));
+    s.api().reply(QStringLiteral("/accounting/coa"),
+                  ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': [{'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
+                                              " 'taxes': [{'tree': []}]}")));
+}
+
+// The partner's payment history: the book's records attached to the invoice.
+Json paymentHistory(const QList<Json> &records, const Json &)
+{
+    Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
+    for (const Json &record : records)
+        history["attachedpayments"].push_back(record);
+    return history;
+}
+} // namespace
+
+// A payment of the invoice registered on its payment screen to the bank journal; the screen
+// closes once it is registered.
+WRITE_DRIVER(paymentRegister)
+{
+    Driver d(api::declared::registerPayment, QStringLiteral("register payment"), kRegisterPayment, kRegisterPayment,
+             "attachedpayments");
+    d.isRead = [](const Json &body) { return body.contains("get_history"); };
+    d.isWrite = [](const Json &body) { return body.contains("pay_invoice"); };
+    d.listReply = paymentHistory;
+    d.recordOf = [](const Json &sent, qint64 id) {
+        return Json{{"id", id},
+                    {"journalentry", id},
+                    {"journalname", "FNB Cheque"},
+                    {"journalreference", json::at(sent, "paymentmemo")},
+                    // The history lists the day the payment was booked on.
+                    {"journaldate", json::str(sent, "paymentdatetime").left(10).toStdString()},
+                    {"journalcredit", json::at(sent, "paymentamount")},
+                    {"journaldebit", 0}};
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["paymentamount"] = 99;
+        return other;
+    };
+    d.setUp = [](Scene &s) {
+        paymentJournals(s);
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'Payment registered successfully'}"); });
+    };
+    d.open = openPaymentScreen;
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        QComboBox *journal = screen->journalBox();
+        journal->setCurrentIndex(journal->findText(QStringLiteral("FNB Cheque")));
+        QVERIFY2(screen->registerButton()->isEnabled(), "Register is offered");
+        QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        return screen && !screen->isLoading() && screen->registerButton()->isVisible() && screen->registerButton()->isEnabled();
     };
     return d;
 }
