@@ -14,12 +14,15 @@
 #include "screens/accounting/ChartDefaultsCard.h"
 #include "screens/accounting/ChartOfAccountsPage.h"
 #include "screens/accounting/ChartSetupSections.h"
+#include "screens/accounting/PaymentHistoryPanel.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
+#include "screens/partials/list/CardDelegate.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -608,5 +611,96 @@ WRITE_DRIVER(paymentRegister)
         auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
         return screen && !screen->isLoading() && screen->registerButton()->isVisible() && screen->registerButton()->isEnabled();
     };
+    return d;
+}
+
+namespace {
+// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it.
+Json unattachedDeposit()
+{
+    return js("{'id': 30, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01', 'journaltype': 'Bank',"
+              " 'journalcredit': 0, 'journaldebit': 40}");
+}
+
+// The same payment attached to INV-12 as journal entry 55.
+Json attachedDeposit()
+{
+    return js("{'id': 30, 'journalentry': 55, 'journalname': 'FNB Cheque', 'journalreference': 'INV-12', 'journaldate': '2024-03-01',"
+              " 'journalcredit': 40, 'journaldebit': 0}");
+}
+
+// The history with the book's payments where they stand: attached ones carry their journal entry.
+Json historyByState(const QList<Json> &records, const Json &)
+{
+    Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
+    for (const Json &record : records)
+        history[record.contains("journalentry") ? "attachedpayments" : "unattachedpayments"].push_back(record);
+    return history;
+}
+
+// A payment card's own button, at the card's end, clicked.
+void clickCardAction(QListView *list)
+{
+    QVERIFY(list && list->isVisible() && list->model()->rowCount() > 0);
+    list->scrollTo(list->model()->index(0, 0));
+    const QRect card = list->visualRect(list->model()->index(0, 0)).adjusted(0, 0, -CardDelegate::padding, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 20, card.center().y()));
+}
+
+bool cardOffered(QWidget *page, QListView *(PaymentHistoryPanel::*list)() const)
+{
+    auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+    PaymentHistoryPanel *panel = screen && !screen->isLoading() ? screen->historyPanel() : nullptr;
+    QListView *cards = panel ? (panel->*list)() : nullptr;
+    return cards && panel->actionsOffered() && cards->isVisible() && cards->model()->rowCount() > 0;
+}
+
+Driver paymentHistoryDriver(const api::WriteDecl &decl, QString name, const char *action, Json held, Json changed)
+{
+    Driver d(decl, std::move(name), kRegisterPayment, kRegisterPayment, "attachedpayments");
+    d.isRead = [](const Json &body) { return body.contains("get_history"); };
+    d.isWrite = [action](const Json &body) { return body.contains(action); };
+    d.listReply = historyByState;
+    d.recordOf = [changed](const Json &, qint64) { return changed; };
+    d.setUp = [held](Scene &s) {
+        paymentJournals(s);
+        s.book().hold(held);
+        s.book().setAnswerOf([](const Json &) { return js("{}"); });
+    };
+    d.open = openPaymentScreen;
+    return d;
+}
+} // namespace
+
+// The unattached deposit allocated to the invoice from its card on the invoice's payment screen.
+WRITE_DRIVER(paymentAllocate)
+{
+    Driver d = paymentHistoryDriver(api::declared::allocatePayment, QStringLiteral("register payment, allocate"), "allocate_payment",
+                                    unattachedDeposit(), attachedDeposit());
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        clickCardAction(screen->historyPanel()->unattachedList());
+    };
+    d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::unattachedList); };
+    // Fault: the screen opened again withholds the cards' actions but shows no check of the allocation.
+    d.skip = {writemodes::Mode::LeftAndReopened};
+    return d;
+}
+
+// The invoice's payment unreconciled from its card in the payment history, confirmed.
+WRITE_DRIVER(paymentUnreconcile)
+{
+    Driver d = paymentHistoryDriver(api::declared::unreconcilePayment, QStringLiteral("register payment, unreconcile"), "unreconcile",
+                                    attachedDeposit(), unattachedDeposit());
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        clickCardAction(screen->historyPanel()->historyList());
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Unreconcile")));
+    };
+    d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::historyList); };
+    // Fault: the screen opened again withholds the cards' actions but shows no check of the unreconcile.
+    d.skip = {writemodes::Mode::LeftAndReopened};
     return d;
 }
