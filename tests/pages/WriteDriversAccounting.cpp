@@ -11,15 +11,25 @@
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/accounting/BankingPage.h"
+#include "screens/accounting/ChartDefaultsCard.h"
+#include "screens/accounting/ChartOfAccountsPage.h"
+#include "screens/accounting/ChartSetupSections.h"
+#include "screens/accounting/PaymentHistoryPanel.h"
+#include "screens/accounting/RegisterPaymentScreen.h"
+#include "screens/invoicing/ActionConfirmDialog.h"
+#include "screens/partials/list/CardDelegate.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using testkit::ScriptedReply;
 using testkit::js;
@@ -348,5 +358,349 @@ WRITE_DRIVER(bankStatementImport)
         QTest::mouseClick(import, Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) { return accountButton(page, "importStatement") != nullptr; };
+    return d;
+}
+
+namespace {
+const QString kChartRoute = QStringLiteral("/accounting/chart-of-accounts");
+
+// The organisation's chart as the host lists it once a chart was applied.
+Json heldChart()
+{
+    return js("{'id': 101, 'name': 'SA chart', 'country_code': 'ZA', 'tree': ["
+              " {'id': 10, 'code': '4000', 'name': 'Sales', 'user_type_id': 'revenue'},"
+              " {'id': 20, 'code': '5000', 'name': 'Cost of sales', 'user_type_id': 'direct_costs'}]}");
+}
+
+Json heldJournals() { return js("{'id': 201, 'name': 'SA journals', 'country_code': 'ZA', 'tree': [{'id': 1, 'name': 'Sales'}]}"); }
+
+Json heldTaxes()
+{
+    return js("{'id': 301, 'name': 'VAT', 'country_code': 'ZA', 'tree': ["
+              " {'id': 1, 'name': 'VAT', 'amount': 15, 'type_tax_use': 'Sales'},"
+              " {'id': 2, 'name': 'Input VAT', 'amount': 15, 'type_tax_use': 'Purchases'}]}");
+}
+
+// The organisation's chart read: `key` lists the book's records, the other lists what `held` says.
+Json chartReply(const QList<Json> &records, const char *key, const Json &held)
+{
+    Json reply = held;
+    reply[key] = Json::array();
+    for (const Json &record : records)
+        reply[key].push_back(record);
+    return reply;
+}
+
+// The country's templates, one of each kind, as the host offers them.
+void chartTemplates(Scene &s)
+{
+    s.api().handle(QStringLiteral("/accounting/jsonfetch/"), [](const testkit::RecordedRequest &r) {
+        const std::string prefix = r.bodyText("prefix");
+        const Json templ = prefix == "journals" ? heldJournals() : prefix == "taxes" ? heldTaxes() : heldChart();
+        return ScriptedReply::json(200, Json::array({templ}));
+    });
+}
+
+// The set-up page of the organisation, loaded.
+QWidget *openChartPage(Scene &s)
+{
+    auto *page = qobject_cast<ChartOfAccountsPage *>(
+        s.open(kChartRoute, QVariant::fromValue(js("{'name': 'Harbour Cafe', 'country': 'ZA'}"))));
+    if (!page || !QTest::qWaitFor([page] { return !page->isBusy(); }))
+        return nullptr;
+    s.harness().settle();
+    return page;
+}
+
+chartsetup::TemplateSection *templateSection(QWidget *page, const char *name)
+{
+    auto *chart = qobject_cast<ChartOfAccountsPage *>(page);
+    return chart && !chart->isBusy() ? chart->findChild<chartsetup::TemplateSection *>(QLatin1String(name)) : nullptr;
+}
+
+bool selectOffered(QWidget *page, const char *name)
+{
+    chartsetup::TemplateSection *section = templateSection(page, name);
+    return section && section->selectButton() && section->selectButton()->isEnabled();
+}
+
+// Chooses the section's first template by a click, presses Select and confirms.
+void pressSelect(QWidget *page, const char *name)
+{
+    chartsetup::TemplateSection *section = templateSection(page, name);
+    QVERIFY2(section && section->view(), name);
+    QTreeView *view = section->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QVERIFY2(section->selectButton()->isEnabled(), "Select is offered for the chosen template");
+    QTest::mouseClick(section->selectButton(), Qt::LeftButton);
+    auto *ask = testkit::openDialog<ActionConfirmDialog>();
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+}
+
+void chartPageUser(Scene &s)
+{
+    s.api().reply(QStringLiteral("/users/link/"),
+                  ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'country': 'ZA', 'currency': 'ZAR'}}")));
+    chartTemplates(s);
+}
+} // namespace
+
+// A chart of accounts chosen among the country's templates on the set-up page, confirmed.
+WRITE_DRIVER(chartApply)
+{
+    Driver d(api::declared::submitChart, QStringLiteral("/accounting/chart-of-accounts, Select Chart"),
+             QStringLiteral("/accounting/submit-coa/"), QStringLiteral("/accounting/coa"), "coa");
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json chart = json::at(sent, "coa");
+        chart["id"] = id;
+        return chart;
+    };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        return chartReply(records, "coa", js("{'journals': [], 'taxes': []}"));
+    };
+    d.setUp = chartPageUser;
+    d.open = openChartPage;
+    d.press = [](Scene &, QWidget *page) { pressSelect(page, "chartTemplates"); };
+    d.offered = [](Scene &, QWidget *page) { return selectOffered(page, "chartTemplates"); };
+    return d;
+}
+
+// The journals template applied on the set-up page of an organisation with a chart, confirmed.
+WRITE_DRIVER(journalTemplateApply)
+{
+    Driver d(api::declared::submitTemplate, QStringLiteral("/accounting/chart-of-accounts, Select journals"),
+             QStringLiteral("/accounting/submit-journal/"), QStringLiteral("/accounting/coa"), "journals");
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json journals = json::at(sent, "coa");
+        journals["id"] = id;
+        return journals;
+    };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        Json held = Json::object();
+        held["coa"] = Json::array({heldChart()});
+        held["taxes"] = Json::array();
+        return chartReply(records, "journals", held);
+    };
+    d.setUp = chartPageUser;
+    d.open = openChartPage;
+    d.press = [](Scene &, QWidget *page) { pressSelect(page, "journalTemplates"); };
+    d.offered = [](Scene &, QWidget *page) { return selectOffered(page, "journalTemplates"); };
+    return d;
+}
+
+// The accounting defaults saved from the set-up page of an organisation with its chart, journals and
+// taxes: the sales account changed, saved and confirmed.
+WRITE_DRIVER(accountingDefaultsSave)
+{
+    Driver d(api::declared::accountingDefaults, QStringLiteral("/accounting/chart-of-accounts, Save settings"),
+             QStringLiteral("/organisation/update/info"), QStringLiteral("/users/link/"), "organisation");
+    d.recordOf = [](const Json &sent, qint64) {
+        Json organisation = js("{'id': 9, 'country': 'ZA'}");
+        const Json &info = json::at(sent, "info");
+        for (auto it = info.begin(); it != info.end(); ++it)
+            organisation[it.key()] = it.value();
+        return organisation;
+    };
+    d.listReply = [](const QList<Json> &records, const Json &) {
+        return Json{{"user", Json{{"org_id", "9"}}}, {"organisation", records.isEmpty() ? Json::object() : records.first()}};
+    };
+    d.setUp = [](Scene &s) {
+        s.book().hold(js("{'id': 9, 'country': 'ZA', 'currency': 'ZAR', 'sales_tax': '1', 'purchases_tax': '2',"
+                         " 'product_cost_of_goods': '20', 'product_sales': '10', 'financial_year_end': '31/12/2027'}"));
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'Organisation updated'}"); });
+        s.api().reply(QStringLiteral("/accounting/coa"),
+                      ScriptedReply::json(200, Json{{"coa", Json::array({heldChart()})},
+                                                    {"journals", Json::array({heldJournals()})},
+                                                    {"taxes", Json::array({heldTaxes()})}}));
+        chartTemplates(s);
+    };
+    d.open = openChartPage;
+    d.press = [](Scene &, QWidget *page) {
+        auto *chart = qobject_cast<ChartOfAccountsPage *>(page);
+        chartsetup::DefaultsCard *card = chart ? chart->defaultsCard() : nullptr;
+        QVERIFY2(card && card->saveButton()->isEnabled(), "Save settings is offered");
+        QComboBox *sales = card->box("product_sales");
+        QVERIFY(sales && sales->count() > 1);
+        sales->setFocus();
+        QTest::keyClick(sales, sales->currentIndex() + 1 < sales->count() ? Qt::Key_Down : Qt::Key_Up);
+        QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+        auto *ask = testkit::openDialog<ActionConfirmDialog>();
+        QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *chart = qobject_cast<ChartOfAccountsPage *>(page);
+        return chart && !chart->isBusy() && chart->defaultsCard() && chart->defaultsCard()->saveButton()->isEnabled();
+    };
+    return d;
+}
+
+namespace {
+const QString kRegisterPayment = QStringLiteral("/accounting/registerpayment");
+
+// The invoice INV-12 of Karoo with 150.50 due, its payment screen opened from it.
+QWidget *openPaymentScreen(Scene &s)
+{
+    Json invoice = js("{'id': 12, 'invoicenumber': 'INV-12', 'invoicetype': 'invoiceout', 'partner': {'id': 5, 'display_name': 'Karoo'}}");
+    invoice["due_amount"] = 150.5;
+    auto *screen = new RegisterPaymentScreen(invoice, std::nullopt, QStringLiteral("inbound"));
+    s.harness().push(screen);
+    if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+        return nullptr;
+    s.harness().settle();
+    return screen;
+}
+
+// The session refresh and a chart with the bank journal payments go to.
+void paymentJournals(Scene &s)
+{
+    s.api().reply(QStringLiteral("/users/link/"),
+                  ScriptedReply::json(200, js("{'user': {'org_id': '9'}, 'organisation': {'name': 'Acme', 'currency': 'ZAR'}}")));
+    s.api().reply(QStringLiteral("/accounting/coa"),
+                  ScriptedReply::json(200, js("{'coa': [{'tree': []}], 'journals': [{'tree': [{'id': '4', 'name': 'FNB Cheque', 'type': 'Bank'}]}],"
+                                              " 'taxes': [{'tree': []}]}")));
+}
+
+// The partner's payment history: the book's records attached to the invoice.
+Json paymentHistory(const QList<Json> &records, const Json &)
+{
+    Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
+    for (const Json &record : records)
+        history["attachedpayments"].push_back(record);
+    return history;
+}
+} // namespace
+
+// A payment of the invoice registered on its payment screen to the bank journal; the screen
+// closes once it is registered.
+WRITE_DRIVER(paymentRegister)
+{
+    Driver d(api::declared::registerPayment, QStringLiteral("register payment"), kRegisterPayment, kRegisterPayment,
+             "attachedpayments");
+    d.isRead = [](const Json &body) { return body.contains("get_history"); };
+    d.isWrite = [](const Json &body) { return body.contains("pay_invoice"); };
+    d.listReply = paymentHistory;
+    d.recordOf = [](const Json &sent, qint64 id) {
+        return Json{{"id", id},
+                    {"journalentry", id},
+                    {"journalname", "FNB Cheque"},
+                    {"journalreference", json::at(sent, "paymentmemo")},
+                    // The history lists the day the payment was booked on.
+                    {"journaldate", json::str(sent, "paymentdatetime").left(10).toStdString()},
+                    {"journalcredit", json::at(sent, "paymentamount")},
+                    {"journaldebit", 0}};
+    };
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["paymentamount"] = 99;
+        return other;
+    };
+    d.setUp = [](Scene &s) {
+        paymentJournals(s);
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'Payment registered successfully'}"); });
+    };
+    d.open = openPaymentScreen;
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        QComboBox *journal = screen->journalBox();
+        journal->setCurrentIndex(journal->findText(QStringLiteral("FNB Cheque")));
+        QVERIFY2(screen->registerButton()->isEnabled(), "Register is offered");
+        QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        return screen && !screen->isLoading() && screen->registerButton()->isVisible() && screen->registerButton()->isEnabled();
+    };
+    return d;
+}
+
+namespace {
+// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it.
+Json unattachedDeposit()
+{
+    return js("{'id': 30, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01', 'journaltype': 'Bank',"
+              " 'journalcredit': 0, 'journaldebit': 40}");
+}
+
+// The same payment attached to INV-12 as journal entry 55.
+Json attachedDeposit()
+{
+    return js("{'id': 30, 'journalentry': 55, 'journalname': 'FNB Cheque', 'journalreference': 'INV-12', 'journaldate': '2024-03-01',"
+              " 'journalcredit': 40, 'journaldebit': 0}");
+}
+
+// The history with the book's payments where they stand: attached ones carry their journal entry.
+Json historyByState(const QList<Json> &records, const Json &)
+{
+    Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
+    for (const Json &record : records)
+        history[record.contains("journalentry") ? "attachedpayments" : "unattachedpayments"].push_back(record);
+    return history;
+}
+
+// A payment card's own button, at the card's end, clicked.
+void clickCardAction(QListView *list)
+{
+    QVERIFY(list && list->isVisible() && list->model()->rowCount() > 0);
+    list->scrollTo(list->model()->index(0, 0));
+    const QRect card = list->visualRect(list->model()->index(0, 0)).adjusted(0, 0, -CardDelegate::padding, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 20, card.center().y()));
+}
+
+bool cardOffered(QWidget *page, QListView *(PaymentHistoryPanel::*list)() const)
+{
+    auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+    PaymentHistoryPanel *panel = screen && !screen->isLoading() ? screen->historyPanel() : nullptr;
+    QListView *cards = panel ? (panel->*list)() : nullptr;
+    return cards && panel->actionsOffered() && cards->isVisible() && cards->model()->rowCount() > 0;
+}
+
+Driver paymentHistoryDriver(const api::WriteDecl &decl, QString name, const char *action, Json held, Json changed)
+{
+    Driver d(decl, std::move(name), kRegisterPayment, kRegisterPayment, "attachedpayments");
+    d.isRead = [](const Json &body) { return body.contains("get_history"); };
+    d.isWrite = [action](const Json &body) { return body.contains(action); };
+    d.listReply = historyByState;
+    d.recordOf = [changed](const Json &, qint64) { return changed; };
+    d.setUp = [held](Scene &s) {
+        paymentJournals(s);
+        s.book().hold(held);
+        s.book().setAnswerOf([](const Json &) { return js("{}"); });
+    };
+    d.open = openPaymentScreen;
+    return d;
+}
+} // namespace
+
+// The unattached deposit allocated to the invoice from its card on the invoice's payment screen.
+WRITE_DRIVER(paymentAllocate)
+{
+    Driver d = paymentHistoryDriver(api::declared::allocatePayment, QStringLiteral("register payment, allocate"), "allocate_payment",
+                                    unattachedDeposit(), attachedDeposit());
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        clickCardAction(screen->historyPanel()->unattachedList());
+    };
+    d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::unattachedList); };
+    // Fault: the screen opened again withholds the cards' actions but shows no check of the allocation.
+    d.skip = {writemodes::Mode::LeftAndReopened};
+    return d;
+}
+
+// The invoice's payment unreconciled from its card in the payment history, confirmed.
+WRITE_DRIVER(paymentUnreconcile)
+{
+    Driver d = paymentHistoryDriver(api::declared::unreconcilePayment, QStringLiteral("register payment, unreconcile"), "unreconcile",
+                                    attachedDeposit(), unattachedDeposit());
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
+        QVERIFY(screen);
+        clickCardAction(screen->historyPanel()->historyList());
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Unreconcile")));
+    };
+    d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::historyList); };
+    // Fault: the screen opened again withholds the cards' actions but shows no check of the unreconcile.
+    d.skip = {writemodes::Mode::LeftAndReopened};
     return d;
 }

@@ -25,6 +25,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 using accounting::setup::RowKind;
@@ -301,6 +303,9 @@ void ChartOfAccountsPage::addTemplateSection(QVBoxLayout *column, RowKind kind)
     connect(section, &chartsetup::TemplateSection::rowRequested, this,
             [this, kind](int index, int row) { _showRowEditor(kind, index, row); });
     connect(section, &chartsetup::TemplateSection::refreshRequested, this, &ChartOfAccountsPage::_initializeData);
+    // Choosing a template offers Select only while no submission of the kind is unresolved.
+    if (section->view())
+        connect(section->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, &ChartOfAccountsPage::offerWrites);
     _sections << qMakePair(kind, section);
     column->addWidget(section);
 }
@@ -370,12 +375,13 @@ void ChartOfAccountsPage::offerWrites()
         const bool unresolved = kind == RowKind::Account ? chart
                                                        : CheckedWrites::isUnresolved(api::declared::submitTemplate,
                                                                                      api::accounting::templatePrefix(templateKind(kind)));
-        if (section->selectButton() && unresolved)
-            section->selectButton()->setEnabled(false);
+        // Offered again once decided (told not done), for the template chosen.
+        if (section->selectButton())
+            section->selectButton()->setEnabled(!unresolved && section->currentTemplate() >= 0);
     }
     const bool defaults = CheckedWrites::isUnresolved(api::declared::accountingDefaults, QStringLiteral("organisation"));
-    if (_defaults && defaults)
-        _defaults->saveButton()->setEnabled(false);
+    if (_defaults)
+        _defaults->saveButton()->setEnabled(!defaults);
     if (_tasks->isBusy() || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     // Opened again, the page shows the submission still not known, as it was left.

@@ -22,6 +22,8 @@ public:
 
     QListView *unattachedList() const { return m_unattachedList; }
     QListView *historyList() const { return m_historyList; }
+    // Whether the cards offer their actions now.
+    bool actionsOffered() const { return m_actions; }
     // The card's action, as a click on its button or Enter on it does.
     void trigger(QListView *list, int row);
 
