@@ -159,9 +159,14 @@ private slots:
         QTest::addColumn<int>("driver");
         QTest::addColumn<Mode>("mode");
         const std::vector<Driver> all = drivers();
+        // "k/n": only every n-th row from the k-th, so that shards of the table run side by side.
+        const QStringList shard = qEnvironmentVariable("TARVEL_WRITE_MODES_SHARD").split(u'/');
+        const int shards = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+        const int ours = shard.size() == 2 ? shard[0].toInt() - 1 : 0;
+        int row = 0;
         for (size_t i = 0; i < all.size(); ++i)
             for (Mode mode : allModes())
-                if (applies(all[i], mode))
+                if (applies(all[i], mode) && row++ % shards == ours)
                     QTest::addRow("%s (%s): %s", all[i].decl->id, qPrintable(all[i].name), qPrintable(modeName(mode)))
                         << int(i) << mode;
     }
