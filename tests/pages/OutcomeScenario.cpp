@@ -152,6 +152,11 @@ void Scenarios::run(Way way, const Scenario &s)
     letItEnd(way, [&] { return s.sent() == 1; });
     if (QTest::currentTestFailed())
         return;
+    rereadOnce(s);
+}
+
+void Scenarios::rereadOnce(const Scenario &s)
+{
     s.reread();
     if (QTest::currentTestFailed())
         return;

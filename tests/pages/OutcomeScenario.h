@@ -75,6 +75,9 @@ protected:
     void letItEnd(Way way, const std::function<bool()> &arrived);
     // The scenario the way says.
     void run(Way way, const Scenario &scenario);
+    // After the write has ended: the page re-read as the scenario says, pressed again where it
+    // says, and still a single arrival.
+    void rereadOnce(const Scenario &scenario);
 };
 
 // Every class of scenarios, so that a row of the table of writes may name a scenario of any.

@@ -146,6 +146,22 @@ Driver storedTaskDriver(const api::WriteDecl &decl, QString name)
     d.offered = storedTaskOffered;
     return d;
 }
+
+// A stored item's form: Edit, another subject typed, Save. Not the stored subject with words
+// added: a listed text cut short of the sent one counts as holding it, so such a change would read
+// saved from the old subject.
+template <typename Form>
+void saveSubject(QWidget *page, const QString &subject)
+{
+    auto *form = qobject_cast<Form *>(page);
+    QVERIFY(form);
+    if (!form->isEditing())
+        QTest::mouseClick(form->editAction(), Qt::LeftButton);
+    form->subjectField()->clear();
+    QTest::keyClicks(form->subjectField(), subject);
+    QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
 } // namespace
 
 // The stored task's subject changed and saved: the calendar lists the task holding it.
@@ -153,18 +169,7 @@ WRITE_DRIVER(calendarTaskSave)
 {
     Driver d = storedTaskDriver(api::declared::saveTask, QStringLiteral("a stored task's form"));
     d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Task"); };
-    d.press = [](Scene &, QWidget *page) {
-        auto *form = qobject_cast<TaskFormPage *>(page);
-        QVERIFY(form);
-        if (!form->isEditing())
-            QTest::mouseClick(form->editAction(), Qt::LeftButton);
-        // Not the stored subject with words added: a listed text cut short of the sent one counts
-        // as holding it, so such a change would read saved from the old subject.
-        form->subjectField()->clear();
-        QTest::keyClicks(form->subjectField(), QStringLiteral("Ring the  bank"));
-        QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    };
+    d.press = [](Scene &, QWidget *page) { saveSubject<TaskFormPage>(page, QStringLiteral("Ring the  bank")); };
     return d;
 }
 
@@ -202,14 +207,12 @@ WRITE_DRIVER(calendarTaskDelete)
 
 namespace {
 Json storedReminder() { return js("{'id':8,'event_type':'Reminder','title':'Pay rent','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
-} // namespace
 
-// A stored reminder deleted from its form, asked first: the calendar no longer lists it.
-WRITE_DRIVER(calendarAppointmentDelete)
+// A write from the stored reminder's own form.
+Driver storedReminderDriver(const api::WriteDecl &decl)
 {
-    Driver d(api::declared::deleteAppointment, QStringLiteral("a stored reminder's form"), kCalendar, kCalendar, "events");
+    Driver d(decl, QStringLiteral("a stored reminder's form"), kCalendar, kCalendar, "events");
     d.isRead = isCalendarRead;
-    d.removes = [](const Json &sent) { return json::text(json::at(sent, "id")); };
     d.setUp = [](Scene &s) {
         calendarAnswers(s);
         s.book().hold(storedReminder());
@@ -220,8 +223,17 @@ WRITE_DRIVER(calendarAppointmentDelete)
         s.harness().settle();
         return form;
     };
-    d.press = deleteAsked;
     d.offered = storedTaskOffered;
+    return d;
+}
+} // namespace
+
+// A stored reminder deleted from its form, asked first: the calendar no longer lists it.
+WRITE_DRIVER(calendarAppointmentDelete)
+{
+    Driver d = storedReminderDriver(api::declared::deleteAppointment);
+    d.removes = [](const Json &sent) { return json::text(json::at(sent, "id")); };
+    d.press = deleteAsked;
     return d;
 }
 
@@ -257,30 +269,8 @@ WRITE_DRIVER(calendarTaskReschedule)
 // The stored reminder's subject changed in its form and saved: the calendar lists it holding it.
 WRITE_DRIVER(calendarAppointmentSave)
 {
-    Driver d(api::declared::saveAppointment, QStringLiteral("a stored reminder's form"), kCalendar, kCalendar, "events");
-    d.isRead = isCalendarRead;
+    Driver d = storedReminderDriver(api::declared::saveAppointment);
     d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Reminder"); };
-    d.setUp = [](Scene &s) {
-        calendarAnswers(s);
-        s.book().hold(storedReminder());
-    };
-    d.open = [](Scene &s) -> QWidget * {
-        auto *form = new ReminderFormPage(kFormDay, storedReminder());
-        s.harness().push(form);
-        s.harness().settle();
-        return form;
-    };
-    d.press = [](Scene &, QWidget *page) {
-        auto *form = qobject_cast<ReminderFormPage *>(page);
-        QVERIFY(form);
-        if (!form->isEditing())
-            QTest::mouseClick(form->editAction(), Qt::LeftButton);
-        // Another subject, not the stored one with words added (a cut text would read as holding it).
-        form->subjectField()->clear();
-        QTest::keyClicks(form->subjectField(), QStringLiteral("Renew the  lease"));
-        QVERIFY2(form->saveButton()->isEnabled(), "Save is offered");
-        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    };
-    d.offered = storedTaskOffered;
+    d.press = [](Scene &, QWidget *page) { saveSubject<ReminderFormPage>(page, QStringLiteral("Renew the  lease")); };
     return d;
 }

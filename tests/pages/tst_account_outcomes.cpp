@@ -55,14 +55,7 @@ class AccountOutcomesTest : public outcomes::Scenarios {
         letItEnd(way, [&] { return s.sent() == 1; });
         QVERIFY(!outcomes::toldNoAnswer());
         QVERIFY(!outcomes::toldFailure({QStringLiteral("Error"), QStringLiteral("The server did not answer")}));
-        s.reread();
-        if (QTest::currentTestFailed())
-            return;
-        if (s.pressAgain) {
-            s.pressAgain();
-            QVERIFY(m_harness->settle());
-        }
-        QCOMPARE(s.sent(), 1);
+        rereadOnce(s);
     }
 
     Q_OBJECT
