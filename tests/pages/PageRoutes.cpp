@@ -117,6 +117,20 @@ bool seedDemoData(testkit::PageHarness &harness, QString &error)
     return testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err);
 }
 
+QWidget *openSeeded(testkit::PageHarness &harness, const PageCase &page, QString &why)
+{
+    if (!seedDemoData(harness, why))
+        return nullptr;
+    QWidget *opened = open(harness, page, why);
+    if (!opened)
+        return nullptr;
+    if (!harness.settle()) {
+        why = QStringLiteral("the page's requests never settled");
+        return nullptr;
+    }
+    return harness.currentPage();
+}
+
 QStringList problemsOnEveryTab(QWidget *page, const std::function<QStringList(QWidget *)> &check)
 {
     QStringList problems = check(page);

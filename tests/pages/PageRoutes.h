@@ -39,6 +39,8 @@ void addPageRows();
 
 // Gives the harness's host the demo data; false with the reason in `error` when it cannot.
 bool seedDemoData(testkit::PageHarness &harness, QString &error);
+// The demo data given, the page opened and its loads settled; null with the reason in `why`.
+QWidget *openSeeded(testkit::PageHarness &harness, const PageCase &page, QString &why);
 
 // What `check` finds on the page and on every tab of its tab widgets, each once: the controls of
 // every tab count, not only those of the tab a page opens on. Each tab is shown while it is checked.

@@ -99,12 +99,8 @@ private slots:
         QFETCH(QVariant, argument);
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
         QVERIFY(harness.started());
-        QString error;
-        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
-
         QString why;
-        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
-        QVERIFY(harness.settle());
+        QVERIFY2(pages::openSeeded(harness, {route, argument}, why), qPrintable(why));
         QVERIFY2(aWalkEnded(), "the reader stopped");
         // The same page again over the first (a second load, new rows), then both closed, while
         // the reader goes on.

@@ -56,13 +56,9 @@ private slots:
         QFETCH(int, width);
         testkit::PageHarness harness(pages::options(QSize(width, 800)));
         QVERIFY(harness.started());
-        QString error;
-        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
         QString why;
-        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
-        QVERIFY(harness.settle());
-        QWidget *page = harness.currentPage();
-        QVERIFY(page);
+        QWidget *page = pages::openSeeded(harness, {route, argument}, why);
+        QVERIFY2(page, qPrintable(why));
         settleLayouts(page);
         QStringList sideways;
         for (QListView *list : page->findChildren<QListView *>()) {

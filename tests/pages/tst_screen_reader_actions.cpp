@@ -105,13 +105,9 @@ private slots:
         QFETCH(QVariant, argument);
         testkit::PageHarness harness(pages::options(QSize(1200, 800)));
         QVERIFY(harness.started());
-        QString error;
-        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
         QString why;
-        QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));
-        QVERIFY(harness.settle());
-        QWidget *page = harness.currentPage();
-        QVERIFY(page);
+        QWidget *page = pages::openSeeded(harness, {route, argument}, why);
+        QVERIFY2(page, qPrintable(why));
         // A tab's lists may load when it shows: their rows are read once its loads have settled.
         const QStringList problems = pages::problemsOnEveryTab(page, [&harness](QWidget *shown) {
             return harness.settle() ? unreachableByScreenReader(shown) : QStringList{QStringLiteral("the page did not settle")};
