@@ -97,6 +97,14 @@ bool told(const QString &text)
     return false;
 }
 
+bool neverTold(const QString &text)
+{
+    if (!MessageBar::history().contains(text))
+        return true;
+    qWarning().noquote() << "Told:" << text << "| told:" << MessageBar::history().join(QStringLiteral(" | "));
+    return false;
+}
+
 bool toldFailure(const QStringList &failures)
 {
     for (const QString &shown : MessageBar::history())

@@ -39,7 +39,10 @@ int arrivals(testkit::FakeApiHost &host, const QString &path);
 bool toldNoAnswer();
 // The no-answer error, or what the write routine told after it.
 bool toldAfterNoAnswer();
+// The text was shown (a warning names what was shown instead); neverTold: it was not (a warning
+// names it when it was).
 bool told(const QString &text);
+bool neverTold(const QString &text);
 // The text was shown on the error bar.
 bool toldError(const QString &text);
 // Something shown said the write failed (a text starting so), which a write the host did must

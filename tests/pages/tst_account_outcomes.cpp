@@ -163,7 +163,7 @@ private slots:
                   .answered = [&] { QTRY_VERIFY(list->shownRows().empty()); },
                   .reread = [&] {
                       QVERIFY(outcomes::told(QStringLiteral("Invoice deleted")));
-                      QVERIFY(!outcomes::told(QStringLiteral("Failed to process 1 invoice(s)")));
+                      QVERIFY(outcomes::neverTold(QStringLiteral("Failed to process 1 invoice(s)")));
                       QTRY_VERIFY(list->shownRows().empty());
                   }});
     }

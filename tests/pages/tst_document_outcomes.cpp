@@ -209,7 +209,7 @@ private slots:
                       QTRY_VERIFY(!mail || !mail->isVisible());
                   },
                   .reread = [&] {
-                      QVERIFY(!outcomes::told(QStringLiteral("Error sending email")));
+                      QVERIFY(outcomes::neverTold(QStringLiteral("Error sending email")));
                       QVERIFY(mail && mail->isVisible());
                   }});
     }

@@ -58,6 +58,7 @@ using outcomes::addWays;
 using outcomes::afterBooking;
 using outcomes::arrivals;
 using outcomes::told;
+using outcomes::neverTold;
 using outcomes::toldAfterNoAnswer;
 
 namespace {
@@ -400,7 +401,7 @@ private slots:
         // The voucher listed now and not before, with what was sent, was made: never told as failed.
         QVERIFY(told(QStringLiteral("The connection dropped, but it was done: SPRING20")));
         QVERIFY(told(QStringLiteral("Voucher created successfully")));
-        QVERIFY(!told(QStringLiteral("Failed to create voucher")));
+        QVERIFY(neverTold(QStringLiteral("Failed to create voucher")));
         QCOMPARE(page->tabs()->currentIndex(), 0);
         QVERIFY(form->codeField()->text().isEmpty());
         QCOMPARE(creates(), 1);
@@ -663,7 +664,7 @@ private slots:
         }
         letItEnd(way, [&] { return converts() == 1; });
         QVERIFY(toldAfterNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error creating invoice")));
+        QVERIFY(neverTold(QStringLiteral("Error creating invoice")));
         // Read again, the quotation is invoiced: told so, and never offered for converting again.
         QVERIFY(QTest::qWaitFor([] { return told(QStringLiteral("The connection dropped, but the quotation is invoiced: its invoice was created")); }));
         QVERIFY(!m_harness->find<QToolButton>(QStringLiteral("statusAction_invoice")));
@@ -803,7 +804,7 @@ private:
         }
         letItEnd(way, [&] { return sent() == 1; });
         QVERIFY(toldAfterNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error refunding invoice")) && !told(QStringLiteral("Error duplicating invoice")));
+        QVERIFY(neverTold(QStringLiteral("Error refunding invoice")) && neverTold(QStringLiteral("Error duplicating invoice")));
         QVERIFY(told(found));
         QVERIFY(QTest::qWaitFor([this] { return editors() == 2; }));
         // A refunded invoice, read again, offers no refund; a duplicate may be made again.
@@ -883,7 +884,7 @@ private slots:
         }
         letItEnd(way, [&] { return saves() == 1; });
         QVERIFY(toldAfterNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error saving invoice")));
+        QVERIFY(neverTold(QStringLiteral("Error saving invoice")));
         // The invoice listed now and not before, with the number sent, is this one: saved.
         QVERIFY(told(QStringLiteral("The connection dropped, but the invoice was saved: #INV-0057")));
         QCOMPARE(page->header().invoiceId.text(), QStringLiteral("57"));
@@ -916,7 +917,7 @@ private slots:
         }
         letItEnd(way, [&] { return sent() == 1; });
         QVERIFY(toldAfterNoAnswer());
-        QVERIFY(!told(QStringLiteral("Error validating invoice: ") + kNoAnswer));
+        QVERIFY(neverTold(QStringLiteral("Error validating invoice: ") + kNoAnswer));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }));
         QVERIFY(m_harness->settle());
         QCOMPARE(m_harness->find<QLabel>(QStringLiteral("statusChip"))->text(), QStringLiteral("OPEN"));
