@@ -10,6 +10,7 @@
 
 #include "app/Navigator.h"
 #include "core/Preferences.h"
+#include "api/crm/Calendar.h"
 #include "screens/calendar/CalendarManagementPage.h"
 #include "screens/calendar/MonthGrid.h"
 #include "screens/calendar/TaskFormPage.h"
@@ -205,6 +206,44 @@ private slots:
         QTRY_VERIFY(MessageBar::lastText().startsWith(QLatin1String("Error: ")));
         QVERIFY(m_harness->settle());
         QCOMPARE(titles(list->itemModel()->items()), shown);
+    }
+
+    // Marked done from its card, the answer dropped and the look failing: the card offers only to
+    // be opened (its form shows the change), and neither its buttons, keys nor a swipe send it
+    // again. Found done, the task is listed done.
+    void aCardWhoseMarkIsUnknownOffersOnlyToOpen()
+    {
+        CalendarManagementPage *page = open();
+        page->tabBar()->setCurrentIndex(1);
+        CalendarItemView *list = page->tasksList();
+        QTRY_VERIFY(list->isVisible() && list->itemModel()->rowCount() > 0);
+        const auto marks = [this] {
+            int n = 0;
+            for (const testkit::RecordedRequest &r : m_harness->api().requests(kCalendarPagePath))
+                n += r.json && json::str(*r.json, "task_action") == QLatin1String("done");
+            return n;
+        };
+        m_change = ScriptedReply::dropped();
+        m_load = ScriptedReply::json(500, samples::message("busy"));
+        const QRect button = list->actionRect(0, ItemAction::MarkDone);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        QTRY_COMPARE(marks(), 1);
+        QTRY_VERIFY(api::crm::itemUnresolved(json::at(list->itemModel()->item(0), "id")));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(list->actionsOf(0), QList<ItemAction>{ItemAction::Open});
+        QVERIFY(list->actionRect(0, ItemAction::MarkDone).isEmpty());
+
+        list->setCurrentIndex(list->itemModel()->index(0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_D);
+        QTest::keyClick(list, Qt::Key_R);
+        const QRect card = list->visualRect(list->itemModel()->index(0));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(card.right() - 10, card.center().y()));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 5, card.center().y()));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(marks(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!(qobject_cast<QDialog *>(w) && w->isVisible()), "no date picker opens for a card whose change is unknown");
     }
 
     void markingAnotherDaysTaskDoneOrFailing()

@@ -185,6 +185,16 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
 
 QString itemKey(const Json &id) { return QStringLiteral("calendar:") + json::text(id); }
 
+bool itemUnresolved(const Json &id)
+{
+    const QString record = itemKey(id);
+    for (const api::WriteDecl *decl : {&api::declared::saveTask, &api::declared::rescheduleTask, &api::declared::markTaskDone,
+                                       &api::declared::deleteTask, &api::declared::saveAppointment, &api::declared::deleteAppointment})
+        if (api::PendingWrites::instance().isUnresolved(*decl, record))
+            return true;
+    return false;
+}
+
 namespace {
 QCoro::Task<Outcome> sendTaskSave(WriteKey key, Json body)
 {

@@ -89,6 +89,8 @@ QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId);
 // a change is the item holding what was sent; a task is done, or an item gone, when the calendar
 // says so. An item found so is told done (quiet: the routine names it).
 QString itemKey(const Json &id);  // the record a change of the item is kept under
+// Whether a change of the item (saved, moved, marked done, deleted) waits on an unknown outcome.
+bool itemUnresolved(const Json &id);
 api::Write<Outcome> taskWrite(TaskAction action, Json id, TaskDraft draft);
 api::Write<Outcome> taskDoneWrite(Json id);
 api::Write<Outcome> taskRescheduleWrite(Json id, QDateTime start);

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include "api/crm/Calendar.h"
 #include "core/Dates.h"
 #include "core/calendar/CalendarItem.h"
 #include "screens/calendar/CalendarStyle.h"
@@ -96,6 +97,10 @@ CalendarItemView::CalendarItemView(Style style, const QString &name, QWidget *pa
 
 QList<ItemAction> CalendarItemView::actionsOf(int row) const
 {
+    // An item whose change is not known to have been made offers only to be opened: its form
+    // shows the change and looks for it.
+    if ((m_style == Style::Task || m_style == Style::Reminder) && api::crm::itemUnresolved(json::at(m_model->item(row), "id")))
+        return {ItemAction::Open};
     if (m_style == Style::Reminder)
         return {ItemAction::Open, ItemAction::Reschedule};
     if (m_style == Style::Task) {
@@ -117,8 +122,11 @@ QRect CalendarItemView::actionRect(int row, ItemAction action) const
 
 void CalendarItemView::request(int row, ItemAction action)
 {
-    if (row >= 0 && row < m_model->rowCount())
-        emit actionRequested(m_model->item(row), action);
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (action != ItemAction::Open && api::crm::itemUnresolved(json::at(m_model->item(row), "id")))
+        return;
+    emit actionRequested(m_model->item(row), action);
 }
 
 void CalendarItemView::mousePressEvent(QMouseEvent *event)
@@ -255,12 +263,20 @@ void CalendarItemDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     // The button column, or the kind's badge.
     const CalendarItemView::Style style = m_style;
     if (style == CalendarItemView::Style::Task || style == CalendarItemView::Style::Reminder) {
-        QList<std::pair<char32_t, QColor>> buttons{{Icons::Pen, Theme::color(Theme::Role::Neutral)}};
-        if (style == CalendarItemView::Style::Reminder)
-            buttons.append({CalendarStyle::SnoozeIcon, Theme::color(Theme::Role::StatusOrange)});
-        else if (!done)
-            buttons.append({{CalendarStyle::CheckIcon, Theme::color(Theme::Role::StatusGreen)},
-                            {CalendarStyle::ScheduleIcon, Theme::color(Theme::Role::StatusBlue)}});
+        // The buttons the view offers for the card, in its order.
+        const auto *view = qobject_cast<const CalendarItemView *>(option.widget);
+        QList<std::pair<char32_t, QColor>> buttons;
+        for (ItemAction action : view ? view->actionsOf(index.row()) : QList<ItemAction>{ItemAction::Open}) {
+            switch (action) {
+            case ItemAction::Open: buttons.append({Icons::Pen, Theme::color(Theme::Role::Neutral)}); break;
+            case ItemAction::MarkDone: buttons.append({CalendarStyle::CheckIcon, Theme::color(Theme::Role::StatusGreen)}); break;
+            case ItemAction::Reschedule:
+                buttons.append(style == CalendarItemView::Style::Reminder
+                                   ? std::pair<char32_t, QColor>{CalendarStyle::SnoozeIcon, Theme::color(Theme::Role::StatusOrange)}
+                                   : std::pair<char32_t, QColor>{CalendarStyle::ScheduleIcon, Theme::color(Theme::Role::StatusBlue)});
+                break;
+            }
+        }
         for (int i = 0; i < buttons.size(); ++i)
             p->drawPixmap(buttonRect(option.rect, i).adjusted(5, 5, -5, -5),
                           Icons::pixmap(buttons[i].first, Icons::Style::Solid, kButton - 10, buttons[i].second));

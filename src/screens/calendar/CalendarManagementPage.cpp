@@ -127,6 +127,11 @@ CalendarManagementPage::CalendarManagementPage(QWidget *parent)
     for (CalendarItemView *list : {m_agenda, m_tasksList, m_remindersList, m_meetingsList})
         connect(list, &CalendarItemView::actionRequested, this,
                 [this](const Json &item, ItemAction action) { onItemAction(item, int(action)); });
+    // A change left unknown, or decided, here or in an item's form: the cards offer their actions anew.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
+        for (CalendarItemView *list : {m_agenda, m_tasksList, m_remindersList, m_meetingsList})
+            list->viewport()->update();
+    });
 
     m_fab = new ExpandingActionButton(
         this,
