@@ -150,6 +150,24 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
         });
 }
 
+void NotificationsPage::_showUnresolvedItemWrites()
+{
+    const auto each = [](const api::WriteDecl &decl, const std::function<void(const Json &id, const QString &kind)> &show) {
+        for (const QString &record : api::PendingWrites::instance().records(decl))
+            if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(decl, record))
+                show(json::at(pending->sent, "id"), json::str(pending->sent, "type"));
+    };
+    each(api::declared::markRead, [this](const Json &id, const QString &kind) {
+        _writes->showIfUnresolved<int>(MarkRead, markReadWrite(id, kind), [this](int) { _refreshData(); });
+    });
+    for (const bool archive : {true, false})
+        each(archive ? api::declared::archiveMessage : api::declared::deleteMessage, [this, archive](const Json &id, const QString &kind) {
+            _writes->showIfUnresolved<api::Nothing>(Remove, archive ? archiveWrite(id, kind) : deleteWrite(id, kind), [this, archive](api::Nothing) {
+                MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
+            });
+        });
+}
+
 void NotificationsPage::_pollUnreadMessages()
 {
     _tasks->latest<InboxReply>(

@@ -88,6 +88,8 @@ private:
     void _replaceLists(QList<Json> messages, QList<Json> notifications);
     bool _optimisticMarkAsReadLocal(const Json &id, const QString &kind);
     void _removeItem(const Json &id, const QString &kind, bool archive);
+    // An item's read mark, archive or deletion left unknown (the page left meanwhile) is shown again.
+    void _showUnresolvedItemWrites();
     void _reportCounts();
     void _showErrorSnackBar(const QString &text);
     void _openRow(bool messages, const QModelIndex &index);
