@@ -84,16 +84,7 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
     connect(_writes, &CheckedWrites::unresolvedChanged, this, &NotificationsPage::_offerSend);
-    // A read mark or removal is shown at once; once its outcome is decided, the lists are read
-    // again, so that one found not done is listed (and offered) as the host still holds it.
-    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
-        for (const api::WriteDecl *decl :
-             {&api::declared::markRead, &api::declared::archiveMessage, &api::declared::deleteMessage, &api::declared::sendMessage})
-            if (!api::PendingWrites::instance().records(*decl).isEmpty())
-                return;
-        if (_loaded)
-            _refreshData();
-    });
+    connect(&api::PendingWrites::instance(), &api::PendingWrites::changed, this, &NotificationsPage::_itemWriteChanged);
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
         if (kind == Send)
             _offerSend();
