@@ -9,11 +9,14 @@
 #include "api/crm/Messages.h"
 #include "core/Id.h"
 #include "core/crm/Inbox.h"
+#include "screens/crm/InboxDelegate.h"
 #include "screens/crm/NotificationsPage.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -91,22 +94,36 @@ std::optional<Json> listedMessage(QWidget *page)
     return recordWithId(inbox->messages(), Id::fromJson(json::at(storedMessage(), "id")));
 }
 
-// The stored message's actions opened, and one of them chosen.
+// The open popup menu's item of this text, clicked.
+void clickMenuItem(const QString &text)
+{
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *chosen = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            chosen = action;
+    QVERIFY2(chosen, qPrintable(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+}
+
+// The stored message's actions opened from its row's menu button ("Reply" brings them up), and
+// one of them chosen.
 void chooseAction(QWidget *page, const char *key)
 {
     auto *inbox = qobject_cast<NotificationsPage *>(page);
-    const std::optional<Json> message = listedMessage(page);
-    QVERIFY2(message, "the message is listed");
-    inbox->_showMessageActions(*message);
-    auto *sheet = inbox->findChild<QMenu *>(QStringLiteral("messageActions"));
-    QVERIFY(sheet);
-    QAction *chosen = nullptr;
-    for (QAction *action : sheet->actions())
-        if (action->text() == inbox->translate(QLatin1String(key)))
-            chosen = action;
-    QVERIFY2(chosen, key);
-    chosen->trigger();
-    sheet->close();
+    QVERIFY2(listedMessage(page), "the message is listed");
+    auto *list = inbox->findChild<QListView *>(QStringLiteral("messageList"));
+    QVERIFY(list && list->isVisible() && list->model()->rowCount() > 0);
+    auto *delegate = qobject_cast<InboxDelegate *>(list->itemDelegate());
+    QVERIFY(delegate);
+    const QModelIndex first = list->model()->index(0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, delegate->menuButtonRect(first, list->visualRect(first)).center());
+    clickMenuItem(inbox->translate(QStringLiteral("notifications.reply")));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(inbox->findChild<QMenu *>(QStringLiteral("messageActions")));
+    clickMenuItem(inbox->translate(QLatin1String(key)));
 }
 
 // The stored message is listed, so its actions offer archiving and deleting it.
