@@ -150,6 +150,44 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
         });
 }
 
+namespace {
+const api::WriteDecl *const kItemWrites[] = {&api::declared::markRead, &api::declared::archiveMessage, &api::declared::deleteMessage};
+}
+
+void NotificationsPage::_itemWriteChanged(const QString &declId, const QString &record)
+{
+    for (const api::WriteDecl *decl : kItemWrites) {
+        if (declId != QLatin1String(decl->id))
+            continue;
+        const QString key = declId + QLatin1Char('/') + record;
+        const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(*decl, record);
+        if (pending && pending->state != api::Pending::State::Out)
+            _unknownItemWrites.insert(key);
+        else if (!pending && _unknownItemWrites.remove(key) && _loaded)
+            _refreshData();
+    }
+}
+
+void NotificationsPage::_showUnresolvedItemWrites()
+{
+    const auto each = [this](const api::WriteDecl &decl, const std::function<void(const Json &id, const QString &kind)> &show) {
+        for (const QString &record : api::PendingWrites::instance().records(decl))
+            if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(decl, record)) {
+                _unknownItemWrites.insert(QLatin1String(decl.id) + QLatin1Char('/') + record);
+                show(json::at(pending->sent, "id"), json::str(pending->sent, "type"));
+            }
+    };
+    each(api::declared::markRead, [this](const Json &id, const QString &kind) {
+        _writes->showIfUnresolved<int>(MarkRead, markReadWrite(id, kind), [this](int) { _refreshData(); });
+    });
+    for (const bool archive : {true, false})
+        each(archive ? api::declared::archiveMessage : api::declared::deleteMessage, [this, archive](const Json &id, const QString &kind) {
+            _writes->showIfUnresolved<api::Nothing>(Remove, archive ? archiveWrite(id, kind) : deleteWrite(id, kind), [this, archive](api::Nothing) {
+                MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
+            });
+        });
+}
+
 void NotificationsPage::_pollUnreadMessages()
 {
     _tasks->latest<InboxReply>(

@@ -84,6 +84,7 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _tasks = new PageTasks(this);
     _writes = new CheckedWrites(_tasks);
     connect(_writes, &CheckedWrites::unresolvedChanged, this, &NotificationsPage::_offerSend);
+    connect(&api::PendingWrites::instance(), &api::PendingWrites::changed, this, &NotificationsPage::_itemWriteChanged);
     connect(_tasks, &PageTasks::busyChanged, this, [this](int kind, bool) {
         if (kind == Send)
             _offerSend();
@@ -136,6 +137,7 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _offerSend();
     if (CheckedWrites::isUnresolved(api::declared::sendMessage))
         _writes->showIfUnresolved<api::Nothing>(Send, api::crm::messageWrite(QString(), {}), _messageSent());
+    _showUnresolvedItemWrites();
 
     registerBackgroundTask();
     _initializeData();

@@ -3,6 +3,7 @@
 // filter each, one search, a sort, and a composer for new messages under both. While open it
 // checks for new unread items every minute.
 #include <QList>
+#include <QSet>
 #include <optional>
 #include <QTimer>
 #include <QWidget>
@@ -88,6 +89,12 @@ private:
     void _replaceLists(QList<Json> messages, QList<Json> notifications);
     bool _optimisticMarkAsReadLocal(const Json &id, const QString &kind);
     void _removeItem(const Json &id, const QString &kind, bool archive);
+    // An item's read mark, archive or deletion left unknown (the page left meanwhile) is shown again.
+    void _showUnresolvedItemWrites();
+    // A read mark or removal is shown at once; once an outcome left unknown is decided, the lists
+    // are read again, so that one found not done is listed (and offered) as the host still holds
+    // it. Writes answered at once, and writes of other kinds, leave the lists as they are.
+    void _itemWriteChanged(const QString &declId, const QString &record);
     void _reportCounts();
     void _showErrorSnackBar(const QString &text);
     void _openRow(bool messages, const QModelIndex &index);
@@ -112,6 +119,7 @@ private:
     void _offerSend();
     std::function<void(api::Nothing)> _messageSent();
     CheckedWrites *_writes = nullptr;
+    QSet<QString> _unknownItemWrites;  // read marks and removals left unknown: declaration and record
     QTimer _pollTimer;
 
     QTabBar *_tabBar = nullptr;
