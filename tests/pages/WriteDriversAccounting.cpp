@@ -618,11 +618,12 @@ WRITE_DRIVER(paymentRegister)
 }
 
 namespace {
-// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it.
+// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it: with its
+// own journal entry, as once it was detached again.
 Json unattachedDeposit()
 {
-    return js("{'id': 30, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01', 'journaltype': 'Bank',"
-              " 'journalcredit': 0, 'journaldebit': 40}");
+    return js("{'id': 30, 'journalentry': 55, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01',"
+              " 'journaltype': 'Bank', 'journalcredit': 0, 'journaldebit': 40}");
 }
 
 // The same payment attached to INV-12 as journal entry 55.
@@ -632,12 +633,12 @@ Json attachedDeposit()
               " 'journalcredit': 40, 'journaldebit': 0}");
 }
 
-// The history with the book's payments where they stand: attached ones carry their journal entry.
+// The history with the book's payments where they stand: attached ones carry the invoice's reference.
 Json historyByState(const QList<Json> &records, const Json &)
 {
     Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
     for (const Json &record : records)
-        history[record.contains("journalentry") ? "attachedpayments" : "unattachedpayments"].push_back(record);
+        history[record.contains("journalreference") ? "attachedpayments" : "unattachedpayments"].push_back(record);
     return history;
 }
 
@@ -686,8 +687,6 @@ WRITE_DRIVER(paymentAllocate)
         clickCardAction(screen->historyPanel()->unattachedList());
     };
     d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::unattachedList); };
-    // Fault: the screen opened again withholds the cards' actions but shows no check of the allocation.
-    d.skip = {writemodes::Mode::LeftAndReopened};
     return d;
 }
 
@@ -703,8 +702,6 @@ WRITE_DRIVER(paymentUnreconcile)
         QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Unreconcile")));
     };
     d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::historyList); };
-    // Fault: the screen opened again withholds the cards' actions but shows no check of the unreconcile.
-    d.skip = {writemodes::Mode::LeftAndReopened};
     return d;
 }
 
