@@ -226,9 +226,6 @@ WRITE_DRIVER(organisationJoin)
     d.offered = [](Scene &, QWidget *page) {
         return !qobject_cast<OrganisationsPage *>(page)->isLoading() && shownButton(page, "requestAccess");
     };
-    // Unresolved, the page still offers Request Access (a press looks), and opened again it does
-    // not show the request it left unresolved.
-    d.skip = {Mode::LookFailsOnce, Mode::LeftAndReopened};
     return d;
 }
 
