@@ -350,7 +350,9 @@ bool OrganisationsPage::_joinUnresolved() const
 
 void OrganisationsPage::_offerJoin()
 {
+    // An invitation's accept is a request to join too.
     _request->setEnabled(!_joinUnresolved());
+    _invites->setEnabled(!_joinUnresolved());
     if (_tasks->isBusy(Join) || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     // A request sent from here before whose outcome is not known shows as it was left.
