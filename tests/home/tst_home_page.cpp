@@ -12,8 +12,11 @@
 #include "screens/home/QuickActionEditor.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
+#include "testkit/OpenDialog.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -374,6 +377,36 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(!reminder->isVisible());
         QCOMPARE(Preferences::instance().getBool(QStringLiteral("email_confirmed")), std::optional<bool>(true));
+    }
+
+    // No read shows a mail sent: a confirmation whose answer never came is shown with "Send again",
+    // and "Send" asks first ("Send Again?"); declined, nothing goes, accepted, it goes once more.
+    void anUnansweredConfirmationGoesAgainOnlyAtTheUsersWord()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        h.host.reply(kConfirm, ScriptedReply::dropped());
+        h.host.reply(kConfirm, ScriptedReply::json(200, messageBody("Check your inbox")));
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        auto *send = Harness::find<QPushButton>(page, "sendConfirmation");
+        send->click();
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->shows() == WriteCheckView::Shows::SendAgainOnly);
+        QVERIFY(!MessageBar::history().join(u'\n').contains(QStringLiteral("Error")));
+
+        send->click();
+        auto *question = testkit::openDialog<QMessageBox>();
+        QCOMPARE(question->objectName(), QStringLiteral("resendQuestion"));
+        QVERIFY(testkit::pressButton(question, QStringLiteral("Cancel")));
+        QVERIFY(h.host.settle());
+        QCOMPARE(h.host.requests(kConfirm).size(), 1);
+
+        send->click();
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Send Again")));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Check your inbox"));
+        QCOMPARE(h.host.requests(kConfirm).size(), 2);
+        QVERIFY(!Harness::find(page, "emailReminder")->isVisible());
     }
 
     void emailReminderFailureShowsInRed()

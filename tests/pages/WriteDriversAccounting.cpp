@@ -1,9 +1,11 @@
 // The accounting writes as a bookkeeper sends them: a bank account from the banking page, a
-// statement and a transaction from the account's page.
+// statement and a transaction from the account's page, a transaction's reconciliation, a chart from the
+// set-up page, and an invoice's payments from its payment screen.
 #include "pages/WriteModes.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
+#include "testkit/RowClick.h"
 
 #include "api/WriteCatalog.h"
 #include "screens/accounting/AddBankAccountDialog.h"
@@ -16,6 +18,7 @@
 #include "screens/accounting/ChartSetupSections.h"
 #include "screens/accounting/PaymentHistoryPanel.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
+#include "screens/accounting/TransactionDetailsPage.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
 #include "screens/partials/list/CardDelegate.h"
 
@@ -615,11 +618,12 @@ WRITE_DRIVER(paymentRegister)
 }
 
 namespace {
-// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it.
+// Payment 30, a deposit of 40.00 not attached to any invoice, as the history lists it: with its
+// own journal entry, as once it was detached again.
 Json unattachedDeposit()
 {
-    return js("{'id': 30, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01', 'journaltype': 'Bank',"
-              " 'journalcredit': 0, 'journaldebit': 40}");
+    return js("{'id': 30, 'journalentry': 55, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit', 'journaldate': '2024-03-01',"
+              " 'journaltype': 'Bank', 'journalcredit': 0, 'journaldebit': 40}");
 }
 
 // The same payment attached to INV-12 as journal entry 55.
@@ -629,12 +633,12 @@ Json attachedDeposit()
               " 'journalcredit': 40, 'journaldebit': 0}");
 }
 
-// The history with the book's payments where they stand: attached ones carry their journal entry.
+// The history with the book's payments where they stand: attached ones carry the invoice's reference.
 Json historyByState(const QList<Json> &records, const Json &)
 {
     Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
     for (const Json &record : records)
-        history[record.contains("journalentry") ? "attachedpayments" : "unattachedpayments"].push_back(record);
+        history[record.contains("journalreference") ? "attachedpayments" : "unattachedpayments"].push_back(record);
     return history;
 }
 
@@ -683,8 +687,6 @@ WRITE_DRIVER(paymentAllocate)
         clickCardAction(screen->historyPanel()->unattachedList());
     };
     d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::unattachedList); };
-    // Fault: the screen opened again withholds the cards' actions but shows no check of the allocation.
-    d.skip = {writemodes::Mode::LeftAndReopened};
     return d;
 }
 
@@ -700,7 +702,65 @@ WRITE_DRIVER(paymentUnreconcile)
         QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Unreconcile")));
     };
     d.offered = [](Scene &, QWidget *page) { return cardOffered(page, &PaymentHistoryPanel::historyList); };
-    // Fault: the screen opened again withholds the cards' actions but shows no check of the unreconcile.
-    d.skip = {writemodes::Mode::LeftAndReopened};
+    return d;
+}
+
+namespace {
+// Transaction 102, a card payment of 1,150.00 waiting to be matched, as the host details it.
+Json heldTransaction()
+{
+    return js("{'id': 102, 'description': 'Card payment', 'amount': 1150.0, 'trans_status': 'new', 'reference': 'FNB-1'}");
+}
+
+// The transaction's detail: the book's transaction, its only partner and the invoice it pays.
+Json transactionDetail(const QList<Json> &records, const Json &)
+{
+    Json data = js("{'partners': [{'id': 12, 'partnername': 'Harbour Cafe', 'partner_type': 'customer'}],"
+                   " 'invoices': [{'id': 57, 'invoicenumber': 'INV-0057', 'invoicetotal': 1150.0, 'tax_amount': 150.0,"
+                   "   'invoicetype': 'invoiceout', 'invoicestatus': 'open'}]}");
+    data["transaction"] = records.isEmpty() ? Json::object() : records.first();
+    return Json{{"data", data}};
+}
+} // namespace
+
+// The transaction reconciled with the partner's invoice on its reconciliation page; the page
+// closes once it is reconciled.
+WRITE_DRIVER(transactionValidate)
+{
+    Driver d(api::declared::validateTransaction, QStringLiteral("transaction details, Reconcile"), kBankingSlash, kBankingSlash,
+             "transactions");
+    d.isRead = [](const Json &body) { return !hasAction(body, "validate_transaction"); };
+    d.isWrite = [](const Json &body) { return hasAction(body, "validate_transaction"); };
+    d.listReply = transactionDetail;
+    d.recordOf = [](const Json &, qint64) {
+        Json transaction = heldTransaction();
+        transaction["trans_status"] = "reconciled";
+        return transaction;
+    };
+    d.setUp = [](Scene &s) {
+        s.book().hold(heldTransaction());
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'ok'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = new TransactionDetailsPage(js("{'id': 102}"), {js("{'id': 10, 'code': '6100', 'name': 'Bank charges'}")},
+                                                {js("{'id': 1, 'name': 'VAT', 'amount': 15}")});
+        s.harness().push(page);
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }))
+            return nullptr;
+        s.harness().settle();
+        return page;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<TransactionDetailsPage *>(page);
+        QVERIFY(details);
+        QTest::keyClicks(details->invoiceSearch(), QStringLiteral("0057"));
+        QVERIFY(testkit::clickRow(details->invoiceResults(), 0));
+        QVERIFY2(details->reconcileButton()->isEnabled(), "Reconcile is offered");
+        QTest::mouseClick(details->reconcileButton(), Qt::LeftButton);
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<TransactionDetailsPage *>(page);
+        return details && !details->isLoading() && details->reconcileButton()->isVisible() && details->reconcileButton()->isEnabled();
+    };
     return d;
 }

@@ -226,9 +226,6 @@ WRITE_DRIVER(organisationJoin)
     d.offered = [](Scene &, QWidget *page) {
         return !qobject_cast<OrganisationsPage *>(page)->isLoading() && shownButton(page, "requestAccess");
     };
-    // Unresolved, the page still offers Request Access (a press looks), and opened again it does
-    // not show the request it left unresolved.
-    d.skip = {Mode::LookFailsOnce, Mode::LeftAndReopened};
     return d;
 }
 
@@ -255,10 +252,11 @@ WRITE_DRIVER(emailConfirm)
         QVERIFY2(send, "the confirmation is offered");
         QTest::mouseClick(send, Qt::LeftButton);
     };
-    d.offered = [](Scene &, QWidget *page) { return !qobject_cast<HomePage *>(page)->isLoading() && shownButton(page, "sendConfirmation"); };
-    // Unresolved, the reminder still offers "Send", and the home page opened again does not show
-    // the mail it left unresolved.
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedThenDropped, Mode::LeftAndReopened};
+    const auto unresolved = [] { return !api::PendingWrites::instance().records(api::declared::confirmEmail).isEmpty(); };
+    // While one is unresolved "Send" asks first ("Send Again?"): nothing goes as a fresh write.
+    d.offered = [unresolved](Scene &, QWidget *page) {
+        return !unresolved() && !qobject_cast<HomePage *>(page)->isLoading() && shownButton(page, "sendConfirmation");
+    };
     return d;
 }
 

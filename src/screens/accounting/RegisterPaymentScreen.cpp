@@ -328,17 +328,27 @@ Id RegisterPaymentScreen::paymentPartner() const
     return Id();
 }
 
-bool RegisterPaymentScreen::actionUnresolved() const
+std::optional<Id> RegisterPaymentScreen::unresolvedAllocation() const
 {
-    for (const Json &entry : _unattachedPayments)
-        if (CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + json::text(json::at(entry, "id"))))
-            return true;
-    for (const Json &entry : _attachedPayments)
-        if (const std::optional<qint64> journalEntry = accounting::journalEntryOf(entry))
-            if (CheckedWrites::isUnresolved(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(*journalEntry)))
-                return true;
-    return false;
+    for (const QList<Json> *list : {&_unattachedPayments, &_attachedPayments})
+        for (const Json &entry : *list)
+            if (const Id payment = Id::fromJson(json::at(entry, "id"));
+                !payment.isEmpty() && CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + payment.text()))
+                return payment;
+    return std::nullopt;
 }
+
+std::optional<qint64> RegisterPaymentScreen::unresolvedUnreconcile() const
+{
+    for (const QList<Json> *list : {&_attachedPayments, &_unattachedPayments})
+        for (const Json &entry : *list)
+            if (const std::optional<qint64> journalEntry = accounting::journalEntryOf(entry))
+                if (CheckedWrites::isUnresolved(api::declared::unreconcilePayment, QStringLiteral("journalentry:%1").arg(*journalEntry)))
+                    return journalEntry;
+    return std::nullopt;
+}
+
+bool RegisterPaymentScreen::actionUnresolved() const { return unresolvedAllocation() || unresolvedUnreconcile(); }
 
 void RegisterPaymentScreen::showJournals()
 {
@@ -371,6 +381,10 @@ void RegisterPaymentScreen::showHistory()
     if (registration)
         _writes->showIfUnresolved<QString>(PaymentSubmit, acc::registrationWrite(acc::NewPayment{.partnerId = paymentPartner()}), registered(),
                                            registrationFailed());
+    else if (const std::optional<Id> payment = unresolvedAllocation())
+        _writes->showIfUnresolved<api::Nothing>(PaymentAllocate, allocation(*payment), allocated(), allocationFailed());
+    else if (const std::optional<qint64> journalEntry = unresolvedUnreconcile())
+        _writes->showIfUnresolved<QString>(PaymentUnreconcile, unreconcile(*journalEntry), unreconciled(), unreconcileFailed());
 }
 
 void RegisterPaymentScreen::_selectDate()
@@ -444,42 +458,63 @@ void RegisterPaymentScreen::closeRegistered(const QString &message)
     navigator->popPage(this, true);
 }
 
+api::Write<api::Nothing> RegisterPaymentScreen::allocation(const Id &paymentEntry) const
+{
+    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
+    const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
+    return acc::allocationWrite(invoiceId, journal, paymentEntry, direction, paymentPartner());
+}
+
+std::function<void(api::Nothing)> RegisterPaymentScreen::allocated()
+{
+    return [this](api::Nothing) { _initializeData(); };
+}
+
+PageTasks::ErrorHandler RegisterPaymentScreen::allocationFailed()
+{
+    return [this](const std::exception &e) {
+        MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
+        setLoading(false);
+    };
+}
+
 void RegisterPaymentScreen::_allocatePayment(const Json &entry)
 {
     if (_isLoading)
         return;
-    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
-    const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
-    const Id paymentEntry = Id::fromJson(json::at(entry, "id"));
-    const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
-    const bool sent = _writes->send<api::Nothing>(
-        PaymentAllocate, acc::allocationWrite(invoiceId, journal, paymentEntry, direction, paymentPartner()),
-        [this](api::Nothing) { _initializeData(); },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error registering payment: ") + errorText(e));
-            setLoading(false);
-        });
-    if (sent)
+    if (_writes->send<api::Nothing>(PaymentAllocate, allocation(Id::fromJson(json::at(entry, "id"))), allocated(), allocationFailed()))
         setLoading(true);
+}
+
+api::Write<QString> RegisterPaymentScreen::unreconcile(qint64 journalEntry) const
+{
+    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    return acc::unreconcileWrite(journalEntry, paymentPartner(), invoiceId);
+}
+
+std::function<void(QString)> RegisterPaymentScreen::unreconciled()
+{
+    return [this](QString message) {
+        MessageBar::showSuccess(this, message, 5000);
+        _initializeData();
+    };
+}
+
+PageTasks::ErrorHandler RegisterPaymentScreen::unreconcileFailed()
+{
+    return [this](const std::exception &e) {
+        MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
+        _initializeData();
+    };
 }
 
 void RegisterPaymentScreen::_unreconcilePayment(qint64 journalEntry)
 {
     if (_isLoading)
         return;
-    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
-    askUnreconcile(this, [this, journalEntry, invoiceId] {
-        const bool sent = _writes->send<QString>(
-            PaymentUnreconcile, acc::unreconcileWrite(journalEntry, paymentPartner(), invoiceId),
-            [this](QString message) {
-                MessageBar::showSuccess(this, message, 5000);
-                _initializeData();
-            },
-            [this](const std::exception &e) {
-                MessageBar::showError(this, QStringLiteral("Error unreconciling payment: ") + errorText(e));
-                _initializeData();
-            });
-        if (sent)
+    askUnreconcile(this, [this, journalEntry] {
+        if (_writes->send<QString>(PaymentUnreconcile, unreconcile(journalEntry), unreconciled(), unreconcileFailed()))
             setLoading(true);
     });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/Json.h"
 
@@ -75,8 +76,18 @@ private:
     bool isSettled() const;
     // The partner the payment is for: the invoice's, the one chosen, or the one given.
     Id paymentPartner() const;
-    // An allocation or unreconcile of a payment shown whose outcome is not known.
+    // The payment shown whose allocation's outcome is not known, and the journal entry of one
+    // whose unreconcile's outcome is not known (a payment listed in either list: the host may
+    // have moved it to the other one).
+    std::optional<Id> unresolvedAllocation() const;
+    std::optional<qint64> unresolvedUnreconcile() const;
     bool actionUnresolved() const;
+    api::Write<api::Nothing> allocation(const Id &paymentEntry) const;
+    std::function<void(api::Nothing)> allocated();
+    std::function<void(const std::exception &)> allocationFailed();
+    api::Write<QString> unreconcile(qint64 journalEntry) const;
+    std::function<void(QString)> unreconciled();
+    std::function<void(const std::exception &)> unreconcileFailed();
     std::function<void(QString)> registered();
     std::function<void(const std::exception &)> registrationFailed();
 

@@ -20,6 +20,7 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/ResendQuestion.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -193,19 +194,57 @@ void HomePage::_requestAccess()
 
 void HomePage::_sendEmailConfirmation()
 {
-    m_controller->setLoading(true);
-    // No read shows a mail sent: without an answer it goes again only at the user's word.
-    _writes->send<QString>(
-        ConfirmEmail, api::auth::confirmEmailWrite(m_controller->currentUser().username),
-        [this](QString message) {
-            m_controller->markEmailConfirmed();
-            m_controller->setLoading(false);
-            MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("email_confirmation.sent_success"))
-                                                            : message);
+    if (_tasks->isBusy(ConfirmEmail))
+        return;
+    const api::Write<QString> write = api::auth::confirmEmailWrite(m_controller->currentUser().username);
+    if (!CheckedWrites::isUnresolved(write.decl(), write.record())) {
+        sendConfirmation(false);
+        return;
+    }
+    _tasks->exclusive<bool>(
+        ConfirmEmail,
+        [this] {
+            return askResend(this, QStringLiteral("The confirmation e-mail may have been sent already: its answer never came. "
+                                                  "Send it again?"));
         },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
+        [this](bool again) {
+            if (again)
+                sendConfirmation(true);
         });
+}
+
+void HomePage::sendConfirmation(bool again)
+{
+    m_controller->setLoading(true);
+    const api::Write<QString> write = api::auth::confirmEmailWrite(m_controller->currentUser().username);
+    if (again)
+        _writes->sendAgain<QString>(ConfirmEmail, write, confirmationSent(), confirmationFailed());
+    else
+        _writes->send<QString>(ConfirmEmail, write, confirmationSent(), confirmationFailed());
+}
+
+std::function<void(QString)> HomePage::confirmationSent()
+{
+    return [this](QString message) {
+        m_controller->markEmailConfirmed();
+        m_controller->setLoading(false);
+        MessageBar::showSuccess(this, message.isEmpty() ? translate(QStringLiteral("email_confirmation.sent_success")) : message);
+    };
+}
+
+PageTasks::ErrorHandler HomePage::confirmationFailed()
+{
+    return [this](const std::exception &e) {
+        MessageBar::showError(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
+    };
+}
+
+void HomePage::showUnresolvedConfirmation()
+{
+    const QString username = m_controller->currentUser().username;
+    if (username.isEmpty() || _tasks->isBusy(ConfirmEmail) || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    _writes->showIfUnresolved<QString>(ConfirmEmail, api::auth::confirmEmailWrite(username), confirmationSent(), confirmationFailed());
 }
 
 void HomePage::_runQuickAction(const QuickAction &action)
@@ -355,4 +394,5 @@ void HomePage::redraw()
     m_shortcutsCard->setVisible(sections.shortcuts);
     m_assistantCard->setVisible(sections.shortcuts);
     m_stack->setCurrentWidget(m_dashboard);
+    showUnresolvedConfirmation();
 }

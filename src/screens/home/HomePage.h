@@ -48,6 +48,12 @@ private:
     void _checkSetupCompletion();
     void _requestAccess();
     void _sendEmailConfirmation();
+    // No read shows a mail sent: one whose answer never came is shown as it was left, and goes
+    // again only when the user says so.
+    void sendConfirmation(bool again);
+    void showUnresolvedConfirmation();
+    std::function<void(QString)> confirmationSent();
+    std::function<void(const std::exception &)> confirmationFailed();
     void _performNamedAction(const QString &name);
     QCoro::Task<void> _openMeetingForm();
     QCoro::Task<void> _openNewOrganisation(std::optional<Json> organisation, bool reloadOnSuccess);

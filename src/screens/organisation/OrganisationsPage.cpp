@@ -5,6 +5,7 @@
 #include "api/organisation/Membership.h"
 #include "api/organisation/Organisations.h"
 #include "api/organisation/OrganisationRequests.h"
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -81,6 +82,7 @@ OrganisationsPage::OrganisationsPage(QWidget *parent) : QWidget(parent)
         if (kind == Join && !busy && !_tasks->isBusy(Load))
             _setLoading(false);
     });
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &OrganisationsPage::_offerJoin);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +98,7 @@ OrganisationsPage::OrganisationsPage(QWidget *parent) : QWidget(parent)
 
     _setLoading(true);
     _loadOrganisations();
+    _offerJoin();
 }
 
 int OrganisationsPage::columnsFor(int width) { return cardGridColumns(width); }
@@ -215,11 +218,11 @@ QWidget *OrganisationsPage::_buildJoinCard()
     idLabel->setBuddy(_orgId);
     connect(_orgId, &QLineEdit::returnPressed, this, &OrganisationsPage::_requestAccess);
     layout->addWidget(_orgId);
-    auto *request = new QPushButton(QStringLiteral("Request Access"), frame);
-    request->setObjectName(QStringLiteral("requestAccess"));
-    request->setAccessibleName(request->text());
-    connect(request, &QPushButton::clicked, this, &OrganisationsPage::_requestAccess);
-    layout->addWidget(request);
+    _request = new QPushButton(QStringLiteral("Request Access"), frame);
+    _request->setObjectName(QStringLiteral("requestAccess"));
+    _request->setAccessibleName(_request->text());
+    connect(_request, &QPushButton::clicked, this, &OrganisationsPage::_requestAccess);
+    layout->addWidget(_request);
 
     _picture = new NetworkImage(QSize(240, 160), frame);
     _picture->setObjectName(QStringLiteral("joinPicture"));
@@ -307,7 +310,7 @@ void OrganisationsPage::_requestAccess()
                          kOrganisationsMessageMs);
         return;
     }
-    if (_tasks->isBusy(Join) || _tasks->isBusy(Who))
+    if (_tasks->isBusy(Join) || _tasks->isBusy(Who) || _joinUnresolved())
         return;
     _setLoading(true);
     // The request goes as the signed-in user: the stored session record names them.
@@ -321,21 +324,46 @@ void OrganisationsPage::_requestAccess()
 
 void OrganisationsPage::_sendJoin(const QString &id, const QString &username)
 {
-    // A request whose outcome is not known yet is looked for (the organisations read again)
-    // instead of sent again.
-    const bool sent = _writes->send<QString>(
-        Join, api::organisation::acceptInvitationWrite(id, username),
-        [this](QString message) {
-            _orgId->clear();
-            MessageBar::show(this, message.isEmpty() ? QStringLiteral("Request accepted successfully") : message,
-                             MessageBar::Kind::Plain, kOrganisationsMessageMs);
-            _loadOrganisations();
-        },
-        [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs);
-        });
-    if (!sent)
+    if (!_writes->send<QString>(Join, api::organisation::acceptInvitationWrite(id, username), _joined(), _joinFailed()))
         _setLoading(false);
+}
+
+std::function<void(QString)> OrganisationsPage::_joined()
+{
+    return [this](QString message) {
+        _orgId->clear();
+        MessageBar::show(this, message.isEmpty() ? QStringLiteral("Request accepted successfully") : message, MessageBar::Kind::Plain,
+                         kOrganisationsMessageMs);
+        _loadOrganisations();
+    };
+}
+
+PageTasks::ErrorHandler OrganisationsPage::_joinFailed()
+{
+    return [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs); };
+}
+
+bool OrganisationsPage::_joinUnresolved() const
+{
+    return !api::PendingWrites::instance().records(api::declared::acceptInvitation).isEmpty();
+}
+
+void OrganisationsPage::_offerJoin()
+{
+    // An invitation's accept is a request to join too.
+    _request->setEnabled(!_joinUnresolved());
+    _invites->setEnabled(!_joinUnresolved());
+    if (_tasks->isBusy(Join) || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    // A request sent from here before whose outcome is not known shows as it was left.
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::acceptInvitation))
+        if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::acceptInvitation, record)) {
+            _writes->showIfUnresolved<QString>(Join,
+                                               api::organisation::acceptInvitationWrite(json::str(pending->sent, "org_id"),
+                                                                                        json::str(pending->sent, "useremail")),
+                                               _joined(), _joinFailed());
+            return;
+        }
 }
 
 void OrganisationsPage::_openWizard(const std::optional<Json> &organisation)

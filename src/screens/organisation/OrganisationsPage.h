@@ -5,6 +5,7 @@
 // runs, the page shows only its loading indicator.
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include "core/Json.h"
 
@@ -15,6 +16,7 @@ class PageTasks;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 
 class OrganisationsPage : public QWidget {
@@ -53,6 +55,12 @@ private:
     void _relayout();
 
     void _sendJoin(const QString &id, const QString &username);
+    // A request to join whose outcome is not known withholds Request Access, and the page shows
+    // it as it was left until it is decided.
+    bool _joinUnresolved() const;
+    void _offerJoin();
+    std::function<void(QString)> _joined();
+    std::function<void(const std::exception &)> _joinFailed();
 
     enum Request { Load, Join, Who };
     PageTasks *_tasks = nullptr;
@@ -74,5 +82,6 @@ private:
     QWidget *_invitesSection = nullptr;
     InvitationRows *_invites = nullptr;
     QLineEdit *_orgId = nullptr;
+    QPushButton *_request = nullptr;
     NetworkImage *_picture = nullptr;
 };
