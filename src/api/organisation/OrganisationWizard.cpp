@@ -162,14 +162,40 @@ api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
     return api::Write<StepReply>(decl, record, std::move(body), sendInfo, std::move(look), savedStep);
 }
 
+namespace {
+// The upload as it goes out, with the logo the organisation showed before it.
+api::Write<StepReply> logoWriteOf(Json body)
+{
+    api::Look look;
+    look.done = logoReplaced;
+    const QString record = organisationKey(json::at(body, "org_id"));
+    return api::Write<StepReply>(api::declared::organisationLogo, record, std::move(body), sendLogo, std::move(look), savedStep);
+}
+} // namespace
+
 api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore)
 {
     Json body = logoBody(orgId, bytes);
     body[kLogoBefore.toStdString()] = logoBefore.toStdString();
-    api::Look look;
-    look.done = logoReplaced;
-    return api::Write<StepReply>(api::declared::organisationLogo, organisationKey(orgId), std::move(body), sendLogo, std::move(look),
-                                 savedStep);
+    return logoWriteOf(std::move(body));
+}
+
+std::optional<api::Write<Json>> unresolvedCreate()
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createOrganisation, QString());
+    if (!pending)
+        return std::nullopt;
+    return createWrite(json::str(pending->sent, "name"), json::str(pending->sent, "email"));
+}
+
+std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId)
+{
+    const QString record = organisationKey(orgId);
+    if (const auto logo = api::PendingWrites::instance().pending(api::declared::organisationLogo, record))
+        return logoWriteOf(logo->sent);
+    if (const auto info = api::PendingWrites::instance().pending(api::declared::organisationInfo, record))
+        return infoWrite(info->sent, api::declared::organisationInfo);
+    return std::nullopt;
 }
 
 Country unitedStates()

@@ -52,6 +52,11 @@ api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl);
 // "/organisation/update/logo": without an answer, the organisation read again showing a logo
 // other than `logoBefore` (the one it had when the page sent it), or none when "" was sent.
 api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore);
+// The wizard's write left unresolved, rebuilt from what was sent, so that a wizard opened again
+// shows it and looks for it before anything goes again: the creation of an organisation, or a
+// step of the organisation (its logo first).
+std::optional<api::Write<Json>> unresolvedCreate();
+std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId);
 // Whether the organisation, as listed, holds each field of the info sent that it lists.
 std::optional<bool> holdsInfo(const Json &sent, const Json &organisation);
 

@@ -127,6 +127,7 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
     if (m_organisation)
         initializeControllers(true);
     renderSteps();
+    showUnresolvedWrite();
 
     QPointer<NewOrganisationPage> self(this);
     [](QPointer<NewOrganisationPage> self) -> QCoro::Task<void> {
@@ -239,25 +240,56 @@ namespace {
 QString stepFailureText(const std::exception &e) { return QStringLiteral("Error: ") + errorText(e); }
 } // namespace
 
-QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+std::function<void(StepReply)> NewOrganisationPage::stepSaved()
 {
     QPointer<NewOrganisationPage> self(this);
+    return [self](StepReply reply) {
+        if (!self)
+            return;
+        if (!reply.unanswered)  // found done: the routine has told it
+            MessageBar::show(self, reply.message);
+        if (reply.accepted())
+            self->showChartOfAccountsPrompt();
+    };
+}
+
+std::function<void(Json)> NewOrganisationPage::organisationMade(QString name)
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self, name](Json id) {
+        if (self)
+            QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
+    };
+}
+
+PageTasks::ErrorHandler NewOrganisationPage::stepFailed()
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self](const std::exception &e) {
+        if (self)
+            MessageBar::showError(self, stepFailureText(e));
+    };
+}
+
+PageTasks::ErrorHandler NewOrganisationPage::createFailed()
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self](const std::exception &e) {
+        if (!self)
+            return;
+        const auto *refused = dynamic_cast<const api::ApiError *>(&e);
+        if (refused && refused->kind() == api::Failure::Refused)
+            MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
+        else
+            MessageBar::showError(self, stepFailureText(e));
+    };
+}
+
+QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+{
     // Through the page's writes: answered, or found done after no answer, it goes on; not known
     // yet, the step shows "Check again" and its Save looks instead of sending again.
-    m_writes->send<StepReply>(
-        m_step, std::move(write),
-        [self](StepReply reply) {
-            if (!self)
-                return;
-            if (!reply.unanswered)  // found done: the routine has told it
-                MessageBar::show(self, reply.message);
-            if (reply.accepted())
-                self->showChartOfAccountsPrompt();
-        },
-        [self](const std::exception &e) {
-            if (self)
-                MessageBar::showError(self, stepFailureText(e));
-        });
+    m_writes->send<StepReply>(m_step, std::move(write), stepSaved(), stepFailed());
     co_return true;
 }
 
@@ -273,26 +305,35 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         }
         // A creation whose outcome is not known yet is looked for by the routine before anything
         // is sent again.
-        m_writes->send<Json>(
-            m_step, createWrite(name, m_currentUser.username),
-            [self, name](Json id) {
-                if (self)
-                    QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
-            },
-            [self](const std::exception &e) {
-                if (!self)
-                    return;
-                const auto *refused = dynamic_cast<const api::ApiError *>(&e);
-                if (refused && refused->kind() == api::Failure::Refused)
-                    MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
-                else
-                    MessageBar::showError(self, stepFailureText(e));
-            });
+        m_writes->send<Json>(m_step, createWrite(name, m_currentUser.username), organisationMade(name), createFailed());
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
     }
     co_return true;
+}
+
+void NewOrganisationPage::showUnresolvedWrite()
+{
+    // Left unresolved by a wizard closed meanwhile: shown as it was left, and its step's Save
+    // looks for it rather than sending it again.
+    if (!m_organisation) {
+        if (std::optional<api::Write<Json>> create = unresolvedCreate()) {
+            const QString name = json::str(create->body(), "name");
+            m_name->setText(name);
+            m_writes->showIfUnresolved<Json>(BasicInformation, *create, organisationMade(name), createFailed());
+        }
+        return;
+    }
+    if (std::optional<api::Write<StepReply>> step = unresolvedStep(json::at(*m_organisation, "id"))) {
+        const Json &info = json::at(step->body(), "info");
+        const int kind = &step->decl() == &api::declared::organisationLogo ? Logo
+            : info.contains("name")                                       ? BasicInformation
+            : info.contains("street")                                     ? Address
+                                                                          : ContactInformation;
+        setCurrentStep(kind);
+        m_writes->showIfUnresolved<StepReply>(kind, *step, stepSaved(), stepFailed());
+    }
 }
 
 QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
