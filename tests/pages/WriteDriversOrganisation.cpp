@@ -7,6 +7,7 @@
 #include "api/WriteCatalog.h"
 #include "core/Http.h"
 #include "core/PreferenceKeys.h"
+#include "screens/auth/SignUpPage.h"
 #include "screens/home/HomePage.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/organisation/NewOrganisationPage.h"
@@ -16,6 +17,7 @@
 #include "screens/partials/MessageBar.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -396,6 +398,59 @@ WRITE_DRIVER(organisationLogo)
         clickShown(page, "saveStep3");
     };
     d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep3", api::declared::organisationLogo, kAcmeKey()); };
+    return d;
+}
+
+namespace {
+const char *const kSignInReply = "{'token':'tok-1','token_refresh':'ref-1','user':{'id':42,'email':'ann@example.com',"
+                                 "'first_name':'Ann','last_name':'Lee','phone':'+27821234567','userlanguage':'en'}}";
+}
+
+// The sign-up page: the account asked for with an address, telephone and password. Without an
+// answer it is looked for by signing in with what was sent; made, the page signs in and goes home.
+WRITE_DRIVER(signUp)
+{
+    Driver d(api::declared::signUp, QStringLiteral("/signup"), QStringLiteral("/accounts/newaccount/"), QStringLiteral("/accounts/login/"),
+             "accounts");
+    d.listReply = [](const QList<Json> &, const Json &) { return js(kSignInReply); };
+    // Secrets are the host's own: it signs in with the password it keeps, whatever it lists.
+    d.masked = {QStringLiteral("password"), QStringLiteral("password2")};
+    d.setUp = [](Scene &s) {
+        testkit::FakeRecordBook &book = s.book();
+        // Signing in with an address and password the host holds no account for is refused.
+        book.setPassOn([&book](const testkit::RecordedRequest &r) -> std::optional<testkit::ScriptedReply> {
+            if (r.path != QLatin1String("/accounts/login/"))
+                return std::nullopt;
+            const Json body = r.json.value_or(Json::object());
+            for (const Json &account : book.records())
+                if (json::str(account, "email").compare(json::str(body, "email"), Qt::CaseInsensitive) == 0
+                    && json::str(account, "password") == json::str(body, "password"))
+                    return std::nullopt;
+            return testkit::ScriptedReply::json(403, js("{'error':'Invalid credentials'}"));
+        });
+        book.setAnswerOf([](const Json &) { return js("{'message':'Account created'}"); });
+        s.api().reply(QStringLiteral("/users/link/"),
+                      testkit::ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+    };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/signup")); };
+    d.press = [](Scene &, QWidget *page) {
+        typeInto(page, "email", QStringLiteral("ann@example.com"));
+        typeInto(page, "phone", QStringLiteral("0821234567"));
+        typeInto(page, "password", QStringLiteral("secret1"));
+        typeInto(page, "password2", QStringLiteral("secret1"));
+        auto *terms = page->findChild<QCheckBox *>(QStringLiteral("terms"));
+        QVERIFY(terms);
+        if (!terms->isChecked())
+            QTest::mouseClick(terms, Qt::LeftButton, {}, QPoint(2, terms->height() / 2));
+        QVERIFY(terms->isChecked());
+        clickShown(page, "signup");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *signUp = qobject_cast<SignUpPage *>(page);
+        return signUp && !signUp->isLoading() && shownButton(page, "signup");
+    };
+    // The look signs in rather than listing accounts: nothing is listed for a colleague to add
+    // to, and the page has no timed reload.
     return d;
 }
 
