@@ -308,6 +308,7 @@ Json acme()
 }
 
 QString kAcmeKey() { return QStringLiteral("organisation:5"); }
+QString kAcmeContactKey() { return QStringLiteral("organisation:5/contact"); }
 } // namespace
 
 // The wizard's first step on a new organisation: "Save" creates it by the name typed. Found, it
@@ -365,7 +366,7 @@ WRITE_DRIVER(organisationDetails)
         typeInto(page, "phone", QStringLiteral("5551234567"));
         clickShown(page, "saveStep1");
     };
-    d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep1", api::declared::organisationInfo, kAcmeKey()); };
+    d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep1", api::declared::organisationInfo, kAcmeContactKey()); };
     return d;
 }
 

@@ -153,13 +153,30 @@ api::Write<Json> createWrite(QString name, QString email)
     return write;
 }
 
-api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
+namespace {
+api::Write<StepReply> infoWriteFor(Json body, const api::WriteDecl &decl, const QString &record)
 {
     api::Look look;
     look.content.checks = {holdsInfo};
     look.record = organisationOf;
-    const QString record = organisationKey(json::at(body, "org_id"));
     return api::Write<StepReply>(decl, record, std::move(body), sendInfo, std::move(look), savedStep);
+}
+
+const char *const kDetailSteps[] = {"name", "contact", "address"};
+
+QString stepKey(const Json &orgId, const QString &step) { return organisationKey(orgId) + u'/' + step; }
+} // namespace
+
+api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
+{
+    const QString record = organisationKey(json::at(body, "org_id"));
+    return infoWriteFor(std::move(body), decl, record);
+}
+
+api::Write<StepReply> stepWrite(Json body, const QString &step)
+{
+    const QString record = stepKey(json::at(body, "org_id"), step);
+    return infoWriteFor(std::move(body), api::declared::organisationInfo, record);
 }
 
 namespace {
@@ -190,11 +207,12 @@ std::optional<api::Write<Json>> unresolvedCreate()
 
 std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId)
 {
-    const QString record = organisationKey(orgId);
-    if (const auto logo = api::PendingWrites::instance().pending(api::declared::organisationLogo, record))
+    const api::PendingWrites &store = api::PendingWrites::instance();
+    if (const auto logo = store.pending(api::declared::organisationLogo, organisationKey(orgId)))
         return logoWriteOf(logo->sent);
-    if (const auto info = api::PendingWrites::instance().pending(api::declared::organisationInfo, record))
-        return infoWrite(info->sent, api::declared::organisationInfo);
+    for (const char *step : kDetailSteps)
+        if (const auto info = store.pending(api::declared::organisationInfo, stepKey(orgId, QLatin1String(step))))
+            return stepWrite(info->sent, QLatin1String(step));
     return std::nullopt;
 }
 

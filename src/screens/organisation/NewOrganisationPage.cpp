@@ -300,7 +300,7 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     try {
         if (m_organisation) {
             // Named: GCC 12 destroys a temporary handed into co_await twice.
-            api::Write<StepReply> rename = infoWrite(nameBody(json::at(*m_organisation, "id"), name), api::declared::organisationInfo);
+            api::Write<StepReply> rename = stepWrite(nameBody(json::at(*m_organisation, "id"), name), QStringLiteral("name"));
             co_return co_await submitStep(std::move(rename));
         }
         // A creation whose outcome is not known yet is looked for by the routine before anything
@@ -364,13 +364,13 @@ QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
     co_return true;
 }
 
-QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body)
+QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body, QString stepName)
 {
     QPointer<NewOrganisationPage> self(this);
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        api::Write<StepReply> step = infoWrite(body(json::at(*m_organisation, "id")), api::declared::organisationInfo);
+        api::Write<StepReply> step = stepWrite(body(json::at(*m_organisation, "id")), stepName);
         co_return co_await submitStep(std::move(step));
     } catch (const std::exception &e) {
         if (self)
@@ -390,7 +390,7 @@ QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
     info.email = m_email->text();
     // A named function, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
     std::function<Json(const Json &)> body = [info](const Json &id) { return contactInfoBody(id, info); };
-    co_return co_await submitInfo(std::move(body));
+    co_return co_await submitInfo(std::move(body), QStringLiteral("contact"));
 }
 
 QCoro::Task<bool> NewOrganisationPage::submitAddress()
@@ -398,7 +398,7 @@ QCoro::Task<bool> NewOrganisationPage::submitAddress()
     const AddressInfo info{m_street->text(), m_street2->text(), m_city->text(),
                            m_stateText->text(), m_zip->text(), m_country->text()};
     std::function<Json(const Json &)> body = [info](const Json &id) { return addressBody(id, info); };
-    co_return co_await submitInfo(std::move(body));
+    co_return co_await submitInfo(std::move(body), QStringLiteral("address"));
 }
 
 QCoro::Task<bool> NewOrganisationPage::uploadLogo()

@@ -75,8 +75,8 @@ private:
     bool validateContactStep();
     QCoro::Task<void> runSave();
     QCoro::Task<bool> submitName();
-    // Steps 1 and 2: the info body made from the organisation's id.
-    QCoro::Task<bool> submitInfo(std::function<Json(const Json &)> body);
+    // Steps 1 and 2: the info body made from the organisation's id, and the step's name.
+    QCoro::Task<bool> submitInfo(std::function<Json(const Json &)> body, QString stepName);
     QCoro::Task<bool> submitContactInfo();
     QCoro::Task<bool> submitAddress();
     QCoro::Task<bool> uploadLogo();
