@@ -450,8 +450,7 @@ WRITE_DRIVER(signUp)
         auto *signUp = qobject_cast<SignUpPage *>(page);
         return signUp && !signUp->isLoading() && shownButton(page, "signup");
     };
-    // The look signs in rather than listing accounts: nothing is listed for a colleague to add
-    // to, and the page has no timed reload.
+    // The page has no timed reload.
     return d;
 }
 

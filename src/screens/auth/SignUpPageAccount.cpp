@@ -55,10 +55,9 @@ QCoro::Task<void> SignUpPage::_submit()
     // check view offers to look again, for a second copy would be refused as already registered.
     api::Write<api::auth::SignUpReply> write = api::auth::signUpWrite(
         signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber), m_language, signup::connectTimeout);
-    if (m_writes->send<api::auth::SignUpReply>(SignUpWrite, std::move(write), signedUp(), signUpFailed())) {
-        setErrorText(QString());
-        setLoading(true);
-    }
+    // The wait shows before it goes: a send that ends at once gives the form back itself.
+    setLoading(true);
+    m_writes->send<api::auth::SignUpReply>(SignUpWrite, std::move(write), signedUp(), signUpFailed());
 }
 
 std::function<void(api::auth::SignUpReply)> SignUpPage::signedUp()
@@ -138,7 +137,6 @@ void SignUpPage::showUnresolvedSignUp()
     m_email->setText(m_username);
     m_writes->showIfUnresolved<api::auth::SignUpReply>(
         SignUpWrite, api::auth::signUpWrite(pending->sent, m_language, signup::connectTimeout), signedUp(), signUpFailed());
-    renderUnresolved();
 }
 
 void SignUpPage::renderUnresolved()
