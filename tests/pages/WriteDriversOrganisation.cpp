@@ -1,20 +1,26 @@
 // The organisation's writes as its owner and its members send them.
 #include "pages/WriteModes.h"
+#include "testkit/FakeAttachmentServices.h"
 #include "testkit/HomeSamples.h"
 #include "testkit/JsonText.h"
 
 #include "api/WriteCatalog.h"
 #include "core/Http.h"
 #include "core/PreferenceKeys.h"
+#include "screens/auth/SignUpPage.h"
 #include "screens/home/HomePage.h"
 #include "screens/organisation/EditUserPage.h"
+#include "screens/organisation/NewOrganisationPage.h"
 #include "screens/organisation/OrganisationsPage.h"
 #include "screens/organisation/TemplatesPage.h"
 #include "screens/organisation/UsersPage.h"
 #include "screens/partials/MessageBar.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -257,6 +263,192 @@ WRITE_DRIVER(emailConfirm)
     d.offered = [unresolved](Scene &, QWidget *page) {
         return !unresolved() && !qobject_cast<HomePage *>(page)->isLoading() && shownButton(page, "sendConfirmation");
     };
+    return d;
+}
+
+namespace {
+// The wizard opened as the dashboard opens it: on a new organisation, or on one to complete.
+QWidget *openWizard(Scene &s, std::optional<Json> organisation = std::nullopt)
+{
+    auto *page = new NewOrganisationPage(std::move(organisation));
+    s.harness().push(page, QStringLiteral("/organisation-wizard"));
+    s.harness().settle();
+    return page;
+}
+
+void typeInto(QWidget *page, const char *name, const QString &text)
+{
+    auto *field = page->findChild<QLineEdit *>(QLatin1String(name));
+    QVERIFY2(field, name);
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+void clickShown(QWidget *page, const char *name)
+{
+    QPushButton *button = shownButton(page, name);
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The wizard offers the step's Save as a fresh write: nothing of it is out or unresolved (while
+// one is, Save looks for it instead of sending).
+bool stepOffered(QWidget *page, const char *save, const api::WriteDecl &decl, const QString &record)
+{
+    auto *wizard = qobject_cast<NewOrganisationPage *>(page);
+    return wizard && !wizard->isSaving() && shownButton(page, save) && !api::PendingWrites::instance().isUnresolved(decl, record);
+}
+
+// Organisation 5, whose details the wizard completes, as the host lists it before any step.
+Json acme()
+{
+    return js("{'id':5,'name':'Acme','email':'','phone':null,'mobile':null,'website':'','tax':false,'taxnumber':'','logo_url':''}");
+}
+
+QString kAcmeKey() { return QStringLiteral("organisation:5"); }
+QString kAcmeContactKey() { return QStringLiteral("organisation:5/contact"); }
+} // namespace
+
+// The wizard's first step on a new organisation: "Save" creates it by the name typed. Found, it
+// becomes the current organisation and the wizard goes on with it.
+WRITE_DRIVER(organisationCreate)
+{
+    Driver d(api::declared::createOrganisation, QStringLiteral("organisation wizard, create"), QStringLiteral("/organisation/create"),
+             QStringLiteral("/users/link/"), "allorgs");
+    d.recordOf = [](const Json &sent, qint64 id) { return Json{{"id", id}, {"name", json::at(sent, "name")}}; };
+    d.listReply = organisationsListed;
+    d.otherContent = [](const Json &sent) {
+        Json other = sent;
+        other["name"] = "Other Works";
+        return other;
+    };
+    d.setUp = [](Scene &s) {
+        prefs::orgId.set(QStringLiteral("3"));
+        s.book().hold(js("{'id':3,'name':'Acme'}"));
+        s.book().setAnswerOf([](const Json &record) { return Json{{"company", {{"id", json::at(record, "id")}}}}; });
+    };
+    d.open = [](Scene &s) { return openWizard(s); };
+    d.press = [](Scene &, QWidget *page) {
+        typeInto(page, "companyName", QStringLiteral("Beta Works  Trading"));
+        clickShown(page, "saveStep0");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *wizard = qobject_cast<NewOrganisationPage *>(page);
+        return wizard && !wizard->nameLocked() && stepOffered(page, "saveStep0", api::declared::createOrganisation, QString());
+    };
+    return d;
+}
+
+// The wizard's contact step on organisation 5: the e-mail and telephone typed, "Save".
+WRITE_DRIVER(organisationDetails)
+{
+    Driver d(api::declared::organisationInfo, QStringLiteral("organisation wizard, contact step"),
+             QStringLiteral("/organisation/update/info"), QStringLiteral("/users/link/"), "allorgs");
+    d.recordOf = [](const Json &sent, qint64) {
+        Json organisation = acme();
+        const Json &info = json::at(sent, "info");
+        for (auto it = info.begin(); it != info.end(); ++it)
+            organisation[it.key()] = it.value();
+        return organisation;
+    };
+    d.listReply = organisationsListed;
+    d.setUp = [](Scene &s) {
+        prefs::orgId.set(QStringLiteral("5"));
+        s.book().hold(acme());
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Saved'}"); });
+    };
+    d.open = [](Scene &s) { return openWizard(s, js("{'id':5,'name':'Acme'}")); };
+    d.press = [](Scene &, QWidget *page) {
+        clickShown(page, "stepHeader1");
+        typeInto(page, "email", QStringLiteral("Office@Acme.example"));
+        typeInto(page, "phone", QStringLiteral("5551234567"));
+        clickShown(page, "saveStep1");
+    };
+    d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep1", api::declared::organisationInfo, kAcmeContactKey()); };
+    return d;
+}
+
+// The wizard's logo step on organisation 5, which has none yet: a picture picked, "Finish".
+WRITE_DRIVER(organisationLogo)
+{
+    Driver d(api::declared::organisationLogo, QStringLiteral("organisation wizard, logo step"),
+             QStringLiteral("/organisation/update/logo"), QStringLiteral("/users/link/"), "allorgs");
+    d.recordOf = [](const Json &, qint64 id) {
+        Json organisation = acme();
+        organisation["logo_url"] = QStringLiteral("https://media.example/logos/%1.png").arg(id).toStdString();
+        return organisation;
+    };
+    d.listReply = organisationsListed;
+    d.setUp = [](Scene &s) {
+        static QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("logo.png"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("\x89PNG\r\n\x1a\n-logo-") > 0);
+        testkit::installFakeImagePicker().next = picture;
+        prefs::orgId.set(QStringLiteral("5"));
+        s.book().hold(acme());
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Logo uploaded'}"); });
+    };
+    d.open = [](Scene &s) { return openWizard(s, acme()); };
+    d.press = [](Scene &, QWidget *page) {
+        clickShown(page, "stepHeader3");
+        clickShown(page, "selectLogo");
+        QTRY_VERIFY(qobject_cast<NewOrganisationPage *>(page)->logoFile().has_value());
+        clickShown(page, "saveStep3");
+    };
+    d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep3", api::declared::organisationLogo, kAcmeKey()); };
+    return d;
+}
+
+namespace {
+const char *const kSignInReply = "{'token':'tok-1','token_refresh':'ref-1','user':{'id':42,'email':'ann@example.com',"
+                                 "'first_name':'Ann','last_name':'Lee','phone':'+27821234567','userlanguage':'en'}}";
+}
+
+// The sign-up page: the account asked for with an address, telephone and password. Without an
+// answer it is looked for by signing in with what was sent; made, the page signs in and goes home.
+WRITE_DRIVER(signUp)
+{
+    Driver d(api::declared::signUp, QStringLiteral("/signup"), QStringLiteral("/accounts/newaccount/"), QStringLiteral("/accounts/login/"),
+             "accounts");
+    d.listReply = [](const QList<Json> &, const Json &) { return js(kSignInReply); };
+    // Secrets are the host's own: it signs in with the password it keeps, whatever it lists.
+    d.masked = {QStringLiteral("password"), QStringLiteral("password2")};
+    d.setUp = [](Scene &s) {
+        testkit::FakeRecordBook &book = s.book();
+        // Signing in with an address and password the host holds no account for is refused.
+        book.setPassOn([&book](const testkit::RecordedRequest &r) -> std::optional<testkit::ScriptedReply> {
+            if (r.path != QLatin1String("/accounts/login/"))
+                return std::nullopt;
+            const Json body = r.json.value_or(Json::object());
+            for (const Json &account : book.records())
+                if (json::str(account, "email").compare(json::str(body, "email"), Qt::CaseInsensitive) == 0
+                    && json::str(account, "password") == json::str(body, "password"))
+                    return std::nullopt;
+            return testkit::ScriptedReply::json(403, js("{'error':'Invalid credentials'}"));
+        });
+        book.setAnswerOf([](const Json &) { return js("{'message':'Account created'}"); });
+        s.api().reply(QStringLiteral("/users/link/"),
+                      testkit::ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+    };
+    d.open = [](Scene &s) { return s.open(QStringLiteral("/signup")); };
+    d.press = [](Scene &, QWidget *page) {
+        typeInto(page, "email", QStringLiteral("ann@example.com"));
+        typeInto(page, "phone", QStringLiteral("0821234567"));
+        typeInto(page, "password", QStringLiteral("secret1"));
+        typeInto(page, "password2", QStringLiteral("secret1"));
+        auto *terms = page->findChild<QCheckBox *>(QStringLiteral("terms"));
+        QVERIFY(terms);
+        if (!terms->isChecked())
+            QTest::mouseClick(terms, Qt::LeftButton, {}, QPoint(2, terms->height() / 2));
+        QVERIFY(terms->isChecked());
+        clickShown(page, "signup");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *signUp = qobject_cast<SignUpPage *>(page);
+        return signUp && !signUp->isLoading() && shownButton(page, "signup");
+    };
+    // The page has no timed reload.
     return d;
 }
 

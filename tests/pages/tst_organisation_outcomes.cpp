@@ -1,6 +1,7 @@
 // The organisation and user writes whose answer never came: an organisation created, a step of
 // its wizard, a request to join one, a user's changes and an invitation, each read back (or, for
 // the invitation the host cannot be asked about, asked about) before it is offered again.
+#include "api/WriteCatalog.h"
 #include "api/Writes.h"
 #include "pages/OutcomeScenario.h"
 #include "testkit/JsonText.h"
@@ -12,6 +13,7 @@
 #include "screens/organisation/OrganisationsPage.h"
 #include "screens/organisation/UsersPage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +146,44 @@ private slots:
                       QVERIFY(!outcomes::toldFailure(kOrganisationFailures));
                       QTRY_VERIFY(setupPrompt());
                   }});
+    }
+
+    // A step left unresolved is that step's alone: the address saved meanwhile goes out as a write
+    // of its own, never told saved (or not saved) by the look for the contact details.
+    void aStepLeftUnresolvedIsNotTakenForAnother()
+    {
+        start();
+        // The organisation cannot be read, so the contact details stay unresolved.
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(500, js("{'message':'Try later'}")));
+        api().handle(QStringLiteral("/organisation/update/info"), [](const testkit::RecordedRequest &r) {
+            if (json::at(*r.json, "info").contains("street"))
+                return ScriptedReply::json(200, js("{'message':'Saved'}"));
+            return ScriptedReply::dropped();
+        });
+        auto *page = new NewOrganisationPage(js("{'id':5,'name':'Acme'}"));
+        m_harness->push(page, QStringLiteral("wizard"));
+        QVERIFY(m_harness->settle());
+        page->setCurrentStep(NewOrganisationPage::ContactInformation);
+        page->findChild<QLineEdit *>(QStringLiteral("email"))->setText(QStringLiteral("office@acme.example"));
+        clickIfOffered(page, "saveStep1");
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->shows() == WriteCheckView::Shows::CheckAgain);
+        QVERIFY(m_harness->settle());
+
+        page->setCurrentStep(NewOrganisationPage::Address);
+        page->findChild<QLineEdit *>(QStringLiteral("street"))->setText(QStringLiteral("1 Main Road"));
+        clickIfOffered(page, "saveStep2");
+        QTRY_COMPARE(outcomes::arrivals(api(), QStringLiteral("/organisation/update/info"), "info"), 2);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Saved")));
+        QCOMPARE(api().requests(QStringLiteral("/organisation/update/info")).last().json->at("info").value("street", ""), "1 Main Road");
+        QVERIFY(!MessageBar::history().contains(api::WriteRoutine::text(api::Told::Saved)));
+        QVERIFY(!MessageBar::history().contains(api::WriteRoutine::text(api::Told::NotSaved)));
+        // The contact details stay as unknown as they were.
+        page->setCurrentStep(NewOrganisationPage::ContactInformation);
+        clickIfOffered(page, "saveStep1");
+        QVERIFY(m_harness->settle());
+        QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/organisation/update/info"), "info"), 2);
+        QTRY_VERIFY(check->shows() == WriteCheckView::Shows::CheckAgain);
     }
 
     // A request to join: read again, the organisation is listed, so it is told taken and the

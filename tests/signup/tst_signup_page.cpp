@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "screens/auth/SignUpPage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "testkit/Await.h"
 
 #include <QTest>
@@ -157,14 +158,19 @@ private slots:
         open(QStringLiteral("en"));
         fill();
         submit();
-        QTRY_COMPARE(page->errorText(), outcome::lookFailedText());
+        auto *check = page->findChild<WriteCheckView *>(QStringLiteral("signUpCheck"));
+        QVERIFY(check);
+        QTRY_COMPARE(check->shows(), WriteCheckView::Shows::CheckAgain);
+        QCOMPARE(check->text(), outcome::lookFailedText());
         QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
         QVERIFY(!page->errorText().contains(QStringLiteral("connect")));
+        // "Sign up" is withheld until it is known.
+        QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("signup"))->isEnabled());
 
-        // Pressed again, it signs in instead of asking for the account again: made, home opens.
+        // Checked again, it signs in instead of asking for the account again: made, home opens.
         f.host->reset();
         f.host->reply("/accounts/login/", ScriptedReply::json(200, parsed(kSignInReply)));
-        submit();
+        check->findChild<QPushButton *>(QStringLiteral("checkAgain"))->click();
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 0);
         QVERIFY(!CheckedWrites::isUnresolved(api::declared::signUp, QStringLiteral("signup:ann@example.com")));
@@ -179,7 +185,8 @@ private slots:
         open(QStringLiteral("en"));
         fill();
         submit();
-        QTRY_COMPARE(page->errorText(), outcome::notDoneText());
+        QTRY_VERIFY(MessageBar::history().contains(outcome::notDoneText()));
+        QTRY_VERIFY(!page->isLoading());
         f.host->reset();
         f.host->reply("/accounts/newaccount/", ScriptedReply::json(200, parsed(R"({"message":"Account created"})")));
         f.host->reply("/accounts/login/", ScriptedReply::json(200, parsed(kSignInReply)));

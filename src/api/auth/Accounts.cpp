@@ -44,9 +44,12 @@ QCoro::Task<bool> signsIn(Json sent, SignUpLimits limits)
 {
     Json body = signInBody(json::str(sent, "email"), json::str(sent, "password"));
     const HttpReply reply = co_await signIn(std::move(body), limits.language, limits.connectTimeout);
-    // A reply that is not the host's own (a proxy's page) tells nothing.
+    // A reply that is not the host's own (a proxy's page) tells nothing, nor does a host that
+    // failed to answer (a 5xx): only a refusal of the address and password says it was not made.
     if (!reply.json())
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
+    if (reply.status >= 500)
+        throw ApiError(Failure::Refused, QStringLiteral("The host could not sign in"));
     co_return reply.status == 200;
 }
 } // namespace

@@ -153,23 +153,67 @@ api::Write<Json> createWrite(QString name, QString email)
     return write;
 }
 
-api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
+namespace {
+api::Write<StepReply> infoWriteFor(Json body, const api::WriteDecl &decl, const QString &record)
 {
     api::Look look;
     look.content.checks = {holdsInfo};
     look.record = organisationOf;
-    const QString record = organisationKey(json::at(body, "org_id"));
     return api::Write<StepReply>(decl, record, std::move(body), sendInfo, std::move(look), savedStep);
 }
+
+const char *const kDetailSteps[] = {"name", "contact", "address"};
+
+QString stepKey(const Json &orgId, const QString &step) { return organisationKey(orgId) + u'/' + step; }
+} // namespace
+
+api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl)
+{
+    const QString record = organisationKey(json::at(body, "org_id"));
+    return infoWriteFor(std::move(body), decl, record);
+}
+
+api::Write<StepReply> stepWrite(Json body, const QString &step)
+{
+    const QString record = stepKey(json::at(body, "org_id"), step);
+    return infoWriteFor(std::move(body), api::declared::organisationInfo, record);
+}
+
+namespace {
+// The upload as it goes out, with the logo the organisation showed before it.
+api::Write<StepReply> logoWriteOf(Json body)
+{
+    api::Look look;
+    look.done = logoReplaced;
+    const QString record = organisationKey(json::at(body, "org_id"));
+    return api::Write<StepReply>(api::declared::organisationLogo, record, std::move(body), sendLogo, std::move(look), savedStep);
+}
+} // namespace
 
 api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore)
 {
     Json body = logoBody(orgId, bytes);
     body[kLogoBefore.toStdString()] = logoBefore.toStdString();
-    api::Look look;
-    look.done = logoReplaced;
-    return api::Write<StepReply>(api::declared::organisationLogo, organisationKey(orgId), std::move(body), sendLogo, std::move(look),
-                                 savedStep);
+    return logoWriteOf(std::move(body));
+}
+
+std::optional<api::Write<Json>> unresolvedCreate()
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createOrganisation, QString());
+    if (!pending)
+        return std::nullopt;
+    return createWrite(json::str(pending->sent, "name"), json::str(pending->sent, "email"));
+}
+
+std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId)
+{
+    const api::PendingWrites &store = api::PendingWrites::instance();
+    if (const auto logo = store.pending(api::declared::organisationLogo, organisationKey(orgId)))
+        return logoWriteOf(logo->sent);
+    for (const char *step : kDetailSteps)
+        if (const auto info = store.pending(api::declared::organisationInfo, stepKey(orgId, QLatin1String(step))))
+            return stepWrite(info->sent, QLatin1String(step));
+    return std::nullopt;
 }
 
 Country unitedStates()

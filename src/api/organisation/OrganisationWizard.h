@@ -45,13 +45,22 @@ Json logoBody(const Json &orgId, const QByteArray &bytes);
 // without "company" "id" fails as WrongShape. Without an answer: an organisation of the user's
 // not listed before it went out, with the name (and e-mail, where listed) sent.
 api::Write<Json> createWrite(QString name, QString email);
-// "/organisation/update/info" (the name, contact and address steps): without an answer, the
-// organisation read again holding every field of "info" it lists.
-// The templates page saves its settings through the same request, declared as its own write.
+// "/organisation/update/info": without an answer, the organisation read again holding every
+// field of "info" it lists. The templates page saves its settings through it, declared as its
+// own write.
 api::Write<StepReply> infoWrite(Json body, const api::WriteDecl &decl);
+// The same request for one of the wizard's steps that save details ("name", "contact",
+// "address"): each step is a write of its own, so that one left unresolved is never taken for
+// another step's save.
+api::Write<StepReply> stepWrite(Json body, const QString &step);
 // "/organisation/update/logo": without an answer, the organisation read again showing a logo
 // other than `logoBefore` (the one it had when the page sent it), or none when "" was sent.
 api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore);
+// The wizard's write left unresolved, rebuilt from what was sent, so that a wizard opened again
+// shows it and looks for it before anything goes again: the creation of an organisation, or a
+// step of the organisation (its logo first).
+std::optional<api::Write<Json>> unresolvedCreate();
+std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId);
 // Whether the organisation, as listed, holds each field of the info sent that it lists.
 std::optional<bool> holdsInfo(const Json &sent, const Json &organisation);
 

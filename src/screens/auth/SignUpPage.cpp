@@ -8,10 +8,12 @@
 #include "screens/auth/SignUpForm.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/CountryPicker.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -83,7 +85,7 @@ QPixmap roundedLogo()
 }
 } // namespace
 
-SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
+SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +198,11 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     m_errorLabel = redLabel(m_card);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     form->addWidget(m_errorLabel);
+    // A sign-up whose answer never came, until signing in with it tells.
+    auto *check = new WriteCheckView(m_card);
+    check->setObjectName(QStringLiteral("signUpCheck"));
+    m_writes->setView(check);
+    form->addWidget(check);
 
     m_submit = new QPushButton(m_card);
     m_submit->setDefault(true);
@@ -272,6 +279,16 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent)
     updateLayoutForWidth();
     _loadTranslations();
     m_email->setFocus();
+
+    // The form comes back once the sign-up is answered, decided or left unresolved; an answer
+    // that goes on to sign in shows the wait again.
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int, bool busy) {
+        if (!busy)
+            setLoading(false);
+    });
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &SignUpPage::renderUnresolved);
+    showUnresolvedSignUp();
+    renderUnresolved();
 }
 
 void SignUpPage::resizeEvent(QResizeEvent *event)

@@ -13,9 +13,12 @@
 #include "core/CountryCodes.h"
 #include "core/Http.h"
 #include "core/Translations.h"
+#include "api/auth/Accounts.h"
+#include "screens/partials/PageTasks.h"
 
 class QBoxLayout;
 class QScrollArea;
+class CheckedWrites;
 
 class SignUpPage : public QWidget {
     Q_OBJECT
@@ -57,6 +60,15 @@ private:
     QString tr_(const QString &key) const { return m_translations.translate(key); }
 
     QCoro::Task<void> signInAfterSignUp();
+    // What follows the sign-up's outcome, for one sent now or one left unresolved and shown again.
+    std::function<void(api::auth::SignUpReply)> signedUp();
+    PageTasks::ErrorHandler signUpFailed();
+    QCoro::Task<void> afterSignUp(api::auth::SignUpReply answer);
+    void showUnresolvedSignUp();
+    // "Sign up" is withheld while a sign-up is unresolved.
+    void renderUnresolved();
+
+    enum Task { SignUpWrite };
 
     // Page state
     bool m_termsReminder = false;
@@ -68,6 +80,9 @@ private:
     QString m_language = QStringLiteral("en_US");
     Country m_selectedCountry = CountryCodes::defaultCountry();
     QString m_username, m_phoneNumber, m_password, m_password2;
+
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     // Controls
     QStackedWidget *m_stack;

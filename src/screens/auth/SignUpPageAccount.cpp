@@ -1,6 +1,7 @@
 // The sign-up page's requests: creating the account, signing in with it, and the web sign-in.
 #include "screens/auth/SignUpPage.h"
 #include "api/auth/Accounts.h"
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/DatabaseHelper.h"
 #include "screens/auth/SignUpForm.h"
@@ -15,7 +16,6 @@ QCoro::Task<void> SignUpPage::_submit()
 {
     if (m_requestInFlight)
         co_return;
-    QPointer<SignUpPage> self(this);
     m_termsReminder = false;
     if (!m_terms->isChecked()) {
         m_termsReminder = true;
@@ -50,44 +50,55 @@ QCoro::Task<void> SignUpPage::_submit()
     m_password = m_passwordField->text();
     m_password2 = m_password2Field->text();
 
+    // Sent once through the page's writes. Without an answer the account is looked for by signing
+    // in with the address and password sent; until that tells, "Sign up" is withheld and the
+    // check view offers to look again, for a second copy would be refused as already registered.
+    api::Write<api::auth::SignUpReply> write = api::auth::signUpWrite(
+        signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber), m_language, signup::connectTimeout);
+    // The wait shows before it goes: a send that ends at once gives the form back itself.
     setLoading(true);
+    m_writes->send<api::auth::SignUpReply>(SignUpWrite, std::move(write), signedUp(), signUpFailed());
+}
+
+std::function<void(api::auth::SignUpReply)> SignUpPage::signedUp()
+{
+    QPointer<SignUpPage> self(this);
+    return [self](api::auth::SignUpReply answer) {
+        if (self)
+            QCoro::connect(self->afterSignUp(std::move(answer)), self.data(), [] {});
+    };
+}
+
+PageTasks::ErrorHandler SignUpPage::signUpFailed()
+{
+    QPointer<SignUpPage> self(this);
+    return [self](const std::exception &) {
+        if (self)
+            self->setErrorText(self->tr_(QStringLiteral("login.error.connection")));
+    };
+}
+
+QCoro::Task<void> SignUpPage::afterSignUp(api::auth::SignUpReply answer)
+{
     m_requestInFlight = true;
-    // Sent once through the write routine. Without an answer the account is looked for by
-    // signing in with the address and password sent; until that tells, a second press looks
-    // again instead of asking for the account twice (which the host would refuse).
-    std::optional<api::Outcome<api::auth::SignUpReply>> sent;
-    try {
-        // Named: GCC 12 destroys a temporary handed into co_await twice.
-        api::Write<api::auth::SignUpReply> write = api::auth::signUpWrite(
-            signup::newAccountBody(m_username, m_password, m_password2, m_phoneNumber), m_language, signup::connectTimeout);
-        sent = co_await api::WriteRoutine::send(std::move(write));
-    } catch (const std::exception &) {
-    }
-    if (!self)
-        co_return;
-    if (sent && !sent->done()) {
-        m_requestInFlight = false;
-        setLoading(false);
-        setErrorText(api::WriteRoutine::text(sent->told));
-        co_return;
-    }
-    if (sent && sent->value->found) {
+    setLoading(true);
+    if (answer.found) {
         // Made, its answer lost: signed in as after an answer.
         co_await signInAfterSignUp();
         co_return;
     }
-    const std::optional<HttpReply> reply = sent ? std::optional(sent->value->reply) : std::nullopt;
+    const HttpReply &reply = answer.reply;
     auto fail = [this](const QString &key) {
         m_requestInFlight = false;
         setLoading(false);
         setErrorText(tr_(key));
     };
-    const auto body = reply ? reply->json() : std::nullopt;
+    const auto body = reply.json();
     if (!body) {
         fail(QStringLiteral("login.error.connection"));
         co_return;
     }
-    if (reply->status == 403) {
+    if (reply.status == 403) {
         const Json &error = json::at(*body, "error");
         if (!error.is_string()) {
             fail(QStringLiteral("login.error.connection"));
@@ -98,7 +109,7 @@ QCoro::Task<void> SignUpPage::_submit()
         setErrorText(json::qstr(error.get<std::string>()));
         co_return;
     }
-    if (reply->status != 200) {
+    if (reply.status != 200) {
         fail(QStringLiteral("login.error.invalid"));
         co_return;
     }
@@ -109,6 +120,28 @@ QCoro::Task<void> SignUpPage::_submit()
     }
     MessageBar::show(this, json::qstr(message.get<std::string>()), MessageBar::Kind::Plain, signup::messageDurationMs);
     co_await signInAfterSignUp();
+}
+
+void SignUpPage::showUnresolvedSignUp()
+{
+    // A sign-up left unresolved (the page closed meanwhile) is shown as it was left, with the
+    // address it was sent for; the look signs in with what was sent.
+    const QStringList records = api::PendingWrites::instance().records(api::declared::signUp);
+    if (records.isEmpty())
+        return;
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::signUp, records.first());
+    if (!pending)
+        return;
+    m_username = json::str(pending->sent, "email");
+    m_password = json::str(pending->sent, "password");
+    m_email->setText(m_username);
+    m_writes->showIfUnresolved<api::auth::SignUpReply>(
+        SignUpWrite, api::auth::signUpWrite(pending->sent, m_language, signup::connectTimeout), signedUp(), signUpFailed());
+}
+
+void SignUpPage::renderUnresolved()
+{
+    m_submit->setEnabled(api::PendingWrites::instance().records(api::declared::signUp).isEmpty());
 }
 
 QCoro::Task<void> SignUpPage::signInAfterSignUp()

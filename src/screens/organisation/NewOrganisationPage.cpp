@@ -127,6 +127,7 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
     if (m_organisation)
         initializeControllers(true);
     renderSteps();
+    showUnresolvedWrite();
 
     QPointer<NewOrganisationPage> self(this);
     [](QPointer<NewOrganisationPage> self) -> QCoro::Task<void> {
@@ -239,25 +240,56 @@ namespace {
 QString stepFailureText(const std::exception &e) { return QStringLiteral("Error: ") + errorText(e); }
 } // namespace
 
-QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+std::function<void(StepReply)> NewOrganisationPage::stepSaved()
 {
     QPointer<NewOrganisationPage> self(this);
+    return [self](StepReply reply) {
+        if (!self)
+            return;
+        if (!reply.unanswered)  // found done: the routine has told it
+            MessageBar::show(self, reply.message);
+        if (reply.accepted())
+            self->showChartOfAccountsPrompt();
+    };
+}
+
+std::function<void(Json)> NewOrganisationPage::organisationMade(QString name)
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self, name](Json id) {
+        if (self)
+            QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
+    };
+}
+
+PageTasks::ErrorHandler NewOrganisationPage::stepFailed()
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self](const std::exception &e) {
+        if (self)
+            MessageBar::showError(self, stepFailureText(e));
+    };
+}
+
+PageTasks::ErrorHandler NewOrganisationPage::createFailed()
+{
+    QPointer<NewOrganisationPage> self(this);
+    return [self](const std::exception &e) {
+        if (!self)
+            return;
+        const auto *refused = dynamic_cast<const api::ApiError *>(&e);
+        if (refused && refused->kind() == api::Failure::Refused)
+            MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
+        else
+            MessageBar::showError(self, stepFailureText(e));
+    };
+}
+
+QCoro::Task<bool> NewOrganisationPage::submitStep(api::Write<StepReply> write)
+{
     // Through the page's writes: answered, or found done after no answer, it goes on; not known
     // yet, the step shows "Check again" and its Save looks instead of sending again.
-    m_writes->send<StepReply>(
-        m_step, std::move(write),
-        [self](StepReply reply) {
-            if (!self)
-                return;
-            if (!reply.unanswered)  // found done: the routine has told it
-                MessageBar::show(self, reply.message);
-            if (reply.accepted())
-                self->showChartOfAccountsPrompt();
-        },
-        [self](const std::exception &e) {
-            if (self)
-                MessageBar::showError(self, stepFailureText(e));
-        });
+    m_writes->send<StepReply>(m_step, std::move(write), stepSaved(), stepFailed());
     co_return true;
 }
 
@@ -268,31 +300,40 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
     try {
         if (m_organisation) {
             // Named: GCC 12 destroys a temporary handed into co_await twice.
-            api::Write<StepReply> rename = infoWrite(nameBody(json::at(*m_organisation, "id"), name), api::declared::organisationInfo);
+            api::Write<StepReply> rename = stepWrite(nameBody(json::at(*m_organisation, "id"), name), QStringLiteral("name"));
             co_return co_await submitStep(std::move(rename));
         }
         // A creation whose outcome is not known yet is looked for by the routine before anything
         // is sent again.
-        m_writes->send<Json>(
-            m_step, createWrite(name, m_currentUser.username),
-            [self, name](Json id) {
-                if (self)
-                    QCoro::connect(self->adoptOrganisation(id, name), self.data(), [] {});
-            },
-            [self](const std::exception &e) {
-                if (!self)
-                    return;
-                const auto *refused = dynamic_cast<const api::ApiError *>(&e);
-                if (refused && refused->kind() == api::Failure::Refused)
-                    MessageBar::show(self, refused->message(), MessageBar::Kind::Plain);
-                else
-                    MessageBar::showError(self, stepFailureText(e));
-            });
+        m_writes->send<Json>(m_step, createWrite(name, m_currentUser.username), organisationMade(name), createFailed());
     } catch (const std::exception &e) {
         if (self)
             MessageBar::showError(this, stepFailureText(e));
     }
     co_return true;
+}
+
+void NewOrganisationPage::showUnresolvedWrite()
+{
+    // Left unresolved by a wizard closed meanwhile: shown as it was left, and its step's Save
+    // looks for it rather than sending it again.
+    if (!m_organisation) {
+        if (std::optional<api::Write<Json>> create = unresolvedCreate()) {
+            const QString name = json::str(create->body(), "name");
+            m_name->setText(name);
+            m_writes->showIfUnresolved<Json>(BasicInformation, *create, organisationMade(name), createFailed());
+        }
+        return;
+    }
+    if (std::optional<api::Write<StepReply>> step = unresolvedStep(json::at(*m_organisation, "id"))) {
+        const Json &info = json::at(step->body(), "info");
+        const int kind = &step->decl() == &api::declared::organisationLogo ? Logo
+            : info.contains("name")                                       ? BasicInformation
+            : info.contains("street")                                     ? Address
+                                                                          : ContactInformation;
+        setCurrentStep(kind);
+        m_writes->showIfUnresolved<StepReply>(kind, *step, stepSaved(), stepFailed());
+    }
 }
 
 QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
@@ -323,13 +364,13 @@ QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
     co_return true;
 }
 
-QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body)
+QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json &)> body, QString stepName)
 {
     QPointer<NewOrganisationPage> self(this);
     try {
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
-        api::Write<StepReply> step = infoWrite(body(json::at(*m_organisation, "id")), api::declared::organisationInfo);
+        api::Write<StepReply> step = stepWrite(body(json::at(*m_organisation, "id")), stepName);
         co_return co_await submitStep(std::move(step));
     } catch (const std::exception &e) {
         if (self)
@@ -349,7 +390,7 @@ QCoro::Task<bool> NewOrganisationPage::submitContactInfo()
     info.email = m_email->text();
     // A named function, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
     std::function<Json(const Json &)> body = [info](const Json &id) { return contactInfoBody(id, info); };
-    co_return co_await submitInfo(std::move(body));
+    co_return co_await submitInfo(std::move(body), QStringLiteral("contact"));
 }
 
 QCoro::Task<bool> NewOrganisationPage::submitAddress()
@@ -357,7 +398,7 @@ QCoro::Task<bool> NewOrganisationPage::submitAddress()
     const AddressInfo info{m_street->text(), m_street2->text(), m_city->text(),
                            m_stateText->text(), m_zip->text(), m_country->text()};
     std::function<Json(const Json &)> body = [info](const Json &id) { return addressBody(id, info); };
-    co_return co_await submitInfo(std::move(body));
+    co_return co_await submitInfo(std::move(body), QStringLiteral("address"));
 }
 
 QCoro::Task<bool> NewOrganisationPage::uploadLogo()

@@ -13,6 +13,7 @@
 #include "api/organisation/OrganisationWizard.h"
 #include "core/CountryData.h"
 #include "models/User.h"
+#include "screens/partials/PageTasks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +25,6 @@ class QToolButton;
 class QVBoxLayout;
 class ChooserField;
 class CheckedWrites;
-class PageTasks;
 
 class NewOrganisationPage : public QWidget {
     Q_OBJECT
@@ -75,13 +75,20 @@ private:
     bool validateContactStep();
     QCoro::Task<void> runSave();
     QCoro::Task<bool> submitName();
-    // Steps 1 and 2: the info body made from the organisation's id.
-    QCoro::Task<bool> submitInfo(std::function<Json(const Json &)> body);
+    // Steps 1 and 2: the info body made from the organisation's id, and the step's name.
+    QCoro::Task<bool> submitInfo(std::function<Json(const Json &)> body, QString stepName);
     QCoro::Task<bool> submitContactInfo();
     QCoro::Task<bool> submitAddress();
     QCoro::Task<bool> uploadLogo();
     // A step's write through the write routine: told as answered, or as the routine found it.
     QCoro::Task<bool> submitStep(api::Write<api::organisation::StepReply> write);
+    // What follows each outcome of the wizard's writes, for a write sent now or one shown again.
+    std::function<void(api::organisation::StepReply)> stepSaved();
+    std::function<void(Json)> organisationMade(QString name);
+    PageTasks::ErrorHandler stepFailed();
+    PageTasks::ErrorHandler createFailed();
+    // A write the wizard left unresolved for this organisation (or the creation) is shown again.
+    void showUnresolvedWrite();
     // The organisation made: it becomes the current one and the wizard goes on with it.
     QCoro::Task<bool> adoptOrganisation(Json id, QString name);
     api::organisation::WizardFields currentFields() const;
