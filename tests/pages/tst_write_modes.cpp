@@ -342,7 +342,6 @@ private slots:
         for (const api::WriteDecl *decl : api::declared::all())
             if (!driven.contains(QLatin1String(decl->id)))
                 missing << QString::fromLatin1(decl->id);
-        QEXPECT_FAIL("", "the drivers of the areas still being moved onto the write routine", Continue);
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("declared writes without a driver: ") + missing.join(u", ")));
     }
 };
