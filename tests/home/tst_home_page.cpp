@@ -1,4 +1,5 @@
 #include "core/WriteOutcome.h"
+#include "api/organisation/Membership.h"
 #include "HomeHarness.h"
 #include "testkit/Await.h"
 #include "testkit/TestRegistry.h"
@@ -13,6 +14,7 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
+#include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
 #include <QLineEdit>
@@ -358,6 +360,55 @@ private slots:
         } else {
             QCOMPARE(h.host.requests(kLink).size(), 1);
         }
+    }
+
+    // A request to join whose answer never came and whose look failed: Request Access, Enter in
+    // the field and the invitations' accept are withheld, the request shows with "Check again",
+    // and the dashboard drawn again by a new page shows it as it was left. Found joined, the
+    // actions come back and nothing was sent twice.
+    void anUnresolvedJoinWithholdsEveryWayToJoin()
+    {
+        Harness h;
+        Json invites = Json::array();
+        invites.push_back(invite("Bob", 42));
+        Json link = homekit::linkReply(std::nullopt, invites);
+        link["allorgs"] = Json::array();
+        Json joined = link;
+        joined["allorgs"].push_back(testkit::js("{'id':'42','name':'Bob Trading'}"));
+        h.host.reply(kLink, ScriptedReply::json(200, link));
+        h.host.reply(kLink, ScriptedReply::json(500, messageBody("busy")));
+        h.host.reply(kLink, ScriptedReply::json(200, joined));
+        h.host.reply(kJoin, ScriptedReply::dropped());
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        auto *field = Harness::find<QLineEdit>(page, "orgIdField");
+        field->setText(QStringLiteral("42"));
+        auto *request = Harness::find<QPushButton>(page, "requestAccess");
+        request->click();
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->shows() == WriteCheckView::Shows::CheckAgain);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(!request->isEnabled());
+        for (QToolButton *accept : page->findChildren<QToolButton *>(QStringLiteral("acceptInvitation")))
+            QVERIFY(!accept->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(h.host.settle());
+        QCOMPARE(h.host.requests(kJoin).size(), 1);
+        QVERIFY(!MessageBar::history().join(u'\n').contains(QStringLiteral("Error")));
+
+        // Another home page, as after leaving and coming back.
+        h.nav.pop();
+        HomePage *again = h.openDashboard();
+        QVERIFY(again && again != page);
+        QTRY_VERIFY(again->findChild<WriteCheckView *>() && again->findChild<WriteCheckView *>()->isVisible()
+                    && again->findChild<WriteCheckView *>()->shows() == WriteCheckView::Shows::CheckAgain);
+        QVERIFY(!Harness::find<QPushButton>(again, "requestAccess")->isEnabled());
+
+        auto *check = again->findChild<WriteCheckView *>()->findChild<QPushButton *>(QStringLiteral("checkAgain"));
+        QVERIFY(check);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_VERIFY(Harness::find<QPushButton>(again, "requestAccess")->isEnabled());
+        QVERIFY(!api::organisation::unresolvedJoin());
+        QCOMPARE(h.host.requests(kJoin).size(), 1);
     }
 
     void emailReminderSendsTheConfirmation()

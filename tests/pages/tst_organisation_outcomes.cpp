@@ -187,7 +187,7 @@ private slots:
     }
 
     // A request to join: read again, the organisation is listed, so it is told taken and the
-    // typed id is cleared; a press before that reads again rather than asking twice.
+    // typed id is cleared; while it is not known, Request Access is withheld and nothing asks twice.
     void acceptInvitation_data() { outcomes::addWays(); }
     void acceptInvitation()
     {

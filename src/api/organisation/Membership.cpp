@@ -79,6 +79,15 @@ api::Write<QString> acceptInvitationWrite(QString orgId, QString email)
                                [](const Json &) { return QString(); });
 }
 
+std::optional<api::Write<QString>> unresolvedJoin()
+{
+    api::PendingWrites &store = api::PendingWrites::instance();
+    for (const QString &record : store.records(api::declared::acceptInvitation))
+        if (const std::optional<api::Pending> pending = store.pending(api::declared::acceptInvitation, record))
+            return acceptInvitationWrite(json::str(pending->sent, "org_id"), json::str(pending->sent, "useremail"));
+    return std::nullopt;
+}
+
 std::optional<bool> userHolds(const Json &sent, const Json &listed)
 {
     const Json &user = json::at(sent, "user");

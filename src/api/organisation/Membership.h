@@ -14,6 +14,9 @@ Json acceptInvitationBody(const QString &orgId, const QString &email);
 // with that address. Answers the reply's "message", "" when it has none. Without an answer: the
 // user's organisations listing it.
 api::Write<QString> acceptInvitationWrite(QString orgId, QString email);
+// A request to join whose outcome is not known yet, made again from what was sent (any
+// organisation: while one stands, no page offers to join another).
+std::optional<api::Write<QString>> unresolvedJoin();
 
 // "/organisation/useredit/": saves the user's settings (the body is built by the settings page,
 // which owns their shape). Answers the reply's "message" when it is text, "" otherwise; a

@@ -52,6 +52,7 @@ HomePage::HomePage(QWidget *parent) : QWidget(parent)
         if (!busy && (kind == Join || kind == ConfirmEmail))
             m_controller->setLoading(false);
     });
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, &HomePage::offerJoin);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -178,18 +179,27 @@ void HomePage::_requestAccess()
         MessageBar::show(this, translate(QStringLiteral("home.enter_org_id")));
         return;
     }
+    if (api::organisation::unresolvedJoin())
+        return;
     m_controller->setLoading(true);
-    // An earlier request whose outcome is not known yet is looked for instead of asked again.
-    _writes->send<QString>(
-        Join, api::organisation::acceptInvitationWrite(orgId, m_controller->currentUser().username),
-        [this](QString message) {
-            m_joinCard->clearTypedId();
-            MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("home.request_success")) : message);
-            m_controller->initialize();
-        },
-        [this](const std::exception &e) {
-            MessageBar::show(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
-        });
+    _writes->send<QString>(Join, api::organisation::acceptInvitationWrite(orgId, m_controller->currentUser().username), joined(),
+                           joinFailed());
+}
+
+std::function<void(QString)> HomePage::joined()
+{
+    return [this](QString message) {
+        m_joinCard->clearTypedId();
+        MessageBar::show(this, message.isEmpty() ? translate(QStringLiteral("home.request_success")) : message);
+        m_controller->initialize();
+    };
+}
+
+PageTasks::ErrorHandler HomePage::joinFailed()
+{
+    return [this](const std::exception &e) {
+        MessageBar::show(this, translate(QStringLiteral("common.error")) + QStringLiteral(": ") + errorText(e));
+    };
 }
 
 void HomePage::_sendEmailConfirmation()
@@ -395,4 +405,16 @@ void HomePage::redraw()
     m_assistantCard->setVisible(sections.shortcuts);
     m_stack->setCurrentWidget(m_dashboard);
     showUnresolvedConfirmation();
+    offerJoin();
+}
+
+void HomePage::offerJoin()
+{
+    if (!m_joinCard)
+        return;
+    const std::optional<api::Write<QString>> join = api::organisation::unresolvedJoin();
+    m_joinCard->setJoinOffered(!join);
+    // A request to join left without an answer shows as it was left.
+    if (join && !_tasks->isBusy(Join) && _writes->view()->shows() == WriteCheckView::Shows::Nothing)
+        _writes->showIfUnresolved<QString>(Join, *join, joined(), joinFailed());
 }

@@ -52,6 +52,11 @@ private:
     // again only when the user says so.
     void sendConfirmation(bool again);
     void showUnresolvedConfirmation();
+    // Request Access and the invitations' accept withheld while a request to join is unresolved,
+    // and that request shown as it was left.
+    void offerJoin();
+    std::function<void(QString)> joined();
+    std::function<void(const std::exception &)> joinFailed();
     std::function<void(QString)> confirmationSent();
     std::function<void(const std::exception &)> confirmationFailed();
     void _performNamedAction(const QString &name);

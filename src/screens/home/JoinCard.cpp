@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,12 +70,15 @@ JoinCard::JoinCard(const Translations &translations, QWidget *parent) : QFrame(p
     m_orgIdField->setPlaceholderText(translate(QStringLiteral("home.org_id")));
     m_orgIdField->setAccessibleName(translate(QStringLiteral("home.org_id")));
     column->addWidget(m_orgIdField);
-    connect(m_orgIdField, &QLineEdit::returnPressed, this, &JoinCard::joinRequested);
-    auto *request = new QPushButton(translate(QStringLiteral("home.request_admin")), inner);
-    request->setObjectName(QStringLiteral("requestAccess"));
-    request->setAccessibleName(request->text());
-    connect(request, &QPushButton::clicked, this, &JoinCard::joinRequested);
-    column->addWidget(request);
+    connect(m_orgIdField, &QLineEdit::returnPressed, this, [this] {
+        if (m_joinOffered)
+            emit joinRequested();
+    });
+    m_request = new QPushButton(translate(QStringLiteral("home.request_admin")), inner);
+    m_request->setObjectName(QStringLiteral("requestAccess"));
+    m_request->setAccessibleName(m_request->text());
+    connect(m_request, &QPushButton::clicked, this, &JoinCard::joinRequested);
+    column->addWidget(m_request);
 
     m_joinPicture = new NetworkImage(QSize(240, 200), inner);
     m_joinPicture->setObjectName(QStringLiteral("joinPicture"));
@@ -128,6 +132,7 @@ void JoinCard::setInvitations(const Json &invites)
         accept->setAutoRaise(true);
         accept->setToolTip(translate(QStringLiteral("home.accept_invitation")));
         accept->setAccessibleName(accept->toolTip() + QStringLiteral(" ") + orgId);
+        accept->setEnabled(m_joinOffered);
         connect(accept, &QToolButton::clicked, this, [this, orgId] {
             m_orgIdField->setText(orgId);
             emit joinRequested();
@@ -135,4 +140,12 @@ void JoinCard::setInvitations(const Json &invites)
         layout->addWidget(accept);
         m_invitesList->insertWidget(position++, row);
     }
+}
+
+void JoinCard::setJoinOffered(bool offered)
+{
+    m_joinOffered = offered;
+    m_request->setEnabled(offered);
+    for (QToolButton *accept : findChildren<QToolButton *>(QStringLiteral("acceptInvitation")))
+        accept->setEnabled(offered);
 }

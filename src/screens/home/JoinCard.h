@@ -4,6 +4,8 @@
 #include <QFrame>
 #include "core/Json.h"
 
+class QPushButton;
+
 class QLineEdit;
 class QVBoxLayout;
 class NetworkImage;
@@ -19,6 +21,9 @@ public:
     void setInvitations(const Json &invites);
     QString typedId() const;
     void clearTypedId();
+    // Whether Request Access and the invitations' accept are offered (not while a request to join
+    // waits on an unknown outcome).
+    void setJoinOffered(bool offered);
 
 signals:
     void newCompanyRequested();
@@ -31,4 +36,6 @@ private:
     QVBoxLayout *m_invitesList = nullptr;
     NetworkImage *m_joinPicture = nullptr;
     QLineEdit *m_orgIdField = nullptr;
+    QPushButton *m_request = nullptr;
+    bool m_joinOffered = true;
 };

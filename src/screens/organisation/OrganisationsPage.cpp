@@ -343,10 +343,7 @@ PageTasks::ErrorHandler OrganisationsPage::_joinFailed()
     return [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e), kOrganisationsMessageMs); };
 }
 
-bool OrganisationsPage::_joinUnresolved() const
-{
-    return !api::PendingWrites::instance().records(api::declared::acceptInvitation).isEmpty();
-}
+bool OrganisationsPage::_joinUnresolved() const { return api::organisation::unresolvedJoin().has_value(); }
 
 void OrganisationsPage::_offerJoin()
 {
@@ -356,14 +353,8 @@ void OrganisationsPage::_offerJoin()
     if (_tasks->isBusy(Join) || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     // A request sent from here before whose outcome is not known shows as it was left.
-    for (const QString &record : api::PendingWrites::instance().records(api::declared::acceptInvitation))
-        if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::acceptInvitation, record)) {
-            _writes->showIfUnresolved<QString>(Join,
-                                               api::organisation::acceptInvitationWrite(json::str(pending->sent, "org_id"),
-                                                                                        json::str(pending->sent, "useremail")),
-                                               _joined(), _joinFailed());
-            return;
-        }
+    if (std::optional<api::Write<QString>> join = api::organisation::unresolvedJoin())
+        _writes->showIfUnresolved<QString>(Join, std::move(*join), _joined(), _joinFailed());
 }
 
 void OrganisationsPage::_openWizard(const std::optional<Json> &organisation)
