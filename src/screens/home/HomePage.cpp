@@ -207,20 +207,9 @@ void HomePage::_sendEmailConfirmation()
     if (_tasks->isBusy(ConfirmEmail))
         return;
     const api::Write<QString> write = api::auth::confirmEmailWrite(m_controller->currentUser().username);
-    if (!CheckedWrites::isUnresolved(write.decl(), write.record())) {
-        sendConfirmation(false);
-        return;
-    }
-    _tasks->exclusive<bool>(
-        ConfirmEmail,
-        [this] {
-            return askResend(this, QStringLiteral("The confirmation e-mail may have been sent already: its answer never came. "
-                                                  "Send it again?"));
-        },
-        [this](bool again) {
-            if (again)
-                sendConfirmation(true);
-        });
+    sendOrAskAgain(this, _tasks, ConfirmEmail, write.decl(), write.record(),
+                   QStringLiteral("The confirmation e-mail may have been sent already: its answer never came. Send it again?"),
+                   [this](bool again) { sendConfirmation(again); });
 }
 
 void HomePage::sendConfirmation(bool again)

@@ -271,19 +271,11 @@ void UsersPage::_sendInvite()
     if (_tasks->isBusy())
         return;
     const api::Write<QString> write = api::organisation::inviteWrite(invitee);
-    if (!CheckedWrites::isUnresolved(write.decl(), write.record())) {
-        sendInvite(invitee, false);
-        return;
-    }
     // The host lists no invitations: an earlier one without an answer may have gone out, so only
     // the user can say to send it again.
-    _tasks->exclusive<bool>(
-        Invite, [&] { return askResend(this, QStringLiteral("An invitation to %1 may have been sent already: its answer never "
-                                                             "came. Send it again?").arg(invitee)); },
-        [this, invitee](bool again) {
-            if (again)
-                sendInvite(invitee, true);
-        });
+    sendOrAskAgain(this, _tasks, Invite, write.decl(), write.record(),
+                   QStringLiteral("An invitation to %1 may have been sent already: its answer never came. Send it again?").arg(invitee),
+                   [this, invitee](bool again) { sendInvite(invitee, again); });
 }
 
 void UsersPage::sendInvite(const QString &invitee, bool again)

@@ -1,6 +1,8 @@
 #include "screens/partials/ResendQuestion.h"
 
+#include "api/Writes.h"
 #include "screens/partials/DialogResult.h"
+#include "screens/partials/PageTasks.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -22,4 +24,19 @@ QCoro::Task<bool> askResend(QWidget *parent, QString text)
     if (question)
         question->deleteLater();
     co_return confirmed;
+}
+
+void sendOrAskAgain(QWidget *owner, PageTasks *tasks, int kind, const api::WriteDecl &decl, const QString &record, const QString &question,
+                    const std::function<void(bool again)> &send)
+{
+    if (!api::PendingWrites::instance().isUnresolved(decl, record)) {
+        send(false);
+        return;
+    }
+    tasks->exclusive<bool>(
+        kind, [owner, question] { return askResend(owner, question); },
+        [send](bool again) {
+            if (again)
+                send(true);
+        });
 }

@@ -159,20 +159,10 @@ void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind
             if (!address || address->isEmpty() || tasks->isBusy(sendKind))
                 return;
             const QString to = *address;
-            if (!api::PendingWrites::instance().isUnresolved(api::declared::sendReceipt,
-                                                              api::pos::receiptRecord(channelOf(sms), orderId))) {
-                sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, false);
-                return;
-            }
-            tasks->exclusive<bool>(
-                sendKind,
-                [owner] {
-                    return askResend(owner, QStringLiteral("The receipt may have been sent already: its answer never came. "
-                                                           "Send it again?"));
-                },
-                [owner, tasks, sendKind, sms, orderId, to](bool again) {
-                    if (again)
-                        sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, true);
-                });
+            sendOrAskAgain(owner, tasks, sendKind, api::declared::sendReceipt, api::pos::receiptRecord(channelOf(sms), orderId),
+                           QStringLiteral("The receipt may have been sent already: its answer never came. Send it again?"),
+                           [owner, tasks, sendKind, sms, orderId, to](bool again) {
+                               sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, again);
+                           });
         });
 }
