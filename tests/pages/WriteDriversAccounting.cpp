@@ -448,47 +448,45 @@ void chartPageUser(Scene &s)
 }
 } // namespace
 
+namespace {
+// A template chosen in the set-up page's list `list` and confirmed; the host lists what it made
+// under `key` beside what it already holds.
+Driver templateDriver(const api::WriteDecl &decl, const QString &name, const QString &path, const char *key, const char *list,
+                      std::function<Json()> held)
+{
+    Driver d(decl, name, path, QStringLiteral("/accounting/coa"), key);
+    d.recordOf = [](const Json &sent, qint64 id) {
+        Json made = json::at(sent, "coa");
+        made["id"] = id;
+        return made;
+    };
+    d.listReply = [key, held](const QList<Json> &records, const Json &) { return chartReply(records, key, held()); };
+    d.setUp = chartPageUser;
+    d.open = openChartPage;
+    d.press = [list](Scene &, QWidget *page) { pressSelect(page, list); };
+    d.offered = [list](Scene &, QWidget *page) { return selectOffered(page, list); };
+    return d;
+}
+} // namespace
+
 // A chart of accounts chosen among the country's templates on the set-up page, confirmed.
 WRITE_DRIVER(chartApply)
 {
-    Driver d(api::declared::submitChart, QStringLiteral("/accounting/chart-of-accounts, Select Chart"),
-             QStringLiteral("/accounting/submit-coa/"), QStringLiteral("/accounting/coa"), "coa");
-    d.recordOf = [](const Json &sent, qint64 id) {
-        Json chart = json::at(sent, "coa");
-        chart["id"] = id;
-        return chart;
-    };
-    d.listReply = [](const QList<Json> &records, const Json &) {
-        return chartReply(records, "coa", js("{'journals': [], 'taxes': []}"));
-    };
-    d.setUp = chartPageUser;
-    d.open = openChartPage;
-    d.press = [](Scene &, QWidget *page) { pressSelect(page, "chartTemplates"); };
-    d.offered = [](Scene &, QWidget *page) { return selectOffered(page, "chartTemplates"); };
-    return d;
+    return templateDriver(api::declared::submitChart, QStringLiteral("/accounting/chart-of-accounts, Select Chart"),
+                          QStringLiteral("/accounting/submit-coa/"), "coa", "chartTemplates",
+                          [] { return js("{'journals': [], 'taxes': []}"); });
 }
 
 // The journals template applied on the set-up page of an organisation with a chart, confirmed.
 WRITE_DRIVER(journalTemplateApply)
 {
-    Driver d(api::declared::submitTemplate, QStringLiteral("/accounting/chart-of-accounts, Select journals"),
-             QStringLiteral("/accounting/submit-journal/"), QStringLiteral("/accounting/coa"), "journals");
-    d.recordOf = [](const Json &sent, qint64 id) {
-        Json journals = json::at(sent, "coa");
-        journals["id"] = id;
-        return journals;
-    };
-    d.listReply = [](const QList<Json> &records, const Json &) {
-        Json held = Json::object();
-        held["coa"] = Json::array({heldChart()});
-        held["taxes"] = Json::array();
-        return chartReply(records, "journals", held);
-    };
-    d.setUp = chartPageUser;
-    d.open = openChartPage;
-    d.press = [](Scene &, QWidget *page) { pressSelect(page, "journalTemplates"); };
-    d.offered = [](Scene &, QWidget *page) { return selectOffered(page, "journalTemplates"); };
-    return d;
+    return templateDriver(api::declared::submitTemplate, QStringLiteral("/accounting/chart-of-accounts, Select journals"),
+                          QStringLiteral("/accounting/submit-journal/"), "journals", "journalTemplates", [] {
+                              Json held = Json::object();
+                              held["coa"] = Json::array({heldChart()});
+                              held["taxes"] = Json::array();
+                              return held;
+                          });
 }
 
 // The accounting defaults saved from the set-up page of an organisation with its chart, journals and
