@@ -51,6 +51,28 @@ private slots:
                                                                                            : MessageBar::Kind::Error);
         QVERIFY(bar->property("barColor").value<QColor>() != fill);
     }
+
+    // A long message in a narrow window wraps, and the bar is as tall as its lines need, within
+    // the window, also when the window is narrowed while it shows.
+    void aLongMessageShowsWholeInANarrowWindow()
+    {
+        const QString text = QStringLiteral("The server did not answer, and what it holds could not be read: it may have been done. "
+                                            "Check again before doing it again.");
+        QWidget window;
+        window.resize(1200, 800);
+        window.show();
+        MessageBar::show(&window, text, MessageBar::Kind::Error);
+        auto *bar = window.findChild<MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(bar && bar->isVisible());
+        for (int width : {400, 320}) {
+            window.resize(width, 800);
+            QTRY_VERIFY(bar->width() <= window.width() - 24);
+            QVERIFY2(bar->height() >= bar->heightForWidth(bar->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(bar->height()).arg(bar->heightForWidth(bar->width()))));
+        }
+        MessageBar::show(&window, text + text, MessageBar::Kind::Info);
+        QVERIFY(bar->height() >= bar->heightForWidth(bar->width()));
+    }
 };
 TARVEL_TEST(MessageBarTest)
 

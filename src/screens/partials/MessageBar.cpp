@@ -131,9 +131,10 @@ void MessageBar::hideError(QWidget *anchor)
 void MessageBar::place()
 {
     QWidget *window = parentWidget();
-    const int width = qMin(window->width() - 24, 640);
-    setFixedWidth(qMax(width, 120));
-    adjustSize();
+    const int width = qMax(qMin(window->width() - 24, 640), 120);
+    setFixedWidth(width);
+    // As tall as the wrapped text needs at this width (the size hint would keep an earlier width's).
+    resize(width, heightForWidth(width));
     move((window->width() - this->width()) / 2, window->height() - height() - 16);
 }
 
