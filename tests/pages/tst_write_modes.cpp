@@ -94,9 +94,16 @@ bool toldDone()
 
 bool toldAsFailed()
 {
-    for (const QString &text : MessageBar::history())
-        if (text.startsWith(QLatin1String("Error")) || text.contains(QLatin1String("Exception")))
+    const QStringList texts = MessageBar::history();
+    const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
+    // An outcome not known is neither failed nor done: never on the error bar either.
+    const QStringList unknown{outcome::notFoundYetText(), outcome::chooseText(), outcome::lookFailedText()};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].startsWith(QLatin1String("Error")) || texts[i].contains(QLatin1String("Exception")))
             return true;
+        if (i < kinds.size() && kinds[i] == MessageBar::Kind::Error && unknown.contains(texts[i]))
+            return true;
+    }
     return false;
 }
 } // namespace

@@ -86,10 +86,11 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
                                                         "Send it again only if it did not arrive.");
     view()->showState(shows, text, candidates, texts);
     placeView();
-    // Shown as it was left (a page opened again) is no change.
+    // Shown as it was left (a page opened again) is no change. Neither failed nor done: on the
+    // neutral bar, so that neither the colour nor a screen reader tells it as an error.
     if (announce) {
         if (page())
-            MessageBar::showError(page(), text);
+            MessageBar::show(page(), text, MessageBar::Kind::Info);
         emit unresolvedChanged();
     }
 }
