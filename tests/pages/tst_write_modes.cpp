@@ -108,6 +108,12 @@ bool toldAsFailed()
 }
 } // namespace
 
+// A driver whose page cannot be left and opened again on the same write (its reopening is skipped).
+bool noReopen(const Driver &driver)
+{
+    return std::find(driver.skip.begin(), driver.skip.end(), Mode::LeftAndReopened) != driver.skip.end();
+}
+
 class WriteModesTest : public QObject {
     Q_OBJECT
 
@@ -295,6 +301,22 @@ private slots:
         case Mode::BaselineFails:
         case Mode::ColleagueSameContent:
             expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            if (mode == Mode::ColleagueSameContent && !noReopen(d)) {
+                // Left and opened again, the same records are offered to choose among; where the
+                // write is kept on disk (the till's tab), the records are not kept with it and one
+                // "Check again" reads them again.
+                leave(d, page);
+                page = d.open(*m_scene);
+                QVERIFY(page);
+                m_scene->harness().settle();
+                const bool keptElsewhere = api::PendingWrites::instance().records(*d.decl).isEmpty();
+                QTRY_VERIFY(shows(page, WriteCheckView::Shows::Candidates) || (keptElsewhere && shows(page, WriteCheckView::Shows::CheckAgain)));
+                if (shows(page, WriteCheckView::Shows::CheckAgain)) {
+                    click(checkView(page), "checkAgain");
+                    m_scene->harness().settle();
+                }
+                expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            }
             chooseOurs(page, book.lastBooked());
             m_scene->harness().settle();
             expectDone(d, page);

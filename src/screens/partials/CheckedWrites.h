@@ -61,6 +61,11 @@ public:
             return;
         api::Outcome<T> left;
         left.told = pending->state == api::Pending::State::NotFoundYet ? api::Told::NotFoundYet : api::Told::Unknown;
+        // Left with records to choose among: they are offered again as they were.
+        if (pending->state == api::Pending::State::Choose && !pending->candidates.empty()) {
+            left.told = api::Told::Choose;
+            left.candidates = pending->candidates;
+        }
         if (!write.decl().lookable)
             left.told = api::Told::Unknown;
         told<T>(kind, write, left, std::move(done), std::move(failed), false);
