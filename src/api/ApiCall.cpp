@@ -65,14 +65,36 @@ void rethrowAsApiError(std::exception_ptr failure)
 }
 
 namespace {
+// What came back after a write went out, before any endpoint reads it: a gateway's 502, 503 or
+// 504, or any other 5xx that is not the host's own JSON, says nothing of what the host did (the
+// host may have booked it behind the gateway), so it is no answer. A 4xx, or a 5xx with the
+// host's JSON message, is the host's refusal and is read as such by the endpoint.
+void refuseUnusable(const HttpReply &reply)
+{
+    if (reply.status < 500)
+        return;
+    if (reply.status == 502 || reply.status == 503 || reply.status == 504)
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+    std::optional<Json> body;
+    try {
+        body = reply.json();
+    } catch (const std::exception &) {
+    }
+    if (!body || !body->is_object())
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+}
+
 // A read without a key; a write with the write routine's.
 QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Json body)
 {
     std::exception_ptr failure;
     try {
         const QUrl url = AppConfig::buildApiUrl(path);
-        if (key)
-            co_return co_await RequestHelper::makeRequest(*key, url, std::move(body));
+        if (key) {
+            HttpReply reply = co_await RequestHelper::makeRequest(*key, url, std::move(body));
+            refuseUnusable(reply);
+            co_return reply;
+        }
         co_return co_await RequestHelper::makeRequest(url, std::move(body));
     } catch (...) {
         failure = std::current_exception();
@@ -93,8 +115,11 @@ QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path
         request.maximumBytes = limits.maximumBytes;
         if (list)
             co_return co_await Http::readList(std::move(request));
-        if (key)
-            co_return co_await Http::send(*key, std::move(request));
+        if (key) {
+            HttpReply reply = co_await Http::send(*key, std::move(request));
+            refuseUnusable(reply);
+            co_return reply;
+        }
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -133,6 +158,9 @@ QCoro::Task<Json> post(QString path, Json body, ReplyRules rules, Attempts)
 QCoro::Task<Json> post(WriteKey key, QString path, Json body, ReplyRules rules)
 {
     const HttpReply reply = co_await sendRequest(key, std::move(path), std::move(body));
+    // A refusal is the host's whatever its body: a 4xx page that is not JSON is not an unreadable answer.
+    if (reply.status >= 400 && reply.status < 500)
+        rules.decodeFirst = false;
     co_return readReply(reply, rules);
 }
 

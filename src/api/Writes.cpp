@@ -6,7 +6,7 @@ namespace api {
 
 namespace {
 // Where the program keeps the unresolved writes of money between runs: a JSON list of
-// {"decl", "record", "org_id", "pending"}.
+// {"decl", "record", "org_id", "pending", "look_first"}.
 const PreferenceKey<QString> kUnresolvedWrites{"unresolved_writes", QString()};
 
 const char *stateName(Pending::State state)
@@ -44,7 +44,11 @@ Json Pending::toJson() const
     object["state"] = stateName(state);
     object["sent_at"] = sentAt.isValid() ? Json(sentAt.toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
     object["sent"] = sent;
+    if (also.is_object() && !also.empty())
+        object["also"] = also;
     object["baseline"] = baseline.toJson();
+    if (before)
+        object["before"] = *before;
     Json ids = Json::array();
     for (const QString &id : excluded)
         ids.push_back(id.toStdString());
@@ -64,7 +68,11 @@ std::optional<Pending> Pending::fromJson(const Json &value)
         pending.state = State::Unknown;
     pending.sentAt = QDateTime::fromString(json::str(value, "sent_at"), Qt::ISODateWithMs);
     pending.sent = json::at(value, "sent");
+    if (const Json &also = json::at(value, "also"); also.is_object())
+        pending.also = also;
     pending.baseline = outcome::Baseline::fromJson(json::at(value, "baseline"));
+    if (const Json &before = json::at(value, "before"); before.is_object())
+        pending.before = before;
     if (const Json &ids = json::at(value, "excluded"); ids.is_array())
         for (const Json &id : ids)
             pending.excluded << json::text(id);
@@ -94,56 +102,90 @@ void PendingWrites::reload()
         // What was out when the program stopped is not known: it is looked for.
         if (pending->state == Pending::State::Out)
             pending->state = Pending::State::Unknown;
-        m_entries.push_back({QString::fromLatin1(decl->id), json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record"),
-                             true, std::move(*pending)});
+        Entry kept;
+        kept.declId = QString::fromLatin1(decl->id);
+        kept.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
+        kept.money = true;
+        kept.lookFirst = json::isTrue(json::at(entry, "look_first"));
+        kept.pending = std::move(*pending);
+        m_entries.push_back(std::move(kept));
     }
 }
 
-void PendingWrites::save() const
+void PendingWrites::save()
 {
-    Json kept = Json::array();
-    for (const Entry &entry : m_entries) {
+    // Each entry is written as it was made when it last changed: a baseline of many records is
+    // turned into text once per send, not once for every other write kept.
+    QByteArray text = "[";
+    bool first = true;
+    for (Entry &entry : m_entries) {
         if (!entry.money)
             continue;
-        Json object = Json::object();
-        object["decl"] = entry.declId.toStdString();
-        const qsizetype slash = entry.record.indexOf(QLatin1Char('/'));
-        object["org_id"] = entry.record.left(slash).toStdString();
-        object["record"] = entry.record.mid(slash + 1).toStdString();
-        object["pending"] = entry.pending.toJson();
-        kept.push_back(std::move(object));
+        if (!entry.kept) {
+            Json object = Json::object();
+            object["decl"] = entry.declId.toStdString();
+            const qsizetype slash = entry.record.indexOf(QLatin1Char('/'));
+            object["org_id"] = entry.record.left(slash).toStdString();
+            object["record"] = entry.record.mid(slash + 1).toStdString();
+            object["pending"] = entry.pending.toJson();
+            object["look_first"] = entry.lookFirst;
+            entry.kept = std::make_shared<const Json>(std::move(object));
+        }
+        if (!first)
+            text += ',';
+        first = false;
+        text += json::dump(*entry.kept);
     }
-    kUnresolvedWrites.set(QString::fromUtf8(json::dump(kept)));
+    text += ']';
+    kUnresolvedWrites.set(QString::fromUtf8(text));
+}
+
+PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QString &record, bool lookFirst)
+{
+    const QString key = currentOrg() + QLatin1Char('/') + record;
+    for (Entry &entry : m_entries)
+        if (entry.lookFirst == lookFirst && entry.declId == QLatin1String(decl.id) && entry.record == key)
+            return &entry;
+    return nullptr;
+}
+
+const PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QString &record, bool lookFirst) const
+{
+    return const_cast<PendingWrites *>(this)->find(decl, record, lookFirst);
 }
 
 std::optional<Pending> PendingWrites::pending(const WriteDecl &decl, const QString &record) const
 {
     // Records are the organisation's: another organisation's unresolved write is not this one.
-    const QString key = currentOrg() + QLatin1Char('/') + record;
-    for (const Entry &entry : m_entries)
-        if (entry.declId == QLatin1String(decl.id) && entry.record == key)
-            return entry.pending;
+    if (const Entry *entry = find(decl, record, false))
+        return entry->pending;
     return std::nullopt;
 }
 
 void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pending &kept)
 {
     Pending pending = kept;
-    if (pending.state == Pending::State::Out)
+    if (pending.state == Pending::State::Out && !pending.sentAt.isValid())
         pending.sentAt = QDateTime::currentDateTime();
-    const QString key = currentOrg() + QLatin1Char('/') + record;
-    bool found = false;
-    for (Entry &entry : m_entries)
-        if (entry.declId == QLatin1String(decl.id) && entry.record == key) {
-            if (!pending.sentAt.isValid())
-                pending.sentAt = entry.pending.sentAt;
-            entry.pending = pending;
-            found = true;
-        }
-    if (!pending.sentAt.isValid())
-        pending.sentAt = QDateTime::currentDateTime();
-    if (!found)
-        m_entries.push_back({QString::fromLatin1(decl.id), key, decl.money, pending});
+    // An unresolved write replaces what was known not done of it.
+    std::erase_if(m_entries, [&](const Entry &e) {
+        return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == currentOrg() + QLatin1Char('/') + record;
+    });
+    if (Entry *entry = find(decl, record, false)) {
+        if (!pending.sentAt.isValid())
+            pending.sentAt = entry->pending.sentAt;
+        entry->pending = std::move(pending);
+        entry->kept.reset();
+    } else {
+        if (!pending.sentAt.isValid())
+            pending.sentAt = QDateTime::currentDateTime();
+        Entry added;
+        added.declId = QString::fromLatin1(decl.id);
+        added.record = currentOrg() + QLatin1Char('/') + record;
+        added.money = decl.money;
+        added.pending = std::move(pending);
+        m_entries.push_back(std::move(added));
+    }
     if (decl.money)
         save();
     emit changed(QString::fromLatin1(decl.id), record);
@@ -157,8 +199,10 @@ void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const 
     // The record it made is this write's: no other unresolved write of the kind takes it.
     if (!madeId.isEmpty())
         for (Entry &entry : m_entries)
-            if (entry.declId == QLatin1String(decl.id) && !entry.pending.excluded.contains(madeId))
+            if (entry.declId == QLatin1String(decl.id) && !entry.pending.excluded.contains(madeId)) {
                 entry.pending.excluded << madeId;
+                entry.kept.reset();
+            }
     if (before == m_entries.size() && madeId.isEmpty())
         return;
     if (decl.money)
@@ -166,12 +210,45 @@ void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const 
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
+void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &pending)
+{
+    const QString key = currentOrg() + QLatin1Char('/') + record;
+    std::erase_if(m_entries, [&](const Entry &e) { return e.declId == QLatin1String(decl.id) && e.record == key; });
+    Entry entry;
+    entry.declId = QString::fromLatin1(decl.id);
+    entry.record = key;
+    entry.money = decl.money;
+    entry.lookFirst = true;
+    entry.pending = pending;
+    entry.pending.state = Pending::State::Unknown;
+    m_entries.push_back(std::move(entry));
+    if (decl.money)
+        save();
+    emit changed(QString::fromLatin1(decl.id), record);
+}
+
+std::optional<Pending> PendingWrites::lookFirst(const WriteDecl &decl, const QString &record) const
+{
+    if (const Entry *entry = find(decl, record, true))
+        return entry->pending;
+    return std::nullopt;
+}
+
+void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
+{
+    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const auto before = m_entries.size();
+    std::erase_if(m_entries, [&](const Entry &e) { return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == key; });
+    if (before != m_entries.size() && decl.money)
+        save();
+}
+
 QStringList PendingWrites::records(const WriteDecl &decl) const
 {
     const QString prefix = currentOrg() + QLatin1Char('/');
     QStringList found;
     for (const Entry &entry : m_entries)
-        if (entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix))
+        if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix))
             found << entry.record.mid(prefix.size());
     return found;
 }
@@ -180,12 +257,50 @@ bool PendingWrites::lookAlike(const WriteDecl &decl, const QString &record, cons
 {
     const QString key = currentOrg() + QLatin1Char('/') + record;
     for (const Entry &entry : m_entries)
-        if (entry.declId == QLatin1String(decl.id) && entry.record != key && outcome::sameSent(content, sent, entry.pending.sent))
+        if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record != key
+            && outcome::sameSent(content, sent, entry.pending.sent))
             return true;
     return false;
 }
 
-QCoro::Task<outcome::Baseline> WriteRoutine::baselineFor(const Look &look, Json sent)
+namespace detail {
+
+PendingStore &AnyWrite::storeRef() const { return store ? *store : PendingWrites::instance(); }
+
+namespace {
+enum class Decided { Found, Choose, NotFoundYet, Saved, NotSaved, Done, NotDone, Unknown };
+
+struct Looked {
+    Decided decided = Decided::Unknown;
+    Json record = Json::object();
+    std::vector<Json> candidates;
+    std::vector<outcome::SetJudgement::Difference> differing;
+};
+
+// After a write went out, what came back decides nothing when it is not the host's own answer:
+// no answer at all, a reply cut off, a gateway's 502, 503 or 504, a 5xx that is not the host's
+// JSON (all told NoAnswer by the request routine), or a 200 the write cannot read (not JSON, not
+// the shape it reads, too large to read). Only the host's refusal says it was not done.
+bool noUsableAnswer(std::exception_ptr failure, const WriteKey &key)
+{
+    if (!failure)
+        return false;
+    if (isNoAnswer(failure))
+        return true;
+    // A read the send made before the write went out failed: nothing was sent. A 4xx is the
+    // host's refusal, however its body reads.
+    if (!key.sent() || (key.answeredStatus() >= 400 && key.answeredStatus() < 500))
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+        return e.kind() == Failure::NotJson || e.kind() == Failure::WrongShape || e.kind() == Failure::TooLarge;
+    } catch (...) {
+    }
+    return false;
+}
+
+QCoro::Task<outcome::Baseline> baselineFor(const Look &look, Json sent)
 {
     // A baseline that cannot be read is none: whatever a later look finds is the user's to choose.
     try {
@@ -200,24 +315,35 @@ QCoro::Task<outcome::Baseline> WriteRoutine::baselineFor(const Look &look, Json 
     co_return outcome::Baseline();
 }
 
-QCoro::Task<WriteRoutine::Look2> WriteRoutine::lookFor(const WriteDecl &decl, QString record, Look look, PendingStore *store)
+// The look, the same for every write: reads, decides, and keeps or resolves the record's state.
+// `given` is what was sent when it is not the store's unresolved write (one found not done, looked
+// for before it is sent again).
+QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, PendingStore *store, std::optional<Pending> given = {})
 {
-    Look2 result;
-    std::optional<Pending> pending = store->pending(decl, record);
+    Looked result;
+    const bool kept = !given;
+    std::optional<Pending> pending = kept ? store->pending(decl, record) : given;
     if (!pending)
         co_return result;
     if (!decl.lookable) {
-        pending->state = Pending::State::Unknown;
-        store->keep(decl, record, *pending);
+        if (kept) {
+            pending->state = Pending::State::Unknown;
+            store->keep(decl, record, *pending);
+        }
         co_return result;
     }
-    const Json sent = pending->sent;
+    // What the host lists of it: the body, and what the body names by an id the host lists otherwise.
+    Json sent = pending->sent;
+    if (sent.is_object() && pending->also.is_object())
+        for (auto it = pending->also.begin(); it != pending->also.end(); ++it)
+            sent[it.key()] = it.value();
     try {
         switch (decl.kind) {
         case outcome::Kind::Create: {
             const std::vector<Json> now = co_await look.list(sent);
             // Read again: the store may have learnt of records other writes made meanwhile.
-            pending = store->pending(decl, record).value_or(*pending);
+            if (kept)
+                pending = store->pending(decl, record).value_or(*pending);
             const bool mustAsk = pending->mustAsk || store->lookAlike(decl, record, sent, look.content);
             const outcome::CreateDecision decision =
                 outcome::decideCreate(pending->baseline, now, sent, look.content, pending->excluded, mustAsk, look.idOf);
@@ -238,41 +364,226 @@ QCoro::Task<WriteRoutine::Look2> WriteRoutine::lookFor(const WriteDecl &decl, QS
                 result.decided = Decided::NotFoundYet;
                 pending->state = Pending::State::NotFoundYet;
                 pending->candidates.clear();
-                store->keep(decl, record, *pending);
+                if (kept)
+                    store->keep(decl, record, *pending);
                 co_return result;
             }
             break;
         }
         case outcome::Kind::Set: {
             const std::optional<Json> now = co_await look.record(sent);
-            // A record that lists none of the fields sent shows nothing either way: not saved would
-            // invite a second save of what may be there, saved would tell what is not known. (A
-            // write that declares nothing to compare, a recalculation, is shown by the record alone.)
-            const bool compares = !look.content.fields.empty() || !look.content.lists.empty() || !look.content.checks.empty();
-            if (compares && now && now->is_object() && outcome::compare(look.content, sent, *now).compared == 0)
-                throw std::runtime_error("the record lists nothing that was sent");
-            const bool saved = now && outcome::holdsSent(look.content, sent, *now);
-            result.decided = saved ? Decided::Saved : Decided::NotSaved;
+            const outcome::SetJudgement judged =
+                outcome::judgeSet(look.content, sent, pending->before, now.value_or(Json()));
             result.record = now.value_or(Json::object());
-            store->resolve(decl, record);
+            if (judged.result == outcome::SetJudgement::Saved) {
+                result.decided = Decided::Saved;
+                store->resolve(decl, record);
+                co_return result;
+            }
+            if (judged.result == outcome::SetJudgement::NotSaved) {
+                result.decided = Decided::NotSaved;
+                store->resolve(decl, record);
+                store->keepLookFirst(decl, record, *pending);
+                co_return result;
+            }
+            // Neither as sent nor as before: the user sees what the host holds now.
+            result.decided = Decided::Unknown;
+            result.differing = judged.differing;
+            pending->state = Pending::State::Unknown;
+            store->keep(decl, record, *pending);
             co_return result;
         }
         case outcome::Kind::Transition: {
             const bool done = co_await look.done(sent);
             result.decided = done ? Decided::Done : Decided::NotDone;
             store->resolve(decl, record);
+            if (!done)
+                store->keepLookFirst(decl, record, *pending);
             co_return result;
         }
         }
     } catch (const std::exception &) {
     }
     // The look failed: nothing is known, and the write stays unresolved.
-    pending = store->pending(decl, record).value_or(*pending);
+    if (kept)
+        pending = store->pending(decl, record).value_or(*pending);
     pending->state = Pending::State::Unknown;
     store->keep(decl, record, *pending);
     result.decided = Decided::Unknown;
     co_return result;
 }
+
+AnyOutcome told(const Looked &look)
+{
+    AnyOutcome outcome;
+    outcome.record = look.record;
+    switch (look.decided) {
+    case Decided::Found:
+        outcome.told = Told::Found;
+        break;
+    case Decided::Saved:
+        outcome.told = Told::Saved;
+        break;
+    case Decided::Done:
+        outcome.told = Told::Done;
+        outcome.record = Json::object();
+        break;
+    case Decided::Choose:
+        outcome.told = Told::Choose;
+        outcome.candidates = look.candidates;
+        break;
+    case Decided::NotFoundYet:
+        outcome.told = Told::NotFoundYet;
+        break;
+    case Decided::NotSaved:
+        outcome.told = Told::NotSaved;
+        break;
+    case Decided::NotDone:
+        outcome.told = Told::NotDone;
+        break;
+    case Decided::Unknown:
+        outcome.told = Told::Unknown;
+        outcome.differing = look.differing;
+        break;
+    }
+    return outcome;
+}
+
+QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, bool hadPrevious)
+{
+    const WriteDecl &decl = *write.decl;
+    PendingStore &store = write.storeRef();
+    Pending pending;
+    pending.sent = write.body;
+    pending.also = write.look.also;
+    pending.before = write.before;
+    pending.excluded = previous.excluded;
+    // A create's baseline is read just before each send: a read made earlier (when the page
+    // opened, when the till took the session up) would count a colleague's record made since as ours.
+    if (decl.kind == outcome::Kind::Create && decl.lookable)
+        pending.baseline = co_await baselineFor(write.look, write.body);
+    // Kept before it goes out: a program that stops while it is out finds it unresolved.
+    store.keep(decl, write.record, pending);
+    std::exception_ptr failure;
+    std::shared_ptr<void> answer;
+    try {
+        answer = co_await write.send(key, write.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (answer) {
+        store.resolve(decl, write.record, write.answeredId ? write.answeredId(answer.get()) : QString());
+        AnyOutcome outcome;
+        outcome.answer = std::move(answer);
+        co_return outcome;
+    }
+    if (!noUsableAnswer(failure, key)) {
+        // Refused, or failed before it went out: nothing was done by this send; an earlier send
+        // without an answer stays as unresolved as it was.
+        if (hadPrevious)
+            store.keep(decl, write.record, previous);
+        else
+            store.resolve(decl, write.record);
+        std::rethrow_exception(failure);
+    }
+    pending.state = Pending::State::Unknown;
+    store.keep(decl, write.record, pending);
+    const Looked look = co_await lookFor(decl, write.record, write.look, &store);
+    co_return told(look);
+}
+} // namespace
+
+QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
+{
+    PendingStore &store = write.storeRef();
+    const WriteDecl &decl = *write.decl;
+    const std::optional<Pending> before = store.pending(decl, write.record);
+    switch (step) {
+    case Step::Check: {
+        if (!before) {
+            AnyOutcome settled;
+            settled.told = Told::Settled;
+            co_return settled;
+        }
+        co_return told(co_await lookFor(decl, write.record, write.look, &store));
+    }
+    case Step::Send: {
+        if (before)
+            co_return told(co_await lookFor(decl, write.record, write.look, &store));
+        // Found not done after no answer: the host may have done it since. Looked for first when
+        // the same is sent again; a different body (a save with more changed) simply goes.
+        if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {
+            store.clearLookFirst(decl, write.record);
+            if (decl.lookable && (notDone->sent == write.body || outcome::sameSent(write.look.content, notDone->sent, write.body))) {
+                const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone);
+                if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found)
+                    co_return told(look);
+                if (look.decided == Decided::Unknown || look.decided == Decided::Choose) {
+                    // What it read decides nothing: kept unresolved, for the user.
+                    if (!store.pending(decl, write.record)) {
+                        Pending kept = *notDone;
+                        kept.state = Pending::State::Unknown;
+                        store.keep(decl, write.record, kept);
+                    }
+                    co_return told(look);
+                }
+                // The look found it not done again; a look-first was kept by it: this send replaces it.
+                store.clearLookFirst(decl, write.record);
+            }
+        }
+        co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+    }
+    case Step::SendAgain: {
+        if (!before)
+            co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+        if (decl.lookable) {
+            const Looked look = co_await lookFor(decl, write.record, write.look, &store);
+            if (look.decided != Decided::NotFoundYet && look.decided != Decided::NotSaved && look.decided != Decided::NotDone)
+                co_return told(look);
+            store.clearLookFirst(decl, write.record);
+        }
+        // It goes again as it went the first time.
+        const std::optional<Pending> now = store.pending(decl, write.record);
+        Pending previous = now.value_or(*before);
+        write.body = previous.sent;
+        if (previous.before)
+            write.before = previous.before;
+        co_return co_await sendNew(WriteRoutine::key(), std::move(write), std::move(previous), now.has_value());
+    }
+    }
+    co_return AnyOutcome();
+}
+
+AnyOutcome choose(const AnyWrite &write, const Json &record)
+{
+    write.storeRef().resolve(*write.decl, write.record, write.look.idOf(record));
+    AnyOutcome outcome;
+    outcome.told = Told::Found;
+    outcome.record = record;
+    return outcome;
+}
+
+AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidates)
+{
+    AnyOutcome outcome;
+    outcome.told = Told::NotFoundYet;
+    std::optional<Pending> pending = write.storeRef().pending(*write.decl, write.record);
+    if (!pending)
+        return outcome;
+    for (const Json &candidate : candidates) {
+        const QString id = write.look.idOf(candidate);
+        if (!id.isEmpty())
+            pending->excluded << id;
+        else
+            ++pending->baseline.contents[outcome::Baseline::digest(candidate)];
+    }
+    pending->candidates.clear();
+    pending->state = Pending::State::NotFoundYet;
+    write.storeRef().keep(*write.decl, write.record, *pending);
+    return outcome;
+}
+
+} // namespace detail
 
 QString WriteRoutine::text(Told told)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The one way a write reaches the host, and the one check that decides its outcome when its
-// answer never comes (the connection dropped, or its time ran out once it was sent).
+// answer never comes (the connection dropped, its time ran out once it was sent, or what came
+// back cannot be used: a reply cut off, a proxy's 502 or 504, a 200 that is not what the write
+// reads).
 //
 // An area client does not send a write: it makes a `Write<T>`, a value that carries the write's
 // declaration (WriteCatalog.h), the record it is for, the body, how to send it and how to look
@@ -10,17 +12,24 @@
 //     api::Write<Placed> w = api::pos::orderWrite(body);        // nothing sent yet
 //     api::Outcome<Placed> o = co_await api::WriteRoutine::send(w);
 //
-// Answered, refused, or failed before it went out: as any request. Without an answer the routine
-// looks, the same way for every write (core/WriteOutcome.h):
-//   - a create among the records listed now that were not listed before it went out, by every
-//     field it sent that the host lists: one is it (Found), several are the user's to choose
-//     (Choose), none is NotFoundYet;
-//   - a set by the record read again (Saved or NotSaved), a transition by its state (Done or NotDone);
+// Answered, refused, or failed before it went out: as any request. Without a usable answer the
+// routine looks, the same way for every write (core/WriteOutcome.h):
+//   - a create among the records listed now that were not listed just before it went out, by
+//     every field it sent that the host lists: one is it (Found), several or only look-alikes are
+//     the user's to choose (Choose), none is NotFoundYet;
+//   - a set by the record read again, judged against the record as it was when its form opened
+//     (Saved, NotSaved, or Unknown with what the host holds now); a transition by its state
+//     (Done or NotDone);
 //   - a look that fails leaves it Unknown: nothing is told as done or failed.
 // Until it is decided the write is unresolved: that state belongs to the record, kept in a
 // PendingStore (the program's, PendingWrites, or the record's own, such as a till's tab), so it
 // survives the page that sent it and, for money, a restart. While it stands, sending the same
-// write for the same record looks instead; "Send again" (sendAgain) looks once more first.
+// write for the same record looks instead; "Send again" (sendAgain) looks once more first. One
+// known not done is sent again on the next press, but looked for first: the host may have done
+// it late.
+//
+// The routine's work is the same for every answer type and lives in Writes.cpp; the templates
+// here only carry a page's answer type through it.
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -53,10 +62,14 @@ struct WriteDecl {
 // was sent; they only read.
 struct Look {
     outcome::Content content;
+    // What the write stands for beyond its body, as the host lists it: a value the body names by
+    // an id the host lists by name ({"journalname": "Bank"} for the "journalid" sent). Kept with an
+    // unresolved write, so a look after a restart compares it too.
+    Json also = Json::object();
     outcome::IdOf idOf = outcome::idField;
     // Create: the records a new one joins, as the host lists them now.
     std::function<QCoro::Task<std::vector<Json>>(Json sent)> list;
-    // Create: what the host listed before the write went out (by default a read of `list`).
+    // Create: what the host lists just before the write goes out (by default a read of `list`).
     std::function<QCoro::Task<outcome::Baseline>(Json sent)> baseline;
     // Set: the record read again; nothing when the host does not list it.
     std::function<QCoro::Task<std::optional<Json>>(Json sent)> record;
@@ -73,14 +86,17 @@ struct Look {
 struct Pending {
     enum class State {
         Out,          // sent, no answer yet (a program that stopped while it was out finds this)
-        Unknown,      // the look could not be made
+        Unknown,      // the look could not be made, or what it read is neither as sent nor as before
         NotFoundYet,  // looked, nothing yet
         Choose,       // looked: records that may be it, for the user
     };
     State state = State::Out;
     QDateTime sentAt;              // when it went out, by this machine's clock (shown, never decides)
     Json sent = Json::object();
+    Json also = Json::object();    // Look::also, as it was when it went out
     outcome::Baseline baseline;
+    // A set: the record as read when its form opened, which the save is judged against.
+    std::optional<Json> before;
     QStringList excluded;          // records the user said are not it
     std::vector<Json> candidates;  // Choose
     bool mustAsk = false;          // nothing is taken without the user
@@ -101,6 +117,12 @@ public:
     // Another unresolved write of the same declaration sent the same content: a record found
     // may be that one's, so nothing is taken without the user.
     virtual bool lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const = 0;
+    // A write found not done after no answer: the next press sends it again, but looks first, for
+    // the host may have done it late. Nothing is withheld meanwhile. (A store that keeps only
+    // creates keeps none.)
+    virtual void keepLookFirst(const WriteDecl &, const QString &, const Pending &) {}
+    virtual std::optional<Pending> lookFirst(const WriteDecl &, const QString &) const { return std::nullopt; }
+    virtual void clearLookFirst(const WriteDecl &, const QString &) {}
 };
 
 // The program's unresolved writes: for the program's life, and those of money across restarts
@@ -114,6 +136,9 @@ public:
     void keep(const WriteDecl &decl, const QString &record, const Pending &pending) override;
     void resolve(const WriteDecl &decl, const QString &record, const QString &madeId = {}) override;
     bool lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const override;
+    void keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &pending) override;
+    std::optional<Pending> lookFirst(const WriteDecl &decl, const QString &record) const override;
+    void clearLookFirst(const WriteDecl &decl, const QString &record) override;
 
     bool isUnresolved(const WriteDecl &decl, const QString &record) const { return pending(decl, record).has_value(); }
     // The records of this organisation with an unresolved write of the declaration (a list page
@@ -132,9 +157,14 @@ private:
         QString declId;
         QString record;
         bool money = false;
+        bool lookFirst = false;  // found not done: only looked for before the next send
         Pending pending;
+        // What the entry is kept as in the preferences, made once per change of it.
+        std::shared_ptr<const Json> kept;
     };
-    void save() const;
+    Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst);
+    const Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst) const;
+    void save();
     std::vector<Entry> m_entries;
 };
 
@@ -145,10 +175,10 @@ enum class Told {
     Choose,       // no answer; records that may be it: the user chooses, or says none is
     NotFoundYet,  // no answer; nothing found yet: it may still arrive
     Saved,        // no answer; the record holds what was sent
-    NotSaved,     // no answer; the record does not hold it: it can be saved again
+    NotSaved,     // no answer; the record holds what it held before: it can be saved again
     Done,         // no answer; the state shows it done
     NotDone,      // no answer; the state shows it not done: it can be done again
-    Unknown,      // no answer, and the look could not be made (or no read shows it)
+    Unknown,      // no answer, and the look could not be made, what it read decides nothing, or no read shows it
     Settled,      // nothing was unresolved for the record: nothing was sent or looked for
 };
 
@@ -157,7 +187,9 @@ struct Outcome {
     Told told = Told::Answered;
     std::optional<T> value;          // Answered, Found, Saved, Done
     std::vector<Json> candidates;    // Choose
-    Json record = Json::object();    // Found, Saved: the record as the host lists it
+    Json record = Json::object();    // Found, Saved: the record as the host lists it; Unknown (a set): as it lists it now
+    // Unknown (a set): each field changed that the host does not hold as sent.
+    std::vector<outcome::SetJudgement::Difference> differing;
     // The write is known done: the page goes on as with an answer.
     bool done() const { return told == Told::Answered || told == Told::Found || told == Told::Saved || told == Told::Done; }
     // The write is known not done (or may be sent again at the user's word).
@@ -165,6 +197,40 @@ struct Outcome {
     // It stays unresolved: the action is withheld.
     bool unresolved() const { return told == Told::Choose || told == Told::NotFoundYet || told == Told::Unknown; }
 };
+
+namespace detail {
+// A write with its answer type taken out: what the routine works on.
+struct AnyWrite {
+    const WriteDecl *decl = nullptr;
+    QString record;
+    Json body = Json::object();
+    std::optional<Json> before;
+    Look look;
+    std::shared_ptr<PendingStore> store;  // none: the program's
+    std::function<QCoro::Task<std::shared_ptr<void>>(WriteKey, Json)> send;
+    std::function<QString(const void *answer)> answeredId;
+    PendingStore &storeRef() const;
+};
+
+struct AnyOutcome {
+    Told told = Told::Answered;
+    std::shared_ptr<void> answer;  // Answered
+    Json record = Json::object();
+    std::vector<Json> candidates;
+    std::vector<outcome::SetJudgement::Difference> differing;
+};
+
+enum class Step { Send, Check, SendAgain };
+QCoro::Task<AnyOutcome> run(AnyWrite write, Step step);
+AnyOutcome choose(const AnyWrite &write, const Json &record);
+AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidates);
+
+template <typename T>
+QCoro::Task<std::shared_ptr<void>> answerOf(std::function<QCoro::Task<T>(WriteKey, Json)> send, WriteKey key, Json body)
+{
+    co_return std::make_shared<T>(co_await send(key, std::move(body)));
+}
+} // namespace detail
 
 template <typename T>
 class Write {
@@ -175,48 +241,68 @@ public:
     // `record` keys the write's unknown outcome: every write of this declaration for the same
     // record shares it ("" for a record not made yet: a new partner, a new ticket).
     Write(const WriteDecl &decl, QString record, Json body, Send send, Look look, FromRecord fromRecord)
-        : m_decl(&decl), m_record(std::move(record)), m_body(std::move(body)), m_send(std::move(send)),
-          m_look(std::move(look)), m_fromRecord(std::move(fromRecord))
+        : m_fromRecord(std::move(fromRecord))
     {
+        m_any.decl = &decl;
+        m_any.record = std::move(record);
+        m_any.body = std::move(body);
+        m_any.look = std::move(look);
+        m_any.send = [send = std::move(send)](WriteKey key, Json body) { return detail::answerOf<T>(send, key, std::move(body)); };
     }
 
-    const WriteDecl &decl() const { return *m_decl; }
-    const QString &record() const { return m_record; }
-    const Json &body() const { return m_body; }
-    const Look &look() const { return m_look; }
+    const WriteDecl &decl() const { return *m_any.decl; }
+    const QString &record() const { return m_any.record; }
+    const Json &body() const { return m_any.body; }
+    const Look &look() const { return m_any.look; }
     // The record's unknown outcome is kept in the record's own store rather than the program's.
     Write &keptIn(std::shared_ptr<PendingStore> store)
     {
-        m_store = std::move(store);
+        m_any.store = std::move(store);
         return *this;
     }
-    PendingStore &store() const { return m_store ? *m_store : PendingWrites::instance(); }
+    PendingStore &store() const { return m_any.storeRef(); }
     // How a record it may have made is shown to the user choosing, and named once found (a page's
     // own words for it).
     Write &describedBy(std::function<QString(const Json &)> describe, std::function<QString(const Json &)> name = {})
     {
-        m_look.describe = std::move(describe);
+        m_any.look.describe = std::move(describe);
         if (name)
-            m_look.name = std::move(name);
+            m_any.look.name = std::move(name);
         return *this;
     }
     // The id an answer names (a create's new record), for the store; "" when it names none.
     Write &answerNames(std::function<QString(const T &)> idOf)
     {
-        m_answeredId = std::move(idOf);
+        m_any.answeredId = [idOf = std::move(idOf)](const void *answer) { return idOf(*static_cast<const T *>(answer)); };
         return *this;
+    }
+    // A set: the record as read when its form opened. Without it every field sent counts as
+    // changed, and a save is never told "not saved".
+    Write &judgedAgainst(Json before)
+    {
+        m_any.before = std::move(before);
+        return *this;
+    }
+    const std::optional<Json> &before() const { return m_any.before; }
+
+    const detail::AnyWrite &any() const { return m_any; }
+    Outcome<T> outcomeOf(detail::AnyOutcome any) const
+    {
+        Outcome<T> outcome;
+        outcome.told = any.told;
+        outcome.candidates = std::move(any.candidates);
+        outcome.differing = std::move(any.differing);
+        if (any.told == Told::Answered && any.answer)
+            outcome.value = std::move(*std::static_pointer_cast<T>(any.answer));
+        else if (outcome.done())
+            outcome.value = m_fromRecord(any.record);
+        outcome.record = std::move(any.record);
+        return outcome;
     }
 
 private:
-    friend class WriteRoutine;
-    const WriteDecl *m_decl = nullptr;
-    QString m_record;
-    Json m_body = Json::object();
-    Send m_send;
-    Look m_look;
+    detail::AnyWrite m_any;
     FromRecord m_fromRecord;
-    std::function<QString(const T &)> m_answeredId;
-    std::shared_ptr<PendingStore> m_store;
 };
 
 // The one routine. Every function here is the only way its step happens for any write.
@@ -224,190 +310,38 @@ class WriteRoutine {
 public:
     // Sends the write once, unless it is unresolved for its record: then it looks instead.
     template <typename T>
-    static QCoro::Task<Outcome<T>> send(Write<T> write);
+    static QCoro::Task<Outcome<T>> send(Write<T> write) { return run(std::move(write), detail::Step::Send); }
     // "Check again": looks for the unresolved write's outcome; nothing is sent.
     template <typename T>
-    static QCoro::Task<Outcome<T>> check(Write<T> write);
+    static QCoro::Task<Outcome<T>> check(Write<T> write) { return run(std::move(write), detail::Step::Check); }
     // "Send again": looks once more, and sends the write as it went the first time only when the
     // look finds nothing (or only records the user said are not it).
     template <typename T>
-    static QCoro::Task<Outcome<T>> sendAgain(Write<T> write);
+    static QCoro::Task<Outcome<T>> sendAgain(Write<T> write) { return run(std::move(write), detail::Step::SendAgain); }
     // The user said this listed record is the write's.
     template <typename T>
-    static Outcome<T> choose(const Write<T> &write, const Json &record);
+    static Outcome<T> choose(const Write<T> &write, const Json &record) { return write.outcomeOf(detail::choose(write.any(), record)); }
     // The user said none of the candidates shown is the write's: NotFoundYet, and they are never
     // taken for it.
     template <typename T>
-    static Outcome<T> noneOfThese(const Write<T> &write, const std::vector<Json> &candidates);
+    static Outcome<T> noneOfThese(const Write<T> &write, const std::vector<Json> &candidates)
+    {
+        return write.outcomeOf(detail::noneOfThese(write.any(), candidates));
+    }
 
     // The text the user reads of an outcome after no answer ("" for Answered and Settled).
     static QString text(Told told);
 
 private:
-    enum class Decided { Found, Choose, NotFoundYet, Saved, NotSaved, Done, NotDone, Unknown };
-    struct Look2 {
-        Decided decided = Decided::Unknown;
-        Json record = Json::object();
-        std::vector<Json> candidates;
-    };
-    // The look, the same for every write: reads, decides, and keeps or resolves the record's state.
-    static QCoro::Task<Look2> lookFor(const WriteDecl &decl, QString record, Look look, PendingStore *store);
-    static QCoro::Task<outcome::Baseline> baselineFor(const Look &look, Json sent);
+    friend QCoro::Task<detail::AnyOutcome> detail::run(detail::AnyWrite, detail::Step);
     static WriteKey key() { return WriteKey(); }
     template <typename T>
-    static Outcome<T> told(const Write<T> &write, const Look2 &look);
-    template <typename T>
-    static QCoro::Task<Outcome<T>> sendNew(Write<T> write, Pending previous, bool hadPrevious);
+    static QCoro::Task<Outcome<T>> run(Write<T> write, detail::Step step)
+    {
+        detail::AnyOutcome any = co_await detail::run(write.any(), step);
+        co_return write.outcomeOf(std::move(any));
+    }
 };
-
-template <typename T>
-Outcome<T> WriteRoutine::told(const Write<T> &write, const Look2 &look)
-{
-    Outcome<T> outcome;
-    switch (look.decided) {
-    case Decided::Found:
-        outcome.told = Told::Found;
-        outcome.value = write.m_fromRecord(look.record);
-        outcome.record = look.record;
-        break;
-    case Decided::Saved:
-        outcome.told = Told::Saved;
-        outcome.value = write.m_fromRecord(look.record);
-        outcome.record = look.record;
-        break;
-    case Decided::Done:
-        outcome.told = Told::Done;
-        outcome.value = write.m_fromRecord(look.record);
-        break;
-    case Decided::Choose:
-        outcome.told = Told::Choose;
-        outcome.candidates = look.candidates;
-        break;
-    case Decided::NotFoundYet:
-        outcome.told = Told::NotFoundYet;
-        break;
-    case Decided::NotSaved:
-        outcome.told = Told::NotSaved;
-        break;
-    case Decided::NotDone:
-        outcome.told = Told::NotDone;
-        break;
-    case Decided::Unknown:
-        outcome.told = Told::Unknown;
-        break;
-    }
-    return outcome;
-}
-
-template <typename T>
-QCoro::Task<Outcome<T>> WriteRoutine::sendNew(Write<T> write, Pending previous, bool hadPrevious)
-{
-    const WriteDecl &decl = write.decl();
-    PendingStore &store = write.store();
-    Pending pending;
-    pending.sent = write.m_body;
-    pending.excluded = previous.excluded;
-    if (decl.kind == outcome::Kind::Create && decl.lookable)
-        pending.baseline = co_await baselineFor(write.m_look, write.m_body);
-    // Kept before it goes out: a program that stops while it is out finds it unresolved.
-    store.keep(decl, write.m_record, pending);
-    std::exception_ptr failure;
-    std::optional<T> value;
-    try {
-        value.emplace(co_await write.m_send(key(), write.m_body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (value) {
-        store.resolve(decl, write.m_record, write.m_answeredId ? write.m_answeredId(*value) : QString());
-        Outcome<T> outcome;
-        outcome.value = std::move(value);
-        co_return outcome;
-    }
-    if (!isNoAnswer(failure)) {
-        // Refused, or failed before it went out: nothing was done by this send; an earlier send
-        // without an answer stays as unresolved as it was.
-        if (hadPrevious)
-            store.keep(decl, write.m_record, previous);
-        else
-            store.resolve(decl, write.m_record);
-        std::rethrow_exception(failure);
-    }
-    pending.state = Pending::State::Unknown;
-    store.keep(decl, write.m_record, pending);
-    const Look2 look = co_await lookFor(decl, write.m_record, write.m_look, &store);
-    co_return told(write, look);
-}
-
-template <typename T>
-QCoro::Task<Outcome<T>> WriteRoutine::send(Write<T> write)
-{
-    if (write.store().pending(write.decl(), write.record()))
-        co_return co_await check(std::move(write));
-    co_return co_await sendNew(std::move(write), Pending(), false);
-}
-
-template <typename T>
-QCoro::Task<Outcome<T>> WriteRoutine::check(Write<T> write)
-{
-    if (!write.store().pending(write.decl(), write.record())) {
-        Outcome<T> settled;
-        settled.told = Told::Settled;
-        co_return settled;
-    }
-    const Look2 look = co_await lookFor(write.decl(), write.record(), write.m_look, &write.store());
-    co_return told(write, look);
-}
-
-template <typename T>
-QCoro::Task<Outcome<T>> WriteRoutine::sendAgain(Write<T> write)
-{
-    const std::optional<Pending> before = write.store().pending(write.decl(), write.record());
-    if (!before)
-        co_return co_await sendNew(std::move(write), Pending(), false);
-    if (write.decl().lookable) {
-        const Look2 look = co_await lookFor(write.decl(), write.record(), write.m_look, &write.store());
-        if (look.decided != Decided::NotFoundYet && look.decided != Decided::NotSaved && look.decided != Decided::NotDone)
-            co_return told(write, look);
-    }
-    // It goes again as it went the first time.
-    const std::optional<Pending> now = write.store().pending(write.decl(), write.record());
-    Pending previous = now.value_or(*before);
-    write.m_body = previous.sent;
-    co_return co_await sendNew(std::move(write), std::move(previous), now.has_value());
-}
-
-template <typename T>
-Outcome<T> WriteRoutine::choose(const Write<T> &write, const Json &record)
-{
-    write.store().resolve(write.decl(), write.record(), write.m_look.idOf(record));
-    Outcome<T> outcome;
-    outcome.told = Told::Found;
-    outcome.value = write.m_fromRecord(record);
-    outcome.record = record;
-    return outcome;
-}
-
-template <typename T>
-Outcome<T> WriteRoutine::noneOfThese(const Write<T> &write, const std::vector<Json> &candidates)
-{
-    Outcome<T> outcome;
-    outcome.told = Told::NotFoundYet;
-    std::optional<Pending> pending = write.store().pending(write.decl(), write.record());
-    if (!pending)
-        return outcome;
-    for (const Json &candidate : candidates) {
-        const QString id = write.m_look.idOf(candidate);
-        if (!id.isEmpty())
-            pending->excluded << id;
-        else
-            ++pending->baseline.contents[QString::fromUtf8(json::dump(candidate))];
-    }
-    pending->candidates.clear();
-    pending->state = Pending::State::NotFoundYet;
-    write.store().keep(write.decl(), write.record(), *pending);
-    return outcome;
-}
 
 // For writes that answer nothing the page needs.
 struct Nothing {};

@@ -240,9 +240,12 @@ QCoro::Task<HttpReply> Http::send(HttpRequest request)
     return transfer(std::move(request), true);
 }
 
-QCoro::Task<HttpReply> Http::send(WriteKey, HttpRequest request)
+QCoro::Task<HttpReply> Http::send(WriteKey key, HttpRequest request)
 {
-    return transfer(std::move(request), false);
+    key.markSent();
+    HttpReply reply = co_await transfer(std::move(request), false);
+    key.markAnswered(reply.status);
+    co_return reply;
 }
 
 namespace {
@@ -370,11 +373,24 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
             throw NoAnswerError();
         throw PlatformError(reply->errorString());
     }
+    state->received.append(reply->readAll());
+    // A reply whose connection ended before its body did (reset mid-body, or fewer bytes than its
+    // length announced) is no reply: its status says nothing of what followed. For a write the
+    // host may have acted on it; a read is worth trying again.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailed = (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied
+                                  && error != QNetworkReply::OperationCanceledError)
+        || error == QNetworkReply::ProtocolFailure;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (transportFailed || (announced > 0 && state->received.size() < announced)) {
+        if (once)
+            throw NoAnswerError();
+        throw PlatformError(Http::cutReplyText());
+    }
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers << pair;
-    state->received.append(reply->readAll());
     result.body = std::move(state->received);
     // Still counted in flight: whoever waits for the requests to end waits for this too.
     if (request.decodeOffThread && result.body.size() >= Http::offThreadDecodeBytes)

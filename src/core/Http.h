@@ -77,7 +77,8 @@ namespace Http {
 // repeatable went out (the host may have acted on it), AppError
 // "Connection timed out" when no connection is made in time, TooLargeError when the body passes
 // the request's maximumBytes, NoAnswerError when a request that is not
-// repeatable went out and its connection dropped before the answer, PlatformError with the
+// repeatable went out and its connection dropped before the whole answer (a reply cut off
+// mid-body included), PlatformError cutReplyText() when a read's reply was cut off, PlatformError with the
 // network's own text for everything else (refused, dropped, TLS).
 //
 // Qt resends a POST whose connection drops before any answer, and the host would then book the
@@ -95,6 +96,9 @@ QCoro::Task<HttpReply> readList(HttpRequest request);
 
 // The JSON POST that most pages send: "Content-Type" "application/json" first, then the extras.
 HttpRequest jsonPost(const QUrl &url, const Json &body, const Headers &extraHeaders = {});
+
+// What a read whose reply was cut off mid-body fails with (a connection failure: try again).
+inline QString cutReplyText() { return QStringLiteral("The connection dropped before the whole reply arrived"); }
 
 // Requests sent and not yet finished or failed; tests wait for it to reach 0 before looking.
 int requestsInFlight();

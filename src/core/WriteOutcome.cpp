@@ -5,26 +5,16 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace outcome {
 
 namespace {
-const Json &valueAt(const Json &object, const std::string &pointer)
-{
-    static const Json missing;
-    if (pointer.empty() || !object.is_object())
-        return missing;
-    try {
-        const Json::json_pointer where(pointer);
-        return object.contains(where) ? object.at(where) : missing;
-    } catch (const std::exception &) {
-        return missing;
-    }
-}
+QString g_callingCode = QStringLiteral("27");
 
 bool holds(const Json &object, const std::string &pointer)
 {
-    if (pointer.empty() || !object.is_object())
+    if (pointer.empty() || !(object.is_object() || object.is_array()))
         return false;
     try {
         return object.contains(Json::json_pointer(pointer));
@@ -33,7 +23,72 @@ bool holds(const Json &object, const std::string &pointer)
     }
 }
 
-const std::string &listedPlace(const std::string &sent, const std::string &listed) { return listed.empty() ? sent : listed; }
+bool scalar(const Json &value) { return !value.is_object() && !value.is_array(); }
+
+// The last key of a pointer ("/partner/zip_code" → "zip_code").
+std::string lastName(const std::string &pointer)
+{
+    const auto slash = pointer.rfind('/');
+    return slash == std::string::npos ? pointer : pointer.substr(slash + 1);
+}
+
+bool under(const std::string &pointer, const std::string &root)
+{
+    return root.empty() || pointer == root || (pointer.size() > root.size() && pointer.compare(0, root.size(), root) == 0
+                                               && pointer[root.size()] == '/');
+}
+
+std::string escaped(const std::string &key)
+{
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+template <typename Pairs>
+auto findNamed(const Pairs &pairs, const std::string &relative) -> decltype(&pairs.front().second)
+{
+    const std::string name = lastName(relative);
+    for (const auto &pair : pairs)
+        if (pair.first == relative || pair.first == name || pair.first == "/" + name)
+            return &pair.second;
+    return nullptr;
+}
+
+// A text's digits, the calling code for a leading 0 and none for "00" or "+".
+QString phoneDigits(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    QString digits;
+    for (QChar c : trimmed)
+        if (c.isDigit())
+            digits += c;
+    if (trimmed.startsWith(u'+'))
+        return digits;
+    if (digits.startsWith(QLatin1String("00")))
+        return digits.mid(2);
+    if (digits.startsWith(u'0'))
+        return callingCode() + digits.mid(1);
+    return digits;
+}
+
+QString webForm(const QString &text)
+{
+    QString address = text.trimmed();
+    static const QRegularExpression scheme(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+    address.remove(scheme);
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    const qsizetype slash = address.indexOf(u'/');
+    return slash < 0 ? address.toLower() : address.left(slash).toLower() + address.mid(slash);
+}
 
 // An instant; a text without a zone is the host's UTC, whatever the machine's zone.
 std::optional<QDateTime> instant(const Json &value)
@@ -43,71 +98,307 @@ std::optional<QDateTime> instant(const Json &value)
     if (!read)
         return std::nullopt;
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"), QRegularExpression::CaseInsensitiveOption);
-    const bool timed = text.size() > 10;
-    if (timed && !zone.match(text).hasMatch()) {
-        QDateTime utc(read->date(), read->time(), QTimeZone::utc());
-        return utc;
-    }
+    if (text.size() > 10 && !zone.match(text).hasMatch())
+        return QDateTime(read->date(), read->time(), QTimeZone::utc());
     return read->toUTC();
 }
 
-bool sameFields(const std::vector<Field> &fields, const Json &sent, const Json &listed, int &compared)
+// The calendar day a value names, in the organisation's zone (the machine's: the program runs
+// where the organisation works). A day alone, a time without a zone, and a zoned midnight are
+// the day written; any other zoned time is the day it falls on here.
+std::optional<QDate> dayOf(const Json &value)
 {
-    for (const Field &field : fields) {
-        if (field.secret || !holds(sent, field.sent) || !holds(listed, listedPlace(field.sent, field.listed)))
-            continue;
-        ++compared;
-        if (!sameValue(valueAt(sent, field.sent), valueAt(listed, listedPlace(field.sent, field.listed)), field.as))
-            return false;
-    }
-    return true;
+    const QString text = json::text(value).trimmed();
+    const std::optional<QDate> written = dates::parseIsoDate(text);
+    if (!written)
+        return std::nullopt;
+    static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"), QRegularExpression::CaseInsensitiveOption);
+    if (text.size() <= 10 || !zoned.match(text).hasMatch())
+        return written;
+    const std::optional<QDateTime> moment = dates::parseIso(text);
+    if (!moment)
+        return written;
+    if (moment->time() == QTime(0, 0) && moment->timeSpec() == Qt::UTC)
+        return written;
+    return moment->toLocalTime().date();
 }
 
-// Each sent entry matched to its own listed entry.
-bool sameList(const ListField &list, const Json &sent, const Json &listed)
+bool isDayText(const QString &text)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return day.match(text).hasMatch();
+}
+
+bool isMomentText(const QString &text)
+{
+    static const QRegularExpression moment(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}"));
+    return moment.match(text).hasMatch() && dates::parseIso(text).has_value();
+}
+
+bool empty(const Json &value) { return value.is_null() || (value.is_string() && json::text(value).trimmed().isEmpty()); }
+
+enum class Match { Equal, Partial, Differs };
+
+As resolved(As as, const std::string &name, const Json &sent) { return as == As::Auto ? kindOf(name, sent) : as; }
+
+Match matchValue(const Json &sent, const Json &listed, As as)
+{
+    if (sameValue(sent, listed, as))
+        return Match::Equal;
+    return partialText(sent, listed, as) ? Match::Partial : Match::Differs;
+}
+
+Match worse(Match a, Match b) { return std::max(a, b); }
+
+Match matchContent(const Content &content, const Json &sent, const Json &record, Comparison *comparison);
+
+// Each sent entry matched to its own listed entry, any order: equal ones first, then those that
+// differ only in texts cut short.
+Match matchList(const Compared &field, const Json &sent, const Json &listed)
 {
     if (!sent.is_array() || !listed.is_array() || sent.size() != listed.size())
-        return false;
+        return Match::Differs;
     std::vector<bool> taken(listed.size(), false);
+    Match overall = Match::Equal;
+    auto entryMatch = [&field](const Json &a, const Json &b) {
+        if (scalar(a))
+            return scalar(b) ? matchValue(a, b, resolved(field.as, lastName(field.sent), a)) : Match::Differs;
+        if (!field.entryFields.empty()) {
+            const Content declared = outcome::only(field.entryFields);
+            return matchContent(declared, a, b, nullptr);
+        }
+        static const Content every;
+        return matchContent(field.entry ? *field.entry : every, a, b, nullptr);
+    };
     for (const Json &entry : sent) {
+        std::optional<size_t> partial;
         bool matched = false;
         for (size_t i = 0; i < listed.size() && !matched; ++i) {
-            int compared = 0;
-            if (!taken[i] && sameFields(list.fields, entry, listed[i], compared)) {
+            if (taken[i])
+                continue;
+            const Match m = entryMatch(entry, listed[i]);
+            if (m == Match::Equal) {
                 taken[i] = true;
                 matched = true;
+            } else if (m == Match::Partial && !partial) {
+                partial = i;
             }
         }
-        if (!matched)
-            return false;
+        if (matched)
+            continue;
+        if (!partial)
+            return Match::Differs;
+        taken[*partial] = true;
+        overall = Match::Partial;
     }
-    return true;
+    return overall;
+}
+
+Match matchField(const Compared &field, const Json &sent, const Json &record, bool &listedThere)
+{
+    listedThere = false;
+    const std::optional<std::string> place = listedAt(field, record);
+    if (!place)
+        return Match::Equal;
+    listedThere = true;
+    const Json &value = valueAt(sent, field.sent);
+    const Json &listed = valueAt(record, *place);
+    if (field.list)
+        return matchList(field, value, listed);
+    return matchValue(value, listed, resolved(field.as, lastName(field.sent), value));
+}
+
+Match matchContent(const Content &content, const Json &sent, const Json &record, Comparison *comparison)
+{
+    Match overall = Match::Equal;
+    int compared = 0;
+    std::vector<std::string> differing;
+    for (const Compared &field : comparedFields(content, sent)) {
+        bool listedThere = false;
+        const Match m = matchField(field, sent, record, listedThere);
+        if (!listedThere)
+            continue;
+        ++compared;
+        if (m != Match::Equal)
+            differing.push_back(field.sent);
+        overall = worse(overall, m);
+    }
+    for (const Check &check : content.checks) {
+        const std::optional<bool> same = check(sent, record);
+        if (!same)
+            continue;
+        ++compared;
+        if (!*same) {
+            differing.push_back("(check)");
+            overall = Match::Differs;
+        }
+    }
+    for (const Check &likeness : content.likenesses) {
+        const std::optional<bool> alike = likeness(sent, record);
+        if (!alike)
+            continue;
+        ++compared;
+        differing.push_back("(likeness)");
+        overall = worse(overall, *alike ? Match::Partial : Match::Differs);
+    }
+    if (comparison) {
+        comparison->compared = compared;
+        comparison->equal = overall == Match::Equal;
+        comparison->partial = overall == Match::Partial;
+        comparison->differing = std::move(differing);
+    }
+    return overall;
+}
+
+// The leaves (and lists) of a sent value, with their pointers.
+void leaves(const Json &value, const std::string &pointer, std::vector<std::pair<std::string, const Json *>> &out)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            leaves(it.value(), pointer + "/" + escaped(it.key()), out);
+        return;
+    }
+    out.emplace_back(pointer, &value);
+}
+
+quint64 fnv1a(const QByteArray &bytes)
+{
+    quint64 hash = 1469598103934665603ULL;
+    for (char c : bytes) {
+        hash ^= quint64(static_cast<unsigned char>(c));
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+// A whole number written as itself ("17", not "017" or "1e3"): such ids are kept as runs.
+std::optional<qint64> wholeId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 18 || (id.size() > 1 && id.startsWith(u'0')))
+        return std::nullopt;
+    for (QChar c : id)
+        if (!c.isDigit())
+            return std::nullopt;
+    return id.toLongLong();
 }
 } // namespace
 
+Content &Content::leave(std::initializer_list<const char *> names, const char *why)
+{
+    for (const char *name : names)
+        leftOut.emplace_back(name, why);
+    return *this;
+}
+
+Content &Content::leaveUnshown(std::initializer_list<const char *> names, const char *why)
+{
+    for (const char *name : names)
+        unshown.emplace_back(name, why);
+    return *this;
+}
+
+Content &Content::kind(std::initializer_list<const char *> names, As as)
+{
+    for (const char *name : names)
+        kinds.emplace_back(name, as);
+    return *this;
+}
+
+Content &Content::alsoAs(const char *name, std::vector<std::string> others)
+{
+    otherNames.emplace_back(name, std::move(others));
+    return *this;
+}
+
+Content only(std::vector<Field> fields)
+{
+    Content content;
+    content.fromBody = false;
+    content.fields = std::move(fields);
+    return content;
+}
+
+void setCallingCode(const QString &digits)
+{
+    QString kept;
+    for (QChar c : digits)
+        if (c.isDigit())
+            kept += c;
+    g_callingCode = kept.isEmpty() ? QStringLiteral("27") : kept;
+}
+
+QString callingCode() { return g_callingCode; }
+
+const Json &valueAt(const Json &object, const std::string &pointer)
+{
+    static const Json missing;
+    if (pointer.empty() || !(object.is_object() || object.is_array()))
+        return pointer.empty() ? object : missing;
+    try {
+        const Json::json_pointer where(pointer);
+        return object.contains(where) ? object.at(where) : missing;
+    } catch (const std::exception &) {
+        return missing;
+    }
+}
+
 QString normalisedText(const QString &text) { return text.simplified(); }
 
-bool sameText(const QString &sent, const QString &listed)
-{
-    const QString a = normalisedText(sent);
-    const QString b = normalisedText(listed);
-    if (a == b)
-        return true;
-    // A host that cuts a text to its column keeps its start.
-    return !b.isEmpty() && b.size() < a.size() && a.startsWith(b);
-}
+bool sameText(const QString &sent, const QString &listed) { return normalisedText(sent) == normalisedText(listed); }
 
 bool sameEmail(const QString &sent, const QString &listed) { return sameText(sent.toCaseFolded(), listed.toCaseFolded()); }
 
+As kindOf(const std::string &name, const Json &sent)
+{
+    if (sent.is_boolean())
+        return As::Flag;
+    if (sent.is_number())
+        return As::Number;
+    const QString key = QString::fromStdString(name).toLower();
+    if (key.contains(QLatin1String("email")))
+        return As::Email;
+    if (key.contains(QLatin1String("phone")) || key.contains(QLatin1String("mobile")) || key == QLatin1String("tel")
+        || key.contains(QLatin1String("whatsapp")))
+        return As::Phone;
+    if (key.contains(QLatin1String("website")) || key == QLatin1String("web") || key == QLatin1String("url"))
+        return As::Web;
+    if (sent.is_string()) {
+        const QString text = json::text(sent).trimmed();
+        if (isDayText(text))
+            return As::Date;
+        if (isMomentText(text))
+            return As::Moment;
+    }
+    return As::Text;
+}
+
 bool sameValue(const Json &sent, const Json &listed, As as)
 {
-    if (sent.is_null() || listed.is_null())
-        return (sent.is_null() || json::text(sent).trimmed().isEmpty()) && (listed.is_null() || json::text(listed).trimmed().isEmpty());
+    if (as == As::Auto)
+        as = kindOf(std::string(), sent);
+    if (empty(sent) || empty(listed))
+        return empty(sent) && empty(listed);
     switch (as) {
-    case As::Text:
-        return sameText(json::text(sent), json::text(listed));
+    case As::Auto:
+    case As::Text: {
+        if (sameText(json::text(sent), json::text(listed)))
+            return true;
+        // A figure sent as text ("50.00") is the host's 50: text with a decimal point is read by value.
+        const QString a = json::text(sent).trimmed();
+        if (!a.contains(u'.') || !sent.is_string())
+            return false;
+        const std::optional<Decimal> x = Decimal::read(sent);
+        const std::optional<Decimal> y = Decimal::read(listed);
+        return x && y && *x == *y;
+    }
     case As::Email:
         return sameEmail(json::text(sent), json::text(listed));
+    case As::Phone: {
+        const QString a = phoneDigits(json::text(sent));
+        return !a.isEmpty() && a == phoneDigits(json::text(listed));
+    }
+    case As::Web:
+        return webForm(json::text(sent)) == webForm(json::text(listed));
     case As::Method:
         return normalisedText(json::text(sent)).compare(normalisedText(json::text(listed)), Qt::CaseInsensitive) == 0;
     case As::Amount: {
@@ -118,15 +409,17 @@ bool sameValue(const Json &sent, const Json &listed, As as)
     case As::Number: {
         const std::optional<Decimal> a = Decimal::read(sent);
         const std::optional<Decimal> b = Decimal::read(listed);
-        return a && b && *a == *b;
+        if (a && b)
+            return *a == *b;
+        return !a && !b && sameText(json::text(sent), json::text(listed));
     }
     case As::Id:
         return json::text(sent).trimmed() == json::text(listed).trimmed();
     case As::Flag:
         return json::isTrue(sent) == json::isTrue(listed);
     case As::Date: {
-        const std::optional<QDate> a = dates::parseIsoDate(json::text(sent));
-        const std::optional<QDate> b = dates::parseIsoDate(json::text(listed));
+        const std::optional<QDate> a = dayOf(sent);
+        const std::optional<QDate> b = dayOf(listed);
         return a && b && *a == *b;
     }
     case As::Moment: {
@@ -138,32 +431,118 @@ bool sameValue(const Json &sent, const Json &listed, As as)
     return false;
 }
 
+bool partialText(const Json &sent, const Json &listed, As as)
+{
+    if (as == As::Auto)
+        as = kindOf(std::string(), sent);
+    if (as != As::Text && as != As::Email && as != As::Web)
+        return false;
+    if (!sent.is_string() || !listed.is_string())
+        return false;
+    QString a = normalisedText(json::text(sent));
+    QString b = normalisedText(json::text(listed));
+    if (as != As::Text) {
+        a = a.toCaseFolded();
+        b = b.toCaseFolded();
+    }
+    return !a.isEmpty() && !b.isEmpty() && a != b && (a.startsWith(b) || b.startsWith(a));
+}
+
+std::vector<Compared> comparedFields(const Content &content, const Json &sent)
+{
+    std::vector<Compared> out;
+    auto declaredList = [&content](const std::string &pointer) -> const ListField * {
+        for (const ListField &list : content.lists)
+            if (list.sent == pointer)
+                return &list;
+        return nullptr;
+    };
+    if (content.fromBody && sent.is_object()) {
+        std::vector<std::pair<std::string, const Json *>> found;
+        leaves(sent, std::string(), found);
+        for (const auto &[pointer, value] : found) {
+            if (declaredList(pointer))
+                continue;
+            const bool inside = under(pointer, content.sentRoot);
+            const std::string relative = inside ? pointer.substr(content.sentRoot.size()) : pointer;
+            if (findNamed(content.leftOut, relative) || findNamed(content.unshown, relative))
+                continue;
+            // A field declared at a place of its own is compared there only.
+            if (std::any_of(content.fields.begin(), content.fields.end(), [&](const Field &f) { return f.sent == pointer; }))
+                continue;
+            Compared field;
+            field.sent = pointer;
+            field.listed.push_back(inside ? content.listedRoot + relative : pointer);
+            if (const auto *other = findNamed(content.otherNames, relative))
+                for (const std::string &name : *other)
+                    field.listed.push_back(content.listedRoot + (name.rfind('/', 0) == 0 ? name : "/" + escaped(name)));
+            if (const As *as = findNamed(content.kinds, relative))
+                field.as = *as;
+            field.list = value->is_array();
+            out.push_back(std::move(field));
+        }
+    }
+    for (const Field &f : content.fields) {
+        if (f.secret)
+            continue;
+        Compared field;
+        field.sent = f.sent;
+        field.listed.push_back(f.listed.empty() ? f.sent : f.listed);
+        field.as = f.as;
+        field.list = valueAt(sent, f.sent).is_array();
+        out.push_back(std::move(field));
+    }
+    for (const ListField &list : content.lists) {
+        Compared field;
+        field.sent = list.sent;
+        field.listed.push_back(list.listed.empty() ? list.sent : list.listed);
+        field.list = true;
+        field.entryFields = list.fields;
+        field.entry = list.entry;
+        out.push_back(std::move(field));
+    }
+    // Only what was sent is compared.
+    std::erase_if(out, [&sent](const Compared &field) { return !holds(sent, field.sent); });
+    return out;
+}
+
+QStringList unaccounted(const Content &content, const Json &sent)
+{
+    QStringList missing;
+    if (!content.fromBody) {
+        std::vector<std::pair<std::string, const Json *>> found;
+        leaves(sent, std::string(), found);
+        const std::vector<Compared> compared = comparedFields(content, sent);
+        for (const auto &[pointer, value] : found) {
+            const bool covered = std::any_of(compared.begin(), compared.end(), [&](const Compared &c) { return under(pointer, c.sent); });
+            const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
+            if (!covered && !findNamed(content.leftOut, relative) && !findNamed(content.unshown, relative))
+                missing << QString::fromStdString(pointer);
+        }
+    }
+    return missing;
+}
+
+std::optional<std::string> listedAt(const Compared &field, const Json &record)
+{
+    for (const std::string &place : field.listed) {
+        if (!holds(record, place))
+            continue;
+        const Json &value = valueAt(record, place);
+        // An object where a value is sent is not its listing (a partner's map for its id).
+        if (value.is_object())
+            continue;
+        if (value.is_array() != field.list && !value.is_null())
+            continue;
+        return place;
+    }
+    return std::nullopt;
+}
+
 Comparison compare(const Content &content, const Json &sent, const Json &record)
 {
     Comparison result;
-    if (!sameFields(content.fields, sent, record, result.compared)) {
-        result.equal = false;
-        return result;
-    }
-    for (const ListField &list : content.lists) {
-        if (!holds(sent, list.sent) || !holds(record, listedPlace(list.sent, list.listed)))
-            continue;
-        ++result.compared;
-        if (!sameList(list, valueAt(sent, list.sent), valueAt(record, listedPlace(list.sent, list.listed)))) {
-            result.equal = false;
-            return result;
-        }
-    }
-    for (const Check &check : content.checks) {
-        const std::optional<bool> same = check(sent, record);
-        if (!same)
-            continue;
-        ++result.compared;
-        if (!*same) {
-            result.equal = false;
-            return result;
-        }
-    }
+    matchContent(content, sent, record, &result);
     return result;
 }
 
@@ -173,14 +552,17 @@ QString idField(const Json &record)
     return id.is_string() || id.is_number() ? json::text(id).trimmed() : QString();
 }
 
+quint64 Baseline::digest(const Json &record) { return fnv1a(json::dump(record)); }
+
 Baseline Baseline::of(const std::vector<Json> &records, const IdOf &idOf)
 {
     Baseline baseline;
     baseline.read = true;
+    baseline.ids.reserve(qsizetype(records.size()));
     for (const Json &record : records) {
         const QString id = idOf(record);
         if (id.isEmpty())
-            ++baseline.contents[QString::fromUtf8(json::dump(record))];
+            ++baseline.contents[digest(record)];
         else
             baseline.ids.insert(id);
     }
@@ -191,17 +573,31 @@ Json Baseline::toJson() const
 {
     if (!read)
         return Json();
-    Json object = Json::object();
-    Json list = Json::array();
-    QStringList sorted(ids.begin(), ids.end());
-    sorted.sort();
-    for (const QString &id : sorted)
-        list.push_back(id.toStdString());
-    object["ids"] = std::move(list);
-    Json counted = Json::object();
+    std::vector<qint64> whole;
+    Json others = Json::array();
+    whole.reserve(size_t(ids.size()));
+    for (const QString &id : ids) {
+        if (const std::optional<qint64> n = wholeId(id))
+            whole.push_back(*n);
+        else
+            others.push_back(id.toStdString());
+    }
+    std::sort(whole.begin(), whole.end());
+    Json runs = Json::array();
+    for (size_t i = 0; i < whole.size();) {
+        size_t j = i;
+        while (j + 1 < whole.size() && whole[j + 1] == whole[j] + 1)
+            ++j;
+        runs.push_back(Json::array({whole[i], whole[j]}));
+        i = j + 1;
+    }
+    Json counted = Json::array();
     for (auto it = contents.begin(); it != contents.end(); ++it)
-        counted[it.key().toStdString()] = it.value();
-    object["contents"] = std::move(counted);
+        counted.push_back(Json::array({QString::number(it.key(), 16).toStdString(), it.value()}));
+    Json object = Json::object();
+    object["id_runs"] = std::move(runs);
+    object["ids"] = std::move(others);
+    object["content_digests"] = std::move(counted);
     return object;
 }
 
@@ -214,18 +610,32 @@ Baseline Baseline::fromJson(const Json &value)
     if (const Json &ids = json::at(value, "ids"); ids.is_array())
         for (const Json &id : ids)
             baseline.ids.insert(json::text(id));
+    if (const Json &runs = json::at(value, "id_runs"); runs.is_array())
+        for (const Json &run : runs)
+            if (run.is_array() && run.size() == 2 && run[0].is_number_integer() && run[1].is_number_integer())
+                for (qint64 n = run[0].get<qint64>(), last = run[1].get<qint64>(); n <= last; ++n)
+                    baseline.ids.insert(QString::number(n));
+    if (const Json &digests = json::at(value, "content_digests"); digests.is_array())
+        for (const Json &pair : digests)
+            if (pair.is_array() && pair.size() == 2) {
+                bool ok = false;
+                const quint64 key = json::text(pair[0]).toULongLong(&ok, 16);
+                if (ok)
+                    baseline.contents.insert(key, int(json::toInt(pair[1])));
+            }
+    // Kept by an earlier version: the records' texts themselves.
     if (const Json &contents = json::at(value, "contents"); contents.is_object())
         for (auto it = contents.begin(); it != contents.end(); ++it)
-            baseline.contents.insert(QString::fromStdString(it.key()), int(json::toInt(it.value())));
+            if (const std::optional<Json> record = json::parse(QByteArray::fromStdString(it.key())))
+                baseline.contents[digest(*record)] += int(json::toInt(it.value()));
     return baseline;
 }
 
 std::vector<Json> recordsSince(const Baseline &baseline, const std::vector<Json> &now, const IdOf &idOf)
 {
-    // Without a read before the send every record listed may be new, but for those the user has
-    // already said are not it.
+    // Without a read before the send every record listed may be new.
     std::vector<Json> since;
-    QHash<QString, int> before = baseline.contents;
+    QHash<quint64, int> before = baseline.contents;
     for (const Json &record : now) {
         const QString id = idOf(record);
         if (!id.isEmpty()) {
@@ -234,7 +644,7 @@ std::vector<Json> recordsSince(const Baseline &baseline, const std::vector<Json>
             continue;
         }
         // A record without an id is new when more of its kind are listed than were before.
-        int &left = before[QString::fromUtf8(json::dump(record))];
+        int &left = before[Baseline::digest(record)];
         if (left > 0)
             --left;
         else
@@ -247,22 +657,29 @@ CreateDecision decideCreate(const Baseline &baseline, const std::vector<Json> &n
                             const Content &content, const QStringList &excluded, bool mustAsk, const IdOf &idOf)
 {
     CreateDecision decision;
-    bool everyFieldCompared = true;
+    std::vector<Json> exact;
+    std::vector<Json> offered;
+    bool lone = true;  // the one exact record can be taken without the user
     for (const Json &record : recordsSince(baseline, now, idOf)) {
         const QString id = idOf(record);
         if (!id.isEmpty() && excluded.contains(id))
             continue;
         const Comparison c = compare(content, sent, record);
-        if (!c.equal)
-            continue;
-        // A record the host lists with nothing the write sent shows nothing of it.
-        if (c.compared == 0)
-            everyFieldCompared = false;
-        decision.candidates.push_back(record);
+        if (c.equal && c.compared > 0) {
+            exact.push_back(record);
+            // Without an id it cannot be told from another of its content, nor kept from another write.
+            if (id.isEmpty())
+                lone = false;
+        } else if (c.partial || (c.equal && c.compared == 0)) {
+            // Only the start of a text sent, or a record that lists nothing sent: the user's to say.
+            offered.push_back(record);
+        }
     }
+    decision.candidates = exact;
+    decision.candidates.insert(decision.candidates.end(), offered.begin(), offered.end());
     if (decision.candidates.empty())
         decision.result = CreateDecision::NotFoundYet;
-    else if (decision.candidates.size() == 1 && baseline.read && everyFieldCompared && !mustAsk)
+    else if (exact.size() == 1 && offered.empty() && lone && baseline.read && !mustAsk)
         decision.result = CreateDecision::Found;
     else
         decision.result = CreateDecision::Choose;
@@ -274,6 +691,8 @@ bool sameSent(const Content &content, const Json &a, const Json &b)
     Content mirrored = content;
     // A check compares a sent body with a record: two sent bodies only by their fields.
     mirrored.checks.clear();
+    mirrored.listedRoot = mirrored.sentRoot;
+    mirrored.otherNames.clear();
     for (Field &field : mirrored.fields)
         field.listed.clear();
     for (ListField &list : mirrored.lists) {
@@ -281,7 +700,81 @@ bool sameSent(const Content &content, const Json &a, const Json &b)
         for (Field &field : list.fields)
             field.listed.clear();
     }
-    return compare(mirrored, a, b).equal;
+    return compare(mirrored, a, b).equal && compare(mirrored, b, a).equal;
+}
+
+SetJudgement judgeSet(const Content &content, const Json &sent, const std::optional<Json> &before, const Json &now)
+{
+    SetJudgement judgement;
+    if (!now.is_object())
+        return judgement;
+    bool asSent = true;
+    bool asBefore = before.has_value();
+    int changed = 0;
+    // A change to what no read shows cannot be seen either way.
+    bool unseen = false;
+    if (sent.is_object()) {
+        std::vector<std::pair<std::string, const Json *>> found;
+        leaves(sent, std::string(), found);
+        for (const auto &[pointer, value] : found) {
+            const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
+            if (findNamed(content.unshown, relative) && !empty(*value))
+                unseen = true;
+        }
+    }
+    for (const Compared &field : comparedFields(content, sent)) {
+        const Json &value = valueAt(sent, field.sent);
+        const As as = resolved(field.as, lastName(field.sent), value);
+        auto same = [&field, as](const Json &a, const Json &b) {
+            if (field.list)
+                return matchList(field, a, b) == Match::Equal;
+            return sameValue(a, b, as);
+        };
+        std::optional<std::string> beforePlace = before ? listedAt(field, *before) : std::nullopt;
+        if (beforePlace && same(value, valueAt(*before, *beforePlace)))
+            continue;  // unchanged: it neither makes a save saved nor not saved
+        ++changed;
+        const std::optional<std::string> nowPlace = listedAt(field, now);
+        if (!nowPlace) {
+            asSent = false;
+            asBefore = false;
+            judgement.differing.push_back({field.sent, value, Json()});
+            continue;
+        }
+        const Json &listed = valueAt(now, *nowPlace);
+        if (!same(value, listed)) {
+            asSent = false;
+            judgement.differing.push_back({field.sent, value, listed});
+        }
+        if (!beforePlace || !same(valueAt(*before, *beforePlace), listed))
+            asBefore = false;
+    }
+    for (const Check &check : content.checks) {
+        if (before && check(sent, *before).value_or(false))
+            continue;
+        const std::optional<bool> holdsNow = check(sent, now);
+        if (!holdsNow) {
+            asSent = false;
+            asBefore = false;
+            continue;
+        }
+        ++changed;
+        if (!*holdsNow) {
+            asSent = false;
+            judgement.differing.push_back({"(check)", Json(), Json()});
+        } else {
+            asBefore = false;
+        }
+    }
+    if (unseen || changed == 0)
+        judgement.result = SetJudgement::Unknown;
+    else if (asSent)
+        judgement.result = SetJudgement::Saved;
+    else if (asBefore)
+        judgement.result = SetJudgement::NotSaved;
+    else
+        judgement.result = SetJudgement::Unknown;
+    return judgement;
 }
 
 bool holdsSent(const Content &content, const Json &sent, const Json &record)
@@ -306,5 +799,11 @@ QString lookFailedText()
 QString notSavedText() { return QStringLiteral("The server did not answer, and the changes were not saved: they can be saved again."); }
 
 QString notDoneText() { return QStringLiteral("The server did not answer, and it was not done: it can be done again."); }
+
+QString differsText()
+{
+    return QStringLiteral("The server did not answer, and what it holds now is neither what was sent nor what was there "
+                          "before: it may have been saved in part, or changed by someone else. Check again, or send it again.");
+}
 
 } // namespace outcome

@@ -1,6 +1,10 @@
+#include "api/WriteCatalog.h"
 // The accounting client against the fake host, answering in the shapes the host sends: the one
+#include "api/WriteCatalog.h"
 // chart-of-accounts call, the banking requests' bodies (key order, and null or empty text for
+#include "api/WriteCatalog.h"
 // what the session lacks), and how each reply is read.
+#include "api/WriteCatalog.h"
 #include "testkit/Await.h"
 #include "testkit/FailureText.h"
 #include "testkit/FakeApiHost.h"
@@ -281,7 +285,8 @@ private slots:
         answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
         QVERIFY(!testkit::sent(acc::linkWrite(Id())));
         answer(kBankingSlash, ScriptedReply::raw(200, "<html/>"));
-        QCOMPARE(testkit::sendWrite(acc::linkWrite(Id())), QStringLiteral("Exception: The reply is not JSON"));
+        // A 200 the write cannot read says nothing of what the host did: looked for.
+        QCOMPARE(testkit::sendWrite(acc::linkWrite(Id())), QStringLiteral("unknown"));
     }
 
     void createdTransactionIsAnswered()
@@ -289,7 +294,9 @@ private slots:
         answerCreate(ScriptedReply::json(200, js("{'data': {'transaction': {'id': 55, 'amount': -12.5}}}")));
         QCOMPARE(testkit::sent(acc::createTransactionWrite(Id(), {})), js("{'id': 55, 'amount': -12.5}"));
         answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
-        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Unexpected reply from the server"));
+        // An answer without the transaction says nothing of it: looked for.
+        QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("not found yet"));
+        api::PendingWrites::instance().resolve(api::declared::createTransaction, QStringLiteral("bank:"));
         answerCreate(ScriptedReply::json(400, js("{}")));
         QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
     }

@@ -196,12 +196,8 @@ private slots:
         QCOMPARE(json::at(*m_host.requests(kPath).first().json, "id"), Json("17"));
         m_host.reset();  // a lone queued reply repeats: start the next answer afresh
         m_host.reply(kPath, ScriptedReply::raw(200, "<html/>"));
-        try {
-            testkit::sent(api::crm::appointmentDeleteWrite(Json(1)));
-            QFAIL("a reply that is not JSON must fail");
-        } catch (const std::exception &e) {
-            QCOMPARE(errorText(e), QStringLiteral("Exception: The reply is not JSON"));
-        }
+        // A reply that is not JSON says nothing of what the host did: the look decides.
+        QCOMPARE(testkit::sendWrite(api::crm::appointmentDeleteWrite(Json(1))), QStringLiteral("unknown"));
     }
 
     // --- the item record

@@ -102,8 +102,9 @@ private slots:
         QTest::newRow("applied") << ScriptedReply::json(200, js("{'message': 'Applied'}")) << 200 << "Applied" << "";
         QTest::newRow("applied without a message") << ScriptedReply::json(200, js("{}")) << 200 << "" << "";
         QTest::newRow("refused") << ScriptedReply::json(400, js("{'message': 'Already set up'}")) << 400 << "Already set up" << "";
-        QTest::newRow("not json") << ScriptedReply::raw(502, "<html/>") << 0 << "" << "Exception: The reply is not JSON";
-        QTest::newRow("a list") << ScriptedReply::json(200, js("[]")) << 0 << "" << "Exception: Unexpected reply from the server";
+        // Answers that say nothing of what the host did: the write is unresolved until looked for.
+        QTest::newRow("not json") << ScriptedReply::raw(502, "<html/>") << 0 << "" << "Exception: the write is unresolved: unknown";
+        QTest::newRow("a list") << ScriptedReply::json(200, js("[]")) << 0 << "" << "Exception: the write is unresolved: unknown";
     }
     void repliesAreReadForStatusAndMessage()
     {

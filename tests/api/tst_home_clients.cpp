@@ -34,6 +34,8 @@ QString resultOf(api::Write<T> write)
         return QStringLiteral("ok: ") + testkit::sent(std::move(write));
     } catch (const ApiError &e) {
         return QStringLiteral("failed %1: %2").arg(int(e.kind())).arg(errorText(e));
+    } catch (const AppError &e) {
+        return e.message().replace(QStringLiteral("the write is "), QString());
     }
 }
 } // namespace
@@ -56,10 +58,9 @@ private slots:
         QTest::newRow("accepted, no message") << ScriptedReply::json(200, Json::object()) << "ok: ";
         QTest::newRow("refused") << ScriptedReply::json(404, Json{{"message", "No such organisation"}})
                                  << "failed 4: Exception: No such organisation";
-        QTest::newRow("html 500: status first") << ScriptedReply::raw(500, "<html>down</html>")
-                                                << "failed 4: Exception: Failed to accept invitation";
-        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json")
-                                   << "failed 5: Exception: The reply is not JSON";
+        // Answers that are not the host's say nothing of what it did: the request is looked for.
+        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>down</html>") << "unresolved: unknown";
+        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << "unresolved: unknown";
     }
     void joining()
     {
@@ -74,8 +75,8 @@ private slots:
     void emailConfirmation()
     {
         m_host.reply(QStringLiteral("/auth/confirm-email"), ScriptedReply::raw(500, "<html>x</html>"));
-        QCOMPARE(resultOf(api::auth::confirmEmailWrite(QStringLiteral("ann@example.com"))),
-                 QStringLiteral("failed 4: Exception: Failed to send confirmation email"));
+        // A 500 page that is not the host's JSON says nothing of whether the mail went.
+        QCOMPARE(resultOf(api::auth::confirmEmailWrite(QStringLiteral("ann@example.com"))), QStringLiteral("unresolved: unknown"));
         QCOMPARE(m_host.requests().first().body, QByteArray("{\"email\":\"ann@example.com\"}"));
     }
 
@@ -88,10 +89,9 @@ private slots:
         QTest::newRow("refused with text") << ScriptedReply::json(400, Json{{"message", "Bad"}})
                                            << "failed 4: Exception: Bad";
         QTest::newRow("refused without text") << ScriptedReply::json(400, Json::object()) << "failed 4: Exception: ";
-        QTest::newRow("list") << ScriptedReply::json(200, Json::array())
-                              << "failed 6: Exception: The reply is not a JSON object";
-        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html/>")
-                                  << "failed 6: Exception: The reply is not a JSON object";
+        // Answers that say nothing of what the host did: looked for.
+        QTest::newRow("list") << ScriptedReply::json(200, Json::array()) << "unresolved: unknown";
+        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html/>") << "unresolved: unknown";
     }
     void userSettings()
     {

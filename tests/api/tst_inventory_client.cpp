@@ -1,5 +1,8 @@
+#include "api/WriteCatalog.h"
 // The product editor's client against the fake host: bodies byte for byte, replies read into the
+#include "api/WriteCatalog.h"
 // detail, locations and save records, refusals and broken replies.
+#include "api/WriteCatalog.h"
 #include "testkit/Await.h"
 #include "testkit/FakeApiHost.h"
 #include "testkit/MemorySecretStore.h"
@@ -171,9 +174,15 @@ private slots:
                  QByteArray("{\"org_id\":\"9\",\"isnew\":true,\"product\":{\"id\":\"\",\"costPrice\":2.0}}"));
     }
 
-    void saveOfHtmlFails()
+    // A 500 page that is not the host's own says nothing of the save: it is looked for.
+    void saveAnsweredWithAPageIsLookedFor()
     {
         m_host.reply(QStringLiteral("/inventory/editproduct/"), ScriptedReply::raw(500, "<html/>"));
+        QCOMPARE(testkit::sendWrite(inv::productWrite(false, Json::object())), QStringLiteral("unknown"));
+        // A 4xx is the host's refusal, whatever its body.
+        api::PendingWrites::instance().resolve(api::declared::saveProduct, inv::productKey(QString()));
+        m_host.reset();
+        m_host.reply(QStringLiteral("/inventory/editproduct/"), ScriptedReply::raw(400, "<html/>"));
         QVERIFY_THROWS_EXCEPTION(api::ApiError, testkit::sent(inv::productWrite(false, Json::object())));
     }
 

@@ -94,7 +94,8 @@ private slots:
         QTest::newRow("success without message") << ScriptedReply::json(200, js("{}")) << "|null";
         QTest::newRow("refused with message") << ScriptedReply::json(400, js("{'message':'M'}")) << "Exception: M";
         QTest::newRow("refused without message") << ScriptedReply::json(400, js("{}")) << "Exception: Error cancelling invoice";
-        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
+        // A 200 that is not JSON says nothing of what the host did: the status is read again.
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: the write is unresolved: unknown";
     }
     void actionReplies()
     {

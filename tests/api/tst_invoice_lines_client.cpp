@@ -97,8 +97,9 @@ private slots:
         QTest::newRow("without message") << ScriptedReply::json(500, Json::object())
                                          << "Exception: Failed to add line item" << "Exception: Failed to update line item"
                                          << "Exception: Failed to remove line item";
+        // An answer without the line says nothing of it: the document's lines are read again.
         QTest::newRow("no items map") << ScriptedReply::json(200, js("{'items':[]}"))
-                                      << "Exception: Unexpected reply from the server" << "no failure" << "no failure";
+                                      << "Exception: the write is unresolved: unknown" << "no failure" << "no failure";
     }
     void lineRefusals()
     {

@@ -119,9 +119,10 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("text");
         QTest::newRow("500 without message") << ScriptedReply::json(500, Json::object()) << "Exception: Failed to save invoice";
+        // Answers that say nothing of the save: it is looked for among the invoices.
         QTest::newRow("no invoice") << ScriptedReply::json(200, js("{'message':'saved'}"))
-                                    << "Exception: Unexpected reply from the server";
-        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
+                                    << "Exception: the write is unresolved: unknown";
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: the write is unresolved: unknown";
     }
     void saveFailures()
     {

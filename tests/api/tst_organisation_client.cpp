@@ -55,8 +55,6 @@ private slots:
                                   << "Failed to create organisation";
         QTest::newRow("409 with message") << ScriptedReply::json(409, js("{'message':'Name taken'}"))
                                           << int(api::Failure::Refused) << "Name taken";
-        QTest::newRow("200 without company id") << ScriptedReply::json(200, js("{'company':{}}"))
-                                                << int(api::Failure::WrongShape) << "The reply has no company id";
     }
     void createFailures()
     {
@@ -109,8 +107,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("200") << ScriptedReply::json(200, js("{'message':'Saved'}")) << 200 << "Saved";
         QTest::newRow("400") << ScriptedReply::json(400, js("{'message':'Bad phone'}")) << 400 << "Bad phone";
-        QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << -1 << "Exception: The reply has no message";
-        QTest::newRow("not an object") << ScriptedReply::json(200, js("[1]")) << -1 << "Exception: The reply is not a JSON object";
+        // Answers the step cannot read say nothing of it: the organisation is read again.
+        QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << -1 << "Exception: the write is unresolved: unknown";
+        QTest::newRow("not an object") << ScriptedReply::json(200, js("[1]")) << -1 << "Exception: the write is unresolved: unknown";
     }
     void stepRepliesCarryTheirMessageWhateverTheStatus()
     {

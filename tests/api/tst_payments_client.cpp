@@ -99,7 +99,8 @@ private slots:
         QTest::newRow("register 500 with message") << 0 << ScriptedReply::json(500, js("{'message':'Journal locked'}"))
                                                    << "Exception: Journal locked";
         QTest::newRow("register 400 bare") << 0 << ScriptedReply::json(400, js("{}")) << "Exception: Failed to register payment";
-        QTest::newRow("register html") << 0 << ScriptedReply::raw(502, "<html/>") << "Exception: The reply is not JSON";
+        // A proxy's page says nothing of the payment: it is looked for in the history.
+        QTest::newRow("register behind a 502") << 0 << ScriptedReply::raw(502, "<html/>") << "not found yet";
         QTest::newRow("allocate refused") << 1 << ScriptedReply::json(400, js("{}")) << "Exception: Failed to register payment";
         QTest::newRow("unreconcile refused") << 2 << ScriptedReply::json(400, js("{'message':'Already open'}"))
                                              << "Exception: Already open";

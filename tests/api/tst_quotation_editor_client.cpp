@@ -94,7 +94,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("refused") << ScriptedReply::json(500, js("{'message':'down'}")) << "Exception: down";
         QTest::newRow("refused bare") << ScriptedReply::json(500, js("{}")) << "Exception: Failed to save quotation";
-        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: The reply is not JSON";
+        QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << "Exception: the write is unresolved: unknown";
         QTest::newRow("no quotation") << ScriptedReply::json(200, js("{'message':'ok'}")) << "";
     }
     void saveFailures()

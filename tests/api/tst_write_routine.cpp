@@ -29,7 +29,12 @@ QCoro::Task<Json> sendTo(WriteKey key, QString path, Json body)
 {
     api::ReplyRules rules;
     rules.refused = QStringLiteral("Refused");
-    co_return co_await api::post(key, std::move(path), std::move(body), rules);
+    rules.objectRequired = true;
+    Json reply = co_await api::post(key, std::move(path), std::move(body), rules);
+    // An answer without the record's id is not what the write reads.
+    if (json::at(reply, "id").is_null())
+        throw api::ApiError(api::Failure::WrongShape, api::unexpectedReplyText());
+    co_return reply;
 }
 
 QCoro::Task<std::vector<Json>> listTickets()
@@ -54,7 +59,9 @@ QCoro::Task<bool> ticketGone(Json sent) { co_return !(co_await ticketNamed(std::
 
 outcome::Content ticketContent()
 {
-    return outcome::Content{{{"/subject", "", outcome::As::Text}, {"/email", "", outcome::As::Email}, {"/secret", "", outcome::As::Text, true}}, {}};
+    outcome::Content content;
+    content.leave({"id"}, outcome::reason::ownId).leaveUnshown({"secret"}, outcome::reason::secret);
+    return content;
 }
 
 api::Look ticketLook()
@@ -148,8 +155,16 @@ private slots:
         QTest::newRow("booked, time out after sending") << int(W::HoldAnswer) << int(Told::Found) << QStringList() << "";
         QTest::newRow("dropped before booking") << int(W::LoseWrite) << int(Told::NotFoundYet) << QStringList() << "";
         QTest::newRow("host normalises and masks") << int(W::LoseAnswer) << int(Told::Found) << QStringList() << "normalise";
-        QTest::newRow("host cuts texts to its column") << int(W::LoseAnswer) << int(Told::Found) << QStringList() << "cut";
-        QTest::newRow("rows without ids") << int(W::LoseAnswer) << int(Told::Found) << QStringList() << "noids";
+        // Only the start of the text sent: at most offered, never taken.
+        QTest::newRow("host cuts texts to its column") << int(W::LoseAnswer) << int(Told::Choose) << QStringList{"500"} << "cut";
+        // Without an id it cannot be told from another of its content: the user says.
+        QTest::newRow("rows without ids") << int(W::LoseAnswer) << int(Told::Choose) << QStringList{""} << "noids";
+        // Booked, and answered in a way that says nothing of it: looked for, and found.
+        QTest::newRow("a 200 that is not JSON") << int(W::AnswerNotJson) << int(Told::Found) << QStringList() << "";
+        QTest::newRow("a 200 holding an array") << int(W::AnswerArray) << int(Told::Found) << QStringList() << "";
+        QTest::newRow("a proxy's 502 page") << int(W::AnswerGateway) << int(Told::Found) << QStringList() << "";
+        QTest::newRow("a proxy's 504") << int(W::AnswerTimeout) << int(Told::Found) << QStringList() << "";
+        QTest::newRow("the answer cut off mid-body") << int(W::AnswerCut) << int(Told::Found) << QStringList() << "";
         QTest::newRow("an earlier record of the same content") << int(W::LoseWrite) << int(Told::NotFoundYet) << QStringList() << "earlier";
         QTest::newRow("a colleague's look-alike of other content") << int(W::LoseAnswer) << int(Told::Found) << QStringList() << "other";
         QTest::newRow("a colleague's record of the same content") << int(W::LoseAnswer) << int(Told::Choose)
@@ -206,7 +221,7 @@ private slots:
         QCOMPARE(int(o.told), told);
         QStringList found;
         for (const Json &c : o.candidates)
-            found << json::text(json::at(c, "id"));
+            found << json::textOrEmpty(json::at(c, "id"));
         QCOMPARE(found, candidates);
         QCOMPARE(m_host.requests(kCreate).size(), 1);
         const bool unresolved = o.unresolved();
@@ -274,6 +289,83 @@ private slots:
         QCOMPARE(int(run(api::WriteRoutine::check(create(ticket(), QStringLiteral("a")))).told), int(Told::NotFoundYet));
     }
 
+    // Only the host's own refusal is "not done": a 4xx whatever its body, a 5xx with its JSON.
+    void refusalsAreTheHosts()
+    {
+        for (const testkit::ScriptedReply &reply : {testkit::ScriptedReply::raw(404, "<html>Not here</html>"),
+                                                    testkit::ScriptedReply::json(500, js("{'message':'Database is down'}"))}) {
+            m_host.handle(kCreate, [reply](const testkit::RecordedRequest &) { return reply; });
+            try {
+                run(api::WriteRoutine::send(create(ticket())));
+                QFAIL("a refusal is a failure");
+            } catch (const api::ApiError &e) {
+                QCOMPARE(int(e.kind()), int(api::Failure::Refused));
+            }
+            QVERIFY(!api::PendingWrites::instance().pending(api::declared::createTicket, {}));
+        }
+        // A 500 page that is not the host's JSON says nothing: looked for.
+        m_host.handle(kCreate, [](const testkit::RecordedRequest &) { return testkit::ScriptedReply::raw(500, "<html>Internal Server Error</html>"); });
+        QCOMPARE(int(run(api::WriteRoutine::send(create(ticket()))).told), int(Told::NotFoundYet));
+    }
+
+    // Found not done after no answer: the next press sends it again, but looks first, for the host
+    // may have done it late.
+    void aPressAfterNotDoneLooksFirst()
+    {
+        m_book.reset();
+        FakeRecordBook saves(m_host, kSave, kList, "tickets");
+        saves.setRemoves([](const Json &sent) { return json::text(json::at(sent, "id")); });
+        saves.hold(js("{'id':7,'subject':'Old'}"));
+        saves.setWrite(FakeRecordBook::Write::BookLate);
+        QCOMPARE(int(run(api::WriteRoutine::send(remove(js("{'id':7}")))).told), int(Told::NotDone));
+        QVERIFY(!api::PendingWrites::instance().pending(api::declared::deleteTask, QStringLiteral("7")));
+        saves.bookLate();
+        // Done meanwhile: the press tells it done and sends nothing.
+        QCOMPARE(int(run(api::WriteRoutine::send(remove(js("{'id':7}")))).told), int(Told::Done));
+        QCOMPARE(m_host.requests(kSave).size(), 1);
+        // Not done: the press sends it.
+        saves.hold(js("{'id':8,'subject':'Old'}"));
+        saves.setWrite(FakeRecordBook::Write::LoseWrite);
+        QCOMPARE(int(run(api::WriteRoutine::send(remove(js("{'id':8}")))).told), int(Told::NotDone));
+        saves.setWrite(FakeRecordBook::Write::Answer);
+        QCOMPARE(int(run(api::WriteRoutine::send(remove(js("{'id':8}")))).told), int(Told::Answered));
+        QCOMPARE(m_host.requests(kSave).size(), 3);
+    }
+
+    // A save is judged against the record as it was when its form opened: only what it changed counts.
+    void savesAreJudgedAgainstTheRecordAsItWas_data()
+    {
+        QTest::addColumn<Json>("now");
+        QTest::addColumn<int>("told");
+        const Json before = js("{'id':7,'subject':'Call the bank','email':'a@x.test','phone':'082 555 0101'}");
+        QTest::newRow("as sent, in the host's forms")
+            << js("{'id':7,'subject':' Call  the bank again','email':'A@X.TEST','phone':'+27 82 555 0199'}") << int(Told::Saved);
+        QTest::newRow("as before") << before << int(Told::NotSaved);
+        QTest::newRow("the extended text not kept, the phone kept")
+            << js("{'id':7,'subject':'Call the bank','email':'a@x.test','phone':'+27825550199'}") << int(Told::Unknown);
+        QTest::newRow("a third value") << js("{'id':7,'subject':'Call the bank today','email':'a@x.test','phone':'082 555 0101'}")
+                                       << int(Told::Unknown);
+        QTest::newRow("a changed field not listed") << js("{'id':7,'subject':'Call the bank again','email':'a@x.test'}") << int(Told::Unknown);
+    }
+    void savesAreJudgedAgainstTheRecordAsItWas()
+    {
+        QFETCH(Json, now);
+        QFETCH(int, told);
+        m_book.reset();
+        FakeRecordBook saves(m_host, kSave, kList, "tickets");
+        saves.hold(now);
+        saves.setWrite(FakeRecordBook::Write::LoseWrite);
+        const Json before = js("{'id':7,'subject':'Call the bank','email':'a@x.test','phone':'082 555 0101'}");
+        api::Write<QString> write = save(js("{'id':7,'subject':'Call the bank again','email':'a@x.test','phone':'082 555 0199'}"));
+        write.judgedAgainst(before);
+        const api::Outcome<QString> o = run(api::WriteRoutine::send(write));
+        QCOMPARE(int(o.told), told);
+        if (told == int(Told::Unknown)) {
+            QVERIFY(!o.differing.empty());
+            QVERIFY(api::PendingWrites::instance().pending(api::declared::saveTask, QStringLiteral("7")));
+        }
+    }
+
     void setsAndTransitionsAreReadAgain()
     {
         m_book.reset();
@@ -282,11 +374,18 @@ private slots:
         saves.setWrite(FakeRecordBook::Write::LoseAnswer);
         saves.setNormalises(true);
         saves.setMasked({QStringLiteral("secret")});
-        const Json change = js("{'id':7,'subject':'New  subject','email':'A@X','secret':'new'}");
+        const Json change = js("{'id':7,'subject':'New  subject','email':'A@X'}");
         api::Outcome<QString> o = run(api::WriteRoutine::send(save(change)));
         QCOMPARE(int(o.told), int(Told::Saved));
+        // A secret no read shows cannot be seen saved.
+        saves.setWrite(FakeRecordBook::Write::LoseAnswer);
+        o = run(api::WriteRoutine::send(save(js("{'id':7,'subject':'New subject','secret':'new'}"))));
+        QCOMPARE(int(o.told), int(Told::Unknown));
+        api::PendingWrites::instance().resolve(api::declared::saveTask, QStringLiteral("7"));
         saves.setWrite(FakeRecordBook::Write::LoseWrite);
-        o = run(api::WriteRoutine::send(save(js("{'id':7,'subject':'Newer'}"))));
+        api::Write<QString> newer = save(js("{'id':7,'subject':'Newer'}"));
+        newer.judgedAgainst(js("{'id':7,'subject':'New subject'}"));
+        o = run(api::WriteRoutine::send(newer));
         QCOMPARE(int(o.told), int(Told::NotSaved));
         QVERIFY(!api::PendingWrites::instance().pending(api::declared::saveTask, QStringLiteral("7")));
         // A transition by the state read again.
@@ -296,11 +395,6 @@ private slots:
         o = run(api::WriteRoutine::send(remove(js("{'id':7}"))));
         QCOMPARE(int(o.told), int(Told::Unknown));
         QVERIFY(api::PendingWrites::instance().pending(api::declared::deleteTask, QStringLiteral("7")));
-        // A record that lists none of the fields sent shows nothing: unknown, never "saved".
-        saves.setWrite(FakeRecordBook::Write::LoseAnswer);
-        o = run(api::WriteRoutine::send(save(js("{'id':7,'colour':'red'}"))));
-        QCOMPARE(int(o.told), int(Told::Unknown));
-        QVERIFY(api::PendingWrites::instance().pending(api::declared::saveTask, QStringLiteral("7")));
     }
 
     // Money's unresolved writes outlive the program; others end with it. Another organisation's

@@ -11,18 +11,15 @@ using namespace outcome;
 
 namespace {
 // A partner as a create sends it and as the host lists it.
-Content partnerContent()
-{
-    return Content{{{"/name", "", As::Text}, {"/email", "", As::Email}, {"/phone", "", As::Text}}, {}};
-}
+// Made from the body: every leaf at its own name.
+Content partnerContent() { return Content(); }
 
-// An order: its figures, lines and payments.
+// An order: its figures, lines and payments, at places of their own.
 Content orderContent()
 {
-    Content c;
-    c.fields = {{"/total", "", As::Amount}, {"/subtotal", "", As::Amount}, {"/payments/0/method", "/payment_method", As::Method}};
+    Content c = only({{"/total", "", As::Amount}, {"/subtotal", "", As::Amount}, {"/payments/0/method", "/payment_method", As::Method}});
     c.lists = {{"/items", "/line_items",
-                {{"/product_name", "/description", As::Text}, {"/quantity", "", As::Number}, {"/price", "", As::Amount}}}};
+                {{"/product_name", "/description", As::Text}, {"/quantity", "", As::Number}, {"/price", "", As::Amount}}, nullptr}};
     return c;
 }
 
@@ -47,7 +44,7 @@ private slots:
         QTest::addColumn<bool>("same");
         QTest::newRow("as typed") << "Acme Ltd" << "Acme Ltd" << false << true;
         QTest::newRow("inner spaces collapsed") << "Acme   Ltd " << "Acme Ltd" << false << true;
-        QTest::newRow("cut to its column") << "Acme Trading Company" << "Acme Trading" << false << true;
+        QTest::newRow("cut to its column is not the same") << "Acme Trading Company" << "Acme Trading" << false << false;
         QTest::newRow("another name") << "Acme Ltd" << "Acme Inc" << false << false;
         QTest::newRow("longer than sent") << "Acme" << "Acme Ltd" << false << false;
         QTest::newRow("nothing listed is no cut") << "Acme" << "" << false << false;
@@ -79,6 +76,62 @@ private slots:
         // Nothing sent and nothing listed are the same; something and nothing are not.
         QVERIFY(sameValue(js("null"), js("''"), As::Text));
         QVERIFY(!sameValue(js("null"), js("'Bob'"), As::Text));
+    }
+
+    // Each kind's other forms are equal; one character off never is.
+    void eachKindInTheHostsForms_data()
+    {
+        QTest::addColumn<Json>("sent");
+        QTest::addColumn<Json>("listed");
+        QTest::addColumn<int>("as");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("phone, local and international") << js("'082 555 0101'") << js("'+27 82 555 0101'") << int(As::Phone) << true;
+        QTest::newRow("phone, 00 prefix") << js("'0027825550101'") << js("'+27825550101'") << int(As::Phone) << true;
+        QTest::newRow("phone, one digit off") << js("'082 555 0101'") << js("'+27 82 555 0102'") << int(As::Phone) << false;
+        QTest::newRow("phone, another country") << js("'082 555 0101'") << js("'+44 82 555 0101'") << int(As::Phone) << false;
+        QTest::newRow("web, scheme and slash") << js("'acme.test/shop'") << js("'https://ACME.test/shop/'") << int(As::Web) << true;
+        QTest::newRow("web, path in its case") << js("'acme.test/Shop'") << js("'http://acme.test/shop'") << int(As::Web) << false;
+        QTest::newRow("amount, 50 and 50.00") << js("50") << js("'50.00'") << int(As::Amount) << true;
+        QTest::newRow("amount, a cent off") << js("50") << js("'50.01'") << int(As::Amount) << false;
+        QTest::newRow("id, number and text") << js("5") << js("'5'") << int(As::Id) << true;
+        QTest::newRow("id, 1 is not 12") << js("1") << js("12") << int(As::Id) << false;
+        QTest::newRow("moment, UTC and an offset") << js("'2026-05-01T03:30:00+02:00'") << js("'2026-05-01T01:30:00Z'") << int(As::Moment) << true;
+        QTest::newRow("moment, host's UTC without zone") << js("'2026-05-01T01:30:00Z'") << js("'2026-05-01T01:30:00'") << int(As::Moment) << true;
+        QTest::newRow("moment, a minute off") << js("'2026-05-01T01:30:00Z'") << js("'2026-05-01T01:31:00Z'") << int(As::Moment) << false;
+        QTest::newRow("day, as midnight UTC") << js("'2026-05-01'") << js("'2026-05-01T00:00:00Z'") << int(As::Date) << true;
+        QTest::newRow("day, the next") << js("'2026-05-01'") << js("'2026-05-02'") << int(As::Date) << false;
+        QTest::newRow("e-mail in capitals") << js("'ann@acme.test'") << js("'ANN@ACME.TEST'") << int(As::Email) << true;
+        QTest::newRow("e-mail extended") << js("'a@acme.test'") << js("'a@acme.test.uk'") << int(As::Email) << false;
+        QTest::newRow("auto: a figure sent as text") << js("'50.00'") << js("50") << int(As::Auto) << true;
+        QTest::newRow("auto: a code is its text") << js("'0042'") << js("42") << int(As::Auto) << false;
+        QTest::newRow("auto: a number by value") << js("2") << js("'2.0'") << int(As::Auto) << true;
+    }
+    void eachKindInTheHostsForms()
+    {
+        QFETCH(Json, sent);
+        QFETCH(Json, listed);
+        QFETCH(int, as);
+        QFETCH(bool, same);
+        setCallingCode(QStringLiteral("27"));
+        QCOMPARE(sameValue(sent, listed, As(as)), same);
+    }
+
+    // The body decides what is compared: every leaf at its own name or a declared other name,
+    // unless left out with a reason; a leaf the record does not list is not compared.
+    void theBodyIsCompared()
+    {
+        Content c;
+        c.sentRoot = "/partner";
+        c.leave({"org_id"}, reason::session).alsoAs("zip_code", {"zipcode"}).leaveUnshown({"imageUrl"}, reason::picture);
+        const Json sent = js("{'org_id':'9','partner':{'partnername':'Acme','zip_code':'8001','phone':'021 555 1000','imageUrl':'AAA'}}");
+        QVERIFY(compare(c, sent, js("{'id':1,'partnername':'Acme','zipcode':'8001','phone':'+27215551000','org_id':'10'}")).equal);
+        QCOMPARE(compare(c, sent, js("{'id':1,'partnername':'Acme','zipcode':'8001','phone':'+27215551000'}")).compared, 3);
+        QVERIFY(!compare(c, sent, js("{'id':1,'partnername':'Acme','zipcode':'8002'}")).equal);
+        // The start of a text is a likeness, offered, never equal.
+        const Comparison cut = compare(c, sent, js("{'id':1,'partnername':'Acme Holdings','zipcode':'8001'}"));
+        QVERIFY(!cut.equal);
+        QVERIFY(cut.partial);
+        QVERIFY(unaccounted(only({{"/partner/partnername", "/partnername", As::Text}}), sent).contains(QStringLiteral("/org_id")));
     }
 
     // Only what the write sent and the host lists is compared; lines in any order.
@@ -130,6 +183,21 @@ private slots:
         QTest::newRow("a record that lists nothing sent is the user's")
             << Json::array({old}) << true << Json::array({old, bare}) << QStringList() << false << int(CreateDecision::Choose)
             << QStringList{"12"};
+        const Json start = js("{'id':13,'name':'Acme','email':'ann@example.com'}");
+        QTest::newRow("only the start of the name: offered, never taken")
+            << Json::array({old}) << true << Json::array({old, start}) << QStringList() << false << int(CreateDecision::Choose)
+            << QStringList{"13"};
+        QTest::newRow("ours beside one of the start of its name: the user says")
+            << Json::array({old}) << true << Json::array({old, mine, start}) << QStringList() << false << int(CreateDecision::Choose)
+            << QStringList{"9", "13"};
+        const Json otherMail = js("{'id':14,'name':'Acme Ltd','email':'bob@example.com'}");
+        QTest::newRow("one field off is no candidate")
+            << Json::array({old}) << true << Json::array({old, otherMail}) << QStringList() << false << int(CreateDecision::NotFoundYet)
+            << QStringList();
+        const Json longerMail = js("{'id':15,'name':'Acme Ltd','email':'ann@example.com.uk'}");
+        QTest::newRow("an e-mail extended: offered, never taken")
+            << Json::array({old}) << true << Json::array({old, longerMail}) << QStringList() << false << int(CreateDecision::Choose)
+            << QStringList{"15"};
     }
     void createsAreFoundByContentOutsideTheBaseline()
     {
@@ -154,8 +222,10 @@ private slots:
         const Baseline baseline = Baseline::of({a});
         QCOMPARE(recordsSince(baseline, {a}).size(), size_t(0));
         QCOMPARE(recordsSince(baseline, {a, a}).size(), size_t(1));
+        // Without an id it cannot be told from another of its content: the user says.
         const CreateDecision d = decideCreate(baseline, {a, a}, js("{'name':'Acme Ltd'}"), partnerContent());
-        QCOMPARE(int(d.result), int(CreateDecision::Found));
+        QCOMPARE(int(d.result), int(CreateDecision::Choose));
+        QCOMPARE(d.candidates.size(), size_t(1));
         // Kept and read back, the baseline says the same.
         const Baseline kept = Baseline::fromJson(baseline.toJson());
         QVERIFY(kept.read);
@@ -163,17 +233,51 @@ private slots:
         QVERIFY(!Baseline::fromJson(Baseline().toJson()).read);
     }
 
-    void setsAreSavedWhenTheRecordHoldsWhatWasSent()
+    // A save: saved when what it changed reads as sent, not saved when it reads as before, not
+    // known otherwise; unchanged fields never decide.
+    void setsAreJudgedAgainstTheRecordAsItWas()
     {
-        Content c = partnerContent();
-        c.fields.push_back({"/password", "", As::Text, true});
-        const Json sent = js("{'name':'Acme  Ltd','email':'Ann@Example.com','password':'s3cret'}");
-        // The host lowers the e-mail's case, masks the secret and leaves the phone out.
-        QVERIFY(holdsSent(c, sent, js("{'name':'Acme Ltd','email':'ann@example.com','password':'******'}")));
-        QVERIFY(!holdsSent(c, sent, js("{'name':'Acme Inc','email':'ann@example.com'}")));
-        QVERIFY(!holdsSent(c, sent, js("null")));
-        // Listed by its name only, it holds what the host lists.
-        QVERIFY(holdsSent(c, sent, js("{'name':'Acme Ltd'}")));
+        Content c;
+        c.leave({"id"}, reason::ownId).leaveUnshown({"password"}, reason::secret);
+        const Json before = js("{'id':1,'name':'Acme','email':'a@acme.test'}");
+        const Json sent = js("{'id':1,'name':'Acme Holdings','email':'a@acme.test'}");
+        QCOMPARE(int(judgeSet(c, sent, before, js("{'id':1,'name':'Acme  Holdings','email':'A@ACME.TEST'}")).result), int(SetJudgement::Saved));
+        QCOMPARE(int(judgeSet(c, sent, before, before).result), int(SetJudgement::NotSaved));
+        const SetJudgement third = judgeSet(c, sent, before, js("{'id':1,'name':'Acme Group','email':'a@acme.test'}"));
+        QCOMPARE(int(third.result), int(SetJudgement::Unknown));
+        QCOMPARE(third.differing.size(), size_t(1));
+        QCOMPARE(third.differing.front().field, std::string("/name"));
+        // The changed field not listed: not known, whatever the rest holds.
+        QCOMPARE(int(judgeSet(c, sent, before, js("{'id':1,'email':'a@acme.test'}")).result), int(SetJudgement::Unknown));
+        // A secret no read shows: never saved.
+        QCOMPARE(int(judgeSet(c, js("{'id':1,'name':'Acme','password':'s3cret'}"), before, before).result), int(SetJudgement::Unknown));
+        // Without the record as it was, every field counts as changed and nothing is "not saved".
+        QCOMPARE(int(judgeSet(c, sent, std::nullopt, before).result), int(SetJudgement::Unknown));
+        QCOMPARE(int(judgeSet(c, sent, std::nullopt, sent).result), int(SetJudgement::Saved));
+    }
+
+    // A baseline of many records is kept compactly, in time linear in the records (sorting aside).
+    void baselinesAreKeptCompactly()
+    {
+        std::vector<Json> records;
+        for (int i = 1; i <= 20000; ++i)
+            records.push_back(Json{{"id", i}});
+        records.push_back(Json{{"id", "A-7"}});
+        records.push_back(Json{{"name", "no id"}});
+        const Baseline baseline = Baseline::of(records);
+        const Json kept = baseline.toJson();
+        QCOMPARE(kept["id_runs"].size(), size_t(1));
+        QVERIFY(json::dump(kept).size() < 200);
+        const Baseline read = Baseline::fromJson(kept);
+        QCOMPARE(read.ids.size(), baseline.ids.size());
+        QVERIFY(recordsSince(read, records).empty());
+        // Kept by an earlier version, with the records' texts.
+        Json legacy = Json::object();
+        legacy["ids"] = Json::array({"1"});
+        legacy["contents"] = Json::object();
+        legacy["contents"][json::dump(js("{'name':'no id'}")).toStdString()] = 1;
+        const Baseline old = Baseline::fromJson(legacy);
+        QCOMPARE(recordsSince(old, {js("{'name':'no id'}")}).size(), size_t(0));
     }
 
     void lookAlikeWritesAreTold()

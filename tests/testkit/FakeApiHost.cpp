@@ -135,6 +135,12 @@ protected:
                 guard->abort();
                 return;
             }
+            if (r.cutAt >= 0) {
+                const QByteArray whole = responseBytes(r, false);
+                guard->write(whole.left(whole.size() - r.body.size() + qMin<qsizetype>(r.cutAt, r.body.size())));
+                guard->disconnectFromHost();
+                return;
+            }
             guard->write(responseBytes(r, keepAlive));
             if (!keepAlive)
                 guard->disconnectFromHost();
@@ -187,6 +193,13 @@ ScriptedReply ScriptedReply::raw(int status, const QByteArray &body, const QByte
     r.status = status;
     r.body = body;
     r.contentType = contentType;
+    return r;
+}
+
+ScriptedReply ScriptedReply::cutOff(int bytes) const
+{
+    ScriptedReply r = *this;
+    r.cutAt = qMax(0, bytes);
     return r;
 }
 

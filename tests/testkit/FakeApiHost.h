@@ -36,6 +36,7 @@ struct ScriptedReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;  // negative: never answered
     bool drop = false;
+    int cutAt = -1;   // 0 or more: only this many bytes of the body go out, then the connection closes
     Headers headers;  // further headers, e.g. "Location"
 
     static ScriptedReply json(int status, const Json &body);
@@ -44,6 +45,9 @@ struct ScriptedReply {
     // resends a request that may be repeated when its reused (kept-alive) connection closes
     // before any answer; a write is sent once and fails instead.
     static ScriptedReply dropped();
+    // The status line and headers (announcing the whole body's length), then the body cut off
+    // after `bytes`, and the connection closed: a reply reset mid-body.
+    ScriptedReply cutOff(int bytes) const;
     ScriptedReply after(int ms) const;          // the same reply, delayed
     // Never answered: the connection stays open until the host goes. For time-out tests, so
     // that the time-out is the only thing that can happen however slow the machine is.

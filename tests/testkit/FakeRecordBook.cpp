@@ -147,17 +147,31 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
     case Write::BookLate:
         m_late.push_back(body);
         return ScriptedReply::dropped();
-    case Write::Answer:
-    case Write::LoseAnswer:
-    case Write::HoldAnswer:
+    default:
         break;
     }
     const Json record = book(body);
     m_lastBooked = record;
-    if (m_write == Write::LoseAnswer)
+    switch (m_write) {
+    case Write::LoseAnswer:
         return ScriptedReply::dropped();
-    if (m_write == Write::HoldAnswer)
+    case Write::HoldAnswer:
         return ScriptedReply::held();
+    case Write::AnswerNotJson:
+        return ScriptedReply::raw(200, "<html><body>Saved</body></html>");
+    case Write::AnswerArray:
+        return ScriptedReply::json(200, Json::array({answerFor(record)}));
+    case Write::AnswerGateway:
+        return ScriptedReply::raw(502, "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>");
+    case Write::AnswerTimeout:
+        return ScriptedReply::raw(504, "<html><body>Gateway Time-out</body></html>");
+    case Write::AnswerCut: {
+        const ScriptedReply whole = ScriptedReply::json(200, answerFor(record));
+        return whole.cutOff(int(whole.body.size() / 2));
+    }
+    default:
+        break;
+    }
     return ScriptedReply::json(200, answerFor(record));
 }
 

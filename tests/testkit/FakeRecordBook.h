@@ -26,7 +26,18 @@ public:
         LoseWrite,   // the connection dropped and nothing was booked
         BookLate,    // the connection dropped; booked only at bookLate()
         Refuse,      // 400 {"message": "Refused"}, nothing booked
+        // Booked, and answered in a way that says nothing of it:
+        AnswerNotJson,   // a 200 whose body is not JSON
+        AnswerArray,     // a 200 holding an array
+        AnswerGateway,   // a proxy's 502 with its HTML page
+        AnswerTimeout,   // a proxy's 504
+        AnswerCut,       // the answer cut off mid-body (the connection reset)
     };
+    // The ways a host answers a write it booked that the program cannot use.
+    static QList<Write> unusableAnswers()
+    {
+        return {Write::AnswerNotJson, Write::AnswerArray, Write::AnswerGateway, Write::AnswerTimeout, Write::AnswerCut};
+    }
 
     // Serves both paths; gone, it leaves them answering 404.
     FakeRecordBook(FakeApiHost &host, QString writePath, QString readPath, std::string listKey, qint64 firstId = 500);

@@ -118,19 +118,25 @@ QCoro::Task<std::vector<Json>> listedAccounts(Json)
     co_return std::vector<Json>(lists.accounts.begin(), lists.accounts.end());
 }
 
-// A number the host shows masked ("****1234") holds a typed one that ends in its digits; one it
-// shows whole holds the number typed.
+// A number the host shows whole is compared as typed; one it shows masked ("****1234") is at best
+// like the typed one when it ends in its digits: such an account is only offered to the user.
 std::optional<bool> sameAccountNumber(const Json &sent, const Json &record)
 {
     const Json &typed = json::at(sent, "account_number");
     const Json &listed = json::at(record, "account_number");
-    if (!typed.is_string() || listed.is_null())
+    if (!typed.is_string() || listed.is_null() || json::text(listed).trimmed().startsWith(QLatin1Char('*')))
         return std::nullopt;
-    const QString shown = json::text(listed).trimmed();
+    return outcome::sameValue(typed, listed, outcome::As::Id);
+}
+
+std::optional<bool> maskedNumberAlike(const Json &sent, const Json &record)
+{
+    const Json &typed = json::at(sent, "account_number");
+    const QString shown = json::text(json::at(record, "account_number")).trimmed();
+    if (!typed.is_string() || !shown.startsWith(QLatin1Char('*')))
+        return std::nullopt;
     const QString digits = QString(shown).remove(QLatin1Char('*'));
-    if (shown.startsWith(QLatin1Char('*')))
-        return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
-    return outcome::sameText(json::text(typed), shown);
+    return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
 }
 
 // The fields an account's create and save send, where the account lists them.
@@ -138,12 +144,13 @@ outcome::Content accountContent()
 {
     using outcome::As;
     outcome::Content content;
-    content.fields = {{"/name", "/account_name", As::Text},     {"/bank_name", "", As::Text},
-                      {"/swift", "", As::Text},                 {"/branch_name", "", As::Text},
-                      {"/branch_code", "", As::Text},           {"/currency", "", As::Text},
-                      {"/bank_journal", "", As::Id},            {"/account_status", "", As::Text},
-                      {"/show_on_invoices", "", As::Flag},      {"/show_on_sales", "", As::Flag}};
+    content.leave({"action"}, outcome::reason::verb).leave({"org_id", "userid"}, outcome::reason::session);
+    content.leave({"account_id"}, outcome::reason::ownId);
+    content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
+    content.kind({"bank_journal", "asset_id", "currency", "swift", "branch_code", "account_countrycode"}, As::Id);
+    content.alsoAs("name", {"account_name"}).alsoAs("type", {"account_type"}).alsoAs("account_country", {"country"});
     content.checks = {sameAccountNumber};
+    content.likenesses = {maskedNumberAlike};
     return content;
 }
 
@@ -335,8 +342,6 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
 api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit)
 {
     outcome::Content content = bankingwrites::accountContent();
-    // The form's type is the account's "account_type"; its create sends the kind as "type".
-    content.fields.push_back({"/type", "/account_type", outcome::As::Text});
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId), saveBody(Session::current(), accountId, edit),
                                       std::move(content));
 }
@@ -410,8 +415,10 @@ api::Write<api::Nothing> createStatementWrite(Id accountId, NewStatement stateme
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/start_date", "", As::Date}, {"/end_date", "", As::Date},
-                           {"/opening_balance", "", As::Amount}, {"/closing_balance", "", As::Amount}};
+    look.content.leave({"action"}, outcome::reason::verb).leave({"org_id", "userid"}, outcome::reason::session);
+    look.content.leave({"account_id"}, "the account whose statements the look reads");
+    look.content.leave({"statement_date"}, "when the form made it: the host lists the time it booked the statement");
+    look.content.kind({"start_date", "end_date"}, As::Date).kind({"opening_balance", "closing_balance"}, As::Amount);
     look.list = bankingwrites::accountStatements;
     api::Write<api::Nothing> write(api::declared::createStatement, bankingwrites::accountKey(accountId),
                                    createStatementBody(Session::current(), accountId, statement), bankingwrites::sendStatement,
@@ -452,8 +459,10 @@ api::Write<Json> createTransactionWrite(Id accountId, NewTransaction transaction
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/description", "", As::Text}, {"/amount", "", As::Amount}, {"/date", "/transaction_date", As::Date},
-                           {"/statement_id", "", As::Id}};
+    look.content.leave({"action"}, outcome::reason::verb).leave({"org_id", "userid"}, outcome::reason::session);
+    look.content.leave({"account_id"}, "the account whose transactions the look reads");
+    look.content.kind({"amount"}, As::Amount).kind({"date"}, As::Date).kind({"statement_id"}, As::Id);
+    look.content.alsoAs("date", {"transaction_date"}).alsoAs("type", {"transaction_type"});
     look.list = bankingwrites::accountTransactions;
     api::Write<Json> write(api::declared::createTransaction, bankingwrites::accountKey(accountId),
                            createTransactionBody(Session::current(), accountId, transaction), bankingwrites::sendTransaction,
@@ -492,8 +501,9 @@ api::Write<QString> importWrite(Id accountId, QByteArray body, Json summary)
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/start_date", "", As::Date}, {"/end_date", "", As::Date}, {"/closing_balance", "", As::Amount},
-                           {"/transaction_count", "", As::Number}};
+    // What is kept of the file: its statement's summary, each field at its own name.
+    look.content.leave({"account_id"}, "the account whose statements the look reads");
+    look.content.kind({"start_date", "end_date"}, As::Date).kind({"closing_balance", "opening_balance"}, As::Amount);
     look.list = bankingwrites::accountStatements;
     Json sent = summary.is_object() ? std::move(summary) : Json::object();
     sent["account_id"] = accountId.toJson();

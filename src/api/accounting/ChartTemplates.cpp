@@ -171,8 +171,10 @@ api::Write<SetupReply> templateWrite(TemplateKind kind, Json record)
 api::Write<SetupReply> defaultsWrite(Json form)
 {
     api::Look look;
-    for (const char *key : {"currency", "sales_tax", "purchases_tax", "product_cost_of_goods", "product_sales", "financial_year_end"})
-        look.content.fields.push_back({std::string("/info/") + key, std::string("/") + key, outcome::As::Text});
+    look.content.sentRoot = "/info";
+    look.content.leave({"org_id"}, outcome::reason::ownId);
+    // Taxes and accounts are chosen by their ids: 1 is never 12.
+    look.content.kind({"currency", "sales_tax", "purchases_tax", "product_cost_of_goods", "product_sales"}, outcome::As::Id);
     look.record = setupwrites::organisationAsRead;
     return api::Write<SetupReply>(
         api::declared::accountingDefaults, QStringLiteral("organisation"), organisationInfoBody(Session::current(), form),

@@ -103,14 +103,16 @@ QCoro::Task<std::vector<Json>> sentHistory(Json sent)
     co_return co_await historyOf(Id::fromJson(json::at(sent, "partner_id")), Id::fromJson(json::at(sent, "invoiceid")));
 }
 
-// The amount a history entry shows: its credit when above 0, else its debit.
+// The amount and its direction: money in is the entry's credit, money out its debit; the other
+// side holds nothing. A colleague's payment of the same amount the other way is not this one.
 std::optional<bool> sameAmount(const Json &sent, const Json &entry)
 {
     if (!entry.contains("journalcredit") && !entry.contains("journaldebit"))
         return std::nullopt;
-    const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
-    const Json shown = credit.isPositive() ? json::at(entry, "journalcredit") : json::at(entry, "journaldebit");
-    return outcome::sameValue(json::at(sent, "paymentamount"), shown, outcome::As::Amount);
+    const bool out = json::str(sent, "paymentstate").compare(QLatin1String("outbound"), Qt::CaseInsensitive) == 0;
+    const Json &side = json::at(entry, out ? "journaldebit" : "journalcredit");
+    const Money other = Money::fromJson(json::at(entry, out ? "journalcredit" : "journaldebit"));
+    return !other.isPositive() && outcome::sameValue(json::at(sent, "paymentamount"), side, outcome::As::Amount);
 }
 
 // The memo is the history's reference, or the label of a payment not attached to an invoice.
@@ -167,14 +169,18 @@ QCoro::Task<bool> detachedInPayments(Json sent, QString paymentType)
 api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
 {
     api::Look look;
-    look.content.fields = {{"/paymentdatetime", "/journaldate", outcome::As::Date}};
-    look.content.checks = {paymentwrites::sameAmount, paymentwrites::sameMemo,
-                           [journalName](const Json &, const Json &entry) -> std::optional<bool> {
-                               const Json &listed = json::at(entry, "journalname");
-                               if (journalName.isEmpty() || listed.is_null())
-                                   return std::nullopt;
-                               return outcome::sameText(journalName, json::text(listed));
-                           }};
+    // The history lists a payment by its journal's name, its date, its memo and its amount on the
+    // side of its direction.
+    look.content.leave({"org_id", "userid"}, outcome::reason::session);
+    look.content.leave({"pay_invoice", "pay_partner", "paytradeaccount"}, outcome::reason::verb);
+    look.content.leave({"invoiceid", "partner_id"}, "the invoice and partner whose payment history the look reads");
+    look.content.leave({"journalid"}, "the host lists the journal by its name: compared as \"journalname\"");
+    look.content.leave({"paymentamount", "paymentstate"}, "compared by the check below: the amount on the side of its direction");
+    look.content.kind({"paymentdatetime"}, outcome::As::Date).alsoAs("paymentdatetime", {"journaldate"});
+    look.content.alsoAs("paymentmemo", {"journalreference", "journallabel"});
+    look.content.checks = {paymentwrites::sameAmount};
+    if (!journalName.isEmpty())
+        look.also["journalname"] = journalName.toStdString();
     look.idOf = paymentEntryKey;
     look.list = paymentwrites::sentHistory;
     api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.partnerId),

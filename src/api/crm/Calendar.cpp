@@ -252,10 +252,9 @@ std::optional<bool> listedAsTask(const Json &sent, const Json &item)
 // What an item's create or change sent that the calendar lists of it.
 outcome::Content itemContent()
 {
-    using outcome::As;
     outcome::Content content;
-    content.fields = {{"/title", "", As::Text},          {"/description", "", As::Text}, {"/start_datetime", "", As::Moment},
-                      {"/priority", "", As::Text},       {"/event_type", "", As::Text},  {"/location", "", As::Text}};
+    content.leave({"action", "task_action"}, outcome::reason::verb).leave({"org_id", "myuser"}, outcome::reason::session);
+    content.leave({"id"}, outcome::reason::ownId);
     content.checks = {listedAsTask};
     return content;
 }

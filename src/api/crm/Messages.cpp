@@ -188,7 +188,17 @@ api::Write<api::Nothing> messageWrite(QString text, QList<Json> recipients)
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/data/message", "/message", As::Text}, {"/data/description", "/description", As::Text}};
+    look.content.sentRoot = "/data";
+    look.content.leave({"action", "type"}, outcome::reason::verb);
+    look.content.leave({"recipients"}, "the host lists a message with its sender, not its recipients");
+    // The host takes the sender from the session: a message of the same text from a colleague is
+    // not this one.
+    look.content.checks = {[sender = QString::fromStdString(Session::current().userId)](const Json &, const Json &item) -> std::optional<bool> {
+        const Json &from = json::at(item, "from_user");
+        if (from.is_null())
+            return std::nullopt;
+        return outcome::sameValue(Json(sender.toStdString()), from, As::Id);
+    }};
     look.list = messagesNow;
     api::Write<api::Nothing> write(api::declared::sendMessage, QString(), createBody(text, recipients), sendCreate, std::move(look),
                                    nothing);

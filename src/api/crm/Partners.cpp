@@ -185,27 +185,19 @@ using outcome::As;
 outcome::Content partnerContent()
 {
     outcome::Content content;
-    for (const char *key : {"partnername", "display_name", "company_name", "phone", "mobile", "website", "partner_type",
-                            "partnerref", "tax_id", "partnerposition", "street", "street2", "city", "zip_code",
-                            "state_or_province", "country"})
-        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Text});
-    content.fields.push_back({"/partner/email", "/email", As::Email});
-    for (const char *key : {"is_business", "is_active", "has_portal_access"})
-        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Flag});
-    for (const char *key : {"paymentTermId", "company_id"})
-        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Id});
+    content.sentRoot = "/partner";
+    content.leave({"org_id"}, outcome::reason::session).leave({"isnew", "delete"}, outcome::reason::verb);
+    content.leave({"user_id", "created_by"}, "who sends it: the host keeps it as the author, not among the partner's fields");
+    content.leaveUnshown({"imageUrl"}, outcome::reason::picture);
+    content.kind({"paymentTermId", "company_id", "billingAddress", "shippingAddress", "partner_id", "id"}, As::Id);
+    // The other names the host lists a partner's fields under.
+    content.alsoAs("partnername", {"display_name"}).alsoAs("tax_id", {"taxId"}).alsoAs("zip_code", {"zipcode", "zip"});
+    content.alsoAs("state_or_province", {"state"}).alsoAs("street2", {"street_2"});
     return content;
 }
 
-// What an address sheet sends that the host lists of an address.
-outcome::Content addressContent()
-{
-    outcome::Content content;
-    for (const char *key : {"partnername", "street", "city", "state_or_province", "country", "address", "phone", "tax_id", "notes"})
-        content.fields.push_back({std::string("/partner/") + key, std::string("/") + key, As::Text});
-    content.fields.push_back({"/partner/email", "/email", As::Email});
-    return content;
-}
+// What an address sheet sends that the host lists of an address: the same fields as a partner's.
+outcome::Content addressContent() { return partnerContent(); }
 
 // A partner or an address as the user knows it: its name, its number and how to reach it.
 QString describeRecord(const Json &record)

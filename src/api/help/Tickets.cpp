@@ -74,8 +74,7 @@ QString describeTicket(const Json &ticket)
 api::Write<QString> ticketWrite(TicketDraft draft)
 {
     api::Look look;
-    for (const char *key : {"subject", "description", "priority", "category"})
-        look.content.fields.push_back({std::string("/") + key, "", outcome::As::Text});
+    look.content.leave({"action"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
     look.list = [](Json) { return ticketRows(); };
     api::Write<QString> write(api::declared::createTicket, QString(), createBody(Session::current(), draft), sendTicket,
                               std::move(look), [](const Json &) { return QStringLiteral("Ticket created successfully"); });

@@ -203,13 +203,14 @@ using outcome::As;
 outcome::Content productContent()
 {
     outcome::Content content;
-    for (const char *key : {"productname", "sku", "barcode", "description", "producttype", "uom"})
-        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Text});
-    for (const char *key : {"costPrice", "sellingPrice"})
-        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Amount});
-    for (const char *key : {"category", "defaultSalesTaxId", "defaultPurchaseTaxId", "defaultIncomeAccount", "defaultExpenseAccount"})
-        content.fields.push_back({std::string("/product/") + key, std::string("/") + key, As::Id});
-    content.fields.push_back({"/product/hasVariants", "/hasVariants", As::Flag});
+    content.sentRoot = "/product";
+    content.leave({"org_id"}, outcome::reason::session).leave({"isnew"}, outcome::reason::verb);
+    content.leave({"id"}, outcome::reason::ownId);
+    content.leaveUnshown({"imageUrl"}, outcome::reason::picture);
+    content.kind({"costPrice", "sellingPrice"}, As::Amount);
+    content.kind({"sku", "barcode", "category", "defaultSalesTaxId", "defaultPurchaseTaxId", "defaultIncomeAccount",
+                  "defaultExpenseAccount"},
+                 As::Id);
     return content;
 }
 
@@ -379,6 +380,9 @@ api::Write<bool> productRemovalWrite(QString productId, bool archive)
 api::Write<std::optional<QString>> attributeWrite(Json body)
 {
     api::Look look;
+    // An attribute change is compared as the product's attributes and their values (the check).
+    look.content = outcome::only({});
+    look.content.leave({"org_id"}, outcome::reason::session).leave({"manage_atribute"}, outcome::reason::verb);
     look.content.checks = {holdsAttributeChange};
     look.record = [](Json sent) { return attributesOf(std::move(sent)); };
     const QString product = productOf(body, "parent_id");
@@ -389,7 +393,10 @@ api::Write<std::optional<QString>> attributeWrite(Json body)
 api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional<QString> parentId)
 {
     api::Look look;
-    look.content.fields = {{"/category/categoryname", "/categoryname", As::Text}, {"/category/parent_id", "/parent_id", As::Id}};
+    look.content.sentRoot = "/category";
+    look.content.leave({"org_id"}, outcome::reason::session).leave({"isnew"}, outcome::reason::verb);
+    look.content.leaveUnshown({"imageUrl"}, outcome::reason::picture);
+    look.content.kind({"parent_id"}, As::Id);
     look.list = [](Json) { return categoryRows(); };
     api::Write<std::optional<QList<Json>>> write(api::declared::createCategory, QString(), categoryBody(Session::current(), name, parentId),
                                                  sendCategory, std::move(look),
@@ -406,6 +413,10 @@ api::Write<api::Nothing> adjustmentWrite(QString productId, ::inventory::StockLo
 {
     api::Look look;
     // The stock the product holds at the location, read again, shows the quantities sent.
+    look.content = outcome::only({});
+    look.content.leave({"org_id"}, outcome::reason::session).leave({"stock_adjustment"}, outcome::reason::verb);
+    look.content.leave({"productid", "moves"}, "the product and the location the quantities are for: the check reads them");
+    look.content.leave({"qty"}, "compared as the stock at the location by the check below");
     look.content.checks = {[location](const Json &sent, const Json &product) -> std::optional<bool> {
         if (!product.is_object())
             return std::nullopt;

@@ -253,10 +253,13 @@ api::Write<bool> movementWrite(Json body)
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/invoice_moves/invoice_number", "/document/number", As::Text},
-                           {"/invoice_moves/invoicetype", "/document/type", As::Text}};
+    // The host lists a move with its document and its lines in shapes of their own.
+    look.content.sentRoot = "/invoice_moves";
+    look.content.leave({"org_id", "userid"}, outcome::reason::session);
+    look.content.kind({"invoice_number", "origin", "destination"}, As::Id);
+    look.content.alsoAs("invoice_number", {"/document/number"}).alsoAs("invoicetype", {"/document/type"});
     look.content.lists = {{"/invoice_moves/products", "/lines",
-                           {{"/id", "/product/id", As::Id}, {"/quantity", "/quantity/initial", As::Number}}}};
+                           {{"/id", "/product/id", As::Id}, {"/quantity", "/quantity/initial", As::Number}}, nullptr}};
     look.list = [](Json) { return moveRows(); };
     const Json &movement = json::at(body, "invoice_moves");
     const QString record = QStringLiteral("document:") + json::str(movement, "invoicetype") + u':' + json::str(movement, "invoice_number");

@@ -162,12 +162,17 @@ QCoro::Task<std::vector<Json>> partnerDocuments(Json sent)
 }
 
 // What a refund or duplicate carries of its invoice that the host lists of the new document.
+// The body is an action on the invoice it copies: its own fields are compared one by one, and the
+// rest is left out with the reason.
 outcome::Content copyContent()
 {
-    outcome::Content content;
-    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
-                      {"/invoice_reference", "/invoice_reference", outcome::As::Text},
-                      {"/invoice_terms", "/invoice_terms", outcome::As::Text}};
+    outcome::Content content = outcome::only({{"/partner", "/partner/id", outcome::As::Id},
+                                              {"/invoice_reference", "/invoice_reference", outcome::As::Text},
+                                              {"/invoice_terms", "/invoice_terms", outcome::As::Text}});
+    content.leave({"org_id", "userid"}, outcome::reason::session);
+    content.leave({"id"}, "the invoice copied: the copy is a record of its own");
+    content.leave({"invoice_date", "due_date"}, "the copy is dated by the host when it is made");
+    content.leave({"invoice_total", "subtotal", "tax_amount"}, "compared by the checks below, as the host lists the copy's figures");
     return content;
 }
 
@@ -178,6 +183,8 @@ outcome::Content refundContent()
                                        {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
         content.checks.push_back(looks::amountWhenSent(sent, listed, true));
     content.fields.push_back({"/refund_reason", "/refund_reason", outcome::As::Text});
+    content.leave({"refund_invoice"}, outcome::reason::verb);
+    content.leave({"invoice_prefix", "invoicetype"}, "compared by the checks below: the credit note's number and type");
     // Numbered with the refund's prefix; of the invoice's own type or its credit type.
     content.checks.push_back([](const Json &sent, const Json &record) -> std::optional<bool> {
         const QString prefix = json::str(sent, "invoice_prefix");
@@ -202,6 +209,7 @@ outcome::Content duplicateContent()
 {
     outcome::Content content = copyContent();
     content.fields.push_back({"/invoicetype", "/invoicetype", outcome::As::Text});
+    content.leave({"duplicate_invoice"}, outcome::reason::verb);
     for (const auto &[sent, listed] : {std::pair{"/invoice_total", "/invoicetotal"}, {"/invoice_total", "/invoice_total"},
                                        {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
         content.checks.push_back(looks::amountWhenSent(sent, listed));

@@ -184,15 +184,20 @@ QCoro::Task<std::optional<Json>> lineNow(Json sent, LineTarget target)
 
 QCoro::Task<bool> lineGone(Json sent, LineTarget target) { co_return !(co_await lineNow(std::move(sent), std::move(target))); }
 
-// What a line sent shows in the line the host lists.
+// What a line sent shows in the line the host lists: every field of the line, at its own name.
 outcome::Content lineContent(bool withProduct)
 {
+    using outcome::As;
     outcome::Content content;
-    if (withProduct)
-        content.fields.push_back({"/line_item/product_id", "/product_id", outcome::As::Id});
-    content.fields.push_back({"/line_item/quantity", "/quantity", outcome::As::Number});
-    content.fields.push_back({"/line_item/discount", "/discount", outcome::As::Number});
-    content.checks = {looks::amountWhenSent("/line_item/price", "/price"), looks::textWhenSent("/line_item/description", "/description")};
+    content.sentRoot = "/line_item";
+    content.leave({"org_id", "userid"}, outcome::reason::session);
+    content.leave({"quote_id", "invoice_id", "/id"}, "the document the line belongs to: the look reads that document's lines");
+    content.leave({"/line_item/id"}, outcome::reason::ownId);
+    if (!withProduct)
+        content.leave({"product_id"}, "a line keeps its product: a change sends it only to name the line");
+    content.kind({"product_id", "tax_id"}, As::Id).kind({"price", "subtotal", "tax_amount", "discount_amount"}, As::Amount);
+    content.kind({"quantity", "discount", "tax_rate"}, As::Number);
+    content.alsoAs("description", {"name"});
     return content;
 }
 

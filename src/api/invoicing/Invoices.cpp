@@ -95,16 +95,17 @@ QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(WriteKey key, Json body)
 // The header as the host lists it of a document, under its own names or the list's.
 outcome::Content headerContent()
 {
+    using outcome::As;
     outcome::Content content;
-    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
-                      {"/invoicetype", "/invoicetype", outcome::As::Text},
-                      {"/invoicereference", "/invoicereference", outcome::As::Text},
-                      {"/invoicereference", "/invoice_reference", outcome::As::Text},
-                      {"/invoiceterms", "/invoiceterms", outcome::As::Text},
-                      {"/comments", "/comments", outcome::As::Text}};
-    content.checks = {looks::blankOrSame("/invoicedatetime", "/invoicedatetime", outcome::As::Date),
-                      looks::blankOrSame("/invoicedue", "/invoicedue", outcome::As::Date),
-                      looks::amountWhenSent("/invoicetotal", "/invoicetotal"), looks::textWhenSent("/invoicenumber", "/invoicenumber")};
+    content.leave({"org_id", "userid"}, outcome::reason::session).leave({"save"}, outcome::reason::verb);
+    content.leave({"id", "invoiceid"}, outcome::reason::ownId);
+    content.leave({"invoicenumber"}, "blank, the host numbers the document; typed, the check below compares it");
+    content.kind({"partner", "billing_address_id", "shipping_address_id", "chartofaccounts", "invoicejournal", "tradeaccount"}, As::Id);
+    content.kind({"subtotal", "tax_amount", "invoicetotal"}, As::Amount);
+    content.kind({"invoicedatetime", "invoicedate", "invoicedue"}, As::Date);
+    content.alsoAs("partner", {"/partner/id", "partner_id"}).alsoAs("invoicereference", {"invoice_reference"});
+    content.alsoAs("invoicetatus", {"invoicestatus", "status"});
+    content.checks = {looks::textWhenSent("/invoicenumber", "/invoicenumber")};
     return content;
 }
 

@@ -96,21 +96,37 @@ std::optional<bool> userHolds(const Json &sent, const Json &listed)
     for (auto it = user.begin(); it != user.end(); ++it)
         if (it.key() != "avatar_url" && listed.contains(it.key()) && !sameUserValue(it.key(), it.value(), listed.at(it.key())))
             return false;
+    return permissionsHeld(sent, listed).value_or(true);
+}
+
+std::optional<bool> permissionsHeld(const Json &sent, const Json &listed)
+{
     const Json &levels = json::at(sent, "permissions");
     const Json &perms = json::at(listed, "perms");
     if (!levels.is_object() || !perms.is_array() || perms.empty() || !perms.front().is_object())
-        return true;
-    for (auto it = levels.begin(); it != levels.end(); ++it)
-        if (it.key() != "pos_pin" && perms.front().contains(it.key())
-            && !outcome::sameValue(it.value(), perms.front().at(it.key()), outcome::As::Number))
+        return std::nullopt;
+    int compared = 0;
+    for (auto it = levels.begin(); it != levels.end(); ++it) {
+        if (it.key() == "pos_pin" || !perms.front().contains(it.key()))
+            continue;
+        ++compared;
+        if (!outcome::sameValue(it.value(), perms.front().at(it.key()), outcome::As::Number))
             return false;
-    return true;
+    }
+    return compared > 0 ? std::optional<bool>(true) : std::nullopt;
 }
 
 api::Write<QString> editUserWrite(Json body)
 {
     api::Look look;
-    look.content.checks = {userHolds};
+    // The user's own fields are listed at the user's top; the permission levels in "perms".
+    look.content.sentRoot = "/user";
+    look.content.leave({"org_id"}, outcome::reason::session).leave({"id"}, outcome::reason::ownId);
+    look.content.leave({"disableuser"}, "no read shows a disabled user: a look for one is never made (the record read fails)");
+    look.content.leave({"permissions"}, "compared by the check below, as the user's first entry of \"perms\"");
+    look.content.leaveUnshown({"avatar_url"}, outcome::reason::picture);
+    look.content.leaveUnshown({"pos_pin"}, outcome::reason::secret);
+    look.content.checks = {permissionsHeld};
     look.record = userAsListed;
     const QString record = QStringLiteral("user:") + json::text(json::at(json::at(body, "user"), "id"));
     return api::Write<QString>(api::declared::editUser, record, std::move(body), sendUserEdit, std::move(look),

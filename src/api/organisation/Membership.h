@@ -31,5 +31,7 @@ api::Write<QString> editUserWrite(Json body);
 api::Write<QString> saveUserWrite(UserEdit edit, std::optional<QString> pictureFile, std::optional<QString> orgId);
 // Whether the user as listed holds what the edit sent.
 std::optional<bool> userHolds(const Json &sent, const Json &listed);
+// The permission levels sent, as the user's first entry of "perms" lists them; nothing when it lists none.
+std::optional<bool> permissionsHeld(const Json &sent, const Json &listed);
 
 } // namespace api::organisation

@@ -144,7 +144,6 @@ api::Write<Json> createWrite(QString name, QString email)
 {
     using outcome::As;
     api::Look look;
-    look.content.fields = {{"/name", "", As::Text}, {"/email", "", As::Email}};
     look.list = usersOrganisations;
     api::Write<Json> write(api::declared::createOrganisation, QString(), createBody(name, email), sendCreate, std::move(look),
                            [](const Json &organisation) { return json::at(organisation, "id"); });
@@ -157,7 +156,9 @@ namespace {
 api::Write<StepReply> infoWriteFor(Json body, const api::WriteDecl &decl, const QString &record)
 {
     api::Look look;
-    look.content.checks = {holdsInfo};
+    // The details sent under "info" are listed at the organisation's top, each at its own name.
+    look.content.sentRoot = "/info";
+    look.content.leave({"org_id"}, outcome::reason::ownId);
     look.record = organisationOf;
     return api::Write<StepReply>(decl, record, std::move(body), sendInfo, std::move(look), savedStep);
 }

@@ -97,9 +97,17 @@ QCoro::Task<bool> gone(Json sent) { co_return !(co_await configured(std::move(se
 api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values)
 {
     api::Look look;
+    // The acquirer is listed by its name with its configuration under "config".
+    look.content.sentRoot = "/config";
+    look.content.listedRoot = "/config";
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id", "orgid"}, outcome::reason::session);
+    look.content.leave({"acquirer_name"}, outcome::reason::ownId);
     for (const ::pos::AcquirerField &field : acquirer.fields) {
-        const std::string place = "/config/" + field.key.toStdString();
-        look.content.fields.push_back({place, "", field.isFlag() ? outcome::As::Flag : outcome::As::Text, field.isSecret()});
+        const QByteArray key = field.key.toUtf8();
+        if (field.isSecret())
+            look.content.unshown.emplace_back(key.toStdString(), outcome::reason::secret);
+        else if (field.isFlag())
+            look.content.kinds.emplace_back(key.toStdString(), outcome::As::Flag);
     }
     look.record = [](Json sent) { return configured(std::move(sent)); };
     return api::Write<api::Nothing>(api::declared::saveAcquirer, QStringLiteral("acquirer:") + acquirer.name,

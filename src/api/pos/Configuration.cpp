@@ -62,42 +62,16 @@ QCoro::Task<std::optional<Json>> storedConfig(Json)
     co_return configUpdateBody(Session::current(), stored);
 }
 
-// Two lists of the same entries, each entry compared as `as` says, in any order.
-outcome::Check sameEntries(std::string key, outcome::As as)
-{
-    return [key, as](const Json &sent, const Json &record) -> std::optional<bool> {
-        const Json &a = json::at(sent, key.c_str());
-        const Json &b = json::at(record, key.c_str());
-        if (!a.is_array() || !b.is_array())
-            return std::nullopt;
-        if (a.size() != b.size())
-            return false;
-        std::vector<bool> taken(b.size(), false);
-        for (const Json &entry : a) {
-            bool matched = false;
-            for (size_t i = 0; i < b.size() && !matched; ++i)
-                if (!taken[i] && outcome::sameValue(entry, b[i], as))
-                    taken[i] = matched = true;
-            if (!matched)
-                return false;
-        }
-        return true;
-    };
-}
 } // namespace
 
 api::Write<int> configSaveWrite(const ::pos::PosConfig &config)
 {
     using outcome::As;
     api::Look look;
-    for (const char *flag : {"/restaurant_mode", "/allow_pay_later", "/allow_discount", "/allow_price_change", "/auto_print_receipt",
-                             "/enable_denominations"})
-        look.content.fields.push_back({flag, "", As::Flag});
-    for (const char *text : {"/receipt_header", "/receipt_footer"})
-        look.content.fields.push_back({text, "", As::Text});
-    for (const char *id : {"/default_warehouse", "/default_location", "/default_sales_journal", "/default_coa_account"})
-        look.content.fields.push_back({id, "", As::Id});
-    look.content.checks = {sameEntries("payment_methods", As::Id), sameEntries("cash_denominations", As::Amount)};
+    // Read again in the form it is sent in (configUpdateBody), every field at its own name.
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.kind({"default_warehouse", "default_location", "default_sales_journal", "default_coa_account", "payment_methods"}, As::Id);
+    look.content.kind({"cash_denominations"}, As::Amount);
     look.record = [](Json sent) { return storedConfig(std::move(sent)); };
     return api::Write<int>(api::declared::savePosConfig, QStringLiteral("configuration"), configUpdateBody(Session::current(), config),
                            sendConfig, std::move(look), [](const Json &) { return 0; });

@@ -138,12 +138,11 @@ QCoro::Task<bool> tableGone(Json sent, qint64 floorId)
 // What a table sent shows of itself in the floor's tables.
 outcome::Content tableContent()
 {
-    return outcome::Content{{{"/table_name", "", outcome::As::Text},
-                             {"/capacity", "", outcome::As::Number},
-                             {"/pos_status", "", outcome::As::Text},
-                             {"/floor_id", "", outcome::As::Id}},
-                            {},
-                            {}};
+    outcome::Content content;
+    content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    content.leave({"table_id"}, outcome::reason::ownId);
+    content.kind({"floor_id"}, outcome::As::Id);
+    return content;
 }
 
 QString tableName(const Json &table) { return json::str(table, "table_name"); }
@@ -152,6 +151,10 @@ QString tableName(const Json &table) { return json::str(table, "table_name"); }
 api::Write<api::Nothing> layoutWrite(Json floorId, Json tables)
 {
     api::Look look;
+    // The floor's tables are compared as a layout: each table in the place sent.
+    look.content = outcome::only({});
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.leave({"floor_id"}, outcome::reason::ownId).leave({"tables"}, "compared as a layout by the check below");
     look.content.checks = {[](const Json &sent, const Json &read) -> std::optional<bool> {
         QList<Json> listed;
         for (const Json &table : json::at(read, "tables"))

@@ -323,7 +323,7 @@ constexpr char deactivatingVoucher[] = "Error deactivating voucher: ";
 api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, QString orgId, QString phone)
 {
     Look look;
-    look.content.fields = {{"/name", "", outcome::As::Text}, {"/email", "", outcome::As::Email}, {"/phone", "", outcome::As::Text}};
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
     look.list = membersNow;
     look.describe = memberShown;
     look.name = memberName;
@@ -336,7 +336,10 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
 {
     const WriteDecl *decl = add ? &declared::addPoints : &declared::redeemPoints;
     Look look;
-    look.content.fields = {{"/partner_id", "/id", outcome::As::Id}, {"/points", "", outcome::As::Number}};
+    // The member's balance moved by the points: what the look lists of a member is that move.
+    look.content = outcome::only({{"/partner_id", "/id", outcome::As::Id}, {"/points", "", outcome::As::Number}});
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.leave({"order_id"}, "the sale the points belong to: the host lists a member's balance, not its movements");
     look.idOf = balanceId;
     look.baseline = balanceBaseline;
     look.list = [decl](Json sent) { return balanceMoved(std::move(sent), decl); };
@@ -436,13 +439,9 @@ api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId)
 api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId)
 {
     Look look;
-    look.content.fields = {{"/code", "", outcome::As::Text},
-                           {"/discount_type", "/type", outcome::As::Text},
-                           {"/discount_value", "/value", outcome::As::Number},
-                           {"/description", "", outcome::As::Text},
-                           {"/expiry_date", "", outcome::As::Date},
-                           {"/usage_limit", "", outcome::As::Number},
-                           {"/min_amount", "/minimum_amount", outcome::As::Amount}};
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.kind({"code"}, outcome::As::Id).kind({"min_amount"}, outcome::As::Amount).kind({"expiry_date"}, outcome::As::Date);
+    look.content.alsoAs("discount_type", {"type"}).alsoAs("discount_value", {"value"}).alsoAs("min_amount", {"minimum_amount"});
     look.list = vouchersNow;
     look.describe = voucherShown;
     look.name = voucherCode;

@@ -97,7 +97,8 @@ std::optional<bool> openNow(const Json &, const Json &record)
 api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, Money cashFloat)
 {
     api::Look look;
-    look.content.fields = {{"/pos_id", "", outcome::As::Text}, {"/cash_float", "", outcome::As::Amount}};
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.kind({"pos_id"}, outcome::As::Id).kind({"cash_float"}, outcome::As::Amount);
     look.content.checks = {openNow};
     look.list = [](Json) { return listSessionRows(); };
     look.describe = [](const Json &record) {

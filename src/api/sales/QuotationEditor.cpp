@@ -80,16 +80,16 @@ QCoro::Task<Json> saveQuotation(WriteKey key, Json body)
 // The header as the host lists it of a quotation.
 outcome::Content headerContent()
 {
+    using outcome::As;
     outcome::Content content;
-    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
-                      {"/quotereference", "/quotereference", outcome::As::Text},
-                      {"/quoteterms", "/quoteterms", outcome::As::Text},
-                      {"/comments", "/comments", outcome::As::Text}};
-    content.checks = {looks::blankOrSame("/quotedatetime", "/quotedatetime", outcome::As::Date),
-                      looks::blankOrSame("/quoteexpiry", "/quoteexpiry", outcome::As::Date)};
-    for (const char *figure : {"/quotetotal", "/subtotal", "/tax_amount"})
-        content.checks.push_back(looks::amountWhenSent(figure, figure));
-    content.checks.push_back(looks::textWhenSent("/quotenumber", "/quotenumber"));
+    content.leave({"org_id", "userid"}, outcome::reason::session).leave({"save"}, outcome::reason::verb);
+    content.leave({"id", "orderid"}, outcome::reason::ownId);
+    content.leave({"quotenumber"}, "blank, the host numbers the quotation; typed, the check below compares it");
+    content.kind({"partner", "billing_address_id", "shipping_address_id"}, As::Id);
+    content.kind({"subtotal", "tax_amount", "quotetotal"}, As::Amount);
+    content.kind({"quotedatetime", "quotedate", "quoteexpiry"}, As::Date);
+    content.alsoAs("partner", {"/partner/id", "partner_id"});
+    content.checks = {looks::textWhenSent("/quotenumber", "/quotenumber")};
     return content;
 }
 

@@ -211,10 +211,14 @@ QCoro::Task<std::vector<Json>> partnerQuotations(Json sent)
 // What a duplicate carries of its quotation that the host lists of the copy.
 outcome::Content copyContent()
 {
-    outcome::Content content;
-    content.fields = {{"/partner", "/partner/id", outcome::As::Id},
-                      {"/quotereference", "/quotereference", outcome::As::Text},
-                      {"/quoteterms", "/quoteterms", outcome::As::Text}};
+    // The body is an action on the quotation it copies: the copy's own fields, one by one.
+    outcome::Content content = outcome::only({{"/partner", "/partner/id", outcome::As::Id},
+                                              {"/quotereference", "/quotereference", outcome::As::Text},
+                                              {"/quoteterms", "/quoteterms", outcome::As::Text}});
+    content.leave({"org_id", "userid"}, outcome::reason::session).leave({"duplicate_order"}, outcome::reason::verb);
+    content.leave({"id"}, "the quotation copied: the copy is a record of its own");
+    content.leave({"quotedatetime", "quoteexpiry"}, "the copy is dated by the host when it is made");
+    content.leave({"quotetotal", "subtotal", "tax_amount"}, "compared by the checks below, as the host lists the copy's figures");
     for (const char *figure : {"/quotetotal", "/subtotal", "/tax_amount"})
         content.checks.push_back(looks::amountWhenSent(figure, figure));
     content.checks.push_back(looks::statusIn("/quotestatus", {QStringLiteral("draft")}));

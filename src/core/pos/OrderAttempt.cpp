@@ -213,7 +213,10 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
 
 outcome::Content orderContent()
 {
+    // The order's figures, and the checks that read its lines, payments, discounts, Pay Later and
+    // customer in the forms the host lists them in.
     outcome::Content content;
+    content.fromBody = false;
     content.fields = {{"/total", "", outcome::As::Amount},
                       {"/subtotal", "", outcome::As::Amount},
                       {"/tax_total", "", outcome::As::Amount}};
