@@ -71,13 +71,16 @@ namespace {
 // host's JSON message, is the host's refusal and is read as such by the endpoint.
 void refuseUnusable(const HttpReply &reply)
 {
-    if (reply.status < 500)
+    // A redirect not followed and a 4xx are the host's own word that it did not do it.
+    if (reply.status < 200 || (reply.status >= 300 && reply.status < 500))
         return;
     if (reply.status == 502 || reply.status == 503 || reply.status == 504)
         throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+    // The host answers every write with a JSON object: a success or a 5xx that is anything else
+    // (a page, an array, nothing) is not its answer.
     std::optional<Json> body;
     try {
-        body = reply.json();
+        body = HttpReply{reply.status, {}, reply.body, nullptr}.json();
     } catch (const std::exception &) {
     }
     if (!body || !body->is_object())

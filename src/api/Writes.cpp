@@ -493,8 +493,20 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
 }
 } // namespace
 
+namespace {
+std::function<void(const AnyWrite &)> &observer()
+{
+    static std::function<void(const AnyWrite &)> seen;
+    return seen;
+}
+} // namespace
+
+void observeForTests(std::function<void(const AnyWrite &)> seen) { observer() = std::move(seen); }
+
 QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
 {
+    if (observer())
+        observer()(write);
     PendingStore &store = write.storeRef();
     const WriteDecl &decl = *write.decl;
     const std::optional<Pending> before = store.pending(decl, write.record);

@@ -222,6 +222,9 @@ struct AnyOutcome {
 
 enum class Step { Send, Check, SendAgain };
 QCoro::Task<AnyOutcome> run(AnyWrite write, Step step);
+// Tests see each write as the routine takes it (its declaration, look and body), to make the cases
+// of the table of writes from what a page really sent.
+void observeForTests(std::function<void(const AnyWrite &)> observer);
 AnyOutcome choose(const AnyWrite &write, const Json &record);
 AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidates);
 

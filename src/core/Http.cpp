@@ -378,8 +378,10 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
     // length announced) is no reply: its status says nothing of what followed. For a write the
     // host may have acted on it; a read is worth trying again.
     const QNetworkReply::NetworkError error = reply->error();
+    // A redirect not followed is a whole reply of its own (its status says so).
+    const bool redirectRefused = error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
     const bool transportFailed = (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied
-                                  && error != QNetworkReply::OperationCanceledError)
+                                  && error != QNetworkReply::OperationCanceledError && !redirectRefused)
         || error == QNetworkReply::ProtocolFailure;
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (transportFailed || (announced > 0 && state->received.size() < announced)) {

@@ -96,11 +96,6 @@ WRITE_DRIVER(bankStatementCreate)
             record[key] = json::at(sent, key);
         return record;
     };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["closing_balance"] = "99";
-        return other;
-    };
     d.press = [](Scene &, QWidget *page) {
         auto *details = qobject_cast<BankDetailsPage *>(page);
         details->tabBar()->setCurrentIndex(1);
@@ -125,11 +120,6 @@ WRITE_DRIVER(bankTransactionCreate)
     d.recordOf = [](const Json &sent, qint64 id) {
         return Json{{"id", id}, {"description", json::at(sent, "description")}, {"amount", json::at(sent, "amount")},
                     {"transaction_date", json::at(sent, "date")}, {"trans_status", "new"}};
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["description"] = "Card fee";
-        return other;
     };
     d.press = [](Scene &, QWidget *page) {
         auto *details = qobject_cast<BankDetailsPage *>(page);
@@ -169,11 +159,6 @@ WRITE_DRIVER(bankAccountCreate)
                     {"bank_name", json::at(sent, "bank_name")},
                     {"currency", json::at(sent, "currency")},
                     {"type", json::at(sent, "type")}};
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["name"] = "Savings";
-        return other;
     };
     d.masked = {QStringLiteral("account_number")};
     d.setUp = organisation;
@@ -335,11 +320,6 @@ WRITE_DRIVER(bankStatementImport)
                     {"end_date", json::at(meta, "DTEND")},
                     {"closing_balance", json::at(meta, "BALAMT")},
                     {"transaction_count", rows.is_array() ? rows.size() : 0}};
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["transdata"]["meta"]["BALAMT"] = 999;
-        return other;
     };
     const auto setUp = d.setUp;
     d.setUp = [setUp](Scene &s) {
@@ -589,11 +569,6 @@ WRITE_DRIVER(paymentRegister)
                     {"journaldate", json::str(sent, "paymentdatetime").left(10).toStdString()},
                     {"journalcredit", json::at(sent, "paymentamount")},
                     {"journaldebit", 0}};
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["paymentamount"] = 99;
-        return other;
     };
     d.setUp = [](Scene &s) {
         paymentJournals(s);

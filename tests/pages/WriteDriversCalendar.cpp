@@ -50,11 +50,6 @@ Driver newItemDriver(const api::WriteDecl &decl, QString name, const char *kind,
     Driver d(decl, std::move(name), kCalendar, kCalendar, "events");
     d.isRead = isCalendarRead;
     d.recordOf = [kind](const Json &sent, qint64 id) { return calendarItem(sent, id, kind); };
-    d.otherContent = [otherSubject](const Json &sent) {
-        Json other = sent;
-        other["title"] = otherSubject;
-        return other;
-    };
     d.setUp = calendarAnswers;
     d.open = [form](Scene &s) -> QWidget * {
         CalendarFormBase *page = form();

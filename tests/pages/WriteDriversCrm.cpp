@@ -90,11 +90,6 @@ WRITE_DRIVER(partnerCreate)
     Driver d = partnerDriver(api::declared::createPartner, QStringLiteral("/crm/partners/new"), [](const Json &body) {
         return !isDelete(body) && !isAddress(body) && !isStoredSave(body);
     });
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["partner"]["email"] = "orders@other.test";
-        return other;
-    };
     d.open = [](Scene &s) { return s.open(QStringLiteral("/crm/partners/new")); };
     d.press = [](Scene &, QWidget *page) {
         // A partner not known yet keeps what was typed; the press then only looks.
@@ -128,11 +123,6 @@ WRITE_DRIVER(partnerSave)
 WRITE_DRIVER(addressCreate)
 {
     Driver d = partnerDriver(api::declared::createAddress, QStringLiteral("/crm/partners/edit: address"), isAddress);
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["partner"]["street"] = "9 Mill Lane";
-        return other;
-    };
     d.open = acmeForm;
     // The sheet's own tests type into it; here its address is what it hands over.
     d.press = [](Scene &, QWidget *page) {

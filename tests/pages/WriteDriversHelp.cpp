@@ -24,11 +24,6 @@ WRITE_DRIVER(ticketCreate)
         ticket["status_type"] = "open";
         return ticket;
     };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["priority"] = "urgent";
-        return other;
-    };
     d.setUp = [](Scene &s) {
         s.book().hold(Json{{"id", 3}, {"subject", "Login fails"}, {"description", "Since Monday"}, {"priority", "high"}});
     };

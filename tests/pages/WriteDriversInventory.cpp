@@ -110,11 +110,6 @@ WRITE_DRIVER(productCreate)
         product["id"] = id;
         return product;
     };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["product"]["sellingPrice"] = 45.0;
-        return other;
-    };
     d.open = newProduct;
     d.press = [](Scene &, QWidget *page) {
         // A product not known yet keeps what was typed; the press then only looks.
@@ -203,11 +198,6 @@ WRITE_DRIVER(categoryCreate)
         for (const Json &category : records)
             reply["categories"].push_back(category);
         return reply;
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["category"]["categoryname"] = "Garden furniture";
-        return other;
     };
     d.setUp = [](Scene &s) {
         productkit::answer(s.api(), QStringLiteral("/accounting/coa"), ScriptedReply::json(200, productkit::accounts()));
@@ -362,11 +352,6 @@ WRITE_DRIVER(stockMove)
         for (const Json &move : records)
             moves.push_back(move);
         return Json{{"data", moves}, {"summary", Json::object()}};
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["invoice_moves"]["products"][0]["quantity"] = 5.0;
-        return other;
     };
     d.setUp = [](Scene &s) {
         s.api().reply(kProducts, ScriptedReply::json(200, js("{'products':[{'id':41,'stocks':{'on_hand':4}}]}")));

@@ -377,12 +377,6 @@ WRITE_DRIVER(invoiceRefund)
     // row to press and nothing to look among.
     d.skip = {Mode::RowsWithoutIds};
     // A colleague's new invoice for the same customer: not numbered as a refund.
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other.erase("refund_invoice");
-        other["invoice_prefix"] = "INV-";
-        return other;
-    };
     return d;
 }
 
@@ -396,11 +390,6 @@ WRITE_DRIVER(invoiceDuplicate)
     // row to press and nothing to look among.
     d.skip = {Mode::RowsWithoutIds};
     // A colleague's new draft for the same customer, of another total.
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["invoice_total"] = "999.00";
-        return other;
-    };
     return d;
 }
 
@@ -432,11 +421,6 @@ WRITE_DRIVER(quotationCreate)
         return editor->isEditing() && editor->header().quotationId.isEmpty() && shownButton(page, QStringLiteral("saveButton"));
     };
     // A colleague's quotation for the same customer with another reference.
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["quotereference"] = "Colleague's order";
-        return other;
-    };
     return d;
 }
 
@@ -512,11 +496,6 @@ WRITE_DRIVER(invoiceCreate)
     d.offered = [](Scene &, QWidget *page) {
         auto *editor = qobject_cast<NewInvoicePage *>(page);
         return editor->header().invoiceId.isNull() && shownButton(page, QStringLiteral("saveButton"));
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["invoicereference"] = "Colleague's order";
-        return other;
     };
     // The invoice lists are read as records with an id (an invoice without one cannot be opened
     // or acted on): a host listing them without ids is refused by that reading, so there is no
@@ -644,11 +623,6 @@ WRITE_DRIVER(quotationDuplicate)
     };
     d.offered = [](Scene &, QWidget *page) { return shownButton(page, QStringLiteral("statusAction_duplicate")) != nullptr; };
     // A colleague's draft for the same customer of another total.
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["quotetotal"] = "999.00";
-        return other;
-    };
     return d;
 }
 
@@ -742,11 +716,6 @@ WRITE_DRIVER(invoiceLineAdd)
         return add && add->isVisible() && add->isEnabled() && !updatingLines(page);
     };
     // A colleague's line of the same product, in another quantity.
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["line_item"]["quantity"] = 7;
-        return other;
-    };
     return d;
 }
 

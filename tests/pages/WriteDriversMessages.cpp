@@ -139,12 +139,6 @@ WRITE_DRIVER(messageSend)
         return Json{{"id", id}, {"read", true}, {"message", json::at(data, "message")},
                     {"description", json::at(data, "description")}, {"from_user", 4}};
     };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["data"]["message"] = "Lunch is at noon";
-        other["data"]["description"] = "Lunch is at noon";
-        return other;
-    };
     d.press = [](Scene &, QWidget *page) {
         auto *inbox = qobject_cast<NotificationsPage *>(page);
         QVERIFY(inbox);

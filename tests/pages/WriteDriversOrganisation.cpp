@@ -317,11 +317,6 @@ WRITE_DRIVER(organisationCreate)
              QStringLiteral("/users/link/"), "allorgs");
     d.recordOf = [](const Json &sent, qint64 id) { return Json{{"id", id}, {"name", json::at(sent, "name")}}; };
     d.listReply = organisationsListed;
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["name"] = "Other Works";
-        return other;
-    };
     d.setUp = [](Scene &s) {
         prefs::orgId.set(QStringLiteral("3"));
         s.book().hold(js("{'id':3,'name':'Acme'}"));

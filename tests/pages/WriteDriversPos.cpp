@@ -90,11 +90,6 @@ WRITE_DRIVER(tillOrder)
     d.isRead = isOrderList;
     d.recordOf = [](const Json &sent, qint64 id) { return testkit::FakeOrderBook::recordOf(sent, id, QDateTime::currentDateTime()); };
     d.listReply = ordersOf;
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["payments"][0]["method"] = "card";
-        return other;
-    };
     d.setUp = [](Scene &s) {
         s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
         s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
@@ -266,11 +261,6 @@ WRITE_DRIVER(sessionOpen)
         session["cash_float"] = json::at(sent, "cash_float");
         session["opened_at"] = "2024-03-05T08:00:00";
         return session;
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["cash_float"] = 20.0;
-        return other;
     };
     d.setUp = [](Scene &s) { s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}")); };
     d.open = sessionsPage;
@@ -691,11 +681,6 @@ WRITE_DRIVER(tableCreate)
 {
     Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"), std::nullopt);
     d.recordOf = [](const Json &sent, qint64 id) { return tableOf(sent, Json(id)); };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["capacity"] = 2;
-        return other;
-    };
     return d;
 }
 
@@ -769,8 +754,9 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         return !api::PendingWrites::instance().isUnresolved(*points, QStringLiteral("member:41"));
     };
     // Points are no record of their own but a move of her balance: a colleague's points moving it
-    // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart.
-    d.skip = {Mode::ColleagueOtherContent, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
+    // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart;
+    // the fields of a record one step off are the balance itself, whose moves the look reads.
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
     return d;
 }
 } // namespace
@@ -786,11 +772,6 @@ WRITE_DRIVER(memberCreate)
             member[key] = json::at(sent, key);
         member["points"] = 0;
         return member;
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["email"] = "thandi.other@example.com";
-        return other;
     };
     d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
     d.open = loyaltyPage;
@@ -838,11 +819,6 @@ WRITE_DRIVER(voucherCreate)
         voucher["minimum_amount"] = json::at(sent, "min_amount");
         voucher["pos_status"] = "active";
         return voucher;
-    };
-    d.otherContent = [](const Json &sent) {
-        Json other = sent;
-        other["discount_value"] = 15.0;
-        return other;
     };
     d.setUp = [](Scene &s) { s.book().hold(save10()); };
     d.open = voucherPage;

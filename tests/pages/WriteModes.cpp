@@ -24,28 +24,87 @@ QString modeName(Mode mode)
         return QStringLiteral("the baseline read fails");
     case Mode::BookedAfterTheLook:
         return QStringLiteral("booked after the look");
-    case Mode::ColleagueOtherContent:
-        return QStringLiteral("a colleague's look-alike of other content");
     case Mode::ColleagueSameContent:
         return QStringLiteral("a colleague's record of the same content");
-    case Mode::HostNormalises:
-        return QStringLiteral("the host normalises texts and masks secrets");
-    case Mode::RowsWithoutIds:
-        return QStringLiteral("rows without ids");
     case Mode::TimedReload:
         return QStringLiteral("the page's timed reload while it waits");
     case Mode::LeftAndReopened:
         return QStringLiteral("the page left and opened again");
+    case Mode::FieldOff:
+        return QStringLiteral("each compared field one step off");
+    case Mode::HostForms:
+        return QStringLiteral("every field in the host's other forms");
+    case Mode::UnlistedChange:
+        return QStringLiteral("each changed field not listed");
+    case Mode::NotJsonAnswer:
+        return QStringLiteral("booked, answered by a 200 that is not JSON");
+    case Mode::ArrayAnswer:
+        return QStringLiteral("booked, answered by a 200 holding an array");
+    case Mode::GatewayAnswer:
+        return QStringLiteral("booked, answered by a proxy's 502 page");
+    case Mode::GatewayTimeout:
+        return QStringLiteral("booked, answered by a proxy's 504");
+    case Mode::CutAnswer:
+        return QStringLiteral("booked, the answer cut off mid-body");
+    case Mode::StaleBaseline:
+        return QStringLiteral("a colleague's record of the same content before the send");
+    case Mode::RowsWithoutIds:
+        return QStringLiteral("rows without ids");
     }
     return QString();
 }
 
 std::vector<Mode> allModes()
 {
+    // The sample body of a write is taken from its first rows; the stale baseline needs it.
     return {Mode::DroppedBeforeBooking, Mode::BookedThenDropped, Mode::TimedOutAfterSending, Mode::SlowPressedTwice,
-            Mode::LookFailsOnce,        Mode::BaselineFails,     Mode::BookedAfterTheLook,   Mode::ColleagueOtherContent,
-            Mode::ColleagueSameContent, Mode::HostNormalises,    Mode::RowsWithoutIds,       Mode::TimedReload,
-            Mode::LeftAndReopened};
+            Mode::LookFailsOnce,        Mode::BaselineFails,     Mode::BookedAfterTheLook,   Mode::ColleagueSameContent,
+            Mode::TimedReload,          Mode::LeftAndReopened,   Mode::FieldOff,             Mode::HostForms,
+            Mode::UnlistedChange,       Mode::NotJsonAnswer,     Mode::ArrayAnswer,          Mode::GatewayAnswer,
+            Mode::GatewayTimeout,       Mode::CutAnswer,         Mode::StaleBaseline,        Mode::RowsWithoutIds};
+}
+
+namespace {
+// The areas of the declarations' ids, grouped so that each test takes a similar share.
+const QList<QPair<QString, QStringList>> &areaGroups()
+{
+    static const QList<QPair<QString, QStringList>> groups{
+        {QStringLiteral("till"), {QStringLiteral("pos/order"), QStringLiteral("pos/session"), QStringLiteral("pos/cashup"),
+                                  QStringLiteral("pos/receipt")}},
+        {QStringLiteral("pos"), {QStringLiteral("pos")}},
+        {QStringLiteral("accounting"), {QStringLiteral("payments"), QStringLiteral("banking"), QStringLiteral("accounting")}},
+        {QStringLiteral("invoices"), {QStringLiteral("invoice"), QStringLiteral("document")}},
+        {QStringLiteral("quotations"), {QStringLiteral("quotation")}},
+        {QStringLiteral("stock"), {QStringLiteral("stock"), QStringLiteral("product")}},
+        {QStringLiteral("partners"), {QStringLiteral("partner"), QStringLiteral("calendar")}},
+        {QStringLiteral("people"), {QStringLiteral("message"), QStringLiteral("ticket"), QStringLiteral("account"),
+                                    QStringLiteral("organisation"), QStringLiteral("user")}},
+    };
+    return groups;
+}
+} // namespace
+
+QString Driver::area() const
+{
+    const QString id = QString::fromLatin1(decl->id);
+    // The most particular prefix names the area.
+    QString best;
+    int length = -1;
+    for (const auto &[area, prefixes] : areaGroups())
+        for (const QString &prefix : prefixes)
+            if ((id == prefix || id.startsWith(prefix + u'/')) && prefix.size() > length) {
+                best = area;
+                length = int(prefix.size());
+            }
+    return best.isEmpty() ? QStringLiteral("other") : best;
+}
+
+QStringList areas()
+{
+    QStringList all;
+    for (const auto &[area, prefixes] : areaGroups())
+        all << area;
+    return all << QStringLiteral("other");
 }
 
 Scene::Scene()

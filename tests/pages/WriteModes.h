@@ -33,12 +33,20 @@ enum class Mode {
     LookFailsOnce,          // booked, dropped, and the read that looks fails once
     BaselineFails,          // a create: the read before sending fails (an earlier look-alike is listed)
     BookedAfterTheLook,     // dropped, and the host books it only after the page has looked
-    ColleagueOtherContent,  // a create: a colleague's record of other content appears meanwhile
     ColleagueSameContent,   // a create: a colleague's record of the same content appears meanwhile
-    HostNormalises,         // the host keeps texts collapsed, cut and in lower case, and masks secrets
-    RowsWithoutIds,         // a create: the host lists its records without ids
     TimedReload,            // unresolved, the page reloads by itself
     LeftAndReopened,        // unresolved, the page is left and opened again
+    // Made from what the write compares (its declaration, applied to the body the page sent):
+    FieldOff,               // for each compared field, a record equal to what was sent but that field, one step off
+    HostForms,              // the host lists every compared field in another of its forms
+    UnlistedChange,         // a set: for each changed field, the host lists the record without it
+    NotJsonAnswer,          // booked, and answered by a 200 that is not JSON
+    ArrayAnswer,            // booked, and answered by a 200 holding an array
+    GatewayAnswer,          // booked, and answered by a proxy's 502 page
+    GatewayTimeout,         // booked, and answered by a proxy's 504
+    CutAnswer,              // booked, and the answer cut off mid-body
+    StaleBaseline,          // a create: a colleague's record of the same content, booked after the page read and before the send
+    RowsWithoutIds,         // a create: the host lists its records without ids
 };
 QString modeName(Mode mode);
 std::vector<Mode> allModes();
@@ -67,8 +75,6 @@ struct Driver {
     std::function<QString(const Json &sent)> removes;
     // The whole read reply made from the records (by default {listKey: [...]}).
     std::function<Json(const QList<Json> &records, const Json &body)> listReply;
-    // A record of other content than the one sent, as a colleague's look-alike.
-    std::function<Json(const Json &sent)> otherContent;
     QStringList masked;          // keys the host masks (secrets)
 
     // What else the page needs from the host; records held before the page opens.
@@ -88,6 +94,8 @@ struct Driver {
     std::function<void(Scene &, QWidget *page)> reload;
     // Modes that do not apply to this write (with the reason beside the driver).
     std::vector<Mode> skip;
+    // The area the write belongs to: the table runs one test per area, side by side.
+    QString area() const;
 };
 
 // What a driver acts in: the window, the host and the write's records.
@@ -110,6 +118,8 @@ private:
 
 // Every driver, registered by WRITE_DRIVER in the drivers' files.
 std::vector<Driver> drivers();
+// The areas the table is run in, one test each: the first part of the declarations' ids, grouped.
+QStringList areas();
 struct DriverRegistration {
     explicit DriverRegistration(std::function<Driver()> make);
 };

@@ -4,6 +4,13 @@
 // when it made one; one it did not do is told so, and may be sent again; and while the outcome is
 // not known the action is withheld, "Check again" (or the records to choose among) is offered,
 // and nothing is told as done or failed.
+//
+// Part of the table is made from what each write compares, as the write routine takes it from the
+// page (its declaration applied to the body sent): for every compared field a record one step off
+// it is never taken for the write's; the host's other forms of every field are; a changed field the
+// host does not list never makes a save "saved". No case is written for a single write: a new
+// declaration meets every row by itself.
+#include "pages/HostForms.h"
 #include "pages/WriteModes.h"
 #include "testkit/TestRegistry.h"
 
@@ -16,7 +23,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <map>
 
 using namespace writemodes;
 
@@ -26,21 +35,32 @@ namespace {
 // Modes that only a create can meet: what a look among new records tells.
 bool createOnly(Mode mode)
 {
-    return mode == Mode::BaselineFails || mode == Mode::ColleagueOtherContent || mode == Mode::ColleagueSameContent
-        || mode == Mode::RowsWithoutIds;
+    return mode == Mode::BaselineFails || mode == Mode::ColleagueSameContent || mode == Mode::RowsWithoutIds
+        || mode == Mode::StaleBaseline;
+}
+
+bool unusableAnswer(Mode mode)
+{
+    return mode == Mode::NotJsonAnswer || mode == Mode::ArrayAnswer || mode == Mode::GatewayAnswer || mode == Mode::GatewayTimeout
+        || mode == Mode::CutAnswer;
 }
 
 bool applies(const Driver &driver, Mode mode)
 {
     if (std::find(driver.skip.begin(), driver.skip.end(), mode) != driver.skip.end())
         return false;
-    if (createOnly(mode) && driver.decl->kind != outcome::Kind::Create)
+    const outcome::Kind kind = driver.decl->kind;
+    if (createOnly(mode) && kind != outcome::Kind::Create)
+        return false;
+    if ((mode == Mode::FieldOff || mode == Mode::HostForms) && kind == outcome::Kind::Transition)
+        return false;
+    if (mode == Mode::UnlistedChange && kind != outcome::Kind::Set)
         return false;
     if (mode == Mode::TimedReload && !driver.reload)
         return false;
     if (!driver.decl->lookable)
         return mode == Mode::DroppedBeforeBooking || mode == Mode::BookedThenDropped || mode == Mode::SlowPressedTwice
-            || mode == Mode::LeftAndReopened;
+            || mode == Mode::LeftAndReopened || unusableAnswer(mode);
     return true;
 }
 
@@ -76,7 +96,10 @@ void chooseOurs(QWidget *page, const Json &ours)
     int row = -1;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const QString id = outcome::idField(candidates[i]);
-        if ((!id.isEmpty() && id == outcome::idField(ours)) || (id.isEmpty() && candidates[i] == ours))
+        Json bare = ours;
+        if (bare.is_object())
+            bare.erase("id");
+        if ((!id.isEmpty() && id == outcome::idField(ours)) || (id.isEmpty() && (candidates[i] == ours || candidates[i] == bare)))
             row = int(i);
     }
     QVERIFY2(row >= 0, "the write's own record is among the candidates");
@@ -97,7 +120,7 @@ bool toldAsFailed()
     const QStringList texts = MessageBar::history();
     const QList<MessageBar::Kind> kinds = MessageBar::kindHistory();
     // An outcome not known is neither failed nor done: never on the error bar either.
-    const QStringList unknown{outcome::notFoundYetText(), outcome::chooseText(), outcome::lookFailedText()};
+    const QStringList unknown{outcome::notFoundYetText(), outcome::chooseText(), outcome::lookFailedText(), outcome::differsText()};
     for (qsizetype i = 0; i < texts.size(); ++i) {
         if (texts[i].startsWith(QLatin1String("Error")) || texts[i].contains(QLatin1String("Exception")))
             return true;
@@ -106,13 +129,40 @@ bool toldAsFailed()
     }
     return false;
 }
-} // namespace
 
-// A driver whose page cannot be left and opened again on the same write (its reopening is skipped).
-bool noReopen(const Driver &driver)
+// Every write the routine took, as the page sent it.
+std::map<std::string, api::detail::AnyWrite> &seen()
 {
-    return std::find(driver.skip.begin(), driver.skip.end(), Mode::LeftAndReopened) != driver.skip.end();
+    static std::map<std::string, api::detail::AnyWrite> writes;
+    return writes;
 }
+
+// A body sent for each declaration by an earlier row: the content a colleague books before ours.
+std::map<std::string, Json> &samples()
+{
+    static std::map<std::string, Json> bodies;
+    return bodies;
+}
+
+// An id value sent as the text "null": a missing id written as text.
+bool sentNullId(const Json &value, const std::string &key = std::string())
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (sentNullId(it.value(), it.key()))
+                return true;
+        return false;
+    }
+    if (value.is_array()) {
+        for (const Json &entry : value)
+            if (sentNullId(entry, key))
+                return true;
+        return false;
+    }
+    const bool idKey = key == "id" || (key.size() > 3 && key.compare(key.size() - 3, 3, "_id") == 0) || key == "orgid";
+    return idKey && value.is_string() && value.get<std::string>() == "null";
+}
+} // namespace
 
 class WriteModesTest : public QObject {
     Q_OBJECT
@@ -150,6 +200,18 @@ class WriteModesTest : public QObject {
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
     }
 
+    // Unresolved, with whatever the look found but the write's own record: never told done.
+    void expectNotTaken(const Driver &d, QWidget *page)
+    {
+        QTRY_VERIFY2(shows(page, WriteCheckView::Shows::NotFoundYet) || shows(page, WriteCheckView::Shows::Candidates)
+                         || shows(page, WriteCheckView::Shows::CheckAgain) || shows(page, WriteCheckView::Shows::Differs),
+                     "the write stays unresolved");
+        QVERIFY2(!toldDone(), qPrintable(MessageBar::history().join(u'|')));
+        QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+        if (d.offered && page)
+            QVERIFY2(!d.offered(*m_scene, page), "an unresolved write's action is withheld");
+    }
+
     void expectDone(const Driver &d, QPointer<QWidget> page)
     {
         QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
@@ -166,22 +228,109 @@ class WriteModesTest : public QObject {
             QTRY_VERIFY2(d.offered(*m_scene, page), "a write known not done may be sent again");
     }
 
+    // The write as the routine took it from the page.
+    const api::detail::AnyWrite *taken(const Driver &d) const
+    {
+        const auto it = seen().find(d.decl->id);
+        return it == seen().end() ? nullptr : &it->second;
+    }
+
+    // "Check again", after "None of these" when records were offered; the look runs again.
+    void lookAgain(QWidget *page)
+    {
+        if (shows(page, WriteCheckView::Shows::Candidates)) {
+            click(checkView(page), "noneOfThese");
+            m_scene->harness().settle();
+        }
+        QTRY_VERIFY2(checkView(page) && checkView(page)->findChild<QPushButton *>(QStringLiteral("checkAgain"))->isVisible(),
+                     "Check again is offered");
+        click(checkView(page), "checkAgain");
+        m_scene->harness().settle();
+    }
+
+    // The compared fields of the write that the host's record of it lists, with their place there.
+    std::vector<std::pair<outcome::Compared, std::string>> listedFields(const api::detail::AnyWrite &write, const Json &record)
+    {
+        std::vector<std::pair<outcome::Compared, std::string>> fields;
+        for (const outcome::Compared &field : outcome::comparedFields(write.look.content, write.body))
+            if (const std::optional<std::string> place = outcome::listedAt(field, record))
+                fields.emplace_back(field, *place);
+        return fields;
+    }
+
+    // A set: the fields it changed, against the record the host held before it.
+    std::vector<std::pair<outcome::Compared, std::string>> changedFields(const api::detail::AnyWrite &write, const Json &before)
+    {
+        std::vector<std::pair<outcome::Compared, std::string>> changed;
+        for (const auto &[field, place] : listedFields(write, before)) {
+            const Json &sent = outcome::valueAt(write.body, field.sent);
+            if (!outcome::sameValue(sent, outcome::valueAt(before, place), hostforms::kindOf(field, sent)))
+                changed.emplace_back(field, place);
+        }
+        return changed;
+    }
+
+    // (a) For each compared field, a record equal to what was sent but that field, one step off:
+    // never the write's, at most offered.
+    void eachFieldOneStepOff(const Driver &d, QWidget *page, testkit::FakeRecordBook &book, const Json &heldBefore)
+    {
+        const api::detail::AnyWrite *write = taken(d);
+        QVERIFY2(write, "the routine took the write");
+        const bool create = d.decl->kind == outcome::Kind::Create;
+        const Json ours = book.recordFor(write->body);
+        const auto fields = create ? listedFields(*write, ours) : changedFields(*write, heldBefore);
+        QVERIFY2(!fields.empty(), "the write compares fields the host lists");
+        int cases = 0;
+        for (const auto &[field, place] : fields) {
+            const Json &value = outcome::valueAt(ours, place);
+            for (const Json &off : hostforms::offByOne(value, hostforms::kindOf(field, value))) {
+                const Json record = hostforms::withValue(ours, place, off);
+                if (create) {
+                    const Json held = book.holdNew(record);
+                    lookAgain(page);
+                    expectNotTaken(d, page);
+                    book.drop(outcome::idField(held));
+                } else {
+                    book.setListedAs([record, id = outcome::idField(ours)](Json listed) {
+                        return outcome::idField(listed) == id ? record : listed;
+                    });
+                    lookAgain(page);
+                    expectNotTaken(d, page);
+                }
+                if (QTest::currentTestFailed()) {
+                    qWarning("the field %s, listed as %s", field.sent.c_str(), json::dump(off).constData());
+                    return;
+                }
+                ++cases;
+            }
+        }
+        QVERIFY(cases > 0);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        api::detail::observeForTests([](const api::detail::AnyWrite &write) {
+            seen()[write.decl->id] = write;
+            samples()[write.decl->id] = write.body;
+        });
+    }
+
     void everyWriteInEveryMode_data()
     {
         QTest::addColumn<int>("driver");
         QTest::addColumn<Mode>("mode");
         const std::vector<Driver> all = drivers();
-        // "k/n": only every n-th row from the k-th, so that shards of the table run side by side.
-        const QStringList shard = qEnvironmentVariable("TARVEL_WRITE_MODES_SHARD").split(u'/');
-        const int shards = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
-        const int ours = shard.size() == 2 ? shard[0].toInt() - 1 : 0;
-        int row = 0;
-        for (size_t i = 0; i < all.size(); ++i)
+        // An area's rows only (TARVEL_WRITE_MODES_AREA), so that areas run side by side.
+        const QString area = qEnvironmentVariable("TARVEL_WRITE_MODES_AREA");
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!area.isEmpty() && all[i].area() != area)
+                continue;
             for (Mode mode : allModes())
-                if (applies(all[i], mode) && row++ % shards == ours)
+                if (applies(all[i], mode))
                     QTest::addRow("%s (%s): %s", all[i].decl->id, qPrintable(all[i].name), qPrintable(modeName(mode)))
                         << int(i) << mode;
+        }
     }
 
     void everyWriteInEveryMode()
@@ -189,6 +338,7 @@ private slots:
         QFETCH(int, driver);
         QFETCH(Mode, mode);
         const Driver d = drivers().at(size_t(driver));
+        seen().erase(d.decl->id);
         m_scene = std::make_unique<Scene>();
         m_scene->useBook(d);
         testkit::FakeRecordBook &book = m_scene->book();
@@ -201,9 +351,9 @@ private slots:
             book.setWrite(W::LoseWrite);
             break;
         case Mode::BookedThenDropped:
-        case Mode::ColleagueOtherContent:
         case Mode::ColleagueSameContent:
         case Mode::RowsWithoutIds:
+        case Mode::HostForms:
             book.setWrite(W::LoseAnswer);
             break;
         case Mode::TimedOutAfterSending:
@@ -220,11 +370,6 @@ private slots:
         case Mode::BookedAfterTheLook:
             book.setWrite(W::BookLate);
             break;
-        case Mode::HostNormalises:
-            book.setWrite(W::LoseAnswer);
-            book.setNormalises(true, 12);
-            book.setMasked(d.masked);
-            break;
         case Mode::TimedReload:
         case Mode::LeftAndReopened:
             // Unresolved: a create not found yet; a set or a transition whose look failed.
@@ -232,15 +377,35 @@ private slots:
             if (!create)
                 book.failReadsAfterWrite(1);
             break;
+        case Mode::FieldOff:
+        case Mode::UnlistedChange:
+            // A create is never booked: only the records made here are listed. A set is, but the
+            // host lists it as each case says.
+            book.setWrite(create ? W::LoseWrite : W::LoseAnswer);
+            break;
+        case Mode::StaleBaseline:
+            book.setWrite(W::LoseWrite);
+            break;
+        case Mode::NotJsonAnswer:
+            book.setWrite(W::AnswerNotJson);
+            break;
+        case Mode::ArrayAnswer:
+            book.setWrite(W::AnswerArray);
+            break;
+        case Mode::GatewayAnswer:
+            book.setWrite(W::AnswerGateway);
+            break;
+        case Mode::GatewayTimeout:
+            book.setWrite(W::AnswerTimeout);
+            break;
+        case Mode::CutAnswer:
+            book.setWrite(W::AnswerCut);
+            break;
         }
         if (mode == Mode::RowsWithoutIds)
             book.setListsWithoutIds(true);
         if (mode == Mode::ColleagueSameContent)
             book.setOnWrite([&book](const Json &sent) { book.colleagueBooks(sent); });
-        if (mode == Mode::ColleagueOtherContent) {
-            QVERIFY2(d.otherContent, "a create's driver says what a look-alike of other content is");
-            book.setOnWrite([&book, other = d.otherContent](const Json &sent) { book.colleagueBooks(other(sent)); });
-        }
 
         // A page that goes by itself once the write is done (a session opened replaces its page).
         QPointer<QWidget> page = d.open(*m_scene);
@@ -248,6 +413,37 @@ private slots:
         MessageBar::clearHistory();
         if (mode == Mode::BaselineFails)
             book.failReads(1);
+        if (mode == Mode::StaleBaseline) {
+            // Booked after the page read its records, before the write's own read just before it goes.
+            const auto sample = samples().find(d.decl->id);
+            QVERIFY2(sample != samples().end(), "an earlier row sent this write");
+            book.holdNew(book.recordFor(sample->second));
+        }
+        // A set: what the host holds before it, to tell what the save changed.
+        const QList<Json> heldBefore = book.records();
+        if (mode == Mode::HostForms) {
+            // Every field the write compares, listed in another form, once the write is taken.
+            book.setListedAs([this, &d](Json record) {
+                const api::detail::AnyWrite *write = taken(d);
+                if (!write || !record.is_object())
+                    return record;
+                for (const auto &[field, place] : listedFields(*write, record)) {
+                    const Json &value = outcome::valueAt(record, place);
+                    record = hostforms::withValue(record, place, hostforms::otherForm(value, hostforms::kindOf(field, value)));
+                }
+                return record;
+            });
+        }
+        if (mode == Mode::UnlistedChange || (mode == Mode::FieldOff && !create)) {
+            // Until the cases begin, the record is listed by its id alone: the look after the press
+            // decides nothing.
+            book.setListedAs([](Json record) {
+                Json bare = Json::object();
+                if (record.is_object() && record.contains("id"))
+                    bare["id"] = record["id"];
+                return bare;
+            });
+        }
         d.press(*m_scene, page);
         if (QTest::currentTestFailed())
             return;
@@ -287,9 +483,12 @@ private slots:
             break;
         case Mode::BookedThenDropped:
         case Mode::TimedOutAfterSending:
-        case Mode::ColleagueOtherContent:
-        case Mode::HostNormalises:
-        case Mode::RowsWithoutIds:
+        case Mode::HostForms:
+        case Mode::NotJsonAnswer:
+        case Mode::ArrayAnswer:
+        case Mode::GatewayAnswer:
+        case Mode::GatewayTimeout:
+        case Mode::CutAnswer:
             expectDone(d, page);
             break;
         case Mode::LookFailsOnce:
@@ -301,7 +500,7 @@ private slots:
         case Mode::BaselineFails:
         case Mode::ColleagueSameContent:
             expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
-            if (mode == Mode::ColleagueSameContent && !noReopen(d)) {
+            if (mode == Mode::ColleagueSameContent && std::find(d.skip.begin(), d.skip.end(), Mode::LeftAndReopened) == d.skip.end()) {
                 // Left and opened again, the same records are offered to choose among; where the
                 // write is kept on disk (the till's tab), the records are not kept with it and one
                 // "Check again" reads them again.
@@ -347,17 +546,79 @@ private slots:
             expectUnresolved(d, page, still);
             break;
         }
+        case Mode::FieldOff: {
+            expectNotTaken(d, page);
+            Json before = Json::object();
+            if (!create) {
+                const Json written = book.lastBooked();
+                for (const Json &held : heldBefore)
+                    if (outcome::idField(held) == outcome::idField(written))
+                        before = held;
+                QVERIFY2(!before.empty(), "the set changes a record the host held");
+            }
+            eachFieldOneStepOff(d, page, book, before);
+            break;
+        }
+        case Mode::UnlistedChange: {
+            expectNotTaken(d, page);
+            const Json written = book.lastBooked();
+            Json before = Json::object();
+            for (const Json &held : heldBefore)
+                if (outcome::idField(held) == outcome::idField(written))
+                    before = held;
+            const api::detail::AnyWrite *write = taken(d);
+            QVERIFY(write);
+            const auto changed = changedFields(*write, before);
+            QVERIFY2(!changed.empty(), "the save changes a field the host lists");
+            // Each changed field missing from the record: never "saved".
+            for (const auto &[field, place] : changed) {
+                book.setListedAs([place = place](Json record) { return hostforms::without(std::move(record), place); });
+                lookAgain(page);
+                expectNotTaken(d, page);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            // Listed as sent at last: saved.
+            book.setListedAs({});
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            expectDone(d, page);
+            break;
+        }
+        case Mode::StaleBaseline:
+            // The colleague's record was there before the send: it is not the write's.
+            expectNotTaken(d, page);
+            QVERIFY(!shows(page, WriteCheckView::Shows::Candidates));
+            break;
+        case Mode::RowsWithoutIds: {
+            // A record without an id cannot be told from another of its content: the user says.
+            expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            chooseOurs(page, book.lastBooked());
+            m_scene->harness().settle();
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+            // Its next press is never a second create.
+            if (page && d.offered && d.offered(*m_scene, page)) {
+                d.press(*m_scene, page);
+                m_scene->harness().settle();
+            }
+            break;
+        }
         case Mode::SlowPressedTwice:
             break;
         }
         m_scene->harness().settle();
         QCOMPARE(arrivals(d), 1);
+        // No id is ever sent as the text "null".
+        for (const testkit::RecordedRequest &r : m_scene->api().requests())
+            QVERIFY2(!sentNullId(r.json.value_or(Json())), qPrintable(r.path + QStringLiteral(": ") + QString::fromUtf8(r.body)));
     }
 
     void cleanup()
     {
         if (m_scene)
             m_scene->api().setKeepAlive(false);
+        // What the routine took may hold the scene's stores: gone with it.
+        seen().clear();
         m_scene.reset();
     }
 
@@ -372,6 +633,9 @@ private slots:
             if (!driven.contains(QLatin1String(decl->id)))
                 missing << QString::fromLatin1(decl->id);
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("declared writes without a driver: ") + missing.join(u", ")));
+        // Each is run in one of the areas the table's tests take.
+        for (const Driver &d : drivers())
+            QVERIFY2(areas().contains(d.area()) && d.area() != QLatin1String("other"), d.decl->id);
     }
 };
 

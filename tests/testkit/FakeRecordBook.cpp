@@ -83,6 +83,32 @@ Json FakeRecordBook::answerFor(const Json &record) const
 
 Json FakeRecordBook::colleagueBooks(const Json &sent) { return book(sent); }
 
+Json FakeRecordBook::recordFor(const Json &sent) const
+{
+    Json record = m_recordOf ? m_recordOf(sent, m_nextId) : sent;
+    if (!m_recordOf && !json::at(sent, "id").is_number() && !json::at(sent, "id").is_string())
+        record["id"] = m_nextId;
+    return m_normalises ? normalised(record, m_cut) : record;
+}
+
+Json FakeRecordBook::holdNew(Json record)
+{
+    if (record.is_object() && record.contains("id"))
+        record["id"] = m_nextId;
+    ++m_nextId;
+    m_records.push_back(record);
+    return record;
+}
+
+void FakeRecordBook::drop(const QString &id)
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        if (json::text(json::at(m_records[i], "id")) == id) {
+            m_records.removeAt(i);
+            return;
+        }
+}
+
 void FakeRecordBook::bookLate()
 {
     for (const Json &sent : std::exchange(m_late, {}))
@@ -91,6 +117,8 @@ void FakeRecordBook::bookLate()
 
 Json FakeRecordBook::listed(Json record) const
 {
+    if (m_listedAs)
+        record = m_listedAs(std::move(record));
     if (m_withoutIds && record.is_object())
         record.erase("id");
     for (const QString &key : m_masked) {

@@ -83,6 +83,14 @@ public:
 
     // A record the host holds already (another user's, or earlier).
     void hold(Json record) { m_records.push_back(std::move(record)); }
+    // The record a write of this body would book (nothing is booked).
+    Json recordFor(const Json &sent) const;
+    // A record another user books now, as given, with a fresh id when it has one; answers it.
+    Json holdNew(Json record);
+    // The record of that id is no longer held.
+    void drop(const QString &id);
+    // Every read lists each record as this makes it from the record held (the host's own forms).
+    void setListedAs(std::function<Json(Json record)> form) { m_listedAs = std::move(form); }
     // A record another user books now, with a fresh id.
     Json colleagueBooks(const Json &sent);
     // Books the writes held back by BookLate.
@@ -121,6 +129,7 @@ private:
     bool m_normalises = false;
     int m_cut = 0;
     QStringList m_masked;
+    std::function<Json(Json)> m_listedAs;
     QList<Json> m_records;
     QList<Json> m_late;
     int m_writes = 0;

@@ -71,8 +71,21 @@ void CheckedWrites::placeView()
     m_view->raise();
 }
 
+QString CheckedWrites::differencesText(const std::vector<outcome::SetJudgement::Difference> &differing)
+{
+    QStringList lines;
+    for (const outcome::SetJudgement::Difference &d : differing) {
+        if (d.field.empty() || d.field.front() == '(')
+            continue;
+        const QString field = QString::fromStdString(d.field.substr(d.field.rfind('/') + 1));
+        const QString now = d.now.is_null() ? tr("nothing") : QStringLiteral("\u201C%1\u201D").arg(json::textOrEmpty(d.now));
+        lines << tr("%1: sent \u201C%2\u201D, the server holds %3").arg(field, json::textOrEmpty(d.sent), now);
+    }
+    return lines.join(u'\n');
+}
+
 void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
-                                   const QStringList &texts, bool announce)
+                                   const QStringList &texts, bool announce, const QString &differs)
 {
     WriteCheckView::Shows shows = WriteCheckView::Shows::CheckAgain;
     if (!decl.lookable)
@@ -81,16 +94,21 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
         shows = WriteCheckView::Shows::NotFoundYet;
     else if (told == api::Told::Choose)
         shows = WriteCheckView::Shows::Candidates;
-    const QString text = decl.lookable ? textFor(told)
-                                       : QStringLiteral("The server did not answer: it may have been sent. "
-                                                        "Send it again only if it did not arrive.");
+    else if (told == api::Told::Unknown && !differs.isEmpty())
+        shows = WriteCheckView::Shows::Differs;
+    QString text = decl.lookable ? textFor(told)
+                                 : QStringLiteral("The server did not answer: it may have been sent. "
+                                                  "Send it again only if it did not arrive.");
+    const QString announced = shows == WriteCheckView::Shows::Differs ? outcome::differsText() : text;
+    if (shows == WriteCheckView::Shows::Differs)
+        text = outcome::differsText() + u'\n' + differs;
     view()->showState(shows, text, candidates, texts);
     placeView();
     // Shown as it was left (a page opened again) is no change. Neither failed nor done: on the
     // neutral bar, so that neither the colour nor a screen reader tells it as an error.
     if (announce) {
         if (page())
-            MessageBar::show(page(), text, MessageBar::Kind::Info);
+            MessageBar::show(page(), shows == WriteCheckView::Shows::Differs ? announced + u'\n' + differs : text, MessageBar::Kind::Info);
         emit unresolvedChanged();
     }
 }

@@ -95,8 +95,10 @@ private:
     void told(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
               PageTasks::ErrorHandler failed, bool announce = true);
     void showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
-                        const QStringList &texts, bool announce);
+                        const QStringList &texts, bool announce, const QString &differs = {});
     void decided(const QString &text, bool error);
+    // What a save read again holds beside what was sent, one line a field.
+    static QString differencesText(const std::vector<outcome::SetJudgement::Difference> &differing);
     QWidget *page() const;
     void placeView();
 
@@ -184,5 +186,5 @@ void CheckedWrites::told(int kind, const api::Write<T> &write, const api::Outcom
     QStringList texts;
     for (const Json &candidate : outcome.candidates)
         texts << (write.look().describe ? write.look().describe(candidate) : QString());
-    showUnresolved(outcome.told, write.decl(), outcome.candidates, texts, announce);
+    showUnresolved(outcome.told, write.decl(), outcome.candidates, texts, announce, differencesText(outcome.differing));
 }

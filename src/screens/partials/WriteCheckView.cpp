@@ -81,8 +81,8 @@ void WriteCheckView::showState(Shows shows, const QString &text, const std::vect
     m_text->setAccessibleName(text);
     m_text->setVisible(!text.isEmpty());
     m_list->setVisible(shows == Shows::Candidates);
-    m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet);
-    m_sendAgain->setVisible(shows == Shows::NotFoundYet || shows == Shows::SendAgainOnly);
+    m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet || shows == Shows::Differs);
+    m_sendAgain->setVisible(shows == Shows::NotFoundYet || shows == Shows::SendAgainOnly || shows == Shows::Differs);
     m_thisIsIt->setVisible(shows == Shows::Candidates);
     m_noneOfThese->setVisible(shows == Shows::Candidates);
     setVisible(shows != Shows::Nothing);

@@ -18,7 +18,9 @@ class QPushButton;
 class WriteCheckView : public QFrame {
     Q_OBJECT
 public:
-    enum class Shows { Nothing, CheckAgain, NotFoundYet, Candidates, SendAgainOnly };
+    // Differs: a save read again holds neither what was sent nor what was there before: shown with
+    // what it holds now, "Check again" and "Send again".
+    enum class Shows { Nothing, CheckAgain, NotFoundYet, Candidates, SendAgainOnly, Differs };
 
     explicit WriteCheckView(QWidget *parent = nullptr);
 

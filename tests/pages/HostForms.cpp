@@ -1,0 +1,203 @@
+#include "pages/HostForms.h"
+#include "core/Dates.h"
+#include "core/Decimal.h"
+#include "core/Money.h"
+
+#include <QTimeZone>
+
+namespace hostforms {
+
+namespace {
+QString textOf(const Json &value) { return json::textOrEmpty(value); }
+
+std::string lastName(const std::string &pointer)
+{
+    const auto slash = pointer.rfind('/');
+    return slash == std::string::npos ? pointer : pointer.substr(slash + 1);
+}
+
+std::optional<QDateTime> instant(const QString &text)
+{
+    const std::optional<QDateTime> read = dates::parseIso(text);
+    if (!read)
+        return std::nullopt;
+    const bool zoned = text.endsWith(u'Z') || text.mid(10).contains(u'+') || text.mid(16).contains(u'-');
+    return zoned ? read->toUTC() : QDateTime(read->date(), read->time(), QTimeZone::utc());
+}
+} // namespace
+
+outcome::As kindOf(const outcome::Compared &field, const Json &value)
+{
+    return field.as == outcome::As::Auto ? outcome::kindOf(lastName(field.sent), value) : field.as;
+}
+
+Json otherForm(const Json &value, outcome::As as)
+{
+    if (value.is_null() || (value.is_string() && textOf(value).trimmed().isEmpty()))
+        return value;
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &entry : value)
+            out.push_back(entry.is_object() ? entry : otherForm(entry, as));
+        return out;
+    }
+    if (value.is_object())
+        return value;
+    const QString text = textOf(value);
+    switch (as) {
+    case outcome::As::Auto:
+    case outcome::As::Text: {
+        if (value.is_number())
+            return json::text(value).toStdString();
+        // Spaces around and doubled within: the same text as the host keeps it.
+        QString spaced = text;
+        spaced.replace(u' ', QStringLiteral("  "));
+        return (QStringLiteral(" ") + spaced + QStringLiteral(" ")).toStdString();
+    }
+    case outcome::As::Email:
+    case outcome::As::Method:
+        return text.toUpper().toStdString();
+    case outcome::As::Phone: {
+        QString digits;
+        for (QChar c : text)
+            if (c.isDigit())
+                digits += c;
+        if (!text.trimmed().startsWith(u'+') && digits.startsWith(u'0'))
+            return (QStringLiteral("+") + outcome::callingCode() + u' ' + digits.mid(1)).toStdString();
+        return (QStringLiteral(" ") + text + QStringLiteral(" ")).toStdString();
+    }
+    case outcome::As::Web: {
+        QString address = text.trimmed();
+        if (!address.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+            address = QStringLiteral("https://") + address;
+        const qsizetype start = address.indexOf(QLatin1String("://")) + 3;
+        const qsizetype end = address.indexOf(u'/', start);
+        const QString host = address.mid(start, end < 0 ? -1 : end - start);
+        address.replace(start, host.size(), host.toUpper());
+        if (!address.endsWith(u'/'))
+            address += u'/';
+        return address.toStdString();
+    }
+    case outcome::As::Amount: {
+        const std::optional<Money> money = Money::read(value);
+        if (!money)
+            return value;
+        return value.is_number() ? Json(money->toText().toStdString()) : Json(double(money->cents()) / 100.0);
+    }
+    case outcome::As::Number: {
+        if (value.is_number())
+            return json::text(value).toStdString();
+        const std::optional<Decimal> number = Decimal::read(value);
+        return number ? Json(number->toDouble()) : value;
+    }
+    case outcome::As::Id: {
+        if (value.is_number_integer())
+            return json::text(value).toStdString();
+        if (const std::optional<qint64> whole = json::parseWholeNumber(text); whole && QString::number(*whole) == text.trimmed())
+            return *whole;
+        return (QStringLiteral(" ") + text + QStringLiteral(" ")).toStdString();
+    }
+    case outcome::As::Flag:
+        return value.is_boolean() ? Json(value.get<bool>() ? "true" : "false") : Json(json::isTrue(value));
+    case outcome::As::Date: {
+        if (text.size() == 10)
+            return (text + QStringLiteral("T00:00:00")).toStdString();
+        return text.left(10).toStdString();
+    }
+    case outcome::As::Moment: {
+        const std::optional<QDateTime> moment = instant(text);
+        return moment ? Json(moment->toUTC().toString(Qt::ISODate).toStdString()) : value;
+    }
+    }
+    return value;
+}
+
+std::vector<Json> offByOne(const Json &value, outcome::As as)
+{
+    if (value.is_array()) {
+        Json shorter = value;
+        if (!shorter.empty()) {
+            shorter.erase(shorter.size() - 1);
+            return {shorter};
+        }
+        Json longer = value;
+        longer.push_back(Json::object());
+        return {longer};
+    }
+    if (value.is_null() || (value.is_string() && textOf(value).trimmed().isEmpty()))
+        return {Json("x")};
+    const QString text = textOf(value).trimmed();
+    switch (as) {
+    case outcome::As::Auto:
+    case outcome::As::Text:
+    case outcome::As::Email:
+    case outcome::As::Web:
+    case outcome::As::Method: {
+        if (value.is_number())
+            return {Json(value.get<double>() + 1)};
+        std::vector<Json> off{Json((text + (as == outcome::As::Email ? QStringLiteral(".uk") : QStringLiteral(" again"))).toStdString())};
+        // The start of the text: a host cutting it, or another record whose text is longer.
+        if (text.size() > 1)
+            off.push_back(Json(text.left(text.size() - 1).trimmed().toStdString()));
+        return off;
+    }
+    case outcome::As::Phone: {
+        QString changed = text;
+        for (qsizetype i = changed.size() - 1; i >= 0; --i)
+            if (changed[i].isDigit()) {
+                changed[i] = changed[i] == u'9' ? u'0' : QChar(changed[i].unicode() + 1);
+                break;
+            }
+        return {Json(changed.toStdString())};
+    }
+    case outcome::As::Amount: {
+        const std::optional<Money> money = Money::read(value);
+        if (!money)
+            return {Json("x")};
+        const Money more = *money + Money::fromCents(1);
+        return {value.is_number() ? more.toJson() : Json(more.toText().toStdString())};
+    }
+    case outcome::As::Number: {
+        const std::optional<Decimal> number = Decimal::read(value);
+        if (!number)
+            return {Json(text.toStdString() + "1")};
+        return {value.is_number() ? Json(number->toDouble() + 1) : Json(QString::number(number->toDouble() + 1).toStdString())};
+    }
+    case outcome::As::Id:
+        if (value.is_number_integer())
+            return {Json(value.get<qint64>() * 10 + 2)};
+        return {Json((text + QStringLiteral("2")).toStdString())};
+    case outcome::As::Flag:
+        return {Json(!json::isTrue(value))};
+    case outcome::As::Date: {
+        const std::optional<QDate> day = dates::parseIsoDate(text);
+        return {day ? Json(day->addDays(1).toString(Qt::ISODate).toStdString()) : Json("x")};
+    }
+    case outcome::As::Moment: {
+        const std::optional<QDateTime> moment = instant(text);
+        return {moment ? Json(moment->addSecs(60).toString(Qt::ISODate).toStdString()) : Json("x")};
+    }
+    }
+    return {Json("x")};
+}
+
+Json withValue(Json record, const std::string &pointer, const Json &value)
+{
+    record[Json::json_pointer(pointer)] = value;
+    return record;
+}
+
+Json without(Json record, const std::string &pointer)
+{
+    const Json::json_pointer where(pointer);
+    if (!record.contains(where))
+        return record;
+    Json &parent = record.at(where.parent_pointer());
+    if (parent.is_object())
+        parent.erase(where.back());
+    else if (parent.is_array())
+        parent.erase(std::stoul(where.back()));
+    return record;
+}
+
+} // namespace hostforms
