@@ -65,39 +65,14 @@ void rethrowAsApiError(std::exception_ptr failure)
 }
 
 namespace {
-// What came back after a write went out, before any endpoint reads it: a gateway's 502, 503 or
-// 504, or any other 5xx that is not the host's own JSON, says nothing of what the host did (the
-// host may have booked it behind the gateway), so it is no answer. A 4xx, or a 5xx with the
-// host's JSON message, is the host's refusal and is read as such by the endpoint.
-void refuseUnusable(const HttpReply &reply)
-{
-    // A redirect not followed and a 4xx are the host's own word that it did not do it.
-    if (reply.status < 200 || (reply.status >= 300 && reply.status < 500))
-        return;
-    if (reply.status == 502 || reply.status == 503 || reply.status == 504)
-        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
-    // The host answers every write with a JSON object: a success or a 5xx that is anything else
-    // (a page, an array, nothing) is not its answer.
-    std::optional<Json> body;
-    try {
-        body = HttpReply{reply.status, {}, reply.body, nullptr}.json();
-    } catch (const std::exception &) {
-    }
-    if (!body || !body->is_object())
-        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
-}
-
 // A read without a key; a write with the write routine's.
 QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Json body)
 {
     std::exception_ptr failure;
     try {
         const QUrl url = AppConfig::buildApiUrl(path);
-        if (key) {
-            HttpReply reply = co_await RequestHelper::makeRequest(*key, url, std::move(body));
-            refuseUnusable(reply);
-            co_return reply;
-        }
+        if (key)
+            co_return co_await RequestHelper::makeRequest(*key, url, std::move(body));
         co_return co_await RequestHelper::makeRequest(url, std::move(body));
     } catch (...) {
         failure = std::current_exception();
@@ -118,11 +93,8 @@ QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path
         request.maximumBytes = limits.maximumBytes;
         if (list)
             co_return co_await Http::readList(std::move(request));
-        if (key) {
-            HttpReply reply = co_await Http::send(*key, std::move(request));
-            refuseUnusable(reply);
-            co_return reply;
-        }
+        if (key)
+            co_return co_await Http::send(*key, std::move(request));
         co_return co_await Http::send(std::move(request));
     } catch (...) {
         failure = std::current_exception();

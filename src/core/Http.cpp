@@ -245,6 +245,22 @@ QCoro::Task<HttpReply> Http::send(WriteKey key, HttpRequest request)
     key.markSent();
     HttpReply reply = co_await transfer(std::move(request), false);
     key.markAnswered(reply.status);
+    // What came back after a write went out, before any endpoint reads it: a gateway's 502, 503
+    // or 504, or a success or 5xx that is not the host's JSON object (a page, an array, nothing),
+    // says nothing of what the host did; the host may have booked it behind the gateway. A redirect
+    // not followed and a 4xx are the host's own word that it did not do it.
+    const int status = reply.status;
+    if (status == 502 || status == 503 || status == 504)
+        throw NoAnswerError();
+    if ((status >= 200 && status < 300) || status >= 500) {
+        std::optional<Json> body;
+        try {
+            body = decodeBody(reply.body);
+        } catch (const std::exception &) {
+        }
+        if (!body || !body->is_object())
+            throw NoAnswerError();
+    }
     co_return reply;
 }
 

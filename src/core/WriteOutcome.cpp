@@ -62,6 +62,29 @@ auto findNamed(const Pairs &pairs, const std::string &relative) -> decltype(&pai
     return nullptr;
 }
 
+// A leaf left out by its name, its place, or a map it is in ("permissions" leaves out every level).
+template <typename Pairs>
+auto findCovering(const Pairs &pairs, const std::string &relative) -> decltype(&pairs.front().second)
+{
+    if (const auto *found = findNamed(pairs, relative))
+        return found;
+    for (const auto &pair : pairs) {
+        const std::string &entry = pair.first;
+        if (entry.empty() || relative.empty())
+            continue;
+        if (entry.front() == '/') {
+            if (relative.size() > entry.size() && relative.compare(0, entry.size(), entry) == 0 && relative[entry.size()] == '/')
+                return &pair.second;
+            continue;
+        }
+        // A map named by the entry anywhere above the leaf.
+        const std::string segment = "/" + entry + "/";
+        if (("/" + relative.substr(relative.front() == '/' ? 1 : 0)).find(segment) != std::string::npos)
+            return &pair.second;
+    }
+    return nullptr;
+}
+
 // A text's digits, the calling code for a leading 0 and none for "00" or "+".
 QString phoneDigits(const QString &text)
 {
@@ -465,7 +488,7 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
                 continue;
             const bool inside = under(pointer, content.sentRoot);
             const std::string relative = inside ? pointer.substr(content.sentRoot.size()) : pointer;
-            if (findNamed(content.leftOut, relative) || findNamed(content.unshown, relative))
+            if (findCovering(content.leftOut, relative) || findCovering(content.unshown, relative))
                 continue;
             // A field declared at a place of its own is compared there only.
             if (std::any_of(content.fields.begin(), content.fields.end(), [&](const Field &f) { return f.sent == pointer; }))
@@ -516,7 +539,7 @@ QStringList unaccounted(const Content &content, const Json &sent)
         for (const auto &[pointer, value] : found) {
             const bool covered = std::any_of(compared.begin(), compared.end(), [&](const Compared &c) { return under(pointer, c.sent); });
             const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
-            if (!covered && !findNamed(content.leftOut, relative) && !findNamed(content.unshown, relative))
+            if (!covered && !findCovering(content.leftOut, relative) && !findCovering(content.unshown, relative))
                 missing << QString::fromStdString(pointer);
         }
     }
@@ -718,7 +741,7 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
         leaves(sent, std::string(), found);
         for (const auto &[pointer, value] : found) {
             const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
-            if (findNamed(content.unshown, relative) && !empty(*value))
+            if (findCovering(content.unshown, relative) && !empty(*value))
                 unseen = true;
         }
     }

@@ -30,13 +30,13 @@ void calendarAnswers(Scene &s)
 
 bool isCalendarRead(const Json &body) { return json::str(body, "action") == QLatin1String("get_calendar_details"); }
 
-// The calendar lists an item with what was sent of it and its kind.
+// The calendar lists an item with what was sent of it and its kind (the request's own keys aside).
 Json calendarItem(const Json &sent, qint64 id, const char *kind)
 {
     Json item = Json{{"id", id}, {"event_type", kind}};
-    for (const char *key : {"title", "description", "start_datetime", "priority"})
-        if (sent.contains(key))
-            item[key] = sent.at(key);
+    for (auto it = sent.begin(); sent.is_object() && it != sent.end(); ++it)
+        if (it.key() != "action" && it.key() != "task_action" && it.key() != "org_id" && it.key() != "myuser" && it.key() != "id")
+            item[it.key()] = it.value();
     return item;
 }
 } // namespace
@@ -95,7 +95,11 @@ WRITE_DRIVER(calendarReminderCreate)
 
 namespace {
 // The task the calendar holds, as its form opens it.
-Json storedTask() { return js("{'id':3,'event_type':'Task','title':'Call the bank','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
+Json storedTask()
+{
+    return js("{'id':3,'event_type':'Task','title':'Call the bank','description':'','priority':'normal',"
+              "'start_datetime':'2025-03-14T15:00:00','reminder':false,'partners':[]}");
+}
 
 // The stored task's form, as the calendar opens it.
 QWidget *openStoredTask(Scene &s)
@@ -163,7 +167,12 @@ void saveSubject(QWidget *page, const QString &subject)
 WRITE_DRIVER(calendarTaskSave)
 {
     Driver d = storedTaskDriver(api::declared::saveTask, QStringLiteral("a stored task's form"));
-    d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Task"); };
+    // The calendar keeps the task, with what the save sent.
+    d.recordOf = [](const Json &sent, qint64) {
+        Json saved = storedTask();
+        saved.update(calendarItem(sent, json::at(sent, "id").get<qint64>(), "Task"));
+        return saved;
+    };
     d.press = [](Scene &, QWidget *page) { saveSubject<TaskFormPage>(page, QStringLiteral("Ring the  bank")); };
     return d;
 }
@@ -201,7 +210,11 @@ WRITE_DRIVER(calendarTaskDelete)
 }
 
 namespace {
-Json storedReminder() { return js("{'id':8,'event_type':'Reminder','title':'Pay rent','description':'','priority':'normal','start_datetime':'2025-03-14T15:00:00'}"); }
+Json storedReminder()
+{
+    return js("{'id':8,'event_type':'Reminder','title':'Pay rent','description':'','priority':'normal',"
+              "'start_datetime':'2025-03-14T15:00:00','reminder':true}");
+}
 
 // A write from the stored reminder's own form.
 Driver storedReminderDriver(const api::WriteDecl &decl)
@@ -238,9 +251,7 @@ WRITE_DRIVER(calendarTaskReschedule)
     Driver d = storedTaskDriver(api::declared::rescheduleTask, QStringLiteral("a stored task's form"));
     d.recordOf = [](const Json &sent, qint64) {
         Json moved = storedTask();
-        for (const char *key : {"title", "description", "start_datetime", "priority"})
-            if (sent.contains(key))
-                moved[key] = sent.at(key);
+        moved.update(calendarItem(sent, 3, "Task"));
         return moved;
     };
     d.press = [](Scene &, QWidget *page) {
@@ -265,7 +276,12 @@ WRITE_DRIVER(calendarTaskReschedule)
 WRITE_DRIVER(calendarAppointmentSave)
 {
     Driver d = storedReminderDriver(api::declared::saveAppointment);
-    d.recordOf = [](const Json &sent, qint64) { return calendarItem(sent, json::at(sent, "id").get<qint64>(), "Reminder"); };
+    // The calendar keeps the reminder, with what the save sent.
+    d.recordOf = [](const Json &sent, qint64) {
+        Json saved = storedReminder();
+        saved.update(calendarItem(sent, json::at(sent, "id").get<qint64>(), "Reminder"));
+        return saved;
+    };
     d.press = [](Scene &, QWidget *page) { saveSubject<ReminderFormPage>(page, QStringLiteral("Renew the  lease")); };
     return d;
 }

@@ -101,6 +101,8 @@ WRITE_DRIVER(partnerCreate)
     };
     d.offered = saveOffered;
     d.leave = leaveForm;
+    // The form goes on editing what it made.
+    d.editsWhatItMade = true;
     return d;
 }
 

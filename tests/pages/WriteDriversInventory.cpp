@@ -122,6 +122,8 @@ WRITE_DRIVER(productCreate)
         tool(page, "editSaveButton")->click();
     };
     d.offered = [](Scene &, QWidget *page) { return page && editor(page)->isEditing() && offeredTool(page, "editSaveButton"); };
+    // The form goes on editing what it made.
+    d.editsWhatItMade = true;
     return d;
 }
 

@@ -421,6 +421,8 @@ WRITE_DRIVER(quotationCreate)
         return editor->isEditing() && editor->header().quotationId.isEmpty() && shownButton(page, QStringLiteral("saveButton"));
     };
     // A colleague's quotation for the same customer with another reference.
+    // The form goes on editing what it made.
+    d.editsWhatItMade = true;
     return d;
 }
 
@@ -501,6 +503,8 @@ WRITE_DRIVER(invoiceCreate)
     // or acted on): a host listing them without ids is refused by that reading, so there is no
     // row to press and nothing to look among.
     d.skip = {Mode::RowsWithoutIds};
+    // The form goes on editing what it made.
+    d.editsWhatItMade = true;
     return d;
 }
 

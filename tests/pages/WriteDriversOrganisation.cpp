@@ -9,6 +9,7 @@
 #include "core/PreferenceKeys.h"
 #include "screens/auth/SignUpPage.h"
 #include "screens/home/HomePage.h"
+#include "screens/partials/CustomRichTextEditor.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/organisation/NewOrganisationPage.h"
 #include "screens/organisation/OrganisationsPage.h"
@@ -66,7 +67,10 @@ WRITE_DRIVER(templatesSave)
     d.listReply = organisationsListed;
     d.setUp = [](Scene &s) {
         prefs::orgId.set(QStringLiteral("3"));
-        s.book().hold(js("{'id':3,'currency':'ZAR','date_format':'%d/%m/%Y'}"));
+        // The organisation with its nine settings, as the host lists it.
+        s.book().hold(js("{'id':3,'currency':'ZAR','sales_template':'classic','invoice_template':'classic',"
+                         "'currency_format':'R {0.00}','date_format':'%d/%m/%Y','sales_notes':'Thank you',"
+                         "'purchase_notes':'','invoice_notes':'','email_template':'','sms_template':''}"));
         s.book().setAnswerOf([](const Json &) { return js("{'message':'Saved'}"); });
         s.api().reply(QStringLiteral("/organisation/gettemplates"), testkit::ScriptedReply::json(200, js("{'sales':[],'invoicing':[],'purchase':[],'credit':[]}")));
     };
@@ -76,7 +80,13 @@ WRITE_DRIVER(templatesSave)
             return nullptr;
         return page;
     };
+    // The sales notes extended, as a user adds to them, and saved.
     d.press = [](Scene &, QWidget *page) {
+        auto *notes = page->findChild<CustomRichTextEditor *>(QStringLiteral("sales_notesEditor"));
+        QVERIFY2(notes, "the sales notes are shown");
+        notes->field()->moveCursor(QTextCursor::End);
+        if (!notes->field()->toPlainText().endsWith(QLatin1String("for your order")))
+            QTest::keyClicks(notes->field(), QStringLiteral(" for your order"));
         auto *save = page->findChild<QToolButton *>(QStringLiteral("saveTemplates"));
         QVERIFY2(save && save->isEnabled(), "Save is offered");
         QTest::mouseClick(save, Qt::LeftButton);
@@ -86,10 +96,6 @@ WRITE_DRIVER(templatesSave)
         auto *save = page->findChild<QToolButton *>(QStringLiteral("saveTemplates"));
         return templates && !templates->isLoading() && save && save->isEnabled() && save->isVisible();
     };
-    // The page reads the organisation through the same read before anything is typed, and its
-    // settings come from it: nothing differs to tell a save from none but what is sent, so a host
-    // that drops the save before booking lists the very values sent (told saved, as it is).
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
     return d;
 }
 
@@ -331,6 +337,8 @@ WRITE_DRIVER(organisationCreate)
         auto *wizard = qobject_cast<NewOrganisationPage *>(page);
         return wizard && !wizard->nameLocked() && stepOffered(page, "saveStep0", api::declared::createOrganisation, QString());
     };
+    // The form goes on editing what it made.
+    d.editsWhatItMade = true;
     return d;
 }
 
@@ -352,7 +360,7 @@ WRITE_DRIVER(organisationDetails)
         s.book().hold(acme());
         s.book().setAnswerOf([](const Json &) { return js("{'message':'Saved'}"); });
     };
-    d.open = [](Scene &s) { return openWizard(s, js("{'id':5,'name':'Acme'}")); };
+    d.open = [](Scene &s) { return openWizard(s, acme()); };
     d.press = [](Scene &, QWidget *page) {
         clickShown(page, "stepHeader1");
         typeInto(page, "email", QStringLiteral("Office@Acme.example"));

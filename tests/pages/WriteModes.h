@@ -94,6 +94,9 @@ struct Driver {
     std::function<void(Scene &, QWidget *page)> reload;
     // Modes that do not apply to this write (with the reason beside the driver).
     std::vector<Mode> skip;
+    // A create whose page goes on editing the record it made (a form that stays open): its next
+    // press must never make it a second time.
+    bool editsWhatItMade = false;
     // The area the write belongs to: the table runs one test per area, side by side.
     QString area() const;
 };

@@ -87,19 +87,18 @@ void click(WriteCheckView *view, const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Chooses, among the candidates shown, the record the host booked for this write.
-void chooseOurs(QWidget *page, const Json &ours)
+// Chooses, among the candidates shown, the record the host booked for this write: the one of its
+// id, or (listed without ids) the first that holds what the write sent.
+void chooseOurs(QWidget *page, const Json &ours, const api::detail::AnyWrite *write = nullptr)
 {
     WriteCheckView *view = checkView(page);
     QVERIFY(view);
     const std::vector<Json> &candidates = view->candidates();
     int row = -1;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    for (size_t i = 0; i < candidates.size() && row < 0; ++i) {
         const QString id = outcome::idField(candidates[i]);
-        Json bare = ours;
-        if (bare.is_object())
-            bare.erase("id");
-        if ((!id.isEmpty() && id == outcome::idField(ours)) || (id.isEmpty() && (candidates[i] == ours || candidates[i] == bare)))
+        if (!id.isEmpty() ? id == outcome::idField(ours)
+                          : write && outcome::compare(write->look.content, write->body, candidates[i]).equal)
             row = int(i);
     }
     QVERIFY2(row >= 0, "the write's own record is among the candidates");
@@ -593,11 +592,11 @@ private slots:
         case Mode::RowsWithoutIds: {
             // A record without an id cannot be told from another of its content: the user says.
             expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
-            chooseOurs(page, book.lastBooked());
+            chooseOurs(page, book.lastBooked(), taken(d));
             m_scene->harness().settle();
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
-            // Its next press is never a second create.
-            if (page && d.offered && d.offered(*m_scene, page)) {
+            // A page that goes on editing what it made: its next press is never a second create.
+            if (d.editsWhatItMade && page && d.offered && d.offered(*m_scene, page)) {
                 d.press(*m_scene, page);
                 m_scene->harness().settle();
             }

@@ -144,7 +144,11 @@ api::Write<QString> saveUserWrite(UserEdit edit, std::optional<QString> pictureF
             throw AppError(QStringLiteral("Image must be less than 3MB"));
         edit.avatar = bytes;
     }
-    return editUserWrite(userEditBody(edit, orgId));
+    api::Write<QString> write = editUserWrite(userEditBody(edit, orgId));
+    // Judged against the user as the editor opened with them.
+    if (edit.user.is_object())
+        write.judgedAgainst(edit.user);
+    return write;
 }
 
 } // namespace api::organisation

@@ -216,6 +216,8 @@ bool CalendarFormBase::readyToSave()
 void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done)
 {
     QPointer<CalendarFormBase> self(this);
+    if (write.decl().kind == outcome::Kind::Set && openedItem())
+        write.judgedAgainst(*openedItem());
     m_writes->send<api::crm::Outcome>(
         kChange, std::move(write),
         [self, done](api::crm::Outcome outcome) {

@@ -86,6 +86,8 @@ protected:
     void sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done);
     // The item's writes whose outcome may be unknown (a new item's create; an item's changes).
     virtual std::vector<api::Write<api::crm::Outcome>> itemWrites() const = 0;
+    // The item as read when the form opened (nothing for a new one): a change is judged against it.
+    virtual const std::optional<Json> &openedItem() const = 0;
     bool hasUnresolvedWrite() const;
     // Shows a write of the item left unresolved (the page opened again): found done later, the
     // page closes as after an answer.

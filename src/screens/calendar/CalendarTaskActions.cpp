@@ -58,7 +58,7 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
     const QDateTime start(*day, QTime(time->hour(), time->minute()));
     const Json id = json::at(item, "id");
     m_writes->send<api::crm::Outcome>(
-        kReschedule, api::crm::taskRescheduleWrite(id, start),
+        kReschedule, api::crm::taskRescheduleWrite(id, start).judgedAgainst(item),
         [this](api::crm::Outcome o) {
             if (!o.done) {
                 MessageBar::showError(this, QStringLiteral("Error: ") + o.refusal());

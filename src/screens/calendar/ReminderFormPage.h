@@ -19,6 +19,7 @@ public:
 protected:
     void restoreFromItem() override;
     std::vector<api::Write<api::crm::Outcome>> itemWrites() const override;
+    const std::optional<Json> &openedItem() const override { return m_reminder; }
 
 private:
     QDateTime m_selectedDate;

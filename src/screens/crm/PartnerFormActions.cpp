@@ -77,7 +77,11 @@ void PartnerFormPage::_submitPartner()
 
 api::Write<api::crm::StoredRecord> PartnerFormPage::partnerWrite(const Json &sent) const
 {
-    return api::crm::partnerWrite(sent, !m_draft.partnerId.has_value());
+    api::Write<api::crm::StoredRecord> write = api::crm::partnerWrite(sent, !m_draft.partnerId.has_value());
+    // A stored partner's save is judged against the partner as the form opened with it.
+    if (m_draft.partnerId && m_partner)
+        write.judgedAgainst(m_partner->toJson());
+    return write;
 }
 
 std::function<void(api::crm::StoredRecord)> PartnerFormPage::saved()
@@ -96,6 +100,16 @@ void PartnerFormPage::saved(const api::crm::StoredRecord &stored)
     // create the partner again.
     if (stored.record && !json::textOrEmpty(json::at(*stored.record, "id")).isEmpty())
         m_draft.partnerId = json::text(json::at(*stored.record, "id"));
+    // Found among partners the host lists without their ids: made, but this form cannot name it,
+    // and a second save would make it again. The user opens it from the list.
+    if (stored.record && !m_draft.partnerId) {
+        MessageBar::show(this, tr("The partner was saved, but the server lists it without its number: open it from the "
+                                  "partners list to change it."));
+        setBusy(false);
+        setEditing(false);
+        goBack();
+        return;
+    }
     // Shortcuts and related lists carry what was saved; a new partner gets its id here.
     if (m_draft.partnerId)
         m_partner = m_draft.toPartner();

@@ -301,6 +301,7 @@ QCoro::Task<bool> NewOrganisationPage::submitName()
         if (m_organisation) {
             // Named: GCC 12 destroys a temporary handed into co_await twice.
             api::Write<StepReply> rename = stepWrite(nameBody(json::at(*m_organisation, "id"), name), QStringLiteral("name"));
+            rename.judgedAgainst(*m_organisation);
             co_return co_await submitStep(std::move(rename));
         }
         // A creation whose outcome is not known yet is looked for by the routine before anything
@@ -371,6 +372,8 @@ QCoro::Task<bool> NewOrganisationPage::submitInfo(std::function<Json(const Json 
         if (!m_organisation)
             throw AppError(QStringLiteral("The organisation has not been created yet"));
         api::Write<StepReply> step = stepWrite(body(json::at(*m_organisation, "id")), stepName);
+        // Judged against the organisation as the wizard holds it.
+        step.judgedAgainst(*m_organisation);
         co_return co_await submitStep(std::move(step));
     } catch (const std::exception &e) {
         if (self)

@@ -432,7 +432,7 @@ void TemplatesPage::_submitTemplateSettings()
     // Without an answer the organisation is read again: saved, not saved, or not known yet (then
     // Save looks instead of sending).
     _writes->send<StepReply>(
-        Save, templatesWrite(json::at(*_organisation, "id"), settings),
+        Save, templatesWrite(json::at(*_organisation, "id"), settings).judgedAgainst(*_organisation),
         [this](StepReply reply) {
             if (reply.unanswered)
                 return;  // the routine told it
