@@ -5,6 +5,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 
 #include "app/Navigator.h"
 #include "core/Http.h"
@@ -16,6 +17,7 @@
 #include "screens/partials/Theme.h"
 #include "screens/partials/WriteCheckView.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
@@ -266,6 +268,28 @@ private slots:
         QTRY_COMPARE(page->rows()->count(), 1);
         QVERIFY(!page->error());
         QCOMPARE(m_host->requests(kList).size(), 1);
+    }
+
+    // The tabs read as one choice of two and follow a screen reader's "Toggle" (a checkable
+    // button acting on its click would not): the form is reached, and the list again.
+    void aScreenReaderReachesTheFormAndTheList()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        auto *page = qobject_cast<TicketsPage *>(m_harness->open(QStringLiteral("/support-tickets")));
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        auto *myTickets = child<QPushButton>(page, "myTicketsTab");
+        auto *newTicket = child<QPushButton>(page, "newTicketTab");
+        QCOMPARE(QAccessible::queryAccessibleInterface(newTicket)->role(), QAccessible::RadioButton);
+        QVERIFY(testkit::toggleAccessibly(newTicket));
+        QCOMPARE(page->selectedTab(), 1);
+        QVERIFY(child<QLineEdit>(page, "subjectField")->isVisible());
+        QVERIFY(newTicket->isChecked() && !myTickets->isChecked());
+        QVERIFY(testkit::toggleAccessibly(newTicket));  // the chosen tab stays chosen
+        QCOMPARE(page->selectedTab(), 1);
+        QVERIFY(testkit::toggleAccessibly(myTickets));
+        QCOMPARE(page->selectedTab(), 0);
+        QVERIFY(page->rows()->isVisible());
     }
 
     // A withheld "Create Ticket" is drawn in the disabled text colour, not the colour of one that
