@@ -373,6 +373,11 @@ private slots:
                                             << "Error loading tasks/events: Exception: Database down";
         QTest::newRow("200 without the events") << 200 << samples::message("Server busy")
                                                 << "Error loading tasks/events: Exception: Unexpected reply from the server";
+        // Every plain key gone from each event: none could be placed or opened.
+        Json keyless = Json::object();
+        keyless["events"] = Json::array({Json::object(), Json{{"partners", Json::array({12})}}});
+        QTest::newRow("200 with events that are no items") << 200 << keyless
+                                                           << "Error loading tasks/events: 2 event(s) could not be read";
     }
     void firstLoadThatFailsOffersRetry()
     {
@@ -394,6 +399,19 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->agenda()->isVisible());
         QCOMPARE(page->items().tasks.size(), 2);
+    }
+
+    // Events beside one that is no item show, and the one is named, never dropped unsaid.
+    void anEventThatIsNoItemIsNamed()
+    {
+        Json load = samples::week();
+        load["events"].push_back(Json::object());
+        m_load = ScriptedReply::json(200, load);
+        CalendarManagementPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading tasks/events: 1 event(s) could not be read"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(titles(page->agenda()->itemModel()->items()), QStringList({"Call the bank", "Budget review", "Pay rent"}));
     }
 
     void tasksDayStepsByCalendarDay()

@@ -159,6 +159,35 @@ private slots:
         QVERIFY(page->findChild<QListView *>(QStringLiteral("messageList"))->isVisible());
     }
 
+    // Entries that are no item (no record, or a record without its id: every plain key gone)
+    // are named: a tab with nothing else says it could not be read, never "no messages"; the
+    // other tab shows its items.
+    void entriesThatAreNoItemAreNamed()
+    {
+        Json notifications = Json::array();
+        notifications.push_back(Json{{"id", 250}, {"read", false}, {"type", "system"}, {"message", "Backup done"}});
+        notifications.push_back(Json::object());
+        m_inbox = Json{{"messages", Json::array({Json::object(), Json{{"recipients", Json::array()}}})},
+                       {"notifications", notifications}};
+        auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
+        QVERIFY(page && m_harness->settle());
+        QCOMPARE(MessageBar::kindHistory().value(0), MessageBar::Kind::Error);
+        QCOMPARE(MessageBar::history().value(0),
+                 QStringLiteral("Error loading data: 2 message(s) could not be read; 1 notification(s) could not be read"));
+        MessageBar::hideError(page);
+        LoadFailedView *failed = nullptr;
+        for (LoadFailedView *view : page->findChildren<LoadFailedView *>())
+            if (view->isVisible())
+                failed = view;
+        QVERIFY(failed);
+        QCOMPARE(failed->errorText(), QStringLiteral("Error loading data: 2 message(s) could not be read"));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("noMessages"))->isVisible());
+        page->setCurrentTab(1);
+        page->_setActiveFilter(QStringLiteral("all"));
+        QCOMPARE(page->_displayedNotifications().size(), 1);
+        QCOMPARE(page->unreadNotifications(), 1);
+    }
+
     void tapRules()
     {
         NotificationsPage *page = open();
