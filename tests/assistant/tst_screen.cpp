@@ -199,9 +199,14 @@ private slots:
         QCOMPARE(bubbles.size(), 2);
         for (int width : {1200, 400}) {
             nav->resize(width, 700);
-            const int widest = int(page->width() * 0.7);
-            QTRY_VERIFY2(bubbles.last()->width() > widest * 0.7 && bubbles.last()->width() <= widest,
-                         qPrintable(QStringLiteral("%1 of at most %2").arg(bubbles.last()->width()).arg(widest)));
+            QTRY_COMPARE(page->width(), width);
+            QTRY_VERIFY(bubbles.last()->isVisible());
+            // Every layout laid out at this width, nested ones too, before the bubbles are measured.
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int widest = int(width * 0.7);
+            QVERIFY2(bubbles.last()->width() > widest * 0.7 && bubbles.last()->width() <= widest,
+                     qPrintable(QStringLiteral("%1 of at most %2").arg(bubbles.last()->width()).arg(widest)));
             QVERIFY2(bubbles.first()->width() < 200, qPrintable(QString::number(bubbles.first()->width())));
         }
     }
