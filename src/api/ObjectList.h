@@ -8,6 +8,7 @@
 #include <QList>
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 #include "api/ApiError.h"
 #include "core/Json.h"
@@ -51,6 +52,16 @@ inline QList<Json> objectList(const Json &reply, const char *key)
     for (const Json &item : list)
         items << item;
     return items;
+}
+
+// A list that a reply may leave out, where its absence can only mean there is none and nothing
+// the user books or saves is taken from it (the point of sale's warehouses and journals): absent
+// or null is empty; anything else is read as objectList reads it.
+inline QList<Json> objectListIfAny(const Json &reply, const char *key)
+{
+    if (reply.is_object() && !reply.contains(key))
+        return {};
+    return objectList(reply, key);
 }
 
 // The list moved out of the reply rather than copied (a list can hold many thousands), into the
@@ -102,6 +113,13 @@ inline Json objectOrEmpty(const Json &reply, const char *key)
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     return value;
 }
+// A record that a reply may leave out, on the same terms as objectListIfAny: absent is empty.
+inline Json objectIfAny(const Json &reply, const char *key)
+{
+    if (reply.is_object() && !reply.contains(key))
+        return Json::object();
+    return objectOrEmpty(reply, key);
+}
 // The same member moved out of a reply given up, rather than copied.
 inline Json objectOrEmpty(Json &&reply, const char *key)
 {
@@ -115,17 +133,16 @@ inline Json objectOrEmpty(Json &&reply, const char *key)
 
 // A list page's records moved out of a reply (a list can hold many thousands: nothing is copied),
 // with the number of its entries that are not records, which the page names rather than let
-// them vanish. A record without one of `recordKeys` (those the page cannot show or open a row
-// without) is no record of the list either.
+// them vanish.
 struct RecordRows {
     std::vector<Json> rows;
     int unreadable = 0;
 };
-inline RecordRows takeRecordRows(Json &reply, const char *key, std::initializer_list<const char *> recordKeys = {})
+// An entry that is a record but fails the page's own test (`isRecord`: one it could say nothing
+// of) is no record of the list either.
+template <typename IsRecord>
+RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
 {
-    const auto isRecord = [recordKeys](const Json &row) {
-        return row.is_object() && std::all_of(recordKeys.begin(), recordKeys.end(), [&row](const char *k) { return row.contains(k); });
-    };
     RecordRows taken;
     Json &list = member(reply, key);
     if (list.is_null())
@@ -134,12 +151,20 @@ inline RecordRows takeRecordRows(Json &reply, const char *key, std::initializer_
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     taken.rows.reserve(list.size());
     for (Json &row : list) {
-        if (isRecord(row))
+        if (row.is_object() && isRecord(std::as_const(row)))
             taken.rows.push_back(std::move(row));
         else
             ++taken.unreadable;
     }
     return taken;
+}
+// The same where a record without one of `recordKeys` (those the page cannot show or open a row
+// without) is none.
+inline RecordRows takeRecordRows(Json &reply, const char *key, std::initializer_list<const char *> recordKeys = {})
+{
+    return takeRecordRowsWhere(reply, key, [recordKeys](const Json &row) {
+        return std::all_of(recordKeys.begin(), recordKeys.end(), [&row](const char *k) { return row.contains(k); });
+    });
 }
 
 } // namespace api

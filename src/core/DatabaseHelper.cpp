@@ -3,6 +3,8 @@
 #include "core/SecretStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -11,8 +13,45 @@
 
 namespace {
 const char *const kConnection = "tarvel_session";
+const char *const kFileName = "tarvel_accounting.db";
 const int kSchemaVersion = 1;
-QString g_dirOverride;
+QString g_dataDirOverride;
+QString g_documentsDirOverride;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Moves a file, across file systems too (a rename cannot), narrowed to the user first so that it
+// is never readable by others in its new place. False when it could not be moved; nothing is lost.
+bool moveOwnerOnly(const QString &from, const QString &to)
+{
+    QFile::setPermissions(from, kOwnerOnly);
+    if (QFile::rename(from, to))
+        return true;
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, kOwnerOnly);
+    QFile::remove(from);
+    return true;
+}
+
+// The file an earlier version left in the documents folder, moved once into the data folder with
+// the journal SQLite may have left beside it (an interrupted write, rolled back at the next open).
+// A file already in the data folder is the store: the earlier one is then left alone.
+void moveEarlierFile(const QString &from, const QString &to)
+{
+    if (from == to || QFileInfo::exists(to) || !QFileInfo::exists(from))
+        return;
+    const QString journal = QStringLiteral("-journal");
+    if (QFileInfo::exists(from + journal) && !moveOwnerOnly(from + journal, to + journal)) {
+        qDebug() << "The session store could not be moved from" << from << "to" << to;
+        return;
+    }
+    if (!moveOwnerOnly(from, to)) {
+        qDebug() << "The session store could not be moved from" << from << "to" << to;
+        QFile::rename(to + journal, from + journal);  // the journal goes back to its file
+        return;
+    }
+    qDebug() << "Session store moved from" << from << "to" << to;
+}
 
 void check(bool ok, const QSqlQuery &query)
 {
@@ -29,13 +68,23 @@ DatabaseHelper &DatabaseHelper::instance()
 
 QString DatabaseHelper::databasePath()
 {
-    const QString dir = g_dirOverride.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        : g_dirOverride;
-    return QDir(dir).filePath(QStringLiteral("tarvel_accounting.db"));
+    const QString dir = g_dataDirOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                    : g_dataDirOverride;
+    return QDir(dir).filePath(QLatin1String(kFileName));
 }
 
-void DatabaseHelper::setDirectoryForTests(const QString &dir) { g_dirOverride = dir; }
+QString DatabaseHelper::earlierDatabasePath()
+{
+    const QString dir = g_documentsDirOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                         : g_documentsDirOverride;
+    return QDir(dir).filePath(QLatin1String(kFileName));
+}
+
+void DatabaseHelper::setDirectoriesForTests(const QString &dataDir, const QString &documentsDir)
+{
+    g_dataDirOverride = dataDir;
+    g_documentsDirOverride = documentsDir;
+}
 
 void DatabaseHelper::resetForTests()
 {
@@ -70,6 +119,14 @@ QSqlDatabase DatabaseHelper::initDb()
 {
     const QString path = databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    moveEarlierFile(earlierDatabasePath(), path);
+    // The file exists, the user's alone, before SQLite opens it: SQLite would make it readable by
+    // anyone, and gives the journals it makes beside it the file's own permissions.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite, kOwnerOnly) || !file.setPermissions(kOwnerOnly))
+            throw PlatformError(QStringLiteral("The session store could not be made private: ") + file.errorString());
+    }
     QSqlDatabase handle = QSqlDatabase::contains(QLatin1String(kConnection))
         ? QSqlDatabase::database(QLatin1String(kConnection), false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));

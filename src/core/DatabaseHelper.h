@@ -1,6 +1,9 @@
 #pragma once
-// The local session store: one SQLite file "tarvel_accounting.db" in the documents folder with
-// the table User (id, username, orgid); the row's token and expiry live in the credential store.
+// The local session store: one SQLite file "tarvel_accounting.db" in the program's data folder
+// (beside the preferences, and like them the user's alone: 0600) with the table User (id,
+// username, orgid); the row's token and expiry live in the credential store. A file left in the
+// documents folder by an earlier version, where anyone on the machine could read it, is moved
+// into the data folder the first time the store opens without one of its own.
 #include <QSqlDatabase>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -19,9 +22,12 @@ public:
     QCoro::Task<int> deleteUser(QString username);
     QCoro::Task<int> deleteAllUsers();
 
-    // Where the file lives (the per-user documents folder unless a test moves it).
+    // Where the file lives (the program's data folder unless a test moves it), and where an earlier
+    // version kept it (the documents folder).
     static QString databasePath();
-    static void setDirectoryForTests(const QString &dir);
+    static QString earlierDatabasePath();
+    // Both folders for a test: no test touches the user's own files.
+    static void setDirectoriesForTests(const QString &dataDir, const QString &documentsDir);
     // Closes the handle so a test can start again from a fresh file.
     void resetForTests();
     int openCountForTests() const { return m_openCount; }

@@ -42,11 +42,16 @@ private slots:
         m_host.reset();
     }
 
+    // Items are kept as the host sends them, of any kind; an entry without its kind (which could
+    // be neither placed nor opened) is counted, never shown blank nor dropped unsaid.
     void loadSendsItsBodyAndKeepsObjects()
     {
-        m_host.reply(kPath, ScriptedReply::json(200, item("{\"events\":[{\"event_type\":\"Task\",\"title\":\"A\"},{\"title\":\"B\"}]}")));
-        const QList<Json> events = testkit::await(api::crm::loadCalendarEvents());
-        QCOMPARE(titles(events), QStringList({"A", "B"}));
+        m_host.reply(kPath, ScriptedReply::json(200, item("{\"events\":[{\"id\":1,\"event_type\":\"Task\",\"title\":\"A\"},"
+                                                          "{\"id\":2,\"event_type\":\"Holiday\",\"title\":\"B\"},"
+                                                          "{\"id\":3,\"title\":\"C\"},{\"event_type\":\"Task\",\"title\":\"D\"},7]}")));
+        const api::crm::CalendarEvents loaded = testkit::await(api::crm::loadCalendarEvents());
+        QCOMPARE(titles(loaded.events), QStringList({"A", "B", "D"}));
+        QCOMPARE(loaded.unreadable, 2);
         QCOMPARE(m_host.requests(kPath).first().body,
                  QByteArray("{\"action\":\"get_calendar_details\",\"org_id\":\"9\",\"myuser\":\"4\","
                             "\"types\":[\"Meeting\",\"Task\",\"Reminder\"],\"include_partners\":true}"));
@@ -61,13 +66,14 @@ private slots:
         // A calendar without its events is no empty calendar.
         QTest::newRow("no events") << ScriptedReply::json(200, Json::object()) << 0 << "Exception: Unexpected reply from the server";
         QTest::newRow("null events") << ScriptedReply::json(200, item("{\"events\":null}")) << 0 << "";
-        QTest::newRow("error status with events") << ScriptedReply::json(500, item("{\"events\":[{\"a\":1}]}")) << 1 << "";
+        QTest::newRow("error status with events")
+            << ScriptedReply::json(500, item("{\"events\":[{\"id\":1,\"event_type\":\"Task\"}]}")) << 1 << "";
         QTest::newRow("error status, message") << ScriptedReply::json(403, item("{\"message\":\"No access\"}")) << 0
                                                << "Exception: No access";
         QTest::newRow("error status, nothing")
             << ScriptedReply::json(502, Json::object()) << 0 << "Exception: The calendar could not be loaded (status 502)";
-        QTest::newRow("an event that is no record") << ScriptedReply::json(200, item("{\"events\":[{\"title\":\"A\"},3]}")) << 0
-                                                    << "Exception: 1 of the list's entries could not be read";
+        QTest::newRow("an event that is no record")
+            << ScriptedReply::json(200, item("{\"events\":[{\"id\":1,\"event_type\":\"Task\"},3]}")) << 1 << "";
         QTest::newRow("events not a list") << ScriptedReply::json(200, item("{\"events\":\"x\"}")) << 0
                                            << "Exception: Unexpected reply from the server";
         QTest::newRow("html") << ScriptedReply::raw(200, "<html/>") << 0 << "Exception: The reply is not JSON";
@@ -84,7 +90,7 @@ private slots:
         QFETCH(QString, error);
         m_host.reply(kPath, reply);
         try {
-            QCOMPARE(testkit::await(api::crm::loadCalendarEvents()).size(), count);
+            QCOMPARE(testkit::await(api::crm::loadCalendarEvents()).events.size(), count);
             QCOMPARE(QString(), error);
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), error);

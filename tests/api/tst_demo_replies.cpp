@@ -79,8 +79,9 @@ private slots:
     // Each calendar write answers what its sender tests for success.
     void calendarLoadsAndAcceptsItsWrites()
     {
-        const QList<Json> events = testkit::await(api::crm::loadCalendarEvents());
-        QCOMPARE(events.size(), 6);
+        const api::crm::CalendarEvents loaded = testkit::await(api::crm::loadCalendarEvents());
+        QCOMPARE(loaded.events.size(), 6);
+        QCOMPARE(loaded.unreadable, 0);
         QVERIFY(testkit::sent(api::crm::taskDoneWrite(Json(501))).done);
         QVERIFY(testkit::sent(api::crm::taskRescheduleWrite(Json(506), QDateTime(QDate(2026, 12, 22), QTime(9, 0)))).done);
         QVERIFY(testkit::sent(api::crm::taskDeleteWrite(Json(506))).done);

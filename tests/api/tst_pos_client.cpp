@@ -102,12 +102,42 @@ private slots:
         noConfig.erase("config");
         QTest::newRow("no configuration") << noConfig;
         QTest::newRow("methods as a map") << testkit::posLoad(js("{'payment_methods':{'id':1}}"));
+        // A list that may be left out is still read when it is there: a map is no list of them.
+        QTest::newRow("locations as a map") << testkit::posLoad(js("{'locations':{'id':2}}"));
     }
     void loadWithoutAListIsRefused()
     {
         QFETCH(Json, reply);
         answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, reply));
         QCOMPARE(testkit::failureText(client::load()), QStringLiteral("Exception: Unexpected reply from the server"));
+    }
+
+    // What the defaults are resolved against and the receipt's header may be left out: a shop
+    // without warehouses or journals still sells. Each of them left out, and all at once.
+    void loadWithoutWhatItMayLackReadsItAsNone_data()
+    {
+        QTest::addColumn<QStringList>("left");
+        const QStringList mayLack{"warehouses", "locations", "sales_journals", "coa_fields", "organisation"};
+        for (const QString &key : mayLack)
+            QTest::newRow(qPrintable(QStringLiteral("no ") + key)) << QStringList{key};
+        QTest::newRow("none of them") << mayLack;
+    }
+    void loadWithoutWhatItMayLackReadsItAsNone()
+    {
+        QFETCH(QStringList, left);
+        Json reply = testkit::posLoad(js("{'products':[{'id':7,'productname':'Tea','sellingPrice':'12.5'}],"
+                                         "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],"
+                                         "'coa_fields':[{'id':10}],'organisation':{'name':'Demo'}}"));
+        for (const QString &key : left)
+            reply.erase(key.toStdString());
+        answer(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, reply));
+        const pos::PosData data = testkit::await(client::load());
+        QCOMPARE(data.products.size(), 1);
+        QCOMPARE(data.warehouses.size(), left.contains(QStringLiteral("warehouses")) ? 0 : 1);
+        QCOMPARE(data.locations.size(), left.contains(QStringLiteral("locations")) ? 0 : 1);
+        QCOMPARE(data.salesJournals.size(), left.contains(QStringLiteral("sales_journals")) ? 0 : 1);
+        QCOMPARE(data.coaFields.size(), left.contains(QStringLiteral("coa_fields")) ? 0 : 1);
+        QCOMPARE(json::str(data.organisation, "name"), left.contains(QStringLiteral("organisation")) ? QString() : QStringLiteral("Demo"));
     }
 
     void loadReadsTheRecords()

@@ -109,9 +109,12 @@ private slots:
         QVERIFY(!jr::tabRows(js("{'coa': []}"), "coa"));
         QVERIFY(!jr::tabRows(js("{'coa': null}"), "coa"));
         QCOMPARE(jr::tabRows(js("{'coa': [{'name': 'no tree'}]}"), "coa")->size(), 0);  // an empty list, not "no data"
-        const QList<Json> rows = *jr::tabRows(js("{'journals': [{'tree': [{'name': 'Bank FNB', 'code': 'BNK1'},"
-                                                 " {'name': 'Sales', 'code': 'INV'}, 3]}]}"), "journals");
+        // A row is listed by its name and opens by its id: an entry without either is none.
+        const Json data = js("{'journals': [{'tree': [{'id': 4, 'name': 'Bank FNB', 'code': 'BNK1'},"
+                             " {'id': 1, 'name': 'Sales', 'code': 'INV'}, {'name': 'No id'}, {'id': 5}, 3]}]}");
+        const QList<Json> rows = *jr::tabRows(data, "journals");
         QCOMPARE(rows.size(), 2);
+        QCOMPARE(jr::unreadableRows(data, "journals"), 3);
         QCOMPARE(jr::search(rows, QStringLiteral("BANK")).size(), 1);
         QCOMPARE(jr::search(rows, QStringLiteral("inv")).size(), 1);  // by code too
         QCOMPARE(jr::search(rows, QString()).size(), 2);

@@ -9,6 +9,7 @@
 #include "screens/assistant/MessageBubble.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,18 @@ class AiRequestsTest : public QObject {
     }
 
     AiRequests *currentPage() { return qobject_cast<AiRequests *>(nav->currentPage()); }
+
+    // The page opened on a topic with a first question, which the host takes and leaves for the
+    // test to answer; null when the question never arrives.
+    AiRequests *askUnanswered(const QString &scope, const QString &question)
+    {
+        socket->setSilent(true);
+        LaunchArguments launch;
+        launch.scope = scope;
+        launch.text = question;
+        AiRequests *page = openPage(launch);
+        return socket->waitForQuestions(1) ? page : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -141,12 +154,8 @@ private slots:
 
     void firstQuestionAnswerActionsAndSuggestions()
     {
-        socket->setSilent(true);
-        LaunchArguments launch;
-        launch.scope = QStringLiteral("helptopics");
-        launch.text = QStringLiteral("How do I invoice?");
-        AiRequests *page = openPage(launch);
-        QVERIFY(socket->waitForQuestions(1));
+        AiRequests *page = askUnanswered(QStringLiteral("helptopics"), QStringLiteral("How do I invoice?"));
+        QVERIFY(page);
         QCOMPARE(json::str(socket->questions().first(), "prompt"), QStringLiteral("How do I invoice?"));
         QCOMPARE(senders(page), QStringList{"You"});  // the question, no greeting
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("thinkingPanel"))->isVisible());
@@ -172,6 +181,34 @@ private slots:
 
         QTest::mouseClick(actions.first(), Qt::LeftButton);
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/assistant_target"));
+    }
+
+    // A bubble grows with its text up to 70 % of the screen's width, in a wide window as in a
+    // narrow one, and a short message keeps a short bubble.
+    void bubblesGrowWithTheirTextUpToSeventyPercent()
+    {
+        nav->resize(1200, 700);
+        AiRequests *page = askUnanswered(QStringLiteral("sales"), QStringLiteral("Totals?"));
+        QVERIFY(page);
+        const QString answer = QStringLiteral("Your sales this month come to R 182,340.00 over 412 invoices, 9 per cent above "
+                                              "last month; the largest customer is Protea Home Goods with R 31,200.00, and "
+                                              "three invoices of R 12,400.00 in all are overdue by more than thirty days.");
+        socket->send(QStringLiteral(R"({"type":"response","data":"%1","timestamp":"2024-05-01T09:05:00Z"})").arg(answer).toUtf8());
+        QTRY_COMPARE(page->findChildren<MessageBubble *>().size(), 2);
+        const auto bubbles = page->findChildren<QFrame *>(QStringLiteral("bubble"));
+        QCOMPARE(bubbles.size(), 2);
+        for (int width : {1200, 400}) {
+            nav->resize(width, 700);
+            QTRY_COMPARE(page->width(), width);
+            QTRY_VERIFY(bubbles.last()->isVisible());
+            // Every layout laid out at this width, nested ones too, before the bubbles are measured.
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int widest = int(width * 0.7);
+            QVERIFY2(bubbles.last()->width() > widest * 0.7 && bubbles.last()->width() <= widest,
+                     qPrintable(QStringLiteral("%1 of at most %2").arg(bubbles.last()->width()).arg(widest)));
+            QVERIFY2(bubbles.first()->width() < 200, qPrintable(QString::number(bubbles.first()->width())));
+        }
     }
 
     void errorReplyShowsNoActionsOrSuggestions()

@@ -134,6 +134,20 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("1 entries could not be read"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
 
+        // Rows without their id and name (every plain key gone) are no rows: a tab of nothing
+        // else says it could not be read, never "No data" nor blank rows.
+        m_chart = ScriptedReply::json(200, js("{'coa': [{'tree': [{}, {'children': []}]}], "
+                                              "'journals': [{'tree': [{'id': 1, 'name': 'Sales'}, {'code': 'X'}]}], 'taxes': []}"));
+        MessageBar::clearHistory();
+        page->refreshButton()->click();
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 5000));
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("3 entries could not be read"));
+        QCOMPARE(page->list(1)->model()->rowCount(), 1);
+        page->tabBar()->setCurrentIndex(0);
+        QVERIFY(page->tabFailedView(0)->isVisible());
+        QCOMPARE(page->tabFailedView(0)->errorText(), QStringLiteral("2 entries could not be read"));
+        QVERIFY(!page->showsRows(0));
+
         // One journal's entries: the same, and its lists once they come.
         m_entries = ScriptedReply::json(200, js("{'entries': [['BNK1/0031', 150]], 'items': []}"));
         auto *details = new JournalDetailsPage(js("{'id': 4, 'name': 'FNB Cheque'}"));

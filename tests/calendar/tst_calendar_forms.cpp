@@ -5,6 +5,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/Await.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/TestRegistry.h"
 #include "CalendarSamples.h"
 
@@ -217,6 +218,27 @@ private slots:
                             "\"priority\":\"high\",\"event_type\":\"Meeting\",\"reminder\":true,\"location\":\"\","
                             "\"attendees\":[12,\"anna@example.com\",\"b@c.de\"]}"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Saved"));
+    }
+
+    // A screen reader's "Toggle" on a duration chip chooses that duration alone, as a click does:
+    // "Whole day" toggled leaves "30 mins" unticked and books the whole day; toggled again it
+    // stays chosen (one duration is always chosen).
+    void aScreenReadersToggleOnAChipChoosesThatDurationAlone()
+    {
+        m_reply = ScriptedReply::json(200, Json::object());
+        auto *form = push(new MeetingFormPage({}, QDateTime(QDate(2025, 3, 14), QTime(15, 0)), std::nullopt));
+        const QList<QPushButton *> chips = form->durationChips();
+        QCOMPARE(chips.at(2)->text(), QStringLiteral("Whole day"));
+        QVERIFY(testkit::toggleAccessibly(chips.at(2)));
+        QCOMPARE(form->duration(), qint64(1440));
+        QVERIFY(!chips.at(0)->isChecked() && !chips.at(1)->isChecked() && chips.at(2)->isChecked());
+        QVERIFY(testkit::toggleAccessibly(chips.at(2)));
+        QVERIFY(chips.at(2)->isChecked());
+        QCOMPARE(form->duration(), qint64(1440));
+        form->subjectField()->setText(QStringLiteral("Stocktake"));
+        form->saveButton()->click();
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(json::at(lastBody(), "meetingduration"), Json(1440));
     }
 
     // A partner's page opens a meeting with that partner: named on its chip when saved, and no

@@ -5,6 +5,7 @@
 #include "testkit/Wait.h"
 #include "testkit/OpenDialog.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 #include "testkit/TestRegistry.h"
 #include "CalendarSamples.h"
 
@@ -18,6 +19,7 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -35,6 +37,14 @@ using testkit::openDialog;
 
 namespace {
 const QString kCalendarPagePath = QStringLiteral("/crm/calendar/");
+
+// What a screen reader is offered on a card.
+QStringList cardActions(CalendarItemView *list, int row)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface *card = view ? view->child(row) : nullptr;
+    return card && card->actionInterface() ? card->actionInterface()->actionNames() : QStringList();
+}
 
 QStringList titles(const QList<Json> &items)
 {
@@ -232,6 +242,8 @@ private slots:
         QVERIFY(m_harness->settle());
         QCOMPARE(list->actionsOf(0), QList<ItemAction>{ItemAction::Open});
         QVERIFY(list->actionRect(0, ItemAction::MarkDone).isEmpty());
+        QCOMPARE(cardActions(list, 0), QStringList{QAccessibleActionInterface::pressAction()});
+        QVERIFY(!testkit::takeAccessibleAction(QAccessible::queryAccessibleInterface(list)->child(0), QStringLiteral("Mark Done")));
 
         list->setCurrentIndex(list->itemModel()->index(0));
         list->setFocus();
@@ -244,6 +256,39 @@ private slots:
         QCOMPARE(marks(), 1);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!(qobject_cast<QDialog *>(w) && w->isVisible()), "no date picker opens for a card whose change is unknown");
+    }
+
+    // A screen reader's "Press" opens a card as a click does, on the agenda, a list tab and the
+    // day sheet; a task card's buttons are its further actions, each doing what its button does.
+    void aScreenReaderOpensCardsAndTakesTheirActions()
+    {
+        CalendarManagementPage *page = open();
+        QCOMPARE(cardActions(page->agenda(), 0), QStringList{QAccessibleActionInterface::pressAction()});
+        QVERIFY(testkit::pressRowAccessibly(page->agenda(), 0));
+        QTRY_VERIFY(qobject_cast<TaskFormPage *>(m_harness->currentPage()));  // "Call the bank"
+        m_harness->navigator().pop();
+        QTRY_COMPARE(m_harness->currentPage(), page);
+        QTRY_VERIFY(!page->isLoading());
+
+        page->tabBar()->setCurrentIndex(1);
+        CalendarItemView *tasks = page->tasksList();
+        QTRY_VERIFY(tasks->isVisible() && tasks->itemModel()->rowCount() > 0);
+        QCOMPARE(cardActions(tasks, 0), (QStringList{QAccessibleActionInterface::pressAction(), "Mark Done", "Reschedule"}));
+        QCOMPARE(cardActions(page->remindersList(), 0), (QStringList{QAccessibleActionInterface::pressAction(), "Snooze"}));
+        Json done = Json::object();
+        done["status"] = "success";
+        m_change = ScriptedReply::json(200, done);
+        const int before = loads();
+        QVERIFY(testkit::takeAccessibleAction(QAccessible::queryAccessibleInterface(tasks)->child(0), QStringLiteral("Mark Done")));
+        QTRY_VERIFY(loads() > before);
+        QCOMPARE(json::str(*m_harness->api().requests(kCalendarPagePath).at(before).json, "task_action"), QStringLiteral("done"));
+        QVERIFY(m_harness->settle());
+
+        page->_showDayDetailsModal(QDate::currentDate());
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+        QVERIFY(testkit::pressRowAccessibly(page->daySheetList(), 0));
+        QTRY_VERIFY(!page->daySheet() || !page->daySheet()->isVisible());
+        QTRY_VERIFY(qobject_cast<CalendarFormBase *>(m_harness->currentPage()));
     }
 
     void markingAnotherDaysTaskDoneOrFailing()
@@ -328,6 +373,11 @@ private slots:
                                             << "Error loading tasks/events: Exception: Database down";
         QTest::newRow("200 without the events") << 200 << samples::message("Server busy")
                                                 << "Error loading tasks/events: Exception: Unexpected reply from the server";
+        // Every plain key gone from each event: none could be placed or opened.
+        Json keyless = Json::object();
+        keyless["events"] = Json::array({Json::object(), Json{{"partners", Json::array({12})}}});
+        QTest::newRow("200 with events that are no items") << 200 << keyless
+                                                           << "Error loading tasks/events: 2 event(s) could not be read";
     }
     void firstLoadThatFailsOffersRetry()
     {
@@ -349,6 +399,19 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->agenda()->isVisible());
         QCOMPARE(page->items().tasks.size(), 2);
+    }
+
+    // Events beside one that is no item show, and the one is named, never dropped unsaid.
+    void anEventThatIsNoItemIsNamed()
+    {
+        Json load = samples::week();
+        load["events"].push_back(Json::object());
+        m_load = ScriptedReply::json(200, load);
+        CalendarManagementPage *page = open();
+        QVERIFY(page);
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading tasks/events: 1 event(s) could not be read"));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(titles(page->agenda()->itemModel()->items()), QStringList({"Call the bank", "Budget review", "Pay rent"}));
     }
 
     void tasksDayStepsByCalendarDay()

@@ -5,6 +5,7 @@
 #include "testkit/MemorySecretStore.h"
 #include "testkit/TestEnvironment.h"
 #include "testkit/PageHarness.h"
+#include "testkit/ScreenReaderActions.h"
 
 #include "app/Navigator.h"
 #include "core/Http.h"
@@ -13,9 +14,12 @@
 #include "screens/help/TicketRows.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/Theme.h"
 #include "screens/partials/WriteCheckView.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +81,26 @@ class TicketsPageTest : public QObject {
         if (!found)
             qWarning("no child %s", name);
         return found;
+    }
+
+    // A button's text colour as drawn: of its pixels, the one that stands out most from the most
+    // frequent one (its face).
+    static QColor inkOf(QPushButton *button)
+    {
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y) | 0xFF000000];
+        QRgb face = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(face))
+                face = it.key();
+        QRgb ink = face;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (Theme::contrast(QColor(it.key()), QColor(face)) > Theme::contrast(QColor(ink), QColor(face)))
+                ink = it.key();
+        return QColor(ink);
     }
 
     static QString errorShown(TicketsPage *page)
@@ -244,6 +268,46 @@ private slots:
         QTRY_COMPARE(page->rows()->count(), 1);
         QVERIFY(!page->error());
         QCOMPARE(m_host->requests(kList).size(), 1);
+    }
+
+    // The tabs read as one choice of two and follow a screen reader's "Toggle" (a checkable
+    // button acting on its click would not): the form is reached, and the list again.
+    void aScreenReaderReachesTheFormAndTheList()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        auto *page = qobject_cast<TicketsPage *>(m_harness->open(QStringLiteral("/support-tickets")));
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        auto *myTickets = child<QPushButton>(page, "myTicketsTab");
+        auto *newTicket = child<QPushButton>(page, "newTicketTab");
+        QCOMPARE(QAccessible::queryAccessibleInterface(newTicket)->role(), QAccessible::RadioButton);
+        QVERIFY(testkit::toggleAccessibly(newTicket));
+        QCOMPARE(page->selectedTab(), 1);
+        QVERIFY(child<QLineEdit>(page, "subjectField")->isVisible());
+        QVERIFY(newTicket->isChecked() && !myTickets->isChecked());
+        QVERIFY(testkit::toggleAccessibly(newTicket));  // the chosen tab stays chosen
+        QCOMPARE(page->selectedTab(), 1);
+        QVERIFY(testkit::toggleAccessibly(myTickets));
+        QCOMPARE(page->selectedTab(), 0);
+        QVERIFY(page->rows()->isVisible());
+    }
+
+    // A withheld "Create Ticket" is drawn in the disabled text colour, not the colour of one that
+    // can be pressed (drawn after enabled buttons of the same colours, it once took theirs).
+    void aWithheldCreateTicketLooksWithheld()
+    {
+        m_host->reply(kList, ScriptedReply::json(200, oneTicket()));
+        auto *page = qobject_cast<TicketsPage *>(m_harness->open(QStringLiteral("/support-tickets")));
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(child<QPushButton>(page, "newTicketTab"), Qt::LeftButton);
+        auto *create = child<QPushButton>(page, "createTicketButton");
+        const QColor pressable = inkOf(create);
+        create->setEnabled(false);
+        const QColor withheld = inkOf(create);
+        QVERIFY2(Theme::contrast(withheld, create->palette().color(QPalette::Disabled, QPalette::ButtonText)) < 1.1,
+                 qPrintable(withheld.name()));
+        QVERIFY2(Theme::contrast(withheld, pressable) > 1.3, qPrintable(withheld.name() + u' ' + pressable.name()));
     }
 
     void loadTimesOut()

@@ -18,6 +18,7 @@
 #include "testkit/OpenDialog.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -559,6 +560,43 @@ private slots:
         items.at(0)->click();
         QCOMPARE(h.nav.currentPage(), page);
         RouteTable::instance().setSocialCallbackBuilder({});
+    }
+
+    // Tab follows the drawn order, top to bottom and left to right: the shortcut tiles, made once
+    // the quick actions are known, come after the shortcuts' own heading and before the
+    // assistant card and the bottom menu.
+    void tabFollowsTheDrawnOrder()
+    {
+        Harness h;
+        h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        HomePage *page = h.openDashboard();
+        QVERIFY(page);
+        QTRY_VERIFY(!page->findChildren<QPushButton *>(QStringLiteral("quickAction")).isEmpty());
+        QVERIFY(h.settle());
+        // What Tab reaches on the page, in the order it reaches it.
+        QList<QWidget *> reached;
+        for (QWidget *w = page->nextInFocusChain(); w != page && reached.size() < 1000; w = w->nextInFocusChain())
+            if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                reached << w;
+        const auto at = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const auto named = [](QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() + u' ' + w->accessibleName(); };
+        for (qsizetype i = 1; i < reached.size(); ++i) {
+            QWidget *before = reached.at(i - 1), *after = reached.at(i);
+            if (before->isAncestorOf(after) || after->isAncestorOf(before))
+                continue;  // a scroll area and what it holds
+            const QRect a = at(before), b = at(after);
+            const bool below = b.top() >= a.bottom() - 2;
+            const bool sameRowRight = b.top() < a.bottom() && a.top() < b.bottom() && b.left() >= a.left();
+            QVERIFY2(below || sameRowRight, qPrintable(named(before) + QStringLiteral(" then ") + named(after)));
+        }
+        const auto firstOf = [&reached](const std::function<bool(QWidget *)> &is) {
+            return std::find_if(reached.begin(), reached.end(), is) - reached.begin();
+        };
+        auto *assistant = page->findChild<QWidget *>(QStringLiteral("assistantCard"));
+        auto *bar = page->findChild<BottomMenuBar *>();
+        const auto tile = firstOf([](QWidget *w) { return w->objectName() == QLatin1String("quickAction"); });
+        QVERIFY(tile < firstOf([assistant](QWidget *w) { return assistant->isAncestorOf(w); }));
+        QVERIFY(tile < firstOf([bar](QWidget *w) { return bar->isAncestorOf(w); }));
     }
 
     void theBarKeepsTheTappedItemHighlighted()

@@ -5,6 +5,7 @@
 #include "core/MakerLinks.h"
 #include "testkit/Await.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QTest>
 
@@ -256,6 +257,20 @@ private slots:
         f.click("signUpLink");
         QTRY_COMPARE(f.nav->routeNames(), QStringList{"/signup"});
         RouteTable::instance().remove("/signup");
+    }
+
+    // The page opens with the focus in the e-mail field: what is typed goes there at once.
+    void typingGoesToTheEmailFieldAtOnce()
+    {
+        LoginFixture f;
+        QVERIFY(f.open());
+        QWidget *window = f.nav->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.email()));
+        for (char key : {'a', 'n', 'n'})
+            QTest::keyClick(window->windowHandle(), key);
+        QCOMPARE(f.email()->text(), QStringLiteral("ann"));
     }
 
     void everyControlHasANameAndTakesFocus()

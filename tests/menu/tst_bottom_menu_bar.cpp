@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/home/MoreMenuPage.h"
+#include "screens/partials/MessageBar.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -17,6 +18,8 @@ QWidget *pageWithBar(const RouteSettings &s, int index)
     auto *page = new QWidget;
     page->setObjectName(s.name);
     auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
     column->addWidget(new BottomMenuBar(index, page));
     return page;
 }
@@ -75,6 +78,30 @@ private slots:
         QCOMPARE(seen, QStringList{QString::number(index) + QStringLiteral("@/home")});
         QCOMPARE(nav->routeNames(), (QStringList{QStringLiteral("/start"), route}));
         QVERIFY(nav->currentPage() != home.data());  // a fresh page, also for the item already selected
+    }
+
+    // A message stands above the menu for its seconds, never over the way to the other areas: a
+    // click on a tab goes where it goes.
+    void aMessageStandsAboveTheMenu()
+    {
+        AppRoot root;
+        root.resize(400, 700);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        Navigator *nav = root.navigator();
+        QVERIFY(nav->pushNamed(QStringLiteral("/home")));
+        QWidget *home = nav->currentPage();
+        auto *bar = home->findChild<BottomMenuBar *>();
+        QTRY_VERIFY(bar->isVisible() && bar->mapTo(&root, QPoint(0, 0)).y() > 300);
+        MessageBar::show(home, QStringLiteral("A message long enough to take the whole width of a narrow window"));
+        auto *message = root.findChild<MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(message && message->isVisible());
+        const QRect menu(bar->mapTo(&root, QPoint(0, 0)), bar->size());
+        QVERIFY2(message->geometry().bottom() < menu.top(),
+                 qPrintable(QStringLiteral("%1 over %2").arg(message->geometry().bottom()).arg(menu.top())));
+        QToolButton *partners = bar->button(3);
+        QTest::mouseClick(root.windowHandle(), Qt::LeftButton, {}, partners->mapTo(&root, partners->rect().center()));
+        QTRY_COMPARE(nav->currentRouteName(), QStringLiteral("/crm/partners"));
     }
 
     void moreOpensTheMenuOnTop()

@@ -46,6 +46,15 @@ Json inboxReply(int unreadMessages, int unreadNotifications)
     return Json{{"messages", messages}, {"notifications", notifications}};
 }
 
+// The failure a tab shows in its list's place; null when none shows.
+LoadFailedView *shownFailure(QWidget *page)
+{
+    for (LoadFailedView *view : page->findChildren<LoadFailedView *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
 QStringList actions(testkit::FakeApiHost &host)
 {
     QStringList out;
@@ -144,10 +153,7 @@ private slots:
         auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
         QVERIFY(page && m_harness->settle());
         MessageBar::hideError(page);
-        LoadFailedView *failed = nullptr;  // the messages tab's
-        for (LoadFailedView *view : page->findChildren<LoadFailedView *>())
-            if (view->isVisible())
-                failed = view;
+        LoadFailedView *failed = shownFailure(page);  // the messages tab's
         QVERIFY(failed);
         QCOMPARE(failed->errorText(), QStringLiteral("Error loading data: Exception: Unexpected reply from the server"));
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("noMessages"))->isVisible());
@@ -157,6 +163,32 @@ private slots:
         QTRY_COMPARE(page->messages().size(), 3);
         QVERIFY(!failed->isVisible());
         QVERIFY(page->findChild<QListView *>(QStringLiteral("messageList"))->isVisible());
+    }
+
+    // Entries that are no item (no record, or a record with neither its id nor a text: every
+    // plain key gone) are named: a tab with nothing else says it could not be read, never "no
+    // messages"; the other tab shows its items.
+    void entriesThatAreNoItemAreNamed()
+    {
+        Json notifications = Json::array();
+        notifications.push_back(Json{{"id", 250}, {"read", false}, {"type", "system"}, {"message", "Backup done"}});
+        notifications.push_back(Json::object());
+        m_inbox = Json{{"messages", Json::array({Json::object(), Json{{"recipients", Json::array()}}})},
+                       {"notifications", notifications}};
+        auto *page = qobject_cast<NotificationsPage *>(m_harness->open(QStringLiteral("/crm/messaging")));
+        QVERIFY(page && m_harness->settle());
+        QCOMPARE(MessageBar::kindHistory().value(0), MessageBar::Kind::Error);
+        QCOMPARE(MessageBar::history().value(0),
+                 QStringLiteral("Error loading data: 2 message(s) could not be read; 1 notification(s) could not be read"));
+        MessageBar::hideError(page);
+        LoadFailedView *failed = shownFailure(page);
+        QVERIFY(failed);
+        QCOMPARE(failed->errorText(), QStringLiteral("Error loading data: 2 message(s) could not be read"));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("noMessages"))->isVisible());
+        page->setCurrentTab(1);
+        page->_setActiveFilter(QStringLiteral("all"));
+        QCOMPARE(page->_displayedNotifications().size(), 1);
+        QCOMPARE(page->unreadNotifications(), 1);
     }
 
     void tapRules()

@@ -5,6 +5,7 @@
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/CardDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -115,6 +117,71 @@ QString edgeProblem(const QImage &shot, const QRect &box, const QString &what, d
     return QStringLiteral("%1 at %2:1 against what is around it").arg(what).arg(std::max(edge, fill), 0, 'f', 2);
 }
 
+// The chips drawn at the top right of each card of a list of cards (CardDelegate): the runs of
+// columns in the card's first line, from its right edge, that differ from the card's fill; each
+// chip's text against the chip's own fill. `chips` per card.
+QStringList chipProblems(QListView *list, int chips, double minimum, const QString &where)
+{
+    QStringList problems;
+    const QImage shot = list->viewport()->grab().toImage();
+    const int line = QFontMetrics(list->font()).height() + 4;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QRect card = list->visualRect(list->model()->index(row, 0));
+        if (!shot.rect().contains(card))
+            continue;
+        const int inset = CardDelegate::margin + CardDelegate::padding;
+        const QRect content = card.adjusted(inset, CardDelegate::margin / 2 + CardDelegate::padding, -inset,
+                                            -CardDelegate::margin / 2 - CardDelegate::padding);
+        const QRgb fill = shot.pixel(card.left() + CardDelegate::margin + 4, card.bottom() - CardDelegate::margin / 2 - 3) | 0xFF000000;
+        const auto busy = [&](int x) {
+            for (int y = content.top(); y < content.top() + line; ++y)
+                if ((shot.pixel(x, y) | 0xFF000000) != fill)
+                    return true;
+            return false;
+        };
+        int x = content.right();
+        for (int chip = 0; chip < chips; ++chip) {
+            while (x > content.left() && !busy(x))
+                --x;
+            const int right = x;
+            while (x > content.left() && busy(x))
+                --x;
+            const QRect box(QPoint(x + 1, content.top()), QPoint(right, content.top() + line - 1));
+            const QRgb ground = dominant(shot, inside(box));
+            const double ink = strongest(shot, inside(box), ground);
+            if (box.width() < 8 || ink < minimum)
+                problems << QStringLiteral("%1, card %2, chip %3: text at %4:1 against the chip")
+                                .arg(where).arg(row).arg(chip).arg(ink, 0, 'f', 2);
+        }
+    }
+    return problems;
+}
+
+// A signed-in window with the demo data, not shown yet; null, with the reason in `error`, when
+// it cannot be made.
+std::unique_ptr<testkit::PageHarness> demoHarness(QString &error)
+{
+    testkit::HarnessOptions options = pages::options(QSize(1200, 800));
+    options.show = false;
+    auto harness = std::make_unique<testkit::PageHarness>(options);
+    if (!harness->started()) {
+        error = QStringLiteral("the harness did not start");
+        return nullptr;
+    }
+    return pages::seedDemoData(*harness, error) ? std::move(harness) : nullptr;
+}
+
+// The theme is chosen before the window shows, as the stored preference would.
+bool showInTheme(testkit::PageHarness &harness, bool dark)
+{
+    harness.navigator();
+    if (!harness.root())
+        return false;
+    harness.root()->updateThemeMode(dark);
+    harness.window().show();
+    return QTest::qWaitForWindowExposed(&harness.window());
+}
+
 QStringList problemsOf(QWidget *page)
 {
     QWidget *window = page->window();
@@ -183,23 +250,65 @@ private slots:
                 pages::addPageRow(page, dark ? QStringLiteral(" dark") : QStringLiteral(" light")) << dark;
     }
 
+    // The stock moves' status chips ("DRAFT", "PARTIAL") and line counts ("0 lines") are text to
+    // read, at least 4.5:1 against the chip, in both themes, on a selected card too: every status
+    // the page colours, and one it does not know.
+    void stockMoveChipsAreReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void stockMoveChipsAreReadable()
+    {
+        QFETCH(bool, dark);
+        QString error;
+        const std::unique_ptr<testkit::PageHarness> shown = demoHarness(error);
+        QVERIFY2(shown, qPrintable(error));
+        testkit::PageHarness &harness = *shown;
+        Json moves = Json::array();
+        int id = 1;
+        for (const char *status : {"draft", "pending", "completed", "cancelled", "partial", "received"}) {
+            Json move = Json::object();
+            move["id"] = id++;
+            move["document"] = Json{{"type", "stockcount"}, {"number", "SC" + std::to_string(id)}};
+            move["lines"] = Json::array();
+            move["status"] = status;
+            move["created_at"] = "2024-03-05T10:00:00";
+            moves.push_back(move);
+        }
+        Json history = Json::object();
+        history["data"] = moves;
+        history["summary"] = Json::object();
+        harness.api().handle(QStringLiteral("/inventory/ops/getdata"), [history](const testkit::RecordedRequest &r) {
+            return r.json && r.json->contains("get_moves") ? testkit::ScriptedReply::json(200, history)
+                                                            : testkit::ScriptedReply::json(200, Json{{"locations", Json::array()}});
+        });
+        QVERIFY(showInTheme(harness, dark));
+        QString why;
+        QVERIFY2(pages::open(harness, {QStringLiteral("/inventory/count"), QVariant()}, why), qPrintable(why));
+        QVERIFY(harness.settle());
+        auto *list = harness.currentPage()->findChild<QListView *>(QStringLiteral("movesList"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(), 6);
+        QTRY_VERIFY(list->isVisible());
+        QStringList problems = chipProblems(list, 2, 4.5, QStringLiteral("unselected"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(list->selectionModel()->isSelected(list->model()->index(0, 0)));
+        problems << chipProblems(list, 2, 4.5, QStringLiteral("the first selected"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
     void everythingStandsOut()
     {
         QFETCH(QString, route);
         QFETCH(QVariant, argument);
         QFETCH(bool, dark);
-        testkit::HarnessOptions options = pages::options(QSize(1200, 800));
-        options.show = false;
-        testkit::PageHarness harness(options);
-        QVERIFY(harness.started());
         QString error;
-        QVERIFY2(pages::seedDemoData(harness, error), qPrintable(error));
-        // The theme is chosen before the window shows, as the stored preference would.
-        harness.navigator();
-        QVERIFY(harness.root());
-        harness.root()->updateThemeMode(dark);
-        harness.window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&harness.window()));
+        const std::unique_ptr<testkit::PageHarness> shown = demoHarness(error);
+        QVERIFY2(shown, qPrintable(error));
+        testkit::PageHarness &harness = *shown;
+        QVERIFY(showInTheme(harness, dark));
 
         QString why;
         QVERIFY2(pages::open(harness, {route, argument}, why), qPrintable(why));

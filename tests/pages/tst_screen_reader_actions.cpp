@@ -1,7 +1,8 @@
 // What a screen reader does on a page does what a click does. On every page, with the demo data:
-// every list whose rows answer a click offers "Press" on its rows (Qt's own rows offer only
-// "Toggle", which selects a row and opens nothing); and no check box or radio button acts on
-// `clicked`, which a screen reader's "Toggle" never sends.
+// every list whose rows answer a click (a click signal listened to, or mouse events of its own)
+// offers "Press" on its rows (Qt's own rows offer only "Toggle", which selects a row and opens
+// nothing); and no checkable button (a check box, a radio button, a chip or a tab that stays
+// down) acts on `clicked`, which a screen reader's "Toggle" never sends.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "screens/partials/list/RowGestures.h"
@@ -18,6 +19,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
 namespace {
 // Whether anything listens to a view's signal (QObject keeps this to itself and its kind).
 struct SignalPeek : QObject {
@@ -32,9 +37,58 @@ bool anyConnected(const QObject *object, std::initializer_list<QMetaMethod> sign
     return std::any_of(signals_.begin(), signals_.end(), [object](const QMetaMethod &signal) { return SignalPeek::connected(object, signal); });
 }
 
+// Whether the view's class handles a mouse event itself, overriding what its Qt class does (a
+// list that opens a card on its own mouse release). Told from the virtual table, as the
+// Itanium C++ ABI lays it out (GCC and Clang): a pointer to a virtual member holds one more than
+// its slot's offset in the table; the view's slot and that of a plain view of its Qt class differ
+// exactly when the class overrides the function.
+struct MouseEventsPeek : QAbstractItemView {
+    using Handler = void (QWidget::*)(QMouseEvent *);
+    static QList<Handler> handlers()
+    {
+        return {static_cast<Handler>(&MouseEventsPeek::mousePressEvent), static_cast<Handler>(&MouseEventsPeek::mouseReleaseEvent),
+                static_cast<Handler>(&MouseEventsPeek::mouseDoubleClickEvent)};
+    }
+};
+static_assert(sizeof(MouseEventsPeek::Handler) == 2 * sizeof(std::uintptr_t), "an Itanium pointer to member");
+
+std::uintptr_t slotOf(MouseEventsPeek::Handler handler)
+{
+    std::uintptr_t parts[2] = {};
+    std::memcpy(parts, &handler, sizeof parts);
+    return parts[0] & 1 ? (parts[0] - 1) / sizeof(void *) : std::uintptr_t(-1);
+}
+
+const void *const *virtualTable(const QObject *object)
+{
+    // A QWidget's first base is QObject: the table of the whole object stands at its start.
+    return *reinterpret_cast<const void *const *const *>(static_cast<const QWidget *>(object));
+}
+
+bool handlesMouseItself(const QAbstractItemView *view)
+{
+    if (QByteArray(view->metaObject()->className()).startsWith('Q'))
+        return false;  // Qt's own
+    // A plain view of the Qt class the view's class derives from.
+    std::unique_ptr<QAbstractItemView> plain;
+    if (qobject_cast<const QListView *>(view))
+        plain = std::make_unique<QListView>();
+    else if (qobject_cast<const QTableView *>(view))
+        plain = std::make_unique<QTableView>();
+    else
+        return false;
+    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
+        const std::uintptr_t slot = slotOf(handler);
+        if (slot != std::uintptr_t(-1) && virtualTable(view)[slot] != virtualTable(plain.get())[slot])
+            return true;
+    }
+    return false;
+}
+
 bool answersClicks(const QAbstractItemView *view)
 {
-    if (view->findChild<RowGestures *>() || view->findChild<QObject *>(QStringLiteral("accessibleRowActions")))
+    if (view->findChild<RowGestures *>() || view->findChild<QObject *>(QStringLiteral("accessibleRowActions"))
+        || handlesMouseItself(view))
         return true;
     // A list or table of items listens to its own clicks, to pass them on as its items' signals.
     if (auto *items = qobject_cast<const QListWidget *>(view))
@@ -75,17 +129,34 @@ QStringList unpressableLists(QWidget *page)
 QStringList unreachableByScreenReader(QWidget *page)
 {
     QStringList problems = unpressableLists(page);
-    const auto isBox = [](QAbstractButton *button) { return qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button); };
+    // A checkable button offers a screen reader "Toggle", which changes its state and sends no click.
+    const auto isCheckable = [](QAbstractButton *button) { return button->isCheckable(); };
     const auto actsOnClicks = [](const QString &what, const QString &name) {
         return what + QStringLiteral(" (") + name + QStringLiteral("): acts on a click, which a screen reader's toggle never sends");
     };
+    // One whose accessible interface offers "Press" (a menu bar's tab that goes where a click
+    // goes) can be clicked from a screen reader all the same.
+    const auto offersPress = [](QAbstractButton *button) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(button);
+        return spoken && spoken->actionInterface()
+            && spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+    };
+    // One that acts on its change of state as well is reached by the toggle all the same.
+    const auto actsOnToggles = [](QAbstractButton *button) {
+        QButtonGroup *group = button->group();
+        return SignalPeek::connected(button, QMetaMethod::fromSignal(&QAbstractButton::toggled))
+            || (group && (SignalPeek::connected(group, QMetaMethod::fromSignal(&QButtonGroup::idToggled))
+                          || SignalPeek::connected(group, QMetaMethod::fromSignal(&QButtonGroup::buttonToggled))));
+    };
     for (QAbstractButton *box : page->findChildren<QAbstractButton *>()) {
-        if (isBox(box) && SignalPeek::connected(box, QMetaMethod::fromSignal(&QAbstractButton::clicked)))
+        if (isCheckable(box) && SignalPeek::connected(box, QMetaMethod::fromSignal(&QAbstractButton::clicked)) && !offersPress(box)
+            && !actsOnToggles(box))
             problems << actsOnClicks(QString::fromLatin1(box->metaObject()->className()) + u' ' + box->objectName(), box->accessibleName());
     }
     for (QButtonGroup *group : page->findChildren<QButtonGroup *>()) {
         const QList<QAbstractButton *> buttons = group->buttons();
-        if (std::any_of(buttons.begin(), buttons.end(), isBox)
+        if (std::any_of(buttons.begin(), buttons.end(), isCheckable) && !std::all_of(buttons.begin(), buttons.end(), offersPress)
+            && !std::all_of(buttons.begin(), buttons.end(), actsOnToggles)
             && (SignalPeek::connected(group, QMetaMethod::fromSignal(&QButtonGroup::idClicked))
                 || SignalPeek::connected(group, QMetaMethod::fromSignal(&QButtonGroup::buttonClicked))))
             problems << actsOnClicks(QStringLiteral("the group of ") + buttons.first()->objectName(), buttons.first()->accessibleName());

@@ -3,9 +3,13 @@
 // active, which the headless platform of the tests never is.)
 #include "testkit/TestRegistry.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QAccessible>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 
 class MessageBarTest : public QObject {
@@ -50,6 +54,39 @@ private slots:
         MessageBar::show(&window, text, MessageBar::Kind(kind) == MessageBar::Kind::Error ? MessageBar::Kind::Success
                                                                                            : MessageBar::Kind::Error);
         QVERIFY(bar->property("barColor").value<QColor>() != fill);
+    }
+
+    // For its seconds the bar takes no control away: it stands above a write's check view at the
+    // foot of the page, and a click on it reaches a button it covers.
+    void theBarStandsAboveTheCheckViewAndLetsClicksThrough()
+    {
+        QWidget window;
+        window.resize(500, 400);
+        auto *column = new QVBoxLayout(&window);
+        column->addStretch(1);
+        auto *check = new WriteCheckView(&window);
+        check->showState(WriteCheckView::Shows::CheckAgain, QStringLiteral("The server did not answer"));
+        column->addWidget(check);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MessageBar::show(&window, QStringLiteral("The server did not answer"));
+        auto *bar = window.findChild<MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->geometry().bottom() < check->geometry().top());
+
+        // A button the bar covers, at the foot of a page that keeps nothing clear.
+        QWidget plain;
+        plain.resize(500, 400);
+        auto *button = new QPushButton(QStringLiteral("Under the bar"), &plain);
+        button->setGeometry(0, 300, 500, 100);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        MessageBar::show(&plain, QStringLiteral("A message over the button"));
+        auto *over = plain.findChild<MessageBar *>(QStringLiteral("messageBar"));
+        QVERIFY(over && over->geometry().intersects(button->geometry()));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(plain.windowHandle(), Qt::LeftButton, {}, over->geometry().center());
+        QCOMPARE(clicked.count(), 1);
     }
 
     // A long message in a narrow window wraps, and the bar is as tall as its lines need, within

@@ -181,6 +181,9 @@ private slots:
                                                 << QStringLiteral("Error loading session data: Exception: Unexpected reply from the server");
         QTest::newRow("no session in the reply") << ScriptedReply::json(200, js("{'status':'ok'}"))
                                                  << QStringLiteral("Error loading session data: The session's figures could not be read");
+        // Every plain key gone: no session of this till, nor figures, only what it nests.
+        QTest::newRow("a session without its keys") << ScriptedReply::json(200, js("{'session':{'orders':[]}}"))
+                                                     << QStringLiteral("Error loading session data: Exception: The session's record could not be read");
         QTest::newRow("figures that are no amounts")
             << ScriptedReply::json(200, js("{'session':{'id':12,'cashup_pos_status':'in_progress','total_cash':{'x':1}}}"))
             << QStringLiteral("The session's figures could not be read: the cash cannot be counted against them");

@@ -219,6 +219,36 @@ private slots:
         QVERIFY(!sales->tabs().checkoutState());
     }
 
+    // A shop without warehouses, locations, journals or accounts listed, or an organisation
+    // record, sells all the same: the till shows its products and the checkout books the sale
+    // (the configuration's defaults stand for themselves).
+    void aLoadWithoutTheListsItMayLackStillSells()
+    {
+        Json load = tillData();
+        for (const char *key : {"warehouses", "locations", "sales_journals", "coa_fields", "organisation"})
+            load.erase(key);
+        m_harness->api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, load));
+        serveOrders(ScriptedReply::json(200, js("{'order_id':812}")));
+        auto *sales = qobject_cast<PosSalesScreen *>(m_harness->open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+        QVERIFY(sales);
+        QTRY_VERIFY(!sales->isLoading());
+        QVERIFY2(!MessageBar::kindHistory().contains(MessageBar::Kind::Error), qPrintable(MessageBar::history().join(u'\n')));
+        sales->addTile(0);
+        QCOMPARE(sales->tabs().cart().count(), 1);
+        sales->checkout();
+        auto *screen = qobject_cast<PosCheckoutScreen *>(m_harness->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->isLoading());
+        press(screen, "method_card");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        int creates = 0;
+        const Json order = createsOf(m_harness->api().requests(QStringLiteral("/pointofsale/order")), &creates);
+        QCOMPARE(creates, 1);
+        QCOMPARE(json::dump(order["coa_account_id"]), QByteArray("10"));
+    }
+
     // A sale whose default location is not configured takes no payment: the page says what is
     // missing and "Back to Sales" returns to the till with the sale as it was.
     void aMissingDefaultAsksForConfiguration()

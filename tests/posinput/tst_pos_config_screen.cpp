@@ -241,6 +241,22 @@ private slots:
         QVERIFY(updates().isEmpty());
     }
 
+    // A shop without warehouses, locations, journals or accounts (or an organisation record) is
+    // configured all the same: the load without them opens the page, its choices empty.
+    void aLoadWithoutTheListsItMayLackOpensThePage()
+    {
+        Json load = loadReply();
+        for (const char *key : {"warehouses", "locations", "sales_journals", "coa_fields", "organisation"})
+            load.erase(key);
+        m_harness->api().handle(kLoad, [load](const testkit::RecordedRequest &) { return ScriptedReply::json(200, load); });
+        PosConfigScreen *screen = open();
+        QVERIFY(screen->isLoaded());
+        QVERIFY2(!MessageBar::kindHistory().contains(MessageBar::Kind::Error), qPrintable(MessageBar::history().join(u'\n')));
+        QCOMPARE(child<ChoiceBox>(screen, "warehouse")->count(), 0);
+        QCOMPARE(child<QListWidget>(screen, "paymentMethods")->count(), 3);
+        QVERIFY(child<QToolButton>(screen, "saveIcon")->isEnabled());
+    }
+
     // A reply without the configuration stands for no configuration of defaults: the page says it
     // could not be read and offers Retry in place of the tabs, and saves nothing until a read
     // succeeds.

@@ -8,7 +8,9 @@
 #include "core/Preferences.h"
 #include "core/SecretStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -21,6 +23,27 @@ User sampleUser()
     u.orgid = QString();
     u.expiry = QStringLiteral("refresh-55d1b0-secret");
     return u;
+}
+
+// The permissions anyone but the user holds on a file.
+QFileDevice::Permissions othersRights(const QString &path)
+{
+    return QFileInfo(path).permissions()
+         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+// A store left where an earlier version kept it, readable by anyone, holding `user`'s row.
+void leaveEarlierStore(const User &user)
+{
+    auto &db = DatabaseHelper::instance();
+    testkit::await(db.saveUser(user));
+    db.resetForTests();
+    const QString earlier = DatabaseHelper::earlierDatabasePath();
+    QVERIFY(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+    QVERIFY(QFile::rename(DatabaseHelper::databasePath(), earlier));
+    QVERIFY(QFile::setPermissions(earlier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
 }
 
 QString failureOf(QCoro::Task<User> task)
@@ -41,6 +64,7 @@ private slots:
     {
         SecretStore::install(std::make_unique<KeychainSecretStore>(QStringLiteral("tarvel-accounting-tests")));
         testkit::resetSession();
+        QFile::remove(DatabaseHelper::earlierDatabasePath());
         testkit::await(DatabaseHelper::instance().deleteAllUsers());
     }
 
@@ -114,6 +138,46 @@ private slots:
         testkit::await(std::move(b));
         QCOMPARE(testkit::await(std::move(c)), 1);
         QCOMPARE(db.openCountForTests(), 1);
+    }
+
+    // The store is the user's alone: made so, and a file found with wider rights is narrowed when
+    // it opens.
+    void theStoreIsTheUsersAlone()
+    {
+        auto &db = DatabaseHelper::instance();
+        testkit::await(db.saveUser(sampleUser()));
+        const QString path = DatabaseHelper::databasePath();
+        QVERIFY(QFileInfo(path).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(othersRights(path), QFileDevice::Permissions());
+
+        db.resetForTests();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+        QCOMPARE(othersRights(path), QFileDevice::Permissions());
+        QVERIFY(!QFile::exists(DatabaseHelper::earlierDatabasePath()));
+    }
+
+    // A store an earlier version left in the documents folder is moved into the data folder, the
+    // user's alone, and its session goes on; once moved, a file that turns up there again is left
+    // alone and the moved store stays the session.
+    void anEarlierStoreIsMovedIntoTheDataFolderOnce()
+    {
+        leaveEarlierStore(sampleUser());
+        QVERIFY(!QFile::exists(DatabaseHelper::databasePath()));
+        auto &db = DatabaseHelper::instance();
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+        QVERIFY(!QFile::exists(DatabaseHelper::earlierDatabasePath()));
+        QVERIFY(QFile::exists(DatabaseHelper::databasePath()));
+        QCOMPARE(othersRights(DatabaseHelper::databasePath()), QFileDevice::Permissions());
+
+        db.resetForTests();
+        QFile stray(DatabaseHelper::earlierDatabasePath());
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("not the store");
+        stray.close();
+        QCOMPARE(testkit::await(db.fetchUserbyid()), sampleUser());
+        QVERIFY(QFile::exists(DatabaseHelper::earlierDatabasePath()));
     }
 
     void aRowWithoutItsSecretsIsNoSession()

@@ -14,6 +14,7 @@
 #include "screens/inventory/StockTransferPage.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -228,6 +229,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading() && picker->model()->rowCount() == 3, 20000);
         QVERIFY(picker->model()->isChecked(0) && picker->model()->isChecked(2) && !picker->model()->isChecked(1));
         QCOMPARE(picker->selectedLabel()->text(), QStringLiteral("Selected: 2"));
+    }
+
+    // A screen reader's "Press" on a row ticks its product, and a second unticks it, as clicks do
+    // (Qt's own "Toggle" would only select the row: "Selected: 0", Confirm withheld).
+    void aScreenReadersPressTicksAProductInThePicker()
+    {
+        serve(m_harness->api(), kProducts, ScriptedReply::json(200, js(kThree)));
+        auto *picker = new ProductSelectionPage;
+        m_harness->push(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading(), 20000);
+        QVERIFY(testkit::pressRowAccessibly(picker->list(), 1));
+        QCOMPARE(picker->selectedLabel()->text(), QStringLiteral("Selected: 1"));
+        QVERIFY(picker->model()->isChecked(1));
+        QVERIFY(picker->confirmButton()->isEnabled());
+        QVERIFY(QAccessible::queryAccessibleInterface(picker->list())->child(1)->text(QAccessible::Name).endsWith(QLatin1String(", selected")));
+        QVERIFY(testkit::pressRowAccessibly(picker->list(), 1));
+        QCOMPARE(picker->selectedLabel()->text(), QStringLiteral("Selected: 0"));
+        QVERIFY(!picker->confirmButton()->isEnabled());
     }
 
     void pickerAnswersInTickOrder()

@@ -16,8 +16,9 @@
 void testkit::prepareEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
-    static QTemporaryDir documents;
-    DatabaseHelper::setDirectoryForTests(documents.path());
+    // The session store and where an earlier version kept it, both the test's own.
+    static QTemporaryDir folders;
+    DatabaseHelper::setDirectoriesForTests(folders.filePath(QStringLiteral("data")), folders.filePath(QStringLiteral("Documents")));
     Preferences::instance().clear();
     // Printers are reached only through a test's own fakes: the host channel has no handler
     // (no test talks to the machine's print system), and discovery connects to 127.0.0.1 only.

@@ -164,15 +164,31 @@ Outcome taskRescheduleOutcome(const CalendarReply &reply)
 
 Outcome plainOutcome(const CalendarReply &reply) { return outcome(reply, reply.status == 200); }
 
-QCoro::Task<QList<Json>> loadCalendarEvents()
+namespace {
+// Not in the coroutine: GCC 12 fails on a brace-init list there.
+CalendarEvents eventsOf(Json &reply)
+{
+    RecordRows rows = takeRecordRows(reply, "events", {"event_type"});
+    return CalendarEvents{QList<Json>(std::make_move_iterator(rows.rows.begin()), std::make_move_iterator(rows.rows.end())),
+                          rows.unreadable};
+}
+// The calendar's reply, read whatever its status; an error status without "events" is a refusal.
+QCoro::Task<Json> calendarReply()
 {
     CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current())));
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
         throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
     }
-    // A reply without its events (null, a list, a message alone) is no empty calendar.
-    co_return takeObjects(reply.body, "events");
+    co_return std::move(reply.body);
+}
+} // namespace
+
+QCoro::Task<CalendarEvents> loadCalendarEvents()
+{
+    Json reply = co_await calendarReply();
+    // A reply without its events (a list, a message alone) is no empty calendar.
+    co_return eventsOf(reply);
 }
 
 QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId)
@@ -216,16 +232,19 @@ QCoro::Task<Outcome> sendPlain(WriteKey key, Json body)
     co_return plainOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
 }
 
+// Every record the calendar lists now, those the page could not show included (one listed
+// without its id may be the write's).
 QCoro::Task<std::vector<Json>> listedItems(Json)
 {
-    const QList<Json> events = co_await loadCalendarEvents();
-    co_return std::vector<Json>(events.begin(), events.end());
+    Json reply = co_await calendarReply();
+    co_return takeObjectList(reply, "events");
 }
 
 // The item the write was for, as the calendar lists it now; nothing when it is not listed.
 QCoro::Task<std::optional<Json>> itemAsListed(Json sent)
 {
-    const QList<Json> events = co_await loadCalendarEvents();
+    Json reply = co_await calendarReply();
+    const QList<Json> events = takeObjects(reply, "events");
     co_return recordWithId(events, Id::fromJson(json::at(sent, "id")));
 }
 

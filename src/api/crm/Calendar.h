@@ -76,10 +76,16 @@ Outcome taskDoneOutcome(const CalendarReply &reply);
 Outcome taskRescheduleOutcome(const CalendarReply &reply);
 Outcome plainOutcome(const CalendarReply &reply);  // status 200 only
 
-// The calendar page's load: every event object of the reply. The reply is read whatever its
+// The calendar page's load: the reply's events that are items, in reply order, and the number of
+// its entries that are none (not a record, or a record without its "event_type", which could be
+// neither placed nor opened as any kind), for the page to say so. The reply is read whatever its
 // status, but an error status without "events" is raised as a refusal rather than read as an
-// empty calendar. "events" that is not a list is raised as WrongShape.
-QCoro::Task<QList<Json>> loadCalendarEvents();
+// empty calendar. "events" missing or not a list is raised as WrongShape.
+struct CalendarEvents {
+    QList<Json> events;
+    int unreadable = 0;
+};
+QCoro::Task<CalendarEvents> loadCalendarEvents();
 // One partner's items (the partner form): status 200 required. A partner without id sends " ".
 QCoro::Task<QList<Json>> loadPartnerEvents(Json partnerId);
 

@@ -67,18 +67,49 @@ Json createBody(const QString &text, const QList<Json> &recipients)
     return body;
 }
 
-QCoro::Task<InboxReply> loadInbox(bool polling)
+namespace {
+// An item that holds neither its "id" nor a text ("message", "description") is one the page could
+// say nothing of: it is counted, never shown as a blank tile nor left out without a word.
+QList<Json> takeItems(Json &reply, const char *key, int &unreadable)
+{
+    RecordRows rows = takeRecordRowsWhere(reply, key, [](const Json &item) {
+        return item.contains("id") || item.contains("message") || item.contains("description");
+    });
+    unreadable = rows.unreadable;
+    return QList<Json>(std::make_move_iterator(rows.rows.begin()), std::make_move_iterator(rows.rows.end()));
+}
+} // namespace
+
+namespace {
+// The inbox's reply as the host sends it: its body only when the status is 200.
+struct InboxRead {
+    int status = 0;
+    Json body;
+};
+QCoro::Task<InboxRead> readInbox(bool polling)
 {
     const HttpReply raw = co_await readList(kMessagingPath, actionBody(polling ? "polling" : "all"));
-    InboxReply result;
-    result.status = raw.status;
+    InboxRead read;
+    read.status = raw.status;
     if (raw.status != 200)
-        co_return result;
+        co_return read;
     std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    QList<Json> messages = takeObjects(*reply, "messages");
-    result.inbox = Inbox{std::move(messages), takeObjects(*reply, "notifications")};
+    read.body = std::move(*reply);
+    co_return read;
+}
+} // namespace
+
+QCoro::Task<InboxReply> loadInbox(bool polling)
+{
+    InboxRead read = co_await readInbox(polling);
+    InboxReply result;
+    result.status = read.status;
+    if (read.status != 200)
+        co_return result;
+    result.inbox.messages = takeItems(read.body, "messages", result.inbox.unreadableMessages);
+    result.inbox.notifications = takeItems(read.body, "notifications", result.inbox.unreadableNotifications);
     co_return result;
 }
 
@@ -116,13 +147,14 @@ QCoro::Task<api::Nothing> sendDelivered(WriteKey key, Json body)
     co_return api::Nothing{};
 }
 
-// The list the item is in, as the inbox is read now; a refused read tells nothing.
+// The list the item is in, as the inbox is read now, every record of it (one listed without its
+// id may be the write's); a refused read tells nothing.
 QCoro::Task<QList<Json>> itemsNow(Json sent)
 {
-    const InboxReply reply = co_await loadInbox(false);
-    if (reply.status != 200)
+    InboxRead read = co_await readInbox(false);
+    if (read.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("The messages could not be loaded"));
-    co_return json::str(sent, "type") == QLatin1String(kMessageKind) ? reply.inbox.messages : reply.inbox.notifications;
+    co_return takeObjects(read.body, json::str(sent, "type") == QLatin1String(kMessageKind) ? "messages" : "notifications");
 }
 
 QCoro::Task<std::vector<Json>> messagesNow(Json sent)

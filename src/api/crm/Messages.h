@@ -15,6 +15,10 @@ inline constexpr const char *kNotificationKind = "tarvel_notifications";
 struct Inbox {
     QList<Json> messages;
     QList<Json> notifications;
+    // The entries of each list that are no item (not a record, or a record with neither its "id"
+    // nor a text, of which nothing could be shown): left out, for the page to say so.
+    int unreadableMessages = 0;
+    int unreadableNotifications = 0;
 };
 
 // A reply of "all" or "polling": the status, and the lists when it is 200.
@@ -31,8 +35,8 @@ Json deliveredBody(const Json &id, const QString &kind, const QString &orgId);
 Json createBody(const QString &text, const QList<Json> &recipients);
 
 // "all" (a load) or "polling" (the periodic check). A status other than 200 is answered, not
-// raised; a 200 body that is not an object, or lists that are not lists of objects, fail as
-// WrongShape. Missing or null lists are empty.
+// raised; a 200 body that is not an object, or without either list, or a list that is not one,
+// fails as WrongShape. Null lists are empty; entries that are no item are counted.
 QCoro::Task<InboxReply> loadInbox(bool polling);
 // The messages' writes, sent only through the write routine (api/Writes.h); the record each is
 // kept under is the item (itemKey). Without an answer the inbox is read again:

@@ -17,11 +17,13 @@ Json loadBody(const Session &session) { return envelope(session, "load"); }
     data.config = ::pos::PosConfig::fromJson(objectOrEmpty(reply, "config"));
     data.users = recordList<::pos::PosUser>(reply, "users");
     data.taxes = recordList<::pos::PosTax>(reply, "taxes");
-    data.warehouses = objectList(reply, "warehouses");
-    data.locations = objectList(reply, "locations");
-    data.salesJournals = objectList(reply, "sales_journals");
-    data.coaFields = objectList(reply, "coa_fields");
-    data.organisation = objectOrEmpty(reply, "organisation");
+    // What the configuration's defaults are resolved against, and the receipt's header: a shop
+    // without warehouses or journals sells all the same, so their absence is none of them.
+    data.warehouses = objectListIfAny(reply, "warehouses");
+    data.locations = objectListIfAny(reply, "locations");
+    data.salesJournals = objectListIfAny(reply, "sales_journals");
+    data.coaFields = objectListIfAny(reply, "coa_fields");
+    data.organisation = objectIfAny(reply, "organisation");
     return data;
 }
 

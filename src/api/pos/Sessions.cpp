@@ -131,9 +131,12 @@ QCoro::Task<std::optional<Json>> getSession(qint64 sessionId)
     const Json &session = json::at(reply, "session");
     if (session.is_null())
         co_return std::nullopt;
-    // A session that is no record (a list, a number) is not one to count a drawer against.
+    // A session that is no record (a list, a number) is not one to count a drawer against, nor
+    // is a record without its "id": it could not be read, whatever figures it holds.
     if (!session.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    if (!session.contains("id"))
+        throw ApiError(Failure::WrongShape, QStringLiteral("The session's record could not be read"));
     co_return session;
 }
 

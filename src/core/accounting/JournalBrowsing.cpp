@@ -11,6 +11,12 @@ const char *listKey(int tab)
     return keys[qBound(0, tab, 2)];
 }
 
+namespace {
+// A row is shown by its "name" and opens its details by its "id": one without either is no row
+// the tab can list.
+bool isRow(const Json &row) { return row.is_object() && row.contains("id") && row.contains("name"); }
+} // namespace
+
 std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key)
 {
     const Json &list = json::at(data, key);
@@ -21,7 +27,7 @@ std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char 
     if (tree.is_array()) {
         rows.reserve(tree.size());
         for (const Json &row : tree)
-            if (row.is_object())
+            if (isRow(row))
                 rows.push_back(&row);
     }
     return rows;
@@ -47,7 +53,7 @@ int unreadableRows(const Json &data, const char *key)
     const Json &tree = json::at(list[0], "tree");
     if (!tree.is_array())
         return 0;
-    return int(std::count_if(tree.begin(), tree.end(), [](const Json &row) { return !row.is_object(); }));
+    return int(std::count_if(tree.begin(), tree.end(), [](const Json &row) { return !isRow(row); }));
 }
 
 QList<Json> search(const QList<Json> &rows, const QString &text)

@@ -17,12 +17,13 @@ namespace accounting::journals {
 const char *listKey(int tab);
 
 // The rows of a tab: nothing when the list is missing, null or empty (the tab says it has no
-// data); else the first element's "tree" (an empty list when it has none).
+// data); else the records of the first element's "tree" that hold their "id" and "name" (an empty
+// list when it has none).
 std::optional<QList<Json>> tabRows(const Json &data, const char *key);
 // The same rows where they stand in `data`, which must outlive them: a tab is filled without a
 // copy of each of its rows on the way.
 std::optional<std::vector<const Json *>> tabRowsIn(const Json &data, const char *key);
-// The entries of that "tree" that are not records (left out of the rows, for the page to say so).
+// The entries of that "tree" that are no such record (left out of the rows, for the page to say so).
 int unreadableRows(const Json &data, const char *key);
 // The rows whose "name" or "code" holds the text, ignoring case; every row for no text.
 QList<Json> search(const QList<Json> &rows, const QString &text);

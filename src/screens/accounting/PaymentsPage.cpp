@@ -301,8 +301,10 @@ void PaymentsPage::renderChips()
         chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }"
                                            "QPushButton:checked { background: %2; color: %3; }")
                                 .arg(Theme::css(Theme::Role::Outline), Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
-        connect(chip, &QPushButton::clicked, this, [this, key] {
-            // The row is rebuilt after the click has been handled, not inside it.
+        // A change of the chip's state chooses it, as a click does (a screen reader's action
+        // changes the state without a click); the row then shows the choice.
+        connect(chip, &QPushButton::toggled, this, [this, key] {
+            // The row is rebuilt after the change has been handled, not inside it.
             QMetaObject::invokeMethod(this, [this, key] {
                 if (m_state.chooseChip(key))
                     _loadPayments();

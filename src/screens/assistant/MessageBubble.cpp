@@ -68,6 +68,7 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
     inside->setContentsMargins(12, 8, 12, 8);
 
     auto *text = new QLabel(message.text);
+    m_text = text;
     text->setObjectName(QStringLiteral("messageText"));
     text->setTextFormat(Qt::PlainText);  // the server's and the user's text is never markup
     text->setWordWrap(true);
@@ -111,7 +112,18 @@ MessageBubble::MessageBubble(const ChatMessage &message, QueryCallback onSuggest
         outer->addWidget(_buildSuggestedQueries(message.suggestedQueries));
 }
 
-void MessageBubble::setMaximumBubbleWidth(int width) { m_bubble->setMaximumWidth(qMax(width, 80)); }
+void MessageBubble::setMaximumBubbleWidth(int width)
+{
+    const int widest = qMax(width, 80);
+    m_bubble->setMaximumWidth(widest);
+    // A wrapped label asks for a narrow column of its own accord: the text is given the width it
+    // needs on as few lines as the widest bubble allows, so a bubble grows with its text.
+    const QMargins margins = m_bubble->layout()->contentsMargins();
+    const int room = qMax(widest - margins.left() - margins.right(), 40);
+    const QRect needed = m_text->fontMetrics().boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX),
+                                                            Qt::TextWordWrap, m_text->text());
+    m_text->setMinimumWidth(qMin(needed.width(), room));
+}
 
 QWidget *MessageBubble::_buildSuggestedQueries(const QStringList &queries)
 {

@@ -6,6 +6,7 @@
 #include "screens/assistant/AssistantConversation.h"
 
 class QFrame;
+class QLabel;
 
 class MessageBubble : public QWidget {
     Q_OBJECT
@@ -24,5 +25,6 @@ public:
 private:
     QWidget *_buildSuggestedQueries(const QStringList &queries);
     QFrame *m_bubble = nullptr;
+    QLabel *m_text = nullptr;
     QueryCallback m_onSuggestedQuery;
 };

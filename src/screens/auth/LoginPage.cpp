@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -406,6 +407,15 @@ void LoginPage::showEvent(QShowEvent *event)
         _focusedOnce = true;
         m_email->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// The page itself takes the focus when it is put on top (the navigator gives it to the page
+// shown): typing then goes to the e-mail field, not to the page, which takes no text.
+void LoginPage::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_email->isVisibleTo(this) && m_email->isEnabled())
+        m_email->setFocus(event->reason());
 }
 
 void LoginPage::placeLanguageButton()

@@ -10,6 +10,7 @@
 #include "screens/calendar/CalendarStyle.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 namespace {
 constexpr int kMargin = 6;
@@ -93,6 +94,23 @@ CalendarItemView::CalendarItemView(Style style, const QString &name, QWidget *pa
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // A screen reader's "Press" opens the card as a click does; the card's buttons are further
+    // actions by their names, offered (and taken) only while the card offers the buttons.
+    pressableRows(this, {.press = [this](const QModelIndex &index) { request(index.row(), ItemAction::Open); },
+                         .names =
+                             [this](const QModelIndex &index) {
+                                 QStringList names;
+                                 for (ItemAction action : actionsOf(index.row()))
+                                     if (action != ItemAction::Open)
+                                         names << actionName(m_style, action);
+                                 return names;
+                             },
+                         .act =
+                             [this](const QModelIndex &index, const QString &name) {
+                                 for (ItemAction action : actionsOf(index.row()))
+                                     if (action != ItemAction::Open && actionName(m_style, action) == name)
+                                         request(index.row(), action);
+                             }});
 }
 
 QList<ItemAction> CalendarItemView::actionsOf(int row) const

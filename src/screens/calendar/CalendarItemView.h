@@ -2,7 +2,8 @@
 // The lists of calendar items (the agenda, the day sheet and the three list tabs) as one
 // model/view list whose rows are drawn as cards in one of five styles. Task and reminder cards
 // carry small buttons (edit, mark done, reschedule; edit, snooze), reachable without a mouse too:
-// Enter opens the item, D marks a task done, R reschedules, and the context menu lists them all.
+// Enter opens the item, D marks a task done, R reschedules, and the context menu lists them all;
+// a screen reader's "Press" opens the item and the buttons are its further actions by name.
 // Dragging a task card towards the start edge marks it done.
 #include <QAbstractListModel>
 #include <QListView>

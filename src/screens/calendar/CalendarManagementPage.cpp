@@ -317,10 +317,29 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
 {
     m_loading = true;
     rebuild();
-    m_tasks->latest<QList<Json>>(
+    const auto failed = [this](const QString &error) {
+        m_loading = false;
+        MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + error);
+        if (!m_loaded) {
+            m_failed->setError(QStringLiteral("Error loading tasks/events: ") + error);
+            m_body->setCurrentWidget(m_failed);
+        }
+        rebuild();
+    };
+    m_tasks->latest<api::crm::CalendarEvents>(
         Load, api::crm::loadCalendarEvents(),
-        [this](QList<Json> events) {
-            auto [items, days] = calendar::splitWithDays(std::move(events));
+        [this, failed](api::crm::CalendarEvents loaded) {
+            // Entries that are no item are named, never left out without a word; nothing but
+            // those is a calendar that could not be read, never an empty one.
+            const QString unreadable =
+                loaded.unreadable > 0 ? QStringLiteral("%1 event(s) could not be read").arg(loaded.unreadable) : QString();
+            if (loaded.events.isEmpty() && !unreadable.isEmpty()) {
+                failed(unreadable);
+                return;
+            }
+            if (!unreadable.isEmpty())
+                MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + unreadable);
+            auto [items, days] = calendar::splitWithDays(std::move(loaded.events));
             m_items = std::move(items);
             m_days = std::move(days);
             m_markers = calendar::markersByDay(m_days);
@@ -332,15 +351,7 @@ void CalendarManagementPage::_loadTasksAndEventsForDay()
             if (m_sheet && m_sheet->isVisible())
                 _showDayDetailsModal(m_sheetDay);
         },
-        [this](const std::exception &e) {
-            m_loading = false;
-            MessageBar::showError(this, QStringLiteral("Error loading tasks/events: ") + errorText(e));
-            if (!m_loaded) {
-                m_failed->setError(QStringLiteral("Error loading tasks/events: ") + errorText(e));
-                m_body->setCurrentWidget(m_failed);
-            }
-            rebuild();
-        });
+        [failed](const std::exception &e) { failed(errorText(e)); });
 }
 
 void CalendarManagementPage::_loadPartners()

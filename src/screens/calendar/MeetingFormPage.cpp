@@ -1,6 +1,8 @@
 #include "screens/calendar/MeetingFormPage.h"
 #include "core/Id.h"
 
+#include <algorithm>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,18 +61,25 @@ MeetingFormPage::MeetingFormPage(QList<Json> partners, QDateTime selectedDate, s
     beforeDateRow()->addWidget(m_location);
 
     auto *chipRow = new QHBoxLayout;
+    // One duration at a time. The choice follows the chip's state, not its click: a screen
+    // reader's action on a chip changes its state without a click.
+    m_durationGroup = new QButtonGroup(this);
+    m_durationGroup->setExclusive(true);
     for (const DurationChoice &choice : kDurations) {
         auto *chip = new QPushButton(QString::fromLatin1(choice.label), this);
         chip->setCheckable(true);
+        chip->setAutoExclusive(true);  // read as one choice of three
         chip->setAccessibleName(chip->text());
-        const qint64 minutes = choice.minutes;
-        connect(chip, &QPushButton::clicked, this, [this, minutes] {
-            m_duration = minutes;
-            refresh();
-        });
+        m_durationGroup->addButton(chip, int(m_durationChips.size()));
         m_durationChips << chip;
         chipRow->addWidget(chip);
     }
+    connect(m_durationGroup, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (!checked || kDurations[index].minutes == m_duration)
+            return;
+        m_duration = kDurations[index].minutes;
+        refresh();
+    });
     chipRow->addStretch(1);
     afterDateRow()->addLayout(chipRow);
 
@@ -163,8 +172,18 @@ void MeetingFormPage::refresh()
     CalendarFormBase::refresh();
     if (!m_addAddress)
         return;
-    for (int i = 0; i < m_durationChips.size(); ++i)
-        m_durationChips[i]->setChecked(kDurations[i].minutes == m_duration);
+    // A duration none of the chips names (a meeting of 45 minutes) leaves them all unticked, which
+    // an exclusive group allows only while it is not exclusive.
+    const auto chosen = std::find_if(std::begin(kDurations), std::end(kDurations),
+                                     [this](const DurationChoice &d) { return d.minutes == m_duration; });
+    if (chosen == std::end(kDurations)) {
+        m_durationGroup->setExclusive(false);
+        for (QPushButton *chip : std::as_const(m_durationChips))
+            chip->setChecked(false);
+        m_durationGroup->setExclusive(true);
+    } else {
+        m_durationChips[int(chosen - std::begin(kDurations))]->setChecked(true);
+    }
     const QString typed = m_invite->text();
     const bool offer = isAddress(typed) && _canInteract();
     m_addAddress->setVisible(offer);

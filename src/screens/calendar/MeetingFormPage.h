@@ -9,6 +9,7 @@
 #include "screens/calendar/CalendarFormBase.h"
 
 class FlowLayout;
+class QButtonGroup;
 class PartnerSearchField;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,7 @@ private:
 
     QLineEdit *m_location = nullptr;
     QList<QPushButton *> m_durationChips;
+    QButtonGroup *m_durationGroup = nullptr;
     QLineEdit *m_invite = nullptr;
     PartnerSearchField *m_search = nullptr;
     QPushButton *m_addAddress = nullptr;

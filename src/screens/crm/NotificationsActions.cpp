@@ -199,7 +199,7 @@ void NotificationsPage::_pollUnreadMessages()
             const int n = inbox::countUnread(reply.inbox.notifications);
             const bool messagesGrew = m > _unreadMessages;
             const bool notificationsGrew = n > _unreadNotifications;
-            _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
+            _replaceLists(std::move(reply.inbox));
             const auto receipts = [this](const QList<Json> &items, const QString &kind) {
                 for (const Json &item : items)
                     if (inbox::countsAsUnread(item) && !json::at(item, "id").is_null())

@@ -318,7 +318,8 @@ void NotificationsPage::_render()
     for (int i = 0; i < 2; ++i) {
         const bool none = shown[i].isEmpty();
         _models[i]->setRows(std::vector<Json>(std::make_move_iterator(shown[i].begin()), std::make_move_iterator(shown[i].end())));
-        _tabStates[i]->setCurrentIndex(!_loaded && !_failed[i]->errorText().isEmpty() ? 2 : none ? 0 : 1);
+        const bool failed = (!_loaded && !_failed[i]->errorText().isEmpty()) || _allUnreadable(i);
+        _tabStates[i]->setCurrentIndex(failed ? 2 : none ? 0 : 1);
     }
     _tabBar->setTabIcon(0, badgeIcon(Icons::Envelope, _unreadMessages));
     _tabBar->setTabIcon(1, badgeIcon(Icons::Bell, _unreadNotifications));
@@ -348,10 +349,26 @@ void NotificationsPage::_sortItems(const QString &sortBy)
     _render();
 }
 
-void NotificationsPage::_replaceLists(QList<Json> messages, QList<Json> notifications)
+bool NotificationsPage::_allUnreadable(int tab) const
 {
-    _messages = std::move(messages);
-    _notifications = std::move(notifications);
+    return _unreadable[tab] > 0 && (tab == 0 ? _messages : _notifications).isEmpty();
+}
+
+QString NotificationsPage::_unreadableText(int tab) const
+{
+    return (tab == 0 ? QStringLiteral("%1 message(s) could not be read") : QStringLiteral("%1 notification(s) could not be read"))
+        .arg(_unreadable[tab]);
+}
+
+void NotificationsPage::_replaceLists(api::crm::Inbox inbox)
+{
+    _messages = std::move(inbox.messages);
+    _notifications = std::move(inbox.notifications);
+    _unreadable[0] = inbox.unreadableMessages;
+    _unreadable[1] = inbox.unreadableNotifications;
+    for (int tab = 0; tab < 2; ++tab)
+        if (_allUnreadable(tab))
+            _failed[tab]->setError(QStringLiteral("Error loading data: ") + _unreadableText(tab));
     _unreadMessages = inbox::countUnread(_messages);
     _unreadNotifications = inbox::countUnread(_notifications);
     _render();
@@ -375,8 +392,15 @@ void NotificationsPage::_initializeData()
                 return;
             }
             _loaded = true;
-            _replaceLists(std::move(reply.inbox.messages), std::move(reply.inbox.notifications));
+            _replaceLists(std::move(reply.inbox));
             _reportCounts();
+            // Entries that could not be read are named, never left out without a word.
+            QStringList unreadable;
+            for (int tab = 0; tab < 2; ++tab)
+                if (_unreadable[tab] > 0)
+                    unreadable << _unreadableText(tab);
+            if (!unreadable.isEmpty())
+                _showErrorSnackBar(QStringLiteral("Error loading data: ") + unreadable.join(QStringLiteral("; ")));
         },
         [this](const std::exception &e) {
             _isRefreshing = false;

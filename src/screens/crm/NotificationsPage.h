@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include "api/Writes.h"
+#include "api/crm/Messages.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 
@@ -86,7 +87,10 @@ private:
     void _loadPartners();
     void _render();
     void _renderRecipients();
-    void _replaceLists(QList<Json> messages, QList<Json> notifications);
+    void _replaceLists(api::crm::Inbox inbox);
+    // A tab whose list held entries but none that could be read: its failure shows, never "no messages".
+    bool _allUnreadable(int tab) const;
+    QString _unreadableText(int tab) const;
     bool _optimisticMarkAsReadLocal(const Json &id, const QString &kind);
     void _removeItem(const Json &id, const QString &kind, bool archive);
     // An item's read mark, archive or deletion left unknown (the page left meanwhile) is shown again.
@@ -114,6 +118,7 @@ private:
     bool _isSending = false;
     bool _isRefreshing = false;
     bool _loaded = false;  // the inbox was read once: a later failure keeps it
+    int _unreadable[2] = {0, 0};  // entries of each tab's list, as last read, that are no item
     void _loadFailed(const QString &text);
     // A message whose outcome is not known yet takes no new message: Send is withheld.
     void _offerSend();

@@ -18,6 +18,7 @@
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -175,20 +176,30 @@ QWidget *TicketsPage::_buildTabStrip()
 
     const QString labels[2] = {QStringLiteral("My Tickets"), QStringLiteral("New Ticket")};
     const char32_t glyphs[2] = {Icons::List, Icons::Plus};
+    // One of the two is always chosen. The tab follows the button's state, not its click: a
+    // screen reader's action on the button changes its state without a click.
+    auto *group = new QButtonGroup(strip);
+    group->setExclusive(true);
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(labels[i], strip);
         button->setObjectName(i == 0 ? QStringLiteral("myTicketsTab") : QStringLiteral("newTicketTab"));
         button->setProperty("glyph", uint(glyphs[i]));
         button->setAccessibleName(labels[i]);
         button->setCheckable(true);
+        // Read as one choice of two, as tabs are, not as a box ticked on its own.
+        button->setAutoExclusive(true);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(48);
-        connect(button, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        group->addButton(button, i);
         _tabButtons[i] = button;
         row->addWidget(button, 1);
     }
+    connect(group, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && index != _selectedTab)
+            selectTab(index);
+    });
     return strip;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/home/BottomMenuBar.h"
 #include "app/Navigator.h"
 #include "screens/home/MoreMenuPage.h"
+#include "screens/partials/MessageBar.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -61,6 +62,8 @@ const std::array<BottomMenuBar::Item, 5> &BottomMenuBar::items()
 BottomMenuBar::BottomMenuBar(int selectedIndex, QWidget *parent) : QWidget(parent), m_selected(selectedIndex)
 {
     setObjectName(QStringLiteral("bottomMenuBar"));
+    // A message stands above the menu, never over the way to the other areas.
+    MessageBar::keepClear(this);
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(barItemFactory);
         return true;

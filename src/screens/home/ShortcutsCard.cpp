@@ -38,6 +38,7 @@ ShortcutsCard::ShortcutsCard(const Translations &translations, QWidget *parent)
     column->addLayout(header);
     column->addSpacing(16);
     auto *scroll = new QScrollArea(frame);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,8 +64,15 @@ void ShortcutsCard::setActions(const QList<QuickAction> &actions)
         delete item;
     }
     int position = 0;
-    for (const QuickAction &action : actions)
-        row->insertWidget(position++, buildItem(action));
+    // Made after the cards below this one (and the bottom menu), the tiles would come last in
+    // the Tab order: they follow the edit button and their row, as they are drawn.
+    QWidget *previous = m_scroll;
+    for (const QuickAction &action : actions) {
+        QWidget *item = buildItem(action);
+        row->insertWidget(position++, item);
+        QWidget::setTabOrder(previous, item);
+        previous = item;
+    }
 }
 
 QWidget *ShortcutsCard::buildItem(const QuickAction &action)

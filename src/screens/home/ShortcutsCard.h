@@ -20,4 +20,5 @@ private:
 
     const Translations &m_translations;
     QWidget *m_row = nullptr;
+    QWidget *m_scroll = nullptr;
 };

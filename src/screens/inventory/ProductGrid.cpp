@@ -49,7 +49,7 @@ void ProductGridModel::setCheckedIds(QSet<QString> ids)
 {
     m_checked = std::move(ids);
     if (!m_order.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {CheckedRole, Qt::CheckStateRole});
+        emit dataChanged(index(0), index(rowCount() - 1), {CheckedRole, Qt::CheckStateRole, Qt::AccessibleTextRole});
 }
 
 int ProductGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
@@ -62,8 +62,12 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return p.productname;
-    case Qt::AccessibleTextRole:
-        return p.productname + QStringLiteral(", ") + textsAt(index.row()).stock + QStringLiteral(", ") + textsAt(index.row()).price;
+    case Qt::AccessibleTextRole: {
+        // A ticked product says so: a screen reader has no tick to see.
+        const QString text = p.productname + QStringLiteral(", ") + textsAt(index.row()).stock + QStringLiteral(", ")
+                           + textsAt(index.row()).price;
+        return isChecked(index.row()) ? text + QStringLiteral(", selected") : text;
+    }
     case IdRole:
         return p.id;
     case CheckedRole:

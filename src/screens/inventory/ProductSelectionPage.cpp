@@ -11,6 +11,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,6 +69,9 @@ ProductSelectionPage::ProductSelectionPage(QWidget *parent) : QWidget(parent), m
     m_list->setItemDelegate(new ProductRowDelegate(ProductRowDelegate::Kind::Picker, pictures, m_list));
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    // A screen reader's "Press" on a row ticks or unticks its product, as a click does (Qt's own
+    // "Toggle" would only select the row).
+    pressableRows(m_list, {.press = [this](const QModelIndex &index) { toggleRow(index.row()); }});
     connect(pictures, &PictureCache::arrived, m_list->viewport(), qOverload<>(&QWidget::update));
     m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);

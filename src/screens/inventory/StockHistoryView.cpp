@@ -44,11 +44,8 @@ void paintMoveCard(const CardDelegate::Card &c)
     const QRect r = c.content;
     const QString status = json::str(c.row, "status");
     const QColor tone = moveToneColor(inventory::statusTone(status));
-    QColor toneFill = tone;
-    toneFill.setAlphaF(0.18);
-    int chips = rowpaint::chip(p, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone, toneFill);
-    chips = rowpaint::chip(p, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue),
-                         Theme::withAlpha(Theme::Role::StatusBlue, 0.15));
+    int chips = rowpaint::toneChip(p, r.right(), r.top(), inventory::statusChipText(json::at(c.row, "status")), tone);
+    chips = rowpaint::toneChip(p, chips - 6, r.top(), inventory::linesChipText(c.row), Theme::color(Theme::Role::StatusBlue));
     QFont bold = c.font;
     bold.setBold(true);
     p->setFont(bold);
@@ -240,7 +237,9 @@ MoveDetailsDialog::MoveDetailsDialog(const Json &move, QWidget *parent) : QDialo
             m_lines->item(i, 0)->setForeground(Theme::color(Theme::Role::Link));
             m_lines->item(i, 0)->setToolTip(tr("Open the product"));
             const QString status = json::str(lines.at(i), "status");
-            m_lines->item(i, 5)->setForeground(moveToneColor(inventory::statusTone(status)));
+            // The status in its colour, made dark (or light) enough to read on the table.
+            m_lines->item(i, 5)->setForeground(
+                Theme::legible(moveToneColor(inventory::statusTone(status)), m_lines->palette().color(QPalette::Base)));
         }
         m_lines->resizeColumnsToContents();
         m_lines->resizeRowsToContents();

@@ -22,11 +22,15 @@ bool isEditableText(const QWidget *widget)
         && !widget->property("readOnly").toBool();
 }
 
-// One palette object per set of colours. A palette with a gradient or a picture in it is its own.
+// One palette object per set of colours and colour group in use. The group is part of the key: a
+// disabled control is drawn from its palette's disabled colours only while that palette's current
+// group says so, and a palette shared with an enabled control of the same colours would draw it
+// with the active text colour, as if it could be pressed.
 QPalette sharedPalette(const QPalette &palette)
 {
     QByteArray colours;
-    colours.reserve(3 * QPalette::NColorRoles * 5);
+    colours.reserve(3 * QPalette::NColorRoles * 5 + 1);
+    colours.append(char(palette.currentColorGroup()));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const QBrush &brush = palette.brush(group, QPalette::ColorRole(role));

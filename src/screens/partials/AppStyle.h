@@ -7,7 +7,8 @@
 // the palette object they were drawn with. Every widget under a style sheet gets a palette object
 // of its own, so each page opened added new keys for the same pictures, and the cache (large on
 // purpose, for the program's images) only grew. Palettes of the same colours are drawn with one
-// shared palette object here, so the same picture keeps one key.
+// shared palette object here (one for each colour group a control is drawn in: enabled, disabled,
+// in an inactive window), so the same picture keeps one key.
 #include <QProxyStyle>
 
 class AppStyle : public QProxyStyle {

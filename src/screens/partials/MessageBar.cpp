@@ -9,6 +9,12 @@
 
 namespace {
 QStringList g_history;
+// The widgets the bar stands above, in every window.
+QList<QPointer<QWidget>> &g_keptClear()
+{
+    static QList<QPointer<QWidget>> widgets;
+    return widgets;
+}
 QList<MessageBar::Kind> g_kinds;  // the kind of each message of the history
 MessageBar::Kind g_lastKind = MessageBar::Kind::Info;
 constexpr int kIconSize = 18;
@@ -66,6 +72,9 @@ MessageBar::MessageBar(QWidget *window) : QLabel(window), m_icon(new QLabel(this
     m_icon->setObjectName(QStringLiteral("messageKindIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A press on the bar goes to what is under it: a tab or a button the bar happens to cover
+    // still answers.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
@@ -128,6 +137,14 @@ void MessageBar::hideError(QWidget *anchor)
     }
 }
 
+void MessageBar::keepClear(QWidget *widget)
+{
+    QList<QPointer<QWidget>> &kept = g_keptClear();
+    kept.removeAll(nullptr);
+    if (widget && !kept.contains(widget))
+        kept << widget;
+}
+
 void MessageBar::place()
 {
     QWidget *window = parentWidget();
@@ -135,7 +152,24 @@ void MessageBar::place()
     setFixedWidth(width);
     // As tall as the wrapped text needs at this width (the size hint would keep an earlier width's).
     resize(width, heightForWidth(width));
-    move((window->width() - this->width()) / 2, window->height() - height() - 16);
+    constexpr int kGap = 16;
+    const QRect atFoot((window->width() - this->width()) / 2, window->height() - height() - kGap, this->width(), height());
+    // Above whatever keeps clear of it and is shown where the bar would be; each step only rises.
+    QRect shown = atFoot;
+    for (bool rose = true; rose && shown.top() >= 0;) {
+        rose = false;
+        for (const QPointer<QWidget> &kept : std::as_const(g_keptClear())) {
+            if (!kept || kept->window() != window || !kept->isVisible())
+                continue;
+            const QRect area(kept->mapTo(window, QPoint(0, 0)), kept->size());
+            if (area.intersects(shown)) {
+                shown.moveBottom(area.top() - kGap / 2 - 1);
+                rose = true;
+            }
+        }
+    }
+    // No room above them: at the foot after all, where clicks pass through it.
+    move((shown.top() >= 0 ? shown : atFoot).topLeft());
 }
 
 void MessageBar::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,8 @@
 // Each message says its kind three ways: the bar's colour, an icon before the text, and what a
 // screen reader gets (the text as the name, the kind as the description, an alert's role for
 // errors), announced when it shows. Tests read what was shown through lastText()/history().
+// The bar stands above what keeps clear of it (the bottom menu, a write's check view), and a
+// click on it reaches whatever lies under it: for its seconds it never takes a control away.
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +22,9 @@ public:
     { show(anchor, text, Kind::Success, durationMs); }
     // Takes down the window's bar while it shows an error that no longer holds.
     static void hideError(QWidget *anchor);
+    // The bar never covers this widget while it shows: it stands above it (or, where there is no
+    // room above it, lets clicks through to it as everywhere).
+    static void keepClear(QWidget *widget);
 
     static QString lastText();
     static Kind lastKind();

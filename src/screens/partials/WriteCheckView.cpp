@@ -1,4 +1,5 @@
 #include "screens/partials/WriteCheckView.h"
+#include "screens/partials/MessageBar.h"
 
 #include "screens/partials/Theme.h"
 
@@ -21,6 +22,8 @@ QPushButton *checkButton(const QString &text, const QString &name, QWidget *pare
 WriteCheckView::WriteCheckView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("writeCheck"));
+    // The message that tells of the write stands above the view, never over its buttons.
+    MessageBar::keepClear(this);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);

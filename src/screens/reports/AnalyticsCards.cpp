@@ -345,7 +345,10 @@ ChoiceChips::ChoiceChips(const std::vector<reports::Choice> &choices, const QStr
         flow->addWidget(chip);
     }
     m_group->setExclusive(true);
-    connect(m_group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *chip) {
+    // The choice follows the chip's state, which a screen reader's action changes without a click.
+    connect(m_group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *chip, bool checked) {
+        if (!checked)
+            return;
         restyle();
         emit chosenChanged(chip->property("code").toString());
     });
@@ -360,6 +363,7 @@ QString ChoiceChips::chosen() const
 
 void ChoiceChips::setChosen(const QString &code)
 {
+    const QSignalBlocker quiet(m_group);  // chosen here, not by the user
     for (QAbstractButton *chip : m_group->buttons())
         chip->setChecked(chip->property("code").toString() == code);
     restyle();

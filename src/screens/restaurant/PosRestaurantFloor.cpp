@@ -106,8 +106,10 @@ PosRestaurantFloor::PosRestaurantFloor(qint64 sessionId, QWidget *parent) : QWid
     m_chipStrip->hide();
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(true);
-    connect(m_chips, &QButtonGroup::idClicked, this, [this](int index) {
-        if (index == m_plan.selectedIndex())
+    // A floor is chosen by its chip's change of state, which a screen reader's action makes
+    // without a click.
+    connect(m_chips, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (!checked || index == m_plan.selectedIndex())
             return;  // a chip is never deselected
         loadTables(m_plan.selectFloor(index));
         showFloors();

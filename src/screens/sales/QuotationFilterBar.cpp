@@ -142,7 +142,9 @@ QuotationFilterBar::QuotationFilterBar(QWidget *parent) : QWidget(parent)
         chip->setFocusPolicy(Qt::StrongFocus);
         chip->setIcon(Icons::icon(kChipLooks[i].glyph));
         const QString status = statuses[i];
-        connect(chip, &QToolButton::clicked, this, [this, status] {
+        // Chosen by a change of the chip's state (a screen reader's action makes one without a
+        // click); the chips then show the status chosen.
+        connect(chip, &QToolButton::toggled, this, [this, status] {
             setSelectedStatus(status);
             emit statusChosen(status);
         });
@@ -184,8 +186,10 @@ void QuotationFilterBar::setCounts(const std::vector<int> &counts)
 void QuotationFilterBar::setSelectedStatus(const QString &status)
 {
     const std::vector<QString> &statuses = sales::chipStatuses();
-    for (size_t i = 0; i < m_chips.size(); ++i)
+    for (size_t i = 0; i < m_chips.size(); ++i) {
+        const QSignalBlocker shown(m_chips[i]);  // shown, not chosen
         m_chips[i]->setChecked(statuses[i] == status.toLower());
+    }
 }
 
 QToolButton *QuotationFilterBar::chip(const QString &status) const

@@ -71,6 +71,9 @@ JournalEntriesPage::JournalEntriesPage(QWidget *parent) : QWidget(parent), _task
             _openJournalDetails(key, index.data(journalrows::RowRole).value<Json>());
         });
         _states[tab]->addWidget(_lists[tab]);
+        _tabFailed[tab] = new LoadFailedView(_states[tab]);
+        connect(_tabFailed[tab], &LoadFailedView::retryRequested, this, &JournalEntriesPage::_loadAccountingData);
+        _states[tab]->addWidget(_tabFailed[tab]);
         _tabs->addWidget(_states[tab]);
     }
     _body->addWidget(_tabs);
@@ -123,9 +126,18 @@ void JournalEntriesPage::render()
     for (int tab = 0; tab < 3; ++tab) {
         const char *key = j::listKey(tab);
         std::optional<std::vector<const Json *>> rows = j::tabRowsIn(_data, key);
+        const int unreadableHere = j::unreadableRows(_data, key);
+        const bool none = !rows || rows->empty();
         _models[tab]->setRows(rows ? std::move(*rows) : std::vector<const Json *>());
-        _states[tab]->setCurrentIndex(rows ? 1 : 0);
-        unreadable += j::unreadableRows(_data, key);
+        if (none && unreadableHere > 0) {
+            // Nothing but entries that could not be read: the tab could not be read, never "No data".
+            _tabFailed[tab]->setError(_translations.translate(QStringLiteral("accounting.error.unreadable"),
+                                                              {{QStringLiteral("count"), QString::number(unreadableHere)}}));
+            _states[tab]->setCurrentIndex(2);
+        } else {
+            _states[tab]->setCurrentIndex(rows ? 1 : 0);
+        }
+        unreadable += unreadableHere;
     }
     _body->setCurrentIndex(1);
     // Entries that are not records are left out, never without a word.

@@ -31,8 +31,9 @@ public:
     const Json &accountingData() const { return _data; }
     QTabBar *tabBar() const { return _tabBar; }
     QListView *list(int tab) const { return _lists[tab]; }
-    // The tab shows its rows (true) or that it has no data.
+    // The tab shows its rows (true), that it has no data, or that its rows could not be read.
     bool showsRows(int tab) const;
+    LoadFailedView *tabFailedView(int tab) const { return _tabFailed[tab]; }
     QToolButton *refreshButton() const { return _refresh; }
     QToolButton *searchButton() const { return _search; }
     LoadFailedView *loadFailedView() const { return _failed; }
@@ -51,6 +52,8 @@ private:
     QStackedWidget *_body;
     QStackedWidget *_tabs;
     QStackedWidget *_states[3];
+    // A tab whose list held nothing but entries that could not be read: its failure, not "No data".
+    LoadFailedView *_tabFailed[3] = {nullptr, nullptr, nullptr};
     QListView *_lists[3];
     journalrows::TabRows *_models[3];
     BottomMenuBar *_menu;

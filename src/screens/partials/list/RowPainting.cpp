@@ -86,6 +86,16 @@ int chip(QPainter *p, int right, int top, const QString &text, const QColor &ink
     return r.left();
 }
 
+int toneChip(QPainter *p, int right, int top, const QString &text, const QColor &tone)
+{
+    constexpr float kWash = 0.16f;
+    const QColor ground = Theme::color(Theme::Role::Card);
+    const QColor fill = QColor::fromRgbF(ground.redF() + (tone.redF() - ground.redF()) * kWash,
+                                         ground.greenF() + (tone.greenF() - ground.greenF()) * kWash,
+                                         ground.blueF() + (tone.blueF() - ground.blueF()) * kWash);
+    return chip(p, right, top, text, Theme::legible(tone, fill), fill);
+}
+
 void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionViewItem &option)
 {
     QStyleOptionButton box;

@@ -31,6 +31,10 @@ void selectBox(QPainter *p, const QRect &area, bool checked, const QStyleOptionV
 // A status chip (a badge): the text in `ink` on a rounded `fill`, in the painter's font, its right
 // edge at `right`; answers its left edge, where the next chip may end.
 int chip(QPainter *p, int right, int top, const QString &text, const QColor &ink, const QColor &fill);
+// A chip in a status colour: a light wash of the tone over the card's own colour, opaque, so that
+// it reads the same on a selected (highlighted) card, and the text in the tone darkened (or, in
+// the dark theme, lightened) to at least 4.5:1 against it.
+int toneChip(QPainter *p, int right, int top, const QString &text, const QColor &tone);
 // A row never wider than its list's viewport: a wider card would scroll sideways.
 QSize size(const QStyleOptionViewItem &option, int height);
 

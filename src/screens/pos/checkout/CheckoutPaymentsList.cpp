@@ -3,6 +3,7 @@
 #include "core/pos/Payments.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -86,6 +87,12 @@ CheckoutPaymentsList::CheckoutPaymentsList(pos::Payments *payments, QWidget *par
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
+    // A screen reader's "Press" on a payment selects it, as a click on the card does, and its
+    // "Remove" takes it back, as the bin does.
+    const QString remove = tr("Remove");
+    pressableRows(this, {.press = [](const QModelIndex &) {},
+                         .names = [remove](const QModelIndex &) { return QStringList{remove}; },
+                         .act = [this](const QModelIndex &index, const QString &) { emit removeRequested(index.row()); }});
 }
 
 QRect CheckoutPaymentsList::removeRect(int row) const

@@ -1,7 +1,8 @@
 #pragma once
 // The payments taken at a checkout, one card per payment: the method's icon and
 // name, the amount, what was tendered when it differs, and a red bin that takes the payment back
-// at once. The bin answers a click, and Delete answers for the selected payment.
+// at once. The bin answers a click, and Delete answers for the selected payment; a screen reader
+// offers "Remove" on each payment.
 #include <QListView>
 
 namespace pos {

@@ -3,6 +3,7 @@
 #include "core/pos/Cart.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/list/AccessibleRows.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,6 +143,23 @@ PosCartLines::PosCartLines(pos::Cart *cart, QWidget *parent) : QListView(parent)
     // The selection is the cart's: a repaint shows it.
     connect(cart, &pos::Cart::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(cart, &pos::Cart::frozenChanged, viewport(), qOverload<>(&QWidget::update));
+    // A screen reader's "Press" on a line does what a press on it does; its stepper and bin are
+    // further actions by name, offered while they can be used.
+    const QStringList parts{tr("Decrease quantity"), tr("Increase quantity"), tr("Remove")};
+    pressableRows(this, {.press = [this](const QModelIndex &index) { emit linePressed(index.row()); },
+                         .names = [this, parts](const QModelIndex &) { return m_cart->frozen() ? QStringList() : parts; },
+                         .act = [this, parts](const QModelIndex &index, const QString &name) {
+                             const int row = index.row();
+                             if (row < 0 || row >= m_cart->count())
+                                 return;
+                             const qint64 quantity = m_cart->lines().at(size_t(row)).quantity;
+                             if (name == parts.at(0))
+                                 m_cart->setQuantity(row, quantity - 1);
+                             else if (name == parts.at(1))
+                                 m_cart->setQuantity(row, quantity + 1);
+                             else
+                                 m_cart->removeLine(row);
+                         }});
 }
 
 QRect PosCartLines::partRect(int row, Part part) const

@@ -5,7 +5,8 @@
 // quantity, price and discount); a stepper (minus, the quantity, plus); the line's amount; and a
 // red bin. Minus, plus and the bin answer a click on any line; they are greyed while the sale is
 // frozen (its order unresolved), as every change then is refused. A press elsewhere selects the
-// line, and on the selected line opens its quantity (PosCartPanel).
+// line, and on the selected line opens its quantity (PosCartPanel). A screen reader gets the same:
+// "Press" on a line, and the stepper and bin as its actions by name.
 #include <QListView>
 
 namespace pos {

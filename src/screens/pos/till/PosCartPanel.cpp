@@ -214,10 +214,12 @@ QWidget *PosCartPanel::buildTotals()
     m_tips = new QWidget(section);
     auto *tips = new QHBoxLayout(m_tips);
     tips->setContentsMargins(0, 0, 0, 0);
+    // A tip is chosen by its button's change of state, which a screen reader's action makes
+    // without a click; the buttons then show the tip the cart holds.
     for (int percent : kTipPercents) {
         auto *b = button(QStringLiteral("%1%").arg(percent), QStringLiteral("tip%1").arg(percent), m_tips);
         b->setCheckable(true);
-        connect(b, &QPushButton::clicked, this, [this, percent] {
+        connect(b, &QPushButton::toggled, this, [this, percent] {
             m_cart->setTipPercent(Decimal::fromUnits(percent, 0));
             emit tipChosen();
         });
@@ -226,7 +228,7 @@ QWidget *PosCartPanel::buildTotals()
     }
     auto *none = button(QStringLiteral("None"), QStringLiteral("tipNone"), m_tips);
     none->setCheckable(true);
-    connect(none, &QPushButton::clicked, this, [this] {
+    connect(none, &QPushButton::toggled, this, [this] {
         m_cart->setTip(Money());
         emit tipChosen();
     });
@@ -272,6 +274,7 @@ void PosCartPanel::refresh()
         const bool on = i < int(std::size(kTipPercents))
                             ? tip > Money() && tip == totals.total().percentage(Decimal::fromUnits(kTipPercents[i], 0))
                             : tip == Money();
+        const QSignalBlocker shown(m_tipButtons[i]);  // the cart's tip shown, not chosen
         m_tipButtons[i]->setChecked(on);
     }
     const std::optional<QString> &frozen = m_cart->frozen();

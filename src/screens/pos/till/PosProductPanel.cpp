@@ -23,7 +23,9 @@
 namespace {
 constexpr int kCardGap = 12;
 
-// A row of chips: one checkable button each, only one on.
+// A row of chips: one checkable button each, only one on. A chip chosen by its change of state,
+// which a screen reader's action makes without a click: on, or off again (the chosen chip pressed
+// a second time); the row is then made anew with the one chosen.
 void fillChips(QHBoxLayout *row, const QList<std::pair<QString, bool>> &chips, const std::function<void(int)> &chosen)
 {
     while (QLayoutItem *item = row->takeAt(0)) {
@@ -31,6 +33,7 @@ void fillChips(QHBoxLayout *row, const QList<std::pair<QString, bool>> &chips, c
         delete item;
     }
     auto *group = new QButtonGroup(row);
+    group->setExclusive(false);  // the chosen chip can be turned off
     for (int i = 0; i < chips.size(); ++i) {
         auto *chip = new QPushButton(chips[i].first);
         chip->setAccessibleName(chips[i].first);
@@ -40,7 +43,7 @@ void fillChips(QHBoxLayout *row, const QList<std::pair<QString, bool>> &chips, c
         row->addWidget(chip);
     }
     row->addStretch(1);
-    QObject::connect(group, &QButtonGroup::idClicked, group, chosen);
+    QObject::connect(group, &QButtonGroup::idToggled, group, [chosen](int id, bool) { chosen(id); });
 }
 } // namespace
 
