@@ -2,6 +2,8 @@
 #include "api/WriteCatalog.h"
 #include "core/PreferenceKeys.h"
 
+#include <QDebug>
+
 namespace api {
 
 namespace {
@@ -402,7 +404,8 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
             co_return result;
         }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "The look for" << decl.id << "could not be made:" << e.what();
     }
     // The look failed: nothing is known, and the write stays unresolved.
     if (kept)

@@ -499,6 +499,16 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent)
             if (const auto *other = findNamed(content.otherNames, relative))
                 for (const std::string &name : *other)
                     field.listed.push_back(content.listedRoot + (name.rfind('/', 0) == 0 ? name : "/" + escaped(name)));
+            // A map the host lists elsewhere ("permissions" as "/perms/0"): its leaves with it.
+            for (const auto &[map, others] : content.otherNames) {
+                const std::string segment = "/" + map + "/";
+                const auto at = relative.find(segment);
+                if (at == std::string::npos)
+                    continue;
+                for (const std::string &name : others)
+                    field.listed.push_back(content.listedRoot + (name.rfind('/', 0) == 0 ? name : "/" + escaped(name))
+                                           + relative.substr(at + segment.size() - 1));
+            }
             if (const As *as = findNamed(content.kinds, relative))
                 field.as = *as;
             field.list = value->is_array();
@@ -775,12 +785,10 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
     for (const Check &check : content.checks) {
         if (before && check(sent, *before).value_or(false))
             continue;
+        // A check with nothing to compare in this record compares nothing.
         const std::optional<bool> holdsNow = check(sent, now);
-        if (!holdsNow) {
-            asSent = false;
-            asBefore = false;
+        if (!holdsNow)
             continue;
-        }
         ++changed;
         if (!*holdsNow) {
             asSent = false;

@@ -302,7 +302,8 @@ private slots:
         auto *form = push(new ReminderFormPage(QDateTime(QDate(2025, 3, 2), QTime(8, 0)), reminder));
         form->editAction()->click();
         form->saveButton()->click();
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: The reply is not JSON"));
+        // A 200 that is not JSON says nothing of the save: it is looked for, and the form stays.
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QLatin1String("The server did not answer")));
         const Json body = lastBody();
         QCOMPARE(json::str(body, "priority"), QStringLiteral("urgent"));
         QCOMPARE(json::str(body, "start_datetime"), QStringLiteral("2025-03-02T09:00:00.000"));

@@ -90,8 +90,9 @@ private slots:
         QTest::newRow("refused with a message")
             << ScriptedReply::json(400, parsed(R"({"message": "Name already taken"})"))
             << "Exception: Name already taken";
+        // A 500 page that is not the host's JSON says nothing of what it did: no answer.
         QTest::newRow("html 500") << ScriptedReply::raw(500, "<html><body>Internal error</body></html>")
-                                  << "Exception: The reply is not JSON";
+                                  << "The connection dropped before the server answered; check before trying again";
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << QString();
     }
 

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "core/WriteOutcome.h"
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -401,8 +403,11 @@ private slots:
                                               << false << "Error: Exception: Subject too long";
         QTest::newRow("500 without message") << ScriptedReply::json(500, parsed("{}")) << false
                                              << "Error: Exception: Failed to create ticket";
-        QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false << kNotJson;
-        QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false << kNotJson;
+        // Answers that are not the desk's say nothing of the ticket: it is looked for.
+        QTest::newRow("html page") << ScriptedReply::raw(200, "<html>oops</html>") << false
+                                   << "The server did not answer. Not found yet: if the server is slow it may still arrive.";
+        QTest::newRow("empty 500") << ScriptedReply::raw(500, "", "text/plain") << false
+                                   << "The server did not answer. Not found yet: if the server is slow it may still arrive.";
         // The ticket went out and nobody answered: it may exist, so the list is read again, and
         // a ticket not listed since is not found yet (never "not created").
         QTest::newRow("dropped connection") << ScriptedReply::dropped() << false
@@ -452,7 +457,9 @@ private slots:
     // The help desk books the ticket with its texts collapsed and cut to its columns, and the
     // answer is lost: the ticket listed since with what was sent, as the desk keeps it, is the
     // one filed; it is told filed with its subject, and nothing goes out twice.
-    void aTicketTheDeskKeepsShortenedIsFoundOnce()
+    // The desk keeps a ticket's texts shortened: only the start of what was sent is never taken
+    // for the ticket, but offered; the user says it is, and it is told done once.
+    void aTicketTheDeskKeepsShortenedIsOfferedOnce()
     {
         testkit::FakeRecordBook book(*m_host, kCreate, kList, "tickets");
         book.hold(json::at(oneTicket(), "tickets").front());
@@ -464,6 +471,12 @@ private slots:
         fill(page, QStringLiteral("Scanner  offline after update"), QStringLiteral("Since Monday  morning"));
         MessageBar::clearHistory();
         QTest::mouseClick(child<QPushButton>(page, "createTicketButton"), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::history().contains(outcome::chooseText()));
+        auto *check = page->findChild<WriteCheckView *>();
+        QVERIFY(check && check->shows() == WriteCheckView::Shows::Candidates);
+        QCOMPARE(check->candidates().size(), size_t(1));
+        check->candidateList()->setCurrentRow(0);
+        QTest::mouseClick(check->findChild<QPushButton *>(QStringLiteral("thisIsIt")), Qt::LeftButton);
         QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Scanner offl")));
         QCOMPARE(child<QLineEdit>(page, "subjectField")->text(), QString());
         QVERIFY(child<QPushButton>(page, "createTicketButton")->isEnabled());

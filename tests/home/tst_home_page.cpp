@@ -320,8 +320,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << ScriptedReply::json(403, messageBody("Unknown organisation"))
                                  << "Error: Exception: Unknown organisation";
-        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>oops</html>") << "Error: Exception: Failed to accept invitation";
-        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << "Error: Exception: The reply is not JSON";
+        // Answers that are not the host's own say nothing of the request: it is looked for, and the
+        // organisations (not listing it) show it was not joined.
+        QTest::newRow("html 500") << ScriptedReply::raw(500, "<html>oops</html>") << outcome::notDoneText();
+        QTest::newRow("empty 200") << ScriptedReply::raw(200, "", "application/json") << outcome::notDoneText();
         // A "message" that is not text is never shown: the refusal says what failed instead.
         QTest::newRow("message of another type") << ScriptedReply::json(400, messageBody(17))
                                                  << "Error: Exception: Failed to accept invitation";
@@ -465,11 +467,11 @@ private slots:
     {
         Harness h;
         h.host.reply(kLink, ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
-        h.host.reply(kConfirm, ScriptedReply::raw(500, "<html>x</html>"));
+        h.host.reply(kConfirm, ScriptedReply::json(500, Json{{"message", "Mail is down"}}));
         HomePage *page = h.openDashboard();
         QVERIFY(page);
         Harness::find<QPushButton>(page, "sendConfirmation")->click();
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: Failed to send confirmation email"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: Mail is down"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(Harness::find(page, "emailReminder")->isVisible());

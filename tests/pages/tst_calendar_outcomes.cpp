@@ -31,8 +31,10 @@ const QStringList kCalendarFailures{QStringLiteral("Error"), QStringLiteral("Del
 // The host's calendar: a task (3) and a meeting (8), and whatever the writes book.
 struct CalendarBook {
     std::shared_ptr<Json> events = std::make_shared<Json>(
-        js("[{'id':3,'event_type':'Task','title':'Call the bank','description':'','start_datetime':'2025-03-14T09:00:00'},"
-           "{'id':8,'event_type':'Meeting','title':'Sync','description':'','start_datetime':'2025-03-14T10:00:00'}]"));
+        js("[{'id':3,'event_type':'Task','title':'Call the bank','description':'','start_datetime':'2025-03-14T09:00:00',"
+           "'priority':'normal','reminder':false,'partners':[]},"
+           "{'id':8,'event_type':'Meeting','title':'Sync','description':'','start_datetime':'2025-03-14T10:00:00',"
+           "'priority':'high','reminder':true,'meetingduration':30,'attendees':[]}]"));
 
     void install(testkit::FakeApiHost &api, Way way) const
     {
@@ -52,9 +54,10 @@ struct CalendarBook {
                 if (found != events->end())
                     (*found)["completed"] = true;
             } else if (found != events->end() && body.contains("id")) {
-                for (const char *key : {"title", "description", "start_datetime"})
-                    if (body.contains(key))
-                        (*found)[key] = body.at(key);
+                // The calendar keeps what the change sent of the item (the request's own keys aside).
+                for (auto it = body.begin(); it != body.end(); ++it)
+                    if (it.key() != "action" && it.key() != "task_action" && it.key() != "org_id" && it.key() != "myuser")
+                        (*found)[it.key()] = it.value();
             } else {
                 // Listed with the kind sent, as the host keeps it.
                 const std::string kind = task.isEmpty() ? body.value("event_type", std::string("Meeting")) : std::string("Task");

@@ -118,15 +118,15 @@ private slots:
         QCOMPARE(saves().last()["partner"]["id"], Json("77"));
     }
 
-    // The host keeps the partner's texts as it does (inner spaces collapsed, cut to its column,
-    // the e-mail in lower case) and the answer to the save is lost. A new partner is the one
+    // The host keeps the partner's texts as it does (inner spaces collapsed, the e-mail in lower
+    // case) and the answer to the save is lost. A new partner is the one
     // listed since with what was sent, told saved with its number, and the next Save updates it;
     // a stored one read again holds what was sent and is told saved. Nothing is sent twice.
     void aSaveWhoseAnswerIsLostIsFoundAsTheHostKeepsIt_data()
     {
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<QString>("told");
-        QTest::newRow("new partner") << true << "The connection dropped, but it was done: Beta Traders (#500)";
+        QTest::newRow("new partner") << true << "The connection dropped, but it was done: Beta Traders Worldwide (#500)";
         QTest::newRow("stored partner") << false << "The connection dropped, but the changes were saved.";
     }
     void aSaveWhoseAnswerIsLostIsFoundAsTheHostKeepsIt()
@@ -138,7 +138,7 @@ private slots:
         book.setListReply(partnerkit::partnersOf);
         book.setAnswerOf([](const Json &record) { return Json{{"message", "Saved"}, {"partner", Json::array({record})}}; });
         book.hold(js("{'id':41,'partnername':'Acme','display_name':'Acme Ltd','email':'a@acme.test','partner_type':'customer'}"));
-        book.setNormalises(true, 12);
+        book.setNormalises(true);
         book.setWrite(testkit::FakeRecordBook::Write::LoseAnswer);
         if (isNew) {
             QVERIFY(h().open(QStringLiteral("/crm/partners/new")));

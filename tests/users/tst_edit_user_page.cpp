@@ -156,11 +156,12 @@ private slots:
         QVERIFY(!m_closed);
         QCOMPARE(page->findChild<QLineEdit *>(QStringLiteral("posPin"))->text(), QStringLiteral("9999"));
 
+        // A proxy's 502 page says nothing of the save: the users are read again, never an error.
         m_answer = ScriptedReply::raw(502, "<html/>");
         page->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QVERIFY(m_harness->settle());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error: Exception: The reply is not a JSON object"));
+        QVERIFY2(MessageBar::lastText().startsWith(QLatin1String("The server did not answer")), qPrintable(MessageBar::lastText()));
         QVERIFY(!m_closed);
     }
 

@@ -123,10 +123,10 @@ api::Write<QString> editUserWrite(Json body)
     look.content.sentRoot = "/user";
     look.content.leave({"org_id"}, outcome::reason::session).leave({"id"}, outcome::reason::ownId);
     look.content.leave({"disableuser"}, "no read shows a disabled user: a look for one is never made (the record read fails)");
-    look.content.leave({"permissions"}, "compared by the check below, as the user's first entry of \"perms\"");
+    // The permission levels are listed as the user's first entry of "perms".
+    look.content.alsoAs("permissions", {"/perms/0"});
     look.content.leaveUnshown({"avatar_url"}, outcome::reason::picture);
     look.content.leaveUnshown({"pos_pin"}, outcome::reason::secret);
-    look.content.checks = {permissionsHeld};
     look.record = userAsListed;
     const QString record = QStringLiteral("user:") + json::text(json::at(json::at(body, "user"), "id"));
     return api::Write<QString>(api::declared::editUser, record, std::move(body), sendUserEdit, std::move(look),

@@ -133,17 +133,22 @@ QCoro::Task<std::vector<Json>> sessionOrders(Json sent)
     co_return rows;
 }
 
-// The session's orders as the till saw them before its first order: read now when it never has.
-// A till that cannot read them still sells; should that order go unanswered, the cashier decides.
+// The session's orders read just before the order goes out: the baseline its look reads against,
+// and, the first time, the orders the till has seen. A till that cannot read them still sells;
+// should that order go unanswered, the cashier decides.
 QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
     const qint64 sessionId = sessionOf(sent);
-    if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead()) {
-        try {
-            const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+    try {
+        const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+        if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead())
             keeper->setSessionOrdersRead(sessionId, ::pos::orderIds(orders), QDateTime::currentDateTime());
-        } catch (const std::exception &) {
-        }
+        std::vector<Json> rows;
+        rows.reserve(size_t(orders.size()));
+        for (const ::pos::PosOrder &order : orders)
+            rows.push_back(order.raw);
+        co_return outcome::Baseline::of(rows);
+    } catch (const std::exception &) {
     }
     co_return outcome::Baseline();
 }
@@ -225,6 +230,9 @@ public:
         if (pending.state != api::Pending::State::Out && pending.sentAt.isValid())
             attempt->sentAt = pending.sentAt;
         attempt->order = pending.sent;
+        // A new send's baseline is its own read, made just before it.
+        if (pending.state == api::Pending::State::Out)
+            attempt->baseline = pending.baseline;
         const std::optional<::pos::SeenOrders> seen = m_keeper->seenOrders(attempt->sessionId());
         attempt->notThisSale.clear();
         for (const QString &id : pending.excluded)

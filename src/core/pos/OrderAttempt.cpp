@@ -171,7 +171,7 @@ std::optional<SeenOrders> SeenOrders::fromJson(const Json &object, QString *orgI
 
 OrderAttempt OrderAttempt::sending(Json order, const QDateTime &now, QStringList notThisSale)
 {
-    return {now, std::move(order), std::move(notThisSale), QStringLiteral("out")};
+    return {now, std::move(order), std::move(notThisSale), QStringLiteral("out"), outcome::Baseline()};
 }
 
 qint64 OrderAttempt::sessionId() const { return json::toInt(json::at(order, "session_id")); }
@@ -187,6 +187,7 @@ Json OrderAttempt::toJson() const
     object["order"] = order;
     object["not_this_sale"] = jsonList(notThisSale);
     object["state"] = state.toStdString();
+    object["baseline"] = baseline.toJson();
     return object;
 }
 
@@ -201,6 +202,7 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
         attempt.order = order;
         attempt.notThisSale = textList(json::at(object, "not_this_sale"));
         attempt.state = json::str(object, "state");
+        attempt.baseline = outcome::Baseline::fromJson(json::at(object, "baseline"));
         // An attempt that was out when the program stopped is not known to be anything.
         if (attempt.state != QLatin1String("not_found_yet"))
             attempt.state = QStringLiteral("unknown");
@@ -228,12 +230,10 @@ AttemptBaseline baselineOf(const OrderAttempt &attempt, const std::optional<Seen
 {
     AttemptBaseline result;
     result.excluded = attempt.notThisSale;
+    // The attempt's own read, made just before it went out.
+    result.baseline = attempt.baseline;
     if (seen) {
         result.excluded += seen->bookedIds;
-        if (seen->readBefore(attempt.sentAt)) {
-            result.baseline.read = true;
-            result.baseline.ids = QSet<QString>(seen->readIds.begin(), seen->readIds.end());
-        }
         for (const Json &booked : seen->unnamed)
             if (sameOrderSent(booked, attempt.order))
                 result.mustAsk = true;

@@ -47,6 +47,9 @@ struct OrderAttempt {
     Json order = Json::object();   // the order as it was sent
     QStringList notThisSale;       // orders the cashier said are not this sale
     QString state = QStringLiteral("out");  // what the last look found: "out", "unknown", "not_found_yet"
+    // The session's orders as read just before it went out (its own read, never the one made when
+    // the till took the session up: a colleague's sale since would pass for this one).
+    outcome::Baseline baseline;
 
     static OrderAttempt sending(Json order, const QDateTime &now, QStringList notThisSale = {});
     qint64 sessionId() const;
@@ -54,8 +57,8 @@ struct OrderAttempt {
     // The order holds its lines, so that it can be sent again as it was.
     bool hasWholeOrder() const;
 
-    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state"}, as the tab
-    // cache keeps it.
+    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state", "baseline"},
+    // as the tab cache keeps it.
     Json toJson() const;
     // Nothing when it is not an object. A time that does not read is left invalid. An attempt
     // kept by an earlier version ({"sent_at", "total", "known_ids"}) keeps its total and the

@@ -342,6 +342,15 @@ QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)
     QPointer<NewOrganisationPage> self(this);
     if (name.isEmpty())
         name = m_name->text();
+    // Found among organisations the host lists without their ids: made, but the wizard cannot name
+    // it, and no id is ever written as the text "null". The user picks it from the organisations.
+    if (json::textOrEmpty(id).trimmed().isEmpty()) {
+        m_nameLocked = true;
+        renderSteps();
+        MessageBar::show(this, tr("The organisation was created, but the server lists it without its number: choose it "
+                                  "from your organisations to go on."));
+        co_return false;
+    }
     // The new organisation becomes the current one even when nobody is left to see it.
     prefs::orgId.set(json::text(id));
     const std::optional<Json> refreshed = co_await StandardOrg(this).loadUserData();
