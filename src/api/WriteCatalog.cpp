@@ -249,6 +249,12 @@ const WriteDecl createTicket{"ticket/create", "Open a support ticket", Kind::Cre
 const WriteDecl signUp{"account/signup", "Sign up", Kind::Transition,
     "/accounts/newaccount/",
     "signing in with the address and password sent", false, true};
+const WriteDecl resetPassword{"account/reset", "Ask for a password reset e-mail", Kind::Create,
+    "/accounts/login/ reset_password",
+    "none the host offers: a second e-mail is the cost, so sending again asks first", false, false};
+const WriteDecl tokenLogin{"account/token", "Exchange the web sign-in's token for a session", Kind::Transition,
+    "/auth/token_login/",
+    "none the host offers (the token is for one use): without an answer the sign-in is begun again", false, false};
 const WriteDecl confirmEmail{"account/confirm", "Send the e-mail confirmation again", Kind::Create,
     "/auth/confirm-email",
     "none the host offers: a second mail is the cost", false, false};
@@ -277,7 +283,7 @@ const WriteDecl saveTemplates{"organisation/templates", "Save the document templ
 const std::vector<const WriteDecl *> &all()
 {
     static const std::vector<const WriteDecl *> declared{
-        &startSession, &closeSession, &saveAcquirer, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates,
+        &startSession, &closeSession, &saveAcquirer, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &resetPassword, &tokenLogin, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates,
     };
     return declared;
 }

@@ -89,6 +89,8 @@ extern const WriteDecl deleteMessage;
 extern const WriteDecl notifyDelivered;
 extern const WriteDecl createTicket;
 extern const WriteDecl signUp;
+extern const WriteDecl resetPassword;
+extern const WriteDecl tokenLogin;
 extern const WriteDecl confirmEmail;
 extern const WriteDecl createOrganisation;
 extern const WriteDecl organisationInfo;

@@ -158,7 +158,7 @@ private slots:
 
     void deleteSendsTheIdAsReceived()
     {
-        m_host.reply(QStringLiteral("/crm/editpatner"), ScriptedReply::raw(200, "not read"));
+        m_host.reply(QStringLiteral("/crm/editpatner"), ScriptedReply::json(200, js("{'message':'Deleted'}")));
         testkit::sent(api::crm::addressDeleteWrite(Json(7), QStringLiteral("41")));
         QCOMPARE(m_host.requests(QStringLiteral("/crm/editpatner")).first().body,
                  qb("{'org_id':'9','isnew':false,'delete':true,'partner':{'id':7,'delete':true}}"));

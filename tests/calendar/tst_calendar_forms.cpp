@@ -74,10 +74,14 @@ class CalendarFormsTest : public QObject {
         return form;
     }
 
+    // The last change sent (a look after it reads the calendar on the same path).
     Json lastBody()
     {
         const auto requests = m_harness->api().requests(kPath);
-        return requests.isEmpty() || !requests.last().json ? Json() : *requests.last().json;
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+            if (it->json && json::str(*it->json, "action") != QLatin1String("get_calendar_details"))
+                return *it->json;
+        return Json();
     }
 
 private slots:

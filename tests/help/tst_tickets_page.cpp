@@ -483,7 +483,8 @@ private slots:
         QVERIFY(m_host->settle());
         QCOMPARE(book.writes(), 1);
         for (const QString &shown : MessageBar::history())
-            QVERIFY2(!shown.startsWith(QLatin1String("Error")) && !shown.contains(QLatin1String("not")), qPrintable(shown));
+            QVERIFY2(!shown.startsWith(QLatin1String("Error")) && (shown == outcome::chooseText() || !shown.contains(QLatin1String("not"))),
+                     qPrintable(shown));
     }
 
     // A ticket not found yet is kept with the organisation's unresolved writes: the page opened

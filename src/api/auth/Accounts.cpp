@@ -54,9 +54,26 @@ QCoro::Task<bool> signsIn(Json sent, SignUpLimits limits)
 }
 } // namespace
 
-QCoro::Task<HttpReply> postAccount(QString path, Json body, QString language, std::chrono::milliseconds connectTimeout)
+namespace {
+QCoro::Task<HttpReply> sendReset(WriteKey key, Json body, QString language, std::chrono::milliseconds connectTimeout)
 {
-    co_return co_await Http::send(accountRequest(path, body, language, connectTimeout));
+    std::exception_ptr failure;
+    try {
+        co_return co_await Http::send(key, accountRequest(kSignIn, body, language, connectTimeout));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsApiError(failure);
+}
+} // namespace
+
+api::Write<HttpReply> passwordResetWrite(Json body, QString language, std::chrono::milliseconds connectTimeout)
+{
+    const QString record = QStringLiteral("reset:") + json::str(body, "email").trimmed().toCaseFolded();
+    return api::Write<HttpReply>(
+        api::declared::resetPassword, record, std::move(body),
+        [language, connectTimeout](WriteKey key, Json sent) { return sendReset(key, std::move(sent), language, connectTimeout); },
+        api::Look(), [](const Json &) { return HttpReply(); });
 }
 
 Json signInBody(const QString &email, const QString &password)

@@ -10,10 +10,10 @@
 
 namespace api::auth {
 
-// A JSON POST of the body to the path on the API host. The reply comes back whatever its status,
-// for the page reads refusals of its own; a request that fails or times out throws as the
-// request routine does.
-QCoro::Task<HttpReply> postAccount(QString path, Json body, QString language, std::chrono::milliseconds connectTimeout);
+// "/accounts/login/" asking for a password reset e-mail, sent only through the write routine: it
+// sends an e-mail, so it goes once, and a send whose answer never came is the user's to send again.
+// The reply comes back whatever its status, for the page reads refusals of its own.
+api::Write<HttpReply> passwordResetWrite(Json body, QString language, std::chrono::milliseconds connectTimeout);
 
 // "/accounts/login/" with the address and password: a read of the account (it books nothing),
 // so it may go again when its connection drops.

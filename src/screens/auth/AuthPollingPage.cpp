@@ -137,11 +137,14 @@ QCoro::Task<void> AuthPollingPage::_completeTokenLogin(QString token)
     websignin::clearPending();  // this sign-in is finished here; no link may complete it again
     QPointer<AuthPollingPage> self(this);
     setStatus(QStringLiteral("Logging in with token..."));
-    const auto reply = co_await websignin::platformPost(websignin::tokenLoginAddress(),
-                                                        websignin::tokenLoginHeaders(),
-                                                        websignin::tokenLoginBody(token));
+    const websignin::TokenExchange exchange = co_await websignin::exchangeToken(token);
     if (!self)
         co_return;
+    const std::optional<HttpReply> &reply = exchange.reply;
+    if (exchange.unanswered) {
+        setError(QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
+        co_return;
+    }
     if (!reply || reply->status != 200) {
         setError(QStringLiteral("token_login failed: ")
                  + (reply ? QString::number(reply->status) : QStringLiteral("no response")));

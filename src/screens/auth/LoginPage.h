@@ -26,6 +26,8 @@ QString biometricFailureKey(const QString &code);
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
+    // What the page tells of a reset whose answer never came.
+    static QString resetUnansweredText();
     // The sign-in and the password reset wait this long for the connection.
     static constexpr std::chrono::milliseconds connectTimeout{45000};
 

@@ -1,6 +1,8 @@
 // The sign-in page's biometric sign-in and its password reset dialog.
 #include "screens/auth/LoginPage.h"
 #include "api/auth/Accounts.h"
+#include "api/Writes.h"
+#include "screens/partials/ResendQuestion.h"
 #include "core/AppError.h"
 #include "core/Http.h"
 #include "core/Preferences.h"
@@ -9,6 +11,7 @@
 #include "platform/DeviceAuth.h"
 #include "screens/auth/LoginReply.h"
 #include "screens/auth/LoginValidation.h"
+#include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 
 #include <QDebug>
@@ -196,6 +199,11 @@ QDialog *LoginPage::makeResetDialog()
     return dialog;
 }
 
+QString LoginPage::resetUnansweredText()
+{
+    return tr("The server did not answer: the reset e-mail may have been sent. Send it again only if it did not arrive.");
+}
+
 QCoro::Task<void> LoginPage::_resetPassword()
 {
     QPointer<LoginPage> self(this);
@@ -218,17 +226,37 @@ QCoro::Task<void> LoginPage::_resetPassword()
         co_return;
     }
 
+    // A reset sends an e-mail: one to this address whose answer never came may have gone, and
+    // only the user can say to send it again.
+    const api::Write<HttpReply> write = api::auth::passwordResetWrite(LoginReply::resetBody(address), _locale, connectTimeout);
+    bool again = false;
+    if (api::PendingWrites::instance().isUnresolved(write.decl(), write.record())) {
+        again = co_await askResend(this, tr("A password reset e-mail to %1 may have been sent already, though the server did not "
+                                            "answer. Send it again only if it did not arrive.").arg(address));
+        if (!self)
+            co_return;
+        if (!again) {
+            _isBusy = false;
+            refresh();
+            co_return;
+        }
+    }
     QString message;
     std::optional<int> status;  // set when the reply says nothing of its own
     try {
-        const HttpReply reply = co_await api::auth::postAccount(QStringLiteral("/accounts/login/"), LoginReply::resetBody(address),
-                                                                _locale, connectTimeout);
-        const auto data = reply.json();
-        if (!data)
-            throw AppError(QStringLiteral("The reply is not JSON"));
-        message = LoginReply::replyText(*data, "message");
-        if (message.isEmpty())
-            status = reply.status;
+        const api::Outcome<HttpReply> sent = co_await (again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write));
+        if (!sent.value) {
+            // Neither sent nor failed as far as anyone knows: told on the neutral bar, not as an error.
+            if (self)
+                MessageBar::show(this, resetUnansweredText(), MessageBar::Kind::Info);
+        } else {
+            const auto data = sent.value->json();
+            if (!data)
+                throw AppError(QStringLiteral("The reply is not JSON"));
+            message = LoginReply::replyText(*data, "message");
+            if (message.isEmpty())
+                status = sent.value->status;
+        }
     } catch (const std::exception &e) {
         message = errorText(e);
     }

@@ -99,19 +99,23 @@ QCoro::Task<void> SocialCallbackPage::_processCallback()
 QCoro::Task<void> SocialCallbackPage::_callTokenLoginAndHandle(QString token)
 {
     QPointer<SocialCallbackPage> self(this);
-    const auto posted = co_await websignin::platformPost(websignin::tokenLoginAddress(),
-                                                         websignin::tokenLoginHeaders(),
-                                                         websignin::tokenLoginBody(token));
+    websignin::TokenExchange exchange = co_await websignin::exchangeToken(token);
     if (!self)
         co_return;
-    std::optional<HttpReply> reply = posted;
-    if (!reply || reply->status != 200) {
-        QUrl address = websignin::tokenLoginAddress();
-        address.setQuery(QStringLiteral("token=") + QString::fromLatin1(QUrl::toPercentEncoding(token)));
-        reply = co_await websignin::platformGet(address, websignin::tokenLoginHeaders());
+    // Refused, the token is tried once more in the address; without an answer it may be spent,
+    // and nothing goes again by itself.
+    if (!exchange.unanswered && (!exchange.reply || exchange.reply->status != 200)) {
+        exchange = co_await websignin::exchangeToken(token, true);
         if (!self)
             co_return;
     }
+    if (exchange.unanswered) {
+        m_success = false;
+        m_status = QStringLiteral("Error");
+        m_error = QStringLiteral("The server did not answer the sign-in: begin the sign-in again");
+        co_return;
+    }
+    std::optional<HttpReply> reply = exchange.reply;
     if (!reply || reply->status != 200) {
         m_success = false;
         m_status = QStringLiteral("Error");

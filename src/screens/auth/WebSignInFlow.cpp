@@ -1,4 +1,5 @@
 #include "screens/auth/WebSignInFlow.h"
+#include "api/auth/TokenLogin.h"
 #include "app/AppRoot.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
@@ -31,6 +32,21 @@ static QUrl withClient(const QString &path, const QString &clientId)
 QUrl googleAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/google/"), clientId); }
 QUrl pollAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/poll"), clientId); }
 QUrl tokenLoginAddress() { return AppConfig::buildApiUrl(QStringLiteral("/auth/token_login/")); }
+
+QCoro::Task<TokenExchange> exchangeToken(QString token, bool asQuery)
+{
+    TokenExchange exchange;
+    try {
+        const api::Outcome<HttpReply> sent =
+            co_await api::WriteRoutine::send(api::auth::tokenLoginWrite(token, localeText().toUtf8(), asQuery, connectTimeout));
+        if (sent.value)
+            exchange.reply = *sent.value;
+        else
+            exchange.unanswered = true;
+    } catch (const std::exception &) {
+    }
+    co_return exchange;
+}
 
 QString tokenFromAddress(const QUrl &address)
 {
@@ -67,12 +83,6 @@ Headers tokenLoginHeaders()
     return headers;
 }
 
-QByteArray tokenLoginBody(const QString &token)
-{
-    Json body = Json::object();
-    body["token"] = token.toStdString();
-    return json::dump(body);
-}
 
 static QCoro::Task<std::optional<HttpReply>> sendQuietly(HttpRequest request)
 {
@@ -93,15 +103,6 @@ QCoro::Task<std::optional<HttpReply>> platformGet(QUrl url, Headers headers)
     co_return co_await sendQuietly(std::move(request));
 }
 
-QCoro::Task<std::optional<HttpReply>> platformPost(QUrl url, Headers headers, QByteArray body)
-{
-    HttpRequest request;
-    request.method = "POST";
-    request.url = url;
-    request.headers = headers;
-    request.body = body;
-    co_return co_await sendQuietly(std::move(request));
-}
 
 void markPending()
 {

@@ -1,0 +1,18 @@
+#pragma once
+// The web sign-in's last step: the one-use token the browser handed back, exchanged for a session.
+// It spends the token on the host, so it is a write: sent once, through the write routine, and
+// never sent again by itself. No read shows whether it was spent; a sign-in whose exchange got no
+// answer is begun again.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include "api/Writes.h"
+#include "core/Http.h"
+
+namespace api::auth {
+
+// A POST of {"token"} to "/auth/token_login/", or (asQuery) the same address with "?token=" as a
+// GET, the fallback after a POST the host refused. The reply comes back whatever its status.
+api::Write<HttpReply> tokenLoginWrite(QString token, QByteArray language, bool asQuery, std::chrono::milliseconds connectTimeout);
+
+} // namespace api::auth
