@@ -50,6 +50,7 @@ Json Pending::toJson() const
         ids.push_back(id.toStdString());
     object["excluded"] = std::move(ids);
     object["must_ask"] = mustAsk;
+    object["context"] = context;
     return object;
 }
 
@@ -69,6 +70,8 @@ std::optional<Pending> Pending::fromJson(const Json &value)
         for (const Json &id : ids)
             pending.excluded << json::text(id);
     pending.mustAsk = json::isTrue(json::at(value, "must_ask"));
+    if (const Json &context = json::at(value, "context"); context.is_object())
+        pending.context = context;
     return pending;
 }
 

@@ -84,6 +84,9 @@ struct Pending {
     QStringList excluded;          // records the user said are not it
     std::vector<Json> candidates;  // Choose
     bool mustAsk = false;          // nothing is taken without the user
+    // What the page that sent it needs to show it again once it is left (a new document's
+    // customer); never sent.
+    Json context = Json::object();
 
     Json toJson() const;
     static std::optional<Pending> fromJson(const Json &value);
@@ -200,6 +203,13 @@ public:
             m_look.name = std::move(name);
         return *this;
     }
+    // What the page needs to show the unresolved write again once it is left (a new document's
+    // customer), kept with it; never sent.
+    Write &keptWith(Json context)
+    {
+        m_context = std::move(context);
+        return *this;
+    }
     // The id an answer names (a create's new record), for the store; "" when it names none.
     Write &answerNames(std::function<QString(const T &)> idOf)
     {
@@ -217,6 +227,7 @@ private:
     FromRecord m_fromRecord;
     std::function<QString(const T &)> m_answeredId;
     std::shared_ptr<PendingStore> m_store;
+    Json m_context = Json::object();
 };
 
 // The one routine. Every function here is the only way its step happens for any write.
@@ -239,6 +250,11 @@ public:
     // taken for it.
     template <typename T>
     static Outcome<T> noneOfThese(const Write<T> &write, const std::vector<Json> &candidates);
+
+    // The user said the write was not done (an import whose file they no longer have, which no
+    // look could settle): it is no longer unresolved, and the action may be taken again.
+    template <typename T>
+    static Outcome<T> notDone(const Write<T> &write);
 
     // The text the user reads of an outcome after no answer ("" for Answered and Settled).
     static QString text(Told told);
@@ -307,6 +323,7 @@ QCoro::Task<Outcome<T>> WriteRoutine::sendNew(Write<T> write, Pending previous, 
     Pending pending;
     pending.sent = write.m_body;
     pending.excluded = previous.excluded;
+    pending.context = write.m_context.empty() ? previous.context : write.m_context;
     if (decl.kind == outcome::Kind::Create && decl.lookable)
         pending.baseline = co_await baselineFor(write.m_look, write.m_body);
     // Kept before it goes out: a program that stops while it is out finds it unresolved.
@@ -406,6 +423,15 @@ Outcome<T> WriteRoutine::noneOfThese(const Write<T> &write, const std::vector<Js
     pending->candidates.clear();
     pending->state = Pending::State::NotFoundYet;
     write.store().keep(write.decl(), write.record(), *pending);
+    return outcome;
+}
+
+template <typename T>
+Outcome<T> WriteRoutine::notDone(const Write<T> &write)
+{
+    write.store().resolve(write.decl(), write.record());
+    Outcome<T> outcome;
+    outcome.told = Told::NotDone;
     return outcome;
 }
 
