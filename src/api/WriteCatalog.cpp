@@ -6,15 +6,21 @@ namespace {
 using outcome::Kind;
 } // namespace
 
+// Kept across restarts: a till opened twice holds two drawers, as money is.
 const WriteDecl startSession{"pos/session/create", "Start Session", Kind::Create,
     "/pointofsale/session type=create",
-    "the sessions list: an open session of the till that was not listed before", false, true};
+    "the sessions list: an open session of the till that was not listed before", true, true};
 const WriteDecl closeSession{"pos/session/close", "Close Session", Kind::Transition,
     "/pointofsale/session type=close",
     "the sessions list: the session no longer open", false, true};
 const WriteDecl saveAcquirer{"pos/acquirer/configure", "Save an acquirer's configuration", Kind::Set,
     "/pointofsale type=configure_acquirer",
     "the configured acquirers: the values typed kept, secrets left out", false, true};
+// Where the host lists its configured acquirers by their name only, no read shows what a save
+// stored: a save without an answer is the user's to send again (a save twice stores the same).
+const WriteDecl saveAcquirerUnread{"pos/acquirer/configure-unread", "Save an acquirer's configuration the host lists by name only",
+    Kind::Set, "/pointofsale type=configure_acquirer",
+    "none the host offers: the configured acquirers are listed by their name only; sending again is the user's word", false, false};
 const WriteDecl deleteAcquirer{"pos/acquirer/delete", "Delete an acquirer's configuration", Kind::Transition,
     "/pointofsale type=delete_acquirer",
     "the configured acquirers: the acquirer no longer listed", false, true};
@@ -283,7 +289,7 @@ const WriteDecl saveTemplates{"organisation/templates", "Save the document templ
 const std::vector<const WriteDecl *> &all()
 {
     static const std::vector<const WriteDecl *> declared{
-        &startSession, &closeSession, &saveAcquirer, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &resetPassword, &tokenLogin, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates,
+        &startSession, &closeSession, &saveAcquirer, &saveAcquirerUnread, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &resetPassword, &tokenLogin, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates,
     };
     return declared;
 }

@@ -11,6 +11,7 @@ namespace api::declared {
 extern const WriteDecl startSession;
 extern const WriteDecl closeSession;
 extern const WriteDecl saveAcquirer;
+extern const WriteDecl saveAcquirerUnread;
 extern const WriteDecl deleteAcquirer;
 extern const WriteDecl placeOrder;
 extern const WriteDecl refundOrder;

@@ -56,6 +56,7 @@ Json Pending::toJson() const
         ids.push_back(id.toStdString());
     object["excluded"] = std::move(ids);
     object["must_ask"] = mustAsk;
+    object["context"] = context;
     return object;
 }
 
@@ -79,6 +80,8 @@ std::optional<Pending> Pending::fromJson(const Json &value)
         for (const Json &id : ids)
             pending.excluded << json::text(id);
     pending.mustAsk = json::isTrue(json::at(value, "must_ask"));
+    if (const Json &context = json::at(value, "context"); context.is_object())
+        pending.context = context;
     return pending;
 }
 
@@ -460,6 +463,7 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
     pending.sent = write.body;
     pending.also = write.look.also;
     pending.before = write.before;
+    pending.context = write.context.empty() ? previous.context : write.context;
     pending.excluded = previous.excluded;
     // A create's baseline is read just before each send: a read made earlier (when the page
     // opened, when the till took the session up) would count a colleague's record made since as ours.
@@ -575,6 +579,14 @@ AnyOutcome choose(const AnyWrite &write, const Json &record)
     AnyOutcome outcome;
     outcome.told = Told::Found;
     outcome.record = record;
+    return outcome;
+}
+
+AnyOutcome notDone(const AnyWrite &write)
+{
+    write.storeRef().resolve(*write.decl, write.record);
+    AnyOutcome outcome;
+    outcome.told = Told::NotDone;
     return outcome;
 }
 

@@ -100,6 +100,9 @@ struct Pending {
     QStringList excluded;          // records the user said are not it
     std::vector<Json> candidates;  // Choose
     bool mustAsk = false;          // nothing is taken without the user
+    // What the page that sent it needs to show it again once it is left (a new document's
+    // customer); never sent.
+    Json context = Json::object();
 
     Json toJson() const;
     static std::optional<Pending> fromJson(const Json &value);
@@ -205,6 +208,7 @@ struct AnyWrite {
     QString record;
     Json body = Json::object();
     std::optional<Json> before;
+    Json context = Json::object();
     Look look;
     std::shared_ptr<PendingStore> store;  // none: the program's
     std::function<QCoro::Task<std::shared_ptr<void>>(WriteKey, Json)> send;
@@ -227,6 +231,7 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step);
 void observeForTests(std::function<void(const AnyWrite &)> observer);
 AnyOutcome choose(const AnyWrite &write, const Json &record);
 AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidates);
+AnyOutcome notDone(const AnyWrite &write);
 
 template <typename T>
 QCoro::Task<std::shared_ptr<void>> answerOf(std::function<QCoro::Task<T>(WriteKey, Json)> send, WriteKey key, Json body)
@@ -271,6 +276,13 @@ public:
         m_any.look.describe = std::move(describe);
         if (name)
             m_any.look.name = std::move(name);
+        return *this;
+    }
+    // What the page needs to show the unresolved write again once it is left (a new document's
+    // customer), kept with it; never sent.
+    Write &keptWith(Json context)
+    {
+        m_any.context = std::move(context);
         return *this;
     }
     // The id an answer names (a create's new record), for the store; "" when it names none.
@@ -331,6 +343,11 @@ public:
     {
         return write.outcomeOf(detail::noneOfThese(write.any(), candidates));
     }
+
+    // The user said the write was not done (an import whose file they no longer have, which no
+    // look could settle): it is no longer unresolved, and the action may be taken again.
+    template <typename T>
+    static Outcome<T> notDone(const Write<T> &write) { return write.outcomeOf(detail::notDone(write.any())); }
 
     // The text the user reads of an outcome after no answer ("" for Answered and Settled).
     static QString text(Told told);

@@ -4,6 +4,7 @@
 #include "testkit/TestRegistry.h"
 #include "core/Preferences.h"
 #include "core/accounting/PaymentRules.h"
+#include "core/HostMoments.h"
 
 #include <QTest>
 
@@ -125,6 +126,31 @@ private slots:
                  QStringLiteral("A payment of R 1,250.50 was registered on 05/03/2024"));
         QCOMPARE(accounting::paymentFoundText(js("{'journalcredit':20,'journaldate':'soon'}")),
                  QStringLiteral("A payment of R 20.00 was registered"));
+    }
+
+    // What is shown of a record found after no answer reads by the user's clock and in the
+    // organisation's formats: at UTC+2 the host's 08:02 UTC (with "Z", or naming no zone) is 10:02,
+    // and a day stays the day it names.
+    void foundRecordsAreShownByTheUsersClock()
+    {
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Africa/Johannesburg");
+        tzset();
+        Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
+        Preferences::instance().setString(QStringLiteral("dateformat"), QStringLiteral("d MMM yyyy"));
+        const QString utc = accounting::paymentFoundText(js("{'journalcredit':100,'journaldate':'2024-03-05T08:02:00Z'}"));
+        const QString noZone = accounting::paymentFoundText(js("{'journalcredit':100,'journaldate':'2024-03-05T08:02:00'}"));
+        const QString moment = dates::shownHostMoment(QStringLiteral("2024-03-05T23:30:00Z"));
+        const QString day = dates::shownHostDay(QStringLiteral("2024-04-01T00:00:00"));
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+        QCOMPARE(utc, QStringLiteral("A payment of R 100.00 was registered at 10:02"));
+        QCOMPARE(noZone, QStringLiteral("A payment of R 100.00 was registered at 10:02"));
+        QCOMPARE(moment, QStringLiteral("6 Mar 2024 01:30"));
+        QCOMPARE(day, QStringLiteral("1 Apr 2024"));
     }
 };
 

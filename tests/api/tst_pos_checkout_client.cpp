@@ -216,9 +216,11 @@ private slots:
         QCOMPARE(testkit::sendWrite(client::voucherDeactivateWrite(Json(7), org)), QStringLiteral("done"));
 
         // Points moved by another amount than sent (a colleague's at the same moment) are not
-        // taken for ours; points that did not move are not found yet, and stay unresolved.
+        // taken for ours: whether ours went in is not known, and the member is the user's to judge
+        // (shown with the balance before and now). Points that did not move are not found yet,
+        // and stay unresolved.
         host->colleague = 5;
-        QCOMPARE(testkit::sendWrite(client::pointsWrite(true, org, Json(4), 20)), QStringLiteral("not found yet"));
+        QCOMPARE(testkit::sendWrite(client::pointsWrite(true, org, Json(4), 20)), QStringLiteral("choose"));
         host->colleague = 0;
         host->book = false;
         QCOMPARE(testkit::sendWrite(client::pointsWrite(true, org, Json(9), 20)), QStringLiteral("not found yet"));
@@ -416,7 +418,8 @@ private slots:
         testkit::FakeOrderBook book(m_host);
         book.setAnswersWithoutId(true);
         const auto keeper = keeperOfNoTab();
-        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("POS-0"));
+        // The order named by the session's orders is the sale's: its id goes with its follow-ups.
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("POS-812"));
         QCOMPARE(keeper->seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
         QVERIFY(keeper->seenOrders(12)->unnamed.isEmpty());
         book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);

@@ -327,8 +327,9 @@ private slots:
             }
         };
         press();
-        // The record the look found is told as booked, never as an error, and the lists show it.
-        const QString found = action == u"create_statement" ? QStringLiteral("2024-04-01 – 2024-04-30") : QStringLiteral("Bank  charges");
+        // The record the look found is told as booked, never as an error, and the lists show it:
+        // its days in the organisation's format, never the host's raw text.
+        const QString found = action == u"create_statement" ? QStringLiteral("Apr 1, 2024 – Apr 30, 2024") : QStringLiteral("Bank  charges");
         QTRY_VERIFY2(MessageBar::lastText().startsWith(QLatin1String("The connection dropped, but it was booked: "))
                          && MessageBar::lastText().contains(found),
                      qPrintable(MessageBar::history().join(u'|')));
@@ -442,6 +443,67 @@ private slots:
         QCOMPARE(json::str(transfer["transactions"][0], "NAME"), QStringLiteral(u"Café Müller"));
         settle();
         QCOMPARE(sent("detailed_bank").size(), reads);
+    }
+
+    // An import left "not found yet" stays resolvable once its page is left, when the file it
+    // sent is no longer at hand: "Send again" asks for the file and sends it only when it is the
+    // statement that went out, and the user may say it was not imported, which offers Import
+    // again. Nothing of a statement that may be imported reads "Error".
+    void anImportLeftUnresolvedIsAlwaysResolvable_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the same file picked again") << QStringLiteral("same file");
+        QTest::newRow("another file picked") << QStringLiteral("other file");
+        QTest::newRow("it was not imported") << QStringLiteral("not imported");
+    }
+    void anImportLeftUnresolvedIsAlwaysResolvable()
+    {
+        QFETCH(QString, answer);
+        QTemporaryDir folder;
+        const QByteArray march = "!Type:Bank\nD31/12/2023\nT-50.00\nPCafe\n^\nD02/01/2024\nT4,706.57\n^\n";
+        pickedFile(folder, QStringLiteral("March.qif"), march);
+        QPointer<BankDetailsPage> page = open();
+        api().setKeepAlive(true);
+        m_host.actions[QStringLiteral("batch_statement_create")] = ScriptedReply::dropped();
+        page->importButton()->click();
+        waitForMessage(QStringLiteral("The server did not answer. Not found yet: if the server is slow it may still arrive."));
+        m_harness->navigator().popPage(page);
+        QTRY_VERIFY(!page || m_harness->currentPage() != page.data());
+
+        page = open();
+        auto *view = page->findChild<WriteCheckView *>();
+        QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!page->importButton()->isEnabled());
+        m_host.actions[QStringLiteral("batch_statement_create")] = ScriptedReply::json(200, js("{'message': 'Statement imported: 2 transactions'}"));
+        if (answer == u"not imported") {
+            auto *notImported = view->findChild<QPushButton *>(QStringLiteral("saidNotDone"));
+            QVERIFY(notImported && notImported->isVisible());
+            QCOMPARE(notImported->text(), QStringLiteral("It was not imported"));
+            notImported->click();
+            QTRY_VERIFY(page->importButton()->isEnabled());
+            QVERIFY(!view->isVisible());
+            QCOMPARE(sent("batch_statement_create").size(), 1);
+        } else {
+            // The user picks the statement's file again, or another.
+            if (answer == u"other file")
+                pickedFile(folder, QStringLiteral("April.qif"), "!Type:Bank\nD01/04/2024\nT-20.00\nPShop\n^\n");
+            else
+                pickedFile(folder, QStringLiteral("March.qif"), march);
+            view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+            if (answer == u"same file") {
+                waitForMessage(QStringLiteral("Statement imported: 2 transactions"));
+                QCOMPARE(sent("batch_statement_create").size(), 2);
+                QCOMPARE(sent("batch_statement_create").last()["transdata"], sent("batch_statement_create").first()["transdata"]);
+            } else {
+                waitForMessage(QStringLiteral("This file is not the statement that was sent: pick that statement's file, or say it was not imported."));
+                settle();
+                QCOMPARE(sent("batch_statement_create").size(), 1);
+                QVERIFY(view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+            }
+        }
+        api().setKeepAlive(false);
+        for (const QString &shown : MessageBar::history())
+            QVERIFY2(!shown.startsWith(u"Error"), qPrintable(shown));
     }
 
     // A statement goes out as its file has it, to the cent, or is refused, saying why, before

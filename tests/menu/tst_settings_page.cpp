@@ -10,6 +10,7 @@
 #include "screens/home/QuickActionEditor.h"
 #include "screens/home/SettingsPage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "services/NotificationProvider.h"
 
 #include <QAbstractItemView>
@@ -286,11 +287,6 @@ private slots:
         QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
         QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
-        // The change went out and its answer never came: the user read again cannot tell (its
-        // list is not served here), so it is told in the write routine's words for an outcome
-        // not known yet, never as not sent.
-        QTest::newRow("time-out") << ScriptedReply::held() << outcome::lookFailedText();
-        QTest::newRow("dropped") << ScriptedReply::dropped() << outcome::lookFailedText();
     }
     void failedRequestShowsWhyAndWritesNothing()
     {
@@ -302,9 +298,6 @@ private slots:
         Preferences::instance().remove(QStringLiteral("quick_actions"));
         host->reply(kUserEdit, reply);
         chooseLanguage(page, 1);
-        // The time-out row's limit runs out once the host holds the request.
-        if (QByteArray(QTest::currentDataTag()) == "time-out")
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
         QTRY_VERIFY(!MessageBar::history().isEmpty());
         if (message != QLatin1String("*"))
             QCOMPARE(MessageBar::lastText(), message);
@@ -313,6 +306,43 @@ private slots:
         QVERIFY(!Preferences::instance().containsKey(QStringLiteral("quick_actions")));
         QCOMPARE(root->navigator()->currentPage(), page);
         QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("languageBox"))->currentText(), QStringLiteral("Français"));
+    }
+
+    // The change went out and its answer never came, and the user read again cannot tell (its
+    // list is not served here): told as every page tells an outcome not known yet, on the neutral
+    // bar and in the check view with "Check again", never on the error bar and never as sent.
+    void anUnansweredSaveIsShownInTheCheckView_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::newRow("time-out") << ScriptedReply::held();
+        QTest::newRow("dropped") << ScriptedReply::dropped();
+    }
+    void anUnansweredSaveIsShownInTheCheckView()
+    {
+        QFETCH(ScriptedReply, reply);
+        SettingsPage *page = openSettings();
+        QVERIFY(page);
+        Preferences::instance().remove(QStringLiteral("quick_actions"));
+        host->reply(kUserEdit, reply);
+        chooseLanguage(page, 1);
+        if (QByteArray(QTest::currentDataTag()) == "time-out")
+            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+        // (The menu's window is not on screen here: shown is shown within the page.)
+        const auto shown = [page]() -> WriteCheckView * {
+            for (WriteCheckView *v : page->findChildren<WriteCheckView *>())
+                if (v->isVisibleTo(page))
+                    return v;
+            return nullptr;
+        };
+        QTRY_VERIFY2(shown(), qPrintable(MessageBar::history().join(u'|')));
+        WriteCheckView *view = shown();
+        QCOMPARE(view->shows(), WriteCheckView::Shows::CheckAgain);
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("checkAgain"))->isVisibleTo(view));
+        QCOMPARE(MessageBar::lastText(), outcome::lookFailedText());
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Info);
+        QVERIFY(!MessageBar::kindHistory().contains(MessageBar::Kind::Error));
+        QVERIFY(!Preferences::instance().containsKey(QStringLiteral("quick_actions")));
+        QCOMPARE(host->requests(kUserEdit).size(), 1);
     }
 
     void applyLeavesHomeAloneAndTheRequestOutlivesThePage()

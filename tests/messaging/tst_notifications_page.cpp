@@ -97,11 +97,17 @@ private slots:
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("7"));
         MessageBar::clearHistory();
         m_inbox = inboxReply(2, 1);
-        // "all" and "polling" answer the current inbox; every other action a plain 200.
+        // "all" and "polling" answer the current inbox; a read mark is kept; every other action
+        // a plain 200.
         m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
             const QString action = json::str(*r.json, "action");
             if (action == QLatin1String("all") || action == QLatin1String("polling"))
                 return ScriptedReply::json(200, m_inbox);
+            if (action == QLatin1String("mark_read"))
+                for (const char *list : {"messages", "notifications"})
+                    for (Json &item : m_inbox[list])
+                        if (json::str(item, "id") == json::str(*r.json, "id"))
+                            item["read"] = true;
             return ScriptedReply::json(200, Json::object());
         });
         m_harness->api().reply(QStringLiteral("/organisation/users/"),
@@ -198,7 +204,8 @@ private slots:
         QVERIFY(m_harness->settle());
         m_harness->api().clearRequests();
         page->_handleNotificationTap(page->notifications().first());  // unread
-        QCOMPARE(page->unreadNotifications(), 0);
+        // Read once the host has it so.
+        QTRY_COMPARE(page->unreadNotifications(), 0);
         QVERIFY(qobject_cast<MessageDetailScreen *>(m_harness->currentPage()));
         QVERIFY(m_harness->settle());
         // Both go out at once, so they may arrive in either order.
@@ -278,11 +285,12 @@ private slots:
         QCOMPARE(page->unreadMessages(), 0);
         page->_handleMessageTap(page->messages().first());
         QCOMPARE(page->unreadMessages(), 0);
-        QVERIFY(json::isTrue(page->messages().first()["read"]));
         QVERIFY(m_harness->settle());
+        QCOMPARE(page->unreadMessages(), 0);
     }
 
-    void refusedArchiveBringsTheItemBack()
+    // The item stays until the host has archived it: refused, it is still there, and the bar says why.
+    void refusedArchiveLeavesTheItem()
     {
         NotificationsPage *page = open();
         QVERIFY(page);
@@ -294,10 +302,11 @@ private slots:
             return ScriptedReply::json(200, m_inbox);
         });
         page->_archiveItem(100, QStringLiteral("tarvel_messaging"));
-        QCOMPARE(page->unreadMessages(), 1);
+        QCOMPARE(page->unreadMessages(), 2);
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error archiving item: Exception: Not yours"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
-        QTRY_COMPARE(page->unreadMessages(), 2);
+        QVERIFY(m_harness->settle());
+        QCOMPARE(page->unreadMessages(), 2);
     }
 
     void theMinutesCheck()

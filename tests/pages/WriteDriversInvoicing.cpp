@@ -5,6 +5,7 @@
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
+#include "api/invoicing/DocumentLooks.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "core/Http.h"
 #include "screens/invoicing/ActionConfirmDialog.h"
@@ -357,6 +358,16 @@ Driver quotationDriver(const api::WriteDecl &decl, QString name)
     return d;
 }
 
+// A new document's save is kept under its editor's own draft: opened again, it is that draft,
+// as its list's draft entry opens it (a fresh editor is another draft).
+Json withUnresolvedDraft(Json argument, const api::WriteDecl &decl)
+{
+    for (const QString &record : api::PendingWrites::instance().records(decl))
+        if (const QString draft = api::invoicing::draftOf(record); !draft.isEmpty())
+            argument["draft"] = draft.toStdString();
+    return argument;
+}
+
 NewQuotationPage *openQuotationEditor(Scene &s, const Json &argument)
 {
     auto *page = qobject_cast<NewQuotationPage *>(s.open(QStringLiteral("/sales/quotations/new"), QVariant::fromValue(argument)));
@@ -401,7 +412,7 @@ WRITE_DRIVER(quotationCreate)
     d.open = [](Scene &s) -> QWidget * {
         Json argument = Json::object();
         argument["customer"] = js("{'id':5,'partnername':'Acme'}");
-        return openQuotationEditor(s, argument);
+        return openQuotationEditor(s, withUnresolvedDraft(argument, api::declared::createQuotation));
     };
     d.press = [](Scene &, QWidget *page) {
         auto *editor = qobject_cast<NewQuotationPage *>(page);
@@ -484,7 +495,9 @@ WRITE_DRIVER(invoiceCreate)
         s.book().hold(heldInvoice());
         s.book().setAnswerOf([](const Json &record) { return Json{{"invoice", record}}; });
     };
-    d.open = [](Scene &s) -> QWidget * { return openInvoiceEditor(s, Json{{"type", "invoiceout"}}); };
+    d.open = [](Scene &s) -> QWidget * {
+        return openInvoiceEditor(s, withUnresolvedDraft(Json{{"type", "invoiceout"}}, api::declared::createInvoice));
+    };
     d.press = [](Scene &, QWidget *page) {
         auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
         if (reference && reference->isEnabled() && reference->text().isEmpty()) {

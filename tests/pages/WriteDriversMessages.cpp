@@ -126,8 +126,13 @@ void chooseAction(QWidget *page, const char *key)
     clickMenuItem(inbox->translate(QLatin1String(key)));
 }
 
-// The stored message is listed, so its actions offer archiving and deleting it.
-bool messageListed(Scene &, QWidget *page) { return listedMessage(page).has_value(); }
+// The stored message is listed with its actions (an item whose change is not known yet stays
+// listed as it was, its actions withheld).
+bool messageListed(Scene &, QWidget *page)
+{
+    const std::optional<Json> message = listedMessage(page);
+    return message && !qobject_cast<NotificationsPage *>(page)->itemChangeUnresolved(json::at(*message, "id"), true);
+}
 } // namespace
 
 // A message typed to a colleague and sent (inner spaces the host may collapse).
@@ -170,9 +175,9 @@ WRITE_DRIVER(messageRead)
     };
     d.press = [](Scene &, QWidget *page) { chooseAction(page, "notifications.mark_read"); };
     // Its actions offer marking it read while it shows unread.
-    d.offered = [](Scene &, QWidget *page) {
+    d.offered = [](Scene &s, QWidget *page) {
         const std::optional<Json> message = listedMessage(page);
-        return message && inbox::looksUnread(*message);
+        return message && inbox::looksUnread(*message) && messageListed(s, page);
     };
     return d;
 }

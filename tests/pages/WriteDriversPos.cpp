@@ -10,6 +10,7 @@
 #include "api/pos/Rewards.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/Payments.h"
 #include "screens/pos/PosScreens.h"
@@ -161,6 +162,10 @@ WRITE_DRIVER(posRefund)
         return refund && refund->isVisible() && refund->isEnabled();
     };
     d.reload = [](Scene &, QWidget *page) { qobject_cast<PosOrdersScreen *>(page)->loadOrders(); };
+    // Reloaded or opened again, the list shows the order refunded (the host booked it): the page
+    // settles the refund by its look then, never leaving it "could not be read" beside an order
+    // it shows refunded, so no unresolved refund is left to show.
+    d.skip = {Mode::TimedReload, Mode::LeftAndReopened};
     return d;
 }
 
@@ -327,6 +332,9 @@ WRITE_DRIVER(cashUpComplete)
         auto *complete = page->findChild<QPushButton *>(QStringLiteral("completeCashUp"));
         return complete && complete->isVisibleTo(page) && complete->isEnabled();
     };
+    // Opened again, the host shows the session complete (it booked it): the page settles the
+    // completion by its look then, never showing "Cash Up Complete!" beside "could not be read".
+    d.skip = {Mode::LeftAndReopened};
     return d;
 }
 
@@ -435,6 +443,49 @@ WRITE_DRIVER(acquirerSave)
                 for (QPushButton *b : form->findChildren<QPushButton *>())
                     if (b->text() == QLatin1String("Save"))
                         return b->isEnabled();
+        auto *configure = page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"));
+        return configure && configure->isEnabled();
+    };
+    return d;
+}
+
+// The same save where the host lists its configured acquirers by their name only: no read shows
+// what was saved, so the save is the user's to send again.
+WRITE_DRIVER(acquirerSaveUnread)
+{
+    Driver d = acquirerDriver(api::declared::saveAcquirerUnread, QStringLiteral("payment acquirers listed by name: Save"));
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco'}")); };
+    d.recordOf = [](const Json &sent, qint64) {
+        Json acquirer = Json::object();
+        acquirer["id"] = json::at(sent, "acquirer_name");
+        acquirer["name"] = json::at(sent, "acquirer_name");
+        return acquirer;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        pressNamed(page, "configureAcquirer");
+        auto *form = testkit::openDialog<AcquirerConfigDialog>();
+        const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->clear();
+        QTest::keyClicks(fields[0], QStringLiteral("T-9"));
+        fields[1]->clear();
+        QTest::keyClicks(fields[1], QStringLiteral("sk_live_9"));
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    };
+    // Its form's Save waits while it is out and while it is not known ("Send again" in its check
+    // is the user's word then); the acquirer's Edit and Delete stay offered, opening the form
+    // whose Save still waits.
+    d.offered = [](Scene &, QWidget *page) {
+        for (auto *form : page->findChildren<AcquirerConfigDialog *>())
+            if (form->isVisible())
+                for (QPushButton *b : form->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("Save"))
+                        return b->isEnabled();
+        for (WriteCheckView *view : page->findChildren<WriteCheckView *>())
+            if (view->isVisible() && view->shows() == WriteCheckView::Shows::SendAgainOnly)
+                return false;
         auto *configure = page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"));
         return configure && configure->isEnabled();
     };

@@ -17,6 +17,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/pos/PosScreens.h"
 
 #include <QCheckBox>
@@ -166,6 +167,60 @@ private slots:
                       QVERIFY(outcomes::neverTold(QStringLiteral("Failed to process 1 invoice(s)")));
                       QTRY_VERIFY(list->shownRows().empty());
                   }});
+    }
+
+    // A bulk delete whose first row's answer is lost and whose look fails: that row is counted
+    // apart as not known yet (it may be deleted), never as failed, and the next row's answer
+    // leaves its "Check again" in place, which then finds it deleted.
+    void bulkDeleteCountsAnUnknownRowApart()
+    {
+        start({registerInvoicingRoutes});
+        auto held = std::make_shared<Json>(js(
+            "[{'id':70,'invoicenumber':'INV-70','invoicestatus':'draft','invoicetype':'invoiceout','partner':{'id':5,'partnername':'Acme'}},"
+            " {'id':71,'invoicenumber':'INV-71','invoicestatus':'draft','invoicetype':'invoiceout','partner':{'id':5,'partnername':'Acme'}}]"));
+        auto failNextRead = std::make_shared<bool>(false);
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(
+            "{'user':{'id':1,'org_id':9},'organisation':{'name':'Tarvel Traders','currency':'ZAR'},'paymentterms':[]}")));
+        api().handle(QStringLiteral("/invoicing/listinvoices/"), [held, failNextRead](const testkit::RecordedRequest &) {
+            if (*failNextRead) {
+                *failNextRead = false;
+                return ScriptedReply::json(500, js("{}"));
+            }
+            return ScriptedReply::json(200, Json{{"invoices", *held}});
+        });
+        api().handle(QStringLiteral("/invoicing/getinvoice"), [held, failNextRead](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (!body.contains("delete"))
+                return ScriptedReply::json(200, Json{{"invoice", Json::object()}});
+            const QString id = json::str(body, "id");
+            held->erase(std::remove_if(held->begin(), held->end(), [&](const Json &row) { return json::str(row, "id") == id; }), held->end());
+            if (id == u"70") {
+                *failNextRead = true;
+                return ScriptedReply::dropped();
+            }
+            return ScriptedReply::json(200, js("{'message':'Invoice deleted'}"));
+        });
+        auto *list = qobject_cast<InvoicesPage *>(m_harness->open(QStringLiteral("/invoicing/invoices")));
+        QVERIFY(list && QTest::qWaitFor([list] { return !list->isLoading(); }) && m_harness->settle());
+        QCOMPARE(list->shownRows().size(), size_t(2));
+        for (const Json &row : list->shownRows())
+            list->setRowSelected(row, true);
+        list->findChild<QToolButton *>(QStringLiteral("deleteSelectedButton"))->click();
+        auto *ask = list->findChild<QMessageBox *>(QStringLiteral("bulkActionQuestion"));
+        QVERIFY(ask && ask->isVisible());
+        ask->findChild<QPushButton *>(QStringLiteral("bulkYesButton"))->click();
+        QTRY_COMPARE(outcomes::arrivals(api(), QStringLiteral("/invoicing/getinvoice"), "delete"), 2);
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(!list->isLoading());
+        const QString told = MessageBar::history().join(u'|');
+        QVERIFY2(!outcomes::toldFailure({QStringLiteral("Failed to process")}), qPrintable(told));
+        QVERIFY2(told.contains(QLatin1String("1 deletion(s) not known yet")), qPrintable(told));
+        auto *view = list->findChild<WriteCheckView *>();
+        QVERIFY2(view && view->isVisible() && view->shows() == WriteCheckView::Shows::CheckAgain, qPrintable(told));
+        view->findChild<QPushButton *>(QStringLiteral("checkAgain"))->click();
+        QTRY_VERIFY(!view->isVisible());
+        QVERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done.")));
+        QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/invoicing/getinvoice"), "delete"), 2);
     }
 
     // Read again, the account holds the details sent (its number shown masked) or the setting

@@ -151,6 +151,42 @@ private slots:
                 [](CalendarFormBase *form) { static_cast<TaskFormPage *>(form)->markDoneButton()->click(); });
     }
 
+    // A save or Mark Done the host refuses was not done: said on the error bar, never the neutral
+    // one, and the form stays with what it holds.
+    void aRefusalIsToldOnTheErrorBar_data()
+    {
+        QTest::addColumn<bool>("markDone");
+        QTest::newRow("save") << false;
+        QTest::newRow("mark done") << true;
+    }
+    void aRefusalIsToldOnTheErrorBar()
+    {
+        QFETCH(bool, markDone);
+        start();
+        CalendarBook book;
+        api().handle(QStringLiteral("/crm/calendar/"), [events = book.events](const testkit::RecordedRequest &r) {
+            if (json::str(r.json.value_or(Json::object()), "action") == u"get_calendar_details")
+                return ScriptedReply::json(200, Json{{"events", *events}});
+            return ScriptedReply::json(400, js("{'message':'Refused'}"));
+        });
+        auto *form = new TaskFormPage({}, QDateTime(QDate(2025, 3, 14), QTime(15, 0)), (*book.events)[0]);
+        m_harness->push(new QWidget, QStringLiteral("below"));
+        m_harness->push(form);
+        QVERIFY(m_harness->settle());
+        if (markDone) {
+            form->markDoneButton()->click();
+        } else {
+            form->editAction()->click();
+            form->subjectField()->setText(QStringLiteral("Call the bank again"));
+            form->saveButton()->click();
+        }
+        QTRY_COMPARE(writes(), 1);
+        QVERIFY(m_harness->settle());
+        QVERIFY2(MessageBar::history().contains(QStringLiteral("Error: Refused")), qPrintable(MessageBar::history().join(u'|')));
+        QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
+        QCOMPARE(m_harness->currentPage(), form);
+    }
+
     void deleteTask_data() { outcomes::addWays(); }
     void deleteTask()
     {

@@ -5,6 +5,7 @@
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
+#include "api/WriteCatalog.h"
 #include "core/Http.h"
 #include "screens/invoicing/InvoiceLineRow.h"
 #include "screens/invoicing/InvoiceLinesSection.h"
@@ -13,6 +14,7 @@
 #include "screens/invoicing/QuantityDialog.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/SendMailWidget.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/sales/NewQuotationPage.h"
 
 #include <QLineEdit>
@@ -212,6 +214,176 @@ private slots:
                       QVERIFY(outcomes::neverTold(QStringLiteral("Error sending email")));
                       QVERIFY(mail && mail->isVisible());
                   }});
+    }
+
+    // Two new documents are two drafts. While the first one's save is not known, a second new
+    // document of the same kind neither has its Save withheld nor shows the first one's check, and
+    // its own save makes its own record. The first draft is reached again from its list, where
+    // "Send again" sends only what that draft sent.
+    void newDocumentsKeepTheirOwnSaves_data()
+    {
+        QTest::addColumn<bool>("quotation");
+        QTest::newRow("quotation") << true;
+        QTest::newRow("invoice") << false;
+    }
+    void newDocumentsKeepTheirOwnSaves()
+    {
+        QFETCH(bool, quotation);
+        start({quotation ? registerSalesRoutes : registerInvoicingRoutes});
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kDocumentLink)));
+        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(kDocumentAccounts)));
+        const QString savePath = quotation ? kQuotationOrder : QStringLiteral("/invoicing/getinvoice/");
+        const QString loadPath = quotation ? kQuotationOrder : QStringLiteral("/invoicing/getinvoice");
+        const char *const referenceKey = quotation ? "quotereference" : "invoicereference";
+        auto listed = std::make_shared<Json>(Json::array());
+        auto nextId = std::make_shared<int>(61);
+        const auto saves = [this, savePath] {
+            QList<Json> sent;
+            for (const testkit::RecordedRequest &r : api().requests(savePath))
+                if (r.json && r.json->contains("save"))
+                    sent << *r.json;
+            return sent;
+        };
+        // The first save is lost before the host books it; every later one is booked and answered.
+        const auto answer = [listed, nextId, quotation](const Json &body, int saveNumber) {
+            if (saveNumber == 1)
+                return ScriptedReply::dropped();
+            Json made = Json::object();
+            made["id"] = (*nextId)++;
+            made[quotation ? "quotenumber" : "invoicenumber"] = (quotation ? "Q-" : "INV-") + std::to_string(made["id"].get<int>());
+            made[quotation ? "quotestatus" : "invoicestatus"] = "draft";
+            made["partner"] = Json{{"id", body["partner"]}};
+            made[quotation ? "quotereference" : "invoicereference"] = body[quotation ? "quotereference" : "invoicereference"];
+            if (!quotation)
+                made["invoicetype"] = "invoiceout";
+            listed->push_back(made);
+            return ScriptedReply::json(200, Json{{quotation ? "quotation" : "invoice", made}});
+        };
+        auto count = std::make_shared<int>(0);
+        api().handle(loadPath, [answer, count, quotation](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (body.contains("save"))
+                return answer(body, ++*count);
+            if (quotation)
+                return ScriptedReply::json(200, js("{'quotation':{'quotestatus':'draft'}}"));
+            // A new invoice's load names the partner it was asked for.
+            Json invoice = js("{'invoicetype':'invoiceout','invoicestatus':'draft'}");
+            const QString partner = json::str(body, "partner");
+            if (!partner.isEmpty())
+                invoice["partner"] = Json{{"id", json::at(body, "partner")}, {"partnername", partner == u"5" ? "Acme" : "Beta"}};
+            return ScriptedReply::json(200, Json{{"invoice", invoice}});
+        });
+        if (savePath != loadPath)
+            api().handle(savePath, [answer, count](const testkit::RecordedRequest &r) { return answer(r.json.value_or(Json::object()), ++*count); });
+        api().handle(quotation ? QStringLiteral("/users/listquote/") : QStringLiteral("/invoicing/listinvoices/"),
+                     [listed, quotation](const testkit::RecordedRequest &) {
+                         return ScriptedReply::json(200, Json{{quotation ? "quotes" : "invoices", *listed}});
+                     });
+        const QString editorRoute = quotation ? QStringLiteral("/sales/quotations/new") : QStringLiteral("/invoicing/invoice/new");
+        const auto openNew = [&](const char *partner) -> QWidget * {
+            Json argument = Json::object();
+            argument[quotation ? "customer" : "partner"] = js(partner);
+            if (!quotation)
+                argument["type"] = "invoiceout";
+            QWidget *page = m_harness->open(editorRoute, QVariant::fromValue(argument));
+            return page && m_harness->settle() ? page : nullptr;
+        };
+        const auto saveButton = [](QWidget *page) {
+            auto *save = page->findChild<QToolButton *>(QStringLiteral("saveButton"));
+            return save && save->isVisible() && save->isEnabled() ? save : nullptr;
+        };
+        const auto typeAndSave = [&](QWidget *page, const QString &reference) {
+            auto *field = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
+            QVERIFY(field && field->isEnabled());
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, reference);
+            QToolButton *save = saveButton(page);
+            QVERIFY(save);
+            save->click();
+        };
+        const auto checkShown = [](QWidget *page) -> WriteCheckView * {
+            for (WriteCheckView *view : page->findChildren<WriteCheckView *>())
+                if (view->isVisible())
+                    return view;
+            return nullptr;
+        };
+        const auto idOf = [quotation](QWidget *page) {
+            return quotation ? qobject_cast<NewQuotationPage *>(page)->header().quotationId.text()
+                             : qobject_cast<NewInvoicePage *>(page)->header().invoiceId.text();
+        };
+
+        api().setKeepAlive(true);
+        QPointer<QWidget> first = openNew("{'id':5,'partnername':'Acme'}");
+        QVERIFY(first);
+        typeAndSave(first, QStringLiteral("PO A"));
+        QTRY_VERIFY(checkShown(first) && checkShown(first)->shows() == WriteCheckView::Shows::NotFoundYet);
+
+        // Another new document, opened over the first.
+        QPointer<QWidget> second = openNew("{'id':6,'partnername':'Beta'}");
+        QVERIFY(second);
+        QVERIFY2(!checkShown(second), "a new document shows another draft's save");
+        QVERIFY2(saveButton(second), "a new document's Save is withheld by another draft's save");
+        typeAndSave(second, QStringLiteral("PO B"));
+        QTRY_COMPARE(idOf(second), QStringLiteral("61"));
+        QCOMPARE(json::str(saves().last(), referenceKey), QStringLiteral("PO B"));
+
+        // The first draft, from the list.
+        QWidget *list = m_harness->open(quotation ? QStringLiteral("/sales/quotes") : QStringLiteral("/invoicing/invoices/out"));
+        QVERIFY(list && m_harness->settle());
+        const QList<QPushButton *> drafts = list->findChildren<QPushButton *>(QStringLiteral("unresolvedDraft"));
+        QCOMPARE(drafts.size(), 1);
+        QVERIFY2(drafts.first()->text().contains(u"Acme") && drafts.first()->text().contains(u"PO A"), qPrintable(drafts.first()->text()));
+        QTest::mouseClick(drafts.first(), Qt::LeftButton);
+        QTRY_VERIFY(m_harness->currentPage() != list);
+        QWidget *reopened = m_harness->currentPage();
+        QVERIFY(m_harness->settle());
+        QCOMPARE(reopened->findChild<QLineEdit *>(QStringLiteral("referenceField"))->text(), QStringLiteral("PO A"));
+        QTRY_VERIFY(checkShown(reopened) && checkShown(reopened)->shows() == WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!saveButton(reopened));
+        checkShown(reopened)->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+        QTRY_COMPARE(idOf(reopened), QStringLiteral("62"));
+        api().setKeepAlive(false);
+        QCOMPARE(saves().size(), 3);
+        QCOMPARE(json::str(saves().last(), referenceKey), QStringLiteral("PO A"));
+        QCOMPARE(json::str(saves().last(), "partner"), QStringLiteral("5"));
+        QVERIFY(api::PendingWrites::instance().records(quotation ? api::declared::createQuotation : api::declared::createInvoice).isEmpty());
+    }
+
+    // A duplicate answered 200 without the copy it made: the answer names nothing the editor can
+    // open, so it is no answer. One outcome is told, the look's (here nothing found yet), never
+    // both "duplicated" and "Error duplicating".
+    void duplicateAnsweredWithoutTheCopy()
+    {
+        start({registerSalesRoutes});
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kDocumentLink)));
+        api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(kDocumentAccounts)));
+        api().reply(QStringLiteral("/users/listquote/"),
+                    ScriptedReply::json(200, js("{'quotes':[{'id':42,'quotenumber':'Q-42','quotestatus':'sent','partner':{'id':5}}]}")));
+        api().handle(kQuotationOrder, [](const testkit::RecordedRequest &r) {
+            const Json body = r.json.value_or(Json::object());
+            if (body.contains("duplicate_order"))
+                return ScriptedReply::json(200, js("{'message':'Quotation duplicated'}"));
+            return ScriptedReply::json(200, js("{'quotation':{'id':42,'quotenumber':'Q-42','quotestatus':'sent',"
+                                               "'partner':{'id':5,'partnername':'Acme'}}}"));
+        });
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':42,'quotenumber':'Q-42','quotestatus':'sent','partner':{'id':5,'partnername':'Acme'}}");
+        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(QStringLiteral("/sales/quotations/new"), QVariant::fromValue(argument)));
+        QVERIFY(page && QTest::qWaitFor([page] { return !page->isLoading(); }, 20000) && m_harness->settle());
+        auto *duplicate = m_harness->find<QToolButton>(QStringLiteral("statusAction_duplicate"));
+        QVERIFY(duplicate && duplicate->isVisible());
+        duplicate->click();
+        QTRY_COMPARE(outcomes::arrivals(api(), kQuotationOrder, "duplicate_order"), 1);
+        QVERIFY(m_harness->settle());
+        const QString told = MessageBar::history().join(u'|');
+        QVERIFY2(!told.contains(QLatin1String("Quotation duplicated successfully")), qPrintable(told));
+        QVERIFY2(!outcomes::toldFailure(kDocumentFailures), qPrintable(told));
+        WriteCheckView *view = nullptr;
+        for (WriteCheckView *v : page->findChildren<WriteCheckView *>())
+            if (v->isVisible())
+                view = v;
+        QVERIFY2(view && view->shows() == WriteCheckView::Shows::NotFoundYet, qPrintable(told));
     }
 
     // A stored quotation read again holding what was sent was saved; a new one is the quotation

@@ -8,6 +8,7 @@
 #include "core/Id.h"
 #include "core/crm/Inbox.h"
 #include "screens/crm/NotificationsPage.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -170,6 +171,62 @@ private slots:
                       QVERIFY(!outcomes::toldFailure(kInboxFailures));
                       QVERIFY(!listed(page, 100));
                   }});
+    }
+
+    // Lost before the host had it, and the inbox could not be read after: the item neither goes
+    // nor reads as read while its outcome is not known. It stays as it was, its check shown, and
+    // once the look finds the change not done it is offered again as before.
+    void anUnknownChangeLeavesTheItemAsItWas_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("mark read") << QStringLiteral("mark_read");
+        QTest::newRow("archive") << QStringLiteral("archive");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+    void anUnknownChangeLeavesTheItemAsItWas()
+    {
+        QFETCH(QString, action);
+        InboxBook book;
+        NotificationsPage *page = openInbox(Way::Dropped, book);
+        QVERIFY(page);
+        auto failNextRead = std::make_shared<bool>(false);
+        api().handle(kInboxPath, [inbox = book.inbox, failNextRead](const testkit::RecordedRequest &r) {
+            const QString sentAction = json::str(r.json.value_or(Json::object()), "action");
+            if (sentAction == u"all" || sentAction == u"polling") {
+                if (*failNextRead) {
+                    *failNextRead = false;
+                    return ScriptedReply::json(500, js("{}"));
+                }
+                return ScriptedReply::json(200, *inbox);
+            }
+            *failNextRead = true;
+            return ScriptedReply::dropped();
+        });
+        const QString kind = QLatin1String(api::crm::kMessageKind);
+        if (action == u"mark_read")
+            page->_markAsRead(100, kind);
+        else if (action == u"archive")
+            page->_archiveItem(100, kind);
+        else
+            page->_deleteItem(100, kind);
+        QTRY_COMPARE(sent(action.toLatin1().constData()), 1);
+        QVERIFY(m_harness->settle());
+        const auto asItWas = [page] {
+            for (const Json &item : page->messages())
+                if (json::str(item, "id") == u"100")
+                    return inbox::looksUnread(item);
+            return false;
+        };
+        QVERIFY2(asItWas(), "the item went, or reads as read, while its change is not known");
+        auto *view = page->findChild<WriteCheckView *>();
+        QVERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::CheckAgain);
+        page->_refreshData();
+        QVERIFY(m_harness->settle());
+        QVERIFY(asItWas());
+        view->findChild<QPushButton *>(QStringLiteral("checkAgain"))->click();
+        QTRY_VERIFY(!view->isVisible());
+        QVERIFY(asItWas());
+        QCOMPARE(sent(action.toLatin1().constData()), 1);
     }
 };
 

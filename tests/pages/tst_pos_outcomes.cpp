@@ -2,12 +2,14 @@
 // changed or deleted in the table editor, the floor's layout, a member's points added or removed
 // and a voucher deactivated, each read back before it is offered again.
 #include "pages/OutcomeScenario.h"
+#include "screens/partials/WriteCheckView.h"
 #include "testkit/PosLoad.h"
 #include "testkit/JsonText.h"
 #include "testkit/OpenDialog.h"
 
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/admin/PosConfigScreen.h"
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 #include "screens/pos/rewards/RewardDialogs.h"
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,6 +258,108 @@ private slots:
                       QVERIFY(!outcomes::toldFailure(kPosFailures));
                       QCOMPARE(json::toInt(json::at(page->members().value(0), "points")), expected);
                   }});
+    }
+
+    // The host books the points while a sale moves the member's balance too: read again, the
+    // balance moved by something other than the points sent. That is not known: the member is
+    // shown with the balance before and now, and only the user's word decides. Said not added,
+    // "Send again" sends them; said added, nothing more goes out. Never added twice unasked.
+    void pointsAmongOtherMoves_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::newRow("the user says they were added") << true;
+        QTest::newRow("the user says they were not") << false;
+    }
+    void pointsAmongOtherMoves()
+    {
+        QFETCH(bool, added);
+        startPos();
+        auto members = std::make_shared<Json>(js("[{'id':41,'name':'Lerato Mokoena','email':'lerato@example.com','points':20}]"));
+        auto adds = std::make_shared<int>(0);
+        api().handle(QStringLiteral("/pointofsale"), [members, adds](const testkit::RecordedRequest &r) {
+            const std::string type = r.bodyText("type");
+            if (type != "add_points")
+                return ScriptedReply::json(200, Json{{"members", *members}});
+            // Booked with a sale's 10 points besides; the first answer is lost.
+            (*members)[0]["points"] = json::toInt((*members)[0]["points"]) + json::toInt(json::at(*r.json, "points")) + (*adds == 0 ? 10 : 0);
+            return ++*adds == 1 ? ScriptedReply::dropped() : ScriptedReply::json(200, js("{'message':'ok'}"));
+        });
+        auto *page = new LoyaltyManagerScreen;
+        m_harness->push(page);
+        QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }) && m_harness->settle());
+        page->_showAdjustPointsDialog(page->members().value(0), true);
+        auto *dialog = testkit::openDialog<AdjustPointsDialog>();
+        QTest::keyClicks(dialog->pointsField(), QStringLiteral("50"));
+        dialog->confirmButton()->click();
+        QTRY_COMPARE(sent(QStringLiteral("/pointofsale"), "add_points"), 1);
+        QVERIFY(m_harness->settle());
+        WriteCheckView *view = nullptr;
+        QTRY_VERIFY((view = page->findChild<WriteCheckView *>()) && view->isVisible());
+        QCOMPARE(view->shows(), WriteCheckView::Shows::Candidates);
+        const QString shown = view->candidateList()->item(0)->text();
+        QVERIFY2(shown.contains(u"20 points before") && shown.contains(u"80 now"), qPrintable(shown));
+        if (added) {
+            view->candidateList()->setCurrentRow(0);
+            view->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->click();
+        } else {
+            view->findChild<QPushButton *>(QStringLiteral("noneOfThese"))->click();
+            QTRY_COMPARE(view->shows(), WriteCheckView::Shows::NotFoundYet);
+            view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+        }
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(sent(QStringLiteral("/pointofsale"), "add_points"), added ? 1 : 2);
+        QVERIFY(outcomes::told(QStringLiteral("Points added successfully")));
+    }
+
+    // The host lists its configured acquirers by their name only: no read shows what a save
+    // stored. A save whose answer was lost is told as not known with "Send again" the user's word,
+    // never left "could not be read" for good, and the acquirer's Edit and Delete stay offered.
+    void anAcquirerListedByNameOnly()
+    {
+        startPos();
+        auto configures = std::make_shared<int>(0);
+        api().handle(QStringLiteral("/pointofsale"), [configures](const testkit::RecordedRequest &r) {
+            const std::string type = r.bodyText("type");
+            if (type == "get_acquirer_templates")
+                return ScriptedReply::json(200, js("{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
+                                                   "'fields':[{'key':'terminal_id','label':'Terminal ID'}]}]}"));
+            if (type == "get_acquirers")
+                return ScriptedReply::json(200, js("{'acquirers':[{'name':'yoco'}]}"));
+            return ++*configures == 1 ? ScriptedReply::dropped() : ScriptedReply::json(200, js("{'message':'saved'}"));
+        });
+        auto *page = new PaymentAcquirersScreen;
+        m_harness->push(page);
+        QVERIFY(m_harness->settle());
+        auto *edit = page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"));
+        QCOMPARE(edit->text(), QStringLiteral("Edit"));
+        edit->click();
+        QPointer<AcquirerConfigDialog> form = testkit::openDialog<AcquirerConfigDialog>();
+        QLineEdit *terminal = form->findChildren<QLineEdit *>().value(0);
+        terminal->clear();
+        QTest::keyClicks(terminal, QStringLiteral("T-9"));
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                b->click();
+        QTRY_COMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 1);
+        QVERIFY(m_harness->settle());
+        WriteCheckView *view = form->checkView();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->shows(), WriteCheckView::Shows::SendAgainOnly);
+        QVERIFY(!outcomes::toldFailure(kPosFailures));
+        form->reject();
+        QTRY_VERIFY(!form || !form->isVisible());
+        QVERIFY(m_harness->settle());
+        QVERIFY(edit->isEnabled());
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("deleteAcquirer"))->isEnabled());
+        WriteCheckView *shown = nullptr;
+        for (WriteCheckView *v : page->findChildren<WriteCheckView *>())
+            if (v->isVisible())
+                shown = v;
+        QVERIFY(shown && shown->shows() == WriteCheckView::Shows::SendAgainOnly);
+        shown->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+        QTRY_VERIFY(outcomes::told(QStringLiteral("yoco configuration saved")));
+        QCOMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 2);
     }
 
     // Read again, the voucher no longer active was deactivated.

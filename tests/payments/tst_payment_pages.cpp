@@ -306,6 +306,32 @@ private slots:
         QCOMPARE(panel->historyList()->model()->rowCount(), 1);
     }
 
+    // The history lists attached payments by their journal entry, without an "id" (as the host
+    // does). An allocation booked whose answer was lost is recognised there by its journal entry:
+    // told done, the lists read again, and the payment never offered for a second allocation.
+    void anUnansweredAllocationIsFoundByItsJournalEntry()
+    {
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
+            "{'unattachedpayments': [{'id': 30, 'journalentry': 56, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit',"
+            " 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}], 'attachedpayments': []}"));
+        RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        PaymentHistoryPanel *panel = screen->historyPanel();
+        QCOMPARE(panel->unattachedList()->model()->rowCount(), 1);
+        api().setKeepAlive(true);
+        m_host.register_[QStringLiteral("allocate_payment")] = ScriptedReply::dropped();
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
+            "{'unattachedpayments': [], 'attachedpayments': [{'journalentry': 56, 'journalname': 'FNB Cheque',"
+            " 'journalreference': 'INV-12', 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}]}"));
+        panel->trigger(panel->unattachedList(), 0);
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done.")); }, 10000));
+        QVERIFY(QTest::qWaitFor([screen] { return !screen->isLoading(); }, 10000));
+        api().setKeepAlive(false);
+        QVERIFY2(!MessageBar::history().join(u'|').contains(QLatin1String("not done")), qPrintable(MessageBar::history().join(u'|')));
+        QCOMPARE(panel->unattachedList()->model()->rowCount(), 0);
+        QCOMPARE(panel->historyList()->model()->rowCount(), 1);
+        QCOMPARE(registrations(api()).size(), 1);
+    }
+
     // The history could not be read when the screen opened, and it lists payments by their
     // journal entry, without an "id". A registration booked whose answer was lost is found among
     // the payments listed since it went out by what it sent (a colleague's payment of another
@@ -345,9 +371,10 @@ private slots:
         QCOMPARE(registrations(api()).size(), 1);
     }
 
-    // A payment whose outcome is not known belongs to the partner: the screen left, a new one for
-    // the partner (and one after the program started again) shows it and sends no second payment.
-    void aPaymentNotFoundYetIsLookedForOnEveryScreenOfThePartner()
+    // A payment whose outcome is not known belongs to its invoice: the screen left, a new one for
+    // the invoice (and one after the program started again) shows it and sends no second payment,
+    // while another invoice of the same partner is paid as usual and never takes the first one's.
+    void aPaymentNotFoundYetBelongsToItsInvoice()
     {
         api().setKeepAlive(true);
         m_host.register_[QStringLiteral("pay")] = ScriptedReply::dropped();
@@ -355,28 +382,41 @@ private slots:
         chooseJournal(screen, QStringLiteral("FNB Cheque"));
         screen->amountField()->setText(QStringLiteral("100"));
         screen->registerButton()->click();
-        const auto shownNotFound = [](QWidget *page) {
+        const auto shownCheck = [](QWidget *page) {
             auto *view = page->findChild<WriteCheckView *>();
-            return view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet;
+            return view && view->isVisible() ? view->shows() : WriteCheckView::Shows::Nothing;
         };
-        QTRY_VERIFY(shownNotFound(screen));
+        QTRY_COMPARE(shownCheck(screen), WriteCheckView::Shows::NotFoundYet);
         QVERIFY(!screen->registerButton()->isEnabled());
         m_harness->navigator().popPage(screen);
         QTRY_VERIFY(m_harness->currentPage() != screen);
+
+        // Another invoice of the same partner: nothing of the first payment, and its own goes out.
+        m_host.register_[QStringLiteral("pay")] = ScriptedReply::json(200, js("{'message': 'Payment registered'}"));
+        Json other = invoice("80");
+        other["id"] = 13;
+        other["invoicenumber"] = "INV-13";
+        QPointer<RegisterPaymentScreen> second = openScreen(other, std::nullopt, QStringLiteral("inbound"));
+        QCOMPARE(shownCheck(second), WriteCheckView::Shows::Nothing);
+        QVERIFY(second->registerButton()->isEnabled());
+        chooseJournal(second, QStringLiteral("FNB Cheque"));
+        second->registerButton()->click();
+        QTRY_VERIFY(!second);
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Payment registered")));
+        QCOMPARE(registrations(api()).size(), 2);
+        QCOMPARE(json::str(registrations(api()).last(), "invoiceid"), QStringLiteral("13"));
+
         for (bool restarted : {false, true}) {
             if (restarted)
                 api::PendingWrites::instance().reload();
-            m_harness->push(new QWidget, QStringLiteral("opener"));
-            auto *again = new RegisterPaymentScreen(std::nullopt, js("{'id': 5, 'display_name': 'Karoo', 'partner_type': 'customer'}"),
-                                                    std::nullopt);
-            m_harness->push(again, QStringLiteral("payment"));
-            QTRY_VERIFY(shownNotFound(again));
+            auto *again = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+            QTRY_COMPARE(shownCheck(again), WriteCheckView::Shows::NotFoundYet);
             QVERIFY(!again->registerButton()->isEnabled());
             m_harness->navigator().popPage(again);
             QTRY_VERIFY(m_harness->currentPage() != again);
         }
         api().setKeepAlive(false);
-        QCOMPARE(registrations(api()).size(), 1);
+        QCOMPARE(registrations(api()).size(), 2);
     }
 
     void aSessionRefreshThatGivesNothingOffersARetry()

@@ -5,12 +5,14 @@
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/ClickableFrame.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/LoadFailedView.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/admin/PosDashboardScreen.h"
@@ -278,6 +280,32 @@ private slots:
             QVERIFY(MessageBar::history().isEmpty());
         else
             QVERIFY2(MessageBar::lastText().startsWith(message), qPrintable(MessageBar::lastText()));
+    }
+
+    // A refund whose look could not be made, across a restart, of an order the list now shows
+    // refunded: the list settles it by its look, never leaving it standing with nothing to show it.
+    void aRefundTheListShowsDoneIsSettled()
+    {
+        m_refund = ScriptedReply::dropped();
+        m_harness->api().setKeepAlive(true);
+        auto *screen = openPage<PosOrdersScreen>(QStringLiteral("/pos/orders"));
+        screen->setExpanded(true);
+        // The orders read after it went out fail: its outcome is not known.
+        m_harness->api().handle(kOrders, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{}")); });
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("refundOrder")), Qt::LeftButton);
+        QVERIFY(testkit::pressButton(testkit::openDialog<QMessageBox>(), QStringLiteral("Refund")));
+        QTRY_COMPARE(m_harness->api().requests(kRefund).size(), 1);
+        m_harness->settle();
+        QVERIFY(CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:812")));
+
+        // The program starts again; the host shows the order refunded, and it is not the one shown.
+        api::PendingWrites::instance().reload();
+        m_orders = js("{'orders':[{'id':'813','pos_status':'completed','total':'x'},{'id':812,'pos_status':'refunded','total':'12.5'}]}");
+        m_harness->api().handle(kOrders, [this](const testkit::RecordedRequest &) { return ScriptedReply::json(200, m_orders); });
+        openPage<PosOrdersScreen>(QStringLiteral("/pos/orders"));
+        QTRY_VERIFY(!CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:812")));
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(m_harness->api().requests(kRefund).size(), 1);
     }
 
     void aSecondRefundPressSendsNothing()

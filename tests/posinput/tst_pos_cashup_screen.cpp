@@ -11,11 +11,14 @@
 #include "TillHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "api/WriteCatalog.h"
 #include "app/AppRoot.h"
 #include "app/RouteRegistration.h"
 #include "core/WriteOutcome.h"
 #include "core/Preferences.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/partials/Theme.h"
 #include "screens/pos/cashup/CashUpCounting.h"
 #include "screens/pos/cashup/CashUpDialogs.h"
@@ -29,6 +32,7 @@
 #include <QMessageBox>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -413,6 +417,34 @@ private slots:
         QCOMPARE(cashUpBodies().size(), 1);
         QVERIFY(screen->stage() == pos::CashUpStage::InProgress);
         m_harness->api().setKeepAlive(false);
+    }
+
+    // A completion whose look could not be made, and the cash-up opened again once the host shows
+    // the session complete: the page settles it by its look, never showing "Cash Up Complete!"
+    // beside "could not be read … Check again".
+    void aCompletionNotKnownIsSettledWhenTheSessionShowsItComplete()
+    {
+        m_harness->api().setKeepAlive(true);
+        m_cashUpReply = ScriptedReply::dropped();
+        QPointer<PosCashupScreen> screen = open();
+        QTRY_VERIFY(screen->counting()->isVisible());
+        screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
+        QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
+        m_sessionReply = ScriptedReply::json(500, js("{}"));
+        cashUpPress(screen->counting(), "completeCashUp");
+        QTRY_COMPARE(MessageBar::lastText(), outcome::lookFailedText());
+        QVERIFY(CheckedWrites::isUnresolved(api::declared::completeCashUp, QStringLiteral("session:12")));
+
+        // The cash-up opened again (over the first, as from the sessions list).
+        m_sessionReply.reset();
+        m_status = QStringLiteral("completed");
+        screen = open();
+        QTRY_VERIFY(screen->stage() == pos::CashUpStage::Completed);
+        QTRY_VERIFY(!CheckedWrites::isUnresolved(api::declared::completeCashUp, QStringLiteral("session:12")));
+        for (WriteCheckView *view : screen->findChildren<WriteCheckView *>())
+            QVERIFY(!view->isVisible());
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(cashUpBodies().size(), 1);
     }
 };
 

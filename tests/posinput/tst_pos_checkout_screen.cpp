@@ -351,6 +351,40 @@ private slots:
         QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':90,'order_id':812}"));
     }
 
+    // The host books the order but answers without its "order_id": the till learns the order's id
+    // from the session's orders, and the points move against that order (never against none, and
+    // never left unsaid).
+    void followUpsGoWithTheOrderLearnedFromTheSession()
+    {
+        auto booked = std::make_shared<Json>();
+        m_harness->api().handle(QStringLiteral("/pointofsale/order"), [booked](const testkit::RecordedRequest &r) {
+            if (json::str(*r.json, "type") == QLatin1String("create")) {
+                *booked = *r.json;
+                (*booked)["id"] = 812;
+                return ScriptedReply::json(200, js("{'message':'Order created'}"));
+            }
+            return ScriptedReply::json(200, Json{{"orders", booked->is_null() ? Json::array() : Json::array({*booked})}});
+        });
+        PosCheckoutScreen *screen = openCheckout();
+        press(screen, "findMember");
+        auto *lookup = testkit::openDialog<CheckoutFieldDialog>();
+        QTest::keyClicks(lookup->field(), QStringLiteral("lerato@example.com"));
+        QTest::mouseClick(lookup->confirmButton(), Qt::LeftButton);
+        auto *redeem = testkit::openDialog<RedeemPointsDialog>();
+        redeem->field()->setText(QStringLiteral("100"));
+        QTest::mouseClick(redeem->redeemButton(), Qt::LeftButton);
+        QTRY_VERIFY(!redeem->isVisible());
+        press(screen, "exactAmount");
+        press(screen, "addPayment");
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(lastRewardType(), QStringLiteral("add_points"));
+        const QList<testkit::RecordedRequest> sent = m_harness->api().requests(QStringLiteral("/pointofsale"));
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].body, qb("{'action':'loyalty','type':'redeem_points','org_id':17,'partner_id':41,'points':100,'order_id':812}"));
+        QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':90,'order_id':812}"));
+    }
+
     // The keyboard of the till: digits, F-keys for quick amounts, Enter adds and then completes.
     void keysTakePayment()
     {

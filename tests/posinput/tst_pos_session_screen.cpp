@@ -4,16 +4,20 @@
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/WriteOutcome.h"
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/pos/till/PosSessionList.h"
 #include "screens/pos/till/PosSessionScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -264,6 +268,52 @@ private slots:
         // Answered at last, so that nothing of it outlives the test.
         m_harness->api().answerHeld(ScriptedReply::json(200, Json::parse(R"({"session":{"id":31,"pos_status":"open"}})")));
         m_harness->settle();
+    }
+
+    // An opening whose answer never came is kept with the till across a restart: the screen
+    // opened again withholds Start and shows it. A colleague then opens the same till with another
+    // float: the look does not take that session for ours, and it is offered to the cashier, who
+    // says it is the one to sell in. Nothing opens a second session of the till.
+    void anUnknownOpeningIsKeptAndATillsNewSessionIsOffered()
+    {
+        m_list = Json::parse(R"({"sessions":[{"id":9,"pos_id":"Teller 2","pos_status":"closed","cash_float":100}]})");
+        m_create = ScriptedReply::dropped();
+        m_harness->api().setKeepAlive(true);
+        QPointer<PosSessionScreen> screen = open();
+        QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("cashFloat")), QStringLiteral("50"));
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("startSession")), Qt::LeftButton);
+        QTRY_COMPARE(sent("create").size(), 1);
+        m_harness->settle();
+        const auto check = [](QWidget *page) -> WriteCheckView * {
+            for (WriteCheckView *view : page->findChildren<WriteCheckView *>())
+                if (view->isVisible())
+                    return view;
+            return nullptr;
+        };
+        QTRY_VERIFY(check(screen) && check(screen)->shows() == WriteCheckView::Shows::NotFoundYet);
+
+        // The program starts again.
+        m_harness->navigator().popPage(screen);
+        QTRY_VERIFY(!screen || m_harness->currentPage() != screen.data());
+        api::PendingWrites::instance().reload();
+        screen = open();
+        QTRY_VERIFY(check(screen));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("startSession"))->isEnabled());
+        QCOMPARE(screen->findChild<QLineEdit *>(QStringLiteral("posId"))->text(), QStringLiteral("POS-1"));
+
+        // A colleague's session of the same till, with another float.
+        m_list["sessions"].push_back(Json::parse(R"({"id":20,"pos_id":"POS-1","pos_status":"open","opened_at":"2024-03-05T08:00:00","cash_float":80})"));
+        check(screen)->findChild<QPushButton *>(QStringLiteral("checkAgain"))->click();
+        QTRY_VERIFY(check(screen) && check(screen)->shows() == WriteCheckView::Shows::Candidates);
+        WriteCheckView *view = check(screen);
+        QCOMPARE(view->candidates().size(), size_t(1));
+        QCOMPARE(json::text(json::at(view->candidates().front(), "id")), QStringLiteral("20"));
+        view->candidateList()->setCurrentRow(0);
+        view->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->click();
+        QTRY_COMPARE(m_harness->currentPage()->objectName(), QStringLiteral("selling 20"));
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(sent("create").size(), 1);
+        QVERIFY(api::PendingWrites::instance().records(api::declared::startSession).isEmpty());
     }
 
     void closingAsksFirst_data()

@@ -176,6 +176,27 @@ private slots:
         QVERIFY(!CheckedWrites::isUnresolved(api::declared::signUp, QStringLiteral("signup:ann@example.com")));
     }
 
+    // The account asked for is found made after no answer, but the page's own sign-in after it
+    // fails: the page never stays on the form offering "Sign up" again (the host would refuse it
+    // as already registered); it says the account exists and opens the sign-in.
+    void aSignUpFoundMadeNeverOffersTheFormAgain()
+    {
+        api::PendingWrites::instance().reload();
+        f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
+        auto signIns = std::make_shared<int>(0);
+        f.host->handle("/accounts/login/", [signIns](const testkit::RecordedRequest &) {
+            // The look's sign-in finds the account; the page's own is answered by a proxy's page.
+            return ++*signIns == 1 ? ScriptedReply::json(200, parsed(kSignInReply)) : ScriptedReply::raw(200, "<html>busy</html>");
+        });
+        open(QStringLiteral("en"));
+        fill();
+        submit();
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/login"));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Your account was created: sign in with it.")));
+        QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
+        QVERIFY(!CheckedWrites::isUnresolved(api::declared::signUp, QStringLiteral("signup:ann@example.com")));
+    }
+
     // Signing in with what was sent is refused: the account was not made, and may be asked again.
     void aSignUpNotMadeMayBeSentAgain()
     {

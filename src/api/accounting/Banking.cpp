@@ -1,4 +1,6 @@
 #include "api/accounting/Banking.h"
+#include "core/HostMoments.h"
+#include "core/Money.h"
 #include "api/ObjectList.h"
 #include "api/WriteCatalog.h"
 #include "core/AppError.h"
@@ -231,18 +233,22 @@ QCoro::Task<std::vector<Json>> accountTransactions(Json sent)
     co_return std::vector<Json>(details->transactions.begin(), details->transactions.end());
 }
 
+// A statement or transaction as the user reads it when choosing: days in the organisation's
+// pattern, amounts in the organisation's money format, never the host's raw values.
 QString statementText(const Json &statement)
 {
     const BankStatement s = BankStatement::fromJson(statement);
     return QStringLiteral("%1 – %2, closing %3, %4 transactions")
-        .arg(s.startDate, s.endDate, json::text(json::at(statement, "closing_balance")))
+        .arg(dates::shownHostDay(s.startDate), dates::shownHostDay(s.endDate),
+             money::formatCurrency(Money::fromJson(json::at(statement, "closing_balance"))))
         .arg(s.transactionCount);
 }
 
 QString transactionText(const Json &transaction)
 {
     const BankTransaction t = BankTransaction::fromJson(transaction);
-    return QStringLiteral("%1, %2, %3").arg(t.date, t.description, json::text(json::at(transaction, "amount")));
+    return QStringLiteral("%1, %2, %3")
+        .arg(dates::shownHostDay(t.date), t.description, money::formatCurrency(Money::fromJson(json::at(transaction, "amount"))));
 }
 } // namespace bankingwrites
 

@@ -80,7 +80,12 @@ QString paymentEntryKey(const Json &entry)
     return journalEntry ? QStringLiteral("journalentry:%1").arg(*journalEntry) : QString();
 }
 
-QString registrationKey(const Id &partnerId) { return QStringLiteral("partner:") + partnerId.text(); }
+QString registrationKey(const Id &invoiceId, const Id &partnerId)
+{
+    if (!invoiceId.isEmpty())
+        return QStringLiteral("invoice:") + invoiceId.text();
+    return QStringLiteral("partner:") + partnerId.text();
+}
 
 namespace paymentwrites {
 QCoro::Task<QString> sendRegistration(WriteKey key, Json body)
@@ -135,14 +140,27 @@ QString entryText(const Json &entry)
     return QStringLiteral("%1, %2, %3, %4").arg(card.date, card.title, card.description, card.amount);
 }
 
-QCoro::Task<bool> attachedIn(Json sent)
+// The payment allocated is attached once the history lists it attached: by its "id" when the
+// attached entry has one, else by its journal entry (the history lists attached payments by
+// "journalentry"). Still offered among the unattached, it was not allocated. Anything else (gone
+// from the unattached list and not recognised among the attached) is not known: an entry
+// without an "id" never makes an allocation "not done".
+QCoro::Task<bool> attachedIn(Json sent, std::optional<qint64> journalEntry)
 {
     const PaymentHistory history = co_await loadHistory(Id::fromJson(json::at(sent, "partner_id")), Id::fromJson(json::at(sent, "invoiceid")));
     const QString id = json::text(json::at(sent, "paymentjournalid"));
+    const auto isIt = [&](const Json &entry) {
+        if (const QString listed = json::textOrEmpty(json::at(entry, "id")); !listed.isEmpty() && listed == id)
+            return true;
+        return journalEntry && ::accounting::journalEntryOf(entry) == journalEntry;
+    };
     for (const Json &entry : history.attached)
-        if (json::text(json::at(entry, "id")) == id)
+        if (isIt(entry))
             co_return true;
-    co_return false;
+    for (const Json &entry : history.unattached)
+        if (isIt(entry))
+            co_return false;
+    throw AppError(QStringLiteral("The payment is listed neither attached nor available"));
 }
 
 QCoro::Task<bool> detachedInHistory(Json sent, Id partnerId, Id invoiceId)
@@ -183,7 +201,7 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
         look.also["journalname"] = journalName.toStdString();
     look.idOf = paymentEntryKey;
     look.list = paymentwrites::sentHistory;
-    api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.partnerId),
+    api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.invoiceId, payment.partnerId),
                               registrationBody(Session::current(), payment), paymentwrites::sendRegistration, std::move(look),
                               ::accounting::paymentFoundText);
     write.describedBy(paymentwrites::entryText, ::accounting::paymentFoundText);
@@ -211,13 +229,14 @@ QCoro::Task<api::Nothing> sendAllocation(WriteKey key, Json body)
 }
 } // namespace paymentwrites
 
-api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId)
+api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId,
+                                         std::optional<qint64> journalEntry)
 {
     Json body = allocationBody(Session::current(), invoiceId, journalId, paymentEntryId, direction);
     api::Look look;
-    look.done = [partnerId](Json sent) {
+    look.done = [partnerId, journalEntry](Json sent) {
         sent["partner_id"] = partnerId.toJsonOrEmpty();
-        return paymentwrites::attachedIn(std::move(sent));
+        return paymentwrites::attachedIn(std::move(sent), journalEntry);
     };
     return api::Write<api::Nothing>(api::declared::allocatePayment, QStringLiteral("payment:") + paymentEntryId.text(), std::move(body),
                                     paymentwrites::sendAllocation, std::move(look), [](const Json &) { return api::Nothing{}; });

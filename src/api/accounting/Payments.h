@@ -43,17 +43,22 @@ Json registrationBody(const Session &session, const NewPayment &payment);
 // partner's (and invoice's) history that was not listed before it went out, with the amount,
 // memo, day and journal (`journalName`, as the history names it) sent; found, the answer is
 // what the history shows of it ("A payment of R 100.00 was registered at 10:02"). Kept for the
-// partner: a payment screen opened again for the partner looks rather than sends.
+// invoice (registrationKey): a payment screen opened again for the invoice looks rather than
+// sends, while another invoice of the same partner is paid as usual.
 api::Write<QString> registrationWrite(NewPayment payment, QString journalName = {});
-// The key a payment's registration is kept under for the partner.
-QString registrationKey(const Id &partnerId);
+// The key a payment's registration is kept under: "invoice:" and the invoice's id, or for a
+// payment not attached to an invoice "partner:" and the partner's id.
+QString registrationKey(const Id &invoiceId, const Id &partnerId);
 
 // Attaches an unallocated payment ("paymentjournalid", the entry's "id") to an invoice.
 Json allocationBody(const Session &session, const Id &invoiceId, const Id &journalId, const Id &paymentEntryId,
                     const QString &direction);
 // A refusal fails as Refused with the reply's "message", or "Failed to register payment". Without
-// an answer, the history of the partner and the invoice read again shows the payment attached.
-api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId);
+// an answer, the history of the partner and the invoice read again: done when it lists the payment
+// attached (by its "id", or by its journal entry, `journalEntry`, when the attached entries have
+// no "id"), not done when it still lists it among the unattached, otherwise not known.
+api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentEntryId, QString direction, Id partnerId,
+                                         std::optional<qint64> journalEntry = std::nullopt);
 
 // Detaches the payment of a journal entry from its invoices ("journalentry" goes as an integer).
 Json unreconcileBody(const Session &session, qint64 journalEntry);

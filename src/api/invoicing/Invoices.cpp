@@ -123,7 +123,7 @@ QCoro::Task<std::vector<Json>> invoicesOfType(Json sent)
 }
 } // namespace
 
-api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body)
+api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body, const QString &draft)
 {
     const Id id = Id::fromJson(json::at(body, "id"));
     const bool stored = !json::textOrEmpty(json::at(body, "id")).isEmpty();
@@ -134,7 +134,7 @@ api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body)
     else
         look.list = [](Json sent) { return invoicesOfType(std::move(sent)); };
     api::Write<::invoicing::InvoiceRecord> write(stored ? api::declared::saveInvoice : api::declared::createInvoice,
-                                                 stored ? invoiceKey(id) : QString(), std::move(body), saveInvoice, std::move(look),
+                                                 stored ? invoiceKey(id) : draftKey(draft), std::move(body), saveInvoice, std::move(look),
                                                  [](const Json &record) { return ::invoicing::InvoiceRecord::fromJson(record); });
     write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
                       [](const Json &row) { return looks::documentName(row, false); });

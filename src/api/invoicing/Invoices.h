@@ -33,7 +33,8 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
 // answer: a document the host has (the body has an "id") is read again and saved when it holds the
 // header sent; a new one is the document of its type listed since it went out with the partner,
 // type, dates, reference, terms and total sent (and the number, when the load gave one).
-api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body);
+// A new document's unknown outcome is kept under its editor's own draft (looks::draftKey).
+api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body, const QString &draft = {});
 
 // Picker body, keys in order: org_id, search_key (exactly as typed), filter ("supplier" or
 // "customer" by the document type), userid, withvariants false.

@@ -94,7 +94,17 @@ QCoro::Task<std::optional<Json>> configured(Json sent)
 QCoro::Task<bool> gone(Json sent) { co_return !(co_await configured(std::move(sent))); }
 } // namespace
 
-api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values)
+bool hostShowsValues(const QList<Json> &configured)
+{
+    if (configured.isEmpty())
+        return true;
+    for (const Json &acquirer : configured)
+        if (json::at(acquirer, "config").is_object())
+            return true;
+    return false;
+}
+
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool hostShowsValues)
 {
     api::Look look;
     // The acquirer is listed by its name with its configuration under "config".
@@ -110,7 +120,8 @@ api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquir
             look.content.kinds.emplace_back(key.toStdString(), outcome::As::Flag);
     }
     look.record = [](Json sent) { return configured(std::move(sent)); };
-    return api::Write<api::Nothing>(api::declared::saveAcquirer, QStringLiteral("acquirer:") + acquirer.name,
+    return api::Write<api::Nothing>(hostShowsValues ? api::declared::saveAcquirer : api::declared::saveAcquirerUnread,
+                                    QStringLiteral("acquirer:") + acquirer.name,
                                     configureAcquirerBody(Session::current(), acquirer.name, values), sendSave, std::move(look),
                                     [](const Json &) { return api::Nothing{}; });
 }

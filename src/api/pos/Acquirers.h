@@ -31,8 +31,13 @@ QCoro::Task<AcquirerLists> loadAcquirers();
 // "Failed to save configuration"; an organisation id that is not a number sends nothing and fails
 // the same way. Without an answer the configured acquirers are read again: saved when the acquirer
 // is listed holding the values sent that the host lists (its secrets, which the host masks, and
-// what it does not list are left out).
-api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values);
+// what it does not list are left out). `hostShowsValues` false: the host lists its configured
+// acquirers by their name only (hostShowsValues()), so no read shows what was saved: the save is
+// then unlookable (declared::saveAcquirerUnread), and sending it again is the user's word.
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool hostShowsValues = true);
+// Whether the configured acquirers as listed show their values: none listed yet, or one with a
+// "config" map. A list of names alone shows nothing a save stored.
+bool hostShowsValues(const QList<Json> &configured);
 // Deleting one, as a write. A refusal fails with "Failed to delete configuration"; without an
 // answer the acquirers show whether it is still configured.
 api::Write<api::Nothing> acquirerDeleteWrite(QString name);

@@ -154,7 +154,8 @@ QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::Orde
 }
 
 // An answer without the order's id: the session's orders name it, so that it joins those seen.
-QCoro::Task<void> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
+// The id named for this order, when one was (the sale's follow-ups go out with it).
+QCoro::Task<std::optional<qint64>> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
     const qint64 sessionId = sessionOf(sent);
     std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId);
@@ -172,9 +173,15 @@ QCoro::Task<void> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeepe
         for (const QString &id : named)
             keeper->addBookedOrder(sessionId, id);
         keeper->setUnnamed(sessionId, left);
+        // Named when it is no longer among the unnamed: its id is the one named holding what it sent.
+        if (!left.contains(sent))
+            for (const ::pos::PosOrder &order : orders)
+                if (named.contains(order.id.text()) && outcome::compare(::pos::orderContent(), sent, order.raw).equal)
+                    co_return json::parseWholeNumber(order.id.text());
     } catch (const std::exception &) {
         // Not read: the order stays unnamed, and a look-alike found for another sale is asked about.
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
@@ -193,7 +200,7 @@ QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::po
     placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
     placed.order = body;
     if (!placed.orderId)
-        co_await nameAnsweredOrder(body, keeper);
+        placed.orderId = co_await nameAnsweredOrder(body, keeper);
     co_return placed;
 }
 

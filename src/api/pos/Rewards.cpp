@@ -269,9 +269,20 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
     const qint64 now = json::toInt(json::at(*member, "points"));
     Json row = *member;
     row["balance"] = now;
-    if (before)
-        row["points"] = decl == &declared::redeemPoints ? *before - now : now - *before;
-    else if (!pending->baseline.read)
+    if (before) {
+        const qint64 move = decl == &declared::redeemPoints ? *before - now : now - *before;
+        row["points"] = move;
+        row["balance_before"] = *before;
+        if (move != 0 && move != json::toInt(json::at(sent, "points"))) {
+            // The balance moved, but by something other than the points sent (a sale moved it
+            // too): whether these points went in is not known. The member is the user's to judge,
+            // shown with the balance before and now; nothing is taken without them.
+            row["points"] = json::at(sent, "points");
+            Pending asked = *pending;
+            asked.mustAsk = true;
+            PendingWrites::instance().keep(*decl, memberRecord(json::at(sent, "partner_id")), asked);
+        }
+    } else if (!pending->baseline.read)
         // The balance before it went out could not be read: no move can be measured, so the
         // member is the cashier's to judge by the balance now (never found by itself).
         row["points"] = json::at(sent, "points");
@@ -289,6 +300,11 @@ QString memberShown(const Json &member)
 // A member whose points may have moved, with the balance the host lists now.
 QString balanceShown(const Json &member)
 {
+    if (member.contains("balance_before"))
+        return memberShown(member)
+            + QStringLiteral(" · %1 points before, %2 now: choose it if the %3 points sent were booked")
+                  .arg(json::textOrEmpty(json::at(member, "balance_before")), json::textOrEmpty(json::at(member, "balance")),
+                       json::textOrEmpty(json::at(member, "points")));
     return memberShown(member) + QStringLiteral(" · %1 points now").arg(json::textOrEmpty(json::at(member, "balance")));
 }
 QString voucherCode(const Json &voucher) { return json::str(voucher, "code"); }

@@ -107,7 +107,7 @@ QCoro::Task<std::vector<Json>> quotationsListed(Json)
 }
 } // namespace
 
-api::Write<Json> saveQuotationWrite(Json body)
+api::Write<Json> saveQuotationWrite(Json body, const QString &draft)
 {
     const Id id = Id::fromJson(json::at(body, "id"));
     const bool stored = !json::textOrEmpty(json::at(body, "id")).isEmpty();
@@ -117,7 +117,7 @@ api::Write<Json> saveQuotationWrite(Json body)
         look.record = [](Json sent) { return quotationNow(std::move(sent)); };
     else
         look.list = [](Json sent) { return quotationsListed(std::move(sent)); };
-    api::Write<Json> write(stored ? api::declared::saveQuotation : api::declared::createQuotation, stored ? quotationKey(id) : QString(),
+    api::Write<Json> write(stored ? api::declared::saveQuotation : api::declared::createQuotation, stored ? quotationKey(id) : api::invoicing::draftKey(draft),
                            std::move(body), saveQuotation, std::move(look), [](const Json &record) { return record; });
     write.describedBy([](const Json &row) { return looks::describeDocument(row, true); },
                       [](const Json &row) { return looks::documentName(row, true); });

@@ -28,6 +28,8 @@ Json editorSaveBody(const Session &session, const ::sales::QuotationHeader &head
 // map as WrongShape. Without an answer: a quotation the host has is read again and saved when it
 // holds the header sent; a new one is the quotation listed since it went out with the customer,
 // dates, reference, terms, comments and figures sent (and the number, when the load gave one).
-api::Write<Json> saveQuotationWrite(Json body);
+// A new quotation's unknown outcome is kept under its editor's own draft (draftKey), so that
+// another new quotation is never held up by it nor takes what it made.
+api::Write<Json> saveQuotationWrite(Json body, const QString &draft = {});
 
 } // namespace api::sales

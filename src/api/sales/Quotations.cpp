@@ -161,6 +161,17 @@ api::Write<ActionReply>::Send sender(QString refusedText)
     return [refusedText](WriteKey key, Json body) { return sendAction(key, std::move(body), refusedText); };
 }
 
+// A duplicate answered without the copy it made: the answer tells nothing the page can use, so
+// it is no answer, and the look finds the copy (or not) as after a drop. Never told both
+// duplicated and failed.
+QCoro::Task<ActionReply> sendCopy(WriteKey key, Json body, QString refusedText)
+{
+    ActionReply reply = co_await sendAction(key, std::move(body), std::move(refusedText));
+    if (!reply.quotation.is_object() || reply.quotation.empty())
+        throw ApiError(Failure::NoAnswer, QStringLiteral("The reply names no copy"));
+    co_return reply;
+}
+
 ActionReply nothingAnswered(const Json &) { return ActionReply(); }
 
 // The quotation a status change or a conversion was sent for: the editor's and the list's
@@ -254,7 +265,9 @@ api::Write<ActionReply> duplicateWrite(const Json &quotation, QString refusedTex
     look.content = copyContent();
     look.list = [](Json sent) { return partnerQuotations(std::move(sent)); };
     api::Write<ActionReply> write(api::declared::duplicateQuotation, quotationKey(Id::fromJson(json::at(quotation, "id"))),
-                                  duplicateBody(Session::current(), quotation), sender(std::move(refusedText)), std::move(look),
+                                  duplicateBody(Session::current(), quotation),
+                                  [refusedText](WriteKey key, Json body) { return sendCopy(key, std::move(body), refusedText); },
+                                  std::move(look),
                                   [](const Json &record) {
                                       ActionReply reply;
                                       reply.quotation = record;

@@ -1,4 +1,5 @@
 #include "core/accounting/PaymentRules.h"
+#include "core/HostMoments.h"
 #include "core/Dates.h"
 #include "core/Id.h"
 #include "core/Money.h"
@@ -125,13 +126,13 @@ QString paymentFoundText(const Json &entry)
     const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
     const Money amount = credit.isPositive() ? credit : Money::fromJson(json::at(entry, "journaldebit"));
     const QString when = json::str(entry, "journaldate");
-    const std::optional<QDateTime> moment = dates::parseIso(when);
     const std::optional<QDate> day = dates::parseIsoDate(when);
-    // A date alone ("2024-03-02") carries no time of day to tell.
-    const bool timed = moment && when.trimmed().size() > 10;
-    const QString at = timed ? QStringLiteral("at ") + moment->toString(QStringLiteral("HH:mm"))
-                       : day ? QStringLiteral("on ") + day->toString(QStringLiteral("dd/MM/yyyy"))
-                             : QString();
+    // The time as the user's clock reads it (the host's UTC when it names no zone); a date alone
+    // ("2024-03-02") carries no time of day to tell.
+    const QString time = dates::shownHostTime(when);
+    const QString at = !time.isEmpty() ? QStringLiteral("at ") + time
+                       : day           ? QStringLiteral("on ") + day->toString(QStringLiteral("dd/MM/yyyy"))
+                                       : QString();
     QString text = QStringLiteral("A payment of %1 was registered").arg(money::formatCurrency(amount));
     if (!at.isEmpty())
         text += QLatin1Char(' ') + at;

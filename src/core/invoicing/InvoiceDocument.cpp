@@ -77,6 +77,31 @@ void applyArgument(InvoiceHeader &header, const InvoiceRecord &record)
     header.tradeAccount = json::str(invoice, "tradeaccount");
 }
 
+void applyDraft(InvoiceHeader &header, const Json &sent, const Json &partner)
+{
+    if (partner.is_object() && !partner.empty())
+        header.partner = partner;
+    else if (!json::textOrEmpty(json::at(sent, "partner")).isEmpty())
+        header.partner = Json{{"id", json::at(sent, "partner")}};
+    const auto optionalText = [&sent](const char *key) {
+        const QString value = json::str(sent, key);
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    header.billingAddressId = optionalText("billing_address_id");
+    header.shippingAddressId = optionalText("shipping_address_id");
+    header.terms = optionalText("invoiceterms");
+    if (const QString type = json::str(sent, "invoicetype"); !type.isEmpty())
+        header.type = type;
+    header.number = json::str(sent, "invoicenumber");
+    header.date = json::str(sent, "invoicedatetime");
+    header.reference = json::str(sent, "invoicereference");
+    header.due = json::str(sent, "invoicedue");
+    header.comments = json::str(sent, "comments");
+    header.account = json::str(sent, "chartofaccounts");
+    header.journal = json::str(sent, "invoicejournal");
+    header.tradeAccount = json::str(sent, "tradeaccount");
+}
+
 QString loadedDate(const Json &value, QDate today)
 {
     const QString text = json::textOrEmpty(value);

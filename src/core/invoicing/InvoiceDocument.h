@@ -76,6 +76,11 @@ struct InvoiceHeader {
 // three account choices. Dates and reference are taken unchanged.
 void applyArgument(InvoiceHeader &header, const InvoiceRecord &invoice);
 
+// A new document's draft whose save went out without an answer, taken back into an editor opened
+// on it again: the header as it was sent (`sent`, the save's body) and the partner it was for
+// (`partner`, a map; the sent id alone when it is none).
+void applyDraft(InvoiceHeader &header, const Json &sent, const Json &partner);
+
 // Takes the "invoice" of a load reply. Dates are read as ISO 8601 and written "yyyy-MM-dd";
 // a missing or unreadable one becomes `today`. Lines get an empty "tax" record and a "tax_amount"
 // of 0.0 where the host sent none.

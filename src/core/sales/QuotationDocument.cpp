@@ -118,6 +118,26 @@ void applySaved(QuotationHeader &header, const Json &record)
     header.items = linesOf(json::at(record, "items"), false);
 }
 
+void applyDraft(QuotationHeader &header, const Json &sent, const Json &partner)
+{
+    if (partner.is_object() && !partner.empty())
+        header.partner = partner;
+    else if (!json::textOrEmpty(json::at(sent, "partner")).isEmpty())
+        header.partner = Json{{"id", json::at(sent, "partner")}};
+    const auto optionalText = [&sent](const char *key) {
+        const QString value = json::str(sent, key);
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    header.billingAddressId = optionalText("billing_address_id");
+    header.shippingAddressId = optionalText("shipping_address_id");
+    header.terms = optionalText("quoteterms");
+    header.number = json::str(sent, "quotenumber");
+    header.date = json::str(sent, "quotedatetime");
+    header.reference = json::str(sent, "quotereference");
+    header.expiry = json::str(sent, "quoteexpiry");
+    header.comments = json::str(sent, "comments");
+}
+
 bool holdsSaved(const QuotationHeader &read, const Json &record, const QuotationHeader &typed, const Json &body)
 {
     return read.partnerId() == typed.partnerId() && read.date == typed.date && read.expiry == typed.expiry

@@ -55,6 +55,11 @@ bool holdsSaved(const QuotationHeader &read, const Json &record, const Quotation
 // stay as read.
 void keepTyped(QuotationHeader &header, const QuotationHeader &typed);
 
+// A new quotation's draft whose save went out without an answer, taken back into an editor opened
+// on it again: the header as it was sent (`sent`, the save's body) and the customer it was for
+// (`partner`, a map; the sent id alone when it is none).
+void applyDraft(QuotationHeader &header, const Json &sent, const Json &partner);
+
 // A picked customer, with its billing and shipping address ids as text ("" when absent).
 void takePartner(QuotationHeader &header, const Json &partner);
 

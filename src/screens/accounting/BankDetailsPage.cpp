@@ -54,6 +54,9 @@ BankDetailsPage::BankDetailsPage(Json account, QWidget *parent)
 {
     setObjectName(QStringLiteral("BankDetailsPage"));
     _translations.loadCurrent();
+    // An import whose outcome is not known may be one the user knows was not imported (the file
+    // was the wrong one, or is gone): their word settles it, and Import is offered again.
+    _writes->offerNotDone(Import, tr("It was not imported"), tr("The statement was not imported: it can be imported again."));
     if (const Json &country = json::at(_account, "country"); !country.is_null())
         _accountCountry = json::text(country);
     auto *layout = new QVBoxLayout(this);
@@ -233,8 +236,11 @@ void BankDetailsPage::offerWrites()
     if (_writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     const Id id = accountId();
-    if (unresolved(api::declared::importStatement))
+    if (unresolved(api::declared::importStatement)) {
+        // What was sent is no longer here: "Send again" asks for the statement's file again.
+        _writes->setSendAgainInstead([this] { pickAgain(); });
         _writes->showIfUnresolved<QString>(Import, api::accounting::importWrite(id, {}, {}), imported(), importFailed());
+    }
     else if (unresolved(api::declared::createStatement))
         _writes->showIfUnresolved<api::Nothing>(CreateStatement, api::accounting::createStatementWrite(id, {}), statementCreated(),
                                                 createFailed(QStringLiteral("statement")));
@@ -447,9 +453,20 @@ void BankDetailsPage::_importStatement()
                    });
 }
 
-void BankDetailsPage::importFile(const QString &path)
+void BankDetailsPage::pickAgain()
 {
-    const QString failurePrefix = QStringLiteral("Error importing statement: ");
+    QCoro::connect(FilePickers::instance().pickFile(this, accounting::statementPickerExtensions()), this,
+                   [this](std::optional<QString> picked) {
+                       if (picked)
+                           importFile(*picked, true);
+                   });
+}
+
+void BankDetailsPage::importFile(const QString &path, bool again)
+{
+    // A file read to send an import again whose outcome is not known: its failure is the file's,
+    // and says nothing of the import, which may be done.
+    const QString failurePrefix = again ? tr("The statement file could not be read: ") : QStringLiteral("Error importing statement: ");
     // A large statement is read on a thread of its own while the page says how far it has come.
     auto percent = std::make_shared<std::atomic<int>>(0);
     disconnect(_readingProgress, nullptr, this, nullptr);
@@ -467,10 +484,15 @@ void BankDetailsPage::importFile(const QString &path)
     _readingProgress->start();
     _tasks->exclusive<accounting::StatementUpload>(
         ReadFile, [path, percent, bodyStart] { return accounting::readStatementUpload(path, percent, bodyStart); },
-        [this](accounting::StatementUpload read) { sendStatement(std::move(read.body), std::move(read.summary)); },
-        [this, failurePrefix](const std::exception &e) {
+        [this, again](accounting::StatementUpload read) {
+            if (again)
+                sendStatementAgain(std::move(read.body), std::move(read.summary));
+            else
+                sendStatement(std::move(read.body), std::move(read.summary));
+        },
+        [this, failurePrefix, again](const std::exception &e) {
             setLoading(false);
-            MessageBar::showError(this, failurePrefix + errorText(e));
+            MessageBar::show(this, failurePrefix + errorText(e), again ? MessageBar::Kind::Info : MessageBar::Kind::Error);
         });
 }
 
@@ -481,6 +503,24 @@ void BankDetailsPage::sendStatement(QByteArray body, Json summary)
     const bool sent = _writes->send<QString>(Import, api::accounting::importWrite(accountId(), std::move(body), std::move(summary)),
                                              imported(), importFailed());
     if (!sent)
+        setLoading(false);
+}
+
+void BankDetailsPage::sendStatementAgain(QByteArray body, Json summary)
+{
+    _readingProgress->stop();
+    api::Write<QString> write = api::accounting::importWrite(accountId(), std::move(body), std::move(summary));
+    const std::optional<api::Pending> pending = write.store().pending(write.decl(), write.record());
+    // Only the statement that went out goes again: another file is another import, never this one.
+    if (pending && !outcome::sameSent(write.look().content, pending->sent, write.body())) {
+        setLoading(false);
+        MessageBar::show(this, tr("This file is not the statement that was sent: pick that statement's file, or say it was not imported."),
+                         MessageBar::Kind::Info);
+        return;
+    }
+    _loadingCaption->setText(tr("Sending the statement…"));
+    _writes->setSendAgainInstead(nullptr);
+    if (!_writes->sendAgain<QString>(Import, std::move(write), imported(), importFailed()))
         setLoading(false);
 }
 

@@ -84,8 +84,12 @@ private:
     Id accountId() const { return Id::fromJson(json::at(_account, "id")); }
     void saveAccount();
     void saveSetting(const QString &key, const Json &value);
-    void importFile(const QString &path);
+    // Reads a picked statement file and sends it; `again`: the file of an import whose outcome is
+    // not known, sent again only when it is that statement.
+    void importFile(const QString &path, bool again = false);
     void sendStatement(QByteArray body, Json summary);
+    void pickAgain();
+    void sendStatementAgain(QByteArray body, Json summary);
     // Each action of the account is offered unless its write's outcome is not known; the first
     // such write is shown.
     void offerWrites();

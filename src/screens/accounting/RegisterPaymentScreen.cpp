@@ -136,6 +136,12 @@ RegisterPaymentScreen::RegisterPaymentScreen(std::optional<Json> invoice, std::o
             setLoading(false);
         showHistory();
     });
+    // Whatever a look found, the lists are read again: a payment it shows not allocated, or not
+    // known, is offered (or withheld) from what the host lists now, never from the lists before.
+    _writes->setAfterLook([this](api::Told told) {
+        if (told != api::Told::Found && told != api::Told::Done && told != api::Told::Saved)
+            _initializeData();
+    });
     column->addWidget(_history);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -328,13 +334,17 @@ Id RegisterPaymentScreen::paymentPartner() const
     return Id();
 }
 
-std::optional<Id> RegisterPaymentScreen::unresolvedAllocation() const
+Id RegisterPaymentScreen::invoiceId() const { return invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id(); }
+
+QString RegisterPaymentScreen::registrationKey() const { return acc::registrationKey(invoiceId(), paymentPartner()); }
+
+std::optional<Json> RegisterPaymentScreen::unresolvedAllocation() const
 {
     for (const QList<Json> *list : {&_unattachedPayments, &_attachedPayments})
         for (const Json &entry : *list)
             if (const Id payment = Id::fromJson(json::at(entry, "id"));
                 !payment.isEmpty() && CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + payment.text()))
-                return payment;
+                return entry;
     return std::nullopt;
 }
 
@@ -371,7 +381,7 @@ void RegisterPaymentScreen::showJournals()
 void RegisterPaymentScreen::showHistory()
 {
     _form->setVisible(!isSettled());
-    const bool registration = CheckedWrites::isUnresolved(api::declared::registerPayment, acc::registrationKey(paymentPartner()));
+    const bool registration = CheckedWrites::isUnresolved(api::declared::registerPayment, registrationKey());
     const bool action = actionUnresolved();
     _register->setEnabled(!registration);
     _history->setPayments(_unattachedPayments, _attachedPayments, invoice_.has_value() && !action, !isSettled());
@@ -379,9 +389,9 @@ void RegisterPaymentScreen::showHistory()
     if (!_started || _tasks->isBusy() || _writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     if (registration)
-        _writes->showIfUnresolved<QString>(PaymentSubmit, acc::registrationWrite(acc::NewPayment{.partnerId = paymentPartner()}), registered(),
+        _writes->showIfUnresolved<QString>(PaymentSubmit, acc::registrationWrite(acc::NewPayment{.invoiceId = invoiceId(), .partnerId = paymentPartner()}), registered(),
                                            registrationFailed());
-    else if (const std::optional<Id> payment = unresolvedAllocation())
+    else if (const std::optional<Json> payment = unresolvedAllocation())
         _writes->showIfUnresolved<api::Nothing>(PaymentAllocate, allocation(*payment), allocated(), allocationFailed());
     else if (const std::optional<qint64> journalEntry = unresolvedUnreconcile())
         _writes->showIfUnresolved<QString>(PaymentUnreconcile, unreconcile(*journalEntry), unreconciled(), unreconcileFailed());
@@ -416,10 +426,10 @@ void RegisterPaymentScreen::_submitPayment()
     if (_isLoading || isSettled() || _body->currentIndex() != ContentView)
         return;
     // A payment of this partner whose outcome is not known is looked for, never sent again.
-    if (!CheckedWrites::isUnresolved(api::declared::registerPayment, acc::registrationKey(paymentPartner())) && !validate())
+    if (!CheckedWrites::isUnresolved(api::declared::registerPayment, registrationKey()) && !validate())
         return;
     acc::NewPayment payment;
-    payment.invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
+    payment.invoiceId = invoiceId();
     payment.journalId = _journalIds.value(_journal->currentIndex());
     payment.amount = accounting::paymentAmount(_amount->text()).value_or(Money());
     payment.direction = paymentDirection_;
@@ -458,12 +468,12 @@ void RegisterPaymentScreen::closeRegistered(const QString &message)
     navigator->popPage(this, true);
 }
 
-api::Write<api::Nothing> RegisterPaymentScreen::allocation(const Id &paymentEntry) const
+api::Write<api::Nothing> RegisterPaymentScreen::allocation(const Json &entry) const
 {
-    const Id invoiceId = invoice_ ? Id::fromJson(json::at(*invoice_, "id")) : Id();
     const Id journal = _journal->currentIndex() >= 0 ? _journalIds.value(_journal->currentIndex()) : Id();
     const QString direction = paymentState_.value_or(QStringLiteral("inbound"));
-    return acc::allocationWrite(invoiceId, journal, paymentEntry, direction, paymentPartner());
+    return acc::allocationWrite(invoiceId(), journal, Id::fromJson(json::at(entry, "id")), direction, paymentPartner(),
+                                accounting::journalEntryOf(entry));
 }
 
 std::function<void(api::Nothing)> RegisterPaymentScreen::allocated()
@@ -483,7 +493,7 @@ void RegisterPaymentScreen::_allocatePayment(const Json &entry)
 {
     if (_isLoading)
         return;
-    if (_writes->send<api::Nothing>(PaymentAllocate, allocation(Id::fromJson(json::at(entry, "id"))), allocated(), allocationFailed()))
+    if (_writes->send<api::Nothing>(PaymentAllocate, allocation(entry), allocated(), allocationFailed()))
         setLoading(true);
 }
 

@@ -76,13 +76,16 @@ private:
     bool isSettled() const;
     // The partner the payment is for: the invoice's, the one chosen, or the one given.
     Id paymentPartner() const;
+    Id invoiceId() const;
+    // What an unanswered registration is kept under: the invoice, or the partner's unattached payment.
+    QString registrationKey() const;
     // The payment shown whose allocation's outcome is not known, and the journal entry of one
     // whose unreconcile's outcome is not known (a payment listed in either list: the host may
     // have moved it to the other one).
-    std::optional<Id> unresolvedAllocation() const;
+    std::optional<Json> unresolvedAllocation() const;
     std::optional<qint64> unresolvedUnreconcile() const;
     bool actionUnresolved() const;
-    api::Write<api::Nothing> allocation(const Id &paymentEntry) const;
+    api::Write<api::Nothing> allocation(const Json &entry) const;
     std::function<void(api::Nothing)> allocated();
     std::function<void(const std::exception &)> allocationFailed();
     api::Write<QString> unreconcile(qint64 journalEntry) const;

@@ -59,7 +59,10 @@ private:
     void openLink(const QUrl &url);
     QString tr_(const QString &key) const { return m_translations.translate(key); }
 
-    QCoro::Task<void> signInAfterSignUp();
+    // Signs in with the account just made; `found`: made, its answer lost (found by the look).
+    QCoro::Task<void> signInAfterSignUp(bool found = false);
+    // Found made but not signed in: says the account exists and opens the sign-in.
+    void accountExists();
     // What follows the sign-up's outcome, for one sent now or one left unresolved and shown again.
     std::function<void(api::auth::SignUpReply)> signedUp();
     PageTasks::ErrorHandler signUpFailed();

@@ -83,8 +83,9 @@ QCoro::Task<void> SignUpPage::afterSignUp(api::auth::SignUpReply answer)
     m_requestInFlight = true;
     setLoading(true);
     if (answer.found) {
-        // Made, its answer lost: signed in as after an answer.
-        co_await signInAfterSignUp();
+        // Made, its answer lost: signed in as after an answer, and never the form offered again
+        // for an account that exists.
+        co_await signInAfterSignUp(true);
         co_return;
     }
     const HttpReply &reply = answer.reply;
@@ -144,11 +145,17 @@ void SignUpPage::renderUnresolved()
     m_submit->setEnabled(api::PendingWrites::instance().records(api::declared::signUp).isEmpty());
 }
 
-QCoro::Task<void> SignUpPage::signInAfterSignUp()
+QCoro::Task<void> SignUpPage::signInAfterSignUp(bool found)
 {
     QPointer<SignUpPage> self(this);
-    auto fail = [this](const QString &key) {
+    auto fail = [this, found](const QString &key) {
         m_requestInFlight = false;
+        if (found) {
+            // The account exists (found after no answer): the user is told so and signs in by
+            // hand, never offered the sign-up again, which the host would refuse.
+            accountExists();
+            return;
+        }
         setLoading(false);
         setErrorText(tr_(key));
     };
@@ -167,6 +174,10 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp()
     if (reply->status != 200) {
         // The account exists; the user signs in by hand.
         m_requestInFlight = false;
+        if (found) {
+            accountExists();
+            co_return;
+        }
         Navigator *nav = Navigator::of(this);
         if (!nav || !nav->replaceNamed(QStringLiteral("/login")))
             setLoading(false);
@@ -200,6 +211,15 @@ QCoro::Task<void> SignUpPage::signInAfterSignUp()
     m_requestInFlight = false;
     Navigator *nav = Navigator::of(this);
     if (!nav || !nav->replaceNamed(QStringLiteral("/home")))
+        setLoading(false);
+}
+
+void SignUpPage::accountExists()
+{
+    Navigator *nav = Navigator::of(this);
+    QWidget *anchor = nav ? static_cast<QWidget *>(nav) : this;
+    MessageBar::show(anchor, tr("Your account was created: sign in with it."), MessageBar::Kind::Info);
+    if (!nav || !nav->replaceNamed(QStringLiteral("/login")))
         setLoading(false);
 }
 

@@ -226,7 +226,7 @@ void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::func
         },
         [self](const std::exception &e) {
             if (self)
-                self->showMessage(QStringLiteral("Error: ") + errorText(e));
+                self->showFailure(QStringLiteral("Error: ") + errorText(e));
         });
 }
 
@@ -292,6 +292,11 @@ void CalendarFormBase::closeWithSuccess()
 void CalendarFormBase::showMessage(const QString &text)
 {
     MessageBar::show(this, text);
+}
+
+void CalendarFormBase::showFailure(const QString &text)
+{
+    MessageBar::showError(this, text);
 }
 
 QCoro::Task<void> CalendarFormBase::chooseDate()

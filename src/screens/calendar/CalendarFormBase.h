@@ -96,6 +96,8 @@ protected:
     void confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed);
     void closeWithSuccess();
     void showMessage(const QString &text);
+    // A refusal or a failure: on the error bar, never the neutral one.
+    void showFailure(const QString &text);
 
 private:
     QCoro::Task<void> chooseDate();

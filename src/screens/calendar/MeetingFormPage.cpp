@@ -271,7 +271,7 @@ void MeetingFormPage::_save()
                 showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
         } else {
-            showMessage(QStringLiteral("Error: ") + o.refusal());
+            showFailure(QStringLiteral("Error: ") + o.refusal());
         }
     });
 }
@@ -289,7 +289,7 @@ void MeetingFormPage::_deleteAppointment()
                     showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
-                showMessage(QStringLiteral("Delete failed: ") + o.refusal());
+                showFailure(QStringLiteral("Delete failed: ") + o.refusal());
             }
         });
     });

@@ -76,7 +76,7 @@ void ReminderFormPage::_save()
                 showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
         } else {
-            showMessage(QStringLiteral("Error: ") + o.refusal());
+            showFailure(QStringLiteral("Error: ") + o.refusal());
         }
     });
 }
@@ -94,7 +94,7 @@ void ReminderFormPage::_deleteReminder()
                     showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
-                showMessage(QStringLiteral("Delete failed: ") + o.refusal());
+                showFailure(QStringLiteral("Delete failed: ") + o.refusal());
             }
         });
     });

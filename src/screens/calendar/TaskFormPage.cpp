@@ -183,7 +183,7 @@ void TaskFormPage::_save()
                 showMessage(o.messageOr(QStringLiteral("Saved")));
             closeWithSuccess();
         } else {
-            showMessage(QStringLiteral("Error: ") + o.refusal());
+            showFailure(QStringLiteral("Error: ") + o.refusal());
         }
     });
 }
@@ -199,7 +199,7 @@ void TaskFormPage::_markDone()
                 showMessage(QStringLiteral("Task marked as done"));
             closeWithSuccess();
         } else {
-            showMessage(QStringLiteral("Error: ") + o.refusal());
+            showFailure(QStringLiteral("Error: ") + o.refusal());
         }
     });
 }
@@ -216,7 +216,7 @@ void TaskFormPage::_deleteTask()
                     showMessage(o.messageOr(QStringLiteral("Deleted")));
                 closeWithSuccess();
             } else {
-                showMessage(o.refusal());
+                showFailure(o.refusal());
             }
         });
     });

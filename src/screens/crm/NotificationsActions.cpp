@@ -62,11 +62,20 @@ bool NotificationsPage::_optimisticMarkAsReadLocal(const Json &id, const QString
 
 void NotificationsPage::_markAsRead(const Json &id, const QString &kind)
 {
-    _optimisticMarkAsReadLocal(id, kind);
+    // One mark of an item out at a time; the item reads as read once the host has it so, never
+    // before: a mark whose answer is lost leaves it as it was, shown as not known yet.
+    const api::Write<int> write = markReadWrite(id, kind);
+    if (const std::optional<api::Pending> out = write.store().pending(write.decl(), write.record());
+        out && out->state == api::Pending::State::Out)
+        return;
     // Several marks may be out at once: each is its own kind of task, never dropped by another.
     static int next = 1000;
     _writes->send<int>(
-        next++, markReadWrite(id, kind), [this](int) { _refreshData(); },
+        next++, write,
+        [this, id, kind](int) {
+            _optimisticMarkAsReadLocal(id, kind);
+            _refreshData();
+        },
         [this](const std::exception &e) {
             qDebug().noquote() << "Error sending mark_read to backend:" << errorText(e);
             _refreshData();
@@ -129,19 +138,28 @@ void NotificationsPage::_deleteItem(const Json &id, const QString &kind) { _remo
 
 void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool archive)
 {
-    const bool messages = kind == QLatin1String(kMessageKind);
-    QList<Json> &items = messages ? _messages : _notifications;
-    inbox::removeMatching(items, id);
-    (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
-    _reportCounts();
-    _render();
+    const api::Write<api::Nothing> write = archive ? archiveWrite(id, kind) : deleteWrite(id, kind);
+    // One removal of an item out at a time.
+    if (const std::optional<api::Pending> out = write.store().pending(write.decl(), write.record());
+        out && out->state == api::Pending::State::Out)
+        return;
     // Each removal is its own task: a second one never drops the first one's answer.
     static int next = 2000;
-    // Without an answer the routine reads the inbox again: an item found still listed may be
-    // archived or deleted again, one not known yet is looked for on the next press.
+    // The item goes once the host has removed it, never before: one whose answer is lost stays
+    // listed, its check shown, until the look decides it. Without an answer the routine reads the
+    // inbox again: an item found still listed may be archived or deleted again, one not known yet
+    // is looked for on the next press.
     _writes->send<api::Nothing>(
-        next++, archive ? archiveWrite(id, kind) : deleteWrite(id, kind),
-        [this, archive](api::Nothing) { MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted")); },
+        next++, write,
+        [this, id, kind, archive](api::Nothing) {
+            const bool messages = kind == QLatin1String(kMessageKind);
+            QList<Json> &items = messages ? _messages : _notifications;
+            inbox::removeMatching(items, id);
+            (messages ? _unreadMessages : _unreadNotifications) = inbox::countUnread(items);
+            _reportCounts();
+            _render();
+            MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
+        },
         [this, archive](const std::exception &e) {
             // The API host's lists bring the item back.
             _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
@@ -296,6 +314,16 @@ bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool NotificationsPage::itemChangeUnresolved(const Json &id, bool messages) const
+{
+    const QString kind = kindText(messages);
+    for (const api::Write<api::Nothing> &write : {archiveWrite(id, kind), deleteWrite(id, kind)})
+        if (write.store().pending(write.decl(), write.record()))
+            return true;
+    const api::Write<int> read = markReadWrite(id, kind);
+    return read.store().pending(read.decl(), read.record()).has_value();
+}
+
 void NotificationsPage::_rowMenu(bool messages, const QPoint &at)
 {
     QListView *list = _lists[messages ? 0 : 1];
@@ -304,17 +332,25 @@ void NotificationsPage::_rowMenu(bool messages, const QPoint &at)
         return;
     const Json item = _models[messages ? 0 : 1]->rowAt(index.row());
     const Json id = json::at(item, "id");
+    // An item whose change is not known yet offers none: its check is shown instead.
+    const bool unresolved = itemChangeUnresolved(id, messages);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (messages) {
         menu->addAction(translate(QStringLiteral("notifications.reply")), this, [this, item] { _showMessageActions(item); });
-        menu->addAction(translate(QStringLiteral("notifications.archive")), this,
-                        [this, id] { _archiveItem(id, kindText(true)); });
-        menu->addAction(translate(QStringLiteral("notifications.delete")), this,
-                        [this, id] { _deleteItem(id, kindText(true)); });
-    } else {
+        if (!unresolved) {
+            menu->addAction(translate(QStringLiteral("notifications.archive")), this,
+                            [this, id] { _archiveItem(id, kindText(true)); });
+            menu->addAction(translate(QStringLiteral("notifications.delete")), this,
+                            [this, id] { _deleteItem(id, kindText(true)); });
+        }
+    } else if (!unresolved) {
         menu->addAction(translate(QStringLiteral("notifications.archive")), this,
                         [this, id] { _archiveItem(id, kindText(false)); });
+    }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
     }
     menu->popup(list->viewport()->mapToGlobal(at));
 }
@@ -325,10 +361,16 @@ void NotificationsPage::_showMessageActions(const Json &item)
     auto *sheet = new QMenu(this);
     sheet->setObjectName(QStringLiteral("messageActions"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    if (inbox::looksUnread(item))
+    // While a change of the item is not known yet, only the reply is offered.
+    const bool unresolved = itemChangeUnresolved(id, true);
+    if (inbox::looksUnread(item) && !unresolved)
         sheet->addAction(translate(QStringLiteral("notifications.mark_read")), this,
                          [this, id] { _markAsRead(id, kindText(true)); });
     sheet->addAction(translate(QStringLiteral("notifications.reply")), this, [this, item] { _prepareReply(item); });
+    if (unresolved) {
+        sheet->popup(mapToGlobal(QPoint(width() / 2 - 100, height() / 2)));
+        return;
+    }
     sheet->addAction(translate(QStringLiteral("notifications.archive")), this,
                      [this, id] { _archiveItem(id, kindText(true)); });
     sheet->addAction(translate(QStringLiteral("notifications.delete")), this, [this, id] {

@@ -64,6 +64,9 @@ public:
     void _handleMessageTap(const Json &item);
     void _handleNotificationTap(const Json &item);
     void _markAsRead(const Json &id, const QString &kind);
+    // A mark, archive or delete of the item whose outcome is not known: its actions are withheld
+    // (and it stays shown as it was) until the look decides it.
+    bool itemChangeUnresolved(const Json &id, bool messages) const;
     void _archiveItem(const Json &id, const QString &kind);
     void _deleteItem(const Json &id, const QString &kind);
     void _pollUnreadMessages();

@@ -10,7 +10,9 @@
 #include "api/organisation/Membership.h"
 #include "platform/TaskScheduler.h"
 #include "screens/home/QuickActionEditor.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/PageTasks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +126,8 @@ SettingsPage::SettingsPage(ThemeChanged themeChanged, LocaleChanged localeChange
       onPrimaryColorChanged(std::move(primaryColorChanged))
 {
     setObjectName(QStringLiteral("settingsPage"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks);
     const NotificationProvider &provider = NotificationProvider::instance();
     for (size_t i = 0; i < _notificationFlags.size(); ++i)
         _notificationFlags[i] = provider.*(notificationSwitches()[i].field);
@@ -297,38 +301,45 @@ SettingsPage::UserSettings SettingsPage::_currentSettings() const
     return s;
 }
 
+QCoro::Task<void> SettingsPage::storeSubmitted(UserSettings settings)
+{
+    Preferences &prefs = Preferences::instance();
+    prefs.setStringList(QStringLiteral("quick_actions"), settings.quickActions);
+    prefs.setBool(QStringLiteral("isDarkMode"), settings.dark);
+    prefs.setInt(QStringLiteral("primaryColor"), settings.primaryColor);
+    NotificationProvider &provider = NotificationProvider::instance();
+    provider.updateSettings(allSwitches(settings.flags));
+    co_await provider.saveSettings();
+}
+
 QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<SettingsPage> page, QString failureText)
 {
     QString message;
     bool failed = false;
     try {
-        // The page has gone on by now: the routine's own words tell an outcome not known at once,
-        // and the next save of the user looks for it before anything is sent again.
         api::Write<QString> write = api::organisation::editUserWrite(userEditBody(settings));
-        const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(std::move(write));
-        if (!outcome.done()) {
-            if (QWidget *anchor = messageAnchor(page))
-                MessageBar::showError(anchor, api::WriteRoutine::text(outcome.told));
+        const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(write);
+        if (outcome.told != api::Told::Answered) {
+            // No answer: what the look found is told as on every page. While the page is open its
+            // check view shows it, with "Check again"; saved, the settings are stored as after an
+            // answer. Once the page has gone, the bar says it, neither failed nor done on the
+            // neutral one, and the next save looks for it before anything is sent again.
+            const std::function<void(QString)> saved = [settings](QString) { QCoro::connect(storeSubmitted(settings), qApp, [] {}); };
             if (page) {
                 page->_isLoading = false;
                 page->_refresh();
+                page->m_writes->tell<QString>(SubmitRequest, write, outcome, saved);
+                co_return;
             }
+            if (outcome.done())
+                saved(QString());
+            if (QWidget *anchor = messageAnchor(page))
+                MessageBar::show(anchor, api::WriteRoutine::text(outcome.told),
+                                 outcome.notDone() ? MessageBar::Kind::Error : MessageBar::Kind::Info);
             co_return;
         }
         message = outcome.value.value_or(QString());
-        if (outcome.told != api::Told::Answered) {
-            // The answer never came, but the user read again holds the settings: saved.
-            if (QWidget *anchor = messageAnchor(page))
-                MessageBar::showError(anchor, api::WriteRoutine::text(outcome.told));
-            message = QStringLiteral("Settings saved");
-        }
-        Preferences &prefs = Preferences::instance();
-        prefs.setStringList(QStringLiteral("quick_actions"), settings.quickActions);
-        prefs.setBool(QStringLiteral("isDarkMode"), settings.dark);
-        prefs.setInt(QStringLiteral("primaryColor"), settings.primaryColor);
-        NotificationProvider &provider = NotificationProvider::instance();
-        provider.updateSettings(allSwitches(settings.flags));
-        co_await provider.saveSettings();
+        co_await storeSubmitted(settings);
     } catch (const api::ApiError &e) {
         failed = true;
         qDebug().noquote() << "Error submitting settings:" << e.message();

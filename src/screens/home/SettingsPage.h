@@ -23,6 +23,8 @@ class OfflineNote;
 class QToolButton;
 class QPushButton;
 class BottomMenuBar;
+class CheckedWrites;
+class PageTasks;
 class QuickActionEditor;
 
 class SettingsPage : public QWidget {
@@ -101,6 +103,8 @@ private:
     UserSettings _currentSettings() const;
     // Runs on its own: it keeps going after the page has closed and then leaves the page alone.
     static QCoro::Task<void> _submitChanges(UserSettings settings, QPointer<SettingsPage> page, QString failureText);
+    // What a save the host holds leaves on this machine: the quick actions, theme and switches.
+    static QCoro::Task<void> storeSubmitted(UserSettings settings);
     QCoro::Task<void> _applyChangesAndReload();
     QColor _primaryColor() const { return QColor::fromRgba(quint32(m_primaryColor)); }
 
@@ -118,6 +122,10 @@ private:
     Translations _translations;
     Flags _notificationFlags{};
 
+    // A save whose answer never came is shown in the check view, as every page shows one.
+    enum { SubmitRequest = 1 };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
     QToolButton *m_applyAction = nullptr;
     QStackedWidget *m_body = nullptr;
     OfflineNote *m_accountNote = nullptr;

@@ -6,6 +6,7 @@
 #include "screens/home/BottomMenuBar.h"
 #include "screens/invoicing/InvoicePaginationBar.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
+#include "screens/invoicing/UnresolvedDrafts.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
@@ -91,6 +92,12 @@ DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     auto *content = new QWidget(m_body);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    if (m_setup.draftWrite) {
+        m_drafts = new UnresolvedDrafts(
+            *m_setup.draftWrite, text(m_setup.draftWord), [this](const api::Pending &pending) { return listsDraft(pending); },
+            [this](const QString &draft) { openDraft(draft); }, content);
+        contentLayout->addWidget(m_drafts);
+    }
     m_controls = new QVBoxLayout;
     m_controls->setContentsMargins(0, 0, 0, 0);
     contentLayout->addLayout(m_controls);
@@ -198,6 +205,8 @@ void DocumentListPage::setRowDelegate(DocumentRowDelegate *delegate)
 
 void DocumentListPage::start()
 {
+    if (m_drafts)
+        m_drafts->refresh();
     m_refreshTimer->start();
     render();
     refresh();
@@ -503,6 +512,7 @@ QCoro::Task<void> DocumentListPage::runBulk(QString action, std::vector<Id> ids)
     if (m_setup.bulkShowsLoading)
         setLoading(true);
     int notDone = 0;
+    int unresolved = 0;
     for (const Id &id : ids) {
         const std::vector<Json> &rows = m_model->allRows();
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const Json &row) { return m_setup.idOf(row) == id; });
@@ -512,15 +522,17 @@ QCoro::Task<void> DocumentListPage::runBulk(QString action, std::vector<Id> ids)
             continue;
         }
         // One after the other, each answered before the next goes out; the list reloads once at the end.
-        const bool done = co_await runBulkItem(action, *found);
+        const invoicing::WriteEnd end = co_await runBulkItem(action, *found);
         if (!self)
             co_return;
-        if (!done)
+        if (end == invoicing::WriteEnd::NotDone)
             ++notDone;
+        else if (end == invoicing::WriteEnd::Unresolved)
+            ++unresolved;
     }
     m_bulkRunning = false;
     exitSelection();
-    bulkEnded(action, notDone);
+    bulkEnded(action, notDone, unresolved);
     if (m_setup.bulkShowsLoading)
         setLoading(false);
     reload();

@@ -18,16 +18,19 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ObjectList.h"
+#include "api/Writes.h"
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/list/RecordSet.h"
 #include "screens/invoicing/DocumentRowDelegate.h"
+#include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/list/BoundSelection.h"
 
 class BottomMenuBar;
 class CheckedWrites;
+class UnresolvedDrafts;
 class InvoicePaginationBar;
 class LoadFailedView;
 class PageTasks;
@@ -81,6 +84,10 @@ public:
         // Invoices hold the loading view over a whole bulk run; each quotation action holds its own.
         bool bulkShowsLoading = false;
         std::chrono::milliseconds reloadInterval{60000};
+        // A new document's save: its drafts whose outcome is not known are offered above the
+        // rows, each opening its editor again (draftWord names one: "New quotation").
+        const api::WriteDecl *draftWrite = nullptr;
+        Text draftWord;
     };
 
     ~DocumentListPage() override;
@@ -160,10 +167,18 @@ protected:
     virtual void searchShownChanged(bool shown) = 0;
     virtual void showFilterMenu() = 0;
     virtual void showSortMenu() = 0;
-    // One row of a bulk run; false when it was passed over or failed.
-    virtual QCoro::Task<bool> runBulkItem(QString action, Json row) = 0;
-    // The run has ended; `notDone` rows were passed over or failed.
-    virtual void bulkEnded(const QString &action, int notDone) = 0;
+    // Whether a new document's draft belongs on this list (its type); opens its editor again.
+    virtual bool listsDraft(const api::Pending &pending) const
+    {
+        Q_UNUSED(pending);
+        return true;
+    }
+    virtual void openDraft(const QString &draft) { Q_UNUSED(draft); }
+    // One row of a bulk run: done, not done (passed over or failed), or its outcome not known yet.
+    virtual QCoro::Task<invoicing::WriteEnd> runBulkItem(QString action, Json row) = 0;
+    // The run has ended; `notDone` rows were passed over or failed, and the outcome of
+    // `unresolved` rows is not known yet (each kept with its row, looked for before it is offered again).
+    virtual void bulkEnded(const QString &action, int notDone, int unresolved) = 0;
 
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -198,6 +213,7 @@ private:
     QToolButton *m_refresh, *m_searchToggle, *m_filter, *m_sortButton, *m_add;
     std::vector<QToolButton *> m_bulkButtons;
     QVBoxLayout *m_controls;
+    UnresolvedDrafts *m_drafts = nullptr;
     QVBoxLayout *m_rowsHeader;
     QStackedWidget *m_body;
     QStackedWidget *m_listArea;

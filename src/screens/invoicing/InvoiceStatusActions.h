@@ -27,6 +27,10 @@ class QToolButton;
 
 namespace invoicing {
 
+// How an action's write ended, for a bulk run that counts its rows: done (answered, or found done),
+// not done (refused, failed, passed over), or unresolved (its outcome not known yet).
+enum class WriteEnd { Done, NotDone, Unresolved };
+
 struct ActionScreen {
     QPointer<QWidget> page;                      // dialogs' parent and messages' anchor; gone: nothing more happens
     bool isEditor = false;

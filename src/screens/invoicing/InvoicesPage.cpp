@@ -1,5 +1,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 
+#include "api/WriteCatalog.h"
+
 #include "api/invoicing/InvoiceList.h"
 #include "core/Dates.h"
 #include "core/invoicing/InvoiceDocument.h"
@@ -51,6 +53,8 @@ DocumentListPage::Setup invoiceListSetup(const QString &type)
                           [] { return bool(InvoicesPage::statusActionHandler()); }}};
     setup.bulkShowsLoading = true;
     setup.reloadInterval = InvoicesPage::reloadInterval();
+    setup.draftWrite = &api::declared::createInvoice;
+    setup.draftWord = {"", "New document"};
     return setup;
 }
 } // namespace

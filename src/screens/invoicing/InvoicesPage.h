@@ -60,12 +60,14 @@ protected:
     void rowsLoaded(const std::vector<Json> &rows) override;
     void openRow(const Json &row) override { editInvoice(row); }
     void newDocument() override;
+    bool listsDraft(const api::Pending &pending) const override;
+    void openDraft(const QString &draft) override;
     void rowButton(DocumentRowDelegate::Part part, const Json &row) override;
     void searchShownChanged(bool shown) override;
     void showFilterMenu() override;
     void showSortMenu() override;
-    QCoro::Task<bool> runBulkItem(QString action, Json row) override;
-    void bulkEnded(const QString &action, int notDone) override;
+    QCoro::Task<invoicing::WriteEnd> runBulkItem(QString action, Json row) override;
+    void bulkEnded(const QString &action, int notDone, int unresolved) override;
 
 private:
     void applyQuery();

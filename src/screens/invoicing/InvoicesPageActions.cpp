@@ -3,6 +3,7 @@
 #include "screens/invoicing/InvoicesPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 
+#include "api/WriteCatalog.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -149,6 +150,19 @@ void InvoicesPage::newDocument()
     openEditor(argument);
 }
 
+bool InvoicesPage::listsDraft(const api::Pending &pending) const
+{
+    return json::str(pending.sent, "invoicetype") == invoiceType();
+}
+
+void InvoicesPage::openDraft(const QString &draft)
+{
+    Json argument = Json::object();
+    argument["type"] = invoiceType().toStdString();
+    argument["draft"] = draft.toStdString();
+    openEditor(argument);
+}
+
 void InvoicesPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
 {
     handleMenuAction(part == DocumentRowDelegate::Part::Share ? QStringLiteral("share") : QStringLiteral("pdf"), row);
@@ -161,6 +175,16 @@ void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
     for (const Json &row : rows)
         if (invoicing::showUnresolved(actionScreen(), row))
             return;
+    // A deletion not known yet of an invoice the list no longer shows (deleted, or its look
+    // failed) is shown from the row it was sent for, kept with it.
+    api::PendingWrites &pending = api::PendingWrites::instance();
+    for (const QString &record : pending.records(api::declared::deleteInvoice)) {
+        const std::optional<api::Pending> left = pending.pending(api::declared::deleteInvoice, record);
+        if (!left || !left->context.is_object() || left->context.empty() || json::str(left->context, "invoicetype") != invoiceType())
+            continue;
+        if (invoicing::showUnresolved(actionScreen(), left->context))
+            return;
+    }
 }
 
 invoicing::ActionScreen InvoicesPage::actionScreen()
@@ -172,42 +196,52 @@ invoicing::ActionScreen InvoicesPage::actionScreen()
     return screen;
 }
 
-QCoro::Task<bool> InvoicesPage::runBulkItem(QString action, Json row)
+QCoro::Task<invoicing::WriteEnd> InvoicesPage::runBulkItem(QString action, Json row)
 {
     QPointer<InvoicesPage> self(this);
     if (action == QLatin1String("cancel")) {
         if (statusActionHandler())
             co_await statusActionHandler()(this, invoicing::StatusAction::Cancel, row);
-        co_return true;
+        co_return invoicing::isWithheld(invoicing::StatusAction::Cancel, row) ? invoicing::WriteEnd::Unresolved : invoicing::WriteEnd::Done;
     }
     std::optional<api::Write<api::invoicing::ActionReply>> write;
     std::optional<api::Outcome<api::invoicing::ActionReply>> outcome;
     QString failure;
     try {
-        write.emplace(api::invoicing::deleteWrite(row, QStringLiteral("Failed to delete invoice")));
+        // The row goes with the deletion: once the list no longer shows it, its check still can.
+        write.emplace(api::invoicing::deleteWrite(row, QStringLiteral("Failed to delete invoice")).keptWith(row));
         outcome = co_await api::WriteRoutine::send(*write);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
     if (!self)
-        co_return false;
+        co_return invoicing::WriteEnd::NotDone;
     if (outcome) {
         // Decided here or left unresolved: the same words and the same view as a single delete.
         writes()->setTexts({});
         writes()->tell<api::invoicing::ActionReply>(BulkDelete, *write, *outcome, [this](api::invoicing::ActionReply reply) {
             MessageBar::show(this, reply.message.isEmpty() ? translate(QStringLiteral("invoices.deleted")) : reply.message);
         });
-        co_return outcome->done();
+        co_return outcome->done() ? invoicing::WriteEnd::Done
+             : outcome->unresolved() ? invoicing::WriteEnd::Unresolved
+                                     : invoicing::WriteEnd::NotDone;
     }
     MessageBar::showError(this, translate(QStringLiteral("invoices.delete_error")) + QStringLiteral(": ") + failure);
-    co_return false;
+    co_return invoicing::WriteEnd::NotDone;
 }
 
-void InvoicesPage::bulkEnded(const QString &, int notDone)
+void InvoicesPage::bulkEnded(const QString &action, int notDone, int unresolved)
 {
     if (notDone > 0)
         MessageBar::showError(this, translate(QStringLiteral("invoices.failed_to_process")) + QLatin1Char(' ') + QString::number(notDone)
                                         + QLatin1Char(' ') + translate(QStringLiteral("invoices.invoice")));
+    // Neither failed nor done: said apart, on the neutral bar, each kept with its invoice.
+    if (unresolved > 0)
+        MessageBar::show(this,
+                         (action == QLatin1String("delete") ? tr("%n deletion(s) not known yet", nullptr, unresolved)
+                                                            : tr("%n change(s) not known yet", nullptr, unresolved))
+                             + tr(": the server did not answer. Each is looked for before it is offered again."),
+                         MessageBar::Kind::Info);
 }
 
 void InvoicesPage::showAnalyticsDialog()

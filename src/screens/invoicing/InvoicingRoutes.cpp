@@ -12,7 +12,8 @@ void registerInvoicingRoutes(RouteTable &table)
     for (const QString &route : RouteRules::routesOpening(PageKind::NewInvoicePage))
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {
             return new NewInvoicePage(c.text(QStringLiteral("documentType")), c.map(QStringLiteral("invoice")),
-                                      c.map(QStringLiteral("partner")), c.map(QStringLiteral("product")));
+                                      c.map(QStringLiteral("partner")), c.map(QStringLiteral("product")),
+                                      c.optionalText(QStringLiteral("draft")).value_or(QString()));
         });
     for (const QString &route : RouteRules::routesOpening(PageKind::InvoicesPage))
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {

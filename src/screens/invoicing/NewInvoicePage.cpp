@@ -4,6 +4,7 @@
 
 #include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/invoicing/DocumentLooks.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "api/inventory/Products.h"
 #include "api/invoicing/Invoices.h"
@@ -75,8 +76,15 @@ NewInvoicePage::Actions &NewInvoicePage::actions()
 
 NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
                                std::optional<Json> product, QWidget *parent)
+    : NewInvoicePage(type, std::move(invoice), std::move(partner), std::move(product), QString(), parent)
+{
+}
+
+NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
+                               std::optional<Json> product, const QString &draft, QWidget *parent)
     : DocumentEditor(invoicing::DocumentKind::Invoice, parent), m_type(type), m_argInvoice(std::move(invoice)),
-      m_argPartner(std::move(partner)), m_argProduct(std::move(product))
+      m_argPartner(std::move(partner)), m_argProduct(std::move(product)),
+      m_draft(draft.isEmpty() ? api::invoicing::newDraft() : draft)
 {
     m_header.type = m_type;
     m_header.date = todayText();
@@ -180,6 +188,9 @@ QCoro::Task<void> NewInvoicePage::_initializeData()
         if (m_argPartner)
             invoicing::takePartner(m_header, *m_argPartner);
         m_isEditing = true;
+        // A draft opened again shows what its save sent, not a blank document.
+        if (const std::optional<api::Pending> draft = unresolvedDraft())
+            invoicing::applyDraft(m_header, draft->sent, json::at(draft->context, "partner"));
     } else {
         m_isEditing = false;
         invoicing::applyArgument(m_header, invoicing::InvoiceRecord::fromJson(*m_argInvoice));
@@ -275,6 +286,8 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     }
     setDocumentFailed(false);
     invoicing::applyLoaded(m_header, *invoice, QDate::currentDate());
+    if (const std::optional<api::Pending> draft = unresolvedDraft())
+        invoicing::applyDraft(m_header, draft->sent, json::at(draft->context, "partner"));
     if (m_argInvoice)
         (*m_argInvoice)["partner"] = m_header.partner;
     if (m_argInvoice)
@@ -285,7 +298,7 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
     if (saveUnresolved()) {
         const Json saveBody = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
         m_writes->setTexts(saveTexts());
-        m_writes->showIfUnresolved<invoicing::InvoiceRecord>(SaveWrite, api::invoicing::saveInvoiceWrite(saveBody),
+        m_writes->showIfUnresolved<invoicing::InvoiceRecord>(SaveWrite, saveWrite(saveBody),
                                                              [this](invoicing::InvoiceRecord saved) { takeSaved(saved, false); });
     } else if (!m_header.invoiceId.isNull()) {
         invoicing::showUnresolved(actionScreen(), actionDocument());
@@ -303,8 +316,22 @@ void NewInvoicePage::_saveinvoice() { requestSave(); }
 bool NewInvoicePage::saveUnresolved() const
 {
     return m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()
-        ? CheckedWrites::isUnresolved(api::declared::createInvoice)
+        ? CheckedWrites::isUnresolved(api::declared::createInvoice, api::invoicing::draftKey(m_draft))
         : CheckedWrites::isUnresolved(api::declared::saveInvoice, api::invoicing::invoiceKey(m_header.invoiceId));
+}
+
+std::optional<api::Pending> NewInvoicePage::unresolvedDraft() const
+{
+    if (m_argInvoice || !(m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()))
+        return std::nullopt;
+    return api::PendingWrites::instance().pending(api::declared::createInvoice, api::invoicing::draftKey(m_draft));
+}
+
+api::Write<invoicing::InvoiceRecord> NewInvoicePage::saveWrite(const Json &body) const
+{
+    Json context = Json::object();
+    context["partner"] = m_header.partner.is_object() ? m_header.partner : Json::object();
+    return api::invoicing::saveInvoiceWrite(body, m_draft).keptWith(std::move(context));
 }
 
 bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading() && !saveUnresolved(); }
@@ -352,7 +379,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
     if (!silent)
         beginLoad();
     const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
-    const api::Write<invoicing::InvoiceRecord> write = api::invoicing::saveInvoiceWrite(body);
+    const api::Write<invoicing::InvoiceRecord> write = saveWrite(body);
     std::optional<api::Outcome<invoicing::InvoiceRecord>> outcome;
     std::exception_ptr failure;
     try {

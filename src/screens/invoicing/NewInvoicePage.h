@@ -28,6 +28,11 @@ public:
     // The route's values: the document type and the optional invoice, partner and product maps.
     NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
                    std::optional<Json> product, QWidget *parent = nullptr);
+    // A new document's draft opened again (its save went out without an answer): the editor shows
+    // the header as it was sent and the save's outcome as it was left. A draft with nothing
+    // unresolved opens as a new document of its own.
+    NewInvoicePage(const QString &type, std::optional<Json> invoice, std::optional<Json> partner,
+                   std::optional<Json> product, const QString &draft, QWidget *parent = nullptr);
     ~NewInvoicePage() override;
 
     // Hooks for the actions other parts of the program provide: the output actions of a saved
@@ -41,6 +46,8 @@ public:
     static Actions &actions();
 
     const invoicing::InvoiceHeader &header() const { return m_header; }
+    // The draft a new document's save is kept under until the host names the document.
+    const QString &draft() const { return m_draft; }
     // The document as handed in or as last saved.
     const Json &document() const { return m_myinvoice; }
     // The "invoice" map the editor was opened with, with the loaded partner and every saved key
@@ -121,6 +128,10 @@ private:
     // The saved document as the editor takes it, answered or found after no answer.
     void takeSaved(const invoicing::InvoiceRecord &saved, bool silent);
     static std::function<QString(api::Told)> saveTexts();
+    // The save of the header as `body` holds it, kept under the document or this editor's draft.
+    api::Write<invoicing::InvoiceRecord> saveWrite(const Json &body) const;
+    // This editor's draft has a save whose outcome is not known: what it sent, and the partner.
+    std::optional<api::Pending> unresolvedDraft() const;
     void runPendingSilentSave();
     QCoro::Task<void> pickNewPartner(PartnerSheet *sheet);
     void beginLoad();
@@ -140,6 +151,7 @@ private:
     std::optional<Json> m_argInvoice;
     std::optional<Json> m_argPartner;
     std::optional<Json> m_argProduct;
+    QString m_draft;
 
     invoicing::InvoiceHeader m_header;
     Json m_myinvoice = Json::object();

@@ -35,7 +35,13 @@ void CheckedWrites::setView(WriteCheckView *view)
     m_ownView = false;
     m_view = view;
     connect(view, &WriteCheckView::checkAgainRequested, this, [this] { if (m_checkAgain) m_checkAgain(); });
-    connect(view, &WriteCheckView::sendAgainRequested, this, [this] { if (m_sendAgain) m_sendAgain(); });
+    connect(view, &WriteCheckView::sendAgainRequested, this, [this] {
+        if (m_sendAgainInstead)
+            m_sendAgainInstead();
+        else if (m_sendAgain)
+            m_sendAgain();
+    });
+    connect(view, &WriteCheckView::notDoneSaid, this, [this] { if (m_notDone) m_notDone(); });
     connect(view, &WriteCheckView::chosen, this, [this](const Json &record) { if (m_choose) m_choose(record); });
     connect(view, &WriteCheckView::noneChosen, this, [this] { if (m_none) m_none(); });
 }
@@ -113,14 +119,27 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
     }
 }
 
-void CheckedWrites::decided(const QString &text, bool error)
+void CheckedWrites::offerNotDone(int kind, const QString &text, const QString &toldText) { m_notDoneOffers.insert(kind, {text, toldText}); }
+
+void CheckedWrites::decided(const QString &text, bool error, const QString &which)
 {
+    const bool otherShown = !which.isEmpty() && !m_shown.isEmpty() && m_shown != which && m_shownUnresolved && m_shownUnresolved();
+    if (otherShown) {
+        if (!text.isEmpty() && page())
+            MessageBar::show(page(), text, error ? MessageBar::Kind::Error : MessageBar::Kind::Info);
+        emit unresolvedChanged();
+        return;
+    }
+    m_shown.clear();
+    m_shownUnresolved = nullptr;
     if (m_view)
         m_view->showNothing();
     m_checkAgain = nullptr;
     m_sendAgain = nullptr;
     m_choose = nullptr;
     m_none = nullptr;
+    m_notDone = nullptr;
+    m_sendAgainInstead = nullptr;
     if (!text.isEmpty() && page())
         MessageBar::show(page(), text, error ? MessageBar::Kind::Error : MessageBar::Kind::Info);
     emit unresolvedChanged();

@@ -2,6 +2,7 @@
 // One way for a page to send a write that books or changes something on the host, through the
 // one write routine (api/Writes.h), and to show the one outcome it cannot know: the write went
 // out and its answer never came. See the class for how.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -38,6 +39,13 @@ public:
     {
         return run<T>(kind, std::move(write), std::move(done), std::move(failed), Step::SendAgain);
     }
+    // "Check again" at the page's own word (a page opened again on a write whose look it must
+    // make before anything is shown as found or offered): reads; nothing is sent.
+    template <typename T>
+    bool check(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
+    {
+        return run<T>(kind, std::move(write), std::move(done), std::move(failed), Step::Check);
+    }
     // For an action that runs as a coroutine of its own and awaits the routine itself (a document's
     // status action, one row of a bulk run): tells the outcome as send() would have, with the same
     // view and the same "Check again", "Send again" and choices.
@@ -51,6 +59,16 @@ public:
     // ("the order"); for Found, the words before ": " and the record's name. Empty: the routine's words.
     void setTexts(std::function<QString(api::Told)> texts) { m_texts = std::move(texts); }
     QString textFor(api::Told told) const;
+    // Offers, beside "Check again" and "Send again" of the writes sent under `kind`, the user's own
+    // word that the write was not done (`text`: "It was not imported"): the write is then no
+    // longer unresolved, told with `toldText`, and its action is offered again.
+    void offerNotDone(int kind, const QString &text, const QString &toldText);
+    // "Send again" runs this instead while the write shown is one whose body is gone (an import
+    // whose file must be picked again); cleared once the write is decided.
+    void setSendAgainInstead(std::function<void()> sendAgain) { m_sendAgainInstead = std::move(sendAgain); }
+    // Runs after every outcome a look decided (any but an answer): a page that must read its
+    // lists again whatever the look found.
+    void setAfterLook(std::function<void(api::Told)> afterLook) { m_afterLook = std::move(afterLook); }
 
     // A page that opens a record shows its unresolved write, if one stands, as it was left.
     template <typename T>
@@ -94,9 +112,20 @@ private:
     template <typename T>
     void told(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
               PageTasks::ErrorHandler failed, bool announce = true);
+    template <typename T>
+    void tellOutcome(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
+                     PageTasks::ErrorHandler failed, bool announce);
     void showUnresolved(api::Told told, const api::WriteDecl &decl, const std::vector<Json> &candidates,
                         const QStringList &texts, bool announce, const QString &differs = {});
-    void decided(const QString &text, bool error);
+    // A write decided: `which` is its key (shownKey). The view is cleared only when it shows that
+    // write, or one that is no longer unresolved: another write's answer never hides the check of
+    // one still unresolved (a bulk run's rows).
+    void decided(const QString &text, bool error, const QString &which = {});
+    template <typename T>
+    static QString shownKey(const api::Write<T> &write)
+    {
+        return QString::fromLatin1(write.decl().id) + QLatin1Char('|') + write.record();
+    }
     // What a save read again holds beside what was sent, one line a field.
     static QString differencesText(const std::vector<outcome::SetJudgement::Difference> &differing);
     QWidget *page() const;
@@ -111,7 +140,14 @@ private:
     std::function<void()> m_sendAgain;
     std::function<void(const Json &)> m_choose;
     std::function<void()> m_none;
+    std::function<void()> m_notDone;
+    std::function<void()> m_sendAgainInstead;
+    // The write the view shows, and whether it is still unresolved.
+    QString m_shown;
+    std::function<bool()> m_shownUnresolved;
+    QHash<int, std::pair<QString, QString>> m_notDoneOffers;
     std::function<QString(api::Told)> m_texts;
+    std::function<void(api::Told)> m_afterLook;
 };
 
 template <typename T>
@@ -143,6 +179,15 @@ template <typename T>
 void CheckedWrites::told(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
                          PageTasks::ErrorHandler failed, bool announce)
 {
+    tellOutcome<T>(kind, write, outcome, std::move(done), std::move(failed), announce);
+    if (announce && m_afterLook && outcome.told != api::Told::Answered && outcome.told != api::Told::Settled)
+        m_afterLook(outcome.told);
+}
+
+template <typename T>
+void CheckedWrites::tellOutcome(int kind, const api::Write<T> &write, const api::Outcome<T> &outcome, std::function<void(T)> done,
+                                PageTasks::ErrorHandler failed, bool announce)
+{
     if (m_view)
         m_view->setBusy(false);
     if (outcome.done()) {
@@ -155,7 +200,7 @@ void CheckedWrites::told(int kind, const api::Write<T> &write, const api::Outcom
                 text += name ? QStringLiteral(": ") + name(outcome.record) : QStringLiteral(".");
             }
         }
-        decided(QString(), false);
+        decided(QString(), false, shownKey(write));
         if (done)
             done(*outcome.value);
         if (!text.isEmpty())
@@ -163,26 +208,55 @@ void CheckedWrites::told(int kind, const api::Write<T> &write, const api::Outcom
         return;
     }
     if (outcome.notDone() || outcome.told == api::Told::Settled) {
-        decided(textFor(outcome.told), outcome.notDone());
+        decided(textFor(outcome.told), outcome.notDone(), shownKey(write));
         return;
     }
+    // Each of these runs from its own button, and what it runs replaces all of them: it works on
+    // copies, never on the captures of a function being replaced.
     QPointer<CheckedWrites> self(this);
     m_checkAgain = [self, kind, write, done, failed] {
-        if (self)
-            self->run<T>(kind, write, done, failed, Step::Check);
+        const QPointer<CheckedWrites> page = self;
+        const api::Write<T> w = write;
+        if (page)
+            page->run<T>(kind, w, done, failed, Step::Check);
     };
     m_sendAgain = [self, kind, write, done, failed] {
-        if (self)
-            self->run<T>(kind, write, done, failed, Step::SendAgain);
+        const QPointer<CheckedWrites> page = self;
+        const api::Write<T> w = write;
+        if (page)
+            page->run<T>(kind, w, done, failed, Step::SendAgain);
     };
     m_choose = [self, kind, write, done, failed](const Json &record) {
-        if (self)
-            self->told<T>(kind, write, api::WriteRoutine::choose(write, record), done, failed);
+        const QPointer<CheckedWrites> page = self;
+        const api::Write<T> w = write;
+        const std::function<void(T)> d = done;
+        const PageTasks::ErrorHandler f = failed;
+        const Json chosen = record;
+        if (page)
+            page->told<T>(kind, w, api::WriteRoutine::choose(w, chosen), d, f);
     };
     m_none = [self, kind, write, done, failed, candidates = outcome.candidates] {
-        if (self)
-            self->told<T>(kind, write, api::WriteRoutine::noneOfThese(write, candidates), done, failed);
+        const QPointer<CheckedWrites> page = self;
+        const api::Write<T> w = write;
+        const std::function<void(T)> d = done;
+        const PageTasks::ErrorHandler f = failed;
+        const std::vector<Json> shown = candidates;
+        if (page)
+            page->told<T>(kind, w, api::WriteRoutine::noneOfThese(w, shown), d, f);
     };
+    const std::pair<QString, QString> notDoneOffer = m_notDoneOffers.value(kind);
+    m_notDone = [self, write, told = notDoneOffer.second] {
+        const QPointer<CheckedWrites> page = self;
+        const api::Write<T> w = write;
+        const QString text = told;
+        if (!page)
+            return;
+        api::WriteRoutine::notDone(w);
+        page->decided(text, false, shownKey(w));
+    };
+    view()->setNotDoneText(notDoneOffer.first);
+    m_shown = shownKey(write);
+    m_shownUnresolved = [write] { return write.store().pending(write.decl(), write.record()).has_value(); };
     QStringList texts;
     for (const Json &candidate : outcome.candidates)
         texts << (write.look().describe ? write.look().describe(candidate) : QString());

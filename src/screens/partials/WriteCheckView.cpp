@@ -45,7 +45,8 @@ WriteCheckView::WriteCheckView(QWidget *parent) : QFrame(parent)
     m_sendAgain = checkButton(tr("Send again"), QStringLiteral("sendAgain"), this);
     m_thisIsIt = checkButton(tr("This is it"), QStringLiteral("thisIsIt"), this);
     m_noneOfThese = checkButton(tr("None of these"), QStringLiteral("noneOfThese"), this);
-    for (QPushButton *b : {m_checkAgain, m_sendAgain, m_thisIsIt, m_noneOfThese})
+    m_notDone = checkButton(QString(), QStringLiteral("saidNotDone"), this);
+    for (QPushButton *b : {m_checkAgain, m_sendAgain, m_thisIsIt, m_noneOfThese, m_notDone})
         row->addWidget(b);
     row->addStretch();
     layout->addLayout(row);
@@ -53,6 +54,7 @@ WriteCheckView::WriteCheckView(QWidget *parent) : QFrame(parent)
     connect(m_checkAgain, &QPushButton::clicked, this, &WriteCheckView::checkAgainRequested);
     connect(m_sendAgain, &QPushButton::clicked, this, &WriteCheckView::sendAgainRequested);
     connect(m_noneOfThese, &QPushButton::clicked, this, &WriteCheckView::noneChosen);
+    connect(m_notDone, &QPushButton::clicked, this, &WriteCheckView::notDoneSaid);
     connect(m_thisIsIt, &QPushButton::clicked, this, [this] {
         const int row = m_list->currentRow();
         if (row >= 0 && size_t(row) < m_candidates.size())
@@ -68,6 +70,13 @@ void WriteCheckView::setChoiceTexts(const QString &thisIsIt, const QString &none
     m_thisIsIt->setAccessibleName(thisIsIt);
     m_noneOfThese->setText(noneOfThese);
     m_noneOfThese->setAccessibleName(noneOfThese);
+}
+
+void WriteCheckView::setNotDoneText(const QString &text)
+{
+    m_notDone->setText(text);
+    m_notDone->setAccessibleName(text);
+    m_notDone->setVisible(!text.isEmpty() && m_shows != Shows::Nothing && m_shows != Shows::Candidates);
 }
 
 QString WriteCheckView::text() const { return m_text->text(); }
@@ -88,6 +97,7 @@ void WriteCheckView::showState(Shows shows, const QString &text, const std::vect
     m_sendAgain->setVisible(shows == Shows::NotFoundYet || shows == Shows::SendAgainOnly || shows == Shows::Differs);
     m_thisIsIt->setVisible(shows == Shows::Candidates);
     m_noneOfThese->setVisible(shows == Shows::Candidates);
+    m_notDone->setVisible(!m_notDone->text().isEmpty() && shows != Shows::Nothing && shows != Shows::Candidates);
     setVisible(shows != Shows::Nothing);
     refresh();
 }
@@ -103,6 +113,7 @@ void WriteCheckView::refresh()
     m_checkAgain->setEnabled(!m_busy);
     m_sendAgain->setEnabled(!m_busy);
     m_noneOfThese->setEnabled(!m_busy);
+    m_notDone->setEnabled(!m_busy);
     m_thisIsIt->setEnabled(!m_busy && m_list->currentRow() >= 0);
     m_list->setEnabled(!m_busy);
 }

@@ -6,7 +6,8 @@
 //   - records that may be the write's: those records (what each holds, when it was made) with
 //     "This is it" for the one chosen and "None of these";
 //   - a write no read shows: "Send again", at the user's word.
-// Hidden otherwise. The buttons only ask; the page's CheckedWrites decides.
+// A page whose write the user may know better than any look (an import whose file is gone) adds
+// the user's own word that it was not done (setNotDoneText). Hidden otherwise. The buttons only ask; the page's CheckedWrites decides.
 #include <QFrame>
 #include <vector>
 #include "core/Json.h"
@@ -33,6 +34,9 @@ public:
     void setBusy(bool busy);
     // The words of the two choices, for a page that names what it looks for ("This is the sale").
     void setChoiceTexts(const QString &thisIsIt, const QString &noneOfThese);
+    // Offers the user's word that the write was not done ("It was not imported") beside "Check
+    // again" and "Send again"; empty: not offered.
+    void setNotDoneText(const QString &text);
 
     Shows shows() const { return m_shows; }
     const std::vector<Json> &candidates() const { return m_candidates; }
@@ -44,6 +48,7 @@ signals:
     void sendAgainRequested();
     void chosen(const Json &record);
     void noneChosen();
+    void notDoneSaid();
 
 private:
     void refresh();
@@ -57,4 +62,5 @@ private:
     QPushButton *m_sendAgain = nullptr;
     QPushButton *m_thisIsIt = nullptr;
     QPushButton *m_noneOfThese = nullptr;
+    QPushButton *m_notDone = nullptr;
 };

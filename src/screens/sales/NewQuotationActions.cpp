@@ -71,7 +71,7 @@ void NewQuotationPage::showUnresolved()
         collectFields();
         const Json body = api::sales::editorSaveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
         m_writes->setTexts(saveTexts());
-        m_writes->showIfUnresolved<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); });
+        m_writes->showIfUnresolved<Json>(Save, saveWrite(body), [this](Json record) { takeSaved(std::move(record)); });
         return;
     }
     if (m_header.quotationId.isEmpty())

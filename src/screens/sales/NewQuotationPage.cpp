@@ -4,6 +4,7 @@
 
 #include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
+#include "api/invoicing/DocumentLooks.h"
 #include "api/sales/QuotationEditor.h"
 #include "api/sales/Quotations.h"
 #include "app/Navigator.h"
@@ -40,8 +41,15 @@ QCoro::Task<Json> refreshSession(QPointer<QObject> origin)
 
 NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<Json> customer,
                                    std::optional<Json> product, QWidget *parent)
+    : NewQuotationPage(std::move(quotation), std::move(customer), std::move(product), QString(), parent)
+{
+}
+
+NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<Json> customer,
+                                   std::optional<Json> product, const QString &draft, QWidget *parent)
     : DocumentEditor(invoicing::DocumentKind::Quotation, parent), m_argQuotation(std::move(quotation)),
-      m_argCustomer(std::move(customer)), m_argProduct(std::move(product)), m_tasks(new PageTasks(this)),
+      m_argCustomer(std::move(customer)), m_argProduct(std::move(product)),
+      m_draft(draft.isEmpty() ? api::invoicing::newDraft() : draft), m_tasks(new PageTasks(this)),
       m_writes(new CheckedWrites(m_tasks))
 {
     m_header.date = todayText();
@@ -127,6 +135,11 @@ void NewQuotationPage::_initializeData()
         if (m_argCustomer)
             m_header.partner = *m_argCustomer;
         m_isEditing = true;
+        // A draft opened again shows what its save sent, not a blank quotation.
+        if (const std::optional<api::Pending> draft = unresolvedDraft()) {
+            sales::applyDraft(m_header, draft->sent, json::at(draft->context, "partner"));
+            render();
+        }
     } else {
         try {
             sales::applyArgument(m_header, *m_argQuotation);
@@ -195,6 +208,8 @@ void NewQuotationPage::_loadOrder()
         [this](Json record) {
             setDocumentFailed(false);
             sales::applyLoaded(m_header, record);
+            if (const std::optional<api::Pending> draft = unresolvedDraft())
+                sales::applyDraft(m_header, draft->sent, json::at(draft->context, "partner"));
             m_loadedRecord = record;
             if (m_argQuotation)
                 (*m_argQuotation)["partner"] = m_header.partner;
@@ -214,8 +229,22 @@ void NewQuotationPage::_loadOrder()
 bool NewQuotationPage::saveUnresolved() const
 {
     return m_header.quotationId.isEmpty()
-        ? CheckedWrites::isUnresolved(api::declared::createQuotation)
+        ? CheckedWrites::isUnresolved(api::declared::createQuotation, api::invoicing::draftKey(m_draft))
         : CheckedWrites::isUnresolved(api::declared::saveQuotation, api::sales::quotationKey(m_header.quotationId));
+}
+
+std::optional<api::Pending> NewQuotationPage::unresolvedDraft() const
+{
+    if (m_argQuotation || !m_header.quotationId.isEmpty())
+        return std::nullopt;
+    return api::PendingWrites::instance().pending(api::declared::createQuotation, api::invoicing::draftKey(m_draft));
+}
+
+api::Write<Json> NewQuotationPage::saveWrite(const Json &body) const
+{
+    Json context = Json::object();
+    context["partner"] = m_header.partner.is_object() ? m_header.partner : Json::object();
+    return api::sales::saveQuotationWrite(body, m_draft).keptWith(std::move(context));
 }
 
 bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit() && !saveUnresolved(); }
@@ -233,7 +262,7 @@ void NewQuotationPage::saveNow()
         MessageBar::showError(this, tr("Error saving quotation"));
     };
     m_writes->setTexts(saveTexts());
-    m_writes->send<Json>(Save, api::sales::saveQuotationWrite(body), [this](Json record) { takeSaved(std::move(record)); }, failed);
+    m_writes->send<Json>(Save, saveWrite(body), [this](Json record) { takeSaved(std::move(record)); }, failed);
     render();
 }
 

@@ -22,9 +22,16 @@ public:
     // product whose line is shown with the quotation until the load brings the stored lines.
     NewQuotationPage(std::optional<Json> quotation, std::optional<Json> customer, std::optional<Json> product,
                      QWidget *parent = nullptr);
+    // A new quotation's draft opened again (its save went out without an answer): the editor
+    // shows the header as it was sent and the save's outcome as it was left. A draft with nothing
+    // unresolved opens as a new quotation of its own.
+    NewQuotationPage(std::optional<Json> quotation, std::optional<Json> customer, std::optional<Json> product,
+                     const QString &draft, QWidget *parent = nullptr);
     ~NewQuotationPage() override;
 
     const sales::QuotationHeader &header() const { return m_header; }
+    // The draft a new quotation's save is kept under until the host names the quotation.
+    const QString &draft() const { return m_draft; }
     // The map the editor was opened with, with the loaded partner and every saved key written
     // into it: what the opener shows for the quotation afterwards.
     const std::optional<Json> &openerQuotation() const { return m_argQuotation; }
@@ -97,6 +104,10 @@ private:
     // The saved quotation as the editor takes it, answered or found after no answer.
     void takeSaved(Json record);
     static std::function<QString(api::Told)> saveTexts();
+    // The save of the header as `body` holds it, kept under the quotation or this editor's draft.
+    api::Write<Json> saveWrite(const Json &body) const;
+    // This editor's draft has a save whose outcome is not known: what it sent, and the customer.
+    std::optional<api::Pending> unresolvedDraft() const;
     void runOutput(int which);
 
     // The quotation's own parts of the screen (NewQuotationScreen.cpp).
@@ -108,6 +119,7 @@ private:
     std::optional<Json> m_argQuotation;
     std::optional<Json> m_argCustomer;
     std::optional<Json> m_argProduct;
+    QString m_draft;
     PageTasks *m_tasks;
     // The writes' outcomes after no answer are told, and an unresolved one shown, on this page.
     CheckedWrites *m_writes;

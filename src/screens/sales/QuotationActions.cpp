@@ -139,7 +139,7 @@ QCoro::Task<void> runAfter(std::function<void()> after)
 // done runs once (awaited here, so a bulk run goes on only after it; or later, when "Check again"
 // finds it done). An unresolved write is shown by the screen's check view.
 template <typename T>
-QCoro::Task<bool> postChange(ActionScreen screen, QuotationAction action, std::function<api::Write<T>()> make, ActionWords words,
+QCoro::Task<invoicing::WriteEnd> postChange(ActionScreen screen, QuotationAction action, std::function<api::Write<T>()> make, ActionWords words,
                              std::function<QString(const T &)> message, std::function<QCoro::Task<void>(T)> after)
 {
     std::optional<api::Write<T>> write;
@@ -148,7 +148,7 @@ QCoro::Task<bool> postChange(ActionScreen screen, QuotationAction action, std::f
     } catch (const std::exception &e) {
         // Nothing is sent for a quotation that lacks what the body needs.
         warnScreen(screen, failedText(words, errorText(e)));
-        co_return false;
+        co_return invoicing::WriteEnd::NotDone;
     }
     setScreenBusy(screen, true);
     std::optional<api::Outcome<T>> outcome;
@@ -159,13 +159,13 @@ QCoro::Task<bool> postChange(ActionScreen screen, QuotationAction action, std::f
         failure = std::current_exception();
     }
     if (!screen.page)
-        co_return false;
+        co_return invoicing::WriteEnd::NotDone;
     setScreenBusy(screen, false);
     if (!outcome) {
         const QString why = failureText(failure);
         qDebug().noquote() << words.failed << why;
         warnScreen(screen, failedText(words, why));
-        co_return false;
+        co_return invoicing::WriteEnd::NotDone;
     }
     auto here = std::make_shared<bool>(true);
     const auto done = [screen, words, message, after, here](T reply) {
@@ -181,11 +181,13 @@ QCoro::Task<bool> postChange(ActionScreen screen, QuotationAction action, std::f
         done(*outcome->value);
     }
     *here = false;
+    if (outcome->unresolved())
+        co_return invoicing::WriteEnd::Unresolved;
     if (!outcome->done())
-        co_return false;
+        co_return invoicing::WriteEnd::NotDone;
     if (after && screen.page)
         co_await after(*outcome->value);
-    co_return true;
+    co_return invoicing::WriteEnd::Done;
 }
 
 QString replyMessage(const api::sales::ActionReply &reply) { return reply.message; }
@@ -193,7 +195,7 @@ QString replyMessage(const api::sales::ActionReply &reply) { return reply.messag
 QString numberOf(const Json &quotation) { return json::text(json::at(quotation, "quotenumber")); }
 
 // The changes that ask first (when there is a question), post, and follow up after.
-QCoro::Task<void> askThenChange(ActionScreen screen, QuotationAction action, std::optional<ConfirmTexts> question,
+QCoro::Task<invoicing::WriteEnd> askThenChange(ActionScreen screen, QuotationAction action, std::optional<ConfirmTexts> question,
                                 std::function<api::Write<api::sales::ActionReply>()> make, ActionWords words,
                                 std::function<void()> after)
 {
@@ -209,11 +211,11 @@ QCoro::Task<void> askThenChange(ActionScreen screen, QuotationAction action, std
     if (question) {
         const bool yes = co_await askFirst(screen, *question);
         if (!yes)
-            co_return;
+            co_return invoicing::WriteEnd::NotDone;
     }
     std::function<QCoro::Task<void>(api::sales::ActionReply)> follow = [after](api::sales::ActionReply) { return runAfter(after); };
     std::function<QString(const api::sales::ActionReply &)> message = replyMessage;
-    co_await postChange<api::sales::ActionReply>(screen, action, std::move(make), words, std::move(message), std::move(follow));
+    co_return co_await postChange<api::sales::ActionReply>(screen, action, std::move(make), words, std::move(message), std::move(follow));
 }
 
 QCoro::Task<void> openCopy(ActionScreen screen, ActionWords words, api::sales::ActionReply reply)
@@ -226,7 +228,7 @@ QCoro::Task<void> openCopy(ActionScreen screen, ActionWords words, api::sales::A
         screen.openEditor(reply.quotation);
 }
 
-QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
+QCoro::Task<invoicing::WriteEnd> duplicateQuotation(ActionScreen screen, Json quotation)
 {
     const ActionWords &words = wordsFor(screen, kDuplicateWords, kDuplicateInEditorWords);
     std::function<api::Write<api::sales::ActionReply>()> make = [quotation, words] {
@@ -236,8 +238,8 @@ QCoro::Task<void> duplicateQuotation(ActionScreen screen, Json quotation)
         return openCopy(screen, words, std::move(reply));
     };
     std::function<QString(const api::sales::ActionReply &)> message = replyMessage;
-    co_await postChange<api::sales::ActionReply>(screen, QuotationAction::Duplicate, std::move(make), words, std::move(message),
-                                                 std::move(follow));
+    co_return co_await postChange<api::sales::ActionReply>(screen, QuotationAction::Duplicate, std::move(make), words, std::move(message),
+                                                           std::move(follow));
 }
 
 QCoro::Task<void> shareQuotation(ActionScreen screen, Json quotation)
@@ -397,7 +399,7 @@ ActionScreen quotationListScreen(QWidget *page, std::function<void(bool)> setLoa
     return screen;
 }
 
-QCoro::Task<void> convertToInvoice(ActionScreen screen, Json quotation)
+QCoro::Task<invoicing::WriteEnd> convertToInvoice(ActionScreen screen, Json quotation)
 {
     // A conversion still unresolved for the quotation is looked for, never asked about or sent again.
     const bool unresolved = CheckedWrites::isUnresolved(api::declared::quotationInvoice, api::sales::quotationKey(QuotationRecord::idOf(quotation)));
@@ -405,11 +407,11 @@ QCoro::Task<void> convertToInvoice(ActionScreen screen, Json quotation)
     if (!unresolved) {
         const std::optional<bool> now = co_await askStockNow(screen, numberOf(quotation));
         if (!now)
-            co_return;
+            co_return invoicing::WriteEnd::NotDone;
         if (*now) {
             const std::optional<bool> posted = co_await moveStockNow(screen, quotation);
             if (!posted)
-                co_return;
+                co_return invoicing::WriteEnd::NotDone;
             stockMoved = *posted;
         }
     }
@@ -421,8 +423,8 @@ QCoro::Task<void> convertToInvoice(ActionScreen screen, Json quotation)
         return followConversion(screen, std::move(conversion));
     };
     std::function<QString(const api::sales::Conversion &)> message = conversionMessage;
-    co_await postChange<api::sales::Conversion>(screen, QuotationAction::Invoice, std::move(make), words, std::move(message),
-                                                std::move(follow));
+    co_return co_await postChange<api::sales::Conversion>(screen, QuotationAction::Invoice, std::move(make), words, std::move(message),
+                                                          std::move(follow));
 }
 
 bool isWithheld(QuotationAction action, const Json &quotation)
@@ -487,10 +489,10 @@ bool showUnresolved(const ActionScreen &screen, const Json &quotation)
     return false;
 }
 
-QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action, Json quotation, bool askedForAll)
+QCoro::Task<invoicing::WriteEnd> runQuotationAction(ActionScreen screen, QuotationAction action, Json quotation, bool askedForAll)
 {
     if (!screen.page)
-        co_return;
+        co_return invoicing::WriteEnd::NotDone;
     switch (action) {
     case QuotationAction::Confirm: {
         std::function<api::Write<api::sales::ActionReply>()> make = [quotation] {
@@ -498,8 +500,7 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
         };
         // The question is a named local: GCC 12 destroys a temporary handed into co_await twice.
         std::optional<ConfirmTexts> question = confirmQuestion();
-        co_await askThenChange(screen, action, std::move(question), std::move(make), kConfirmWords, screen.afterChange);
-        co_return;
+        co_return co_await askThenChange(screen, action, std::move(question), std::move(make), kConfirmWords, screen.afterChange);
     }
     case QuotationAction::Reject: {
         const ActionWords &words = wordsFor(screen, kRejectWords, kRejectInEditorWords);
@@ -507,12 +508,10 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
             return api::sales::statusWrite(quotation, api::sales::StatusChange::Reject, QString::fromUtf8(words.refused));
         };
         std::optional<ConfirmTexts> question = rejectQuestion();
-        co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.afterChange);
-        co_return;
+        co_return co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.afterChange);
     }
     case QuotationAction::Duplicate:
-        co_await duplicateQuotation(screen, quotation);
-        co_return;
+        co_return co_await duplicateQuotation(screen, quotation);
     case QuotationAction::Delete: {
         // A bulk run has asked once for all its quotations. (The editor asks too, though its
         // button is described as deleting at once: a deletion is not undone.)
@@ -523,36 +522,33 @@ QCoro::Task<void> runQuotationAction(ActionScreen screen, QuotationAction action
         std::optional<ConfirmTexts> question;
         if (!askedForAll)
             question = deleteQuestion(numberOf(quotation));
-        co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.reloadList);
-        co_return;
+        co_return co_await askThenChange(screen, action, std::move(question), std::move(make), words, screen.reloadList);
     }
     case QuotationAction::Invoice: {
-        if (!screen.isEditor) {
-            co_await convertToInvoice(screen, quotation);
-            co_return;
-        }
+        if (!screen.isEditor)
+            co_return co_await convertToInvoice(screen, quotation);
         // The editor's conversion: the host makes the invoice and marks the quotation invoiced,
         // and the editor reads it again (no page opens).
         std::function<api::Write<api::sales::ActionReply>()> make = [quotation] {
             return api::sales::statusWrite(quotation, api::sales::StatusChange::Invoiced, QString::fromUtf8(kConvertInEditorWords.refused));
         };
         std::optional<ConfirmTexts> question = convertQuestion();
-        co_await askThenChange(screen, action, std::move(question), std::move(make), kConvertInEditorWords, screen.afterChange);
-        co_return;
+        co_return co_await askThenChange(screen, action, std::move(question), std::move(make), kConvertInEditorWords, screen.afterChange);
     }
     case QuotationAction::Share:
         co_await shareQuotation(screen, quotation);
-        co_return;
+        co_return invoicing::WriteEnd::Done;
     case QuotationAction::Download:
         co_await invoicing::openPdf(screen, quotation);
-        co_return;
+        co_return invoicing::WriteEnd::Done;
     case QuotationAction::Email:
         co_await invoicing::showEmailDialog(screen, quotation);
-        co_return;
+        co_return invoicing::WriteEnd::Done;
     case QuotationAction::Edit:
     case QuotationAction::WhatsApp:
-        co_return;
+        break;
     }
+    co_return invoicing::WriteEnd::NotDone;
 }
 
 } // namespace sales

@@ -29,8 +29,9 @@ invoicing::ActionScreen quotationListScreen(QWidget *page, std::function<void(bo
 char32_t actionGlyph(ActionIcon icon);
 
 // Runs one action on a quotation summary record; "edit" is the page's own. A delete asks first
-// unless a bulk run has asked once for all (`askedForAll`).
-QCoro::Task<void> runQuotationAction(invoicing::ActionScreen screen, QuotationAction action, Json quotation,
+// unless a bulk run has asked once for all (`askedForAll`). Ends with how its write ended (an
+// action that writes nothing, or is declined, as not done).
+QCoro::Task<invoicing::WriteEnd> runQuotationAction(invoicing::ActionScreen screen, QuotationAction action, Json quotation,
                                      bool askedForAll = false);
 
 // An action whose write for the quotation is unresolved is withheld wherever it would be offered
@@ -42,6 +43,6 @@ bool showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation
 
 // The conversion: asks whether the stock moves now, posts the movement through the stock
 // dialog when it does, creates the invoice and waits until its editor has closed.
-QCoro::Task<void> convertToInvoice(invoicing::ActionScreen screen, Json quotation);
+QCoro::Task<invoicing::WriteEnd> convertToInvoice(invoicing::ActionScreen screen, Json quotation);
 
 } // namespace sales

@@ -1,5 +1,6 @@
 #include "screens/sales/QuotationsPage.h"
 
+#include "api/WriteCatalog.h"
 #include "api/sales/Quotations.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/CheckedWrites.h"
@@ -41,6 +42,8 @@ DocumentListPage::Setup quotationListSetup()
                          {"reject", 0xF057, {"", "Cancel selected"}, "cancelSelectedButton", {}},
                          {"invoice", 0xF0EC, {"", "Export Quotations"}, "exportSelectedButton", {}}};  // arrow-right-arrow-left
     setup.reloadInterval = QuotationsPage::reloadInterval();
+    setup.draftWrite = &api::declared::createQuotation;
+    setup.draftWord = {"", "New quotation"};
     return setup;
 }
 

@@ -47,12 +47,13 @@ protected:
     void fullLoadStarted() override { m_ceilingDue = true; }
     void openRow(const Json &row) override { editQuotation(row); }
     void newDocument() override { openEditor(Json()); }
+    void openDraft(const QString &draft) override;
     void rowButton(DocumentRowDelegate::Part part, const Json &row) override;
     void searchShownChanged(bool shown) override;
     void showFilterMenu() override;
     void showSortMenu() override;
-    QCoro::Task<bool> runBulkItem(QString action, Json row) override;
-    void bulkEnded(const QString &action, int notDone) override;
+    QCoro::Task<invoicing::WriteEnd> runBulkItem(QString action, Json row) override;
+    void bulkEnded(const QString &action, int notDone, int unresolved) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

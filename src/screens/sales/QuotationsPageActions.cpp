@@ -150,30 +150,42 @@ void QuotationsPage::openEditor(const Json &argument)
         navigator->pushNamed(QStringLiteral("/sales/quotations/new"), argument.is_null() ? QVariant() : QVariant::fromValue(argument));
 }
 
+void QuotationsPage::openDraft(const QString &draft)
+{
+    Json argument = Json::object();
+    argument["draft"] = draft.toStdString();
+    openEditor(argument);
+}
+
 void QuotationsPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
 {
     runAction(part == DocumentRowDelegate::Part::Share ? sales::QuotationAction::Share : sales::QuotationAction::Download, row);
 }
 
-QCoro::Task<bool> QuotationsPage::runBulkItem(QString action, Json row)
+QCoro::Task<invoicing::WriteEnd> QuotationsPage::runBulkItem(QString action, Json row)
 {
     const sales::QuotationAction what = bulkAction(action);
     // A status the action cannot change, or a write of the quotation unresolved: nothing is sent for it.
     if (!sales::statusAllows(what, sales::QuotationRecord::statusOf(row)) || sales::isWithheld(what, row))
-        co_return false;
-    co_await sales::runQuotationAction(actionScreen(true), what, row, true);
-    co_return true;
+        co_return invoicing::WriteEnd::NotDone;
+    co_return co_await sales::runQuotationAction(actionScreen(true), what, row, true);
 }
 
-void QuotationsPage::bulkEnded(const QString &action, int notDone)
+void QuotationsPage::bulkEnded(const QString &action, int notDone, int unresolved)
 {
     const sales::QuotationAction what = bulkAction(action);
+    const QString past = what == sales::QuotationAction::Delete   ? QStringLiteral("deleted")
+                         : what == sales::QuotationAction::Reject ? QStringLiteral("rejected")
+                                                                   : QStringLiteral("invoiced");
     if (notDone > 0)
-        MessageBar::showError(this, QStringLiteral("%1 selected quotation(s) could not be %2")
-                                        .arg(notDone)
-                                        .arg(what == sales::QuotationAction::Delete   ? QStringLiteral("deleted")
-                                             : what == sales::QuotationAction::Reject ? QStringLiteral("rejected")
-                                                                                       : QStringLiteral("invoiced")));
+        MessageBar::showError(this, QStringLiteral("%1 selected quotation(s) could not be %2").arg(notDone).arg(past));
+    // Neither failed nor done: said apart, on the neutral bar; each stays with its quotation and is
+    // looked for before anything is offered for it again.
+    if (unresolved > 0)
+        MessageBar::show(this, QStringLiteral("Not known yet whether %1 selected quotation(s) were %2: the server did not answer")
+                                   .arg(unresolved)
+                                   .arg(past),
+                         MessageBar::Kind::Info);
 }
 
 void QuotationsPage::showSalesAnalyticsDialog()

@@ -9,6 +9,6 @@ void registerSalesRoutes(RouteTable &table)
     for (const QString &route : RouteRules::routesOpening(PageKind::NewQuotationPage))
         registerRoutePage(table, route, [](const PageCall &c) -> QWidget * {
             return new NewQuotationPage(c.map(QStringLiteral("quotation")), c.map(QStringLiteral("customer")),
-                                        c.map(QStringLiteral("product")));
+                                        c.map(QStringLiteral("product")), c.optionalText(QStringLiteral("draft")).value_or(QString()));
         });
 }

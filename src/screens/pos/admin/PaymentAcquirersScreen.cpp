@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -150,6 +151,8 @@ bool AcquirerConfigDialog::validate()
     return fine;
 }
 
+void AcquirerConfigDialog::setSaveWithheld(bool withheld) { m_save->setEnabled(!withheld); }
+
 void AcquirerConfigDialog::setSaving(bool saving)
 {
     m_cancel->setEnabled(!saving);
@@ -166,8 +169,14 @@ PaymentAcquirersScreen::PaymentAcquirersScreen(QWidget *parent) : QWidget(parent
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] {
         // The form of a save whose outcome is not known waits, its check shown in it; once told,
         // its values stay for the user.
-        if (m_form && !m_tasks->isBusy(Save))
-            m_form->setSaving(CheckedWrites::isUnresolved(api::declared::saveAcquirer, QStringLiteral("acquirer:") + m_formName));
+        if (m_form && !m_tasks->isBusy(Save)) {
+            const QString record = QStringLiteral("acquirer:") + m_formName;
+            m_form->setSaving(CheckedWrites::isUnresolved(api::declared::saveAcquirer, record));
+            // A save no read can show is the user's to send again, from its check: its form may
+            // be closed, and its Save sends nothing more meanwhile.
+            if (CheckedWrites::isUnresolved(api::declared::saveAcquirerUnread, record))
+                m_form->setSaveWithheld(true);
+        }
         showActions();
     });
     auto *layout = new QVBoxLayout(this);
@@ -274,6 +283,8 @@ void PaymentAcquirersScreen::showActions()
     m_delete->setVisible(configured);
     // An acquirer whose save or deletion is not known yet is offered neither: its check is shown.
     const QString record = t ? QStringLiteral("acquirer:") + t->name : QString();
+    // A save no read can show (the host lists acquirers by name only) is told as not known, with
+    // "Send again" the user's word; it withholds nothing, for no look will ever decide it.
     const bool unresolved = t && (CheckedWrites::isUnresolved(api::declared::saveAcquirer, record)
                                   || CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record));
     m_configure->setEnabled(!unresolved);
@@ -282,6 +293,8 @@ void PaymentAcquirersScreen::showActions()
         m_writes->showIfUnresolved<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(t->name), deleted(t->name));
     else if (t && CheckedWrites::isUnresolved(api::declared::saveAcquirer, record))
         m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(*t, Json::object()), saved(t->name));
+    else if (t && CheckedWrites::isUnresolved(api::declared::saveAcquirerUnread, record) && !m_tasks->isBusy(Save))
+        m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(*t, Json::object(), false), saved(t->name));
 }
 
 void PaymentAcquirersScreen::loadAcquirers()
@@ -308,6 +321,14 @@ void PaymentAcquirersScreen::loadAcquirers()
         [this](const std::exception &e) {
             m_loaded = true;
             qDebug().noquote() << "Error loading acquirers:" << errorText(e);
+            // A save no read can show stays the user's to send again, whatever could be read now.
+            for (const QString &record : api::PendingWrites::instance().records(api::declared::saveAcquirerUnread)) {
+                pos::AcquirerTemplate acquirer;
+                acquirer.name = record.mid(record.indexOf(QLatin1Char(':')) + 1);
+                m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(acquirer, Json::object(), false),
+                                                         saved(acquirer.name));
+                break;
+            }
             const QString text = QStringLiteral("Error loading payment acquirers: ") + errorText(e);
             if (m_hasLists) {
                 // The lists shown stay; the bar says they could not be read again.
@@ -329,6 +350,8 @@ void PaymentAcquirersScreen::configure(const pos::AcquirerTemplate &acquirer)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &AcquirerConfigDialog::saveRequested, this,
             [this, dialog, acquirer](const Json &values) { save(dialog, acquirer, values); });
+    // A save still not known when its form closes is shown on the page instead.
+    connect(dialog, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, &PaymentAcquirersScreen::showActions); });
     dialog->open();
 }
 
@@ -338,7 +361,8 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const pos::Acqui
     m_form = dialog;
     m_formName = acquirer.name;
     m_writes->setView(dialog->checkView());
-    const bool sent = m_writes->send<api::Nothing>(Save, api::pos::acquirerSaveWrite(acquirer, values), saved(acquirer.name),
+    const bool sent = m_writes->send<api::Nothing>(Save, api::pos::acquirerSaveWrite(acquirer, values, api::pos::hostShowsValues(m_configured)),
+                                                   saved(acquirer.name),
                                                    [this](const std::exception &e) {
                                                        // The form stays open with what was typed.
                                                        if (m_form)

@@ -37,6 +37,8 @@ public:
     bool validate();
     // While a save runs both buttons are off.
     void setSaving(bool saving);
+    // Save alone off (a save whose outcome no read shows stands): the form can still be closed.
+    void setSaveWithheld(bool withheld);
     // Where a save whose answer never came shows what its look found.
     WriteCheckView *checkView() const { return m_check; }
 

@@ -241,6 +241,21 @@ void PosOrdersScreen::showDetails()
         m_writes->showIfUnresolved<api::Nothing>(Refund, api::pos::refundWrite(o->id), refunded(), refundFailed());
 }
 
+void PosOrdersScreen::settleShownRefunds(const std::vector<Json> &rows)
+{
+    // A refund not known yet of an order the list now shows refunded (no longer a draft) is
+    // settled by its look, here, rather than left standing across restarts with nothing to show it.
+    if (m_tasks->isBusy(Refund))
+        return;
+    for (const Json &row : rows) {
+        const pos::PosOrder order = pos::PosOrder::fromJson(row);
+        if (!order.isDraft() && CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:") + order.id.text())) {
+            m_writes->check<api::Nothing>(Refund, api::pos::refundWrite(order.id), refunded(), refundFailed());
+            return;
+        }
+    }
+}
+
 void PosOrdersScreen::showState()
 {
     // The spinner stands in for the page only while nothing is listed yet.
@@ -269,6 +284,7 @@ void PosOrdersScreen::loadOrders()
             const QString kept = current() ? current()->id.text() : QString();
             const int again = ordersScreen::placeOf(rows, kept);
             const bool any = !rows.empty();
+            settleShownRefunds(rows);
             m_model->setRows(std::move(rows));
             if (any)
                 m_view->setCurrentIndex(m_model->index(again < 0 ? 0 : again, 0));

@@ -35,6 +35,7 @@ public:
 private:
     QWidget *buildDetails();
     void showDetails();
+    void settleShownRefunds(const std::vector<Json> &rows);
     void showState();
     void sendRefund(const Id &orderId);
     std::function<void(api::Nothing)> refunded();

@@ -300,6 +300,11 @@ void PosCashupScreen::showSession(const Json &record)
     }
     m_counting->setSession(m_session, m_manager);
     showStage();
+    // A completion not known yet of a session the host now shows complete is settled by its look,
+    // never shown complete beside "could not be read".
+    if (m_session.stage == pos::CashUpStage::Completed && !m_tasks->isBusy(Complete)
+        && CheckedWrites::isUnresolved(api::declared::completeCashUp, QStringLiteral("session:%1").arg(m_sessionId)))
+        m_writes->check<api::Nothing>(Complete, api::pos::cashUpCompleteWrite(m_sessionId, m_cashUp, false), completed());
 }
 
 void PosCashupScreen::showStage()

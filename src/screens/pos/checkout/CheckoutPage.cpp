@@ -12,6 +12,7 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
+#include "core/HostMoments.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/TitleBar.h"
@@ -45,7 +46,8 @@ QString candidateText(const Json &record)
 {
     const pos::PosOrder order = pos::PosOrder::fromJson(record);
     QStringList parts{ordersScreen::title(order)};
-    if (const QString made = ordersScreen::orderDate(order.createdAt); !made.isEmpty())
+    // When it was made, by the cashier's clock (the host's time names UTC when it names no zone).
+    if (const QString made = order.createdAt.isEmpty() ? QString() : dates::shownHostMoment(order.createdAt); !made.isEmpty())
         parts << made;
     parts << money::formatRand(order.total);
     if (!order.paymentMethod.isEmpty())
@@ -169,7 +171,14 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
     connect(m_completion, &CheckoutCompletion::newOrder, this, &CheckoutPage::finish);
     connect(m_completion, &CheckoutCompletion::printRequested, this, &CheckoutPage::runPrint);
     connect(m_completion, &CheckoutCompletion::sendRequested, this,
-            [this](bool sms) { sendReceiptFrom(this, m_tasks, AskRequest, SendRequest, sms, m_orderId.value_or(0)); });
+            [this](bool sms) {
+                // A receipt is sent for the order by its number: without one it would go for another.
+                if (!m_orderId) {
+                    MessageBar::showError(this, QStringLiteral("The receipt cannot be sent: the order's number is not known"));
+                    return;
+                }
+                sendReceiptFrom(this, m_tasks, AskRequest, SendRequest, sms, *m_orderId);
+            });
 
     connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool running) {
         if (kind != CompleteRequest)
@@ -185,8 +194,14 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, &CheckoutPage::showAttempt);
     // An order of this sale that went out unanswered is looked for before anything is sent.
     showAttempt();
-    if (m_keeper->attempt())
+    if (const std::optional<pos::OrderAttempt> attempt = m_keeper->attempt()) {
         m_writes->showIfUnresolved<api::pos::PlacedOrder>(CompleteRequest, orderWrite(false), onBooked(), onFailed());
+        // Left while the session's orders were being read, or offered to choose among (which are
+        // not kept): they are read again now, as the words shown say, so the cashier sees the
+        // choice again rather than a check that nothing makes.
+        if (attempt->state != QLatin1String("not_found_yet"))
+            m_writes->check<api::pos::PlacedOrder>(CompleteRequest, orderWrite(false), onBooked(), onFailed());
+    }
 }
 
 CheckoutPage::~CheckoutPage() = default;

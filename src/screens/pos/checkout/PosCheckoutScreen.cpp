@@ -127,8 +127,24 @@ void PosCheckoutScreen::booked(const api::pos::PlacedOrder &placed)
     // The receipt and the rewards are those of the order as the host booked it.
     const Json &order = placed.order;
     m_receipt = pos::saleReceipt({m_organisation, config(), receiptNumber(), placed.orderId}, order);
-    if (!placed.orderId)
-        return;  // without the host's order id there is nothing to redeem against
+    if (!placed.orderId) {
+        // Without the host's order id there is nothing to redeem against: what did not go is told,
+        // never left unsaid.
+        QStringList notSent;
+        if (const Json &voucher = json::at(order, "applied_voucher"); voucher.is_object())
+            notSent << QStringLiteral("The voucher %1 was not redeemed: the order's number is not known").arg(json::str(voucher, "code"));
+        if (json::at(order, "loyalty_member").is_object()) {
+            if (const qint64 redeemed = json::toInt(json::at(order, "loyalty_points_redeemed")); redeemed > 0)
+                notSent << QStringLiteral("The %1 loyalty points were not redeemed: the order's number is not known").arg(redeemed);
+            if (const qint64 earned = json::toInt(json::at(order, "loyalty_points_earned")); earned > 0)
+                notSent << QStringLiteral("The %1 loyalty points earned were not added: the order's number is not known").arg(earned);
+        }
+        for (const QString &text : notSent) {
+            completion()->addFailure(text);
+            MessageBar::showError(this, text, kRewardErrorMs);
+        }
+        return;
+    }
     api::pos::OrderRewards rewards;
     rewards.orderId = *placed.orderId;
     rewards.orgId = Preferences::instance().getString(QStringLiteral("org_id")).value_or(QString());

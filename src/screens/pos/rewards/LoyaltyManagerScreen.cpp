@@ -8,6 +8,7 @@
 #include "core/pos/RewardCards.h"
 #include "screens/accounting/BankingCards.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 #include "screens/partials/MessageBar.h"
@@ -42,6 +43,9 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     : QWidget(parent), _tasks(new PageTasks(this)), _rules(LoyaltyService::instance().getLoyaltyConfig())
 {
     _writes = new CheckedWrites(_tasks);
+    // A change found or decided by a look is shown as the host holds it now: the balance a look
+    // read may hold more than this screen's own change.
+    _writes->setAfterLook([this](api::Told) { _loadData(); });
     // A write whose answer was lost is shown across the foot of the page: a dialog that sent it
     // closes, so that "Check again" and "Send again" can be reached (what was sent is kept). One
     // still out keeps its dialog: refused, what was typed is there for another try.
@@ -267,6 +271,9 @@ void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
 
 void LoyaltyManagerScreen::showUnresolved()
 {
+    // A write shown already stays as it is, with what its press will do.
+    if (_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
     const QString orgId = prefs::orgId.get();
     _writes->showIfUnresolved<std::optional<Json>>(AddMember, LoyaltyService::instance().createLoyaltyMember({}, {}, orgId, {}),
                                                    [this](std::optional<Json> member) {

@@ -57,6 +57,12 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PosSessionScreen"));
     m_tasks = new PageTasks(this);
     m_writes = new CheckedWrites(m_tasks);
+    // Whatever a look found, the sessions are read again: the cashier sees the till's sessions as
+    // the host lists them now, and an open one of the till since Start went out is offered.
+    m_writes->setAfterLook([this](api::Told told) {
+        if (told != api::Told::Found && !api::PendingWrites::instance().records(api::declared::startSession).isEmpty())
+            loadSessions();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -202,6 +208,7 @@ void PosSessionScreen::loadSessions()
                 if (CheckedWrites::isUnresolved(api::declared::closeSession, QStringLiteral("session:%1").arg(id)))
                     m_writes->showIfUnresolved<api::Nothing>(Close, api::pos::sessionCloseWrite(id), closed());
             }
+            offerUnresolvedOpening(sessions);
             m_list->setSessions(std::move(sessions));
             showList();
         },
@@ -214,6 +221,48 @@ void PosSessionScreen::loadSessions()
                 MessageBar::showError(this, text);
         });
     showList();
+}
+
+void PosSessionScreen::offerUnresolvedOpening(const std::vector<Json> &rows)
+{
+    api::PendingWrites &writes = api::PendingWrites::instance();
+    const QString prefix = QStringLiteral("till:");
+    // The screen opened again (after a restart too) shows a till's opening not known yet.
+    if (m_writes->view()->shows() == WriteCheckView::Shows::Nothing) {
+        for (const QString &record : writes.records(api::declared::startSession)) {
+            if (!record.startsWith(prefix))
+                continue;
+            m_writes->showIfUnresolved<std::optional<pos::PosSession>>(Create, api::pos::sessionCreateWrite(record.mid(prefix.size()), Money()),
+                                                                        opened());
+            break;
+        }
+    }
+    // Nothing found of ours, but the till has an open session it did not have when Start went out
+    // (a colleague's with another float, or ours as the host keeps it): the cashier says whether
+    // it is the one to sell in, never a silent second opening.
+    if (m_tasks->isBusy(Create) || m_writes->view()->shows() == WriteCheckView::Shows::Candidates)
+        return;
+    for (const QString &record : writes.records(api::declared::startSession)) {
+        const std::optional<api::Pending> pending = writes.pending(api::declared::startSession, record);
+        if (!record.startsWith(prefix) || !pending || pending->state != api::Pending::State::NotFoundYet)
+            continue;
+        const QString till = record.mid(prefix.size()).trimmed();
+        std::vector<Json> open;
+        for (const Json &row : rows) {
+            const QString id = outcome::idField(row);
+            if (json::str(row, "pos_id").trimmed() == till && json::str(row, "pos_status") == QLatin1String("open")
+                && !pending->baseline.ids.contains(id) && !pending->excluded.contains(id))
+                open.push_back(row);
+        }
+        if (open.empty())
+            continue;
+        api::Outcome<std::optional<pos::PosSession>> offered;
+        offered.told = api::Told::Choose;
+        offered.candidates = std::move(open);
+        m_writes->tell<std::optional<pos::PosSession>>(Create, api::pos::sessionCreateWrite(record.mid(prefix.size()), Money()),
+                                                        offered, opened());
+        return;
+    }
 }
 
 void PosSessionScreen::createSession()

@@ -42,6 +42,8 @@ private:
     void openCashUp(const pos::PosSession &session);
     void sendClose(qint64 sessionId);
     std::function<void(std::optional<pos::PosSession>)> opened();
+    // Shows a till's opening not known yet, and offers the till's sessions opened since it went out.
+    void offerUnresolvedOpening(const std::vector<Json> &rows);
     std::function<void(api::Nothing)> closed();
 
     enum Request { Load, Create, Close, Confirm, Calculate };
