@@ -168,7 +168,7 @@ QCoro::Task<ActionReply> sendCopy(WriteKey key, Json body, QString refusedText)
 {
     ActionReply reply = co_await sendAction(key, std::move(body), std::move(refusedText));
     if (!reply.quotation.is_object() || reply.quotation.empty())
-        throw ApiError(Failure::NoAnswer, QStringLiteral("The reply names no copy"));
+        throw ApiError(Failure::WrongShape, QStringLiteral("The reply names no copy"));
     co_return reply;
 }
 
