@@ -3,6 +3,7 @@
 #include "core/PreferenceKeys.h"
 
 #include <QDebug>
+#include <QCoroSignal>
 
 namespace api {
 
@@ -246,6 +247,16 @@ void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
     std::erase_if(m_entries, [&](const Entry &e) { return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == key; });
     if (before != m_entries.size() && decl.money)
         save();
+}
+
+void PendingWrites::markOut(const QString &key, bool out)
+{
+    if (out) {
+        m_out.insert(key);
+        return;
+    }
+    m_out.remove(key);
+    emit sendEnded(key);
 }
 
 QStringList PendingWrites::records(const WriteDecl &decl) const
@@ -510,12 +521,29 @@ std::function<void(const AnyWrite &)> &observer()
 
 void observeForTests(std::function<void(const AnyWrite &)> seen) { observer() = std::move(seen); }
 
+// While a send of a write is out, it is marked so: a second send of the same write for the same
+// record (a setting changed again while the first save is out) waits until the first came back.
+struct OutMark {
+    QString key;
+    explicit OutMark(QString k) : key(std::move(k)) { PendingWrites::instance().markOut(key, true); }
+    ~OutMark() { PendingWrites::instance().markOut(key, false); }
+    OutMark(const OutMark &) = delete;
+    OutMark &operator=(const OutMark &) = delete;
+};
+
 QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
 {
     if (observer())
         observer()(write);
     PendingStore &store = write.storeRef();
     const WriteDecl &decl = *write.decl;
+    // A change made while the record's earlier send is out waits for that send's outcome, then goes
+    // (or is looked for, when that outcome is not known): it is never dropped, nor told by the other's.
+    const QString outKey = QString::fromLatin1(decl.id) + u'|' + prefs::orgId.get() + u'/' + write.record;
+    if (step != Step::Check)
+        while (PendingWrites::instance().isOut(outKey))
+            co_await qCoro(&PendingWrites::instance(), &PendingWrites::sendEnded);
+    const std::optional<OutMark> out = step == Step::Check ? std::nullopt : std::make_optional<OutMark>(outKey);
     const std::optional<Pending> before = store.pending(decl, write.record);
     switch (step) {
     case Step::Check: {
@@ -527,8 +555,19 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
         co_return told(co_await lookFor(decl, write.record, write.look, &store));
     }
     case Step::Send: {
-        if (before)
-            co_return told(co_await lookFor(decl, write.record, write.look, &store));
+        if (before) {
+            const Looked look = co_await lookFor(decl, write.record, write.look, &store);
+            // A save of other content than the unresolved one (more changed since): once the earlier
+            // is decided, this one goes; it is never told by the earlier one's outcome.
+            const bool other = decl.kind == outcome::Kind::Set && before->sent != write.body
+                && !outcome::sameSent(write.look.content, before->sent, write.body);
+            const bool decided = look.decided == Decided::Saved || look.decided == Decided::NotSaved
+                || look.decided == Decided::Done || look.decided == Decided::NotDone;
+            if (!(other && decided))
+                co_return told(look);
+            store.clearLookFirst(decl, write.record);
+            co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+        }
         // Found not done after no answer: the host may have done it since. Looked for first when
         // the same is sent again; a different body (a save with more changed) simply goes.
         if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -151,8 +152,14 @@ public:
     // run of the program; tests).
     void reload();
 
+    // A send of this declaration for the record is out from this program now.
+    bool isOut(const QString &key) const { return m_out.contains(key); }
+    void markOut(const QString &key, bool out);
+
 signals:
     void changed(const QString &declId, const QString &record);
+    // A send that was out came back (answered, looked for, or failed): `key` is "<decl>|<org>/<record>".
+    void sendEnded(const QString &key);
 
 private:
     PendingWrites();
@@ -169,6 +176,7 @@ private:
     const Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst) const;
     void save();
     std::vector<Entry> m_entries;
+    QSet<QString> m_out;
 };
 
 // What became of a write.

@@ -332,6 +332,28 @@ private slots:
         QCOMPARE(m_host.requests(kSave).size(), 3);
     }
 
+    // A change made while the record's earlier save is out waits for that save to come back, then
+    // goes: never dropped, never told by the earlier one's outcome.
+    void aChangeMadeWhileASaveIsOutGoesAfterIt()
+    {
+        m_book.reset();
+        FakeRecordBook saves(m_host, kSave, kList, "tickets");
+        saves.hold(js("{'id':7,'subject':'Old'}"));
+        saves.setWrite(FakeRecordBook::Write::HoldAnswer);
+        auto first = api::WriteRoutine::send(save(js("{'id':7,'subject':'First'}")));
+        QVERIFY(m_host.waitForRequest(kSave));
+        saves.setWrite(FakeRecordBook::Write::Answer);
+        auto second = api::WriteRoutine::send(save(js("{'id':7,'subject':'Second'}")));
+        QTest::qWait(50);
+        QCOMPARE(m_host.requests(kSave).size(), 1);  // waiting for the first
+        QCOMPARE(m_host.answerHeld(testkit::ScriptedReply::json(200, js("{'id':7}"))), 1);
+        QCOMPARE(int(testkit::await(std::move(first)).told), int(Told::Answered));
+        const api::Outcome<QString> after = testkit::await(std::move(second));
+        QCOMPARE(int(after.told), int(Told::Answered));
+        QCOMPARE(m_host.requests(kSave).size(), 2);
+        QCOMPARE(json::str(*m_host.requests(kSave).last().json, "subject"), QStringLiteral("Second"));
+    }
+
     // A save is judged against the record as it was when its form opened: only what it changed counts.
     void savesAreJudgedAgainstTheRecordAsItWas_data()
     {
