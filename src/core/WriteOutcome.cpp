@@ -556,6 +556,13 @@ QStringList unaccounted(const Content &content, const Json &sent)
     return missing;
 }
 
+bool sameField(const Compared &field, const Json &sent, const Json &listed)
+{
+    if (field.list)
+        return matchList(field, sent, listed) == Match::Equal;
+    return sameValue(sent, listed, resolved(field.as, lastName(field.sent), sent));
+}
+
 std::optional<std::string> listedAt(const Compared &field, const Json &record)
 {
     for (const std::string &place : field.listed) {
@@ -741,6 +748,11 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
     SetJudgement judgement;
     if (!now.is_object())
         return judgement;
+    // A write that declares nothing to compare (a recalculation): the record read again is its outcome.
+    if (!content.fromBody && content.fields.empty() && content.lists.empty() && content.checks.empty()) {
+        judgement.result = SetJudgement::Saved;
+        return judgement;
+    }
     bool asSent = true;
     bool asBefore = before.has_value();
     int changed = 0;
@@ -750,19 +762,20 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
         std::vector<std::pair<std::string, const Json *>> found;
         leaves(sent, std::string(), found);
         for (const auto &[pointer, value] : found) {
-            const std::string relative = under(pointer, content.sentRoot) ? pointer.substr(content.sentRoot.size()) : pointer;
-            if (findCovering(content.unshown, relative) && !empty(*value))
-                unseen = true;
+            const bool inside = under(pointer, content.sentRoot);
+            const std::string relative = inside ? pointer.substr(content.sentRoot.size()) : pointer;
+            if (!findCovering(content.unshown, relative) || empty(*value))
+                continue;
+            // Sent back as it was read (a masked secret left as it was): no change of it.
+            const std::string place = inside ? content.listedRoot + relative : pointer;
+            if (before && holds(*before, place) && sameValue(*value, valueAt(*before, place), As::Text))
+                continue;
+            unseen = true;
         }
     }
     for (const Compared &field : comparedFields(content, sent)) {
         const Json &value = valueAt(sent, field.sent);
-        const As as = resolved(field.as, lastName(field.sent), value);
-        auto same = [&field, as](const Json &a, const Json &b) {
-            if (field.list)
-                return matchList(field, a, b) == Match::Equal;
-            return sameValue(a, b, as);
-        };
+        auto same = [&field](const Json &a, const Json &b) { return sameField(field, a, b); };
         std::optional<std::string> beforePlace = before ? listedAt(field, *before) : std::nullopt;
         if (beforePlace && same(value, valueAt(*before, *beforePlace)))
             continue;  // unchanged: it neither makes a save saved nor not saved

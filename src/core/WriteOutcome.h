@@ -162,6 +162,8 @@ std::vector<Compared> comparedFields(const Content &content, const Json &sent);
 // The leaves the body sent that are neither compared nor left out (nor unshown) with a reason:
 // a declaration that leaves something out says why.
 QStringList unaccounted(const Content &content, const Json &sent);
+// A field's value sent and a value listed are the same (a list entry by entry, in any order).
+bool sameField(const Compared &field, const Json &sent, const Json &listed);
 // The place a field is listed at in the record: its first listed place the record holds.
 std::optional<std::string> listedAt(const Compared &field, const Json &record);
 // The value at a JSON pointer; null when not there.

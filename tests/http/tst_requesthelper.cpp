@@ -188,6 +188,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformError, call("/drop"));
     }
 
+    // A reply cut off mid-body (the connection reset after its status line) is no reply: a read
+    // fails as a dropped connection, worth trying again; a write went out and got no answer.
+    void aReplyCutOffMidBodyIsNoReply()
+    {
+        QVERIFY(m_host.start());
+        const ScriptedReply whole = ScriptedReply::json(200, Json{{"orders", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}});
+        m_host.reply("/cut", whole.cutOff(int(whole.body.size() / 2)));
+        try {
+            call("/cut", Json::object(), true);
+            QFAIL("a cut reply is no reply");
+        } catch (const PlatformError &e) {
+            QCOMPARE(e.message(), Http::cutReplyText());
+        }
+        try {
+            call("/cut");
+            QFAIL("a cut reply is no reply");
+        } catch (const NoAnswerError &) {
+        }
+        // A gateway's page after a write: no answer either; a 4xx page is the host's refusal.
+        m_host.reply("/gateway", ScriptedReply::raw(504, "<html>Gateway Time-out</html>"));
+        QVERIFY_THROWS_EXCEPTION(NoAnswerError, call("/gateway"));
+        m_host.reply("/refused", ScriptedReply::raw(404, "<html>Not here</html>"));
+        QCOMPARE(call("/refused").status, 404);
+    }
+
     void redirectsStayOnTheSameHost()
     {
         // "localhost" is another origin than "127.0.0.1", though the same machine.

@@ -120,8 +120,9 @@ std::vector<Json> offByOne(const Json &value, outcome::As as)
             shorter.erase(shorter.size() - 1);
             return {shorter};
         }
+        // One entry more than none: a plain value, as lists of ids and amounts hold.
         Json longer = value;
-        longer.push_back(Json::object());
+        longer.push_back(1);
         return {longer};
     }
     if (value.is_null() || (value.is_string() && textOf(value).trimmed().isEmpty()))

@@ -370,8 +370,9 @@ WRITE_DRIVER(cashUpRecalculate)
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QAbstractButton *>(QStringLiteral("recalculateTotals"))->isEnabled(); };
     // The host works the totals out itself: whatever the session holds after is what it is, so
-    // every look finds it saved (a second recalculation is harmless).
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    // every look finds it saved (a second recalculation is harmless); it sends no field a record
+    // could hold one step off, in another form, or not at all.
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
     return d;
 }
 
@@ -410,10 +411,11 @@ Driver acquirerDriver(const api::WriteDecl &decl, QString name)
 }
 } // namespace
 
-// An acquirer's settings: its form filled (the secret too), "Save".
+// A configured acquirer's settings: its terminal changed in its form, "Save".
 WRITE_DRIVER(acquirerSave)
 {
     Driver d = acquirerDriver(api::declared::saveAcquirer, QStringLiteral("payment acquirers: Save"));
+    d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco','config':{'terminal_id':'T-1','api_key':'sk_live_1'}}")); };
     d.recordOf = [](const Json &sent, qint64) {
         Json acquirer = Json::object();
         acquirer["id"] = json::at(sent, "acquirer_name");
@@ -427,10 +429,9 @@ WRITE_DRIVER(acquirerSave)
         auto *form = testkit::openDialog<AcquirerConfigDialog>();
         const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
         QCOMPARE(fields.size(), 2);
+        // The terminal changed; the key left as the form shows it (a new key is a change no read shows).
         fields[0]->clear();
         QTest::keyClicks(fields[0], QStringLiteral("T-9"));
-        fields[1]->clear();
-        QTest::keyClicks(fields[1], QStringLiteral("sk_live_9"));
         for (QPushButton *b : form->findChildren<QPushButton *>())
             if (b->text() == QLatin1String("Save"))
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -527,7 +528,9 @@ WRITE_DRIVER(posConfigSave)
         return Json{{"config", records.isEmpty() ? Json::object() : records.last()}};
     };
     d.setUp = [](Scene &s) {
-        s.book().hold(js("{'id':'config','allow_price_change':true,'receipt_header':'Demo Trading','payment_methods':[2],"
+        s.book().hold(js("{'id':'config','restaurant_mode':false,'allow_pay_later':false,'allow_discount':false,"
+                         "'allow_price_change':true,'receipt_header':'Demo Trading','receipt_footer':'','auto_print_receipt':false,"
+                         "'payment_methods':[2],'cash_denominations':[],'enable_denominations':false,"
                          "'default_warehouse':'1','default_location':2,'default_sales_journal':4,'default_coa_account':10}"));
         s.api().reply(QStringLiteral("/pointofsale/load"),
                       ScriptedReply::json(200, testkit::posLoad(js(
@@ -724,6 +727,9 @@ WRITE_DRIVER(saveLayout)
         pressNamed(page, "saveLayout");
     };
     d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveLayout"); };
+    // A layout is compared as a whole, each table in its place, by its check: no single field of it
+    // is off by one step, in another form, or left unlisted.
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
     return d;
 }
 

@@ -153,6 +153,8 @@ void Scene::useBook(const Driver &driver)
         m_book->setListReply(driver.listReply);
     if (driver.removes)
         m_book->setRemoves(driver.removes);
+    // The host masks its secrets in every read.
+    m_book->setMasked(driver.masked);
 }
 
 namespace {

@@ -200,8 +200,9 @@ class WriteModesTest : public QObject {
     }
 
     // Unresolved, with whatever the look found but the write's own record: never told done.
-    void expectNotTaken(const Driver &d, QWidget *page)
+    void expectNotTaken(const Driver &d, QPointer<QWidget> page)
     {
+        QVERIFY2(page, qPrintable(QStringLiteral("the page went, as after a write told done: ") + MessageBar::history().join(u'|')));
         QTRY_VERIFY2(shows(page, WriteCheckView::Shows::NotFoundYet) || shows(page, WriteCheckView::Shows::Candidates)
                          || shows(page, WriteCheckView::Shows::CheckAgain) || shows(page, WriteCheckView::Shows::Differs),
                      "the write stays unresolved");
@@ -235,8 +236,9 @@ class WriteModesTest : public QObject {
     }
 
     // "Check again", after "None of these" when records were offered; the look runs again.
-    void lookAgain(QWidget *page)
+    void lookAgain(QPointer<QWidget> page)
     {
+        QVERIFY(page);
         if (shows(page, WriteCheckView::Shows::Candidates)) {
             click(checkView(page), "noneOfThese");
             m_scene->harness().settle();
@@ -262,8 +264,7 @@ class WriteModesTest : public QObject {
     {
         std::vector<std::pair<outcome::Compared, std::string>> changed;
         for (const auto &[field, place] : listedFields(write, before)) {
-            const Json &sent = outcome::valueAt(write.body, field.sent);
-            if (!outcome::sameValue(sent, outcome::valueAt(before, place), hostforms::kindOf(field, sent)))
+            if (!outcome::sameField(field, outcome::valueAt(write.body, field.sent), outcome::valueAt(before, place)))
                 changed.emplace_back(field, place);
         }
         return changed;
@@ -271,13 +272,14 @@ class WriteModesTest : public QObject {
 
     // (a) For each compared field, a record equal to what was sent but that field, one step off:
     // never the write's, at most offered.
-    void eachFieldOneStepOff(const Driver &d, QWidget *page, testkit::FakeRecordBook &book, const Json &heldBefore)
+    void eachFieldOneStepOff(const Driver &d, QPointer<QWidget> page, testkit::FakeRecordBook &book, const Json &heldBefore)
     {
         const api::detail::AnyWrite *write = taken(d);
         QVERIFY2(write, "the routine took the write");
         const bool create = d.decl->kind == outcome::Kind::Create;
         const Json ours = book.recordFor(write->body);
-        const auto fields = create ? listedFields(*write, ours) : changedFields(*write, heldBefore);
+        // What the save changed is told against the record as the page read it, as the routine tells it.
+        const auto fields = create ? listedFields(*write, ours) : changedFields(*write, write->before.value_or(heldBefore));
         QVERIFY2(!fields.empty(), "the write compares fields the host lists");
         int cases = 0;
         for (const auto &[field, place] : fields) {
@@ -287,14 +289,16 @@ class WriteModesTest : public QObject {
                 if (create) {
                     const Json held = book.holdNew(record);
                     lookAgain(page);
-                    expectNotTaken(d, page);
+                    if (!QTest::currentTestFailed())
+                        expectNotTaken(d, page);
                     book.drop(outcome::idField(held));
                 } else {
                     book.setListedAs([record, id = outcome::idField(ours)](Json listed) {
                         return outcome::idField(listed) == id ? record : listed;
                     });
                     lookAgain(page);
-                    expectNotTaken(d, page);
+                    if (!QTest::currentTestFailed())
+                        expectNotTaken(d, page);
                 }
                 if (QTest::currentTestFailed()) {
                     qWarning("the field %s, listed as %s", field.sent.c_str(), json::dump(off).constData());
@@ -567,7 +571,7 @@ private slots:
                     before = held;
             const api::detail::AnyWrite *write = taken(d);
             QVERIFY(write);
-            const auto changed = changedFields(*write, before);
+            const auto changed = changedFields(*write, write->before.value_or(before));
             QVERIFY2(!changed.empty(), "the save changes a field the host lists");
             // Each changed field missing from the record: never "saved".
             for (const auto &[field, place] : changed) {

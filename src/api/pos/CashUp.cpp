@@ -160,6 +160,10 @@ api::Write<api::Nothing> recalculateWrite(qint64 sessionId)
     // The host works the totals out from the orders: the session read again holds them, whatever
     // they are, and recalculating twice is harmless.
     api::Look look;
+    // A recalculation sends no field of its own: the session read again is its outcome (the same
+    // totals twice are harmless).
+    look.content = outcome::only({});
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id", "session_id"}, outcome::reason::session);
     look.record = [](Json sent) { return sessionAgain(std::move(sent)); };
     return api::Write<api::Nothing>(
         api::declared::recalculateSession, sessionRecord(sessionId), sessionRecalculateBody(Session::current(), sessionId),

@@ -55,11 +55,18 @@ QCoro::Task<int> sendConfig(WriteKey key, Json body)
     co_return int(json::toInt(json::at(reply, "fields_saved")));
 }
 
-// The configuration read again, in the form it was sent.
+// The configuration read again, as the host lists it: what it does not list is not taken for a
+// default.
 QCoro::Task<std::optional<Json>> storedConfig(Json)
 {
-    const ::pos::PosConfig stored = co_await loadConfig();
-    co_return configUpdateBody(Session::current(), stored);
+    ReplyRules rules;
+    rules.refused = QStringLiteral("Failed to load configuration");
+    rules.objectRequired = true;
+    const Json reply = co_await read(configGetBody(Session::current()), rules);
+    const Json &config = json::at(reply, "config");
+    if (!config.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    co_return config;
 }
 
 } // namespace
@@ -72,6 +79,9 @@ api::Write<int> configSaveWrite(const ::pos::PosConfig &config)
     look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
     look.content.kind({"default_warehouse", "default_location", "default_sales_journal", "default_coa_account", "payment_methods"}, As::Id);
     look.content.kind({"cash_denominations"}, As::Amount);
+    // A default the host lists as the record it names.
+    for (const char *key : {"default_warehouse", "default_location", "default_sales_journal", "default_coa_account"})
+        look.content.alsoAs(key, {std::string("/") + key + "/id"});
     look.record = [](Json sent) { return storedConfig(std::move(sent)); };
     return api::Write<int>(api::declared::savePosConfig, QStringLiteral("configuration"), configUpdateBody(Session::current(), config),
                            sendConfig, std::move(look), [](const Json &) { return 0; });

@@ -219,6 +219,12 @@ void PosRestaurantFloor::loadTables(qint64 floorId)
     m_tasks->latest<QList<Json>>(
         Tables, api::pos::listTables(floorId),
         [this, floorId](QList<Json> tables) {
+            // The floor as read: a layout saved is judged against it.
+            Json read = Json::object();
+            read["tables"] = Json::array();
+            for (const Json &table : tables)
+                read["tables"].push_back(table);
+            m_tablesAsRead[floorId] = std::move(read);
             if (m_plan.tablesReceived(floorId, std::move(tables)))
                 showTables();
         },
@@ -383,7 +389,10 @@ void layoutSaved(QWidget *floor) { MessageBar::showSuccess(floor, QStringLiteral
 api::Write<api::Nothing> PosRestaurantFloor::layoutWrite() const
 {
     const Json *floor = m_plan.selectedFloor();
-    return api::pos::layoutWrite(floor ? json::at(*floor, "id") : Json(), m_plan.layoutTables());
+    api::Write<api::Nothing> write = api::pos::layoutWrite(floor ? json::at(*floor, "id") : Json(), m_plan.layoutTables());
+    if (const auto read = m_tablesAsRead.find(m_plan.selectedFloorId()); read != m_tablesAsRead.end())
+        write.judgedAgainst(read->second);
+    return write;
 }
 
 void PosRestaurantFloor::offerSave()

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 // The till's start screen in restaurant mode: the organisation's floors as chips, the tables of
 // the floor shown with their open orders, and the sales screen of a table a tap away. In design
 // mode tables are added, dragged, edited and deleted, and "Save Layout" sends them. The floors
@@ -60,6 +61,8 @@ private:
     CheckedWrites *m_writes = nullptr;
     qint64 m_sessionId;
     pos::FloorPlan m_plan;
+    // Each floor's tables as last read from the host.
+    std::map<qint64, Json> m_tablesAsRead;
     PageTasks *m_tasks = nullptr;
     bool m_design = false;
 

@@ -355,7 +355,8 @@ void PosTableManagement::save()
     const bool editing = isEditing();
     const auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); };
     if (editing)
-        m_writes->send<api::Nothing>(Save, api::pos::tableUpdateWrite(draft, json::at(*m_table, "id")), done(true), failed);
+        m_writes->send<api::Nothing>(Save, api::pos::tableUpdateWrite(draft, json::at(*m_table, "id")).judgedAgainst(*m_table), done(true),
+                                     failed);
     else
         m_writes->send<api::Nothing>(Save, api::pos::tableCreateWrite(draft), done(false), failed);
 }

@@ -361,7 +361,12 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const pos::Acqui
     m_form = dialog;
     m_formName = acquirer.name;
     m_writes->setView(dialog->checkView());
-    const bool sent = m_writes->send<api::Nothing>(Save, api::pos::acquirerSaveWrite(acquirer, values, api::pos::hostShowsValues(m_configured)),
+    api::Write<api::Nothing> write = api::pos::acquirerSaveWrite(acquirer, values, api::pos::hostShowsValues(m_configured));
+    // Judged against the acquirer's configuration as it was listed when the form opened.
+    for (const Json &configured : m_configured)
+        if (json::str(configured, "name") == acquirer.name)
+            write.judgedAgainst(configured);
+    const bool sent = m_writes->send<api::Nothing>(Save, std::move(write),
                                                    saved(acquirer.name),
                                                    [this](const std::exception &e) {
                                                        // The form stays open with what was typed.

@@ -252,6 +252,8 @@ void PosConfigScreen::loadConfig()
         Load, api::pos::loadConfigDraft(),
         [this](pos::ConfigDraft draft) {
             m_draft = std::move(draft);
+            // The configuration as read, in the form it is sent: a save is judged against it.
+            m_asRead = api::pos::configUpdateBody(api::Session::current(), m_draft.config);
             m_loaded = true;
             if (CheckedWrites::isUnresolved(api::declared::savePosConfig, QStringLiteral("configuration")))
                 m_writes->showIfUnresolved<int>(Save, api::pos::configSaveWrite(m_draft.config), saved());
@@ -277,7 +279,7 @@ void PosConfigScreen::saveConfig()
 {
     if (!m_loaded || m_tasks->isBusy(Load))
         return;
-    m_writes->send<int>(Save, api::pos::configSaveWrite(m_draft.config), saved(), [this](const std::exception &e) {
+    m_writes->send<int>(Save, api::pos::configSaveWrite(m_draft.config).judgedAgainst(m_asRead), saved(), [this](const std::exception &e) {
         MessageBar::showError(this, api::isRefusal(e) ? QStringLiteral("Failed to save configuration")
                                                       : QStringLiteral("Error saving configuration: ") + errorText(e));
     });

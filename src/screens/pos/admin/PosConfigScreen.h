@@ -47,6 +47,7 @@ private:
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;  // its re-read: the configuration
     pos::ConfigDraft m_draft;
+    Json m_asRead = Json::object();
     bool m_loaded = false;
 
     QStackedWidget *m_states = nullptr;
