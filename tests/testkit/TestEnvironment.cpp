@@ -2,6 +2,7 @@
 #include "api/Writes.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
+#include "core/inventory/SavedCounts.h"
 #include "core/printing/PrinterDiscovery.h"
 #include "platform/PrinterChannel.h"
 #include "services/NativePrinterService.h"
@@ -18,6 +19,9 @@ void testkit::prepareEnvironment()
     QStandardPaths::setTestModeEnabled(true);
     static QTemporaryDir documents;
     DatabaseHelper::setDirectoryForTests(documents.path());
+    // Kept counts are files: a run of the suite beside another must not offer the other's.
+    static QTemporaryDir counts;
+    inventory::SavedCounts::useFolder(counts.path());
     Preferences::instance().clear();
     // Printers are reached only through a test's own fakes: the host channel has no handler
     // (no test talks to the machine's print system), and discovery connects to 127.0.0.1 only.
@@ -38,6 +42,7 @@ void testkit::resetSession()
     DatabaseHelper::instance().resetForTests();
     QFile::remove(DatabaseHelper::databasePath());
     Preferences::instance().clear();
+    inventory::SavedCounts::instance().clear();
     // Writes left unresolved by an earlier test are not this one's.
     api::PendingWrites::instance().reload();
 }
