@@ -156,11 +156,8 @@ void InvoicesPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
 
 void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
 {
-    if (writes()->view()->shows() != WriteCheckView::Shows::Nothing)
-        return;
-    for (const Json &row : rows)
-        if (invoicing::showUnresolved(actionScreen(), row))
-            return;
+    if (writes()->view()->shows() == WriteCheckView::Shows::Nothing)
+        invoicing::showFirstUnresolved([this] { return actionScreen(); }, rows);
 }
 
 invoicing::ActionScreen InvoicesPage::actionScreen()
