@@ -167,7 +167,7 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
     for (int run = 0; run <= runs; ++run) {
         const std::optional<Figures> figures = openOnce(harness, list, rows);
         if (!figures) {
-            std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.page), rows);
+            std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.name()), rows);
             return 1;
         }
         openings << *figures;
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s  %11s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
                 "bare parse", "first/", "median/", "first parse", "first/");
     for (int index = 0; index < pages.size(); ++index) {
-        if (!named.isEmpty() && !named.contains(pages[index].page))
+        if (!named.isEmpty() && !named.contains(pages[index].page) && !named.contains(pages[index].name()))
             continue;
         for (int rows : benchmarkRowCounts(argc, argv)) {
             // One line of figures from a child of its own.
@@ -215,14 +215,14 @@ int main(int argc, char **argv)
             };
             const QList<QByteArray> f = runOne("--child");
             if (f.size() != 7) {
-                std::printf("%-24s %8d  failed\n", qPrintable(pages[index].page), rows);
+                std::printf("%-24s %8d  failed\n", qPrintable(pages[index].name()), rows);
                 continue;
             }
             const QList<QByteArray> fresh = runOne("--first-parse");
             const double firstCpu = f[0].toDouble(), firstWall = f[1].toDouble(), cpu = f[2].toDouble(), wall = f[3].toDouble(),
                          parseCpu = f[4].toDouble(), parseWall = f[5].toDouble(), firstParse = fresh.value(0).toDouble();
             std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx  %11.1f %6.2fx\n",
-                        qPrintable(pages[index].page), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
+                        qPrintable(pages[index].name()), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
                         parseWall, firstCpu / parseCpu, cpu / parseCpu, firstParse, firstParse > 0 ? firstCpu / firstParse : 0.0);
             std::fflush(stdout);
         }
