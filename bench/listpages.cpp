@@ -14,11 +14,9 @@
 //     bench-listpages /crm/partners 10000    the pages named (routes or screen names) at the counts given
 #include "core/Dates.h"
 #include "core/Http.h"
-#include "testkit/DemoData.h"
 #include "testkit/ListPages.h"
-#include "testkit/PageHarness.h"
-#include "testkit/TestEnvironment.h"
 
+#include "DemoHarness.h"
 #include "ParseReference.h"
 
 #include <QAbstractItemView>
@@ -143,19 +141,11 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
 {
     dates::settleLocalZone();
     QApplication app(argc, argv);
-    testkit::prepareEnvironment();
-    const testkit::ListPage list = testkit::listPages().value(index);
-    testkit::HarnessOptions options;
-    options.allRoutes = true;
-    options.size = QSize(1200, 800);
-    options.language = QStringLiteral("en");
-    testkit::PageHarness harness(options);
-    QString errors;
-    QTextStream err(&errors);
-    if (!harness.started() || !testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err)) {
-        std::fprintf(stderr, "the fake host did not start: %s\n", qPrintable(errors));
+    const std::unique_ptr<testkit::PageHarness> opened = demoHarness();
+    if (!opened)
         return 1;
-    }
+    testkit::PageHarness &harness = *opened;
+    const testkit::ListPage list = testkit::listPages().value(index);
     harness.navigator();  // the window, shown before the clock runs
     const auto served = testkit::serveGrownList(harness.api(), list, testkit::Growth{rows, 0});
     if (firstParse) {

@@ -9,11 +9,9 @@
 #include "core/inventory/SavedCounts.h"
 #include "screens/inventory/CountingTabs.h"
 #include "screens/inventory/StockCountsPage.h"
-#include "testkit/DemoData.h"
 #include "testkit/ListPages.h"
-#include "testkit/PageHarness.h"
-#include "testkit/TestEnvironment.h"
 
+#include "DemoHarness.h"
 #include "ParseReference.h"
 
 #include <QApplication>
@@ -100,18 +98,9 @@ std::optional<Figures> measure(testkit::PageHarness &harness, const testkit::Lis
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    testkit::prepareEnvironment();
-    testkit::HarnessOptions options;
-    options.allRoutes = true;
-    options.size = QSize(1200, 800);
-    options.language = QStringLiteral("en");
-    testkit::PageHarness harness(options);
-    QString errors;
-    QTextStream err(&errors);
-    if (!harness.started() || !testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err)) {
-        std::fprintf(stderr, "the fake host did not start: %s\n", qPrintable(errors));
+    const std::unique_ptr<testkit::PageHarness> harness = demoHarness();
+    if (!harness)
         return 1;
-    }
     testkit::ListPage list;
     for (const testkit::ListPage &page : testkit::listPages())
         if (page.name() == QLatin1String("stock-count"))
@@ -123,7 +112,7 @@ int main(int argc, char **argv)
     std::printf("%10s  %9s  %12s  %16s  %14s  %9s  %13s  %7s\n", "products", "reply MiB", "count typed", "search letter",
                 "kept (write)", "kept MiB", "bare parse ms", "search/");
     for (const int products : counts) {
-        const std::optional<Figures> f = measure(harness, list, products);
+        const std::optional<Figures> f = measure(*harness, list, products);
         if (!f) {
             std::printf("%10d  the full count never showed its products\n", products);
             continue;
