@@ -70,7 +70,14 @@ SavedCounts::SavedCounts(QString folder, Preferences *legacy, std::chrono::milli
         timer.setInterval(pause);
         connect(&timer, &QTimer::timeout, this, [this, kind] { writeTaken(kind); });
     }
-    connect(&AppLifecycle::instance(), &AppLifecycle::leaving, this, &SavedCounts::flush);
+    // A window left behind keeps what was typed at once, written off its thread as ever; only the
+    // program's end waits for the writing.
+    connect(&AppLifecycle::instance(), &AppLifecycle::leaving, this, [this] {
+        takeNow(Selective);
+        takeNow(Full);
+    });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SavedCounts::flush);
 }
 
 SavedCounts::~SavedCounts() { flush(); }

@@ -59,7 +59,7 @@ public:
     // Forgets the count ("Start New").
     void remove(Kind kind);
     // Takes what waits and returns once every write and removal asked for has ended: when the
-    // program is left, and in tests.
+    // program ends, and in tests.
     void flush();
     // Forgets every count and what waits to be written (a new session in tests).
     void clear();
