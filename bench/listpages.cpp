@@ -14,11 +14,9 @@
 //     bench-listpages /crm/partners 10000    the pages named (routes or screen names) at the counts given
 #include "core/Dates.h"
 #include "core/Http.h"
-#include "testkit/DemoData.h"
 #include "testkit/ListPages.h"
-#include "testkit/PageHarness.h"
-#include "testkit/TestEnvironment.h"
 
+#include "DemoHarness.h"
 #include "ParseReference.h"
 
 #include <QAbstractItemView>
@@ -143,19 +141,11 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
 {
     dates::settleLocalZone();
     QApplication app(argc, argv);
-    testkit::prepareEnvironment();
-    const testkit::ListPage list = testkit::listPages().value(index);
-    testkit::HarnessOptions options;
-    options.allRoutes = true;
-    options.size = QSize(1200, 800);
-    options.language = QStringLiteral("en");
-    testkit::PageHarness harness(options);
-    QString errors;
-    QTextStream err(&errors);
-    if (!harness.started() || !testkit::seedDemoData(harness.api(), testkit::demoDataFolder(), err)) {
-        std::fprintf(stderr, "the fake host did not start: %s\n", qPrintable(errors));
+    const std::unique_ptr<testkit::PageHarness> opened = demoHarness();
+    if (!opened)
         return 1;
-    }
+    testkit::PageHarness &harness = *opened;
+    const testkit::ListPage list = testkit::listPages().value(index);
     harness.navigator();  // the window, shown before the clock runs
     const auto served = testkit::serveGrownList(harness.api(), list, testkit::Growth{rows, 0});
     if (firstParse) {
@@ -167,7 +157,7 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
     for (int run = 0; run <= runs; ++run) {
         const std::optional<Figures> figures = openOnce(harness, list, rows);
         if (!figures) {
-            std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.page), rows);
+            std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.name()), rows);
             return 1;
         }
         openings << *figures;
@@ -200,7 +190,7 @@ int main(int argc, char **argv)
     std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s  %11s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
                 "bare parse", "first/", "median/", "first parse", "first/");
     for (int index = 0; index < pages.size(); ++index) {
-        if (!named.isEmpty() && !named.contains(pages[index].page))
+        if (!named.isEmpty() && !named.contains(pages[index].page) && !named.contains(pages[index].name()))
             continue;
         for (int rows : benchmarkRowCounts(argc, argv)) {
             // One line of figures from a child of its own.
@@ -215,14 +205,14 @@ int main(int argc, char **argv)
             };
             const QList<QByteArray> f = runOne("--child");
             if (f.size() != 7) {
-                std::printf("%-24s %8d  failed\n", qPrintable(pages[index].page), rows);
+                std::printf("%-24s %8d  failed\n", qPrintable(pages[index].name()), rows);
                 continue;
             }
             const QList<QByteArray> fresh = runOne("--first-parse");
             const double firstCpu = f[0].toDouble(), firstWall = f[1].toDouble(), cpu = f[2].toDouble(), wall = f[3].toDouble(),
                          parseCpu = f[4].toDouble(), parseWall = f[5].toDouble(), firstParse = fresh.value(0).toDouble();
             std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx  %11.1f %6.2fx\n",
-                        qPrintable(pages[index].page), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
+                        qPrintable(pages[index].name()), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
                         parseWall, firstCpu / parseCpu, cpu / parseCpu, firstParse, firstParse > 0 ? firstCpu / firstParse : 0.0);
             std::fflush(stdout);
         }

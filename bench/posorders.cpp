@@ -77,7 +77,8 @@ void runOrdersOnce(const QByteArray &body, int count, Phases &f)
 
     QElapsedTimer clock;
     clock.start();
-    std::vector<Json> orders = api::listedObjects(json::parse(body).value_or(Json()), "orders");
+    Json reply = json::parse(body).value_or(Json());
+    std::vector<Json> orders = api::takeObjectList(reply, "orders");
     f.read << elapsedMs(clock);
     // As the screen fills its model: the orders' objects, and the first card made current.
     model.setRows(std::move(orders));

@@ -8,10 +8,11 @@
 #include "screens/pos/till/PosProductPanel.h"
 #include "screens/pos/till/PosSalesScreen.h"
 #include "testkit/PageHarness.h"
+#include "testkit/PosLoad.h"
 #include "testkit/TestEnvironment.h"
 
 #include "PaintProbe.h"
-#include "PeakMemory.h"
+#include "ParseReference.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -38,8 +39,8 @@ Json loadReply()
     Json categories = Json::array();
     for (int i = 0; i < 20; ++i)
         categories.push_back({{"id", i}, {"categoryname", "Category " + std::to_string(i)}, {"parent_id", i < 5 ? Json("") : Json(i / 4)}});
-    return {{"products", products}, {"categories", categories}, {"users", Json::array()}, {"taxes", Json::array()},
-            {"payment_methods", Json::array()}, {"config", Json::object()}};
+    // In the load's whole shape: the lists a shop without any still gets, empty.
+    return testkit::posLoad({{"products", products}, {"categories", categories}});
 }
 
 // The session's orders as the host lists them ("type" "list"): the sales screen reads them when it
@@ -143,7 +144,10 @@ int main(int argc, char **argv)
         harness.api().clearRequests();
     }
     std::printf("till sales screen, %d products at 1200 px (medians of %d runs)\n", kProducts, kRuns);
-    std::printf("  first paint of the grid from opening: %.1f ms\n", median(firstPaint));
+    // Beside a bare parse of the load reply's bytes, in the same run.
+    const double parse = bareParseMs(json::dump(reply), kRuns);
+    std::printf("  first paint of the grid from opening: %.1f ms (%.2fx a bare parse of the load reply, %.1f ms)\n", median(firstPaint),
+                median(firstPaint) / parse, parse);
     std::printf("  search to paint after the %lld ms typing pause: %.1f ms\n",
                 static_cast<long long>(pos::ProductSearch::pause.count()), median(typed));
     std::printf("  search to paint, filtered at once: %.1f ms\n", median(filtered));

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,18 +87,14 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-} // namespace
 
-int main(int argc, char **argv)
+struct StartFigures {
+    double wall = 0, cpu = 0;
+};
+
+// Seven starts of the window in a child process each; prints the medians of the warm ones.
+std::optional<StartFigures> measureStartup(bool emptyWindow)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--child-t0") == 0)
-            return runChild(argc, argv, std::atoll(argv[i + 1]), std::find_if(argv, argv + argc, [](const char *a) {
-                return std::strcmp(a, "--empty") == 0;
-            }) != argv + argc);
-
-    QCoreApplication app(argc, argv);
-    const bool emptyWindow = app.arguments().contains(QStringLiteral("--empty"));
     const int runs = 7;
     QList<double> times;
     QList<double> cpu;
@@ -112,12 +109,12 @@ int main(int argc, char **argv)
         child.start(QCoreApplication::applicationFilePath(), args);
         if (!child.waitForFinished(30000)) {
             std::fprintf(stderr, "the window did not paint within 30 s\n");
-            return 1;
+            return std::nullopt;
         }
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
         if (fields.size() != 4) {
             std::fprintf(stderr, "unexpected output from the child\n");
-            return 1;
+            return std::nullopt;
         }
         if (run > 0) {  // the first run warms the caches
             times << fields[0].toDouble();
@@ -131,5 +128,29 @@ int main(int argc, char **argv)
                 "%.1f ms of CPU; peak memory %.1f MiB, resident %.1f MiB at the first paint\n",
                 emptyWindow ? "empty Qt window" : "Tarvel Accounting", median(times), qlonglong(times.size()),
                 times.first(), times.last(), median(cpu), median(peaks), median(resident));
+    return StartFigures{median(times), median(cpu)};
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--child-t0") == 0)
+            return runChild(argc, argv, std::atoll(argv[i + 1]), std::find_if(argv, argv + argc, [](const char *a) {
+                return std::strcmp(a, "--empty") == 0;
+            }) != argv + argc);
+
+    QCoreApplication app(argc, argv);
+    // The program's window, then an empty one: the ratio of the two is the figure that compares.
+    // With --empty, the empty window alone.
+    const bool emptyOnly = app.arguments().contains(QStringLiteral("--empty"));
+    std::optional<StartFigures> program;
+    if (!emptyOnly && !(program = measureStartup(false)))
+        return 1;
+    const std::optional<StartFigures> empty = measureStartup(true);
+    if (!empty)
+        return 1;
+    if (program)
+        std::printf("ratio to the empty window: %.2fx wall, %.2fx CPU\n", program->wall / empty->wall, program->cpu / empty->cpu);
     return 0;
 }

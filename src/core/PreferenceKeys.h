@@ -121,7 +121,9 @@ inline const PreferenceKey<QString> currencyFormat{"currencyfomart", QStringLite
 // Signatures the shared invoice message ends with; read only, nothing in the program writes them.
 inline const PreferenceKey<QString> smsSignature{"sms_signature", QString()};
 inline const PreferenceKey<QString> emailSignature{"email_signature", QString()};
-// Stock counts broken off and offered again: JSON objects of the count in progress.
+// Stock counts broken off and offered again, as earlier versions kept them: still opened, and
+// removed once the count is kept anew or started again (inventory::SavedCounts keeps counts in
+// files of their own).
 inline const PreferenceKey<QString> selectiveCountState{"selective_count_state", QString()};
 inline const PreferenceKey<QString> fullCountState{"full_count_state", QString()};
 } // namespace prefs

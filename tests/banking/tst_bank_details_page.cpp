@@ -543,7 +543,7 @@ private slots:
                           "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240331<INVACCTFROM><ACCTID>777</INVACCTFROM>"
                           "<INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240303<TRNAMT>-40</STMTTRN></INVBANKTRAN></INVTRANLIST>"
                           "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
-            << refused + "Line 2: the file holds the statements of 2 accounts (555, 777): import each account's statement on its own"
+            << refused + "Line 2: the file holds the statements of 2 accounts (555, investment 777): import each account's statement on its own"
             << QByteArray();
         // A file saved as UTF-16 by its bank's program is read, its amounts written from their cents.
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);

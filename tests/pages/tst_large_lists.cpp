@@ -16,7 +16,7 @@ private slots:
         QTest::addColumn<int>("index");
         const QList<testkit::ListPage> pages = testkit::listPages();
         for (int i = 0; i < pages.size(); ++i)
-            QTest::newRow(qPrintable(pages.at(i).page)) << i;
+            QTest::newRow(qPrintable(pages.at(i).name())) << i;
     }
     void pagesReadTheirWholeList()
     {

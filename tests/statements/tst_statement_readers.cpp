@@ -21,9 +21,9 @@
 using testkit::js;
 
 namespace {
-QByteArray sample(const QString &name)
+QByteArray sample(const QString &name, const QString &folder = QStringLiteral("ofx"))
 {
-    QFile file(qEnvironmentVariable("TARVEL_FIXTURES") + QStringLiteral("/ofx/") + name);
+    QFile file(qEnvironmentVariable("TARVEL_FIXTURES") + QLatin1Char('/') + folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing sample statement");
     return file.readAll();
@@ -113,6 +113,10 @@ private slots:
                                                   << "Line 5: the statement's balance passes the range of amounts here";
         QTest::newRow("no amount") << "!Type:Bank\nD01/01/2024\nPShop\n^" << "Line 2: the transaction that starts here has no amount";
         QTest::newRow("no date") << "!Type:Bank\nPShop\nT-5\n^" << "Line 2: the transaction that starts here has no date";
+        // Two transactions run together: neither is kept in the other's place.
+        QTest::newRow("two amounts") << "!Type:Bank\nD01/01/2024\nT-5\nPShop\nT-6\n^"
+                                     << "Line 5: a second amount in the transaction that starts on line 2: a \"^\" ending a transaction "
+                                        "may be missing before this line";
         QTest::newRow("investments") << "!Type:Invst\nD01/01/2024\n^" << "Line 1: investment accounts cannot be imported as a bank statement";
         QTest::newRow("nothing") << "!Type:Bank\n^\n  \n^" << "The file holds no transactions";
         // Two accounts' lists are never merged into one statement, as with OFX.
@@ -214,6 +218,47 @@ private slots:
         QCOMPARE(got, outcome);
     }
 
+    // Files that were once read wrong, beside the test (regressions/): what each gives now.
+    void regressionFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("outcome");  // "<n> transactions; <meta>", or the refusal
+        const QString twoAccounts = QStringLiteral("the file holds the statements of 2 accounts (%1): import each account's statement on its own");
+        // One account number at one bank, of a cheque and a savings account; of a bank account and
+        // a card; at two banks: never one statement with the other's balance.
+        QTest::newRow("cheque and savings") << "cheque-and-savings-one-number.ofx"
+                                            << "Line 36: " + twoAccounts.arg("CHECKING 40021 at bank 021000021, SAVINGS 40021 at bank 021000021");
+        QTest::newRow("bank and card") << "bank-and-card-one-number.ofx"
+                                       << "Line 13: " + twoAccounts.arg("CHECKING 7788 at bank 30040000, credit card 7788");
+        QTest::newRow("two banks") << "two-banks-one-number.ofx"
+                                   << "Line 14: " + twoAccounts.arg("CHECKING 10203040 at bank 200000, CHECKING 10203040 at bank 309634");
+        // One card over two months, a payment naming the bank account it came from: one statement.
+        QTest::newRow("a card over two periods")
+            << "card-over-two-periods.ofx"
+            << R"(2 transactions; {"ACCTID":"4111000011112222","BALAMT":"-358.20","DTASOF":"20240831","DTSTART":"20240701","DTEND":"20240831"})";
+        // The end of one transaction and the start of the next went missing: once, the first was kept.
+        QTest::newRow("OFX transaction not ended") << "transaction-end-missing.ofx"
+                                                   << "Line 19: a second date in the transaction that starts on line 12: a \"</STMTTRN>\" "
+                                                      "ending a transaction may be missing before this line";
+        // A "^" went missing: once, the last date and amount were kept.
+        QTest::newRow("QIF transaction not ended") << "transaction-end-missing.qif"
+                                                   << "Line 9: a second date in the transaction that starts on line 6: a \"^\" ending a "
+                                                      "transaction may be missing before this line";
+    }
+    void regressionFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, outcome);
+        QString got;
+        try {
+            const Json read = ::transfer(file, sample(file, QStringLiteral("regressions")));
+            got = QStringLiteral("%1 transactions; %2").arg(read["transactions"].size()).arg(QString::fromUtf8(json::dump(read["meta"])));
+        } catch (const AppError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, outcome);
+    }
+
     void ofxSampleStatementValues()
     {
         const Json transfer = ::transfer(QStringLiteral("checking.ofx"), sample(QStringLiteral("checking.ofx")));
@@ -231,6 +276,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("unclosed transaction") << QByteArray("<OFX>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>1\n<STMTTRN>")
                                               << "Line 5: a transaction starts before the one on line 2 ends";
+        QTest::newRow("two amounts") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1\n<TRNAMT>2</STMTTRN>")
+                                     << "Line 3: a second amount in the transaction that starts on line 2: a \"</STMTTRN>\" ending a "
+                                        "transaction may be missing before this line";
         QTest::newRow("truncated") << QByteArray("<OFX>\n<STMTTRN>\n<DTPOSTED>20240101\n<TRNAMT>1\n")
                                    << "Line 2: the transaction that starts here is not closed";
         QTest::newRow("bad amount") << QByteArray("<OFX>\n<STMTTRN><DTPOSTED>20240101<TRNAMT>1,2,3</STMTTRN>")
@@ -262,7 +310,7 @@ private slots:
                           "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><DTASOF>20240131<INVACCTFROM><BROKERID>b.example<ACCTID>777"
                           "</INVACCTFROM><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240103<TRNAMT>-40</STMTTRN><SUBACCTFUND>CASH"
                           "</INVBANKTRAN></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>")
-            << "Line 2: the file holds the statements of 2 accounts (555, 777): import each account's statement on its own";
+            << "Line 2: the file holds the statements of 2 accounts (555, investment 777): import each account's statement on its own";
         // Statements that name no account cannot be told to be of one.
         QTest::newRow("two statements naming no account")
             << QByteArray("<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1</STMTTRN></STMTRS>\n"

@@ -1,11 +1,13 @@
 // Stock by location and stock counts against the fake host: what the pages send, show and post,
 // and a count that is typed, left and resumed.
+#include "testkit/Await.h"
 #include "testkit/Wait.h"
 #include "testkit/JsonText.h"
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
 #include "core/Preferences.h"
+#include "core/inventory/SavedCounts.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/inventory/CountingTabs.h"
 #include "screens/inventory/StockCountsPage.h"
@@ -326,8 +328,11 @@ private slots:
         page->selectTab()->submitButton()->click();
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Failed to submit count: Exception: The count of Lamp is not a whole number: \"2.5\""));
         QVERIFY(!page->findChild<StockMoveDialog *>());
-        // What was typed was saved as it was typed.
-        QVERIFY(Preferences::instance().getString(QStringLiteral("selective_count_state"))->contains(QStringLiteral("\"2.5\"")));
+        // What was typed was kept as it was typed, apart from the preferences.
+        const std::optional<inventory::SavedCount> kept = testkit::await(inventory::SavedCounts::instance().read(inventory::SavedCounts::Selective));
+        QVERIFY(kept);
+        QCOMPARE(kept->quantities.value(QStringLiteral("1")), QStringLiteral("2.5"));
+        QVERIFY(!Preferences::instance().containsKey(QStringLiteral("selective_count_state")));
     }
 
     void fullCountTypedLeftAndResumed()
@@ -361,6 +366,7 @@ private slots:
         QCOMPARE(model->data(model->index(2, CountSheetModel::CountColumn)).toString(), QStringLiteral("0"));
     }
 
+    // A count kept by the program's previous version, in the preferences, is still offered.
     void resumeOfferNamesTheSaveTimeAndStartNewForgetsIt()
     {
         Preferences::instance().setString(QStringLiteral("selective_count_state"),

@@ -1,12 +1,18 @@
 // Stock by location and stock counting without widgets: warehouse figures, the stock list's
 // search, sort, pages and money, the move history's filter, sort and search, the count document
 // and its lines, the scanned tally, count sheets and the saved counts.
+#include "testkit/Await.h"
 #include "testkit/JsonText.h"
 #include "testkit/TestRegistry.h"
 #include "core/AppError.h"
 #include "core/inventory/StockByLocation.h"
+#include "core/Preferences.h"
+#include "core/inventory/SavedCounts.h"
 #include "core/inventory/StockCounts.h"
 
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace inventory;
@@ -337,24 +343,74 @@ private slots:
     void savedCountRoundTrip()
     {
         CountSheet sheet;
-        sheet.show(jsonList("[{'id':1,'productname':'Lamp','stockQuantity':4}]"));
+        sheet.show(jsonList("[{'id':1,'productname':'Lamp','stockQuantity':4},{'id':'b7','productname':'Café'}]"));
         sheet.counts[QStringLiteral("1")] = QStringLiteral("11");
+        sheet.counts[QStringLiteral("10")] = QStringLiteral("2.5");  // typed, then hidden by a search
         const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9, 123));
-        const Json state = savedCountState(sheet, at, QStringLiteral("la"));
-        QCOMPARE(testkit::keysOf(state), (QStringList{"products", "quantities", "timestamp", "searchTerm"}));
-        QCOMPARE(json::dump(state["timestamp"]), json::dump(Json("2025-03-05T14:07:09.123")));
-        QCOMPARE(json::dump(state["quantities"]), json::dump(js("{'1':'11'}")));
-        const std::optional<SavedCount> saved = readSavedCount(QString::fromUtf8(json::dump(state)));
+        // The object the preferences kept, written as text: the rows as they came, every count by id.
+        const QByteArray text = savedCountText(sheet, at, QStringLiteral("la"));
+        QCOMPARE(text, QByteArray(R"({"products":[{"id":1,"productname":"Lamp","stockQuantity":4},{"id":"b7","productname":"Café"}],)"
+                                  R"("quantities":{"1":"11","10":"2.5","b7":"0"},"timestamp":"2025-03-05T14:07:09.123","searchTerm":"la"})"));
+        const std::optional<SavedCount> saved = readSavedCount(text);
         QVERIFY(saved);
-        QCOMPARE(saved->quantities.value(QStringLiteral("1")), QStringLiteral("11"));
+        QCOMPARE(saved->quantities.value(QStringLiteral("10")), QStringLiteral("2.5"));
         QCOMPARE(saved->searchTerm, QStringLiteral("la"));
-        QCOMPARE(saved->products.size(), 1);
+        QCOMPARE(saved->products.size(), 2);
+        QCOMPARE(json::str(saved->products.at(1), "productname"), QStringLiteral(u"Café"));
         QCOMPARE(resumeQuestion(saved->timestamp),
                  QStringLiteral("There is a saved count from Mar 5, 2025 2:07 PM.\nWould you like to resume it or start a new count?"));
-        QVERIFY(!testkit::keysOf(savedCountState(sheet, at, std::nullopt)).contains(QStringLiteral("searchTerm")));
+        QVERIFY(!savedCountText(sheet, at, std::nullopt).contains("searchTerm"));
         QVERIFY(!readSavedCount(QStringLiteral("[1]")));
         QVERIFY(!readSavedCount(QStringLiteral("{\"timestamp\":\"soon\"}")));
         QVERIFY(!readSavedCount(QStringLiteral("not json")));
+    }
+
+    // A count is kept in a file of its own, not in the preferences, which are rewritten whole on
+    // any change; typing is kept once it pauses, with one write for a burst of keystrokes. A
+    // count that the preferences kept still opens, and leaves them with the next save.
+    void savedCountsAreKeptApartAfterAPause()
+    {
+        QTemporaryDir folder;
+        Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+        preferences.setString(QStringLiteral("full_count_state"),
+                              QStringLiteral(R"({"products":[],"quantities":{"1":"5"},"timestamp":"2025-03-05T14:07:00.000","searchTerm":"la"})"));
+        SavedCounts store(folder.filePath(QStringLiteral("counts")), &preferences, std::chrono::milliseconds(50));
+        const std::optional<SavedCount> kept = testkit::await(store.read(SavedCounts::Full));
+        QVERIFY(kept);
+        QCOMPARE(kept->quantities.value(QStringLiteral("1")), QStringLiteral("5"));
+        QCOMPARE(kept->searchTerm, QStringLiteral("la"));
+        QVERIFY(!testkit::await(store.read(SavedCounts::Selective)));
+
+        CountSheet sheet;
+        sheet.show(jsonList("[{'id':1,'productname':'Lamp'}]"));
+        const auto take = [&sheet] { return CountSnapshot{sheet, QDateTime(QDate(2025, 3, 6), QTime(9, 0)), QStringLiteral("la")}; };
+        QSignalSpy written(&store, &SavedCounts::written);
+        for (int typed = 1; typed <= 40; ++typed) {
+            sheet.counts[QStringLiteral("1")] = QString::number(typed);
+            store.changed(SavedCounts::Full, take);
+        }
+        QVERIFY(written.wait(20000));
+        store.flush();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().at(1).toBool(), true);
+        QFile file(store.filePath(SavedCounts::Full));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(R"({"products":[{"id":1,"productname":"Lamp"}],"quantities":{"1":"40"},)"
+                                            R"("timestamp":"2025-03-06T09:00:00.000","searchTerm":"la"})"));
+        QVERIFY(!(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        QVERIFY(!preferences.containsKey(QStringLiteral("full_count_state")));
+
+        // A change read before its pause ends is read as changed; a removal is never overtaken
+        // by a change before it.
+        sheet.counts[QStringLiteral("1")] = QStringLiteral("41");
+        store.changed(SavedCounts::Full, take);
+        QCOMPARE(testkit::await(store.read(SavedCounts::Full))->quantities.value(QStringLiteral("1")), QStringLiteral("41"));
+        sheet.counts[QStringLiteral("1")] = QStringLiteral("42");
+        store.changed(SavedCounts::Full, take);
+        store.remove(SavedCounts::Full);
+        QVERIFY(!testkit::await(store.read(SavedCounts::Full)));
+        store.flush();
+        QVERIFY(!QFile::exists(store.filePath(SavedCounts::Full)));
     }
 };
 TARVEL_TEST(CountRulesTest)

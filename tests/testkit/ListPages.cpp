@@ -14,6 +14,7 @@
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/PartnersPage.h"
 #include "screens/help/TicketsPage.h"
+#include "screens/inventory/CountingTabs.h"
 #include "screens/inventory/ProductsPage.h"
 #include "screens/inventory/StockCountsPage.h"
 #include "screens/invoicing/InvoicesPage.h"
@@ -160,6 +161,11 @@ QList<ListPage> listPages()
          rowsOf<NotificationsPage>([](NotificationsPage *p) { return p->messages().size(); })},
         {QStringLiteral("/inventory/count"), {}, QStringLiteral("/inventory/ops/getdata"), {QStringLiteral("data")},
          rowsOf<StockCountsPage>([](StockCountsPage *p) { return p->moves().size(); })},
+        // The full count: every product with a count typed for it.
+        {QStringLiteral("/inventory/count"), {}, QStringLiteral("/inventory/getproducts"), {QStringLiteral("products")},
+         rowsOf<StockCountsPage>([](StockCountsPage *p) { return p->fullTab()->model()->rowCount(); }),
+         [](QWidget *page) { qobject_cast<StockCountsPage *>(page)->tabBar()->setCurrentIndex(StockCountsPage::FullTab); }, {},
+         QStringLiteral("stock-count")},
         {QStringLiteral("/support-tickets"), {}, QStringLiteral("/help/ticket"), {QStringLiteral("tickets")},
          rowsOf<TicketsPage>([](TicketsPage *p) { return p->tickets().size(); })},
         {QStringLiteral("/users"), {}, QStringLiteral("/organisation/users/"), {QStringLiteral("allusers")},

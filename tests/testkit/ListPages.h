@@ -30,6 +30,11 @@ struct ListPage {
     std::function<void(QWidget *page)> show = {};
     // The widget that draws the rows, when it is no item view (the calendar's month).
     std::function<QWidget *(QWidget *page)> drawing = {};
+    // What the list is called where its page holds another list too ("/inventory/count" its
+    // history and its full count); the page itself otherwise.
+    QString label = {};
+
+    QString name() const { return label.isEmpty() ? page : label; }
 };
 
 QList<ListPage> listPages();

@@ -2,6 +2,7 @@
 #include "api/Writes.h"
 #include "core/DatabaseHelper.h"
 #include "core/Preferences.h"
+#include "core/inventory/SavedCounts.h"
 #include "core/printing/PrinterDiscovery.h"
 #include "platform/PrinterChannel.h"
 #include "services/NativePrinterService.h"
@@ -19,6 +20,9 @@ void testkit::prepareEnvironment()
     // The session store and where an earlier version kept it, both the test's own.
     static QTemporaryDir folders;
     DatabaseHelper::setDirectoriesForTests(folders.filePath(QStringLiteral("data")), folders.filePath(QStringLiteral("Documents")));
+    // Kept counts are files: a run of the suite beside another must not offer the other's.
+    static QTemporaryDir counts;
+    inventory::SavedCounts::useFolder(counts.path());
     Preferences::instance().clear();
     // Printers are reached only through a test's own fakes: the host channel has no handler
     // (no test talks to the machine's print system), and discovery connects to 127.0.0.1 only.
@@ -39,6 +43,7 @@ void testkit::resetSession()
     DatabaseHelper::instance().resetForTests();
     QFile::remove(DatabaseHelper::databasePath());
     Preferences::instance().clear();
+    inventory::SavedCounts::instance().clear();
     // Writes left unresolved by an earlier test are not this one's.
     api::PendingWrites::instance().reload();
 }

@@ -158,22 +158,43 @@ struct BankStatus {
     std::string code, severity, message;
 };
 
+enum class AccountKind { Bank, Card, Investment };
+
 // One statement block of the file (a bank's or card's, or an investment account's) with the
 // values of its own; values outside any block belong to the first.
 struct StatementBlock {
     std::array<Value, kStatementKeys.size()> values;
-    bool investment = false;
+    AccountKind kind = AccountKind::Bank;
     int line = 0;
 
-    // The account it is of: an investment account is never the bank account of the same number,
-    // and a statement that names no account is never taken for another one's.
+    // The account it is of: its bank, number and type, for a card or an investment account its
+    // number in that kind. A cheque and a savings account, or two banks' accounts, may share a
+    // number; a card is never the bank account of the same number; and a statement that names no
+    // account is never taken for another one's.
     std::string account() const
     {
         if (values[AcctId].text.empty())
             return "?" + std::to_string(line);
-        return (investment ? "I" : "B") + values[AcctId].text;
+        const char kind = this->kind == AccountKind::Bank ? 'B' : this->kind == AccountKind::Card ? 'C' : 'I';
+        return kind + ('\x1F' + values[BankId].text) + ('\x1F' + values[AcctId].text) + ('\x1F' + values[AcctType].text);
     }
-    QString accountName() const { return QString::fromStdString(values[AcctId].text); }
+    // As the refusal names it: "CHECKING 555 at bank 12", "credit card 555", "investment 777".
+    QString accountName() const
+    {
+        const QString number = QString::fromStdString(values[AcctId].text);
+        if (number.isEmpty())
+            return {};
+        if (kind == AccountKind::Card)
+            return QStringLiteral("credit card ") + number;
+        if (kind == AccountKind::Investment)
+            return QStringLiteral("investment ") + number;
+        QString name = number;
+        if (!values[AcctType].text.empty())
+            name = QString::fromStdString(values[AcctType].text) + QLatin1Char(' ') + name;
+        if (!values[BankId].text.empty())
+            name += QStringLiteral(" at bank ") + QString::fromStdString(values[BankId].text);
+        return name;
+    }
 };
 
 class OfxScanner {
@@ -196,7 +217,9 @@ public:
             }
             if (sameTag(m_tag, "STMTRS") || sameTag(m_tag, "CCSTMTRS") || sameTag(m_tag, "INVSTMTRS")) {
                 if (!m_closing)
-                    openStatement(sameTag(m_tag, "INVSTMTRS"));
+                    openStatement(sameTag(m_tag, "INVSTMTRS") ? AccountKind::Investment
+                                  : sameTag(m_tag, "CCSTMTRS") ? AccountKind::Card
+                                                               : AccountKind::Bank);
                 continue;
             }
             if (sameTag(m_tag, "STATUS")) {
@@ -330,15 +353,25 @@ private:
                 into = *text;
             return;
         }
-        const int statementKey = keyIndex(kStatementKeys, m_tag);
+        // Inside a transaction only its own values count: the account a transfer goes to
+        // (<BANKACCTTO>, <CCACCTTO>) is not the statement's.
+        const int statementKey = m_open ? -1 : keyIndex(kStatementKeys, m_tag);
         const int transactionKey = m_open ? keyIndex(kTransactionKeys, m_tag) : -1;
         if (statementKey < 0 && transactionKey < 0)
             return;
         const int line = m_tagLine;
         std::optional<std::string> text = valueText();
         if (transactionKey >= 0) {
-            if (text && !m_open->values[size_t(transactionKey)].found)
-                m_open->values[size_t(transactionKey)] = Value{std::move(*text), line, true};
+            Value &value = m_open->values[size_t(transactionKey)];
+            // Two transactions run together where a "</STMTTRN><STMTTRN>" went missing: read as
+            // one, one of them would be lost.
+            if (text && value.found && (transactionKey == DtPosted || transactionKey == TrnAmt))
+                throw StatementError(line, QStringLiteral("a second %1 in the transaction that starts on line %2: a \"</STMTTRN>\" "
+                                                          "ending a transaction may be missing before this line")
+                                               .arg(transactionKey == DtPosted ? QStringLiteral("date") : QStringLiteral("amount"))
+                                               .arg(m_open->line));
+            if (text && !value.found)
+                value = Value{std::move(*text), line, true};
             return;
         }
         // The first value of each key in a statement counts, even an empty one: the ledger
@@ -348,11 +381,11 @@ private:
             value = Value{text.value_or(std::string()), line, true};
     }
 
-    void openStatement(bool investment)
+    void openStatement(AccountKind kind)
     {
         if (++m_statements > 1)
             m_blocks.emplace_back();
-        m_blocks.back().investment = investment;
+        m_blocks.back().kind = kind;
         m_blocks.back().line = m_tagLine;
     }
 
@@ -374,7 +407,7 @@ private:
         }
         if (accounts.size() > 1)
             throw accountsRefused(secondLine, int(accounts.size()), named);
-        if (m_blocks.front().investment)
+        if (m_blocks.front().kind == AccountKind::Investment)
             throw StatementError(m_blocks.front().line, QStringLiteral("investment accounts cannot be imported as a bank statement"));
     }
 

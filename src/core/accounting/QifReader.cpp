@@ -274,6 +274,16 @@ void writeQifRecord(TransferWriter &out, const QifRecord &r, qsizetype kept)
     out.close();
 }
 
+// Two transactions run together where the "^" between them went missing: read as one, one of
+// them would be lost and the other kept whole.
+StatementError secondValue(int line, const QString &what, int firstLine)
+{
+    return StatementError(line, QStringLiteral("a second %1 in the transaction that starts on line %2: a \"^\" ending a "
+                                               "transaction may be missing before this line")
+                                    .arg(what)
+                                    .arg(firstLine));
+}
+
 // The lists of transactions a file holds, each with the account it belongs to: the name of the
 // "!Account" block before it, else the kind its header gives ("Bank", "CCard").
 struct QifList {
@@ -351,6 +361,8 @@ QByteArray readQifUtf8(QByteArrayView text, const ReadProgress &progress, QByteA
             record.firstLine = number;
         switch (code) {
         case 'D': {
+            if (record.has(QifDate))
+                throw secondValue(number, QStringLiteral("date"), record.firstLine);
             const std::optional<DateParts> parts = splitDate(value);
             const QDate date = parts ? toDate(*parts, order) : QDate();
             if (!date.isValid())
@@ -364,6 +376,8 @@ QByteArray readQifUtf8(QByteArrayView text, const ReadProgress &progress, QByteA
             break;
         }
         case 'T':
+            if (record.has(QifAmount))
+                throw secondValue(number, QStringLiteral("amount"), record.firstLine);
             record.amount = statementAmount(value, number);
             record.mark(QifAmount);
             break;

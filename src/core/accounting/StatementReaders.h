@@ -21,10 +21,12 @@
 // the latest end, with the balance of the statement that closes last.
 //
 // A statement moves money, so nothing in it is guessed: a date that is not a real date, an amount
-// (or a balance) that is not a number, or a transaction without its date or amount stops the
-// reading with a StatementError naming the line; a file without transactions is refused too, as is
-// a file holding the statements of more than one account (never merged into one: OFX statements,
-// an investment statement among them, QIF "!Account" blocks or lists of several kinds), an
+// (or a balance) that is not a number, a transaction without its date or amount, or one with two
+// dates or two amounts (two transactions run together where the end of one went missing) stops
+// the reading with a StatementError naming the line; a file without transactions is refused too, as
+// is a file holding the statements of more than one account (never merged into one: OFX statements
+// of other accounts, an account being its bank, number and type, a card's or an investment
+// account's never a bank account's; QIF "!Account" blocks or lists of several kinds), an
 // investment account's file (OFX INVSTMTRS, QIF "!Type:Invst"), and an OFX file whose bank status
 // is an error (with the bank's own message). Both readers run in one pass over the UTF-8 bytes (the QIF reader
 // in two: dates first), linear in their size, and write the record's text as they go: no copy of

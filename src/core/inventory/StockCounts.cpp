@@ -419,28 +419,45 @@ QString savedTimestamp(const QDateTime &localTime)
     return localTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 }
 
-Json savedCountState(const CountSheet &sheet, const QDateTime &now, const std::optional<QString> &searchTerm)
+QByteArray savedCountText(const CountSheet &sheet, const QDateTime &now, const std::optional<QString> &searchTerm)
 {
-    Json state = Json::object();
-    state["products"] = Json::array();
-    for (const Json &product : sheet.products)
-        state["products"].push_back(product);
+    QByteArray out = "{\"products\":[";
+    bool first = true;
+    for (const Json &product : sheet.products) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += json::dump(product);
+    }
     // Every count typed so far, listed or not: a search that hides a product keeps its count.
-    Json quantities = Json::object();
-    QStringList keys = sheet.counts.keys();
-    keys.sort();
-    for (const QString &key : keys)
-        quantities[key.toStdString()] = sheet.counts.value(key).toStdString();
-    state["quantities"] = quantities;
-    state["timestamp"] = savedTimestamp(now).toStdString();
-    if (searchTerm)
-        state["searchTerm"] = searchTerm->toStdString();
-    return state;
+    out += "],\"quantities\":{";
+    std::vector<QHash<QString, QString>::const_iterator> counts;
+    counts.reserve(size_t(sheet.counts.size()));
+    for (auto it = sheet.counts.cbegin(); it != sheet.counts.cend(); ++it)
+        counts.push_back(it);
+    std::sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.key() < b.key(); });
+    first = true;
+    for (const auto &it : counts) {
+        if (!first)
+            out += ',';
+        first = false;
+        json::appendString(out, it.key().toUtf8());
+        out += ':';
+        json::appendString(out, it.value().toUtf8());
+    }
+    out += "},\"timestamp\":";
+    json::appendString(out, savedTimestamp(now).toUtf8());
+    if (searchTerm) {
+        out += ",\"searchTerm\":";
+        json::appendString(out, searchTerm->toUtf8());
+    }
+    out += '}';
+    return out;
 }
 
-std::optional<SavedCount> readSavedCount(const QString &text)
+std::optional<SavedCount> readSavedCount(const QByteArray &utf8)
 {
-    const std::optional<Json> state = json::parse(text.toUtf8());
+    std::optional<Json> state = json::parse(utf8);
     if (!state || !state->is_object())
         return std::nullopt;
     const Json &timestamp = json::at(*state, "timestamp");
@@ -449,13 +466,18 @@ std::optional<SavedCount> readSavedCount(const QString &text)
         return std::nullopt;
     SavedCount saved;
     saved.timestamp = *when;
-    for (const Json &product : arrayItems(json::at(*state, "products")))
-        if (product.is_object())
-            saved.products << product;
+    if (const auto products = state->find("products"); products != state->end() && products->is_array()) {
+        saved.products.reserve(qsizetype(products->size()));
+        for (Json &product : *products)
+            if (product.is_object())
+                saved.products << std::move(product);
+    }
     const Json &quantities = json::at(*state, "quantities");
-    if (quantities.is_object())
+    if (quantities.is_object()) {
+        saved.quantities.reserve(qsizetype(quantities.size()));
         for (auto it = quantities.begin(); it != quantities.end(); ++it)
             saved.quantities.insert(json::qstr(it.key()), json::textOrEmpty(it.value()));
+    }
     saved.searchTerm = json::str(*state, "searchTerm");
     return saved;
 }

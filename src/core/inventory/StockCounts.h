@@ -133,9 +133,10 @@ struct CountSheet {
 
 // Local time written as 2025-03-05T14:07:09.123 (six fraction digits when there are microseconds).
 QString savedTimestamp(const QDateTime &localTime);
-// The object kept in the preferences: "products", "quantities" (of the listed products),
-// "timestamp", and for the full count "searchTerm".
-Json savedCountState(const CountSheet &sheet, const QDateTime &now, const std::optional<QString> &searchTerm);
+// The text a count is kept as: {"products": the listed products, "quantities": every count typed,
+// by product id in order, "timestamp", and for the full count "searchTerm"}. Linear in the
+// count's size: the rows are written as they are, with no JSON value made for the whole.
+QByteArray savedCountText(const CountSheet &sheet, const QDateTime &now, const std::optional<QString> &searchTerm);
 
 struct SavedCount {
     QList<Json> products;
@@ -144,7 +145,8 @@ struct SavedCount {
     QString searchTerm;
 };
 // Nothing for text that is not a JSON object or has no readable timestamp.
-std::optional<SavedCount> readSavedCount(const QString &text);
+std::optional<SavedCount> readSavedCount(const QByteArray &utf8);
+inline std::optional<SavedCount> readSavedCount(const QString &text) { return readSavedCount(text.toUtf8()); }
 // "There is a saved count from Mar 5, 2025 2:07 PM.\nWould you like to resume it or start a new count?"
 QString resumeQuestion(const QDateTime &timestamp);
 

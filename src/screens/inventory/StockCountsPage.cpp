@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/PreferenceKeys.h"
 #include "core/StandardOrg.h"
+#include "core/inventory/SavedCounts.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/crm/TitleBarButton.h"
 #include "screens/inventory/CountingTabs.h"
@@ -35,7 +36,7 @@
 #include <chrono>
 
 namespace {
-enum CountTask { LoadCounts, SubmitCount, ConfirmCount, OfferResume, LookUpCode };
+enum CountTask { LoadCounts, SubmitCount, ConfirmCount, ReadSaved, OfferResume, LookUpCode };
 
 qint64 epochMicros()
 {
@@ -116,9 +117,9 @@ private:
     bool m_dismissable;
 };
 
-const PreferenceKey<QString> &savedStateKey(int tab)
+inventory::SavedCounts::Kind savedKind(int tab)
 {
-    return tab == StockCountsPage::SelectTab ? prefs::selectiveCountState : prefs::fullCountState;
+    return tab == StockCountsPage::SelectTab ? inventory::SavedCounts::Selective : inventory::SavedCounts::Full;
 }
 } // namespace
 
@@ -179,6 +180,13 @@ StockCountsPage::StockCountsPage(QWidget *parent) : QWidget(parent), m_tasks(new
 
     refreshChrome();
     QTimer::singleShot(0, this, [this] { _loadData(); });
+}
+
+StockCountsPage::~StockCountsPage()
+{
+    // A count typed just now is kept although the page goes before the typing pause ends.
+    inventory::SavedCounts::instance().takeNow(inventory::SavedCounts::Selective);
+    inventory::SavedCounts::instance().takeNow(inventory::SavedCounts::Full);
 }
 
 QWidget *StockCountsPage::buildTitleBar()
@@ -402,32 +410,35 @@ void StockCountsPage::_filterProducts()
 
 void StockCountsPage::_saveCountState(Tab tab)
 {
-    const CountSheetTab *sheetTab = tab == SelectTab ? m_select : m_full;
-    const std::optional<QString> term = tab == FullTab ? std::optional<QString>(m_full->searchField()->text()) : std::nullopt;
-    const Json state = inventory::savedCountState(sheetTab->model()->sheet(), QDateTime::currentDateTime(), term);
-    savedStateKey(tab).set(QString::fromUtf8(json::dump(state)));
+    // Kept once typing pauses, off the window's thread: a keystroke costs no more with 100,000
+    // products than with ten.
+    inventory::SavedCounts::instance().changed(savedKind(tab), [this, tab] {
+        const CountSheetTab *sheetTab = tab == SelectTab ? m_select : m_full;
+        const std::optional<QString> term = tab == FullTab ? std::optional<QString>(m_full->searchField()->text()) : std::nullopt;
+        return inventory::CountSnapshot{sheetTab->model()->sheet(), QDateTime::currentDateTime(), term};
+    });
 }
 
 void StockCountsPage::_loadSavedState(int tab)
 {
     if (tab != SelectTab && tab != FullTab)
         return;
-    const std::optional<QString> text = savedStateKey(tab).read();
-    if (!text)
-        return;
-    const std::optional<inventory::SavedCount> saved = inventory::readSavedCount(*text);
-    if (!saved)
-        return;
-    auto *dialog = new CountQuestion(tr("Resume Previous Count?"), inventory::resumeQuestion(saved->timestamp), tr("Start New"),
-                                     tr("Resume"), false, this);
-    dialog->setObjectName(QStringLiteral("resumeDialog"));
-    dialog->open();
-    m_tasks->latest<int>(OfferResume, dialogResult(dialog), [this, tab, saved = *saved](int result) {
-        if (result == QDialog::Accepted)
-            resume(Tab(tab), saved);
-        else
-            savedStateKey(tab).remove();
-    });
+    m_tasks->latest<std::optional<inventory::SavedCount>>(
+        ReadSaved, inventory::SavedCounts::instance().read(savedKind(tab)), [this, tab](std::optional<inventory::SavedCount> saved) {
+            // Offered on the tab it was read for, while it is still the one shown.
+            if (!saved || m_tabs->currentIndex() != tab)
+                return;
+            auto *dialog = new CountQuestion(tr("Resume Previous Count?"), inventory::resumeQuestion(saved->timestamp),
+                                             tr("Start New"), tr("Resume"), false, this);
+            dialog->setObjectName(QStringLiteral("resumeDialog"));
+            dialog->open();
+            m_tasks->latest<int>(OfferResume, dialogResult(dialog), [this, tab, saved = std::move(*saved)](int result) {
+                if (result == QDialog::Accepted)
+                    resume(Tab(tab), saved);
+                else
+                    inventory::SavedCounts::instance().remove(savedKind(tab));
+            });
+        });
 }
 
 void StockCountsPage::resume(Tab tab, const inventory::SavedCount &saved)

@@ -24,6 +24,7 @@ public:
     enum Tab { HistoryTab, ScanTab, SelectTab, FullTab };
 
     explicit StockCountsPage(QWidget *parent = nullptr);
+    ~StockCountsPage() override;
 
     void _loadData();
     void _filterAndSortMoves();

@@ -397,12 +397,17 @@ bool isWithheld(StatusAction action, const Json &document)
     return decl && CheckedWrites::isUnresolved(*decl, api::invoicing::invoiceKey(invoicing::InvoiceRecord::idOf(document)));
 }
 
+namespace {
+// The actions whose unresolved write a screen that opens a document shows, in this order.
+constexpr StatusAction kShownWhenUnresolved[] = {StatusAction::Refund, StatusAction::Duplicate, StatusAction::Validate,
+                                                 StatusAction::Cancel, StatusAction::Delete};
+} // namespace
+
 bool showUnresolved(const ActionScreen &screen, const Json &document)
 {
     if (!screen.writes)
         return false;
-    for (const StatusAction action : {StatusAction::Refund, StatusAction::Duplicate, StatusAction::Validate, StatusAction::Cancel,
-                                      StatusAction::Delete}) {
+    for (const StatusAction action : kShownWhenUnresolved) {
         if (!isWithheld(action, document))
             continue;
         try {
@@ -416,6 +421,20 @@ bool showUnresolved(const ActionScreen &screen, const Json &document)
         }
         return true;
     }
+    return false;
+}
+
+bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
+{
+    QSet<QString> unresolved;
+    for (const StatusAction action : kShownWhenUnresolved)
+        unresolved.unite(CheckedWrites::unresolvedRecords({declOf(action)}));
+    if (unresolved.isEmpty())
+        return false;
+    const ActionScreen screen = makeScreen();
+    for (const Json &row : rows)
+        if (unresolved.contains(api::invoicing::invoiceKey(invoicing::InvoiceRecord::idOf(row))) && showUnresolved(screen, row))
+            return true;
     return false;
 }
 

@@ -59,6 +59,10 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
 bool isWithheld(StatusAction action, const Json &document);
 // A screen that opens a document shows the unresolved write of its actions, if one stands (true then).
 bool showUnresolved(const ActionScreen &screen, const Json &document);
+// A list shows the unresolved write of the first of its rows that has one (true then). The rows
+// are found from the unresolved writes, not asked of one by one, and the screen is made only for
+// them: a list of 100,000 documents with nothing unresolved costs nothing more.
+bool showFirstUnresolved(const std::function<ActionScreen()> &screen, const std::vector<Json> &rows);
 
 // Output actions, also started on their own by the editor's app bar.
 QCoro::Task<void> openPdf(ActionScreen screen, Json document);

@@ -172,9 +172,8 @@ void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
 {
     if (writes()->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
-    for (const Json &row : rows)
-        if (invoicing::showUnresolved(actionScreen(), row))
-            return;
+    if (invoicing::showFirstUnresolved([this] { return actionScreen(); }, rows))
+        return;
     // A deletion not known yet of an invoice the list no longer shows (deleted, or its look
     // failed) is shown from the row it was sent for, kept with it.
     api::PendingWrites &pending = api::PendingWrites::instance();

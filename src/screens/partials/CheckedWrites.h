@@ -4,8 +4,10 @@
 // out and its answer never came. See the class for how.
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 #include "api/Writes.h"
 #include "screens/partials/MessageBar.h"
@@ -92,6 +94,17 @@ public:
     static bool isUnresolved(const api::WriteDecl &decl, const QString &record = {})
     {
         return api::PendingWrites::instance().isUnresolved(decl, record);
+    }
+    // The records with an unresolved write of any of these declarations. A list that shows the
+    // unresolved write of a row it lists asks this once per load and looks only at those rows:
+    // asked row by row, 100,000 rows cost more than reading them.
+    static QSet<QString> unresolvedRecords(std::initializer_list<const api::WriteDecl *> decls)
+    {
+        QSet<QString> records;
+        for (const api::WriteDecl *decl : decls)
+            for (const QString &record : api::PendingWrites::instance().records(*decl))
+                records.insert(record);
+        return records;
     }
     // Where the unresolved write is shown; by default a panel across the foot of the page.
     void setView(WriteCheckView *view);

@@ -15,6 +15,7 @@
 #include "screens/partials/ShareDialog.h"
 
 #include <QDate>
+#include <QSet>
 #include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
@@ -486,6 +487,20 @@ bool showUnresolved(const ActionScreen &screen, const Json &quotation)
         }
         return true;
     }
+    return false;
+}
+
+bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
+{
+    const QSet<QString> unresolved = CheckedWrites::unresolvedRecords({&api::declared::deleteQuotation, &api::declared::quotationInvoice,
+                                                                       &api::declared::changeQuotationStatus,
+                                                                       &api::declared::duplicateQuotation});
+    if (unresolved.isEmpty())
+        return false;
+    const ActionScreen screen = makeScreen();
+    for (const Json &row : rows)
+        if (unresolved.contains(api::sales::quotationKey(QuotationRecord::idOf(row))) && sales::showUnresolved(screen, row))
+            return true;
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/sales/QuotationStatusActions.h"
@@ -40,6 +41,9 @@ QCoro::Task<invoicing::WriteEnd> runQuotationAction(invoicing::ActionScreen scre
 bool isWithheld(QuotationAction action, const Json &quotation);
 // A screen that opens a quotation shows its unresolved write, if one stands.
 bool showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation);
+// A list shows the unresolved write of the first of its rows that has one, found from the
+// unresolved writes rather than asked of each row; the screen is made only then.
+bool showFirstUnresolved(const std::function<invoicing::ActionScreen()> &screen, const std::vector<Json> &rows);
 
 // The conversion: asks whether the stock moves now, posts the movement through the stock
 // dialog when it does, creates the invoice and waits until its editor has closed.

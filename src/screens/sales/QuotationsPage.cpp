@@ -115,9 +115,7 @@ void QuotationsPage::rowsLoaded(const std::vector<Json> &rows)
     m_filters->setCounts(summary.statusCounts);
     // A quotation listed with a write still unresolved shows it, as it was left, unless one shows.
     if (writes()->view()->shows() == WriteCheckView::Shows::Nothing)
-        for (const Json &row : rows)
-            if (sales::showUnresolved(actionScreen(false), row))
-                break;
+        sales::showFirstUnresolved([this] { return actionScreen(false); }, rows);
 }
 
 void QuotationsPage::applyQuery()

@@ -280,10 +280,17 @@ void LoyaltyManagerScreen::showUnresolved()
                                                        if (member)
                                                            added(*member);
                                                    });
+    // The members with points out are found from the unresolved writes: asked member by member,
+    // a list of 100,000 cost more than reading it.
+    const QSet<QString> adding = CheckedWrites::unresolvedRecords({&api::declared::addPoints});
+    const QSet<QString> redeeming = CheckedWrites::unresolvedRecords({&api::declared::redeemPoints});
+    if (adding.isEmpty() && redeeming.isEmpty())
+        return;
     for (const Json &member : _list->records()) {
-        const Json id = json::at(member, "id");
+        const Json &id = json::at(member, "id");
+        const QString record = pointsRecord(id);
         for (const bool add : {true, false}) {
-            if (!CheckedWrites::isUnresolved(add ? api::declared::addPoints : api::declared::redeemPoints, pointsRecord(id)))
+            if (!(add ? adding : redeeming).contains(record))
                 continue;
             const LoyaltyService &service = LoyaltyService::instance();
             _writes->showIfUnresolved<bool>(

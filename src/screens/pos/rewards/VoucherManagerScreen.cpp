@@ -225,9 +225,14 @@ void VoucherManagerScreen::showUnresolved()
                                                        if (voucher)
                                                            created(*voucher);
                                                    });
+    // The vouchers with a deactivation out are found from the unresolved writes: asked voucher by
+    // voucher, a list of 100,000 cost more than reading it.
+    const QSet<QString> deactivating = CheckedWrites::unresolvedRecords({&api::declared::deactivateVoucher});
+    if (deactivating.isEmpty())
+        return;
     for (const Json &voucher : _list->records()) {
         const Json id = json::at(voucher, "id");
-        if (!CheckedWrites::isUnresolved(api::declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(id)))
+        if (!deactivating.contains(QStringLiteral("voucher:") + json::text(id)))
             continue;
         _writes->showIfUnresolved<bool>(DeactivateVoucher, api::pos::voucherDeactivateWrite(id, orgId), [this, id](bool) {
             _list->editRecords([&id](QList<Json> &vouchers) { pos::markVoucherInactive(vouchers, id); });

@@ -202,12 +202,15 @@ void PosSessionScreen::loadSessions()
     m_tasks->latest<std::vector<Json>>(
         Load, api::pos::listSessionRows(),
         [this](std::vector<Json> sessions) {
-            // A session whose close is not known yet shows as it was left.
-            for (const Json &row : sessions) {
-                const qint64 id = pos::PosSession::fromJson(row).id;
-                if (CheckedWrites::isUnresolved(api::declared::closeSession, QStringLiteral("session:%1").arg(id)))
-                    m_writes->showIfUnresolved<api::Nothing>(Close, api::pos::sessionCloseWrite(id), closed());
-            }
+            // A session whose close is not known yet shows as it was left. Those sessions are
+            // found from the unresolved closes, not asked of each of the sessions listed.
+            const QSet<QString> closing = CheckedWrites::unresolvedRecords({&api::declared::closeSession});
+            if (!closing.isEmpty())
+                for (const Json &row : sessions) {
+                    const qint64 id = pos::PosSession::fromJson(row).id;
+                    if (closing.contains(QStringLiteral("session:%1").arg(id)))
+                        m_writes->showIfUnresolved<api::Nothing>(Close, api::pos::sessionCloseWrite(id), closed());
+                }
             offerUnresolvedOpening(sessions);
             m_list->setSessions(std::move(sessions));
             showList();
