@@ -139,8 +139,10 @@ std::optional<bool> maskedNumberAlike(const Json &sent, const Json &record)
     return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
 }
 
-// The fields an account's create and save send, where the account lists them.
-outcome::Content accountContent()
+// The fields an account's create and save send, where the account lists them. The number is
+// compared by the checks; a setting sends none, and a check of it would make every setting's save
+// unknown (a check that finds nothing to compare leaves a save undecided).
+outcome::Content accountContent(bool numberSent)
 {
     using outcome::As;
     outcome::Content content;
@@ -149,8 +151,10 @@ outcome::Content accountContent()
     content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
     content.kind({"bank_journal", "asset_id", "currency", "swift", "branch_code", "account_countrycode"}, As::Id);
     content.alsoAs("name", {"account_name"}).alsoAs("type", {"account_type"}).alsoAs("account_country", {"country"});
-    content.checks = {sameAccountNumber};
-    content.likenesses = {maskedNumberAlike};
+    if (numberSent) {
+        content.checks = {sameAccountNumber};
+        content.likenesses = {maskedNumberAlike};
+    }
     return content;
 }
 
@@ -249,7 +253,7 @@ QString transactionText(const Json &transaction)
 api::Write<api::Nothing> createAccountWrite(NewBankAccount account)
 {
     api::Look look;
-    look.content = bankingwrites::accountContent();
+    look.content = bankingwrites::accountContent(true);
     look.list = bankingwrites::listedAccounts;
     api::Write<api::Nothing> write(api::declared::createBankAccount, QString(), createAccountBody(Session::current(), account),
                                    bankingwrites::sendAccount, std::move(look), [](const Json &) { return api::Nothing{}; });
@@ -341,7 +345,7 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
 
 api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit)
 {
-    outcome::Content content = bankingwrites::accountContent();
+    outcome::Content content = bankingwrites::accountContent(true);
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId), saveBody(Session::current(), accountId, edit),
                                       std::move(content));
 }
@@ -351,7 +355,7 @@ api::Write<QString> settingWrite(Id accountId, const QString &key, const Json &v
     const QByteArray name = key.toUtf8();
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId) + QLatin1Char(':') + key,
                                       settingBody(Session::current(), accountId, name.constData(), value),
-                                      bankingwrites::accountContent());
+                                      bankingwrites::accountContent(false));
 }
 
 Json linkBody(const Session &session, const Id &accountId)
@@ -490,10 +494,9 @@ QCoro::Task<QString> sendImport(WriteKey key, QByteArray body)
     const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     if (reply.status != 200)
         throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
-    // The host booked the statement: a reply it could not phrase is still a success, or the user
-    // would import the same statement again.
-    const std::optional<Json> answer = reply.json();
-    co_return answer ? messageOr(*answer, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
+    // A 200 that is not the host's JSON never gets here: it says nothing of the statement, and the
+    // routine looks for it.
+    co_return messageOr(reply.json().value_or(Json::object()), QStringLiteral("Statement imported"));
 }
 } // namespace bankingwrites
 
