@@ -394,6 +394,9 @@ api::Write<std::optional<QString>> attributeWrite(Json body)
     // An attribute change is compared as the product's attributes and their values (the check).
     look.content = outcome::only({});
     look.content.leave({"org_id"}, outcome::reason::session).leave({"manage_atribute"}, outcome::reason::verb);
+    look.content.leave({"parent_id"}, "the product whose attributes the look reads");
+    look.content.leave({"attribute_name", "attribute_value", "attribute_id", "delete_attr_value"},
+                       "compared by the check below: the attribute among the product's, by its name (or id) and values");
     look.content.checks = {holdsAttributeChange};
     look.record = [](Json sent) { return attributesOf(std::move(sent)); };
     const QString product = productOf(body, "parent_id");
