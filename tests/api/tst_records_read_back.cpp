@@ -131,14 +131,15 @@ private slots:
         QCOMPARE(int(outcome::judgeSet(write.look().content, write.body(), before, now).result), result);
     }
 
-    // A bank account's number changed from 6284 to 62845, its answer lost: the number extended
-    // reads as before, and a number shown masked cannot show the change.
+    // A bank account's number changed from 6284 to 62845, its answer lost: the number as it was is
+    // "not saved"; another number, or one shown masked, cannot show the change.
     void accountNumberJudged_data()
     {
         QTest::addColumn<QString>("listed");
         QTest::addColumn<int>("result");
         QTest::newRow("as sent") << "62845" << int(outcome::SetJudgement::Saved);
         QTest::newRow("as before") << "6284" << int(outcome::SetJudgement::NotSaved);
+        QTest::newRow("another number") << "62846" << int(outcome::SetJudgement::Unknown);
         QTest::newRow("masked") << "****2845" << int(outcome::SetJudgement::Unknown);
     }
     void accountNumberJudged()

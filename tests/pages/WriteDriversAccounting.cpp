@@ -233,7 +233,7 @@ Driver heldAccountDriver(const api::WriteDecl &decl, QString name, const char *a
 }
 } // namespace
 
-// The account's new name saved from its page's form (Edit, then Save).
+// The account's new name and number saved from its page's form (Edit, then Save).
 WRITE_DRIVER(bankAccountSave)
 {
     Driver d = heldAccountDriver(api::declared::updateBank, QStringLiteral("bank account details, Save"), "update_bank", kBankingSlash);
@@ -257,6 +257,11 @@ WRITE_DRIVER(bankAccountSave)
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Main  cheque   account"));
+        // The number extended by a digit: compared whole, never by its start.
+        QLineEdit *number = form->accountNumber();
+        number->setFocus();
+        number->end(false);
+        QTest::keyClicks(number, QStringLiteral("5"));
         QTest::mouseClick(form->editButton(), Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) {

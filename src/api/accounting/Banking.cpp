@@ -139,21 +139,24 @@ std::optional<bool> maskedNumberAlike(const Json &sent, const Json &record)
     return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
 }
 
-// The fields an account's create and save send, where the account lists them. The number is
-// compared by the checks; a setting sends none, and a check of it would make every setting's save
-// unknown (a check that finds nothing to compare leaves a save undecided).
-outcome::Content accountContent(bool numberSent)
+// The fields an account's create and save send, where the account lists them. A new account's
+// number is compared by the checks: whole, or at best alike when the host shows it masked. A
+// save's number is a field like the others, judged against the number as it was: one shown masked
+// reads neither as sent nor as before, and the save stays not known.
+outcome::Content accountContent(bool create)
 {
     using outcome::As;
     outcome::Content content;
     content.leave({"action"}, outcome::reason::verb).leave({"org_id", "userid"}, outcome::reason::session);
     content.leave({"account_id"}, outcome::reason::ownId);
-    content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
     content.kind({"bank_journal", "asset_id", "currency", "swift", "branch_code", "account_countrycode"}, As::Id);
     content.alsoAs("name", {"account_name"}).alsoAs("type", {"account_type"}).alsoAs("account_country", {"country"});
-    if (numberSent) {
+    if (create) {
+        content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
         content.checks = {sameAccountNumber};
         content.likenesses = {maskedNumberAlike};
+    } else {
+        content.kind({"account_number"}, As::Id);
     }
     return content;
 }
@@ -345,7 +348,7 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
 
 api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit)
 {
-    outcome::Content content = bankingwrites::accountContent(true);
+    outcome::Content content = bankingwrites::accountContent(false);
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId), saveBody(Session::current(), accountId, edit),
                                       std::move(content));
 }
