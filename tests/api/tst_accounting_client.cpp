@@ -307,7 +307,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("message") << ScriptedReply::json(200, js("{'message': '12 transactions imported'}")) << "12 transactions imported";
         QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << "Statement imported";
-        QTest::newRow("booked, unreadable reply") << ScriptedReply::raw(200, "OK") << "Statement imported";
+        // A 200 that is not JSON says nothing of the statement once the file went out: it is looked
+        // for among the account's statements (none here), never told imported.
+        QTest::newRow("unreadable reply") << ScriptedReply::raw(200, "OK") << "Exception: the write is unresolved: not found yet";
         QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'boom'}")) << "Exception: Server returned 500";
     }
     void importAnswers()
@@ -322,6 +324,8 @@ private slots:
         } catch (const std::exception &e) {
             got = errorText(e);
         }
+        // What stays unresolved is not the next row's.
+        api::PendingWrites::instance().resolve(api::declared::importStatement, QStringLiteral("bank:7"));
         QCOMPARE(got, shown);
         QCOMPARE(writesTo(kBankingSlash), 1);
     }

@@ -192,7 +192,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("linked") << ScriptedReply::json(200, js("{}")) << "Bank feed linked successfully";
         QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Failed to link bank feed";
-        QTest::newRow("not JSON") << ScriptedReply::raw(200, "<html/>") << "Error linking bank feed";
+        // A 200 that is not JSON says nothing of the link once it went out: the account is read
+        // again, and its feed, still not linked, tells that it was not done.
+        QTest::newRow("not JSON") << ScriptedReply::raw(200, "<html/>") << "The server did not answer, and it was not done: it can be done again.";
     }
     void theFeedLinkSaysHowItWent()
     {

@@ -152,13 +152,18 @@ WRITE_DRIVER(bankAccountCreate)
             data["accounts"].push_back(record);
         return Json{{"data", data}};
     };
+    // The account as the accounts list holds it: every key of the record that the create sends.
     d.recordOf = [](const Json &sent, qint64 id) {
         return Json{{"id", id},
                     {"account_name", json::at(sent, "name")},
                     {"account_number", json::at(sent, "account_number")},
-                    {"bank_name", json::at(sent, "bank_name")},
+                    {"type", json::at(sent, "type")},
                     {"currency", json::at(sent, "currency")},
-                    {"type", json::at(sent, "type")}};
+                    {"bank_name", json::at(sent, "bank_name")},
+                    {"swift", json::at(sent, "swift")},
+                    {"branch_name", json::at(sent, "branch_name")},
+                    {"branch_code", json::at(sent, "branch_code")},
+                    {"bank_journal", json::at(sent, "bank_journal")}};
     };
     d.masked = {QStringLiteral("account_number")};
     d.setUp = organisation;
@@ -228,7 +233,7 @@ Driver heldAccountDriver(const api::WriteDecl &decl, QString name, const char *a
 }
 } // namespace
 
-// The account's new name saved from its page's form (Edit, then Save).
+// The account's new name and number saved from its page's form (Edit, then Save).
 WRITE_DRIVER(bankAccountSave)
 {
     Driver d = heldAccountDriver(api::declared::updateBank, QStringLiteral("bank account details, Save"), "update_bank", kBankingSlash);
@@ -252,6 +257,11 @@ WRITE_DRIVER(bankAccountSave)
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Main  cheque   account"));
+        // The number extended by a digit: compared whole, never by its start.
+        QLineEdit *number = form->accountNumber();
+        number->setFocus();
+        number->end(false);
+        QTest::keyClicks(number, QStringLiteral("5"));
         QTest::mouseClick(form->editButton(), Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) {
@@ -541,12 +551,17 @@ void paymentJournals(Scene &s)
                                               " 'taxes': [{'tree': []}]}")));
 }
 
-// The partner's payment history: the book's records attached to the invoice.
+// The partner's payment history: the book's records attached to the invoice. A history that
+// lists its payments without "id" lists them without their journal entry too: a payment is known
+// by either.
 Json paymentHistory(const QList<Json> &records, const Json &)
 {
     Json history = js("{'unattachedpayments': [], 'attachedpayments': []}");
-    for (const Json &record : records)
-        history["attachedpayments"].push_back(record);
+    for (Json record : records) {
+        if (!record.contains("id"))
+            record.erase("journalentry");
+        history["attachedpayments"].push_back(std::move(record));
+    }
     return history;
 }
 } // namespace

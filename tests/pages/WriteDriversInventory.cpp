@@ -32,10 +32,16 @@ namespace inventorywrites {
 const QString kProducts = QStringLiteral("/inventory/getproducts");
 const QString kOps = QStringLiteral("/inventory/ops/getdata");
 
-// The desk lamp (41) as the host lists it, its stock in the main store's two bins.
+// The desk lamp (41) as the host lists it, with every key of a product the host lists (the sample
+// leaves out those whose defaults the editor takes), its stock in the main store's two bins.
 Json lampRecord()
 {
     Json product = productkit::detailReply()["products"][0];
+    product["imageUrl"] = "";
+    product["producttype"] = "Stockable";
+    product["defaultSalesTaxId"] = 7;
+    product["defaultIncomeAccount"] = 40;
+    product["defaultExpenseAccount"] = 50;
     product["stocks"]["stockloc"] = js("[{'loc_name':'Main store','bins':[{'bin_code':'A','on_hand':2},{'bin_code':'B','on_hand':0}]}]");
     return product;
 }
@@ -119,9 +125,12 @@ WRITE_DRIVER(productCreate)
             retype(form->costField(), QStringLiteral("12"));
             retype(form->sellingField(), QStringLiteral("30"));
         }
+        // A form that left edit mode is put back into it first ("Edit Product", then "Save Product").
+        if (!editor(page)->isEditing())
+            tool(page, "editSaveButton")->click();
         tool(page, "editSaveButton")->click();
     };
-    d.offered = [](Scene &, QWidget *page) { return page && editor(page)->isEditing() && offeredTool(page, "editSaveButton"); };
+    d.offered = [](Scene &, QWidget *page) { return page && offeredTool(page, "editSaveButton"); };
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
     return d;
@@ -249,6 +258,11 @@ WRITE_DRIVER(attributeAdd)
         auto *add = page ? editor(page)->variantsTab()->findChild<QPushButton *>(QStringLiteral("addAttributeButton")) : nullptr;
         return add && add->isEnabled();
     };
+    // The change adds an entry to the product's list of attributes, which the host lists among
+    // the others by name: no place of the product holds a leaf the body sent, so none can be set
+    // one step off or left out. The look compares the attribute by its name and values
+    // (tests/api/tst_records_read_back.cpp: a name extended or cut short is never saved).
+    d.skip = {Mode::FieldOff, Mode::UnlistedChange};
     return d;
 }
 
@@ -312,6 +326,11 @@ WRITE_DRIVER(stockAdjust)
     // The dialog closes once the adjustment is made.
     d.offered = [](Scene &, QWidget *page) { return page && qobject_cast<StockAdjustmentDialog *>(page)->updateButton()->isEnabled(); };
     d.leave = closeDialog;
+    // The adjustment sends quantities by bin id; the product lists its stock by location name and
+    // bin code: no place of the product holds a leaf the body sent, so none can be set one step off
+    // or left out here. The look reads the stock in the body's form and compares each bin
+    // (tests/api/tst_records_read_back.cpp: a bin one off, a bin not listed, a third value).
+    d.skip = {Mode::FieldOff, Mode::UnlistedChange};
     return d;
 }
 
@@ -347,6 +366,7 @@ WRITE_DRIVER(stockMove)
         for (const Json &line : json::at(movement, "products"))
             move["lines"].push_back(Json{{"product", Json{{"id", json::at(line, "id")}}}, {"quantity", Json{{"initial", json::at(line, "quantity")}}}});
         move["status"] = "completed";
+        move["is_backorder"] = json::at(movement, "backorder");
         return move;
     };
     d.listReply = [](const QList<Json> &records, const Json &) {

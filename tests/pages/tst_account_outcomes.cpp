@@ -21,6 +21,7 @@
 #include "screens/pos/PosScreens.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -223,8 +224,8 @@ private slots:
         QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/invoicing/getinvoice"), "delete"), 2);
     }
 
-    // Read again, the account holds the details sent (its number shown masked) or the setting
-    // chosen: saved, never told failed.
+    // Read again, the account holds the details sent or the setting chosen: saved, never told
+    // failed.
     void bankAccountChange_data() { outcomes::addWays({QStringLiteral("details"), QStringLiteral("setting")}); }
     void bankAccountChange()
     {
@@ -242,7 +243,10 @@ private slots:
             if (action == u"update_bank") {
                 if (body.contains("name")) {
                     (*account)["account_name"] = body["name"];
-                    (*account)["account_number"] = "****" + json::str(body, "account_number").right(4).toStdString();
+                    // Listed whole: a number shown masked could not show that the save changed it,
+                    // and the save would stay not known (a changed field no read shows is never
+                    // "saved"; tst_records_read_back covers the masked number).
+                    (*account)["account_number"] = body["account_number"];
                     for (const auto &[from, to] : {std::pair{"branch_name", "branch_name"}, std::pair{"branch_code", "branch_code"},
                                                    std::pair{"swift", "swift"}, std::pair{"type", "account_type"},
                                                    std::pair{"show_on_invoices", "show_on_invoices"}, std::pair{"show_on_sales", "show_on_sales"}})
@@ -367,6 +371,12 @@ private slots:
             m_harness->open(QStringLiteral("/accounting/chart-of-accounts"), QVariant::fromValue(js("{'name': 'Harbour Cafe', 'country': 'ZA'}"))));
         QVERIFY(page && QTest::qWaitFor([page] { return !page->isBusy(); }, 10000) && m_harness->settle());
         QVERIFY(page->defaultsCard());
+        // Another sales account chosen first: a save that changes nothing could never be told
+        // saved, for unchanged fields decide nothing.
+        QComboBox *sales = page->defaultsCard()->box("product_sales");
+        QVERIFY(sales && sales->count() > 1);
+        sales->setFocus();
+        QTest::keyClick(sales, sales->currentIndex() + 1 < sales->count() ? Qt::Key_Down : Qt::Key_Up);
         const auto press = [page] {
             chartsetup::DefaultsCard *card = page->defaultsCard();
             if (!card || page->isBusy() || !card->saveButton()->isVisible())

@@ -24,6 +24,7 @@
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/help/TicketsPage.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 #include "screens/pos/rewards/RewardDialogs.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -539,9 +541,18 @@ private slots:
             return;
         }
         letItEnd(way, [&] { return creates() == 1; });
-        // The account the host lists now and did not list before it went out holds what was sent
-        // (the name trimmed, the number masked): it is the one made, and the dialog closes.
+        // The account the host lists now and did not list before it went out holds the name sent
+        // (trimmed), but shows its number masked: only a likeness of the number typed, so it is
+        // offered, never taken alone (only equality decides). The dialog closes meanwhile, and the
+        // user says it is the one.
         QVERIFY(QTest::qWaitFor([&open] { return !open; }));
+        WriteCheckView *check = page->findChild<WriteCheckView *>();
+        QTRY_VERIFY(check && check->isVisible() && check->shows() == WriteCheckView::Shows::Candidates);
+        QCOMPARE(check->candidates().size(), size_t(1));
+        QVERIFY(neverTold(QStringLiteral("The account was created")));
+        check->candidateList()->setCurrentRow(0);
+        check->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->click();
+        QVERIFY(m_harness->settle());
         QVERIFY(told(QStringLiteral("The account was created")));
         QVERIFY(outcomes::toldFailure({QStringLiteral("The connection dropped, but the account was created: Main")}));
         QVERIFY(!outcomes::toldFailure({QStringLiteral("Could not")}));

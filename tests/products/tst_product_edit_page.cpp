@@ -18,11 +18,14 @@
 #include "screens/inventory/ProductStockTab.h"
 #include "screens/inventory/ProductVariantsTab.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,9 +142,11 @@ private slots:
     }
 
     // The host keeps the new product's name with its inner spaces collapsed and cut to its
-    // column, and the answer to the save is lost: the product listed since with what was sent is
-    // the one made, told with its number, and the next save updates it rather than making another.
-    void aNewProductTheHostKeepsShortenedIsFoundOnce()
+    // column, and the answer to the save is lost: the product listed since holds only the start of
+    // the name sent, so it is offered, never taken alone (a partial match never decides). Chosen by
+    // the user, it is the one made, told with its number, and the next save updates it rather than
+    // making another.
+    void aNewProductTheHostKeepsShortenedIsOfferedAndTakenOnce()
     {
         testkit::FakeRecordBook book(m_harness->api(), kSave, kDetail, "products");
         book.setRecordOf([](const Json &sent, qint64 id) {
@@ -160,6 +165,19 @@ private slots:
         QTest::keyClicks(page->form()->sellingField(), QStringLiteral("30"));
         MessageBar::clearHistory();
         click(page, "editSaveButton");
+        // The page's own check view, among those of its sections.
+        const auto offered = [page]() -> WriteCheckView * {
+            for (WriteCheckView *view : page->findChildren<WriteCheckView *>())
+                if (view->isVisible() && view->shows() == WriteCheckView::Shows::Candidates)
+                    return view;
+            return nullptr;
+        };
+        QTRY_VERIFY(offered());
+        WriteCheckView *check = offered();
+        QCOMPARE(check->candidates().size(), size_t(1));
+        QVERIFY(!MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Reading lamp (#500)")));
+        check->candidateList()->setCurrentRow(0);
+        check->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->click();
         QTRY_VERIFY2(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Reading lamp (#500)")),
                      qPrintable(MessageBar::history().join(u'|')));
         QTRY_VERIFY(!page->isLoading());

@@ -141,18 +141,25 @@ std::optional<bool> maskedNumberAlike(const Json &sent, const Json &record)
     return digits.isEmpty() ? std::nullopt : std::optional<bool>(json::text(typed).trimmed().endsWith(digits));
 }
 
-// The fields an account's create and save send, where the account lists them.
-outcome::Content accountContent()
+// The fields an account's create and save send, where the account lists them. A new account's
+// number is compared by the checks: whole, or at best alike when the host shows it masked. A
+// save's number is a field like the others, judged against the number as it was: one shown masked
+// reads neither as sent nor as before, and the save stays not known.
+outcome::Content accountContent(bool create)
 {
     using outcome::As;
     outcome::Content content;
     content.leave({"action"}, outcome::reason::verb).leave({"org_id", "userid"}, outcome::reason::session);
     content.leave({"account_id"}, outcome::reason::ownId);
-    content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
     content.kind({"bank_journal", "asset_id", "currency", "swift", "branch_code", "account_countrycode"}, As::Id);
     content.alsoAs("name", {"account_name"}).alsoAs("type", {"account_type"}).alsoAs("account_country", {"country"});
-    content.checks = {sameAccountNumber};
-    content.likenesses = {maskedNumberAlike};
+    if (create) {
+        content.leave({"account_number"}, "compared by the checks below: whole, or masked as the host may show it");
+        content.checks = {sameAccountNumber};
+        content.likenesses = {maskedNumberAlike};
+    } else {
+        content.kind({"account_number"}, As::Id);
+    }
     return content;
 }
 
@@ -255,7 +262,7 @@ QString transactionText(const Json &transaction)
 api::Write<api::Nothing> createAccountWrite(NewBankAccount account)
 {
     api::Look look;
-    look.content = bankingwrites::accountContent();
+    look.content = bankingwrites::accountContent(true);
     look.list = bankingwrites::listedAccounts;
     api::Write<api::Nothing> write(api::declared::createBankAccount, QString(), createAccountBody(Session::current(), account),
                                    bankingwrites::sendAccount, std::move(look), [](const Json &) { return api::Nothing{}; });
@@ -347,7 +354,7 @@ Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit
 
 api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit)
 {
-    outcome::Content content = bankingwrites::accountContent();
+    outcome::Content content = bankingwrites::accountContent(false);
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId), saveBody(Session::current(), accountId, edit),
                                       std::move(content));
 }
@@ -357,7 +364,7 @@ api::Write<QString> settingWrite(Id accountId, const QString &key, const Json &v
     const QByteArray name = key.toUtf8();
     return bankingwrites::updateWrite(bankingwrites::accountKey(accountId) + QLatin1Char(':') + key,
                                       settingBody(Session::current(), accountId, name.constData(), value),
-                                      bankingwrites::accountContent());
+                                      bankingwrites::accountContent(false));
 }
 
 Json linkBody(const Session &session, const Id &accountId)
@@ -496,10 +503,9 @@ QCoro::Task<QString> sendImport(WriteKey key, QByteArray body)
     const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     if (reply.status != 200)
         throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
-    // The host booked the statement: a reply it could not phrase is still a success, or the user
-    // would import the same statement again.
-    const std::optional<Json> answer = reply.json();
-    co_return answer ? messageOr(*answer, QStringLiteral("Statement imported")) : QStringLiteral("Statement imported");
+    // A 200 that is not the host's JSON never gets here: it says nothing of the statement, and the
+    // routine looks for it.
+    co_return messageOr(reply.json().value_or(Json::object()), QStringLiteral("Statement imported"));
 }
 } // namespace bankingwrites
 

@@ -46,8 +46,8 @@ struct NewBankAccount {
 };
 Json createAccountBody(const Session &session, const NewBankAccount &account);
 // A create: without an answer, the accounts listed now that were not listed before it went out,
-// with the name, number (a masked number ending in the digits typed), bank, branch, swift,
-// currency, type and journal sent.
+// with the name, number, bank, branch, swift, currency, type and journal sent. One that shows its
+// number masked ("****1234", ending in the digits typed) is only offered to the user.
 api::Write<api::Nothing> createAccountWrite(NewBankAccount account);
 
 // "detailed_statement" (path "/accounting/banking/"). Nothing when the host refuses; a reply
@@ -81,13 +81,13 @@ struct BankAccountEdit {
     bool showOnSales = false;
 };
 Json saveBody(const Session &session, const Id &accountId, const BankAccountEdit &edit);
-// Sets: without an answer, the account read again holds the fields sent (a number the host shows
-// masked, "****1234", holds a typed one that ends in its digits).
+// Sets: without an answer, the account read again, judged against the account as the form showed
+// it. A number the host shows masked ("****1234") cannot show a change of it: such a save stays
+// not known.
 api::Write<QString> saveAccountWrite(Id accountId, const BankAccountEdit &edit);
 api::Write<QString> settingWrite(Id accountId, const QString &key, const Json &value);
 
-// "link_plaid": true when the host linked the feed, false when it refused; a reply that is not
-// JSON fails as NotJson.
+// "link_plaid": true when the host linked the feed, false when it refused.
 Json linkBody(const Session &session, const Id &accountId);
 // Without an answer, the account read again says whether its feed is linked.
 api::Write<bool> linkWrite(Id accountId);

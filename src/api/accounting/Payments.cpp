@@ -190,7 +190,8 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
     // The history lists a payment by its journal's name, its date, its memo and its amount on the
     // side of its direction.
     look.content.leave({"org_id", "userid"}, outcome::reason::session);
-    look.content.leave({"pay_invoice", "pay_partner", "paytradeaccount"}, outcome::reason::verb);
+    look.content.leave({"pay_invoice", "pay_partner"}, outcome::reason::verb);
+    look.content.leave({"paytradeaccount"}, "always null: the history lists no trade account of a payment");
     look.content.leave({"invoiceid", "partner_id"}, "the invoice and partner whose payment history the look reads");
     look.content.leave({"journalid"}, "the host lists the journal by its name: compared as \"journalname\"");
     look.content.leave({"paymentamount", "paymentstate"}, "compared by the check below: the amount on the side of its direction");

@@ -230,31 +230,36 @@ QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location
     return quantities;
 }
 
-bool holdsAdjustment(const StockSummary &stock, const StockLocation &location, const QList<QPair<QString, qint64>> &quantities)
+std::optional<Json> stockAsAdjusted(const StockSummary &stock, const StockLocation &location)
 {
     const LocationStock *held = nullptr;
     for (const LocationStock &l : stock.locations)
         if (l.name == location.name)
             held = &l;
-    if (!held || quantities.isEmpty())
-        return false;
+    if (!held)
+        return std::nullopt;
+    // A whole quantity as a whole number, as the adjustment sends it; any other by its value.
+    const auto quantity = [](double onHand) {
+        return onHand == double(qint64(onHand)) ? Json(qint64(onHand)) : Json(onHand);
+    };
+    Json quantities = Json::object();
     if (location.bins.isEmpty()) {
         double onHand = 0;
         for (const BinStock &bin : held->bins)
             onHand += bin.onHandNumber();
-        return onHand == double(quantities.first().second);
+        quantities[location.id.text().toStdString()] = quantity(onHand);
     }
-    for (const auto &[binId, quantity] : quantities) {
-        QString code;
-        for (const StockBin &bin : location.bins)
-            if (bin.id == binId)
-                code = bin.code;
+    for (const StockBin &bin : location.bins) {
         const auto found = std::find_if(held->bins.begin(), held->bins.end(),
-                                        [&code](const BinStock &b) { return !code.isEmpty() && b.binCode == code; });
-        if (found == held->bins.end() || found->onHandNumber() != double(quantity))
-            return false;
+                                        [&bin](const BinStock &b) { return !bin.code.isEmpty() && b.binCode == bin.code; });
+        if (found != held->bins.end())
+            quantities[bin.id.toStdString()] = quantity(found->onHandNumber());
     }
-    return true;
+    Json qty = Json::object();
+    qty["locations"] = std::move(quantities);
+    Json record = Json::object();
+    record["qty"] = std::move(qty);
+    return record;
 }
 
 } // namespace inventory

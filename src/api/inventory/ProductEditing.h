@@ -83,10 +83,12 @@ struct ProductForm {
 inline const QString MainQuantityKey = QStringLiteral("main");
 QList<QPair<QString, qint64>> adjustmentQuantities(const StockLocation *location,
                                                    const QList<QPair<QString, QString>> &fields);
-// Whether the product's stock as read holds an adjustment's quantities at the location: each bin
-// adjusted (told by its code) on hand with its quantity, or a location without bins on hand with
-// its one quantity. An adjustment whose answer never came was made when it does; a bin the
-// stock does not list proves nothing.
-bool holdsAdjustment(const StockSummary &stock, const StockLocation &location, const QList<QPair<QString, qint64>> &quantities);
+// What the product's stock as read holds at the location, in the form an adjustment sends its
+// quantities, so that each quantity sent is compared with the one the host lists for it:
+// {"qty": {"locations": {bin id: on hand}}} for a location with bins (a bin told by its code; one
+// the stock does not list is left out, and proves nothing), {"qty": {"locations": {location id:
+// on hand}}} for one without (the location's total). Nothing when the stock does not list the
+// location.
+std::optional<Json> stockAsAdjusted(const StockSummary &stock, const StockLocation &location);
 
 } // namespace inventory

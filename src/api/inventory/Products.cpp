@@ -222,13 +222,15 @@ QString describeProduct(const Json &record)
         parts << sku;
     if (const QString price = json::str(record, "sellingPrice"); !price.isEmpty())
         parts << price;
-    parts << QStringLiteral("#") + outcome::idField(record);
+    if (const QString id = outcome::idField(record); !id.isEmpty())
+        parts << QStringLiteral("#") + id;
     return parts.join(QStringLiteral(" · "));
 }
 
 QString nameProduct(const Json &record)
 {
-    return json::str(record, "productname") + QStringLiteral(" (#") + outcome::idField(record) + u')';
+    const QString id = outcome::idField(record);
+    return id.isEmpty() ? json::str(record, "productname") : json::str(record, "productname") + QStringLiteral(" (#") + id + u')';
 }
 
 QCoro::Task<SaveReply> sendProduct(WriteKey key, Json body)
@@ -247,7 +249,9 @@ SaveReply savedFrom(const Json &record)
 {
     SaveReply reply;
     reply.accepted = true;
-    reply.productId = outcome::idField(record);
+    // A product found among rows without ids names none: the editor must not take "" for its id.
+    if (const QString id = outcome::idField(record); !id.isEmpty())
+        reply.productId = id;
     reply.record = record;
     return reply;
 }
@@ -303,7 +307,10 @@ std::optional<bool> holdsAttributeChange(const Json &sent, const Json &product)
     const bool removal = json::isTrue(json::at(sent, "delete_attr_value"));
     const QString value = productOf(sent, "attribute_value");
     const Json &attributes = json::at(product, "product_attributes");
-    for (const Json &attribute : attributes.is_array() ? attributes : Json::array()) {
+    // A product read without its attributes shows nothing of the change either way.
+    if (!attributes.is_array())
+        return std::nullopt;
+    for (const Json &attribute : attributes) {
         const bool same = removal ? outcome::idField(attribute) == productOf(sent, "attribute_id")
                                   : outcome::sameText(productOf(sent, "attribute_name"), json::str(attribute, "attribute_name"));
         if (!same)
@@ -349,7 +356,11 @@ QCoro::Task<api::Nothing> sendAdjustment(WriteKey key, Json body)
     co_return api::Nothing{};
 }
 
-QCoro::Task<std::optional<Json>> adjustedProduct(Json sent) { co_return co_await productRecord(productOf(sent, "productid")); }
+QCoro::Task<std::optional<Json>> stockAsRead(Json sent, ::inventory::StockLocation location)
+{
+    const std::optional<Json> product = co_await productRecord(productOf(sent, "productid"));
+    co_return product ? adjustableStock(*product, location) : std::nullopt;
+}
 } // namespace
 
 api::Write<SaveReply> productWrite(bool isNew, Json product)
@@ -383,6 +394,9 @@ api::Write<std::optional<QString>> attributeWrite(Json body)
     // An attribute change is compared as the product's attributes and their values (the check).
     look.content = outcome::only({});
     look.content.leave({"org_id"}, outcome::reason::session).leave({"manage_atribute"}, outcome::reason::verb);
+    look.content.leave({"parent_id"}, "the product whose attributes the look reads");
+    look.content.leave({"attribute_name", "attribute_value", "attribute_id", "delete_attr_value"},
+                       "compared by the check below: the attribute among the product's, by its name (or id) and values");
     look.content.checks = {holdsAttributeChange};
     look.record = [](Json sent) { return attributesOf(std::move(sent)); };
     const QString product = productOf(body, "parent_id");
@@ -412,24 +426,22 @@ api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional
 api::Write<api::Nothing> adjustmentWrite(QString productId, ::inventory::StockLocation location, QList<QPair<QString, qint64>> quantities)
 {
     api::Look look;
-    // The stock the product holds at the location, read again, shows the quantities sent.
-    look.content = outcome::only({});
+    // The product read again, in the body's own form: each quantity sent beside the one the host
+    // lists for its bin.
     look.content.leave({"org_id"}, outcome::reason::session).leave({"stock_adjustment"}, outcome::reason::verb);
-    look.content.leave({"productid", "moves"}, "the product and the location the quantities are for: the check reads them");
-    look.content.leave({"qty"}, "compared as the stock at the location by the check below");
-    look.content.checks = {[location](const Json &sent, const Json &product) -> std::optional<bool> {
-        if (!product.is_object())
-            return std::nullopt;
-        QList<QPair<QString, qint64>> sentQuantities;
-        const Json &held = json::at(json::at(sent, "qty"), "locations");
-        for (auto it = held.begin(); held.is_object() && it != held.end(); ++it)
-            sentQuantities << qMakePair(QString::fromStdString(it.key()), json::toInt(it.value()));
-        return ::inventory::holdsAdjustment(::inventory::StockSummary::fromJson(json::at(product, "stocks")), location, sentQuantities);
-    }};
-    look.record = [](Json sent) { return adjustedProduct(std::move(sent)); };
+    look.content.leave({"productid"}, "the product the quantities are for: the look reads that product");
+    look.content.leave({"moves"}, "the location the quantities are for: the look reads the stock at that location");
+    look.record = [location](Json sent) { return stockAsRead(std::move(sent), location); };
     return api::Write<api::Nothing>(api::declared::adjustStock, productKey(productId),
                                     adjustmentBody(Session::current(), productId, location.id, quantities), sendAdjustment,
                                     std::move(look), [](const Json &) { return api::Nothing{}; });
+}
+
+std::optional<Json> adjustableStock(const Json &product, const ::inventory::StockLocation &location)
+{
+    if (!product.is_object() || !json::at(product, "stocks").is_object())
+        return std::nullopt;
+    return ::inventory::stockAsAdjusted(::inventory::StockSummary::fromJson(json::at(product, "stocks")), location);
 }
 
 std::optional<api::Write<api::Nothing>> unresolvedAdjustment(QString productId, const QList<::inventory::StockLocation> &locations)

@@ -89,6 +89,10 @@ Json adjustmentBody(const Session &session, const QString &productId, const Id &
                     const QList<QPair<QString, qint64>> &quantities);
 api::Write<api::Nothing> adjustmentWrite(QString productId, ::inventory::StockLocation location,
                                          QList<QPair<QString, qint64>> quantities);
+// The stock a product record (as "/inventory/getproducts" lists it) holds at the location, in the
+// form an adjustment sends it: what an adjustment is judged against. Nothing when the record does
+// not list its stock at the location.
+std::optional<Json> adjustableStock(const Json &product, const ::inventory::StockLocation &location);
 // The product's adjustment whose outcome is not known yet, to look for it again: its location
 // found among those given. Nothing when none stands, or its location is not among them.
 std::optional<api::Write<api::Nothing>> unresolvedAdjustment(QString productId, const QList<::inventory::StockLocation> &locations);

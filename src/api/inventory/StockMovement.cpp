@@ -258,6 +258,7 @@ api::Write<bool> movementWrite(Json body)
     look.content.leave({"org_id", "userid"}, outcome::reason::session);
     look.content.kind({"invoice_number", "origin", "destination"}, As::Id);
     look.content.alsoAs("invoice_number", {"/document/number"}).alsoAs("invoicetype", {"/document/type"});
+    look.content.alsoAs("backorder", {"is_backorder"});
     look.content.lists = {{"/invoice_moves/products", "/lines",
                            {{"/id", "/product/id", As::Id}, {"/quantity", "/quantity/initial", As::Number}}, nullptr}};
     look.list = [](Json) { return moveRows(); };

@@ -319,7 +319,9 @@ void BankDetailsPage::_loadAccountDetails()
 void BankDetailsPage::saveAccount()
 {
     const BankAccountEdit edit = _form->edit();
-    if (_writes->send<QString>(Save, api::accounting::saveAccountWrite(accountId(), edit), saved(edit), saveFailed()))
+    // Judged, when its answer is lost, against the account as the form showed it.
+    if (_writes->send<QString>(Save, api::accounting::saveAccountWrite(accountId(), edit).judgedAgainst(_account), saved(edit),
+                               saveFailed()))
         setLoading(true);
 }
 
@@ -357,7 +359,7 @@ void BankDetailsPage::saveSetting(const QString &key, const Json &value)
                       : key == QLatin1String("show_on_invoices") ? InvoicesSetting
                                                                  : SalesSetting;
     const bool started = _writes->send<QString>(
-        kind, api::accounting::settingWrite(accountId(), key, value),
+        kind, api::accounting::settingWrite(accountId(), key, value).judgedAgainst(_account),
         [this, key, value](QString message) {
             _account[key.toStdString()] = value;
             render();

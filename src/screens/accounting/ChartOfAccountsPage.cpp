@@ -481,8 +481,13 @@ void ChartOfAccountsPage::_submitOrgForm()
     if (_tasks->isBusy(Submit) || !setup::isComplete(_form))
         return;
     const Json form = _form;
-    const auto send = [this, form] {
-        if (_writes->send<api::accounting::SetupReply>(Submit, api::accounting::defaultsWrite(form), defaultsSaved(), submitFailed()))
+    // Judged, when its answer is lost, against the organisation as the page read it.
+    const Json before = _organisation;
+    const auto send = [this, form, before] {
+        api::Write<api::accounting::SetupReply> write = api::accounting::defaultsWrite(form);
+        if (!before.empty())
+            write.judgedAgainst(before);
+        if (_writes->send<api::accounting::SetupReply>(Submit, std::move(write), defaultsSaved(), submitFailed()))
             setBusy(true);
     };
     if (CheckedWrites::isUnresolved(api::declared::accountingDefaults, QStringLiteral("organisation")))

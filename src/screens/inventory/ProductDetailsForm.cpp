@@ -535,7 +535,10 @@ std::function<void(std::optional<QList<Json>>)> ProductDetailsForm::categoryCrea
         if (!categories || categories->isEmpty())
             return;
         // The category made is chosen; one found after its answer was lost is listed only once.
+        // One found among categories listed without ids names none: nothing is chosen for it.
         const QString id = json::str(categories->first(), "id");
+        if (id.isEmpty())
+            return;
         QList<Json> listed = m_categories;
         for (const Json &category : *categories)
             if (!recordWithId(listed, Id::fromJson(json::at(category, "id"))))

@@ -245,6 +245,7 @@ void ProductEditPage::showTabs()
         data.attributes = m_detail->productAttributes;
         data.globals = m_detail->globalAttributes;
         data.variants = m_detail->variants;
+        data.product = m_detail->productMap;
     }
     m_variantsTab->setData(std::move(data));
 }
@@ -391,8 +392,11 @@ void ProductEditPage::_submitProduct()
         return;
     }
     setLoading(true);
-    const bool started = m_writes->send<api::inventory::SaveReply>(Save, api::inventory::productWrite(isNew, sent),
-                                                                   savedReply(sent, isNew), failed());
+    api::Write<api::inventory::SaveReply> write = api::inventory::productWrite(isNew, sent);
+    // A stored product's save is judged, when its answer is lost, against the product as read.
+    if (!isNew && m_detail)
+        write.judgedAgainst(m_detail->productMap);
+    const bool started = m_writes->send<api::inventory::SaveReply>(Save, std::move(write), savedReply(sent, isNew), failed());
     m_saving = started;
     if (!started)
         setLoading(m_tasks->isBusy());
@@ -452,8 +456,11 @@ void ProductEditPage::saved(const api::inventory::SaveReply &reply, Json sent, b
     setEditing(false);
     if (isNew) {
         // The page takes the created product, so a second save updates it; without an id to
-        // take, the page closes rather than create the product again.
+        // take (found among products listed without ids), the page closes rather than create the
+        // product again, and says where it is.
         if (!reply.productId) {
+            if (Navigator *navigator = Navigator::of(this); navigator && reply.record.is_object() && !reply.record.empty())
+                MessageBar::show(navigator, tr("The product was made; open it from the product list to go on with it."));
             closePage();
             return;
         }
@@ -522,7 +529,7 @@ QCoro::Task<void> ProductEditPage::openStockAdjustment()
     if (!m_product)
         co_return;
     QPointer<ProductEditPage> self(this);
-    auto *dialog = new StockAdjustmentDialog(*m_product, this);
+    auto *dialog = new StockAdjustmentDialog(*m_product, this, m_detail ? m_detail->productMap : Json::object());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int result = co_await dialogResult(dialog);

@@ -204,8 +204,10 @@ void ProductVariantsTab::openVariant(int row)
 void ProductVariantsTab::send(Json body)
 {
     emit busyChanged(true);
-    m_sending = m_writes->send<std::optional<QString>>(Change, api::inventory::attributeWrite(std::move(body)), changeDone(),
-                                                       changeFailed());
+    api::Write<std::optional<QString>> write = api::inventory::attributeWrite(std::move(body));
+    if (!m_data.product.empty())
+        write.judgedAgainst(m_data.product);
+    m_sending = m_writes->send<std::optional<QString>>(Change, std::move(write), changeDone(), changeFailed());
     if (!m_sending)
         emit busyChanged(m_tasks->isBusy(Change));
 }

@@ -32,6 +32,8 @@ public:
         QList<inventory::ProductAttribute> attributes;
         QList<inventory::GlobalAttribute> globals;
         QList<Product> variants;
+        // The product as read, which an attribute change is judged against when its answer is lost.
+        Json product = Json::object();
     };
     void setData(Data data);
     const Data &data() const { return m_data; }

@@ -19,8 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-StockAdjustmentDialog::StockAdjustmentDialog(Product product, QWidget *parent)
-    : QDialog(parent), m_product(std::move(product))
+StockAdjustmentDialog::StockAdjustmentDialog(Product product, QWidget *parent, Json asRead)
+    : QDialog(parent), m_product(std::move(product)), m_asRead(std::move(asRead))
 {
     setObjectName(QStringLiteral("stockAdjustmentDialog"));
     m_tasks = new PageTasks(this);
@@ -174,7 +174,10 @@ void StockAdjustmentDialog::_submitAdjustment()
     }
     const inventory::StockLocation location = *selectedLocation();
     setLoading(true);
-    m_sending = m_writes->send<api::Nothing>(Adjust, api::inventory::adjustmentWrite(m_product.id, location, quantities), adjusted(),
+    api::Write<api::Nothing> write = api::inventory::adjustmentWrite(m_product.id, location, quantities);
+    if (const std::optional<Json> before = api::inventory::adjustableStock(m_asRead, location))
+        write.judgedAgainst(*before);
+    m_sending = m_writes->send<api::Nothing>(Adjust, std::move(write), adjusted(),
                                              [this](const std::exception &e) {
                                                  m_sending = false;
                                                  setLoading(false);

@@ -24,7 +24,9 @@ class QVBoxLayout;
 class StockAdjustmentDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit StockAdjustmentDialog(Product product, QWidget *parent = nullptr);
+    // `asRead`: the product as the opener read it ("/inventory/getproducts"), which an adjustment
+    // is judged against when its answer is lost; empty when the opener has none.
+    explicit StockAdjustmentDialog(Product product, QWidget *parent = nullptr, Json asRead = Json::object());
 
     bool isLoading() const { return _isLoading; }
     const QList<inventory::StockLocation> &locations() const { return _locations; }
@@ -48,6 +50,7 @@ private:
     void setLoading(bool loading);
 
     Product m_product;
+    Json m_asRead = Json::object();
     bool _isLoading = true;
     QList<inventory::StockLocation> _locations;
     int _selected = -1;
