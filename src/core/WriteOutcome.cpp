@@ -806,6 +806,10 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
         if (!*holdsNow) {
             asSent = false;
             judgement.differing.push_back({"(check)", Json(), Json()});
+            // Not as sent is not yet as before: only a record that holds the earlier values, read by
+            // the same check, is; any other is a third value.
+            if (!before || !check(*before, now).value_or(false))
+                asBefore = false;
         } else {
             asBefore = false;
         }

@@ -251,6 +251,17 @@ private slots:
         QCOMPARE(int(judgeSet(c, sent, before, js("{'id':1,'email':'a@acme.test'}")).result), int(SetJudgement::Unknown));
         // A secret no read shows: never saved.
         QCOMPARE(int(judgeSet(c, js("{'id':1,'name':'Acme','password':'s3cret'}"), before, before).result), int(SetJudgement::Unknown));
+        // A check that does not hold now: not saved only when the record holds the earlier values
+        // by the same check; a third value is not known.
+        Content checked = only({});
+        checked.checks = {[](const Json &sent, const Json &record) -> std::optional<bool> {
+            if (!record.contains("n"))
+                return std::nullopt;
+            return json::toInt(json::at(sent, "n")) == json::toInt(json::at(record, "n"));
+        }};
+        QCOMPARE(int(judgeSet(checked, js("{'n':5}"), js("{'n':4}"), js("{'n':4}")).result), int(SetJudgement::NotSaved));
+        QCOMPARE(int(judgeSet(checked, js("{'n':5}"), js("{'n':4}"), js("{'n':6}")).result), int(SetJudgement::Unknown));
+        QCOMPARE(int(judgeSet(checked, js("{'n':5}"), js("{'n':4}"), js("{'n':5}")).result), int(SetJudgement::Saved));
         // Without the record as it was, every field counts as changed and nothing is "not saved".
         QCOMPARE(int(judgeSet(c, sent, std::nullopt, before).result), int(SetJudgement::Unknown));
         QCOMPARE(int(judgeSet(c, sent, std::nullopt, sent).result), int(SetJudgement::Saved));
