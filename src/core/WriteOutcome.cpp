@@ -807,8 +807,8 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
             asSent = false;
             judgement.differing.push_back({"(check)", Json(), Json()});
             // Not as sent is not yet as before: only a record that holds the earlier values, read by
-            // the same check, is; any other is a third value.
-            if (!before || !check(*before, now).value_or(false))
+            // the same check, or the very record as it was, is; any other is a third value.
+            if (!before || !(check(*before, now).value_or(false) || *before == now))
                 asBefore = false;
         } else {
             asBefore = false;

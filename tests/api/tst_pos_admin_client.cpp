@@ -74,7 +74,8 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("failure");
         QTest::newRow("done") << ScriptedReply::json(200, js("{}")) << "answered";
-        QTest::newRow("body not read") << ScriptedReply::raw(200, "ok") << "answered";
+        // An answer that is not the host's JSON says nothing of the refund: it is looked for.
+        QTest::newRow("body not read") << ScriptedReply::raw(200, "ok") << "unknown";
         QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Already refunded'}"))
                                  << "Exception: Failed to process refund";
     }

@@ -149,9 +149,10 @@ private slots:
     void serviceFailuresGiveNothing_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
-        QTest::addColumn<bool>("booked");
+        QTest::addColumn<bool>("unusable");
         QTest::newRow("500") << ScriptedReply::json(500, js("{'message':'no'}")) << false;
         QTest::newRow("404") << ScriptedReply::json(404, js("{}")) << false;
+        // Answers that are not the host's JSON object say nothing of a booking: not known.
         QTest::newRow("html") << ScriptedReply::raw(200, "<html>") << true;
         QTest::newRow("a list") << ScriptedReply::json(200, js("[1]")) << true;
     }
@@ -232,13 +233,19 @@ private slots:
     void serviceFailuresGiveNothing()
     {
         QFETCH(ScriptedReply, reply);
-        QFETCH(bool, booked);
+        QFETCH(bool, unusable);
         answer(QStringLiteral("/pointofsale"), reply);
         QVERIFY(!testkit::await(client::getLoyaltyMember(QStringLiteral("x"), QStringLiteral("17"))));
         QVERIFY(!testkit::await(client::validateVoucher(QStringLiteral("x"), QStringLiteral("17"), centsOf(100))).voucher);
-        QCOMPARE(testkit::sent(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))), booked);
-        QCOMPARE(testkit::sent(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)), booked);
-        QCOMPARE(testkit::sent(client::pointsWrite(false, QStringLiteral("17"), Json(4), 10, 1)), booked);
+        if (unusable) {
+            QCOMPARE(testkit::sendWrite(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))), QStringLiteral("unknown"));
+            QCOMPARE(testkit::sendWrite(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)), QStringLiteral("unknown"));
+            QCOMPARE(testkit::sendWrite(client::pointsWrite(false, QStringLiteral("17"), Json(5), 10, 1)), QStringLiteral("unknown"));
+        } else {
+            QVERIFY(!testkit::sent(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))));
+            QVERIFY(!testkit::sent(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)));
+            QVERIFY(!testkit::sent(client::pointsWrite(false, QStringLiteral("17"), Json(4), 10, 1)));
+        }
         QVERIFY(!testkit::failureText(client::getVouchers(QStringLiteral("17"))).isEmpty());
         QVERIFY(!testkit::failureText(client::listLoyaltyMembers(QStringLiteral("17"))).isEmpty());
     }

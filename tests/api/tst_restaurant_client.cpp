@@ -93,7 +93,7 @@ private slots:
     {
         const Json tables = js("[{'id':11,'table_name':'Table 1','floor_id':1,'pos_status':'reserved','x_position':120.5,"
                                "'y_position':100,'has_items':false}]");
-        answer(QStringLiteral("/pointofsale/table"), ScriptedReply::raw(200, "ok"));
+        answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(200, js("{'message':'ok'}")));
         QCOMPARE(testkit::sendWrite(client::layoutWrite(Json(1), tables)), QStringLiteral("answered"));
         QCOMPARE(lastBody(), qb("{'action':'table','type':'save_layout','floor_id':1,'tables':[{'id':11,'table_name':'Table 1',"
                                 "'floor_id':1,'pos_status':'reserved','x_position':120.5,'y_position':100,'has_items':false}],"

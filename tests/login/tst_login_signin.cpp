@@ -9,6 +9,7 @@
 #include "testkit/FakeApiHost.h"
 
 #include <QSignalSpy>
+#include "screens/partials/MessageBar.h"
 #include <QTest>
 
 using namespace logintest;
@@ -272,7 +273,8 @@ private slots:
         QTest::newRow("400 without message") << ScriptedReply::json(400, parsed(R"({"error": "x"})")) << "login.reset.error";
         QTest::newRow("404 with message") << ScriptedReply::json(404, parsed(R"({"message": "No such account"})"))
                                           << "No such account";
-        QTest::newRow("HTML") << ScriptedReply::raw(502, "<html>down</html>") << "Exception: The reply is not JSON";
+        // A proxy's page says nothing of the e-mail: it may have gone, told on the neutral bar.
+        QTest::newRow("HTML") << ScriptedReply::raw(502, "<html>down</html>") << "";
     }
     void resetPostsTheAddressAndShowsTheOutcome()
     {
@@ -297,6 +299,10 @@ private slots:
         QCOMPARE(sent[0].header("language"), QByteArray("en"));
         QVERIFY(sent[0].header("Authorization").isEmpty());
         QCOMPARE(f.messageShown(), message.startsWith("login.") ? english(message) : message);
+        if (message.isEmpty()) {
+            QCOMPARE(MessageBar::lastText(), LoginPage::resetUnansweredText());
+            QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Info);
+        }
         QCOMPARE(f.email()->text(), QStringLiteral("typed@example.com"));
         QCOMPARE(f.password()->text(), QStringLiteral("kept"));
     }

@@ -283,10 +283,7 @@ private slots:
         QTest::addColumn<QString>("message");  // "*": any text
         QTest::newRow("500 with message") << ScriptedReply::json(500, *json::parse(R"({"message":"Server exploded"})"))
                                           << "Server exploded";
-        QTest::newRow("500 html") << ScriptedReply::raw(500, "<html><body>Bad gateway</body></html>") << kFailure;
-        QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json") << kFailure;
         QTest::newRow("message of the wrong type") << ScriptedReply::json(400, *json::parse(R"({"message":5})")) << kFailure;
-        QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]")) << kFailure;
     }
     void failedRequestShowsWhyAndWritesNothing()
     {
@@ -316,6 +313,10 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::newRow("time-out") << ScriptedReply::held();
         QTest::newRow("dropped") << ScriptedReply::dropped();
+        // Answers that are not the host's JSON object say nothing of the change either.
+        QTest::newRow("500 html") << ScriptedReply::raw(500, "<html><body>Bad gateway</body></html>");
+        QTest::newRow("200 empty body") << ScriptedReply::raw(200, "", "application/json");
+        QTest::newRow("200 list") << ScriptedReply::json(200, *json::parse("[1]"));
     }
     void anUnansweredSaveIsShownInTheCheckView()
     {

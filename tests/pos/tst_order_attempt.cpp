@@ -50,7 +50,14 @@ Json lampSale(int id, const char *time, const char *product = "Lamp", const char
 // What the till's look decides for the attempt among the session's orders.
 QString decided(const pos::OrderAttempt &attempt, const pos::SeenOrders &seen, const Json &orders, bool lookAlike = false)
 {
-    const pos::AttemptBaseline base = pos::baselineOf(attempt, seen);
+    // The orders read just before the attempt went out are its baseline: here the read of `seen`,
+    // when it was made before the send.
+    pos::OrderAttempt sent = attempt;
+    if (!sent.baseline.read && seen.readBefore(sent.sentAt)) {
+        sent.baseline.read = true;
+        sent.baseline.ids = QSet<QString>(seen.readIds.begin(), seen.readIds.end());
+    }
+    const pos::AttemptBaseline base = pos::baselineOf(sent, seen);
     const outcome::CreateDecision d = outcome::decideCreate(base.baseline, orders.get<std::vector<Json>>(), attempt.order,
                                                             pos::orderContent(), base.excluded, base.mustAsk || lookAlike);
     QStringList ids;

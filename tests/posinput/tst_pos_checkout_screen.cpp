@@ -417,7 +417,8 @@ private slots:
         auto *sales = qobject_cast<PosSalesScreen *>(m_harness->open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
         QTRY_VERIFY(!sales->isLoading());
         QTRY_VERIFY(sales->tabs().seenOrders(12));
-        book.setListFails(true);
+        // The session's orders are read just before the order goes out; then they stop answering.
+        book.setOnCreate([&book] { book.setListFails(true); });
         auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         press(sales, "checkout");

@@ -212,7 +212,8 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Failed to save configuration";
-        QTest::newRow("not json") << ScriptedReply::raw(200, "<html>") << "Error saving configuration: ";
+        // A page for an answer says nothing of the save: the configuration is read again.
+        QTest::newRow("not json") << ScriptedReply::raw(200, "<html>") << "The server did not answer";
     }
     void failedSaveKeepsThePage()
     {

@@ -235,7 +235,8 @@ private slots:
                                                 << "Till already open" << MessageBar::Kind::Error;
         QTest::newRow("refused") << ScriptedReply::json(500, Json::object()) << "Error creating session"
                                  << MessageBar::Kind::Error;
-        QTest::newRow("not json") << ScriptedReply::raw(200, "<html>") << "Error creating session: " << MessageBar::Kind::Error;
+        // A page for an answer says nothing of the opening: the sessions are read again.
+        QTest::newRow("not json") << ScriptedReply::raw(200, "<html>") << "The server did not answer" << MessageBar::Kind::Info;
     }
     void openingReplies()
     {

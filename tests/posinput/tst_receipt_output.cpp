@@ -284,8 +284,10 @@ private slots:
         m_harness->api().reply(kReceiptPath, ScriptedReply::raw(200, "<html>"));
         sendTo("emailReceipt", QStringLiteral("lerato@example.com"));
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Failed to send email"));
+        // A page for an answer says nothing of the e-mail: it may have gone, and it goes again only
+        // at the cashier's word.
         sendTo("emailReceipt", QStringLiteral("lerato@example.com"));
-        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("Error sending email: ")));
+        QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("The server did not answer")));
     }
 };
 

@@ -186,14 +186,20 @@ private slots:
         QCOMPARE(m_book->orders().size(), 4);  // 700, 701 and this till's two lamps
     }
 
-    // Another till of the session sells the same lamp while this till's is out. Paid the same way,
-    // both are the cashier's to choose, none chosen beforehand; paid by card, another till's lamp is
-    // never this cash sale, and neither is a vase and bowl of the same total.
+    // Another till of the session sells the same lamp. Before this till's order goes out (after the
+    // till took the session up), it is never this sale: the orders are read just before the send.
+    // While this till's is out, paid the same way, both are the cashier's to choose, none chosen
+    // beforehand; paid by card, another till's lamp is never this cash sale, and neither is a vase
+    // and bowl of the same total.
     void anotherTillsSaleIsNeverTakenForThisOne()
     {
         m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
         PosSalesScreen *sales = openSales();
-        m_book->hold(FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime()));
+        m_book->hold(FakeOrderBook::saleOf(899, 95.0, QDateTime::currentDateTime()));
+        m_book->setOnCreate([this] {
+            m_book->hold(FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime()));
+            m_book->setOnCreate({});
+        });
         PosCheckoutScreen *screen = sellALamp(sales);
         QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
         auto *list = screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"));
@@ -234,7 +240,8 @@ private slots:
     {
         m_book->setCreate(FakeOrderBook::Create::LoseAnswer);
         PosSalesScreen *sales = openSales();
-        m_book->setListFails(true);
+        // The session's orders are read just before the order goes out; then they stop answering.
+        m_book->setOnCreate([this] { m_book->setListFails(true); });
         tapTile(sales, 0);
         PosCheckoutScreen *screen = checkout(sales);
         press(screen, "quick100");

@@ -338,7 +338,8 @@ private slots:
         testkit::FakeOrderBook book(m_harness->api());
         book.setCreate(testkit::FakeOrderBook::Create::LoseAnswer);
         PosRestaurantCheckout *screen = checkoutAtTable();
-        book.setListFails(true);
+        // The session's orders are read just before the order goes out; then they stop answering.
+        book.setOnCreate([&book] { book.setListFails(true); });
         typeAmount(screen, QStringLiteral("4000"));
         press(screen, "addPayment");
         press(screen, "payLater");

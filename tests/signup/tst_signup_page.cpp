@@ -210,10 +210,34 @@ private slots:
         QTRY_VERIFY(!page->isLoading());
         f.host->reset();
         f.host->reply("/accounts/newaccount/", ScriptedReply::json(200, parsed(R"({"message":"Account created"})")));
+        // The next press looks first (the host may have made it late): still refused, it goes.
+        f.host->reply("/accounts/login/", ScriptedReply::json(403, parsed(R"({"error":"Invalid credentials"})")));
         f.host->reply("/accounts/login/", ScriptedReply::json(200, parsed(kSignInReply)));
         submit();
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
+    }
+
+    // A page, or nothing, for an answer says nothing of the account: it is looked for by signing in.
+    void anAnswerThatIsNotTheHostsIsLookedFor_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("HTML") << QByteArray("<html>oops</html>");
+        QTest::newRow("empty body") << QByteArray();
+    }
+    void anAnswerThatIsNotTheHostsIsLookedFor()
+    {
+        QFETCH(QByteArray, body);
+        api::PendingWrites::instance().reload();
+        f.host->reply("/accounts/newaccount/", ScriptedReply::raw(200, body, "application/json"));
+        f.host->reply("/accounts/login/", ScriptedReply::json(403, parsed(R"({"error":"Invalid credentials"})")));
+        open(QStringLiteral("en"));
+        fill();
+        submit();
+        QTRY_VERIFY(MessageBar::history().contains(outcome::notDoneText()));
+        QCOMPARE(f.host->requests("/accounts/newaccount/").size(), 1);
+        QCOMPARE(f.host->requests("/accounts/login/").size(), 1);
+        QCOMPARE(field("email")->text(), QStringLiteral("ann@example.com"));
     }
 
     void languageHeaderBeforeAndAfterLoading()
@@ -242,11 +266,9 @@ private slots:
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"Email already registered"})") << false << "Email already registered";
         QTest::newRow("403 without error") << 403 << QByteArray(R"({"detail":"x"})") << false << "login.error.connection";
         QTest::newRow("500") << 500 << QByteArray(R"({"message":"boom"})") << false << "login.error.invalid";
-        QTest::newRow("HTML") << 200 << QByteArray("<html>oops</html>") << false << "login.error.connection";
         QTest::newRow("200 without message") << 200 << QByteArray(R"({"ok":true})") << false << "login.error.connection";
-        QTest::newRow("empty body") << 200 << QByteArray() << false << "login.error.connection";
-        // A connection that dropped once the request went out is looked for by signing in: the
-        // tests above.
+        // A connection that dropped once the request went out, or an answer that is not the host's
+        // JSON object, is looked for by signing in: the tests above and below.
     }
     void refusalsAndGarbage()
     {

@@ -163,7 +163,9 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
         QTest::newRow("refused") << 401 << QByteArray("{}") << "token_login failed: 401";
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "Network error during token login";
+        // An answer that is not the host's JSON says nothing of the token, which may be spent: the
+        // sign-in is begun again, and nothing goes a second time by itself.
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "The server did not answer the sign-in: begin the sign-in again";
         QTest::newRow("value of the wrong type") << 200 << QByteArray(R"({"token":["x"]})") << "Could not save the sign-in";
     }
     void tokenLoginFailures()
@@ -282,7 +284,7 @@ private slots:
         QTest::newRow("both refused") << "tarvel-accounting:/social_callback?token=abc" << 500 << QByteArray("{}")
                                       << "Error" << "token_login attempts failed";
         QTest::newRow("not an object") << "tarvel-accounting:/social_callback?token=abc" << 200 << QByteArray("[1,2]")
-                                       << "Error" << "Social login processing error";
+                                       << "Error" << "The server did not answer the sign-in: begin the sign-in again";
         QTest::newRow("unstorable") << "tarvel-accounting:/social_callback?token=abc" << 200
                                     << QByteArray(R"({"username":{"x":1}})") << "Error" << "Could not save the sign-in";
     }

@@ -103,6 +103,11 @@ ScriptedReply FakeOrderBook::answer(const RecordedRequest &request)
         return ScriptedReply::json(200, Json{{"orders", listed}});
     }
     ++m_creates;
+    if (m_onCreate) {
+        // A copy runs: the hook may set another in its place.
+        const std::function<void()> onCreate = m_onCreate;
+        onCreate();
+    }
     switch (m_create) {
     case Create::Refuse:
         return ScriptedReply::json(400, Json{{"message", "Session is closed"}});

@@ -10,6 +10,7 @@
 //     book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
 #include <QDateTime>
 #include <QList>
+#include <functional>
 #include "core/Json.h"
 #include "testkit/FakeApiHost.h"
 
@@ -44,6 +45,8 @@ public:
     void setListFails(bool fails) { m_listFails = fails; }
     // An order the session holds already, as the host lists it.
     void hold(Json order) { m_orders.push_back(std::move(order)); }
+    // Runs when a create arrives, before the host books it: another till's sale meanwhile.
+    void setOnCreate(std::function<void()> onCreate) { m_onCreate = std::move(onCreate); }
     // Books the orders held back by BookLate.
     void bookLate();
 
@@ -67,6 +70,7 @@ private:
 
     FakeApiHost &m_host;
     Create m_create = Create::Answer;
+    std::function<void()> m_onCreate;
     bool m_listFails = false;
     bool m_withoutId = false;
     qint64 m_behind = 0;

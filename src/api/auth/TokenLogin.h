@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <optional>
 #include "api/Writes.h"
 #include "core/Http.h"
 
@@ -14,5 +15,15 @@ namespace api::auth {
 // A POST of {"token"} to "/auth/token_login/", or (asQuery) the same address with "?token=" as a
 // GET, the fallback after a POST the host refused. The reply comes back whatever its status.
 api::Write<HttpReply> tokenLoginWrite(QString token, QByteArray language, bool asQuery, std::chrono::milliseconds connectTimeout);
+
+// The token exchanged once through the write routine: the reply whatever its status; nothing when
+// the request failed before it went out, or went out and got no answer (then `unanswered`: the
+// token may be spent, and the sign-in is begun again).
+struct TokenExchange {
+    std::optional<HttpReply> reply;
+    bool unanswered = false;
+};
+QCoro::Task<TokenExchange> exchangeToken(QString token, QByteArray language, std::chrono::milliseconds connectTimeout,
+                                         bool asQuery = false);
 
 } // namespace api::auth

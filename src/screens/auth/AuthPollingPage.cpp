@@ -1,6 +1,7 @@
 #include "screens/auth/AuthPollingPage.h"
 #include "app/Navigator.h"
 #include "screens/auth/WebSignIn.h"
+#include "api/auth/TokenLogin.h"
 #include "screens/auth/WebSignInFlow.h"
 #include "screens/partials/Icons.h"
 
@@ -137,7 +138,7 @@ QCoro::Task<void> AuthPollingPage::_completeTokenLogin(QString token)
     websignin::clearPending();  // this sign-in is finished here; no link may complete it again
     QPointer<AuthPollingPage> self(this);
     setStatus(QStringLiteral("Logging in with token..."));
-    const websignin::TokenExchange exchange = co_await websignin::exchangeToken(token);
+    const api::auth::TokenExchange exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout);
     if (!self)
         co_return;
     const std::optional<HttpReply> &reply = exchange.reply;

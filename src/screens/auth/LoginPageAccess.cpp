@@ -244,7 +244,9 @@ QCoro::Task<void> LoginPage::_resetPassword()
     QString message;
     std::optional<int> status;  // set when the reply says nothing of its own
     try {
-        const api::Outcome<HttpReply> sent = co_await (again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write));
+        // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+        QCoro::Task<api::Outcome<HttpReply>> sending = again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write);
+        const api::Outcome<HttpReply> sent = co_await std::move(sending);
         if (!sent.value) {
             // Neither sent nor failed as far as anyone knows: told on the neutral bar, not as an error.
             if (self)

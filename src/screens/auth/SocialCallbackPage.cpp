@@ -2,6 +2,7 @@
 #include "app/Navigator.h"
 #include "platform/LaunchAddress.h"
 #include "screens/auth/WebSignIn.h"
+#include "api/auth/TokenLogin.h"
 #include "screens/auth/WebSignInFlow.h"
 
 #include <QDebug>
@@ -99,13 +100,13 @@ QCoro::Task<void> SocialCallbackPage::_processCallback()
 QCoro::Task<void> SocialCallbackPage::_callTokenLoginAndHandle(QString token)
 {
     QPointer<SocialCallbackPage> self(this);
-    websignin::TokenExchange exchange = co_await websignin::exchangeToken(token);
+    api::auth::TokenExchange exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout);
     if (!self)
         co_return;
     // Refused, the token is tried once more in the address; without an answer it may be spent,
     // and nothing goes again by itself.
     if (!exchange.unanswered && (!exchange.reply || exchange.reply->status != 200)) {
-        exchange = co_await websignin::exchangeToken(token, true);
+        exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout, true);
         if (!self)
             co_return;
     }

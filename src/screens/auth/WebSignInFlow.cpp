@@ -1,5 +1,4 @@
 #include "screens/auth/WebSignInFlow.h"
-#include "api/auth/TokenLogin.h"
 #include "app/AppRoot.h"
 #include "core/AppConfig.h"
 #include "core/DatabaseHelper.h"
@@ -33,20 +32,6 @@ QUrl googleAddress(const QString &clientId) { return withClient(QStringLiteral("
 QUrl pollAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/poll"), clientId); }
 QUrl tokenLoginAddress() { return AppConfig::buildApiUrl(QStringLiteral("/auth/token_login/")); }
 
-QCoro::Task<TokenExchange> exchangeToken(QString token, bool asQuery)
-{
-    TokenExchange exchange;
-    try {
-        const api::Outcome<HttpReply> sent =
-            co_await api::WriteRoutine::send(api::auth::tokenLoginWrite(token, localeText().toUtf8(), asQuery, connectTimeout));
-        if (sent.value)
-            exchange.reply = *sent.value;
-        else
-            exchange.unanswered = true;
-    } catch (const std::exception &) {
-    }
-    co_return exchange;
-}
 
 QString tokenFromAddress(const QUrl &address)
 {

@@ -39,15 +39,6 @@ Headers tokenLoginHeaders();
 // request failed in any way. Never raises.
 QCoro::Task<std::optional<HttpReply>> platformGet(QUrl url, Headers headers);
 
-// The token exchanged for a session, once, through the write routine (api/auth/TokenLogin.h):
-// the reply whatever its status; nothing when the request failed before it went out, or went
-// out and got no answer (then `unanswered`: the token may be spent, and the sign-in is begun again).
-struct TokenExchange {
-    std::optional<HttpReply> reply;
-    bool unanswered = false;
-};
-QCoro::Task<TokenExchange> exchangeToken(QString token, bool asQuery = false);
-
 // The pending hand-off: marked when the browser is opened, taken (and cleared) by a callback.
 void markPending();
 void clearPending();
