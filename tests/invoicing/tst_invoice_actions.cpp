@@ -9,6 +9,8 @@
 #include "testkit/PageHarness.h"
 #include "testkit/TestRegistry.h"
 
+#include "api/WriteCatalog.h"
+#include "api/invoicing/InvoiceActions.h"
 #include "core/Preferences.h"
 #include "screens/inventory/StockMoveDialog.h"
 #include "screens/invoicing/InvoiceSections.h"
@@ -229,13 +231,21 @@ private slots:
         QCOMPARE(json::str(list.opened.first(), "id"), QStringLiteral("90"));
         QCOMPARE(MessageBar::lastText(), QStringLiteral("invoices.refunded"));
 
-        // A supplier bill's credit note; a success without the new document is reported as failed.
+        // A supplier bill's credit note answered without the new document. An answer that lacks
+        // what the write reads is no answer (the rule for unusable answers): the credit note is
+        // looked for among the partner's documents, and neither done nor failed is told.
         m_flagReplies.insert(QStringLiteral("refund_invoice"), ScriptedReply::json(200, js("{'message':'Credited'}")));
+        api().reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[]}")));
         invoicing::runStatusAction(screen, invoicing::StatusAction::Credit,
                                    js("{'id':42,'invoicetype':'invoicein','partner':{'id':6}}"));
         confirm(QStringLiteral("Returned"));
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("invoices.refund_error"); }, 10000));
-        QVERIFY(MessageBar::history().contains(QStringLiteral("Credited")));
+        // Read before it went and once after, to look for it.
+        QTRY_COMPARE(api().requests(QStringLiteral("/invoicing/listinvoices/")).size(), 2);
+        QTRY_VERIFY(!list.busy.last());
+        const QStringList told = MessageBar::history();
+        QVERIFY2(!told.contains(QStringLiteral("Credited")) && !told.contains(QStringLiteral("invoices.refund_error")),
+                 qPrintable(told.join(u'|')));
+        QVERIFY(api::PendingWrites::instance().isUnresolved(api::declared::refundInvoice, api::invoicing::invoiceKey(Id::fromJson(42))));
         QCOMPARE(json::str(*sent("refund_invoice").last().json, "invoice_prefix"), QStringLiteral("RTS-"));
         QCOMPARE(list.opened.size(), 1);
     }

@@ -84,13 +84,17 @@ void saveNewReference(QWidget *page, bool editing)
 
 // -- invoices ---------------------------------------------------------------------------------
 
-// Open invoice INV-70 of Acme, as the host lists it.
+// Open invoice INV-70 of Acme, as the host lists it: every header value the editor saves, each
+// under one name (the document's own, or its list row's where only the row names it).
 Json heldInvoice()
 {
     return js("{'id':70,'invoicenumber':'INV-70','invoicestatus':'open','invoicetype':'invoiceout','invoicedatetime':'2024-03-01',"
-              "'invoicetotal':'230.00','invoice_total':'230.00','invoice_reference':'PO 7 for the lamps','movestock':true,"
+              "'invoicedue':'2024-03-31','invoiceterms':'COD','invoicereference':'PO 7 for the lamps','comments':'',"
+              "'subtotal':'200.00','tax_amount':'30.00','invoicetotal':'230.00',"
+              "'chartofaccounts':'10','invoicejournal':'1','tradeaccount':'','movestock':true,"
               "'partner':{'id':5,'partnername':'Acme'},"
-              "'items':[{'id':901,'product_id':41,'description':'Lamp','quantity':1,'price':200}]}");
+              "'items':[{'id':901,'product_id':41,'description':'Lamp','quantity':1,'price':200,"
+              "'tax':{'id':1,'amount':15,'included_in_price':false}}]}");
 }
 
 bool invoiceWrite(const Json &body)
@@ -289,11 +293,14 @@ void fromInvoiceList(Driver &d, const QString &value, const QString &reason)
 
 // -- quotations -------------------------------------------------------------------------------
 
-// Sent quotation Q-42 of Acme, as the host lists it.
+// Sent quotation Q-42 of Acme, as the host lists it: its summary and its document in one.
 Json heldQuotation()
 {
-    return js("{'id':42,'quotenumber':'Q-42','quotestatus':'sent','quotedatetime':'2024-03-01','quotetotal':'230.00',"
-              "'quotereference':'PO 9 for the lamps','partner':{'id':5,'partnername':'Acme'},'items':[]}");
+    return js("{'id':42,'quotenumber':'Q-42','quotestatus':'sent','quotedatetime':'2024-03-01','quoteexpiry':'2024-03-31',"
+              "'quoteterms':'COD','comments':'','subtotal':'200.00','tax_amount':'30.00','quotetotal':'230.00',"
+              "'quotereference':'PO 9 for the lamps','partner':{'id':5,'partnername':'Acme'},"
+              "'items':[{'id':902,'product_id':41,'name':'Lamp','description':'Lamp','quantity':1,'price':200,"
+              "'tax':{'id':1,'amount':15,'included_in_price':false}}]}");
 }
 
 bool quotationWrite(const Json &body) { return body.contains("save") || body.contains("duplicate_order") || body.contains("delete"); }
@@ -305,7 +312,8 @@ Json quotationMade(const Json &sent, qint64 id)
     if (json::isTrue(json::at(sent, "delete")))
         return Json{{"id", json::at(sent, "id")}, {"deleted", true}};
     const bool stored = !json::textOrEmpty(json::at(sent, "id")).isEmpty() && !sent.contains("duplicate_order");
-    Json made = Json::object();
+    // A stored quotation keeps what the write does not change (its lines above all).
+    Json made = stored ? heldQuotation() : Json::object();
     made["id"] = stored ? json::at(sent, "id") : Json(id);
     // A new quotation keeps the number its load gave; a copy gets its own.
     const std::string sentNumber = sent.contains("duplicate_order") ? std::string() : json::str(sent, "quotenumber").toStdString();
@@ -315,7 +323,8 @@ Json quotationMade(const Json &sent, qint64 id)
     for (const char *key : {"quotedatetime", "quotereference", "quoteterms", "quoteexpiry", "comments", "quotetotal", "subtotal", "tax_amount"})
         if (sent.contains(key))
             made[key] = sent[key];
-    made["items"] = Json::array();
+    if (!stored)
+        made["items"] = Json::array();
     return made;
 }
 
@@ -508,14 +517,11 @@ WRITE_DRIVER(invoiceCreate)
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
     };
+    // Saved afresh: the editor still on a document the host has not named (its load gave none).
     d.offered = [](Scene &, QWidget *page) {
         auto *editor = qobject_cast<NewInvoicePage *>(page);
-        return editor->header().invoiceId.isNull() && shownButton(page, QStringLiteral("saveButton"));
+        return editor->header().invoiceId.isEmpty() && shownButton(page, QStringLiteral("saveButton"));
     };
-    // The invoice lists are read as records with an id (an invoice without one cannot be opened
-    // or acted on): a host listing them without ids is refused by that reading, so there is no
-    // row to press and nothing to look among.
-    d.skip = {Mode::RowsWithoutIds};
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
     return d;
@@ -643,22 +649,25 @@ WRITE_DRIVER(quotationDuplicate)
     return d;
 }
 
-// The lines of INV-70 as the host holds them: the line a write adds, changes or marks removed.
+// The lines of INV-70 as the host holds them: the line a write adds, changes or marks removed,
+// with every value of a line the host keeps.
 Json heldLine()
 {
-    return js("{'id':901,'product_id':41,'name':'Lamp','description':'Lamp','quantity':1,'price':200,'uom':'unit',"
-              "'tax':{'id':1,'amount':15,'included_in_price':false}}");
+    return js("{'id':901,'product_id':41,'name':'Lamp','description':'Lamp','quantity':1,'price':200,'discount':0,"
+              "'discount_amount':0,'subtotal':200,'uom':'unit','tax':{'id':1,'amount':15,'included_in_price':false},"
+              "'tax_id':1,'tax_amount':30,'tax_inclusive':false,'tax_rate':0.15}");
 }
 
+// A line added is kept as sent; a line changed keeps every value sent.
 Json lineBooked(const Json &sent, qint64 id)
 {
     const Json &item = json::at(sent, "line_item");
     if (json::isTrue(json::at(item, "delete")))
         return Json{{"id", json::at(item, "id")}, {"deleted", true}};
     Json line = item.contains("id") ? heldLine() : item;
-    for (const char *key : {"quantity", "price", "description", "discount"})
-        if (item.contains(key))
-            line[key] = item[key];
+    for (auto it = item.begin(); it != item.end(); ++it)
+        if (it.key() != "userid")
+            line[it.key()] = it.value();
     if (!item.contains("id"))
         line["id"] = id;
     return line;
@@ -788,15 +797,17 @@ WRITE_DRIVER(invoiceLineRemove)
     return d;
 }
 
-// What the host holds of INV-70 after a save of its header: the values sent.
+// What the host holds of INV-70 after a save of its header: every value sent, under the names it
+// lists them by (the status sent as "invoicetatus" is its "invoicestatus").
 Json invoiceSaved(const Json &sent, qint64)
 {
     Json saved = heldInvoice();
-    saved["invoicestatus"] = "draft";
-    for (const char *key : {"invoicedatetime", "invoicereference", "invoiceterms", "invoicedue", "comments", "invoicetotal"})
+    saved["invoicestatus"] = json::at(sent, "invoicetatus");
+    saved["partner"]["id"] = json::at(sent, "partner");
+    for (const char *key : {"invoicedatetime", "invoicereference", "invoiceterms", "invoicedue", "comments", "subtotal", "tax_amount",
+                            "invoicetotal", "invoicetype", "chartofaccounts", "invoicejournal", "tradeaccount"})
         if (sent.contains(key))
             saved[key] = sent[key];
-    saved["invoice_reference"] = json::at(sent, "invoicereference");
     return saved;
 }
 

@@ -447,7 +447,13 @@ private slots:
 
     void aPickedCustomerIsSavedWithItsAddresses()
     {
-        api().reply(kEditorOrder, ScriptedReply::json(200, js("{'quotation':{'quotenumber':'Q-8','quotestatus':'draft'}}")));
+        // The save names the quotation it made: one answered without its id would be looked for
+        // (an answer that lacks what the write reads is no answer).
+        api().handle(kEditorOrder, [](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("save"))
+                return ScriptedReply::json(200, js("{'quotation':{'id':8,'quotenumber':'Q-8','quotestatus':'draft'}}"));
+            return ScriptedReply::json(200, js("{'quotation':{'quotenumber':'Q-8','quotestatus':'draft'}}"));
+        });
         api().reply(QStringLiteral("/crm/partners"),
                     ScriptedReply::json(200, js("{'partners':[{'id':8,'partnername':'Karoo Build','billing_address':11,"
                                                 "'shipping_address':12,'paymentTermId':'NET30'}]}")));

@@ -141,6 +141,17 @@ api::Write<ActionReply>::Send sender(QString refusedText)
     return [refusedText](WriteKey key, Json body) { return sendAction(key, std::move(body), refusedText); };
 }
 
+// A refund or duplicate is answered with the document it made, which the screen opens: an answer
+// without it (or without its id) tells nothing the screen can use, so it is no answer, and the
+// look finds the document (or not) as after a drop.
+QCoro::Task<ActionReply> sendCopy(WriteKey key, Json body, QString refusedText)
+{
+    ActionReply reply = co_await sendAction(key, std::move(body), std::move(refusedText));
+    if (!reply.invoice.is_object() || json::textOrEmpty(json::at(reply.invoice, "id")).isEmpty())
+        throw ApiError(Failure::WrongShape, QStringLiteral("The reply names no document made"));
+    co_return reply;
+}
+
 ActionReply documentFound(const Json &record)
 {
     ActionReply reply;
@@ -161,29 +172,29 @@ QCoro::Task<std::vector<Json>> partnerDocuments(Json sent)
     co_return co_await ::crm::fetchPartnerInvoices(std::move(partner));
 }
 
-// What a refund or duplicate carries of its invoice that the host lists of the new document.
-// The body is an action on the invoice it copies: its own fields are compared one by one, and the
-// rest is left out with the reason.
+// What a refund or duplicate carries of its invoice that the host lists of the new document: every
+// field of the body, under the copy's names or the document's own, but those the host sets itself.
 outcome::Content copyContent()
 {
-    outcome::Content content = outcome::only({{"/partner", "/partner/id", outcome::As::Id},
-                                              {"/invoice_reference", "/invoice_reference", outcome::As::Text},
-                                              {"/invoice_terms", "/invoice_terms", outcome::As::Text}});
+    using outcome::As;
+    outcome::Content content;
     content.leave({"org_id", "userid"}, outcome::reason::session);
-    content.leave({"id"}, "the invoice copied: the copy is a record of its own");
-    content.leave({"invoice_date", "due_date"}, "the copy is dated by the host when it is made");
-    content.leave({"invoice_total", "subtotal", "tax_amount"}, "compared by the checks below, as the host lists the copy's figures");
+    content.leave({"id"}, "the invoice copied: the new document is a record of its own, and the host names none it came from");
+    content.leave({"invoice_date", "due_date"}, "the new document is dated by the host when it is made");
+    content.kind({"partner"}, As::Id).kind({"invoice_reference", "invoice_terms", "refund_reason", "invoicetype"}, As::Text);
+    content.alsoAs("partner", {"/partner/id"});
+    content.alsoAs("invoice_reference", {"invoicereference"}).alsoAs("invoice_terms", {"invoiceterms"});
     return content;
 }
 
 outcome::Content refundContent()
 {
     outcome::Content content = copyContent();
+    content.leave({"refund_invoice"}, outcome::reason::verb);
+    content.leave({"invoice_total", "subtotal", "tax_amount"}, "compared by the checks below: a credit note may list its figures as negative");
     for (const auto &[sent, listed] : {std::pair{"/invoice_total", "/invoicetotal"}, {"/invoice_total", "/invoice_total"},
                                        {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
         content.checks.push_back(looks::amountWhenSent(sent, listed, true));
-    content.fields.push_back({"/refund_reason", "/refund_reason", outcome::As::Text});
-    content.leave({"refund_invoice"}, outcome::reason::verb);
     content.leave({"invoice_prefix", "invoicetype"}, "compared by the checks below: the credit note's number and type");
     // Numbered with the refund's prefix; of the invoice's own type or its credit type.
     content.checks.push_back([](const Json &sent, const Json &record) -> std::optional<bool> {
@@ -208,8 +219,9 @@ outcome::Content refundContent()
 outcome::Content duplicateContent()
 {
     outcome::Content content = copyContent();
-    content.fields.push_back({"/invoicetype", "/invoicetype", outcome::As::Text});
     content.leave({"duplicate_invoice"}, outcome::reason::verb);
+    // A figure the invoice had none of goes as "": compared only when one was sent.
+    content.leave({"invoice_total", "subtotal", "tax_amount"}, "compared by the checks below, only when the invoice had them");
     for (const auto &[sent, listed] : {std::pair{"/invoice_total", "/invoicetotal"}, {"/invoice_total", "/invoice_total"},
                                        {"/subtotal", "/subtotal"}, {"/tax_amount", "/tax_amount"}})
         content.checks.push_back(looks::amountWhenSent(sent, listed));
@@ -223,7 +235,10 @@ api::Write<ActionReply> copyWrite(const api::WriteDecl &decl, Json body, QString
     look.content = std::move(content);
     look.list = [](Json sent) { return partnerDocuments(std::move(sent)); };
     const QString record = invoiceKey(Id::fromJson(json::at(body, "id")));
-    api::Write<ActionReply> write(decl, record, std::move(body), sender(std::move(refusedText)), std::move(look), documentFound);
+    api::Write<ActionReply> write(
+        decl, record, std::move(body),
+        [refusedText](WriteKey key, Json sent) { return sendCopy(key, std::move(sent), refusedText); }, std::move(look),
+        documentFound);
     write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
                       [](const Json &row) { return looks::documentName(row, false); });
     write.answerNames([](const ActionReply &reply) { return Id::fromJson(json::at(reply.invoice, "id")).text(); });

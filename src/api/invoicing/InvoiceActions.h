@@ -31,8 +31,10 @@ Json duplicateBody(const Session &session, const Json &document);
 Json refundBody(const Session &session, const Json &document, const QString &reason);
 
 // What a successful action answers: its "message" ("" without one) and, for duplicates and
-// refunds, the new document under "invoice" (null when the reply has none). A duplicate or refund
-// found after its answer was lost hands on the document as listed, without a message.
+// refunds, the new document under "invoice" (null when the reply has none; a duplicate or refund
+// answered without it, or without its "id", is an answer the write cannot read, looked for as
+// after a drop). A duplicate or refund found after its answer was lost hands on the document as
+// listed, without a message.
 struct ActionReply {
     QString message;
     Json invoice;

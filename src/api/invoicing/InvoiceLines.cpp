@@ -197,7 +197,8 @@ outcome::Content lineContent(bool withProduct)
         content.leave({"product_id"}, "a line keeps its product: a change sends it only to name the line");
     content.kind({"product_id", "tax_id"}, As::Id).kind({"price", "subtotal", "tax_amount", "discount_amount"}, As::Amount);
     content.kind({"quantity", "discount", "tax_rate"}, As::Number);
-    content.alsoAs("description", {"name"});
+    // The line's tax is listed as its record; "name" is the product's, never the line's description.
+    content.alsoAs("tax_id", {"/tax/id"});
     return content;
 }
 
@@ -247,11 +248,13 @@ api::Write<QString> removeLineWrite(Json body, LineTarget target)
         [](const Json &) { return QString(); });
 }
 
-QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget target)
+QCoro::Task<void> changeLinesInTurn(std::vector<LineChangeSent> changes, LineTarget target)
 {
-    for (Json &body : bodies) {
+    for (LineChangeSent &change : changes) {
         try {
-            const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(changeLineWrite(std::move(body), target));
+            api::Write<QString> write = changeLineWrite(std::move(change.body), target);
+            write.judgedAgainst(std::move(change.line));
+            const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(std::move(write));
             if (!outcome.done())
                 qDebug().noquote() << "Line item update not known to be saved:" << api::WriteRoutine::text(outcome.told);
         } catch (const std::exception &e) {

@@ -59,7 +59,12 @@ api::Write<AddedLine> addLineWrite(Json body, LineTarget target);
 api::Write<QString> changeLineWrite(Json body, LineTarget target);
 api::Write<QString> removeLineWrite(Json body, LineTarget target);
 // Changes sent one after the other through the write routine, each decided before the next, for an
-// editor that has closed: a failure is logged and the next change still goes.
-QCoro::Task<void> changeLinesInTurn(std::vector<Json> bodies, LineTarget target);
+// editor that has closed: a failure is logged and the next change still goes. Each is the body and
+// the line as the editor held it (what its outcome is judged against).
+struct LineChangeSent {
+    Json body;
+    Json line;
+};
+QCoro::Task<void> changeLinesInTurn(std::vector<LineChangeSent> changes, LineTarget target);
 
 } // namespace api::invoicing

@@ -25,9 +25,8 @@ namespace {
 // unreadable, never left out of the list without a word. (Not in the coroutine: GCC 12 fails on
 // a brace-init list there.)
 RecordRows invoiceRows(Json &reply) { return takeRecordRows(reply, "invoices", {"id", "invoicetype"}); }
-} // namespace
 
-QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
+QCoro::Task<Json> listReply(QString searchText, QString type, QString invoiceId)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     const HttpReply reply = co_await readList(QStringLiteral("/invoicing/listinvoices/"),
@@ -36,14 +35,20 @@ QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QStrin
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
-    Json decoded = readReply(reply, rules);
+    co_return readReply(reply, rules);
+}
+} // namespace
+
+QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
+{
+    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId));
     co_return invoiceRows(decoded);
 }
 
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
 {
-    RecordRows list = co_await loadInvoiceRows(std::move(searchText), std::move(type), std::move(invoiceId));
-    co_return std::move(list.rows);
+    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId));
+    co_return takeObjectList(decoded, "invoices");
 }
 
 Json deleteBody(const Session &session, const Id &id)

@@ -18,12 +18,13 @@ Limits invoiceListLimits();
 // List body, keys in order: org_id, search_key (trimmed), userid, invoicetype, id (null without one).
 Json listBody(const Session &session, const QString &userId, const QString &searchText, const QString &type,
               const QString &invoiceId);
-// The rows of "invoices" (none when the reply has no such key), object rows only, in reply order.
-// A status other than 200 fails as Refused; a body that is not JSON as NotJson; an "invoices"
-// that is not a list as WrongShape.
+// Every record of "invoices" (none when it is null), in reply order, with or without its id: what
+// the look for a new invoice reads, which offers a record it cannot name to the user rather than
+// lose it. A status other than 200 fails as Refused; a body that is not JSON as NotJson; a reply
+// without "invoices", or one that is not a list of records, as WrongShape.
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId);
-// The same, with the number of entries of "invoices" that are not records (left out, for the list
-// to say so).
+// The list page's rows: those it can show and open (with their id and type), and the number of
+// entries of "invoices" it cannot (left out, for the list to say so).
 QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId);
 
 // Delete body, keys in order: org_id, myuser (the preference "userid"), id (as the row has it),

@@ -83,11 +83,14 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
 namespace {
 QCoro::Task<::invoicing::InvoiceRecord> saveInvoice(WriteKey key, Json body)
 {
+    // A new document's save is answered with the document the host made: without its id the
+    // editor could only make it again, so such an answer is none and the document is looked for.
+    const bool creates = json::textOrEmpty(json::at(body, "id")).isEmpty();
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to save invoice");
     const Json reply = co_await post(key, kSavePath, std::move(body), rules);
     const Json &invoice = json::at(reply, "invoice");
-    if (!invoice.is_object())
+    if (!invoice.is_object() || (creates && json::textOrEmpty(json::at(invoice, "id")).isEmpty()))
         throw ApiError(Failure::WrongShape, kUnexpected);
     co_return ::invoicing::InvoiceRecord::fromJson(invoice);
 }
@@ -103,8 +106,13 @@ outcome::Content headerContent()
     content.kind({"partner", "billing_address_id", "shipping_address_id", "chartofaccounts", "invoicejournal", "tradeaccount"}, As::Id);
     content.kind({"subtotal", "tax_amount", "invoicetotal"}, As::Amount);
     content.kind({"invoicedatetime", "invoicedate", "invoicedue"}, As::Date);
+    content.leaveUnshown({"billing_address_id", "shipping_address_id"},
+                         "the document's own addresses: the host lists the partner's, never the document's");
+    // The host lists a document under its own names, or under the names of its list's rows.
     content.alsoAs("partner", {"/partner/id", "partner_id"}).alsoAs("invoicereference", {"invoice_reference"});
     content.alsoAs("invoicetatus", {"invoicestatus", "status"});
+    content.alsoAs("invoicedate", {"invoicedatetime", "invoice_date"}).alsoAs("invoicedatetime", {"invoice_date"});
+    content.alsoAs("invoicedue", {"due_date"}).alsoAs("invoiceterms", {"invoice_terms"}).alsoAs("invoicetotal", {"invoice_total"});
     content.checks = {looks::textWhenSent("/invoicenumber", "/invoicenumber")};
     return content;
 }

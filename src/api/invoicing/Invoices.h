@@ -29,9 +29,10 @@ QCoro::Task<std::vector<::invoicing::InvoiceLine>> loadInvoiceLines(Json body);
 // they came ("" without one) and the totals as texts with two decimals.
 Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, const ::invoicing::Totals &totals);
 // The save as a write; it answers the saved document, the reply's "invoice" read once. A refusal
-// fails with "Failed to save invoice"; a reply without an "invoice" map as WrongShape. Without an
-// answer: a document the host has (the body has an "id") is read again and saved when it holds the
-// header sent; a new one is the document of its type listed since it went out with the partner,
+// fails with "Failed to save invoice"; a reply without an "invoice" map (for a new document, one
+// without its "id") as WrongShape, looked for as any answer the write cannot read. Without an
+// answer: a document the host has (the body has an "id") is read again and judged against the
+// document as it was (Write::judgedAgainst); a new one is the document of its type listed since it went out with the partner,
 // type, dates, reference, terms and total sent (and the number, when the load gave one).
 // A new document's unknown outcome is kept under its editor's own draft (looks::draftKey).
 api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body, const QString &draft = {});

@@ -67,12 +67,15 @@ namespace looks = api::invoicing::looks;
 
 QCoro::Task<Json> saveQuotation(WriteKey key, Json body)
 {
+    // A new quotation's save is answered with the quotation the host made: without its id the
+    // editor could only make it again, so such an answer is none and the quotation is looked for.
+    const bool creates = json::textOrEmpty(json::at(body, "id")).isEmpty();
     const HttpReply reply = co_await postRaw(key, kOrderPath, std::move(body), quotationLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to save quotation");
     const Json decoded = readReply(reply, rules);
     const Json &record = json::at(decoded, "quotation");
-    if (!record.is_object())
+    if (!record.is_object() || (creates && json::textOrEmpty(json::at(record, "id")).isEmpty()))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return record;
 }
@@ -88,7 +91,10 @@ outcome::Content headerContent()
     content.kind({"partner", "billing_address_id", "shipping_address_id"}, As::Id);
     content.kind({"subtotal", "tax_amount", "quotetotal"}, As::Amount);
     content.kind({"quotedatetime", "quotedate", "quoteexpiry"}, As::Date);
-    content.alsoAs("partner", {"/partner/id", "partner_id"});
+    content.leaveUnshown({"billing_address_id", "shipping_address_id"},
+                         "the quotation's own addresses: the host lists the customer's, never the quotation's");
+    // The date goes twice; the host lists it once.
+    content.alsoAs("partner", {"/partner/id", "partner_id"}).alsoAs("quotedate", {"quotedatetime"});
     content.checks = {looks::textWhenSent("/quotenumber", "/quotenumber")};
     return content;
 }

@@ -25,8 +25,9 @@ QCoro::Task<Json> loadQuotation(Json body);
 Json editorSaveBody(const Session &session, const ::sales::QuotationHeader &header, const ::invoicing::Totals &totals);
 // The save as a write; it answers the saved quotation (the reply's "quotation" map). A refusal
 // fails with the reply's "message" or "Failed to save quotation"; a reply without a "quotation"
-// map as WrongShape. Without an answer: a quotation the host has is read again and saved when it
-// holds the header sent; a new one is the quotation listed since it went out with the customer,
+// map (for a new quotation, one without its "id") as WrongShape, looked for as any answer the
+// write cannot read. Without an answer: a quotation the host has is read again and judged against
+// the quotation as it was (Write::judgedAgainst); a new one is the quotation listed since it went out with the customer,
 // dates, reference, terms, comments and figures sent (and the number, when the load gave one).
 // A new quotation's unknown outcome is kept under its editor's own draft (draftKey), so that
 // another new quotation is never held up by it nor takes what it made.

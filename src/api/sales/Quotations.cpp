@@ -161,13 +161,13 @@ api::Write<ActionReply>::Send sender(QString refusedText)
     return [refusedText](WriteKey key, Json body) { return sendAction(key, std::move(body), refusedText); };
 }
 
-// A duplicate answered without the copy it made: the answer tells nothing the page can use, so
-// it is no answer, and the look finds the copy (or not) as after a drop. Never told both
-// duplicated and failed.
+// A duplicate answered without the copy it made (or without its id): the answer tells nothing the
+// page can use, so it is no answer, and the look finds the copy (or not) as after a drop. Never
+// told both duplicated and failed.
 QCoro::Task<ActionReply> sendCopy(WriteKey key, Json body, QString refusedText)
 {
     ActionReply reply = co_await sendAction(key, std::move(body), std::move(refusedText));
-    if (!reply.quotation.is_object() || reply.quotation.empty())
+    if (!reply.quotation.is_object() || json::textOrEmpty(json::at(reply.quotation, "id")).isEmpty())
         throw ApiError(Failure::WrongShape, QStringLiteral("The reply names no copy"));
     co_return reply;
 }
@@ -219,17 +219,19 @@ QCoro::Task<std::vector<Json>> partnerQuotations(Json sent)
     co_return co_await ::crm::fetchPartnerQuotations(std::move(partnerId));
 }
 
-// What a duplicate carries of its quotation that the host lists of the copy.
+// What a duplicate carries of its quotation that the host lists of the copy: every field of the
+// body, but those the host sets itself.
 outcome::Content copyContent()
 {
-    // The body is an action on the quotation it copies: the copy's own fields, one by one.
-    outcome::Content content = outcome::only({{"/partner", "/partner/id", outcome::As::Id},
-                                              {"/quotereference", "/quotereference", outcome::As::Text},
-                                              {"/quoteterms", "/quoteterms", outcome::As::Text}});
+    using outcome::As;
+    outcome::Content content;
     content.leave({"org_id", "userid"}, outcome::reason::session).leave({"duplicate_order"}, outcome::reason::verb);
-    content.leave({"id"}, "the quotation copied: the copy is a record of its own");
+    content.leave({"id"}, "the quotation copied: the copy is a record of its own, and the host names none it came from");
     content.leave({"quotedatetime", "quoteexpiry"}, "the copy is dated by the host when it is made");
-    content.leave({"quotetotal", "subtotal", "tax_amount"}, "compared by the checks below, as the host lists the copy's figures");
+    content.kind({"partner"}, As::Id).kind({"quotereference", "quoteterms"}, As::Text);
+    content.alsoAs("partner", {"/partner/id"});
+    // A figure the quotation had none of goes as "": compared only when one was sent.
+    content.leave({"quotetotal", "subtotal", "tax_amount"}, "compared by the checks below, only when the quotation had them");
     for (const char *figure : {"/quotetotal", "/subtotal", "/tax_amount"})
         content.checks.push_back(looks::amountWhenSent(figure, figure));
     content.checks.push_back(looks::statusIn("/quotestatus", {QStringLiteral("draft")}));

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -388,6 +389,18 @@ void DocumentEditor::requestSave()
     }
     m_saveAfterLines = false;
     saveNow();
+}
+
+void DocumentEditor::leaveUnnamed(const QString &text)
+{
+    QPointer<DocumentEditor> self(this);
+    QTimer::singleShot(0, this, [self, text] {
+        if (!self)
+            return;
+        MessageBar::show(self, text);
+        if (Navigator *navigator = Navigator::of(self))
+            navigator->popPage(self);
+    });
 }
 
 void DocumentEditor::linesSettled()

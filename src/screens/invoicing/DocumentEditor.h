@@ -118,6 +118,12 @@ protected:
     void setDocumentFailed(bool failed) { m_documentFailed = failed; }
     bool loadFailed() const { return m_sessionFailed || m_documentFailed; }
 
+    // A new document the host made, taken from records it lists without their ids (the user chose
+    // it among them): the editor cannot name it, and a save from here would make it again. The
+    // user is told `text`, after the outcome's own words, and the editor closes: the document is
+    // opened from its list.
+    void leaveUnnamed(const QString &text);
+
     // The document's line requests ended: a save that waited for them goes now.
     void linesSettled();
     // A line's change was refused: a save that waited for the lines is given up, so it does not

@@ -165,7 +165,7 @@ void InvoiceLinesSection::sendWaitingOnLeave()
 {
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const std::vector<invoicing::InvoiceLine> lines = items();
-    std::vector<Json> bodies;
+    std::vector<api::invoicing::LineChangeSent> changes;
     for (const quint64 key : m_pending.keys()) {
         const std::optional<int> at = m_keys.positionOf(key);
         const std::optional<invoicing::LineEdit> edit = m_pending.peek(key);
@@ -175,10 +175,11 @@ void InvoiceLinesSection::sendWaitingOnLeave()
         if (!at || !edit || *at >= int(lines.size()))
             continue;
         if (const std::optional<invoicing::LineChange> change = invoicing::lineChange(lines[size_t(*at)], *edit))
-            bodies.push_back(api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change));
+            changes.push_back({api::invoicing::changeLineBody(api::Session::current(), target, lines[size_t(*at)], *change),
+                               lines[size_t(*at)].raw()});
     }
-    if (!bodies.empty())
-        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(bodies), target), qApp, [] {});
+    if (!changes.empty())
+        QCoro::connect(api::invoicing::changeLinesInTurn(std::move(changes), target), qApp, [] {});
 }
 
 void InvoiceLinesSection::sync(const std::vector<invoicing::InvoiceLine> &lines, bool editable, const QString &currency)
@@ -494,7 +495,8 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
     }
     const api::invoicing::LineTarget target = m_host->lineTarget();
     const Json body = api::invoicing::changeLineBody(api::Session::current(), target, line, *change);
-    const api::Write<QString> write = api::invoicing::changeLineWrite(body, target);
+    // Judged against the line as the editor holds it: as the host last showed it.
+    const api::Write<QString> write = api::invoicing::changeLineWrite(body, target).judgedAgainst(line.raw());
     // The line's earlier change is not known to be saved: what was typed waits until it is decided.
     if (CheckedWrites::isUnresolved(write.decl(), write.record())) {
         m_pending.restore(key, edit);

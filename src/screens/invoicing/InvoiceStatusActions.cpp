@@ -177,7 +177,11 @@ void follow(const ActionScreen &screen, StatusAction action, const api::invoicin
     const ActionTexts &texts = textsOf(action);
     tellScreen(screen, reply.message.isEmpty() ? screenText(screen, texts.listDone, texts.editorDone) : reply.message);
     if (derivesDocument(action)) {
-        if (reply.invoice.is_object())
+        // A document chosen among records the host lists without their ids cannot be opened as
+        // the one made (its editor would make it again): the user finds it in the list.
+        if (reply.invoice.is_object() && invoicing::InvoiceRecord::idOf(reply.invoice).isEmpty())
+            tellScreen(screen, QStringLiteral("The server did not say which document it made: open it from your invoices to go on."));
+        else if (reply.invoice.is_object())
             openNewDocument(screen, reply.invoice);
         else
             detail::warnScreen(screen, screenText(screen, texts.listFailed, texts.editorFailed));

@@ -285,6 +285,7 @@ QCoro::Task<void> NewInvoicePage::_loadOrder()
         co_return;
     }
     setDocumentFailed(false);
+    m_loadedRecord = invoice->raw;
     invoicing::applyLoaded(m_header, *invoice, QDate::currentDate());
     if (const std::optional<api::Pending> draft = unresolvedDraft())
         invoicing::applyDraft(m_header, draft->sent, json::at(draft->context, "partner"));
@@ -331,7 +332,11 @@ api::Write<invoicing::InvoiceRecord> NewInvoicePage::saveWrite(const Json &body)
 {
     Json context = Json::object();
     context["partner"] = m_header.partner.is_object() ? m_header.partner : Json::object();
-    return api::invoicing::saveInvoiceWrite(body, m_draft).keptWith(std::move(context));
+    api::Write<invoicing::InvoiceRecord> write = api::invoicing::saveInvoiceWrite(body, m_draft).keptWith(std::move(context));
+    // A stored document's save is judged against the document as the host last showed it here.
+    if (!json::textOrEmpty(json::at(body, "id")).isEmpty() && !m_loadedRecord.empty())
+        write.judgedAgainst(m_loadedRecord);
+    return write;
 }
 
 bool NewInvoicePage::saveOffered() const { return !m_saving && !isLoading() && !saveUnresolved(); }
@@ -348,12 +353,23 @@ void NewInvoicePage::runPendingSilentSave()
 
 void NewInvoicePage::takeSaved(const invoicing::InvoiceRecord &saved, bool silent)
 {
+    const bool unnamed = saved.id.isNull() || saved.id.isEmpty();
+    if (unnamed && (m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty())) {
+        leaveUnnamed(tr("The invoice was saved, but the server did not say which one it is: open it from your invoices to go on."));
+        return;
+    }
+    m_loadedRecord = saved.raw;
     m_myinvoice = saved.raw;
     if (m_argInvoice)
         invoicing::mergeInto(*m_argInvoice, saved.raw);
     if (!silent)
         m_isEditing = false;
+    const Id known = m_header.invoiceId;
     invoicing::applySaved(m_header, saved);
+    // A stored document read back without its id is still that document: a later save never
+    // makes it again.
+    if (unnamed)
+        m_header.invoiceId = known;
     MessageBar::showSuccess(this, tr("Invoice saved successfully"));
     emit invoiceSaved(saved.raw);
     render();

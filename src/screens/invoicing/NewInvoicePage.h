@@ -155,6 +155,8 @@ private:
 
     invoicing::InvoiceHeader m_header;
     Json m_myinvoice = Json::object();
+    // The document as the host last showed it (loaded or saved): what a save is judged against.
+    Json m_loadedRecord = Json::object();
     std::vector<Json> m_paymentTerms;
     std::optional<Json> m_orgSettings;
     std::optional<Json> m_organisation;

@@ -244,7 +244,11 @@ api::Write<Json> NewQuotationPage::saveWrite(const Json &body) const
 {
     Json context = Json::object();
     context["partner"] = m_header.partner.is_object() ? m_header.partner : Json::object();
-    return api::sales::saveQuotationWrite(body, m_draft).keptWith(std::move(context));
+    api::Write<Json> write = api::sales::saveQuotationWrite(body, m_draft).keptWith(std::move(context));
+    // A stored quotation's save is judged against the quotation as the host last showed it here.
+    if (!json::textOrEmpty(json::at(body, "id")).isEmpty() && !m_loadedRecord.empty())
+        write.judgedAgainst(m_loadedRecord);
+    return write;
 }
 
 bool NewQuotationPage::saveOffered() const { return !isLoading() && canEdit() && !saveUnresolved(); }
@@ -274,9 +278,20 @@ std::function<QString(api::Told)> NewQuotationPage::saveTexts()
 
 void NewQuotationPage::takeSaved(Json record)
 {
+    const bool unnamed = json::textOrEmpty(json::at(record, "id")).isEmpty();
+    if (unnamed && m_header.quotationId.isEmpty()) {
+        leaveUnnamed(tr("The quotation was saved, but the server did not say which one it is: open it from your quotations to go on."));
+        return;
+    }
+    m_loadedRecord = record;
     if (m_argQuotation)
         invoicing::mergeInto(*m_argQuotation, record);
+    const Id known = m_header.quotationId;
     sales::applySaved(m_header, record);
+    // A stored quotation read back without its id is still that quotation: a later save never
+    // makes it again.
+    if (unnamed)
+        m_header.quotationId = known;
     m_isEditing = false;
     render();
     MessageBar::showSuccess(this, tr("Quotation saved successfully"));

@@ -126,7 +126,8 @@ private:
     bool m_deleted = false;
 
     sales::QuotationHeader m_header;
-    Json m_loadedRecord = Json::object();  // the quotation as last loaded
+    // The quotation as the host last showed it (loaded or saved): what a save is judged against.
+    Json m_loadedRecord = Json::object();
     Json m_organisation = Json::object();
     std::vector<Json> m_paymentTerms;
     bool m_isEditing = false;

@@ -219,14 +219,25 @@ QCoro::Task<invoicing::WriteEnd> askThenChange(ActionScreen screen, QuotationAct
     co_return co_await postChange<api::sales::ActionReply>(screen, action, std::move(make), words, std::move(message), std::move(follow));
 }
 
+// The copy made opens in the editor. One chosen among records the host lists without their ids
+// cannot be opened as the copy (its editor would make it again): the user finds it in the list.
+void openMade(const ActionScreen &screen, const Json &copy)
+{
+    if (json::textOrEmpty(json::at(copy, "id")).isEmpty()) {
+        tellScreen(screen, QStringLiteral("The server did not say which quotation it made: open it from your quotations to go on."));
+        return;
+    }
+    if (screen.openEditor)
+        screen.openEditor(copy);
+}
+
 QCoro::Task<void> openCopy(ActionScreen screen, ActionWords words, api::sales::ActionReply reply)
 {
     if (reply.quotation.is_null()) {
         warnScreen(screen, failedText(words, QStringLiteral("The reply has no new quotation")));
         co_return;
     }
-    if (screen.openEditor)
-        screen.openEditor(reply.quotation);
+    openMade(screen, reply.quotation);
 }
 
 QCoro::Task<invoicing::WriteEnd> duplicateQuotation(ActionScreen screen, Json quotation)
@@ -465,8 +476,8 @@ bool showUnresolved(const ActionScreen &screen, const Json &quotation)
                 screen.writes->showIfUnresolved<api::sales::ActionReply>(
                     writeKind(s.action), api::sales::duplicateWrite(quotation, QString()),
                     [screen](api::sales::ActionReply reply) {
-                        if (screen.openEditor && reply.quotation.is_object())
-                            screen.openEditor(reply.quotation);
+                        if (reply.quotation.is_object())
+                            openMade(screen, reply.quotation);
                     });
             } else {
                 // The look reads the state the write sent for: any of the three bodies looks alike.
