@@ -105,7 +105,8 @@ private slots:
     }
 
     // An attribute "Shade size" added to the lamp, its answer lost: saved only when the lamp lists
-    // an attribute of that very name; a name extended or cut short is another attribute.
+    // an attribute of that very name, not saved when it lists what it had. A name extended or cut
+    // short is another attribute: the lamp holds a third thing, so the save is not known.
     void attributeJudged_data()
     {
         QTest::addColumn<QString>("attributes");  // the lamp's attributes read again; empty: not listed
@@ -113,8 +114,8 @@ private slots:
         QTest::newRow("listed") << "[{'id':3,'attribute_name':'Shade  size ','attribute_values':[]}]" << int(outcome::SetJudgement::Saved);
         QTest::newRow("not listed") << "[]" << int(outcome::SetJudgement::NotSaved);
         QTest::newRow("name extended") << "[{'id':3,'attribute_name':'Shade size large','attribute_values':[]}]"
-                                       << int(outcome::SetJudgement::NotSaved);
-        QTest::newRow("name cut short") << "[{'id':3,'attribute_name':'Shade','attribute_values':[]}]" << int(outcome::SetJudgement::NotSaved);
+                                       << int(outcome::SetJudgement::Unknown);
+        QTest::newRow("name cut short") << "[{'id':3,'attribute_name':'Shade','attribute_values':[]}]" << int(outcome::SetJudgement::Unknown);
         QTest::newRow("read without attributes") << "" << int(outcome::SetJudgement::Unknown);
     }
     void attributeJudged()

@@ -246,7 +246,8 @@ WRITE_DRIVER(bankAccountSave)
         account["account_type"] = json::at(sent, "type");
         return account;
     };
-    d.masked = {QStringLiteral("account_number")};
+    // The details page shows the number whole: it is what the form edits (a masked number is judged
+    // in the client's own tests).
     d.press = [](Scene &, QWidget *page) {
         auto *form = page->findChild<BankAccountForm *>();
         QVERIFY(form && form->editButton()->isEnabled());

@@ -73,9 +73,8 @@ class DocumentOutcomesTest : public outcomes::Scenarios {
             if (line.contains("id")) {
                 for (Json &stored : *items)
                     if (json::str(stored, "id") == json::str(line, "id"))
-                        for (const char *key : {"quantity", "price", "description", "discount"})
-                            if (line.contains(key))
-                                stored[key] = line[key];
+                        for (const auto &[key, value] : line.items())
+                            stored[key] = value;
                 return outcomes::afterBooking(way, js("{'message':'Line updated'}"));
             }
             line["id"] = 88;
@@ -415,8 +414,10 @@ private slots:
                 listed->push_back(made);
                 return outcomes::afterBooking(way, Json{{"quotation", made}});
             }
-            for (const char *key : {"quotereference", "comments", "quoteterms", "quoteexpiry", "quotedatetime"})
-                (*record)[key] = body[key];
+            // The host keeps every field the save sends; the partner it lists as its record.
+            for (const auto &[key, value] : body.items())
+                if (key != "id" && key != "partner")
+                    (*record)[key] = value;
             return outcomes::afterBooking(way, Json{{"quotation", *record}});
         });
         Json argument = Json::object();

@@ -38,7 +38,7 @@ const QString kLoad = QStringLiteral("/pointofsale/load");
 
 Json storedRecord()
 {
-    return js("{'config':{'allow_price_change':true,'receipt_header':'Demo Trading','payment_methods':[2],"
+    return js("{'config':{'allow_price_change':true,'receipt_header':'Demo Trading','payment_methods':[2],'allow_pay_later':false,"
               "'discount_auth_threshold':25,'require_auth_price_change':false,"
               "'default_warehouse':'1','default_location':2,'default_sales_journal':4,'default_coa_account':10}}");
 }
