@@ -97,7 +97,7 @@ QString Assets::path(const QString &relative)
     const QStringList roots = {
         QCoreApplication::applicationDirPath() + QStringLiteral("/assets"),
         qEnvironmentVariable("TARVEL_ASSETS"),
-        QStringLiteral(TARVEL_SOURCE_ASSETS),
+        sourceFolder(),
     };
     for (const QString &root : roots) {
         if (root.isEmpty())

@@ -33,4 +33,6 @@ public:
 class Assets {
 public:
     static QString path(const QString &relative);
+    // The assets folder of the source tree this program was built from (the last place looked).
+    static QString sourceFolder();
 };

@@ -1,4 +1,5 @@
 #include "testkit/TestRegistry.h"
+#include "core/AppConfig.h"
 #include "core/QuickActions.h"
 #include "screens/assistant/AiRequests.h"
 #include "screens/home/BottomMenuBar.h"
@@ -63,7 +64,7 @@ private slots:
     void everyGlyphInTheSourcesIsInTheFont()
     {
         QVERIFY(Icons::load());
-        const QString sources = QDir::cleanPath(QStringLiteral(TARVEL_SOURCE_ASSETS "/../src"));
+        const QString sources = QDir::cleanPath(Assets::sourceFolder() + QStringLiteral("/../src"));
         static const QRegularExpression codePoint(QStringLiteral("\\b0x[EF][0-9A-Fa-f]{3}\\b"));
         QStringList missing;
         int checked = 0;

@@ -1,4 +1,5 @@
 #include "testkit/DemoData.h"
+#include "core/AppConfig.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -141,7 +142,7 @@ bool seedDemoData(FakeApiHost &host, const QString &folder, QTextStream &err)
 QString demoDataFolder()
 {
     // Beside the source tree's assets, which every build knows.
-    return QDir::cleanPath(QStringLiteral(TARVEL_SOURCE_ASSETS "/../tests/fakehost/data"));
+    return QDir::cleanPath(Assets::sourceFolder() + QStringLiteral("/../tests/fakehost/data"));
 }
 
 } // namespace testkit
