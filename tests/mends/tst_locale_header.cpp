@@ -23,10 +23,8 @@ private slots:
         QFETCH(QByteArray, header);
         AppRoot root;
         root.updateLocale(language);
-        QByteArray sent;
-        for (const auto &h : websignin::tokenLoginHeaders())
-            if (h.first == "language")
-                sent = h.second;
+        // What the token exchange sends as its "language".
+        const QByteArray sent = websignin::localeText().toUtf8();
         QCOMPARE(sent, header);
     }
 };

@@ -65,4 +65,18 @@ QCoro::Task<TokenExchange> exchangeToken(QString token, QByteArray language, std
     co_return exchange;
 }
 
+QCoro::Task<std::optional<HttpReply>> pollSignIn(QUrl address, std::chrono::milliseconds connectTimeout)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = std::move(address);
+    request.headers << qMakePair(QByteArray("Accept"), QByteArray("application/json"));
+    request.connectTimeout = connectTimeout;
+    try {
+        co_return co_await Http::send(std::move(request));
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace api::auth

@@ -1,10 +1,12 @@
 #pragma once
-// The web sign-in's last step: the one-use token the browser handed back, exchanged for a session.
+// The web sign-in's requests: its poll, and its last step, the one-use token the browser handed
+// back exchanged for a session.
 // It spends the token on the host, so it is a write: sent once, through the write routine, and
 // never sent again by itself. No read shows whether it was spent; a sign-in whose exchange got no
 // answer is begun again.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <optional>
 #include "api/Writes.h"
@@ -25,5 +27,9 @@ struct TokenExchange {
 };
 QCoro::Task<TokenExchange> exchangeToken(QString token, QByteArray language, std::chrono::milliseconds connectTimeout,
                                          bool asQuery = false);
+
+// One poll of the web sign-in ("/auth/poll?client=<id>"): the reply whatever its status, or
+// nothing when the request failed in any way. Never raises: a poll that fails is polled again.
+QCoro::Task<std::optional<HttpReply>> pollSignIn(QUrl address, std::chrono::milliseconds connectTimeout);
 
 } // namespace api::auth

@@ -77,19 +77,27 @@ void applyArgument(InvoiceHeader &header, const InvoiceRecord &record)
     header.tradeAccount = json::str(invoice, "tradeaccount");
 }
 
-void applyDraft(InvoiceHeader &header, const Json &sent, const Json &partner)
+Json draftPartner(const Json &sent, const Json &partner, const Json &current)
 {
     if (partner.is_object() && !partner.empty())
-        header.partner = partner;
-    else if (!json::textOrEmpty(json::at(sent, "partner")).isEmpty())
-        header.partner = Json{{"id", json::at(sent, "partner")}};
-    const auto optionalText = [&sent](const char *key) {
-        const QString value = json::str(sent, key);
-        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    };
-    header.billingAddressId = optionalText("billing_address_id");
-    header.shippingAddressId = optionalText("shipping_address_id");
-    header.terms = optionalText("invoiceterms");
+        return partner;
+    if (!json::textOrEmpty(json::at(sent, "partner")).isEmpty())
+        return Json{{"id", json::at(sent, "partner")}};
+    return current;
+}
+
+std::optional<QString> draftText(const Json &sent, const char *key)
+{
+    const QString value = json::str(sent, key);
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+void applyDraft(InvoiceHeader &header, const Json &sent, const Json &partner)
+{
+    header.partner = draftPartner(sent, partner, header.partner);
+    header.billingAddressId = draftText(sent, "billing_address_id");
+    header.shippingAddressId = draftText(sent, "shipping_address_id");
+    header.terms = draftText(sent, "invoiceterms");
     if (const QString type = json::str(sent, "invoicetype"); !type.isEmpty())
         header.type = type;
     header.number = json::str(sent, "invoicenumber");

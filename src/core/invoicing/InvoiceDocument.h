@@ -80,6 +80,11 @@ void applyArgument(InvoiceHeader &header, const InvoiceRecord &invoice);
 // on it again: the header as it was sent (`sent`, the save's body) and the partner it was for
 // (`partner`, a map; the sent id alone when it is none).
 void applyDraft(InvoiceHeader &header, const Json &sent, const Json &partner);
+// What a kept draft gives back alike to an invoice's and a quotation's editor: the partner kept
+// with it (else one named by the id it sent; else `current`), and a text it sent (nothing when
+// it sent none).
+Json draftPartner(const Json &sent, const Json &partner, const Json &current);
+std::optional<QString> draftText(const Json &sent, const char *key);
 
 // Takes the "invoice" of a load reply. Dates are read as ISO 8601 and written "yyyy-MM-dd";
 // a missing or unreadable one becomes `today`. Lines get an empty "tax" record and a "tax_amount"

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "core/invoicing/DueDates.h"
+#include "core/invoicing/InvoiceDocument.h"
 
 namespace sales {
 
@@ -120,17 +121,10 @@ void applySaved(QuotationHeader &header, const Json &record)
 
 void applyDraft(QuotationHeader &header, const Json &sent, const Json &partner)
 {
-    if (partner.is_object() && !partner.empty())
-        header.partner = partner;
-    else if (!json::textOrEmpty(json::at(sent, "partner")).isEmpty())
-        header.partner = Json{{"id", json::at(sent, "partner")}};
-    const auto optionalText = [&sent](const char *key) {
-        const QString value = json::str(sent, key);
-        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    };
-    header.billingAddressId = optionalText("billing_address_id");
-    header.shippingAddressId = optionalText("shipping_address_id");
-    header.terms = optionalText("quoteterms");
+    header.partner = invoicing::draftPartner(sent, partner, header.partner);
+    header.billingAddressId = invoicing::draftText(sent, "billing_address_id");
+    header.shippingAddressId = invoicing::draftText(sent, "shipping_address_id");
+    header.terms = invoicing::draftText(sent, "quoteterms");
     header.number = json::str(sent, "quotenumber");
     header.date = json::str(sent, "quotedatetime");
     header.reference = json::str(sent, "quotereference");

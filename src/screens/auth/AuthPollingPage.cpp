@@ -95,9 +95,7 @@ void AuthPollingPage::tick()
 QCoro::Task<void> AuthPollingPage::poll()
 {
     QPointer<AuthPollingPage> self(this);
-    Headers headers;
-    headers << qMakePair(QByteArray("Accept"), QByteArray("application/json"));
-    const auto reply = co_await websignin::platformGet(websignin::pollAddress(m_clientId), headers);
+    const auto reply = co_await api::auth::pollSignIn(websignin::pollAddress(m_clientId), websignin::connectTimeout);
     // A reply that arrives once polling has ended (token found, error, time-out) is stale.
     if (!self || !m_timer.isActive())
         co_return;

@@ -30,8 +30,6 @@ static QUrl withClient(const QString &path, const QString &clientId)
 
 QUrl googleAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/google/"), clientId); }
 QUrl pollAddress(const QString &clientId) { return withClient(QStringLiteral("/auth/poll"), clientId); }
-QUrl tokenLoginAddress() { return AppConfig::buildApiUrl(QStringLiteral("/auth/token_login/")); }
-
 
 QString tokenFromAddress(const QUrl &address)
 {
@@ -59,35 +57,6 @@ QString localeText()
             return name;
     return root->locale().name();
 }
-
-Headers tokenLoginHeaders()
-{
-    Headers headers;
-    headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
-    headers << qMakePair(QByteArray("language"), localeText().toUtf8());
-    return headers;
-}
-
-
-static QCoro::Task<std::optional<HttpReply>> sendQuietly(HttpRequest request)
-{
-    request.connectTimeout = connectTimeout;
-    try {
-        co_return co_await Http::send(std::move(request));
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<std::optional<HttpReply>> platformGet(QUrl url, Headers headers)
-{
-    HttpRequest request;
-    request.method = "GET";
-    request.url = url;
-    request.headers = headers;
-    co_return co_await sendQuietly(std::move(request));
-}
-
 
 void markPending()
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The widget-free half of the web sign-in: client ids, the addresses it opens and polls, the
-// token login requests, reading a token from a callback address, the pending hand-off stamp,
+// token exchange's language, reading a token from a callback address, the pending hand-off stamp,
 // and storing what a token login answers.
 #include <QString>
 #include <QUrl>
@@ -25,19 +25,13 @@ QString makeClientId();
 QUrl googleAddress(const QString &clientId);
 // API host + "/auth/poll?client=<id>".
 QUrl pollAddress(const QString &clientId);
-QUrl tokenLoginAddress();
 // The token in an address's query, else in a query held by its fragment ("#/x?token=…");
 // empty when there is none.
 QString tokenFromAddress(const QUrl &address);
 
-// The application's locale as "language_COUNTRY", "en" when there is no root window.
+// The application's locale as "language_COUNTRY", "en" when there is no root window: the
+// "language" the token exchange sends.
 QString localeText();
-// "Content-Type" and "language", as the token login sends them.
-Headers tokenLoginHeaders();
-
-// One read with the web sign-in's time-out; the reply whatever its status, or nothing when the
-// request failed in any way. Never raises.
-QCoro::Task<std::optional<HttpReply>> platformGet(QUrl url, Headers headers);
 
 // The pending hand-off: marked when the browser is opened, taken (and cleared) by a callback.
 void markPending();
