@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QCoroSignal>
+#include <algorithm>
 
 namespace api {
 
@@ -57,6 +58,7 @@ Json Pending::toJson() const
         ids.push_back(id.toStdString());
     object["excluded"] = std::move(ids);
     object["must_ask"] = mustAsk;
+    object["found_nothing"] = foundNothing;
     object["context"] = context;
     return object;
 }
@@ -81,6 +83,7 @@ std::optional<Pending> Pending::fromJson(const Json &value)
         for (const Json &id : ids)
             pending.excluded << json::text(id);
     pending.mustAsk = json::isTrue(json::at(value, "must_ask"));
+    pending.foundNothing = json::isTrue(json::at(value, "found_nothing"));
     if (const Json &context = json::at(value, "context"); context.is_object())
         pending.context = context;
     return pending;
@@ -331,6 +334,20 @@ QCoro::Task<outcome::Baseline> baselineFor(const Look &look, Json sent)
     co_return outcome::Baseline();
 }
 
+// Every record offered now was among those the user was shown.
+bool allShown(const std::vector<Json> &offered, const std::vector<Json> &shown, const outcome::IdOf &idOf)
+{
+    for (const Json &record : offered) {
+        const QString id = idOf(record);
+        const bool seen = std::any_of(shown.begin(), shown.end(), [&](const Json &s) {
+            return id.isEmpty() ? outcome::Baseline::digest(s) == outcome::Baseline::digest(record) : idOf(s) == id;
+        });
+        if (!seen)
+            return false;
+    }
+    return true;
+}
+
 // The look, the same for every write: reads, decides, and keeps or resolves the record's state.
 // `given` is what was sent when it is not the store's unresolved write (one found not done, looked
 // for before it is sent again).
@@ -360,7 +377,7 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
             // Read again: the store may have learnt of records other writes made meanwhile.
             if (kept)
                 pending = store->pending(decl, record).value_or(*pending);
-            const bool mustAsk = pending->mustAsk || store->lookAlike(decl, record, sent, look.content);
+            const bool mustAsk = pending->mustAsk || pending->foundNothing || store->lookAlike(decl, record, sent, look.content);
             const outcome::CreateDecision decision =
                 outcome::decideCreate(pending->baseline, now, sent, look.content, pending->excluded, mustAsk, look.idOf);
             switch (decision.result) {
@@ -379,6 +396,7 @@ QCoro::Task<Looked> lookFor(const WriteDecl &decl, QString record, Look look, Pe
             case outcome::CreateDecision::NotFoundYet:
                 result.decided = Decided::NotFoundYet;
                 pending->state = Pending::State::NotFoundYet;
+                pending->foundNothing = true;
                 pending->candidates.clear();
                 if (kept)
                     store->keep(decl, record, *pending);
@@ -497,11 +515,16 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
     }
     if (!noUsableAnswer(failure, key)) {
         // Refused, or failed before it went out: nothing was done by this send; an earlier send
-        // without an answer stays as unresolved as it was.
-        if (hadPrevious)
+        // without an answer stays as unresolved as it was. The host's refusal is its word, but a
+        // host may refuse what it booked (a failure after the booking): the next press of the
+        // same write looks first, against this send's baseline.
+        if (hadPrevious) {
             store.keep(decl, write.record, previous);
-        else
+        } else {
             store.resolve(decl, write.record);
+            if (key.sent() && decl.lookable)
+                store.keepLookFirst(decl, write.record, pending);
+        }
         std::rethrow_exception(failure);
     }
     pending.state = Pending::State::Unknown;
@@ -557,15 +580,15 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
     case Step::Send: {
         if (before) {
             const Looked look = co_await lookFor(decl, write.record, write.look, &store);
-            // A save of other content than the unresolved one (more changed since): once the earlier
-            // is decided, this one goes; it is never told by the earlier one's outcome.
+            // A save of other content than the unresolved one (more changed since) goes once the
+            // earlier one is looked for, whatever that look tells: it sets every field it sends, so
+            // it replaces the earlier save, and it is never told by the earlier one's outcome.
             const bool other = decl.kind == outcome::Kind::Set && before->sent != write.body
                 && !outcome::sameSent(write.look.content, before->sent, write.body);
-            const bool decided = look.decided == Decided::Saved || look.decided == Decided::NotSaved
-                || look.decided == Decided::Done || look.decided == Decided::NotDone;
-            if (!(other && decided))
+            if (!other)
                 co_return told(look);
             store.clearLookFirst(decl, write.record);
+            store.resolve(decl, write.record);
             co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
         }
         // Found not done after no answer: the host may have done it since. Looked for first when
@@ -594,10 +617,19 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
     case Step::SendAgain: {
         if (!before)
             co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
+        // The user's word: it goes, after one look that may find it done. A look that decides
+        // nothing (it could not be made, it reads neither as sent nor as before) never swallows
+        // the press, nor do records the user was shown and sends again over: those are not this
+        // write's. Records the user has not seen yet are shown first: one may be it.
         if (decl.lookable) {
             const Looked look = co_await lookFor(decl, write.record, write.look, &store);
-            if (look.decided != Decided::NotFoundYet && look.decided != Decided::NotSaved && look.decided != Decided::NotDone)
+            if (look.decided == Decided::Found || look.decided == Decided::Saved || look.decided == Decided::Done)
                 co_return told(look);
+            if (look.decided == Decided::Choose && !look.candidates.empty()) {
+                if (!allShown(look.candidates, before->candidates, write.look.idOf))
+                    co_return told(look);
+                detail::noneOfThese(write, look.candidates);
+            }
             store.clearLookFirst(decl, write.record);
         }
         // It goes again as it went the first time.

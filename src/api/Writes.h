@@ -101,6 +101,9 @@ struct Pending {
     QStringList excluded;          // records the user said are not it
     std::vector<Json> candidates;  // Choose
     bool mustAsk = false;          // nothing is taken without the user
+    // A look found nothing: a record of the same content listed since may be a colleague's, so it
+    // is only offered from then on, never taken by itself.
+    bool foundNothing = false;
     // What the page that sent it needs to show it again once it is left (a new document's
     // customer); never sent.
     Json context = Json::object();

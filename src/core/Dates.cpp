@@ -391,6 +391,14 @@ std::optional<QDateTime> parseIsoUtf8(std::string_view text)
     return parseIso(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
+std::optional<IsoWritten> readIsoWritten(QStringView text)
+{
+    const std::optional<IsoFields> read = readIso(text);
+    if (!read)
+        return std::nullopt;
+    return IsoWritten{read->date, read->time, read->hasTime, read->zoned, read->offsetSeconds};
+}
+
 std::optional<QDate> parseIsoDate(const QString &text)
 {
     const std::optional<IsoFields> read = readIso(text);

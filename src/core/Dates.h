@@ -38,6 +38,17 @@ std::optional<QDateTime> parseIsoUtf8(std::string_view text);
 // cannot move it); a time or an offset after the date is read and left aside.
 std::optional<QDate> parseIsoDate(const QString &text);
 
+// An ISO 8601 text as written: its day, its time of day (when it has one) and its zone (when it
+// names one: "Z" is an offset of 0).
+struct IsoWritten {
+    QDate date;
+    QTime time;
+    bool hasTime = false;
+    bool zoned = false;
+    int offsetSeconds = 0;
+};
+std::optional<IsoWritten> readIsoWritten(QStringView text);
+
 // Reads the machine's time zone once for the whole run (see Dates.cpp); the program calls it at
 // start, before any date is read.
 void settleLocalZone();

@@ -20,4 +20,20 @@ QString shownHostDay(const QString &text);
 // A local time of day of a host's moment ("16:07"); "" when the text holds no time.
 QString shownHostTime(const QString &text);
 
+// A moment the host lists, as against the one a write sent. A time listed without a zone is
+// either what was sent, echoed as written, or the host's UTC; a time sent without a zone is the
+// user's local time, or the host's UTC reading of it. Equal when either reading names the same
+// instant ("Z", offsets and fractions of a second are only forms of it).
+bool sameMoment(const QString &sent, const QString &listed);
+// The instant the listed moment names as that comparison reads it, in local time: listed as it
+// was sent, the time that was typed; otherwise by its zone, or as the host's UTC.
+std::optional<QDateTime> listedMoment(const QString &sent, const QString &listed);
+// The calendar day a value names in the organisation's zone: a day alone (ISO, or "28/02/2027"
+// as the program writes one), a time without a zone and a zoned midnight UTC are the day
+// written; any other zoned time is the day it falls on here.
+std::optional<QDate> dayNamed(const QString &text);
+// The same day: the same instant when both name a time (the reading that matched decides the
+// day), else the day each names.
+bool sameDay(const QString &sent, const QString &listed);
+
 } // namespace dates

@@ -247,10 +247,11 @@ QCoro::Task<HttpReply> Http::send(WriteKey key, HttpRequest request)
     key.markAnswered(reply.status);
     // What came back after a write went out, before any endpoint reads it: a gateway's 502, 503
     // or 504, or a success or 5xx that is not the host's JSON object (a page, an array, nothing),
-    // says nothing of what the host did; the host may have booked it behind the gateway. A redirect
-    // not followed and a 4xx are the host's own word that it did not do it.
+    // says nothing of what the host did; the host may have booked it behind the gateway. A write
+    // never follows a redirect: the address it names answers for itself, not for the write, so a
+    // 3xx is no answer either. A 4xx is the host's own word that it did not do it.
     const int status = reply.status;
-    if (status == 502 || status == 503 || status == 504)
+    if (status == 502 || status == 503 || status == 504 || (status >= 300 && status < 400))
         throw NoAnswerError();
     if ((status >= 200 && status < 300) || status >= 500) {
         std::optional<Json> body;
@@ -279,6 +280,9 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
     QNetworkReply *reply = nullptr;
     const bool once = !repeatable && request.method != "GET" && request.method != "HEAD";
     if (once) {
+        // A write is never carried elsewhere by a redirect (a 303 would turn it into a read of
+        // another address): the 3xx itself comes back.
+        qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         // Unbuffered, or Qt would copy the stream into a buffer it can rewind.
         qreq.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         qreq.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());

@@ -1,5 +1,6 @@
 #include "core/WriteOutcome.h"
 #include "core/Dates.h"
+#include "core/HostMoments.h"
 #include "core/Decimal.h"
 #include "core/Money.h"
 
@@ -113,43 +114,11 @@ QString webForm(const QString &text)
     return slash < 0 ? address.toLower() : address.left(slash).toLower() + address.mid(slash);
 }
 
-// An instant; a text without a zone is the host's UTC, whatever the machine's zone.
-std::optional<QDateTime> instant(const Json &value)
-{
-    const QString text = json::text(value).trimmed();
-    const std::optional<QDateTime> read = dates::parseIso(text);
-    if (!read)
-        return std::nullopt;
-    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"), QRegularExpression::CaseInsensitiveOption);
-    if (text.size() > 10 && !zone.match(text).hasMatch())
-        return QDateTime(read->date(), read->time(), QTimeZone::utc());
-    return read->toUTC();
-}
-
-// The calendar day a value names, in the organisation's zone (the machine's: the program runs
-// where the organisation works). A day alone, a time without a zone, and a zoned midnight are
-// the day written; any other zoned time is the day it falls on here.
-std::optional<QDate> dayOf(const Json &value)
-{
-    const QString text = json::text(value).trimmed();
-    const std::optional<QDate> written = dates::parseIsoDate(text);
-    if (!written)
-        return std::nullopt;
-    static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"), QRegularExpression::CaseInsensitiveOption);
-    if (text.size() <= 10 || !zoned.match(text).hasMatch())
-        return written;
-    const std::optional<QDateTime> moment = dates::parseIso(text);
-    if (!moment)
-        return written;
-    if (moment->time() == QTime(0, 0) && moment->timeSpec() == Qt::UTC)
-        return written;
-    return moment->toLocalTime().date();
-}
-
+// A day alone: ISO ("2027-02-28"), or as the program writes one ("28/02/2027").
 bool isDayText(const QString &text)
 {
-    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return day.match(text).hasMatch();
+    static const QRegularExpression day(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}|\\d{1,2}/\\d{1,2}/\\d{4})$"));
+    return day.match(text).hasMatch() && dates::dayNamed(text).has_value();
 }
 
 bool isMomentText(const QString &text)
@@ -440,16 +409,10 @@ bool sameValue(const Json &sent, const Json &listed, As as)
         return json::text(sent).trimmed() == json::text(listed).trimmed();
     case As::Flag:
         return json::isTrue(sent) == json::isTrue(listed);
-    case As::Date: {
-        const std::optional<QDate> a = dayOf(sent);
-        const std::optional<QDate> b = dayOf(listed);
-        return a && b && *a == *b;
-    }
-    case As::Moment: {
-        const std::optional<QDateTime> a = instant(sent);
-        const std::optional<QDateTime> b = instant(listed);
-        return a && b && *a == *b;
-    }
+    case As::Date:
+        return dates::sameDay(json::text(sent), json::text(listed));
+    case As::Moment:
+        return dates::sameMoment(json::text(sent), json::text(listed));
     }
     return false;
 }
@@ -779,8 +742,13 @@ SetJudgement judgeSet(const Content &content, const Json &sent, const std::optio
         std::optional<std::string> beforePlace = before ? listedAt(field, *before) : std::nullopt;
         if (beforePlace && same(value, valueAt(*before, *beforePlace)))
             continue;  // unchanged: it neither makes a save saved nor not saved
-        ++changed;
         const std::optional<std::string> nowPlace = listedAt(field, now);
+        // Sent empty where the host listed nothing, and lists nothing now: a host leaves empty
+        // fields out of its records, so nothing changed.
+        if (!field.list && empty(value) && (!beforePlace || empty(valueAt(*before, *beforePlace)))
+            && (!nowPlace || empty(valueAt(now, *nowPlace))))
+            continue;
+        ++changed;
         if (!nowPlace) {
             asSent = false;
             asBefore = false;

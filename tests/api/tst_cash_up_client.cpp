@@ -119,6 +119,9 @@ private slots:
         QCOMPARE(testkit::sendWrite(client::cashUpRestartWrite(12)), QStringLiteral("Exception: Failed to restart cash up"));
         answer(kCuSession, ScriptedReply::json(500, js("{}")));
         QCOMPARE(testkit::sendWrite(client::recalculateWrite(12)), QStringLiteral("Exception: Failed to recalculate totals"));
+        // A start refused once is looked for before it goes again (the host may have taken it
+        // and failed after): the session reads open, so it goes.
+        answer(kCuSession, ScriptedReply::json(200, js("{'session':{'id':12,'cashup_pos_status':'open'}}")));
         answer(kCuCashUp, ScriptedReply::json(200, js("{'message':'Cash up already in progress'}")));
         QCOMPARE(testkit::sent(client::cashUpStartWrite(12)), QStringLiteral("Cash up already in progress"));
     }

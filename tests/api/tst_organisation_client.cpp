@@ -279,9 +279,10 @@ private slots:
             QCOMPARE(errorText(e), QStringLiteral("Exception: Unknown organisation"));
         }
         m_host.reset();
+        // Another invitation: the same one refused is looked for before it goes again.
         m_host.reply(path, ScriptedReply::json(500, js("{}")));
         try {
-            testkit::sent(acceptInvitationWrite(QStringLiteral("99"), QStringLiteral("ann@example.com")));
+            testkit::sent(acceptInvitationWrite(QStringLiteral("98"), QStringLiteral("ann@example.com")));
             QFAIL("a refusal was accepted");
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to accept invitation"));

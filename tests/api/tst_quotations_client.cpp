@@ -105,11 +105,13 @@ private slots:
             testkit::sent(api::sales::duplicateWrite(quotation, QStringLiteral("Failed to duplicate quotation")));
         QCOMPARE(reply.message, QStringLiteral("Done"));
         QCOMPARE(json::str(reply.quotation, "id"), QStringLiteral("77"));
-        const auto confirm = [&quotation] {
-            return testkit::sending(api::sales::statusWrite(quotation, api::sales::StatusChange::Confirm, QStringLiteral("Failed to confirm")));
+        // Each on a quotation of its own: the same one refused is looked for before it goes again.
+        const auto confirm = [](int id) {
+            const Json quoted{{"id", id}, {"partner", Json{{"id", 4}}}};
+            return testkit::sending(api::sales::statusWrite(quoted, api::sales::StatusChange::Confirm, QStringLiteral("Failed to confirm")));
         };
-        QCOMPARE(testkit::failureText(confirm()), QStringLiteral("Exception: X"));
-        QCOMPARE(testkit::failureText(confirm()), QStringLiteral("Exception: Failed to confirm"));
+        QCOMPARE(testkit::failureText(confirm(31)), QStringLiteral("Exception: X"));
+        QCOMPARE(testkit::failureText(confirm(32)), QStringLiteral("Exception: Failed to confirm"));
     }
 
     void linesThenConversion()

@@ -85,11 +85,12 @@ private slots:
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(400, js("{'message': 'Period closed'}")));
         QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QStringLiteral("Not reconciled"))),
                  QStringLiteral("Exception: Period closed"));
+        // Other transactions: the same one refused is looked for before it goes again.
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(500, js("{}")));
-        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QStringLiteral("Not reconciled"))),
+        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(103), QStringLiteral("Not reconciled"))),
                  QStringLiteral("Exception: Not reconciled"));
         answer(QStringLiteral("/accounting/banking/"), ScriptedReply::json(200, js("{'message': 'ok'}")));
-        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(102), QString())), QStringLiteral("answered"));
+        QCOMPARE(testkit::sendWrite(acc::validationWrite(match, Json(104), QString())), QStringLiteral("answered"));
     }
 
     void journalEntries()

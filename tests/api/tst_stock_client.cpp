@@ -151,14 +151,15 @@ private slots:
                                  "'products':[{'id':3,'quantity':2.0}]}}");
         QCOMPARE(testkit::sendWrite(inv::movementWrite(movement)), QStringLiteral("not found yet"));
         QCOMPARE(movementsSent(), 1);
-        // Sending it again looks first: the host lists it now (another document's move beside it).
+        // Sending it again looks first: the host lists it now (another document's move beside
+        // it). Listed only after a look found nothing, it may be a colleague's: it is offered.
         m_host.handle(opsData, [](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, js("{'data':[{'id':80,'document':{'type':'invoiceout','number':'INV-6'},"
                                                "'lines':[{'product':{'id':3},'quantity':{'initial':2}}]},"
                                                "{'id':81,'document':{'type':'invoiceout','number':'INV-7'},"
                                                "'lines':[{'product':{'id':3},'quantity':{'initial':2,'moved':2}}]}],'summary':{}}"));
         });
-        QCOMPARE(testkit::told(api::WriteRoutine::sendAgain(inv::movementWrite(movement))), QStringLiteral("found"));
+        QCOMPARE(testkit::told(api::WriteRoutine::sendAgain(inv::movementWrite(movement))), QStringLiteral("choose"));
         QCOMPARE(movementsSent(), 1);
     }
 

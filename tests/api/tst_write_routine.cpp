@@ -240,11 +240,14 @@ private slots:
         m_book->setWrite(FakeRecordBook::Write::Answer);
         QCOMPARE(int(run(api::WriteRoutine::send(create(ticket()))).told), int(Told::NotFoundYet));
         QCOMPARE(m_host.requests(kCreate).size(), 1);
-        // Booked after the look: "Send again" finds it and sends nothing.
+        // Booked after a look found nothing: it may be a colleague's as well as ours, so "Send
+        // again" shows it rather than sending or taking it, and the user says it is ours.
         m_book->bookLate();
-        const api::Outcome<QString> found = run(api::WriteRoutine::sendAgain(create(ticket())));
-        QCOMPARE(int(found.told), int(Told::Found));
+        const api::Outcome<QString> offered = run(api::WriteRoutine::sendAgain(create(ticket())));
+        QCOMPARE(int(offered.told), int(Told::Choose));
+        QCOMPARE(offered.candidates.size(), size_t(1));
         QCOMPARE(m_host.requests(kCreate).size(), 1);
+        QCOMPARE(int(api::WriteRoutine::choose(create(ticket()), offered.candidates.front()).told), int(Told::Found));
         QCOMPARE(m_book->records().size(), 1);
 
         // Colleagues' records of the same content: the user says none is it, and "Send again" sends.

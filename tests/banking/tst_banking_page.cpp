@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -304,11 +305,16 @@ private slots:
         QTRY_VERIFY(view->shows() == WriteCheckView::Shows::NotFoundYet && view->isVisible());
         QCOMPARE(bankingtest::sent(api(), QStringLiteral("create_account")).size(), 1);
 
-        // Booked late: the next look finds it by what was sent, and it is told as created.
+        // Booked late: listed after a look found nothing, it may be a colleague's of the same
+        // content, so it is offered; the user says it is theirs, and it is told as created.
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
             200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'},"
                     " {'id': 8, 'account_name': 'Main', 'account_number': '628', 'currency': 'ZAR'}], 'transactions': [], 'statements': []}}"));
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(view->shows() == WriteCheckView::Shows::Candidates);
+        QCOMPARE(view->candidates().size(), size_t(1));
+        view->candidateList()->setCurrentRow(0);
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("thisIsIt")), Qt::LeftButton);
         QTRY_VERIFY(!view->isVisible());
         api().setKeepAlive(false);
         QVERIFY(MessageBar::history().contains(QStringLiteral("The account was created")));

@@ -509,8 +509,14 @@ private slots:
         auto *view = again->findChild<WriteCheckView *>();
         QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
         QVERIFY(!child<QPushButton>(again, "createTicketButton")->isEnabled());
+        // Listed only after a look found nothing, it may be a colleague's: offered, and the user
+        // says it is theirs.
         book.bookLate();
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(view->shows() == WriteCheckView::Shows::Candidates);
+        QVERIFY(child<QPushButton>(again, "createTicketButton")->isEnabled() == false);
+        view->candidateList()->setCurrentRow(0);
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("thisIsIt")), Qt::LeftButton);
         QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("The connection dropped, but it was done: Scanner offline")));
         QVERIFY(child<QPushButton>(again, "createTicketButton")->isEnabled());
         QCOMPARE(book.writes(), 1);

@@ -8,6 +8,7 @@
 #include "core/AppConfig.h"
 #include "core/AppError.h"
 #include "core/Http.h"
+#include "api/ApiError.h"
 #include "core/Preferences.h"
 
 #include <QScopeGuard>
@@ -227,12 +228,20 @@ private slots:
         m_host.reply("/near", moved);
         m_host.reply("/here", ScriptedReply::json(200, Json{{"ok", true}}));
 
-        const HttpReply refused = call("/away");
-        QCOMPARE(refused.status, 307);
+        // A read does not follow a redirect to another origin; a write follows none at all, and
+        // its 3xx says nothing of what the host did: no answer, for the look to decide.
+        QCOMPARE(call("/away", Json::object(), true).status, 307);
         QVERIFY(elsewhere.requests().isEmpty());
-
-        // A write is sent once: its body does not follow a redirect that would post it again.
-        QCOMPARE(call("/near").status, 307);
+        for (const char *path : {"/away", "/near"}) {
+            bool noAnswer = false;
+            try {
+                call(QLatin1String(path));
+            } catch (...) {
+                noAnswer = api::isNoAnswer(std::current_exception());
+            }
+            QVERIFY2(noAnswer, path);
+        }
+        QVERIFY(elsewhere.requests().isEmpty());
         QVERIFY(m_host.requests("/here").isEmpty());
 
         QCOMPARE(call("/near", Json::object(), true).status, 200);

@@ -160,6 +160,9 @@ private slots:
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 9"));
 
+        // The host may have saved what it refused: the second press looks first, finds no new
+        // quotation listed, and saves.
+        api().reply(QStringLiteral("/users/listquote/"), ScriptedReply::json(200, js("{'quotes':[]}")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QVERIFY(QTest::qWaitFor([page] { return !page->isEditing(); }, 10000));
         const Json sent = *api().requests(kEditorOrder).last().json;

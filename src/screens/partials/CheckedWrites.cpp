@@ -119,6 +119,8 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
     }
 }
 
+QString CheckedWrites::saidNotDoneText() { return tr("Not done, as you said: it can be done again."); }
+
 void CheckedWrites::offerNotDone(int kind, const QString &text, const QString &toldText) { m_notDoneOffers.insert(kind, {text, toldText}); }
 
 void CheckedWrites::decided(const QString &text, bool error, const QString &which)

@@ -61,10 +61,11 @@ public:
     // ("the order"); for Found, the words before ": " and the record's name. Empty: the routine's words.
     void setTexts(std::function<QString(api::Told)> texts) { m_texts = std::move(texts); }
     QString textFor(api::Told told) const;
-    // Offers, beside "Check again" and "Send again" of the writes sent under `kind`, the user's own
-    // word that the write was not done (`text`: "It was not imported"): the write is then no
-    // longer unresolved, told with `toldText`, and its action is offered again.
+    // Every unresolved write offers the user's own word that it was not done: the write is then no
+    // longer unresolved, and its action is offered again. A page names it in its own words for the
+    // writes sent under `kind` (`text`: "It was not imported", told with `toldText`).
     void offerNotDone(int kind, const QString &text, const QString &toldText);
+    static QString saidNotDoneText();
     // "Send again" runs this instead while the write shown is one whose body is gone (an import
     // whose file must be picked again); cleared once the write is decided.
     void setSendAgainInstead(std::function<void()> sendAgain) { m_sendAgainInstead = std::move(sendAgain); }
@@ -258,7 +259,7 @@ void CheckedWrites::tellOutcome(int kind, const api::Write<T> &write, const api:
             page->told<T>(kind, w, api::WriteRoutine::noneOfThese(w, shown), d, f);
     };
     const std::pair<QString, QString> notDoneOffer = m_notDoneOffers.value(kind);
-    m_notDone = [self, write, told = notDoneOffer.second] {
+    m_notDone = [self, write, told = notDoneOffer.second.isEmpty() ? saidNotDoneText() : notDoneOffer.second] {
         const QPointer<CheckedWrites> page = self;
         const api::Write<T> w = write;
         const QString text = told;

@@ -1,6 +1,7 @@
 #include "screens/partials/WriteCheckView.h"
 #include "screens/partials/MessageBar.h"
 
+#include "screens/partials/FlowLayout.h"
 #include "screens/partials/Theme.h"
 
 #include <QHBoxLayout>
@@ -40,15 +41,15 @@ WriteCheckView::WriteCheckView(QWidget *parent) : QFrame(parent)
     m_list->setWordWrap(true);
     m_list->setMaximumHeight(m_list->fontMetrics().height() * 9);
     layout->addWidget(m_list);
-    auto *row = new QHBoxLayout;
+    // As many lines as a narrow window needs: every choice stays whole and reachable.
+    auto *row = new FlowLayout(6, 6);
     m_checkAgain = checkButton(tr("Check again"), QStringLiteral("checkAgain"), this);
     m_sendAgain = checkButton(tr("Send again"), QStringLiteral("sendAgain"), this);
     m_thisIsIt = checkButton(tr("This is it"), QStringLiteral("thisIsIt"), this);
     m_noneOfThese = checkButton(tr("None of these"), QStringLiteral("noneOfThese"), this);
-    m_notDone = checkButton(QString(), QStringLiteral("saidNotDone"), this);
+    m_notDone = checkButton(tr("It was not done"), QStringLiteral("saidNotDone"), this);
     for (QPushButton *b : {m_checkAgain, m_sendAgain, m_thisIsIt, m_noneOfThese, m_notDone})
         row->addWidget(b);
-    row->addStretch();
     layout->addLayout(row);
 
     connect(m_checkAgain, &QPushButton::clicked, this, &WriteCheckView::checkAgainRequested);
@@ -74,9 +75,9 @@ void WriteCheckView::setChoiceTexts(const QString &thisIsIt, const QString &none
 
 void WriteCheckView::setNotDoneText(const QString &text)
 {
-    m_notDone->setText(text);
-    m_notDone->setAccessibleName(text);
-    m_notDone->setVisible(!text.isEmpty() && m_shows != Shows::Nothing && m_shows != Shows::Candidates);
+    const QString shown = text.isEmpty() ? tr("It was not done") : text;
+    m_notDone->setText(shown);
+    m_notDone->setAccessibleName(shown);
 }
 
 QString WriteCheckView::text() const { return m_text->text(); }
@@ -93,11 +94,12 @@ void WriteCheckView::showState(Shows shows, const QString &text, const std::vect
     m_text->setAccessibleName(text);
     m_text->setVisible(!text.isEmpty());
     m_list->setVisible(shows == Shows::Candidates);
+    // Every unresolved state has a way out: the user may send it again, or say it was not done.
     m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet || shows == Shows::Differs);
-    m_sendAgain->setVisible(shows == Shows::NotFoundYet || shows == Shows::SendAgainOnly || shows == Shows::Differs);
+    m_sendAgain->setVisible(shows != Shows::Nothing);
     m_thisIsIt->setVisible(shows == Shows::Candidates);
     m_noneOfThese->setVisible(shows == Shows::Candidates);
-    m_notDone->setVisible(!m_notDone->text().isEmpty() && shows != Shows::Nothing && shows != Shows::Candidates);
+    m_notDone->setVisible(shows != Shows::Nothing);
     setVisible(shows != Shows::Nothing);
     refresh();
 }

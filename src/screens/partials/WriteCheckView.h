@@ -6,8 +6,9 @@
 //   - records that may be the write's: those records (what each holds, when it was made) with
 //     "This is it" for the one chosen and "None of these";
 //   - a write no read shows: "Send again", at the user's word.
-// A page whose write the user may know better than any look (an import whose file is gone) adds
-// the user's own word that it was not done (setNotDoneText). Hidden otherwise. The buttons only ask; the page's CheckedWrites decides.
+// Every state also offers "Send again" and the user's own word that it was not done (a page may
+// name it in its own words: "It was not imported"). The buttons only ask; the page's
+// CheckedWrites decides.
 #include <QFrame>
 #include <vector>
 #include "core/Json.h"
@@ -34,8 +35,8 @@ public:
     void setBusy(bool busy);
     // The words of the two choices, for a page that names what it looks for ("This is the sale").
     void setChoiceTexts(const QString &thisIsIt, const QString &noneOfThese);
-    // Offers the user's word that the write was not done ("It was not imported") beside "Check
-    // again" and "Send again"; empty: not offered.
+    // The words of the user's word that the write was not done ("It was not imported"); empty:
+    // "It was not done".
     void setNotDoneText(const QString &text);
 
     Shows shows() const { return m_shows; }
