@@ -1,17 +1,51 @@
 #include "api/Writes.h"
 #include "api/WriteCatalog.h"
 #include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/PrivateFiles.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 #include <QCoroSignal>
 #include <algorithm>
 
 namespace api {
 
 namespace {
-// Where the program keeps the unresolved writes of money between runs: a JSON list of
-// {"decl", "record", "org_id", "pending", "look_first"}.
+// Where an earlier version kept the unresolved writes of money: a JSON list of {"decl", "record",
+// "org_id", "pending", "look_first"} in the preferences. Read once, then kept in files.
 const PreferenceKey<QString> kUnresolvedWrites{"unresolved_writes", QString()};
+
+QString &folderForTests()
+{
+    static QString folder;
+    return folder;
+}
+
+QString storeFolder()
+{
+    return folderForTests().isEmpty() ? QFileInfo(Preferences::instance().filePath()).absolutePath() : folderForTests();
+}
+
+QString storeFile() { return storeFolder() + QStringLiteral("/unresolved_writes.json"); }
+QString baselineFolder() { return storeFolder() + QStringLiteral("/write_baselines"); }
+
+// What a baseline holds, in a few bytes: whether it changed since it was written.
+quint64 fingerprint(const outcome::Baseline &baseline)
+{
+    if (!baseline.read)
+        return 0;
+    quint64 ids = 0;
+    for (const QString &id : baseline.ids)
+        ids ^= qHash(id, 0x5bd1e995);
+    quint64 contents = 0;
+    for (auto it = baseline.contents.begin(); it != baseline.contents.end(); ++it)
+        contents ^= it.key() * 1099511628211ULL + quint64(it.value());
+    return (ids * 31 + contents) * 31 + quint64(baseline.ids.size()) + (quint64(baseline.contents.size()) << 32) + 1;
+}
 
 const char *stateName(Pending::State state)
 {
@@ -41,6 +75,12 @@ Pending::State stateNamed(const QString &name)
 
 QString currentOrg() { return prefs::orgId.get(); }
 } // namespace
+
+QString draftKey(const QString &draft) { return QStringLiteral("draft:") + draft; }
+
+QString newDraft() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString draftOf(const QString &record) { return record.startsWith(QLatin1String("draft:")) ? record.mid(6) : QString(); }
 
 Json Pending::toJson() const
 {
@@ -97,47 +137,109 @@ PendingWrites &PendingWrites::instance()
     return writes;
 }
 
+void PendingWrites::useFolder(const QString &folder) { folderForTests() = folder; }
+
 void PendingWrites::reload()
 {
     m_entries.clear();
+    const std::optional<QByteArray> text = privatefiles::read(storeFile());
+    if (!text) {
+        readLegacy();
+        return;
+    }
+    const std::optional<Json> kept = json::parse(*text);
+    if (!kept || !kept->is_array())
+        return;
+    for (const Json &entry : *kept) {
+        const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
+        std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
+        if (!decl || !pending)
+            continue;
+        // What was out when the program stopped is not known: it is looked for.
+        if (pending->state == Pending::State::Out)
+            pending->state = Pending::State::Unknown;
+        Entry added;
+        added.declId = QString::fromLatin1(decl->id);
+        added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
+        added.lookFirst = json::isTrue(json::at(entry, "look_first"));
+        added.baselineFile = json::str(entry, "baseline_file");
+        // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
+        if (!added.baselineFile.isEmpty() && !added.baselineFile.contains(u'/'))
+            if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + added.baselineFile))
+                if (const std::optional<Json> read = json::parse(*baseline))
+                    pending->baseline = outcome::Baseline::fromJson(*read);
+        added.pending = std::move(*pending);
+        added.baselineWritten = fingerprint(added.pending.baseline);
+        m_entries.push_back(std::move(added));
+    }
+}
+
+void PendingWrites::readLegacy()
+{
     const std::optional<Json> kept = json::parse(kUnresolvedWrites.get().toUtf8());
     if (!kept || !kept->is_array())
         return;
     for (const Json &entry : *kept) {
         const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
         std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
-        if (!decl || !decl->money || !pending)
+        if (!decl || !pending)
             continue;
-        // What was out when the program stopped is not known: it is looked for.
         if (pending->state == Pending::State::Out)
             pending->state = Pending::State::Unknown;
-        Entry kept;
-        kept.declId = QString::fromLatin1(decl->id);
-        kept.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
-        kept.money = true;
-        kept.lookFirst = json::isTrue(json::at(entry, "look_first"));
-        kept.pending = std::move(*pending);
-        m_entries.push_back(std::move(kept));
+        Entry added;
+        added.declId = QString::fromLatin1(decl->id);
+        added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
+        added.lookFirst = json::isTrue(json::at(entry, "look_first"));
+        added.pending = std::move(*pending);
+        m_entries.push_back(std::move(added));
     }
+    if (!m_entries.empty())
+        save();
+    Preferences::instance().remove(kUnresolvedWrites.key());
+}
+
+void PendingWrites::forgetAll()
+{
+    m_entries.clear();
+    m_out.clear();
+    QFile::remove(storeFile());
+    QDir(baselineFolder()).removeRecursively();
 }
 
 void PendingWrites::save()
 {
-    // Each entry is written as it was made when it last changed: a baseline of many records is
-    // turned into text once per send, not once for every other write kept.
+    // Each entry is written as it was made when it last changed, its baseline apart: a baseline
+    // of many records is written once per send, never with every other change.
     QByteArray text = "[";
     bool first = true;
+    QSet<QString> baselines;
     for (Entry &entry : m_entries) {
-        if (!entry.money)
-            continue;
+        const quint64 now = fingerprint(entry.pending.baseline);
+        if (now != entry.baselineWritten || (now != 0 && entry.baselineFile.isEmpty())) {
+            if (!entry.baselineFile.isEmpty())
+                QFile::remove(baselineFolder() + u'/' + entry.baselineFile);
+            entry.baselineFile.clear();
+            if (now != 0) {
+                const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".json");
+                if (privatefiles::write(baselineFolder() + u'/' + name, json::dump(entry.pending.baseline.toJson()), "a write's baseline"))
+                    entry.baselineFile = name;
+            }
+            entry.baselineWritten = now;
+            entry.kept.reset();
+        }
+        if (!entry.baselineFile.isEmpty())
+            baselines.insert(entry.baselineFile);
         if (!entry.kept) {
             Json object = Json::object();
             object["decl"] = entry.declId.toStdString();
             const qsizetype slash = entry.record.indexOf(QLatin1Char('/'));
             object["org_id"] = entry.record.left(slash).toStdString();
             object["record"] = entry.record.mid(slash + 1).toStdString();
-            object["pending"] = entry.pending.toJson();
+            Json pending = entry.pending.toJson();
+            pending.erase("baseline");
+            object["pending"] = std::move(pending);
             object["look_first"] = entry.lookFirst;
+            object["baseline_file"] = entry.baselineFile.toStdString();
             entry.kept = std::make_shared<const Json>(std::move(object));
         }
         if (!first)
@@ -146,7 +248,11 @@ void PendingWrites::save()
         text += json::dump(*entry.kept);
     }
     text += ']';
-    kUnresolvedWrites.set(QString::fromUtf8(text));
+    privatefiles::write(storeFile(), text, "the unresolved writes");
+    // The baselines of writes decided since are gone with them.
+    for (const QString &name : QDir(baselineFolder()).entryList(QDir::Files))
+        if (!baselines.contains(name))
+            QFile::remove(baselineFolder() + u'/' + name);
 }
 
 PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QString &record, bool lookFirst)
@@ -191,12 +297,10 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
         Entry added;
         added.declId = QString::fromLatin1(decl.id);
         added.record = currentOrg() + QLatin1Char('/') + record;
-        added.money = decl.money;
         added.pending = std::move(pending);
         m_entries.push_back(std::move(added));
     }
-    if (decl.money)
-        save();
+    save();
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
@@ -214,8 +318,7 @@ void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const 
             }
     if (before == m_entries.size() && madeId.isEmpty())
         return;
-    if (decl.money)
-        save();
+    save();
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
@@ -226,13 +329,11 @@ void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, 
     Entry entry;
     entry.declId = QString::fromLatin1(decl.id);
     entry.record = key;
-    entry.money = decl.money;
     entry.lookFirst = true;
     entry.pending = pending;
     entry.pending.state = Pending::State::Unknown;
     m_entries.push_back(std::move(entry));
-    if (decl.money)
-        save();
+    save();
     emit changed(QString::fromLatin1(decl.id), record);
 }
 
@@ -248,7 +349,7 @@ void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
     const QString key = currentOrg() + QLatin1Char('/') + record;
     const auto before = m_entries.size();
     std::erase_if(m_entries, [&](const Entry &e) { return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == key; });
-    if (before != m_entries.size() && decl.money)
+    if (before != m_entries.size())
         save();
 }
 

@@ -23,7 +23,7 @@
 //   - a look that fails leaves it Unknown: nothing is told as done or failed.
 // Until it is decided the write is unresolved: that state belongs to the record, kept in a
 // PendingStore (the program's, PendingWrites, or the record's own, such as a till's tab), so it
-// survives the page that sent it and, for money, a restart. While it stands, sending the same
+// survives the page that sent it and a restart. While it stands, sending the same
 // write for the same record looks instead; "Send again" (sendAgain) looks once more first. One
 // known not done is sent again on the next press, but looked for first: the host may have done
 // it late.
@@ -83,6 +83,15 @@ struct Look {
     std::function<QString(const Json &record)> name;
 };
 
+// The record a new record's write is kept under until the host names it: "draft:" and the draft
+// its form made when it opened (QUuid text). Two forms never share one, so a second new form never
+// takes the first's unknown.
+QString draftKey(const QString &draft);
+// A new draft, for a form that opens on a record the host does not have yet.
+QString newDraft();
+// The draft of a record key made by draftKey; "" for any other key.
+QString draftOf(const QString &record);
+
 // What was sent without an answer and what is known of it since.
 struct Pending {
     enum class State {
@@ -132,8 +141,9 @@ public:
     virtual void clearLookFirst(const WriteDecl &, const QString &) {}
 };
 
-// The program's unresolved writes: for the program's life, and those of money across restarts
-// (the preference "unresolved_writes").
+// The program's unresolved writes, kept across restarts in a file of their own beside the
+// preferences ("unresolved_writes.json", the user's alone), each create's baseline in a file of
+// its own written once per send ("write_baselines/").
 class PendingWrites : public QObject, public PendingStore {
     Q_OBJECT
 public:
@@ -151,9 +161,13 @@ public:
     // The records of this organisation with an unresolved write of the declaration (a list page
     // shows one whose record it no longer lists).
     QStringList records(const WriteDecl &decl) const;
-    // Forgets every unresolved write and reads those of money again from the preferences (a new
-    // run of the program; tests).
+    // Forgets every unresolved write and reads them again from their files (a new run of the
+    // program; tests).
     void reload();
+    // Forgets every unresolved write, its files too (tests: an earlier test's are not this one's).
+    void forgetAll();
+    // Where the files are kept (tests: a folder of their own, so that two runs never meet).
+    static void useFolder(const QString &folder);
 
     // A send of this declaration for the record is out from this program now.
     bool isOut(const QString &key) const { return m_out.contains(key); }
@@ -169,15 +183,19 @@ private:
     struct Entry {
         QString declId;
         QString record;
-        bool money = false;
         bool lookFirst = false;  // found not done: only looked for before the next send
         Pending pending;
-        // What the entry is kept as in the preferences, made once per change of it.
+        // What the entry is kept as (its baseline apart), made once per change of it.
         std::shared_ptr<const Json> kept;
+        // The file its baseline is kept in, and what that baseline was when it was written: a
+        // baseline is written when it changes (a send), not at every change of its write.
+        QString baselineFile;
+        quint64 baselineWritten = 0;
     };
     Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst);
     const Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst) const;
     void save();
+    void readLegacy();
     std::vector<Entry> m_entries;
     QSet<QString> m_out;
 };
@@ -300,6 +318,12 @@ public:
     Write &answerNames(std::function<QString(const T &)> idOf)
     {
         m_any.answeredId = [idOf = std::move(idOf)](const void *answer) { return idOf(*static_cast<const T *>(answer)); };
+        return *this;
+    }
+    // A new record's write, kept under its form's own draft (see draftKey).
+    Write &forDraft(const QString &draft)
+    {
+        m_any.record = draftKey(draft);
         return *this;
     }
     // A set: the record as read when its form opened. Without it every field sent counts as

@@ -13,7 +13,12 @@
 #include "api/Writes.h"
 #include "core/Http.h"
 #include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using api::Told;
@@ -123,7 +128,7 @@ private slots:
         m_host.reset();
         Timeouts::setDivisorForTests(1);
         m_book = std::make_unique<FakeRecordBook>(m_host, kCreate, kList, "tickets");
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
     }
     void cleanup() { m_book.reset(); }
 
@@ -422,28 +427,99 @@ private slots:
         QVERIFY(api::PendingWrites::instance().pending(api::declared::deleteTask, QStringLiteral("7")));
     }
 
-    // Money's unresolved writes outlive the program; others end with it. Another organisation's
-    // are not this one's.
-    void moneyIsKeptAcrossRestarts()
+    // Every unresolved write outlives the program, in files of its own beside the preferences
+    // that only the user may read; its baseline in a file apart, written once per send. Another
+    // organisation's are not this one's; one decided is gone with its baseline.
+    void unresolvedWritesAreKeptAcrossRestarts()
     {
         api::Pending pending;
         pending.sent = js("{'amount':10}");
         pending.baseline = outcome::Baseline::of({js("{'id':1}")});
-        api::PendingWrites::instance().keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
-        api::PendingWrites::instance().keep(api::declared::createTicket, QStringLiteral(""), pending);
-        api::PendingWrites::instance().reload();
-        const std::optional<api::Pending> kept = api::PendingWrites::instance().pending(api::declared::registerPayment, QStringLiteral("invoice:4"));
+        api::PendingWrites &writes = api::PendingWrites::instance();
+        writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        pending.baseline = outcome::Baseline::of({js("{'id':2}"), js("{'name':'no id'}")});
+        writes.keep(api::declared::createTicket, QStringLiteral("draft:a1"), pending);
+        const QString folder = QFileInfo(Preferences::instance().filePath()).absolutePath();
+        QVERIFY(!Preferences::instance().getString(QStringLiteral("unresolved_writes")));
+        writes.reload();
+        const std::optional<api::Pending> kept = writes.pending(api::declared::registerPayment, QStringLiteral("invoice:4"));
         QVERIFY(kept);
         QCOMPARE(int(kept->state), int(api::Pending::State::Unknown));
+        QVERIFY(kept->baseline.read);
         QVERIFY(kept->baseline.ids.contains(QStringLiteral("1")));
-        QVERIFY(!api::PendingWrites::instance().pending(api::declared::createTicket, QStringLiteral("")));
+        const std::optional<api::Pending> ticket = writes.pending(api::declared::createTicket, QStringLiteral("draft:a1"));
+        QVERIFY(ticket);
+        QVERIFY(ticket->baseline.ids.contains(QStringLiteral("2")));
+        QCOMPARE(ticket->baseline.contents.size(), 1);
         prefs::orgId.set(QStringLiteral("10"));
-        QVERIFY(!api::PendingWrites::instance().pending(api::declared::registerPayment, QStringLiteral("invoice:4")));
+        QVERIFY(!writes.pending(api::declared::registerPayment, QStringLiteral("invoice:4")));
         prefs::orgId.set(QStringLiteral("9"));
-        api::PendingWrites::instance().resolve(api::declared::registerPayment, QStringLiteral("invoice:4"));
-        api::PendingWrites::instance().reload();
-        QVERIFY(!api::PendingWrites::instance().pending(api::declared::registerPayment, QStringLiteral("invoice:4")));
+        writes.resolve(api::declared::registerPayment, QStringLiteral("invoice:4"));
+        writes.resolve(api::declared::createTicket, QStringLiteral("draft:a1"));
+        writes.reload();
+        QVERIFY(!writes.pending(api::declared::registerPayment, QStringLiteral("invoice:4")));
+        Q_UNUSED(folder);
     }
+
+    // The files are the user's alone, and a state change of a write rewrites the list only: its
+    // baseline, which can hold the digests of a hundred thousand records, is written with its send.
+    void theBaselineIsWrittenOncePerSend()
+    {
+        api::PendingWrites::useFolder(m_folder.path());
+        api::PendingWrites &writes = api::PendingWrites::instance();
+        writes.forgetAll();
+        api::Pending pending;
+        pending.sent = js("{'amount':10}");
+        pending.baseline = outcome::Baseline::of({js("{'id':1}")});
+        writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        const QStringList files = QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString baseline = m_folder.filePath(QStringLiteral("write_baselines/")) + files.first();
+        QCOMPARE(QFile::permissions(baseline) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser), QFile::Permissions());
+        QCOMPARE(QFile::permissions(m_folder.filePath(QStringLiteral("unresolved_writes.json")))
+                     & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        const QDateTime written = QFileInfo(baseline).lastModified();
+        {
+            QFile file(baseline);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        pending.state = api::Pending::State::NotFoundYet;
+        writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        QCOMPARE(QFileInfo(baseline).lastModified(), written.addSecs(-60));
+        // A send again reads a new baseline: its own file, the earlier one gone.
+        pending.state = api::Pending::State::Out;
+        pending.baseline = outcome::Baseline::of({js("{'id':1}"), js("{'id':5}")});
+        writes.keep(api::declared::registerPayment, QStringLiteral("invoice:4"), pending);
+        QVERIFY(!QFile::exists(baseline));
+        QCOMPARE(QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files).size(), 1);
+        writes.resolve(api::declared::registerPayment, QStringLiteral("invoice:4"));
+        QCOMPARE(QDir(m_folder.filePath(QStringLiteral("write_baselines"))).entryList(QDir::Files).size(), 0);
+    }
+
+    // Kept by an earlier version in the preferences: read once, then kept in the files.
+    void writesKeptInThePreferencesAreTakenOver()
+    {
+        api::PendingWrites::useFolder(m_folder.path());
+        api::PendingWrites &writes = api::PendingWrites::instance();
+        writes.forgetAll();
+        Preferences::instance().setString(QStringLiteral("unresolved_writes"),
+                                          QStringLiteral("[{\"decl\":\"payments/register\",\"org_id\":\"9\",\"record\":\"invoice:4\","
+                                                         "\"look_first\":false,\"pending\":{\"state\":\"out\",\"sent\":{\"amount\":10},"
+                                                         "\"baseline\":{\"id_runs\":[[1,3]],\"ids\":[],\"content_digests\":[]}}}]"));
+        writes.reload();
+        const std::optional<api::Pending> kept = writes.pending(api::declared::registerPayment, QStringLiteral("invoice:4"));
+        QVERIFY(kept);
+        QVERIFY(kept->baseline.ids.contains(QStringLiteral("3")));
+        QVERIFY(!Preferences::instance().getString(QStringLiteral("unresolved_writes")));
+        writes.reload();
+        QVERIFY(writes.pending(api::declared::registerPayment, QStringLiteral("invoice:4")));
+        writes.forgetAll();
+    }
+
+private:
+    QTemporaryDir m_folder;
 };
 
 TARVEL_TEST(WriteRoutineTest)

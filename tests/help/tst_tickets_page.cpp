@@ -15,6 +15,7 @@
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/WriteCheckView.h"
 
 #include <QAccessible>
@@ -503,9 +504,18 @@ private slots:
         QVERIFY(m_host->settle());
         QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
         m_nav->popPage(page);
+        // Opened again, the page offers a new ticket at once; the one not known yet heads its list,
+        // and opens its form with what was sent and its check.
         TicketsPage *again = open();
         QVERIFY(again);
         QTRY_VERIFY(!again->isLoading());
+        QVERIFY(child<QPushButton>(again, "createTicketButton")->isEnabled());
+        QVERIFY(!again->findChild<WriteCheckView *>() || !again->findChild<WriteCheckView *>()->isVisible());
+        auto *draft = again->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
+        QVERIFY(draft && draft->isVisible());
+        QVERIFY2(draft->accessibleName().contains(u"Scanner offline"), qPrintable(draft->accessibleName()));
+        QTest::mouseClick(draft, Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(again, "subjectField")->text(), QStringLiteral("Scanner offline"));
         auto *view = again->findChild<WriteCheckView *>();
         QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
         QVERIFY(!child<QPushButton>(again, "createTicketButton")->isEnabled());

@@ -246,7 +246,7 @@ private slots:
     {
         QFETCH(QString, listed);
         QFETCH(QString, told);
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const auto organisationListing = [](const QString &logo) {

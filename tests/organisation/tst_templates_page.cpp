@@ -132,7 +132,7 @@ private slots:
         QFETCH(bool, booked);
         QFETCH(bool, readFails);
         QFETCH(QString, told);
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         // The organisation as the host lists it, with the lists the organisations' read carries.
         const auto listing = [](const Json &organisation) {
             Json reply = refreshReplyWith("{}");

@@ -1,5 +1,6 @@
 #include "pages/HostForms.h"
 #include "core/Dates.h"
+#include "core/HostMoments.h"
 #include "core/Decimal.h"
 #include "core/Money.h"
 
@@ -180,6 +181,43 @@ std::vector<Json> offByOne(const Json &value, outcome::As as)
     }
     }
     return {Json("x")};
+}
+
+std::vector<Json> momentForms(const Json &value)
+{
+    if (!value.is_string())
+        return {};
+    const QString text = textOf(value).trimmed();
+    const std::optional<dates::IsoWritten> written = dates::readIsoWritten(text);
+    std::optional<QDate> day = dates::dayNamed(text);
+    if (!day)
+        return {};
+    if (!written || !written->hasTime) {
+        const QString iso = day->toString(Qt::ISODate);
+        return {Json(iso.toStdString()), Json((iso + QStringLiteral("T00:00:00")).toStdString()),
+                Json((iso + QStringLiteral("T00:00:00Z")).toStdString())};
+    }
+    // The instant the user meant: a time without a zone is the local time typed.
+    const QDateTime instant = written->zoned ? QDateTime(written->date, written->time, Qt::UTC).addSecs(-written->offsetSeconds)
+                                             : QDateTime(written->date, written->time, Qt::LocalTime).toUTC();
+    const QString utc = instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QDateTime east = instant.toOffsetFromUtc(2 * 3600);
+    std::vector<Json> forms{value,
+                            Json(utc.toStdString()),
+                            Json((utc + u'Z').toStdString()),
+                            Json((east.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+02:00")).toStdString()),
+                            Json((utc + QStringLiteral(".000Z")).toStdString())};
+    return forms;
+}
+
+QString typedTime(const Json &value)
+{
+    const std::optional<dates::IsoWritten> written = dates::readIsoWritten(textOf(value).trimmed());
+    if (!written || !written->hasTime)
+        return QString();
+    if (!written->zoned)
+        return written->time.toString(QStringLiteral("HH:mm"));
+    return QDateTime(written->date, written->time, Qt::UTC).addSecs(-written->offsetSeconds).toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
 Json withValue(Json record, const std::string &pointer, const Json &value)

@@ -372,7 +372,7 @@ Driver quotationDriver(const api::WriteDecl &decl, QString name)
 Json withUnresolvedDraft(Json argument, const api::WriteDecl &decl)
 {
     for (const QString &record : api::PendingWrites::instance().records(decl))
-        if (const QString draft = api::invoicing::draftOf(record); !draft.isEmpty())
+        if (const QString draft = api::draftOf(record); !draft.isEmpty())
             argument["draft"] = draft.toStdString();
     return argument;
 }

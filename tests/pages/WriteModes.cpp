@@ -50,6 +50,30 @@ QString modeName(Mode mode)
         return QStringLiteral("a colleague's record of the same content before the send");
     case Mode::RowsWithoutIds:
         return QStringLiteral("rows without ids");
+    case Mode::RefusedAfterBooking:
+        return QStringLiteral("booked, then refused with the host's message");
+    case Mode::FailedAfterBooking:
+        return QStringLiteral("booked, then a 500 with the host's message");
+    case Mode::RefusedNotBooked:
+        return QStringLiteral("refused without booking");
+    case Mode::AnsweredEmpty:
+        return QStringLiteral("booked, answered {}");
+    case Mode::AnsweredMessageOnly:
+        return QStringLiteral("booked, answered with a message only");
+    case Mode::AnsweredRecordNull:
+        return QStringLiteral("booked, answered with the record null");
+    case Mode::AnsweredRecordText:
+        return QStringLiteral("booked, answered with a text for the record");
+    case Mode::RedirectedToMissing:
+        return QStringLiteral("booked, redirected to an address that answers 404");
+    case Mode::RedirectedToAnswer:
+        return QStringLiteral("booked, redirected to an address that answers 200");
+    case Mode::MomentForms:
+        return QStringLiteral("moments and days in every host form");
+    case Mode::LateLookAlike:
+        return QStringLiteral("a look-alike after not found yet, then ours late");
+    case Mode::EmptyUnlisted:
+        return QStringLiteral("fields sent empty left out of the record");
     }
     return QString();
 }
@@ -61,7 +85,10 @@ std::vector<Mode> allModes()
             Mode::LookFailsOnce,        Mode::BaselineFails,     Mode::BookedAfterTheLook,   Mode::ColleagueSameContent,
             Mode::TimedReload,          Mode::LeftAndReopened,   Mode::FieldOff,             Mode::HostForms,
             Mode::UnlistedChange,       Mode::NotJsonAnswer,     Mode::ArrayAnswer,          Mode::GatewayAnswer,
-            Mode::GatewayTimeout,       Mode::CutAnswer,         Mode::StaleBaseline,        Mode::RowsWithoutIds};
+            Mode::GatewayTimeout,       Mode::CutAnswer,         Mode::StaleBaseline,        Mode::RowsWithoutIds,
+            Mode::RefusedAfterBooking,  Mode::FailedAfterBooking, Mode::RefusedNotBooked,    Mode::AnsweredEmpty,
+            Mode::AnsweredMessageOnly,  Mode::AnsweredRecordNull, Mode::AnsweredRecordText,  Mode::RedirectedToMissing,
+            Mode::RedirectedToAnswer,   Mode::MomentForms,       Mode::LateLookAlike,        Mode::EmptyUnlisted};
 }
 
 namespace {

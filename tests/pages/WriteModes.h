@@ -46,7 +46,19 @@ enum class Mode {
     GatewayTimeout,         // booked, and answered by a proxy's 504
     CutAnswer,              // booked, and the answer cut off mid-body
     StaleBaseline,          // a create: a colleague's record of the same content, booked after the page read and before the send
-    RowsWithoutIds,         // a create: the host lists its records without ids
+    RowsWithoutIds,         // a create: the host lists its records without ids; after the user chooses, no id is sent empty
+    RefusedAfterBooking,    // booked, then refused (400) with the host's message: the next press looks first
+    FailedAfterBooking,     // booked, then a 500 with the host's message: the next press looks first
+    RefusedNotBooked,       // refused without booking: the next press sends once more
+    AnsweredEmpty,          // booked, and answered {}
+    AnsweredMessageOnly,    // booked, and answered {"message": "ok"}
+    AnsweredRecordNull,     // booked, and answered with the record's key null
+    AnsweredRecordText,     // booked, and answered with the record's key holding a text
+    RedirectedToMissing,    // booked, and answered 303 to an address that answers 404
+    RedirectedToAnswer,     // booked, and answered 303 to an address that answers 200
+    MomentForms,            // booked, dropped, and each moment and day sent listed in each of the host's forms, east and west of UTC
+    LateLookAlike,          // a create not found yet; a colleague's of the same content appears, then ours late
+    EmptyUnlisted,          // booked, dropped, and every field sent empty left out of the host's record
 };
 QString modeName(Mode mode);
 std::vector<Mode> allModes();
@@ -76,6 +88,12 @@ struct Driver {
     // The whole read reply made from the records (by default {listKey: [...]}).
     std::function<Json(const QList<Json> &records, const Json &body)> listReply;
     QStringList masked;          // keys the host masks (secrets)
+    // Leaves the write sends and compares that the host's record (recordOf) does not list, each
+    // with the reason ("/partner/street": "the host lists a partner's addresses apart").
+    std::vector<std::pair<std::string, QString>> notListed;
+    // The answer holds the record (answerOf) but the page reads nothing of it: why. An answer
+    // without the record is then an answer, not a look.
+    QString answerUnread;
 
     // What else the page needs from the host; records held before the page opens.
     std::function<void(Scene &)> setUp;

@@ -14,6 +14,7 @@
 #include "screens/invoicing/QuantityDialog.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/SendMailWidget.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/WriteCheckView.h"
 #include "screens/sales/NewQuotationPage.h"
 
@@ -330,9 +331,10 @@ private slots:
         // The first draft, from the list.
         QWidget *list = m_harness->open(quotation ? QStringLiteral("/sales/quotes") : QStringLiteral("/invoicing/invoices/out"));
         QVERIFY(list && m_harness->settle());
-        const QList<QPushButton *> drafts = list->findChildren<QPushButton *>(QStringLiteral("unresolvedDraft"));
+        const QList<ClickableFrame *> drafts = list->findChildren<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
         QCOMPARE(drafts.size(), 1);
-        QVERIFY2(drafts.first()->text().contains(u"Acme") && drafts.first()->text().contains(u"PO A"), qPrintable(drafts.first()->text()));
+        QVERIFY2(drafts.first()->accessibleName().contains(u"Acme") && drafts.first()->accessibleName().contains(u"PO A"),
+                 qPrintable(drafts.first()->accessibleName()));
         QTest::mouseClick(drafts.first(), Qt::LeftButton);
         QTRY_VERIFY(m_harness->currentPage() != list);
         QWidget *reopened = m_harness->currentPage();

@@ -20,6 +20,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -36,14 +37,47 @@ namespace {
 bool createOnly(Mode mode)
 {
     return mode == Mode::BaselineFails || mode == Mode::ColleagueSameContent || mode == Mode::RowsWithoutIds
-        || mode == Mode::StaleBaseline;
+        || mode == Mode::StaleBaseline || mode == Mode::LateLookAlike;
 }
 
 bool unusableAnswer(Mode mode)
 {
     return mode == Mode::NotJsonAnswer || mode == Mode::ArrayAnswer || mode == Mode::GatewayAnswer || mode == Mode::GatewayTimeout
-        || mode == Mode::CutAnswer;
+        || mode == Mode::CutAnswer || mode == Mode::RedirectedToMissing || mode == Mode::RedirectedToAnswer;
 }
+
+bool answeredWithoutRecord(Mode mode)
+{
+    return mode == Mode::AnsweredEmpty || mode == Mode::AnsweredMessageOnly || mode == Mode::AnsweredRecordNull
+        || mode == Mode::AnsweredRecordText;
+}
+
+bool refused(Mode mode)
+{
+    return mode == Mode::RefusedAfterBooking || mode == Mode::FailedAfterBooking || mode == Mode::RefusedNotBooked;
+}
+
+// The zones a moment is listed in: an evening west of UTC, a morning east of it.
+const char *const kZones[] = {"America/New_York", "Asia/Tokyo"};
+
+class ZoneForRow {
+public:
+    explicit ZoneForRow(const char *zone) : m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForRow()
+    {
+        qputenv("TZ", m_before);
+        tzset();
+    }
+    ZoneForRow(const ZoneForRow &) = delete;
+    ZoneForRow &operator=(const ZoneForRow &) = delete;
+
+private:
+    QByteArray m_before;
+};
 
 bool applies(const Driver &driver, Mode mode)
 {
@@ -52,9 +86,14 @@ bool applies(const Driver &driver, Mode mode)
     const outcome::Kind kind = driver.decl->kind;
     if (createOnly(mode) && kind != outcome::Kind::Create)
         return false;
-    if ((mode == Mode::FieldOff || mode == Mode::HostForms) && kind == outcome::Kind::Transition)
+    if ((mode == Mode::FieldOff || mode == Mode::HostForms || mode == Mode::MomentForms || mode == Mode::EmptyUnlisted)
+        && kind == outcome::Kind::Transition)
         return false;
     if (mode == Mode::UnlistedChange && kind != outcome::Kind::Set)
+        return false;
+    // A create's answer names the record it made; a change or a transition is answered by the host's
+    // word alone, whatever else it carries.
+    if (answeredWithoutRecord(mode) && kind != outcome::Kind::Create)
         return false;
     if (mode == Mode::TimedReload && !driver.reload)
         return false;
@@ -143,23 +182,43 @@ std::map<std::string, Json> &samples()
     return bodies;
 }
 
-// An id value sent as the text "null": a missing id written as text.
-bool sentNullId(const Json &value, const std::string &key = std::string())
+// An id value sent as the text "null": a missing id written as text. `strict`: also null, 0 or
+// empty, as a record without an id would be sent.
+bool sentNullId(const Json &value, const std::string &key = std::string(), bool strict = false)
 {
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
-            if (sentNullId(it.value(), it.key()))
+            if (sentNullId(it.value(), it.key(), strict))
                 return true;
         return false;
     }
     if (value.is_array()) {
         for (const Json &entry : value)
-            if (sentNullId(entry, key))
+            if (sentNullId(entry, key, strict))
                 return true;
         return false;
     }
     const bool idKey = key == "id" || (key.size() > 3 && key.compare(key.size() - 3, 3, "_id") == 0) || key == "orgid";
-    return idKey && value.is_string() && value.get<std::string>() == "null";
+    if (!idKey)
+        return false;
+    if (value.is_string() && value.get<std::string>() == "null")
+        return true;
+    return strict && (value.is_null() || (value.is_number() && value.get<double>() == 0) || (value.is_string() && value.get<std::string>().empty()));
+}
+
+// The text is on the message bar, or in a label the window shows.
+bool shownAnywhere(QWidget *page, const QString &text)
+{
+    for (const QString &told : MessageBar::history())
+        if (told.contains(text))
+            return true;
+    QWidget *window = page ? page->window() : nullptr;
+    if (!window)
+        return false;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -310,37 +369,45 @@ class WriteModesTest : public QObject {
         QVERIFY(cases > 0);
     }
 
-private slots:
-    void initTestCase()
+    // The moments and days the write sent, with their places in the host's record.
+    std::vector<std::pair<outcome::Compared, std::string>> momentFields(const api::detail::AnyWrite &write, const Json &record)
     {
-        api::detail::observeForTests([](const api::detail::AnyWrite &write) {
-            seen()[write.decl->id] = write;
-            samples()[write.decl->id] = write.body;
-        });
-    }
-
-    void everyWriteInEveryMode_data()
-    {
-        QTest::addColumn<int>("driver");
-        QTest::addColumn<Mode>("mode");
-        const std::vector<Driver> all = drivers();
-        // An area's rows only (TARVEL_WRITE_MODES_AREA), so that areas run side by side.
-        const QString area = qEnvironmentVariable("TARVEL_WRITE_MODES_AREA");
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (!area.isEmpty() && all[i].area() != area)
-                continue;
-            for (Mode mode : allModes())
-                if (applies(all[i], mode))
-                    QTest::addRow("%s (%s): %s", all[i].decl->id, qPrintable(all[i].name), qPrintable(modeName(mode)))
-                        << int(i) << mode;
+        std::vector<std::pair<outcome::Compared, std::string>> found;
+        for (const auto &[field, place] : listedFields(write, record)) {
+            const Json &value = outcome::valueAt(write.body, field.sent);
+            const outcome::As as = hostforms::kindOf(field, value);
+            if ((as == outcome::As::Date || as == outcome::As::Moment) && !hostforms::momentForms(value).empty())
+                found.emplace_back(field, place);
         }
+        return found;
     }
 
-    void everyWriteInEveryMode()
+    // Every leaf the write compares is listed in the host's record of it, or the driver says why not.
+    void everyComparedLeafIsListed(const Driver &d, const api::detail::AnyWrite &write)
     {
-        QFETCH(int, driver);
-        QFETCH(Mode, mode);
-        const Driver d = drivers().at(size_t(driver));
+        const Json record = m_scene->book().recordFor(write.body);
+        QStringList missing;
+        for (const outcome::Compared &field : outcome::comparedFields(write.look.content, write.body)) {
+            if (outcome::listedAt(field, record))
+                continue;
+            const bool said = std::any_of(d.notListed.begin(), d.notListed.end(), [&field](const auto &entry) {
+                const std::string &name = entry.first;
+                return field.sent == name || field.sent.rfind(name + "/", 0) == 0
+                    || field.sent.substr(field.sent.rfind('/') + 1) == name;
+            });
+            if (!said)
+                missing << QString::fromStdString(field.sent);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("compared, but not listed by the host's record, and no reason given: ")
+                                               + missing.join(u", ")));
+    }
+
+    // Runs one row; `forms` is set to how many forms the write's moments are listed in (MomentForms).
+    void runRow(const Driver &d, Mode mode, int form = 0, int zone = 0, int *forms = nullptr)
+    {
+        std::optional<ZoneForRow> zoned;
+        if (mode == Mode::MomentForms)
+            zoned.emplace(kZones[zone]);
         seen().erase(d.decl->id);
         m_scene = std::make_unique<Scene>();
         m_scene->useBook(d);
@@ -357,6 +424,8 @@ private slots:
         case Mode::ColleagueSameContent:
         case Mode::RowsWithoutIds:
         case Mode::HostForms:
+        case Mode::MomentForms:
+        case Mode::EmptyUnlisted:
             book.setWrite(W::LoseAnswer);
             break;
         case Mode::TimedOutAfterSending:
@@ -371,6 +440,7 @@ private slots:
             book.setWrite(W::LoseAnswer);
             break;
         case Mode::BookedAfterTheLook:
+        case Mode::LateLookAlike:
             book.setWrite(W::BookLate);
             break;
         case Mode::TimedReload:
@@ -404,6 +474,33 @@ private slots:
         case Mode::CutAnswer:
             book.setWrite(W::AnswerCut);
             break;
+        case Mode::RefusedAfterBooking:
+            book.setWrite(W::RefuseAfterBooking);
+            break;
+        case Mode::FailedAfterBooking:
+            book.setWrite(W::FailAfterBooking);
+            break;
+        case Mode::RefusedNotBooked:
+            book.setWrite(W::Refuse);
+            break;
+        case Mode::AnsweredEmpty:
+            book.setWrite(W::AnswerEmpty);
+            break;
+        case Mode::AnsweredMessageOnly:
+            book.setWrite(W::AnswerMessageOnly);
+            break;
+        case Mode::AnsweredRecordNull:
+            book.setWrite(W::AnswerRecordNull);
+            break;
+        case Mode::AnsweredRecordText:
+            book.setWrite(W::AnswerRecordText);
+            break;
+        case Mode::RedirectedToMissing:
+            book.setWrite(W::RedirectToMissing);
+            break;
+        case Mode::RedirectedToAnswer:
+            book.setWrite(W::RedirectToAnswer);
+            break;
         }
         if (mode == Mode::RowsWithoutIds)
             book.setListsWithoutIds(true);
@@ -412,7 +509,7 @@ private slots:
 
         // A page that goes by itself once the write is done (a session opened replaces its page).
         QPointer<QWidget> page = d.open(*m_scene);
-        QVERIFY(page);
+        QVERIFY2(page, "the page opens");
         MessageBar::clearHistory();
         if (mode == Mode::BaselineFails)
             book.failReads(1);
@@ -437,6 +534,34 @@ private slots:
                 return record;
             });
         }
+        if (mode == Mode::MomentForms) {
+            // Each moment and day sent, listed in this row's form of it.
+            book.setListedAs([this, &d, form](Json record) {
+                const api::detail::AnyWrite *write = taken(d);
+                if (!write || !record.is_object())
+                    return record;
+                for (const auto &[field, place] : momentFields(*write, record)) {
+                    const std::vector<Json> all = hostforms::momentForms(outcome::valueAt(write->body, field.sent));
+                    if (size_t(form) < all.size())
+                        record = hostforms::withValue(record, place, all[size_t(form)]);
+                }
+                return record;
+            });
+        }
+        if (mode == Mode::EmptyUnlisted) {
+            // Whatever was sent empty, the host leaves out of its record.
+            book.setListedAs([this, &d](Json record) {
+                const api::detail::AnyWrite *write = taken(d);
+                if (!write || !record.is_object())
+                    return record;
+                for (const auto &[field, place] : listedFields(*write, record)) {
+                    const Json &value = outcome::valueAt(write->body, field.sent);
+                    if (value.is_null() || (value.is_string() && json::text(value).trimmed().isEmpty()))
+                        record = hostforms::without(std::move(record), place);
+                }
+                return record;
+            });
+        }
         if (mode == Mode::UnlistedChange || (mode == Mode::FieldOff && !create)) {
             // Until the cases begin, the record is listed by its id alone: the look after the press
             // decides nothing.
@@ -450,7 +575,25 @@ private slots:
         d.press(*m_scene, page);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE(arrivals(d), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals(d), 1, 5000);
+        if (QTest::currentTestFailed())
+            return;
+        // Whatever the mode, what the write leaves out of its comparison has its reason, and what
+        // it compares the host lists.
+        if (const api::detail::AnyWrite *write = taken(d)) {
+            const QStringList unaccounted = outcome::unaccounted(write->look.content, write->body);
+            QVERIFY2(unaccounted.isEmpty(), qPrintable(QStringLiteral("sent, neither compared nor left out with a reason: ") + unaccounted.join(u", ")));
+            if (mode == Mode::FieldOff)
+                everyComparedLeafIsListed(d, *write);
+            if (mode == Mode::MomentForms && forms) {
+                const auto moments = momentFields(*write, book.recordFor(write->body));
+                *forms = 1;
+                for (const auto &moment : moments)
+                    *forms = std::max(*forms, int(hostforms::momentForms(outcome::valueAt(write->body, moment.first.sent)).size()));
+            }
+        }
+        if (QTest::currentTestFailed())
+            return;
 
         if (mode == Mode::TimedOutAfterSending)
             QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
@@ -458,13 +601,23 @@ private slots:
             // While it is out a second press sends nothing.
             if (d.offered && d.offered(*m_scene, page))
                 d.press(*m_scene, page);
-            QVERIFY(QTest::qWaitFor([&] { return m_scene->api().answerHeld(testkit::ScriptedReply::json(200, book.answerFor(book.lastBooked()))) == 1; }));
+            QVERIFY2(QTest::qWaitFor([&] { return m_scene->api().answerHeld(testkit::ScriptedReply::json(200, book.answerFor(book.lastBooked()))) == 1; }),
+                            "the held write is answered");
             m_scene->harness().settle();
             QCOMPARE(arrivals(d), 1);
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
             return;
         }
         m_scene->harness().settle();
+
+        if (refused(mode)) {
+            expectRefusedThenPressedAgain(d, page, mode);
+            return;
+        }
+        if (answeredWithoutRecord(mode)) {
+            expectAnsweredWithoutRecord(d, page);
+            return;
+        }
 
         if (!d.decl->lookable) {
             expectUnresolved(d, page, WriteCheckView::Shows::SendAgainOnly);
@@ -477,6 +630,7 @@ private slots:
             return;
         }
 
+        qsizetype chosenAt = -1;
         switch (mode) {
         case Mode::DroppedBeforeBooking:
             if (create)
@@ -487,12 +641,19 @@ private slots:
         case Mode::BookedThenDropped:
         case Mode::TimedOutAfterSending:
         case Mode::HostForms:
+        case Mode::EmptyUnlisted:
         case Mode::NotJsonAnswer:
         case Mode::ArrayAnswer:
         case Mode::GatewayAnswer:
         case Mode::GatewayTimeout:
         case Mode::CutAnswer:
+        case Mode::RedirectedToMissing:
+        case Mode::RedirectedToAnswer:
             expectDone(d, page);
+            break;
+        case Mode::MomentForms:
+            expectDone(d, page);
+            expectToldAtTheTypedTime(d);
             break;
         case Mode::LookFailsOnce:
             expectUnresolved(d, page, WriteCheckView::Shows::CheckAgain);
@@ -528,12 +689,39 @@ private slots:
                 expectNotDone(d, page);
                 break;
             }
+            // Listed only after a look found nothing: offered, never taken; the user says it is theirs.
             expectUnresolved(d, page, WriteCheckView::Shows::NotFoundYet);
             book.bookLate();
             click(checkView(page), "checkAgain");
             m_scene->harness().settle();
+            expectNotTaken(d, page);
+            expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            chooseOurs(page, book.lastBooked());
+            m_scene->harness().settle();
             expectDone(d, page);
             break;
+        case Mode::LateLookAlike: {
+            // Not found yet; a colleague's of the same content appears: offered, never taken.
+            expectUnresolved(d, page, WriteCheckView::Shows::NotFoundYet);
+            const api::detail::AnyWrite *write = taken(d);
+            QVERIFY(write);
+            const Json colleagues = book.holdNew(book.recordFor(write->body));
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            expectNotTaken(d, page);
+            expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            // Then ours, late: offered beside it; the user chooses ours.
+            book.bookLate();
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            expectNotTaken(d, page);
+            expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            QVERIFY(outcome::idField(book.lastBooked()) != outcome::idField(colleagues));
+            chooseOurs(page, book.lastBooked());
+            m_scene->harness().settle();
+            expectDone(d, page);
+            break;
+        }
         case Mode::TimedReload:
         case Mode::LeftAndReopened: {
             const auto still = create ? WriteCheckView::Shows::NotFoundYet : WriteCheckView::Shows::CheckAgain;
@@ -596,6 +784,7 @@ private slots:
         case Mode::RowsWithoutIds: {
             // A record without an id cannot be told from another of its content: the user says.
             expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            chosenAt = m_scene->api().requests().size();
             chooseOurs(page, book.lastBooked(), taken(d));
             m_scene->harness().settle();
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
@@ -606,14 +795,141 @@ private slots:
             }
             break;
         }
-        case Mode::SlowPressedTwice:
+        default:
             break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        m_scene->harness().settle();
+        QCOMPARE(arrivals(d), 1);
+        // No id is ever sent as the text "null"; once the user chose a record without an id, none
+        // at all is sent empty, null or 0.
+        const QList<testkit::RecordedRequest> requests = m_scene->api().requests();
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const testkit::RecordedRequest &r = requests[i];
+            const bool strict = chosenAt >= 0 && i >= chosenAt;
+            QVERIFY2(!sentNullId(r.json.value_or(Json()), std::string(), strict),
+                            qPrintable(r.path + QStringLiteral(": ") + QString::fromUtf8(r.body)));
+        }
+        return;
+    }
+
+    // (g) The host's refusal is told as not done with its message, and the action offered again;
+    // the next press looks first: what the host booked before it refused is told done and never
+    // sent again; what it did not book goes once more.
+    void expectRefusedThenPressedAgain(const Driver &d, QPointer<QWidget> page, Mode mode)
+    {
+        testkit::FakeRecordBook &book = m_scene->book();
+        QVERIFY2(page, "the page stays after a refusal");
+        QVERIFY2(!toldDone(), qPrintable(MessageBar::history().join(u'|')));
+        QVERIFY2(!checkView(page), "a refusal is not an unknown outcome");
+        if (mode != Mode::RefusedNotBooked)
+            QVERIFY2(shownAnywhere(page, QStringLiteral("after booking")), qPrintable(QStringLiteral("the host's message is told: ") + MessageBar::history().join(u'|')));
+        if (d.offered)
+            QTRY_VERIFY2(d.offered(*m_scene, page), "a refused write may be sent again");
+        book.setWrite(testkit::FakeRecordBook::Write::Answer);
+        MessageBar::clearHistory();
+        d.press(*m_scene, page);
+        if (QTest::currentTestFailed())
+            return;
+        m_scene->harness().settle();
+        if (mode == Mode::RefusedNotBooked) {
+            QTRY_COMPARE(arrivals(d), 2);
+            QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+            return;
+        }
+        QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
+        QCOMPARE(arrivals(d), 1);
+    }
+
+    // (h) A 200 without the record the write reads is no answer: looked for and found, once; never
+    // failed, never made again. A page that reads nothing of the answer takes it as answered.
+    void expectAnsweredWithoutRecord(const Driver &d, QPointer<QWidget> page)
+    {
+        testkit::FakeRecordBook &book = m_scene->book();
+        const bool holdsRecord = !book.answerRecordKey(book.lastBooked()).empty();
+        QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+        if (holdsRecord && d.answerUnread.isEmpty())
+            expectDone(d, page);
+        else
+            QVERIFY2(!checkView(page), "an answer the page needs nothing of is an answer");
+        if (d.offered && page && page->isVisible() && d.offered(*m_scene, page)) {
+            // The page offers the action anew (a form that goes on editing what it made): its
+            // next press is never the same record made again.
+            book.setWrite(testkit::FakeRecordBook::Write::Answer);
         }
         m_scene->harness().settle();
         QCOMPARE(arrivals(d), 1);
-        // No id is ever sent as the text "null".
-        for (const testkit::RecordedRequest &r : m_scene->api().requests())
-            QVERIFY2(!sentNullId(r.json.value_or(Json())), qPrintable(r.path + QStringLiteral(": ") + QString::fromUtf8(r.body)));
+    }
+
+    // (j) A record found is told by its moment as the user typed it, in local time.
+    void expectToldAtTheTypedTime(const Driver &d)
+    {
+        const api::detail::AnyWrite *write = taken(d);
+        QVERIFY(write);
+        QStringList typed;
+        for (const auto &[field, place] : momentFields(*write, m_scene->book().recordFor(write->body)))
+            if (const QString time = hostforms::typedTime(outcome::valueAt(write->body, field.sent)); !time.isEmpty())
+                typed << time;
+        if (typed.isEmpty())
+            return;
+        static const QRegularExpression clock(QStringLiteral("\\b(\\d{1,2}:\\d{2})\\b"));
+        for (const QString &text : MessageBar::history()) {
+            if (!text.startsWith(QLatin1String("The connection dropped, but")))
+                continue;
+            for (auto it = clock.globalMatch(text); it.hasNext();) {
+                QString time = it.next().captured(1);
+                if (time.size() == 4)
+                    time.prepend(u'0');
+                QVERIFY2(typed.contains(time), qPrintable(QStringLiteral("told at %1, typed at %2: %3").arg(time, typed.join(u','), text)));
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        api::detail::observeForTests([](const api::detail::AnyWrite &write) {
+            seen()[write.decl->id] = write;
+            samples()[write.decl->id] = write.body;
+        });
+    }
+
+    void everyWriteInEveryMode_data()
+    {
+        QTest::addColumn<int>("driver");
+        QTest::addColumn<Mode>("mode");
+        const std::vector<Driver> all = drivers();
+        // An area's rows only (TARVEL_WRITE_MODES_AREA), so that areas run side by side.
+        const QString area = qEnvironmentVariable("TARVEL_WRITE_MODES_AREA");
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!area.isEmpty() && all[i].area() != area)
+                continue;
+            for (Mode mode : allModes())
+                if (applies(all[i], mode))
+                    QTest::addRow("%s (%s): %s", all[i].decl->id, qPrintable(all[i].name), qPrintable(modeName(mode)))
+                        << int(i) << mode;
+        }
+    }
+
+    void everyWriteInEveryMode()
+    {
+        QFETCH(int, driver);
+        QFETCH(Mode, mode);
+        const Driver d = drivers().at(size_t(driver));
+        if (mode != Mode::MomentForms) {
+            runRow(d, mode);
+            return;
+        }
+        // Each moment and day the write sends, in each of the host's forms, east and west of UTC:
+        // a row of its own for each, made once the first shows what the write sends.
+        int forms = 0;
+        runRow(d, mode, 0, 0, &forms);
+        for (int zone = 0; zone < int(std::size(kZones)) && !QTest::currentTestFailed(); ++zone)
+            for (int form = zone == 0 ? 1 : 0; form < forms && !QTest::currentTestFailed(); ++form) {
+                cleanup();
+                runRow(d, mode, form, zone);
+            }
     }
 
     void cleanup()

@@ -151,7 +151,7 @@ private slots:
     // and password sent, never asked for a second time while that has not told.
     void aSignUpWithoutAnAnswerIsLookedForBySigningIn()
     {
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
         // The look's sign-in fails too: nothing is known yet.
         f.host->reply("/accounts/login/", ScriptedReply::dropped());
@@ -181,7 +181,7 @@ private slots:
     // as already registered); it says the account exists and opens the sign-in.
     void aSignUpFoundMadeNeverOffersTheFormAgain()
     {
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
         auto signIns = std::make_shared<int>(0);
         f.host->handle("/accounts/login/", [signIns](const testkit::RecordedRequest &) {
@@ -200,7 +200,7 @@ private slots:
     // Signing in with what was sent is refused: the account was not made, and may be asked again.
     void aSignUpNotMadeMayBeSentAgain()
     {
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         f.host->reply("/accounts/newaccount/", ScriptedReply::dropped());
         f.host->reply("/accounts/login/", ScriptedReply::json(403, parsed(R"({"error":"Invalid credentials"})")));
         open(QStringLiteral("en"));
@@ -228,7 +228,7 @@ private slots:
     void anAnswerThatIsNotTheHostsIsLookedFor()
     {
         QFETCH(QByteArray, body);
-        api::PendingWrites::instance().reload();
+        api::PendingWrites::instance().forgetAll();
         f.host->reply("/accounts/newaccount/", ScriptedReply::raw(200, body, "application/json"));
         f.host->reply("/accounts/login/", ScriptedReply::json(403, parsed(R"({"error":"Invalid credentials"})")));
         open(QStringLiteral("en"));

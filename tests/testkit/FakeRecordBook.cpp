@@ -37,6 +37,29 @@ FakeRecordBook::FakeRecordBook(FakeApiHost &host, QString writePath, QString rea
     host.handle(m_writePath, handler);
     if (m_readPath != m_writePath)
         host.handle(m_readPath, handler);
+    // Where a redirect of a write points: a page of its own, never the write's answer.
+    host.handle(redirectPath(), [this](const RecordedRequest &) {
+        if (m_write == Write::RedirectToAnswer)
+            return ScriptedReply::json(200, answerFor(m_lastBooked));
+        return ScriptedReply::json(404, Json{{"message", "Not found"}});
+    });
+}
+
+std::string FakeRecordBook::answerRecordKey(const Json &record) const
+{
+    const Json answer = answerFor(record);
+    if (!answer.is_object())
+        return std::string();
+    const Json &id = json::at(record, "id");
+    for (auto it = answer.begin(); it != answer.end(); ++it) {
+        if (it.key() == "message" || it.key() == "status")
+            continue;
+        if (it.value().is_object() || it.value().is_array())
+            return it.key();
+        if (!id.is_null() && json::text(it.value()) == json::text(id))
+            return it.key();
+    }
+    return std::string();
 }
 
 FakeRecordBook::~FakeRecordBook()
@@ -44,6 +67,7 @@ FakeRecordBook::~FakeRecordBook()
     auto gone = [](const RecordedRequest &) { return ScriptedReply::json(404, Json{{"message", "Not found"}}); };
     m_host.handle(m_writePath, gone);
     m_host.handle(m_readPath, gone);
+    m_host.handle(redirectPath(), gone);
 }
 
 Json FakeRecordBook::book(const Json &sent)
@@ -196,6 +220,28 @@ ScriptedReply FakeRecordBook::answer(const RecordedRequest &request)
     case Write::AnswerCut: {
         const ScriptedReply whole = ScriptedReply::json(200, answerFor(record));
         return whole.cutOff(int(whole.body.size() / 2));
+    }
+    case Write::RefuseAfterBooking:
+        return ScriptedReply::json(400, Json{{"message", "Refused after booking"}});
+    case Write::FailAfterBooking:
+        return ScriptedReply::json(500, Json{{"message", "Failed after booking"}});
+    case Write::AnswerEmpty:
+        return ScriptedReply::json(200, Json::object());
+    case Write::AnswerMessageOnly:
+        return ScriptedReply::json(200, Json{{"message", "ok"}});
+    case Write::AnswerRecordNull:
+    case Write::AnswerRecordText: {
+        Json answer = answerFor(record);
+        const std::string key = answerRecordKey(record);
+        if (!key.empty())
+            answer[key] = m_write == Write::AnswerRecordNull ? Json() : Json("created");
+        return ScriptedReply::json(200, answer);
+    }
+    case Write::RedirectToMissing:
+    case Write::RedirectToAnswer: {
+        ScriptedReply moved = ScriptedReply::raw(303, QByteArray(), "text/plain");
+        moved.headers << qMakePair(QByteArray("Location"), redirectPath().toUtf8());
+        return moved;
     }
     default:
         break;

@@ -32,6 +32,17 @@ public:
         AnswerGateway,   // a proxy's 502 with its HTML page
         AnswerTimeout,   // a proxy's 504
         AnswerCut,       // the answer cut off mid-body (the connection reset)
+        // Booked, and then refused with the host's own JSON message:
+        RefuseAfterBooking,  // 400
+        FailAfterBooking,    // 500
+        // Booked, and answered 200 without the record the host answers it with:
+        AnswerEmpty,         // {}
+        AnswerMessageOnly,   // {"message": "ok"}
+        AnswerRecordNull,    // the record's key (answerRecordKey) null
+        AnswerRecordText,    // the record's key holding a text
+        // Booked, and answered by a redirect to another address (never followed by a write):
+        RedirectToMissing,   // 303 to an address that answers 404
+        RedirectToAnswer,    // 303 to an address that answers 200 with the record's answer
     };
     // The ways a host answers a write it booked that the program cannot use.
     static QList<Write> unusableAnswers()
@@ -101,6 +112,11 @@ public:
     // answered at last).
     const Json &lastBooked() const { return m_lastBooked; }
     Json answerFor(const Json &record) const;
+    // The key of the answer that holds the record (its id, or the record itself): "" when the
+    // answer holds none (a message only).
+    std::string answerRecordKey(const Json &record) const;
+    // Where a redirect sends the program (answered as RedirectToMissing or RedirectToAnswer say).
+    static QString redirectPath() { return QStringLiteral("/moved-elsewhere"); }
     int writes() const { return m_writes; }
     int reads() const { return m_reads; }
 

@@ -23,6 +23,9 @@ void testkit::prepareEnvironment()
     // Kept counts are files: a run of the suite beside another must not offer the other's.
     static QTemporaryDir counts;
     inventory::SavedCounts::useFolder(counts.path());
+    // So are unresolved writes.
+    static QTemporaryDir writes;
+    api::PendingWrites::useFolder(writes.path());
     Preferences::instance().clear();
     // Printers are reached only through a test's own fakes: the host channel has no handler
     // (no test talks to the machine's print system), and discovery connects to 127.0.0.1 only.
@@ -45,5 +48,5 @@ void testkit::resetSession()
     Preferences::instance().clear();
     inventory::SavedCounts::instance().clear();
     // Writes left unresolved by an earlier test are not this one's.
-    api::PendingWrites::instance().reload();
+    api::PendingWrites::instance().forgetAll();
 }

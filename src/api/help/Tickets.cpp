@@ -34,6 +34,16 @@ Json createBody(const Session &session, const TicketDraft &draft)
     return body;
 }
 
+TicketDraft draftOf(const Json &body)
+{
+    TicketDraft draft;
+    draft.subject = json::str(body, "subject");
+    draft.description = json::str(body, "description");
+    draft.priority = json::str(body, "priority");
+    draft.category = json::str(body, "category");
+    return draft;
+}
+
 QCoro::Task<QList<Json>> listTickets()
 {
     ReplyRules rules;

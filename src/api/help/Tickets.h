@@ -18,6 +18,8 @@ struct TicketDraft {
 // Request bodies, in the order the help desk expects their keys.
 Json listBody(const Session &session);
 Json createBody(const Session &session, const TicketDraft &draft);
+// The draft a create body was made of (a ticket whose outcome is not known yet, taken up again).
+TicketDraft draftOf(const Json &body);
 
 // "/help/ticket": the tickets, each an object. A "tickets" that is missing gives none; one that
 // is not a list of objects fails as WrongShape.

@@ -1,20 +1,6 @@
 #include "api/invoicing/DocumentLooks.h"
 #include "core/Money.h"
 
-#include <QUuid>
-
-namespace api::invoicing {
-
-QString draftKey(const QString &draft) { return QStringLiteral("draft:") + draft; }
-
-QString newDraft() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QString draftOf(const QString &record)
-{
-    return record.startsWith(QLatin1String("draft:")) ? record.mid(6) : QString();
-}
-
-} // namespace api::invoicing
 
 namespace api::invoicing::looks {
 

@@ -12,18 +12,6 @@
 #include "core/Json.h"
 #include "core/WriteOutcome.h"
 
-namespace api::invoicing {
-
-// The record a new document's save is kept under until the host names it: "draft:" and the draft
-// its editor made when it opened (QUuid text). Two new documents never share one.
-QString draftKey(const QString &draft);
-// A new draft for an editor that opens on a document the host does not have yet.
-QString newDraft();
-// The draft of a record key made by draftKey; "" for any other key.
-QString draftOf(const QString &record);
-
-} // namespace api::invoicing
-
 namespace api::invoicing::looks {
 
 // An amount compared only when the write sent one (a document without a figure sends ""); with

@@ -142,7 +142,7 @@ api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body, const QString
     else
         look.list = [](Json sent) { return invoicesOfType(std::move(sent)); };
     api::Write<::invoicing::InvoiceRecord> write(stored ? api::declared::saveInvoice : api::declared::createInvoice,
-                                                 stored ? invoiceKey(id) : draftKey(draft), std::move(body), saveInvoice, std::move(look),
+                                                 stored ? invoiceKey(id) : api::draftKey(draft), std::move(body), saveInvoice, std::move(look),
                                                  [](const Json &record) { return ::invoicing::InvoiceRecord::fromJson(record); });
     write.describedBy([](const Json &row) { return looks::describeDocument(row, false); },
                       [](const Json &row) { return looks::documentName(row, false); });

@@ -34,7 +34,7 @@ Json saveBody(const Session &session, const ::invoicing::InvoiceHeader &header, 
 // answer: a document the host has (the body has an "id") is read again and judged against the
 // document as it was (Write::judgedAgainst); a new one is the document of its type listed since it went out with the partner,
 // type, dates, reference, terms and total sent (and the number, when the load gave one).
-// A new document's unknown outcome is kept under its editor's own draft (looks::draftKey).
+// A new document's unknown outcome is kept under its editor's own draft (api::draftKey).
 api::Write<::invoicing::InvoiceRecord> saveInvoiceWrite(Json body, const QString &draft = {});
 
 // Picker body, keys in order: org_id, search_key (exactly as typed), filter ("supplier" or

@@ -123,7 +123,7 @@ api::Write<Json> saveQuotationWrite(Json body, const QString &draft)
         look.record = [](Json sent) { return quotationNow(std::move(sent)); };
     else
         look.list = [](Json sent) { return quotationsListed(std::move(sent)); };
-    api::Write<Json> write(stored ? api::declared::saveQuotation : api::declared::createQuotation, stored ? quotationKey(id) : api::invoicing::draftKey(draft),
+    api::Write<Json> write(stored ? api::declared::saveQuotation : api::declared::createQuotation, stored ? quotationKey(id) : api::draftKey(draft),
                            std::move(body), saveQuotation, std::move(look), [](const Json &record) { return record; });
     write.describedBy([](const Json &row) { return looks::describeDocument(row, true); },
                       [](const Json &row) { return looks::documentName(row, true); });

@@ -11,6 +11,7 @@
 #include "screens/partials/BackControl.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/MessageBar.h"
@@ -97,8 +98,35 @@ TicketsPage::TicketsPage(QWidget *parent) : QWidget(parent)
     _loadTickets();
     connect(_writes, &CheckedWrites::unresolvedChanged, this, &TicketsPage::offerCreate);
     offerCreate();
-    if (CheckedWrites::isUnresolved(api::declared::createTicket))
-        _writes->showIfUnresolved<QString>(Create, api::help::ticketWrite({}), created(), failed());
+}
+
+api::help::TicketDraft TicketsPage::_typedTicket() const
+{
+    api::help::TicketDraft draft;
+    draft.subject = _subjectController->text().trimmed();
+    draft.description = _descriptionController->toPlainText().trimmed();
+    draft.priority = _priority;
+    draft.category = _category;
+    return draft;
+}
+
+void TicketsPage::_takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createTicket, api::draftKey(draft));
+    if (!pending)
+        return;
+    _writes->adoptDraft(draft);
+    _drafts->setOwnDraft(draft);
+    const api::help::TicketDraft sent = api::help::draftOf(pending->sent);
+    _subjectController->setText(sent.subject);
+    _descriptionController->setPlainText(sent.description);
+    _priority = sent.priority;
+    _category = sent.category;
+    selectValue(_priorityBox, _priority);
+    selectValue(_categoryBox, _category);
+    selectTab(1);
+    _writes->showIfUnresolved<QString>(Create, api::help::ticketWrite(sent), created(), failed());
+    offerCreate();
 }
 
 QColor TicketsPage::_getPriorityColor(const QString &priority)
@@ -238,6 +266,15 @@ QWidget *TicketsPage::_buildTicketsList()
     tab->setObjectName(QStringLiteral("ticketsListTab"));
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
+    // New tickets of earlier forms whose outcome is not known yet, each opened again from here.
+    _drafts = new UnresolvedDrafts(
+        api::declared::createTicket,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(tr("New ticket \u201C%1\u201D").arg(json::str(pending.sent, "subject")), pending);
+        },
+        {}, [this](const QString &draft) { _takeUpDraft(draft); }, tab);
+    _drafts->setOwnDraft(_writes->draft());
+    layout->addWidget(_drafts);
     _listStates = new QStackedWidget(tab);
     layout->addWidget(_listStates);
 
@@ -396,6 +433,8 @@ QWidget *TicketsPage::_buildCreateTicketForm()
     layout->addWidget(create);
     layout->addStretch();
 
+    // Nothing is typed into a ticket while it is on its way: what the help desk gets is what was sent.
+    _writes->lockWhileOut(form);
     scroll->setWidget(form);
     return scroll;
 }
@@ -422,15 +461,11 @@ void TicketsPage::_loadTickets()
 
 void TicketsPage::_createTicket()
 {
-    api::help::TicketDraft draft;
-    draft.subject = _subjectController->text().trimmed();
-    draft.description = _descriptionController->toPlainText().trimmed();
+    const api::help::TicketDraft draft = _typedTicket();
     if (draft.subject.isEmpty() || draft.description.isEmpty()) {
         MessageBar::show(this, QStringLiteral("Please fill in all required fields"), MessageBar::Kind::Plain, kMessageMs);
         return;
     }
-    draft.priority = _priority;
-    draft.category = _category;
     _writes->send<QString>(Create, api::help::ticketWrite(draft), created(), failed());
 }
 
@@ -457,7 +492,7 @@ std::function<void(const std::exception &)> TicketsPage::failed()
 void TicketsPage::offerCreate()
 {
     // A ticket whose outcome is not known yet is looked for, never filed again from here.
-    _createButton->setEnabled(!CheckedWrites::isUnresolved(api::declared::createTicket));
+    _createButton->setEnabled(!_writes->isUnresolvedHere(api::declared::createTicket));
 }
 
 void TicketsPage::_showTicketDetails(const Json &ticket)

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include "api/help/Tickets.h"
 #include "core/Json.h"
 
 class CheckedWrites;
@@ -20,6 +21,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class TicketRows;
+class UnresolvedDrafts;
 
 class TicketsPage : public QWidget {
     Q_OBJECT
@@ -66,6 +68,10 @@ private:
     std::function<void(QString)> created();
     std::function<void(const std::exception &)> failed();
     void offerCreate();
+    api::help::TicketDraft _typedTicket() const;
+    // Takes up a new ticket of an earlier form whose outcome is not known yet: its form shows what
+    // was sent and the check of it.
+    void _takeUpDraft(const QString &draft);
     QString _priority = QStringLiteral("medium");
     QString _category = QStringLiteral("general");
 
@@ -77,6 +83,7 @@ private:
 
     QPushButton *_tabButtons[2] = {nullptr, nullptr};
     QStackedWidget *_tabs = nullptr;
+    UnresolvedDrafts *_drafts = nullptr;
     QStackedWidget *_listStates = nullptr;
     LoadFailedView *_failed = nullptr;
     TicketRows *_rows = nullptr;

@@ -1,12 +1,13 @@
 #include "screens/invoicing/DocumentListPage.h"
 
 #include "core/AppError.h"
+#include "core/Money.h"
 #include "core/StandardOrg.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/invoicing/InvoicePaginationBar.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
-#include "screens/invoicing/UnresolvedDrafts.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
@@ -64,6 +65,27 @@ void nameButton(QToolButton *button, const QString &text)
 }
 } // namespace
 
+namespace {
+// A new document's draft as its list shows it: its customer, what it holds and when it was sent.
+QString describeDraft(const QString &word, const api::Pending &pending)
+{
+    const Json &partner = json::at(pending.context, "partner");
+    QString name = json::str(partner, "partnername");
+    if (name.isEmpty())
+        name = json::str(partner, "display_name");
+    if (name.isEmpty())
+        name = json::str(partner, "name");
+    QString text = name.isEmpty() ? word : DocumentListPage::tr("%1 for %2").arg(word, name);
+    for (const char *key : {"quotereference", "invoicereference"})
+        if (const QString reference = json::str(pending.sent, key).trimmed(); !reference.isEmpty())
+            text += QStringLiteral(", ") + reference;
+    for (const char *key : {"quotetotal", "invoicetotal"})
+        if (const Json &total = json::at(pending.sent, key); !json::textOrEmpty(total).isEmpty())
+            text += QStringLiteral(", ") + money::formatCurrency(Money::fromJson(total));
+    return UnresolvedDrafts::sentText(text, pending);
+}
+} // namespace
+
 DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     : QWidget(parent), m_tasks(new PageTasks(this)), m_setup(std::move(setup)),
       m_writes(new CheckedWrites(m_tasks)),
@@ -93,9 +115,10 @@ DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     if (m_setup.draftWrite) {
+        const QString word = text(m_setup.draftWord);
         m_drafts = new UnresolvedDrafts(
-            *m_setup.draftWrite, text(m_setup.draftWord), [this](const api::Pending &pending) { return listsDraft(pending); },
-            [this](const QString &draft) { openDraft(draft); }, content);
+            *m_setup.draftWrite, [word](const api::Pending &pending) { return describeDraft(word, pending); },
+            [this](const api::Pending &pending) { return listsDraft(pending); }, [this](const QString &draft) { openDraft(draft); }, content);
         contentLayout->addWidget(m_drafts);
     }
     m_controls = new QVBoxLayout;

@@ -84,7 +84,7 @@ NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice,
                                std::optional<Json> product, const QString &draft, QWidget *parent)
     : DocumentEditor(invoicing::DocumentKind::Invoice, parent), m_type(type), m_argInvoice(std::move(invoice)),
       m_argPartner(std::move(partner)), m_argProduct(std::move(product)),
-      m_draft(draft.isEmpty() ? api::invoicing::newDraft() : draft)
+      m_draft(draft.isEmpty() ? api::newDraft() : draft)
 {
     m_header.type = m_type;
     m_header.date = todayText();
@@ -317,7 +317,7 @@ void NewInvoicePage::_saveinvoice() { requestSave(); }
 bool NewInvoicePage::saveUnresolved() const
 {
     return m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()
-        ? CheckedWrites::isUnresolved(api::declared::createInvoice, api::invoicing::draftKey(m_draft))
+        ? CheckedWrites::isUnresolved(api::declared::createInvoice, api::draftKey(m_draft))
         : CheckedWrites::isUnresolved(api::declared::saveInvoice, api::invoicing::invoiceKey(m_header.invoiceId));
 }
 
@@ -325,7 +325,7 @@ std::optional<api::Pending> NewInvoicePage::unresolvedDraft() const
 {
     if (m_argInvoice || !(m_header.invoiceId.isNull() || m_header.invoiceId.isEmpty()))
         return std::nullopt;
-    return api::PendingWrites::instance().pending(api::declared::createInvoice, api::invoicing::draftKey(m_draft));
+    return api::PendingWrites::instance().pending(api::declared::createInvoice, api::draftKey(m_draft));
 }
 
 api::Write<invoicing::InvoiceRecord> NewInvoicePage::saveWrite(const Json &body) const

@@ -5,6 +5,7 @@
 #include "core/Http.h"
 #include "screens/partials/MessageBar.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 
@@ -117,6 +118,26 @@ void CheckedWrites::showUnresolved(api::Told told, const api::WriteDecl &decl, c
             MessageBar::show(page(), shows == WriteCheckView::Shows::Differs ? announced + u'\n' + differs : text, MessageBar::Kind::Info);
         emit unresolvedChanged();
     }
+}
+
+void CheckedWrites::lockWhileOut(QWidget *form)
+{
+    m_locked << QPointer<QWidget>(form);
+    form->setEnabled(m_out == 0);
+}
+
+void CheckedWrites::sendsOut(int change)
+{
+    m_out = std::max(0, m_out + change);
+    for (const QPointer<QWidget> &form : m_locked)
+        if (form)
+            form->setEnabled(m_out == 0);
+}
+
+void CheckedWrites::showFailure(const std::exception &e)
+{
+    qDebug().noquote() << "Request failed:" << errorText(e);
+    MessageBar::showError(page(), errorText(e));
 }
 
 QString CheckedWrites::saidNotDoneText() { return tr("Not done, as you said: it can be done again."); }

@@ -29,6 +29,30 @@ public:
     //     m_writes->send<QString>(Create, api::help::ticketWrite(draft), [this](QString m) { ... });
     explicit CheckedWrites(PageTasks *tasks);
 
+    // The draft the page's new records are kept under until they are decided: its own, made when
+    // the page opened, so that a second new form never shows, takes up or resolves the first's
+    // write; or one it takes up (a draft opened again from its list's head row). A create that
+    // names no record is sent, checked and shown under it.
+    const QString &draft() const { return m_draft; }
+    void adoptDraft(const QString &draft) { m_draft = draft; }
+    template <typename T>
+    api::Write<T> ownDraft(api::Write<T> write) const
+    {
+        if (write.decl().kind == outcome::Kind::Create && write.record().isEmpty())
+            write.forDraft(m_draft);
+        return write;
+    }
+    // Whether a write of this declaration is unresolved for the record; for a create that names
+    // none, for this page's own draft.
+    bool isUnresolvedHere(const api::WriteDecl &decl, const QString &record = {}) const
+    {
+        const QString key = record.isEmpty() && decl.kind == outcome::Kind::Create ? api::draftKey(m_draft) : record;
+        return api::PendingWrites::instance().isUnresolved(decl, key);
+    }
+    // The form is read-only while one of the page's writes is out: nothing typed meanwhile can be
+    // left unsent or be told saved when it was not. Given back once the write comes back.
+    void lockWhileOut(QWidget *form);
+
     template <typename T>
     bool send(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
     {
@@ -77,6 +101,7 @@ public:
     template <typename T>
     void showIfUnresolved(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed = {})
     {
+        write = ownDraft(std::move(write));
         const std::optional<api::Pending> pending = write.store().pending(write.decl(), write.record());
         if (!pending)
             return;
@@ -145,7 +170,13 @@ private:
     QWidget *page() const;
     void placeView();
 
+    void sendsOut(int change);
+    void showFailure(const std::exception &e);
+
     PageTasks *m_tasks = nullptr;
+    QString m_draft = api::newDraft();
+    QList<QPointer<QWidget>> m_locked;
+    int m_out = 0;
     // A view the page gave may go with a form that closes: the page's own one then stands in.
     QPointer<WriteCheckView> m_view;
     bool m_ownView = false;
@@ -165,9 +196,23 @@ private:
 };
 
 template <typename T>
-bool CheckedWrites::run(int kind, api::Write<T> write, std::function<void(T)> done, PageTasks::ErrorHandler failed, Step step)
+bool CheckedWrites::run(int kind, api::Write<T> given, std::function<void(T)> done, PageTasks::ErrorHandler failed, Step step)
 {
-    auto make = [write, step]() -> QCoro::Task<api::Outcome<T>> {
+    const api::Write<T> write = ownDraft(std::move(given));
+    QPointer<CheckedWrites> self(this);
+    // Whichever way it ends, the form is given back.
+    auto counted = std::make_shared<bool>(false);
+    auto ended = [self, counted] {
+        if (self && *counted) {
+            *counted = false;
+            self->sendsOut(-1);
+        }
+    };
+    auto make = [write, step, self, counted]() -> QCoro::Task<api::Outcome<T>> {
+        if (self && !*counted) {
+            *counted = true;
+            self->sendsOut(+1);
+        }
         switch (step) {
         case Step::Check:
             return api::WriteRoutine::check(write);
@@ -178,12 +223,19 @@ bool CheckedWrites::run(int kind, api::Write<T> write, std::function<void(T)> do
         }
         return api::WriteRoutine::send(write);
     };
-    QPointer<CheckedWrites> self(this);
-    auto answered = [self, kind, write, done, failed](api::Outcome<T> outcome) {
+    auto answered = [self, kind, write, done, failed, ended](api::Outcome<T> outcome) {
+        ended();
         if (self)
             self->told<T>(kind, write, outcome, done, failed);
     };
-    const bool started = m_tasks->exclusive<api::Outcome<T>>(kind, make, answered, failed);
+    auto refused = [self, failed, ended](const std::exception &e) {
+        ended();
+        if (failed)
+            failed(e);
+        else if (self)
+            self->showFailure(e);
+    };
+    const bool started = m_tasks->exclusive<api::Outcome<T>>(kind, make, answered, refused);
     if (started && m_view)
         m_view->setBusy(true);
     return started;

@@ -95,7 +95,8 @@ void WriteCheckView::showState(Shows shows, const QString &text, const std::vect
     m_text->setVisible(!text.isEmpty());
     m_list->setVisible(shows == Shows::Candidates);
     // Every unresolved state has a way out: the user may send it again, or say it was not done.
-    m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet || shows == Shows::Differs);
+    m_checkAgain->setVisible(shows == Shows::CheckAgain || shows == Shows::NotFoundYet || shows == Shows::Differs
+                             || shows == Shows::Candidates);
     m_sendAgain->setVisible(shows != Shows::Nothing);
     m_thisIsIt->setVisible(shows == Shows::Candidates);
     m_noneOfThese->setVisible(shows == Shows::Candidates);

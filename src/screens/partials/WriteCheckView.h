@@ -2,10 +2,11 @@
 // What a page shows while one of its writes is unresolved (sent, and its answer never came), under
 // the text that says why. By what the last look found:
 //   - nothing could be read: "Check again";
-//   - nothing found yet: "Check again" and "Send again";
+//   - nothing found yet: "Check again";
 //   - records that may be the write's: those records (what each holds, when it was made) with
-//     "This is it" for the one chosen and "None of these";
-//   - a write no read shows: "Send again", at the user's word.
+//     "This is it" for the one chosen, "None of these" and "Check again";
+//   - a save that reads neither as sent nor as before: what the host holds, and "Check again";
+//   - a write no read shows: nothing more.
 // Every state also offers "Send again" and the user's own word that it was not done (a page may
 // name it in its own words: "It was not imported"). The buttons only ask; the page's
 // CheckedWrites decides.

@@ -49,7 +49,7 @@ NewQuotationPage::NewQuotationPage(std::optional<Json> quotation, std::optional<
                                    std::optional<Json> product, const QString &draft, QWidget *parent)
     : DocumentEditor(invoicing::DocumentKind::Quotation, parent), m_argQuotation(std::move(quotation)),
       m_argCustomer(std::move(customer)), m_argProduct(std::move(product)),
-      m_draft(draft.isEmpty() ? api::invoicing::newDraft() : draft), m_tasks(new PageTasks(this)),
+      m_draft(draft.isEmpty() ? api::newDraft() : draft), m_tasks(new PageTasks(this)),
       m_writes(new CheckedWrites(m_tasks))
 {
     m_header.date = todayText();
@@ -229,7 +229,7 @@ void NewQuotationPage::_loadOrder()
 bool NewQuotationPage::saveUnresolved() const
 {
     return m_header.quotationId.isEmpty()
-        ? CheckedWrites::isUnresolved(api::declared::createQuotation, api::invoicing::draftKey(m_draft))
+        ? CheckedWrites::isUnresolved(api::declared::createQuotation, api::draftKey(m_draft))
         : CheckedWrites::isUnresolved(api::declared::saveQuotation, api::sales::quotationKey(m_header.quotationId));
 }
 
@@ -237,7 +237,7 @@ std::optional<api::Pending> NewQuotationPage::unresolvedDraft() const
 {
     if (m_argQuotation || !m_header.quotationId.isEmpty())
         return std::nullopt;
-    return api::PendingWrites::instance().pending(api::declared::createQuotation, api::invoicing::draftKey(m_draft));
+    return api::PendingWrites::instance().pending(api::declared::createQuotation, api::draftKey(m_draft));
 }
 
 api::Write<Json> NewQuotationPage::saveWrite(const Json &body) const
