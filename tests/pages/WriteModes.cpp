@@ -74,6 +74,24 @@ QString modeName(Mode mode)
         return QStringLiteral("a look-alike after not found yet, then ours late");
     case Mode::EmptyUnlisted:
         return QStringLiteral("fields sent empty left out of the record");
+    case Mode::SecondForm:
+        return QStringLiteral("a second new form while the first is not known");
+    case Mode::ChangeWhileOut:
+        return QStringLiteral("a field changed while the save is out");
+    case Mode::SendAgainNotFoundYet:
+        return QStringLiteral("Send again from not found yet");
+    case Mode::SendAgainChoose:
+        return QStringLiteral("Send again over the records offered");
+    case Mode::SendAgainLookFailed:
+        return QStringLiteral("Send again when the look cannot be made");
+    case Mode::SendAgainDiffers:
+        return QStringLiteral("Send again when it reads neither as sent nor as before");
+    case Mode::SaidNotDone:
+        return QStringLiteral("It was not done");
+    case Mode::Restarted:
+        return QStringLiteral("the program started again");
+    case Mode::Narrow:
+        return QStringLiteral("at 400 px");
     }
     return QString();
 }
@@ -88,7 +106,10 @@ std::vector<Mode> allModes()
             Mode::GatewayTimeout,       Mode::CutAnswer,         Mode::StaleBaseline,        Mode::RowsWithoutIds,
             Mode::RefusedAfterBooking,  Mode::FailedAfterBooking, Mode::RefusedNotBooked,    Mode::AnsweredEmpty,
             Mode::AnsweredMessageOnly,  Mode::AnsweredRecordNull, Mode::AnsweredRecordText,  Mode::RedirectedToMissing,
-            Mode::RedirectedToAnswer,   Mode::MomentForms,       Mode::LateLookAlike,        Mode::EmptyUnlisted};
+            Mode::RedirectedToAnswer,   Mode::MomentForms,       Mode::LateLookAlike,        Mode::EmptyUnlisted,
+            Mode::SecondForm,           Mode::ChangeWhileOut,    Mode::SendAgainNotFoundYet, Mode::SendAgainChoose,
+            Mode::SendAgainLookFailed,  Mode::SendAgainDiffers,  Mode::SaidNotDone,          Mode::Restarted,
+            Mode::Narrow};
 }
 
 namespace {

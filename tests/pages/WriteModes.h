@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "api/Writes.h"
 #include "core/Json.h"
@@ -59,6 +60,16 @@ enum class Mode {
     MomentForms,            // booked, dropped, and each moment and day sent listed in each of the host's forms, east and west of UTC
     LateLookAlike,          // a create not found yet; a colleague's of the same content appears, then ours late
     EmptyUnlisted,          // booked, dropped, and every field sent empty left out of the host's record
+    // What each page does with its write (every page that writes):
+    SecondForm,             // a create not known yet; a second new form of the same kind, filled otherwise, is sent
+    ChangeWhileOut,         // a field changed while the save is out
+    SendAgainNotFoundYet,   // "Send again" from "not found yet"
+    SendAgainChoose,        // "Send again" over the records offered
+    SendAgainLookFailed,    // "Send again" when the look cannot be made (or no read shows the write)
+    SendAgainDiffers,       // "Send again" when the record reads neither as sent nor as before
+    SaidNotDone,            // "It was not done" from an unresolved state
+    Restarted,              // unresolved, and the program started again
+    Narrow,                 // unresolved, in a window 400 px wide
 };
 QString modeName(Mode mode);
 std::vector<Mode> allModes();
@@ -115,6 +126,16 @@ struct Driver {
     // A create whose page goes on editing the record it made (a form that stays open): its next
     // press must never make it a second time.
     bool editsWhatItMade = false;
+    // A second new form of the same kind, filled with other content than press() types, and sent.
+    std::function<void(Scene &, QWidget *page)> pressOther;
+    // Changes a field while the write is out; answers the text typed, or nothing when the page let
+    // nothing be changed. None: every line edit of the page is tried.
+    std::function<std::optional<QString>(Scene &, QWidget *page)> changeWhileOut;
+    // A new record not known yet, once its form is left, heads this list (a route), whose row opens
+    // it again; empty: the page that sent it shows it when opened again.
+    QString draftsRoute;
+    // Rows the write cannot meet on its page, each with the reason.
+    std::vector<std::pair<Mode, QString>> cannotMeet;
     // The area the write belongs to: the table runs one test per area, side by side.
     QString area() const;
 };

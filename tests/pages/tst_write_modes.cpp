@@ -18,9 +18,14 @@
 #include "core/Http.h"
 #include "core/WriteOutcome.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/ClickableFrame.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/WriteCheckView.h"
+#include "core/Preferences.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -50,6 +55,77 @@ bool answeredWithoutRecord(Mode mode)
 {
     return mode == Mode::AnsweredEmpty || mode == Mode::AnsweredMessageOnly || mode == Mode::AnsweredRecordNull
         || mode == Mode::AnsweredRecordText;
+}
+
+// The rows of what a page does with its write (a second form, typing while out, the ways out, a
+// restart, a narrow window): each starts from the write unresolved on its page.
+bool pageMode(Mode mode)
+{
+    return mode == Mode::SecondForm || mode == Mode::ChangeWhileOut || mode == Mode::SendAgainNotFoundYet
+        || mode == Mode::SendAgainChoose || mode == Mode::SendAgainLookFailed || mode == Mode::SendAgainDiffers
+        || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow;
+}
+
+// A text of a label or a button that a window of this width does not show whole is elided, with
+// the whole in its tooltip and for a screen reader.
+QStringList cutTexts(QWidget *root)
+{
+    QStringList cut;
+    if (!root)
+        return cut;
+    QWidget *window = root->window();
+    auto check = [&](QWidget *w, const QString &text, bool fits) {
+        const QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+        const bool inside = shown.right() <= window->width() + 1 && shown.left() >= -1;
+        if (text.trimmed().isEmpty() || (fits && inside))
+            return;
+        if (w->toolTip() == text && w->accessibleDescription() == text)
+            return;
+        cut << QStringLiteral("%1 \u201C%2\u201D").arg(w->objectName(), text);
+    };
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        const int width = label->contentsRect().width();
+        const bool fits = label->wordWrap() ? label->heightForWidth(width) <= label->height() + 1
+                                            : label->fontMetrics().horizontalAdvance(label->text()) <= width + 1;
+        check(label, label->text(), fits);
+    }
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible())
+            continue;
+        check(button, button->text(), button->sizeHint().width() <= button->width() + 1);
+    }
+    return cut;
+}
+
+// Types into a field of the page that holds a text the write sent (never a search box or the
+// check's own): the text it then holds, or nothing when no such field took it.
+std::optional<QString> typeIntoASentField(QWidget *page, const Json &sent)
+{
+    QStringList texts;
+    std::function<void(const Json &)> collect = [&](const Json &value) {
+        if (value.is_object())
+            for (auto it = value.begin(); it != value.end(); ++it)
+                collect(it.value());
+        else if (value.is_array())
+            for (const Json &entry : value)
+                collect(entry);
+        else if (value.is_string() && !json::text(value).trimmed().isEmpty())
+            texts << json::text(value).trimmed();
+    };
+    collect(sent);
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || edit->isReadOnly() || !texts.contains(edit->text().trimmed()))
+            continue;
+        const QString before = edit->text();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral(" Zq"));
+        if (edit->text() != before)
+            return edit->text().trimmed();
+    }
+    return std::nullopt;
 }
 
 bool refused(Mode mode)
@@ -97,9 +173,20 @@ bool applies(const Driver &driver, Mode mode)
         return false;
     if (mode == Mode::TimedReload && !driver.reload)
         return false;
+    if (std::any_of(driver.cannotMeet.begin(), driver.cannotMeet.end(), [mode](const auto &c) { return c.first == mode; }))
+        return false;
+    if (mode == Mode::SecondForm && kind != outcome::Kind::Create)
+        return false;
+    if (mode == Mode::ChangeWhileOut && kind == outcome::Kind::Transition)
+        return false;
+    if ((mode == Mode::SendAgainNotFoundYet || mode == Mode::SendAgainChoose) && kind != outcome::Kind::Create)
+        return false;
+    if (mode == Mode::SendAgainDiffers && kind != outcome::Kind::Set)
+        return false;
     if (!driver.decl->lookable)
         return mode == Mode::DroppedBeforeBooking || mode == Mode::BookedThenDropped || mode == Mode::SlowPressedTwice
-            || mode == Mode::LeftAndReopened || unusableAnswer(mode);
+            || mode == Mode::LeftAndReopened || unusableAnswer(mode) || mode == Mode::SecondForm || mode == Mode::ChangeWhileOut
+            || mode == Mode::SendAgainLookFailed || mode == Mode::SaidNotDone || mode == Mode::Restarted || mode == Mode::Narrow;
     return true;
 }
 
@@ -814,6 +901,268 @@ class WriteModesTest : public QObject {
         return;
     }
 
+    // The page, unresolved as its row starts: what the look found, the action withheld.
+    WriteCheckView::Shows unresolvedState(const Driver &d, Mode mode) const
+    {
+        if (!d.decl->lookable)
+            return WriteCheckView::Shows::SendAgainOnly;
+        const bool create = d.decl->kind == outcome::Kind::Create;
+        switch (mode) {
+        case Mode::SendAgainChoose:
+            return WriteCheckView::Shows::Candidates;
+        case Mode::SendAgainDiffers:
+            return WriteCheckView::Shows::Differs;
+        case Mode::SendAgainLookFailed:
+            return WriteCheckView::Shows::CheckAgain;
+        default:
+            return create ? WriteCheckView::Shows::NotFoundYet : WriteCheckView::Shows::CheckAgain;
+        }
+    }
+
+    // No check shown; the action offered again when the user said it was not done (a write sent
+    // again and answered goes on as answered: a form may close, a save leave editing).
+    void expectResolved(const Driver &d, QPointer<QWidget> page, bool offeredAgain)
+    {
+        QTRY_VERIFY2(!page || !checkView(page), "the write is decided");
+        if (offeredAgain && page && d.offered)
+            QTRY_VERIFY2(d.offered(*m_scene, page), "the action is offered again");
+        QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
+    }
+
+    // Leaves the page and reaches the write again: from its list's head row when it is a new
+    // record's, else by opening its page again.
+    QPointer<QWidget> reachAgain(const Driver &d, QPointer<QWidget> page)
+    {
+        leave(d, page);
+        if (d.draftsRoute.isEmpty())
+            return d.open(*m_scene);
+        QWidget *list = m_scene->open(d.draftsRoute);
+        if (!list)
+            return nullptr;
+        auto *row = list->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
+        if (!row || !row->isVisible())
+            return nullptr;
+        QTest::mouseClick(row, Qt::LeftButton);
+        m_scene->harness().settle();
+        return m_scene->harness().currentPage();
+    }
+
+    // Rows of what the page does with its write: a second form, typing while it is out, every way
+    // out of every unresolved state, a restart and a narrow window.
+    void runPageRow(const Driver &d, Mode mode)
+    {
+        if (mode == Mode::SecondForm)
+            QVERIFY2(d.pressOther, "a create's driver fills a second form, or says why it cannot");
+        seen().erase(d.decl->id);
+        m_scene = std::make_unique<Scene>();
+        m_scene->useBook(d);
+        testkit::FakeRecordBook &book = m_scene->book();
+        if (d.setUp)
+            d.setUp(*m_scene);
+        const bool create = d.decl->kind == outcome::Kind::Create;
+        using W = testkit::FakeRecordBook::Write;
+        switch (mode) {
+        case Mode::SecondForm:
+        case Mode::Restarted:
+            book.setWrite(create ? W::BookLate : W::LoseAnswer);
+            if (!create)
+                book.failReadsAfterWrite(1);
+            break;
+        case Mode::ChangeWhileOut:
+            book.setWrite(W::HoldAnswer);
+            break;
+        case Mode::SendAgainNotFoundYet:
+            book.setWrite(W::LoseWrite);
+            break;
+        case Mode::SendAgainChoose:
+            book.setWrite(W::LoseAnswer);
+            book.setOnWrite([&book](const Json &sent) { book.colleagueBooks(sent); });
+            break;
+        case Mode::SendAgainLookFailed:
+            book.setWrite(W::LoseWrite);
+            book.failReadsAfterWrite(1);
+            break;
+        case Mode::SendAgainDiffers:
+            book.setWrite(W::LoseAnswer);
+            break;
+        default:
+            book.setWrite(create ? W::LoseWrite : W::LoseAnswer);
+            if (!create)
+                book.failReadsAfterWrite(1);
+            break;
+        }
+        const QList<Json> heldBefore = book.records();
+        if (mode == Mode::SendAgainDiffers) {
+            // Each field the save changed listed as a third value: neither as sent nor as before.
+            book.setListedAs([this, &d, heldBefore](Json record) {
+                const api::detail::AnyWrite *write = taken(d);
+                if (!write || !record.is_object())
+                    return record;
+                Json before = Json::object();
+                for (const Json &held : heldBefore)
+                    if (outcome::idField(held) == outcome::idField(record))
+                        before = held;
+                for (const auto &[field, place] : changedFields(*write, write->before.value_or(before))) {
+                    const Json &value = outcome::valueAt(write->body, field.sent);
+                    const std::vector<Json> off = hostforms::offByOne(value, hostforms::kindOf(field, value));
+                    if (!off.empty())
+                        record = hostforms::withValue(record, place, off.front());
+                }
+                return record;
+            });
+        }
+        QPointer<QWidget> page = d.open(*m_scene);
+        QVERIFY2(page, "the page opens");
+        MessageBar::clearHistory();
+        d.press(*m_scene, page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(arrivals(d), 1);
+        const api::detail::AnyWrite *write = taken(d);
+        QVERIFY2(write, "the routine took the write");
+        const Json firstBody = write->body;
+
+        if (mode == Mode::ChangeWhileOut) {
+            // Typed while the save is out: sent once it is decided, or the page took nothing.
+            const std::optional<QString> typed = d.changeWhileOut ? d.changeWhileOut(*m_scene, page) : typeIntoASentField(page, firstBody);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(QTest::qWaitFor([&] { return m_scene->api().answerHeld(testkit::ScriptedReply::json(200, book.answerFor(book.lastBooked()))) == 1; }));
+            book.setWrite(W::Answer);
+            m_scene->harness().settle();
+            if (!typed)
+                return;
+            QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(m_scene->api().requests(d.writePath).last().json.value_or(Json())).contains(typed->toUtf8()),
+                         qPrintable(QStringLiteral("typed while the save was out, never sent: ") + *typed));
+            return;
+        }
+
+        m_scene->harness().settle();
+        expectUnresolved(d, page, unresolvedState(d, mode));
+        if (QTest::currentTestFailed())
+            return;
+
+        switch (mode) {
+        case Mode::SecondForm: {
+            // A second new form of the same kind opens empty and usable, never showing the first's
+            // check; it is sent with its own content.
+            book.setWrite(W::Answer);
+            QPointer<QWidget> second = d.open(*m_scene);
+            QVERIFY(second);
+            QVERIFY2(second == page || !checkView(second), "a second new form shows the first's check");
+            if (d.offered)
+                QVERIFY2(d.offered(*m_scene, second), "a second new form is usable while the first is not known");
+            d.pressOther(*m_scene, second);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(arrivals(d), 2);
+            m_scene->harness().settle();
+            QVERIFY2(!outcome::sameSent(write->look.content, firstBody, m_scene->api().requests(d.writePath).last().json.value_or(Json())),
+                     "the second form sends other content");
+            // The first, booked late, is found for the first alone.
+            book.bookLate();
+            page = reachAgain(d, page);
+            QVERIFY2(page, "the first form's write is reached again");
+            m_scene->harness().settle();
+            expectUnresolved(d, page, WriteCheckView::Shows::NotFoundYet);
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+            chooseOurs(page, book.lastBooked());
+            m_scene->harness().settle();
+            expectDone(d, page);
+            // Two records, each as its form sent it; nothing written over.
+            QCOMPARE(book.records().size(), heldBefore.size() + 2);
+            for (const Json &held : heldBefore)
+                QVERIFY2(book.records().contains(held), "a record held before is left as it was");
+            QCOMPARE(arrivals(d), 2);
+            break;
+        }
+        case Mode::SendAgainNotFoundYet:
+        case Mode::SendAgainChoose:
+        case Mode::SendAgainLookFailed:
+        case Mode::SendAgainDiffers:
+            // At the user's word it goes, once more, after at most one look that decides nothing.
+            book.setWrite(W::Answer);
+            book.setListedAs({});
+            if (mode == Mode::SendAgainLookFailed)
+                book.failReads(1);
+            if (mode == Mode::SendAgainDiffers)
+                book.setListedAs([this, &d](Json record) {
+                    // Still a third value: the look decides nothing.
+                    const api::detail::AnyWrite *w = taken(d);
+                    if (!w || !record.is_object())
+                        return record;
+                    for (const auto &[field, place] : listedFields(*w, record)) {
+                        const Json &value = outcome::valueAt(w->body, field.sent);
+                        const std::vector<Json> off = hostforms::offByOne(value, hostforms::kindOf(field, value));
+                        if (!off.empty() && field.sent != "/id")
+                            return hostforms::withValue(record, place, off.front());
+                    }
+                    return record;
+                });
+            click(checkView(page), "sendAgain");
+            QTRY_COMPARE(arrivals(d), 2);
+            m_scene->harness().settle();
+            book.setListedAs({});
+            expectResolved(d, page, false);
+            break;
+        case Mode::SaidNotDone:
+            click(checkView(page), "saidNotDone");
+            m_scene->harness().settle();
+            expectResolved(d, page, true);
+            QCOMPARE(arrivals(d), 1);
+            break;
+        case Mode::Restarted: {
+            // The program starts again: the write is shown where it was, and can be decided.
+            leave(d, page);
+            Preferences::instance().reload();
+            api::PendingWrites::instance().reload();
+            page = reachAgain(d, page);
+            QVERIFY2(page, "the write is reached again after a restart");
+            m_scene->harness().settle();
+            QTRY_VERIFY2(checkView(page), "an unresolved write is shown after a restart");
+            if (!d.decl->lookable) {
+                book.setWrite(W::Answer);
+                click(checkView(page), "sendAgain");
+                QTRY_COMPARE(arrivals(d), 2);
+                break;
+            }
+            if (create)
+                book.bookLate();
+            click(checkView(page), "checkAgain");
+            m_scene->harness().settle();
+            if (create) {
+                expectUnresolved(d, page, WriteCheckView::Shows::Candidates);
+                chooseOurs(page, book.lastBooked());
+                m_scene->harness().settle();
+            }
+            expectDone(d, page);
+            QCOMPARE(arrivals(d), 1);
+            break;
+        }
+        case Mode::Narrow: {
+            m_scene->harness().resize(QSize(400, 800));
+            m_scene->harness().settle();
+            QTRY_VERIFY(checkView(page));
+            const QStringList cut = cutTexts(checkView(page));
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + cut.join(u"; ")));
+            if (!d.draftsRoute.isEmpty()) {
+                leave(d, page);
+                QWidget *list = m_scene->open(d.draftsRoute);
+                QVERIFY(list);
+                auto *drafts = list->findChild<UnresolvedDrafts *>();
+                QVERIFY2(drafts && drafts->isVisible(), "the new record heads its list");
+                const QStringList rows = cutTexts(drafts);
+                QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + rows.join(u"; ")));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     // (g) The host's refusal is told as not done with its message, and the action offered again;
     // the next press looks first: what the host booked before it refused is told done and never
     // sent again; what it did not book goes once more.
@@ -917,6 +1266,10 @@ private slots:
         QFETCH(int, driver);
         QFETCH(Mode, mode);
         const Driver d = drivers().at(size_t(driver));
+        if (pageMode(mode)) {
+            runPageRow(d, mode);
+            return;
+        }
         if (mode != Mode::MomentForms) {
             runRow(d, mode);
             return;
