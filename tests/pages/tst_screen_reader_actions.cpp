@@ -68,6 +68,18 @@ const void *const *virtualTable(const QObject *object)
     return *reinterpret_cast<const void *const *const *>(static_cast<const QWidget *>(object));
 }
 
+// Whether the widget's class handles a mouse event itself where a plain widget of its Qt class
+// does not.
+bool overridesMouse(const QWidget *widget, const QWidget *plain)
+{
+    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
+        const std::uintptr_t slot = slotOf(handler);
+        if (slot != std::uintptr_t(-1) && virtualTable(widget)[slot] != virtualTable(plain)[slot])
+            return true;
+    }
+    return false;
+}
+
 bool handlesMouseItself(const QAbstractItemView *view)
 {
     if (QByteArray(view->metaObject()->className()).startsWith('Q'))
@@ -80,12 +92,7 @@ bool handlesMouseItself(const QAbstractItemView *view)
         plain = std::make_unique<QTableView>();
     else
         return false;
-    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
-        const std::uintptr_t slot = slotOf(handler);
-        if (slot != std::uintptr_t(-1) && virtualTable(view)[slot] != virtualTable(plain.get())[slot])
-            return true;
-    }
-    return false;
+    return overridesMouse(view, plain.get());
 }
 
 // Whether a widget of the program's own, drawn by itself (its nearest Qt class a plain widget or
@@ -104,12 +111,7 @@ bool drawsItsOwnClicks(const QWidget *widget)
         plain = std::make_unique<QFrame>();
     else
         return false;
-    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
-        const std::uintptr_t slot = slotOf(handler);
-        if (slot != std::uintptr_t(-1) && virtualTable(widget)[slot] != virtualTable(plain.get())[slot])
-            return true;
-    }
-    return false;
+    return overridesMouse(widget, plain.get());
 }
 
 // Whether a screen reader can press the widget, or something it draws.
