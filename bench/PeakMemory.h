@@ -17,3 +17,11 @@ inline long statusKiB(const char *field)
 inline long peakKiB() { return statusKiB("VmHWM:"); }
 // The resident memory now (VmRSS).
 inline long residentKiB() { return statusKiB("VmRSS:"); }
+
+// Starts the peak (VmHWM) again from the memory held now, so that what a step takes at its peak is
+// told apart from what came before it (Linux: "5" to /proc/self/clear_refs); false where it cannot.
+inline bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}

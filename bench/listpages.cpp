@@ -18,6 +18,7 @@
 
 #include "DemoHarness.h"
 #include "ParseReference.h"
+#include "PeakMemory.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -154,12 +155,19 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
     }
     const int runs = runsFor(rows);
     QList<Figures> openings;
+    // The memory the first opening takes at its peak, above what the process held before it
+    // (the window, and the host's copy of the reply it serves).
+    resetPeak();
+    const long before = residentKiB();
+    long firstPeak = 0;
     for (int run = 0; run <= runs; ++run) {
         const std::optional<Figures> figures = openOnce(harness, list, rows);
         if (!figures) {
             std::fprintf(stderr, "%s never painted its %d rows\n", qPrintable(list.name()), rows);
             return 1;
         }
+        if (run == 0)
+            firstPeak = peakKiB() - before;
         openings << *figures;
     }
     QList<double> walls, cpus;
@@ -168,8 +176,8 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
         cpus << openings[i].cpuMs;
     }
     const Figures parse = bareParse(served->body, runs);
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %lld\n", openings.first().cpuMs, openings.first().wallMs, median(cpus),
-                median(walls), parse.cpuMs, parse.wallMs, qlonglong(served->body.size()));
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %lld %ld\n", openings.first().cpuMs, openings.first().wallMs, median(cpus),
+                median(walls), parse.cpuMs, parse.wallMs, qlonglong(served->body.size()), firstPeak);
     return 0;
 }
 
@@ -187,8 +195,8 @@ int main(int argc, char **argv)
             named << argument;
     const QList<testkit::ListPage> pages = testkit::listPages();
     std::printf("list pages: opening to the first paint of every row, beside a bare parse of the same reply (CPU ms; wall ms)\n");
-    std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s  %11s %7s\n", "page", "rows", "MiB", "first (fresh)", "median after",
-                "bare parse", "first/", "median/", "first parse", "first/");
+    std::printf("%-24s %8s %8s  %18s  %18s  %16s  %7s %7s  %11s %7s  %9s %6s\n", "page", "rows", "MiB", "first (fresh)", "median after",
+                "bare parse", "first/", "median/", "first parse", "first/", "peak MiB", "peak/");
     for (int index = 0; index < pages.size(); ++index) {
         if (!named.isEmpty() && !named.contains(pages[index].page) && !named.contains(pages[index].name()))
             continue;
@@ -204,16 +212,18 @@ int main(int argc, char **argv)
                 return child.readAllStandardOutput().trimmed().split(' ');
             };
             const QList<QByteArray> f = runOne("--child");
-            if (f.size() != 7) {
+            if (f.size() != 8) {
                 std::printf("%-24s %8d  failed\n", qPrintable(pages[index].name()), rows);
                 continue;
             }
             const QList<QByteArray> fresh = runOne("--first-parse");
             const double firstCpu = f[0].toDouble(), firstWall = f[1].toDouble(), cpu = f[2].toDouble(), wall = f[3].toDouble(),
                          parseCpu = f[4].toDouble(), parseWall = f[5].toDouble(), firstParse = fresh.value(0).toDouble();
-            std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx  %11.1f %6.2fx\n",
-                        qPrintable(pages[index].name()), rows, f[6].toDouble() / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
-                        parseWall, firstCpu / parseCpu, cpu / parseCpu, firstParse, firstParse > 0 ? firstCpu / firstParse : 0.0);
+            const double replyBytes = f[6].toDouble(), peakBytes = f[7].toDouble() * 1024.0;
+            std::printf("%-24s %8d %8.1f  %8.1f; %7.1f  %8.1f; %7.1f  %7.1f; %6.1f  %6.2fx %6.2fx  %11.1f %6.2fx  %9.1f %5.2fx\n",
+                        qPrintable(pages[index].name()), rows, replyBytes / 1048576.0, firstCpu, firstWall, cpu, wall, parseCpu,
+                        parseWall, firstCpu / parseCpu, cpu / parseCpu, firstParse, firstParse > 0 ? firstCpu / firstParse : 0.0,
+                        peakBytes / 1048576.0, peakBytes / replyBytes);
             std::fflush(stdout);
         }
     }

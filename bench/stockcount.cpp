@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -46,7 +47,13 @@ double keystroke(Act act)
 struct Figures {
     double typed = 0, search = 0, kept = 0, parse = 0;
     qint64 keptBytes = 0, replyBytes = 0;
+    // Typing steadily, the count kept at every pause while the typing goes on: the slowest
+    // keystroke, the median, how many took longer than a frame (16 ms) and the writes made.
+    double steadyWorst = 0, steadyMedian = 0;
+    int steadySlow = 0, steadyWrites = 0;
 };
+
+constexpr int kSteadyKeystrokes = 40;
 
 std::optional<Figures> measure(testkit::PageHarness &harness, const testkit::ListPage &list, int products)
 {
@@ -78,6 +85,23 @@ std::optional<Figures> measure(testkit::PageHarness &harness, const testkit::Lis
             searched << keystroke([&] { search->setText(term); });
         kept.flush();
     }
+    // Typing steadily, a keystroke every 100 ms: each pause's count is written while the next
+    // keystrokes land, and a keystroke must not copy what is being written.
+    QList<double> steady;
+    int writes = 0;
+    const QMetaObject::Connection counting = QObject::connect(&kept, &inventory::SavedCounts::written, [&writes] { ++writes; });
+    for (int i = 0; i < kSteadyKeystrokes; ++i) {
+        const int row = (i * 7919 + 5) % products;
+        steady << keystroke([&] { model->setCount(row, QString::number(i)); });
+        QTest::qWait(100);
+    }
+    kept.flush();
+    QCoreApplication::processEvents();
+    QObject::disconnect(counting);
+    f.steadyWorst = *std::max_element(steady.cbegin(), steady.cend());
+    f.steadyMedian = median(steady);
+    f.steadySlow = int(std::count_if(steady.cbegin(), steady.cend(), [](double ms) { return ms > 16.0; }));
+    f.steadyWrites = writes;
     f.typed = median(typed);
     f.search = median(searched);
     f.kept = median(written);
@@ -119,6 +143,9 @@ int main(int argc, char **argv)
         }
         std::printf("%10d  %9.1f  %9.3f ms  %13.1f ms  %11.1f ms  %9.1f  %13.1f  %6.2fx\n", products, f->replyBytes / 1048576.0,
                     f->typed, f->search, f->kept, f->keptBytes / 1048576.0, f->parse, f->search / f->parse);
+        std::printf("%10s  typing steadily (a keystroke every 100 ms, %d writes meanwhile): slowest %.3f ms, median %.3f ms, "
+                    "%d of %d over 16 ms\n",
+                    "", f->steadyWrites, f->steadyWorst, f->steadyMedian, f->steadySlow, kSteadyKeystrokes);
         std::fflush(stdout);
     }
     std::printf("peak memory %.1f MiB\n", peakKiB() / 1024.0);

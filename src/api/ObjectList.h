@@ -4,7 +4,8 @@
 // ("Unexpected reply") rather than stand for "there are none" or for the defaults, which would
 // invite the user to create again, or save over, what the host holds. A null member is empty.
 // A list of anything but records fails as WrongShape too, except where a list page counts the
-// entries that are not records and names them (takeRecordRows).
+// entries that are not records and names them (takeRecordRows). A map that holds nothing at all is
+// no record either, whatever the list.
 #include <QList>
 #include <algorithm>
 #include <initializer_list>
@@ -31,24 +32,37 @@ inline Json &member(Json &reply, const char *key)
     return *found;
 }
 
-// A list that is not one, or holds entries that are not records (named by their number), could not be read.
-inline void refuseUnlessRecords(const Json &list)
+// Keys a record of a list must hold to be one, where a page names them: those its rows cannot be
+// shown or opened without.
+using RecordKeys = std::initializer_list<const char *>;
+
+// Whether an entry of a list is a record: a map that holds something (a record without a single
+// field has nothing a row could show: blank rows, zeros or "Unknown"), and each of `recordKeys`.
+inline bool holdsKeys(const Json &record, RecordKeys recordKeys = {})
+{
+    return record.is_object() && !record.empty()
+        && std::all_of(recordKeys.begin(), recordKeys.end(), [&record](const char *k) { return record.contains(k); });
+}
+
+// A list that is not one, or holds entries that are not records (see holdsKeys; named by their
+// number), could not be read.
+inline void refuseUnlessRecords(const Json &list, RecordKeys recordKeys = {})
 {
     if (!list.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    const auto unreadable = std::count_if(list.begin(), list.end(), [](const Json &item) { return !item.is_object(); });
+    const auto unreadable = std::count_if(list.begin(), list.end(), [recordKeys](const Json &item) { return !holdsKeys(item, recordKeys); });
     if (unreadable > 0)
         throw ApiError(Failure::WrongShape, QStringLiteral("%1 of the list's entries could not be read").arg(unreadable));
 }
 
 // The reply's list of records under `key`, copied.
-inline QList<Json> objectList(const Json &reply, const char *key)
+inline QList<Json> objectList(const Json &reply, const char *key, RecordKeys recordKeys = {})
 {
     const Json &list = member(reply, key);
     QList<Json> items;
     if (list.is_null())
         return items;
-    refuseUnlessRecords(list);
+    refuseUnlessRecords(list, recordKeys);
     for (const Json &item : list)
         items << item;
     return items;
@@ -57,45 +71,51 @@ inline QList<Json> objectList(const Json &reply, const char *key)
 // A list that a reply may leave out, where its absence can only mean there is none and nothing
 // the user books or saves is taken from it (the point of sale's warehouses and journals): absent
 // or null is empty; anything else is read as objectList reads it.
-inline QList<Json> objectListIfAny(const Json &reply, const char *key)
+inline QList<Json> objectListIfAny(const Json &reply, const char *key, RecordKeys recordKeys = {})
 {
     if (reply.is_object() && !reply.contains(key))
         return {};
-    return objectList(reply, key);
+    return objectList(reply, key, recordKeys);
 }
 
 // The list moved out of the reply rather than copied (a list can hold many thousands), into the
 // container asked for (QList or std::vector): the reply keeps the emptied list.
 template <typename Container>
-Container takeObjectsInto(Json &reply, const char *key)
+Container takeObjectsInto(Json &reply, const char *key, RecordKeys recordKeys = {})
 {
     Json &list = member(reply, key);
     Container items;
     if (list.is_null())
         return items;
-    refuseUnlessRecords(list);
+    refuseUnlessRecords(list, recordKeys);
     items.reserve(typename Container::size_type(list.size()));
     for (Json &item : list)
         items.push_back(std::move(item));
     return items;
 }
-inline QList<Json> takeObjects(Json &reply, const char *key) { return takeObjectsInto<QList<Json>>(reply, key); }
-inline std::vector<Json> takeObjectList(Json &reply, const char *key) { return takeObjectsInto<std::vector<Json>>(reply, key); }
+inline QList<Json> takeObjects(Json &reply, const char *key, RecordKeys recordKeys = {})
+{
+    return takeObjectsInto<QList<Json>>(reply, key, recordKeys);
+}
+inline std::vector<Json> takeObjectList(Json &reply, const char *key, RecordKeys recordKeys = {})
+{
+    return takeObjectsInto<std::vector<Json>>(reply, key, recordKeys);
+}
 
 // The list read into records by their fromJson, in reply order; from a reply given up, each
 // record is moved into its fromJson.
 template <typename Record>
-QList<Record> recordList(const Json &reply, const char *key)
+QList<Record> recordList(const Json &reply, const char *key, RecordKeys recordKeys = {})
 {
     QList<Record> records;
-    for (const Json &object : objectList(reply, key))
+    for (const Json &object : objectList(reply, key, recordKeys))
         records << Record::fromJson(object);
     return records;
 }
 template <typename Record>
-QList<Record> recordList(Json &&reply, const char *key)
+QList<Record> recordList(Json &&reply, const char *key, RecordKeys recordKeys = {})
 {
-    std::vector<Json> objects = takeObjectList(reply, key);
+    std::vector<Json> objects = takeObjectList(reply, key, recordKeys);
     QList<Record> records;
     records.reserve(qsizetype(objects.size()));
     for (Json &object : objects)
@@ -151,7 +171,7 @@ RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     taken.rows.reserve(list.size());
     for (Json &row : list) {
-        if (row.is_object() && isRecord(std::as_const(row)))
+        if (holdsKeys(row) && isRecord(std::as_const(row)))
             taken.rows.push_back(std::move(row));
         else
             ++taken.unreadable;
@@ -160,11 +180,9 @@ RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
 }
 // The same where a record without one of `recordKeys` (those the page cannot show or open a row
 // without) is none.
-inline RecordRows takeRecordRows(Json &reply, const char *key, std::initializer_list<const char *> recordKeys = {})
+inline RecordRows takeRecordRows(Json &reply, const char *key, RecordKeys recordKeys = {})
 {
-    return takeRecordRowsWhere(reply, key, [recordKeys](const Json &row) {
-        return std::all_of(recordKeys.begin(), recordKeys.end(), [&row](const char *k) { return row.contains(k); });
-    });
+    return takeRecordRowsWhere(reply, key, [recordKeys](const Json &row) { return holdsKeys(row, recordKeys); });
 }
 
 } // namespace api

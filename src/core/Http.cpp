@@ -134,10 +134,11 @@ void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divis
 namespace {
 QString dataSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat); }
 
-std::optional<Json> decodeBody(const QByteArray &body)
+std::optional<Json> decodeBody(const QByteArray &body, bool consume = false)
 {
     bool numberPast = false;
-    std::optional<Json> decoded = json::parse(body, Money::maxAmount, numberPast);
+    std::optional<Json> decoded =
+        consume ? json::parseConsuming(body, Money::maxAmount, numberPast) : json::parse(body, Money::maxAmount, numberPast);
     if (!decoded || !numberPast)
         return decoded;
     if (const std::optional<QString> where = json::numberPastLimit(*decoded, Money::maxAmount))
@@ -146,19 +147,22 @@ std::optional<Json> decodeBody(const QByteArray &body)
     return decoded;
 }
 
-// Decodes the reply's body on a thread of its own; json() hands the outcome over.
-QCoro::Task<void> decodeOffThread(HttpReply &reply)
+// Decodes the reply's body on a thread of its own; json() hands the outcome over. With
+// `consume`, the body is used up by the decoding and let go (releaseDecodedBody).
+QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume)
 {
     auto decoded = std::make_shared<HttpReply::Decoded>();
-    std::function<void()> decode = [decoded, body = reply.body] {
+    std::function<void()> decode = [decoded, body = reply.body, consume] {
         try {
-            decoded->value = decodeBody(body);
+            decoded->value = decodeBody(body, consume);
         } catch (...) {
             decoded->failure = std::current_exception();
         }
     };
     co_await offthread::run(std::move(decode));
     reply.decoded = std::move(decoded);
+    if (consume)
+        reply.body = QByteArray();
 }
 } // namespace
 
@@ -416,7 +420,7 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
     result.body = std::move(state->received);
     // Still counted in flight: whoever waits for the requests to end waits for this too.
     if (request.decodeOffThread && result.body.size() >= Http::offThreadDecodeBytes)
-        co_await decodeOffThread(result);
+        co_await decodeOffThread(result, request.releaseDecodedBody);
     co_return result;
 }
 
@@ -425,6 +429,7 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
 QCoro::Task<HttpReply> Http::readList(HttpRequest request)
 {
     request.maximumBytes = Http::listMaximumBytes;
+    request.releaseDecodedBody = true;
     return send(std::move(request));
 }
 

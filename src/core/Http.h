@@ -68,6 +68,10 @@ struct HttpRequest {
     // keeps painting and answering: the host chooses a reply's size and keys (a list may run to
     // tens of megabytes), and so how long reading it takes. A body that is no JSON fails at once.
     bool decodeOffThread = true;
+    // A body decoded off the window's thread is used up by the decoding (a list's): its memory
+    // goes back to the system as it is read, so that the bytes and the values made of them are
+    // not held whole side by side. HttpReply::body is then empty, and json() answers only once.
+    bool releaseDecodedBody = false;
 };
 
 namespace Http {
@@ -91,7 +95,8 @@ QCoro::Task<HttpReply> send(WriteKey key, HttpRequest request);
 
 // Every read of a list ends here, so that no list is read with the cap of an ordinary reply: the
 // request is repeatable, its reply may be as large as a business's list grows (listMaximumBytes),
-// and a large body is decoded on a thread of its own before the request ends (decodeOffThread).
+// and a large body is decoded on a thread of its own before the request ends (decodeOffThread),
+// its bytes let go once they are (releaseDecodedBody).
 QCoro::Task<HttpReply> readList(HttpRequest request);
 
 // The JSON POST that most pages send: "Content-Type" "application/json" first, then the extras.

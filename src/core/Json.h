@@ -27,6 +27,10 @@ std::optional<Json> parse(const QByteArray &text);
 // As parse(), saying on the way whether a number larger than `limit` in magnitude (or no finite
 // number) is in the value: numberPastLimit() then tells where, without walking every value that is not.
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast);
+// As parse(), giving the text's memory back to the system as it is read: afterwards the text
+// reads as zeros, whether or not it was JSON. For a body let go once decoded (a list's), so that
+// its bytes and the values made of them are not held whole side by side.
+std::optional<Json> parseConsuming(const QByteArray &text, double limit, bool &numberPast);
 // How many times parse() has compared two keys of an object on this thread so far: the work an
 // object's keys take, which a test bounds for keys the host may have chosen to collide.
 std::uint64_t keyComparisons();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,10 @@ locale_t cLocale()
 
 class TextReader {
 public:
-    TextReader(const char *begin, const char *end, double limit) : m_at(begin), m_end(end), m_limit(limit) {}
+    TextReader(const char *begin, const char *end, double limit) : m_at(begin), m_end(end), m_limit(limit), m_released(begin) {}
+
+    // The text's memory is given back to the system behind the cursor as it is read.
+    void consume() { m_consume = true; }
 
     bool numberPastLimit() const { return m_numbersPast > 0; }
     std::uint64_t keyComparisons() const { return m_keyComparisons; }
@@ -136,7 +141,22 @@ private:
         if (!value(item))
             return false;
         m_pending.push_back(std::move(item));
+        if (m_consume && m_at - m_released >= kReleaseStep)
+            releaseBehind();
         return true;
+    }
+
+    // The whole pages of text before the cursor go back to the system (they read as zeros from
+    // then on): a list's text and the values made of it are not held whole side by side.
+    static constexpr std::ptrdiff_t kReleaseStep = 4 * 1024 * 1024;
+    void releaseBehind()
+    {
+        static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto from = (std::uintptr_t(m_released) + page - 1) / page * page;
+        const auto to = std::uintptr_t(m_at) / page * page;
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        m_released = m_at;
     }
 
     bool array(Json &out)
@@ -455,6 +475,8 @@ private:
     std::vector<Json> m_pending;
     std::vector<std::string> m_keys;
     std::vector<std::size_t> m_order, m_source;  // placeMany's, between its calls
+    const char *m_released = nullptr;
+    bool m_consume = false;
 };
 
 } // namespace
@@ -471,9 +493,12 @@ thread_local std::uint64_t t_keyComparisons = 0;
 
 std::uint64_t keyComparisons() { return t_keyComparisons; }
 
-std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
+namespace {
+std::optional<Json> parseText(const QByteArray &text, double limit, bool &numberPast, bool consume)
 {
     TextReader reader(text.constBegin(), text.constEnd(), limit);
+    if (consume)
+        reader.consume();
     Json value;
     const bool read = reader.document(value);
     t_keyComparisons += reader.keyComparisons();
@@ -481,6 +506,17 @@ std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast
     if (!read)
         return std::nullopt;
     return value;
+}
+} // namespace
+
+std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
+{
+    return parseText(text, limit, numberPast, false);
+}
+
+std::optional<Json> parseConsuming(const QByteArray &text, double limit, bool &numberPast)
+{
+    return parseText(text, limit, numberPast, true);
 }
 
 } // namespace json

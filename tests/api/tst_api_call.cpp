@@ -135,8 +135,8 @@ private slots:
     }
 
     // A business's long list is not a hostile reply: list reads take replies past the 16 MiB that
-    // any other reply is held to, the body arrives whole and is handed over decoded; a reply too
-    // large for an ordinary read fails naming its size.
+    // any other reply is held to, the body arrives whole and is handed over decoded, its bytes used
+    // up by the decoding; a reply too large for an ordinary read fails naming its size.
     void listReadsTakeLargeReplies()
     {
         const QByteArray rows = "{\"rows\":[" + QByteArray("{\"id\":1234567,\"name\":\"A long enough row\"},").repeated(420000)
@@ -144,13 +144,13 @@ private slots:
         QVERIFY(rows.size() > Http::defaultMaximumBytes);
         m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, rows, "application/json"));
         const HttpReply list = testkit::await(api::readList(QStringLiteral("/list"), Json::object()));
-        QCOMPARE(list.body.size(), rows.size());
+        QVERIFY(list.body.isEmpty());
         const std::optional<Json> decoded = list.json();
         QVERIFY(decoded);
         QCOMPARE((*decoded)["rows"].size(), size_t(420001));
         QCOMPARE((*decoded)["rows"][419999], Json::parse(R"({"id": 1234567, "name": "A long enough row"})"));
-        // Handed over once; asked again, the bytes are decoded again.
-        QCOMPARE(list.json(), decoded);
+        // Handed over once: the bytes were used up by the decoding, and nothing is left to decode.
+        QCOMPARE(list.json(), std::optional<Json>());
         const Json read = testkit::await(api::readList(QStringLiteral("/list"), Json::object(), api::ReplyRules{}));
         QCOMPARE(read["rows"].size(), size_t(420001));
         try {

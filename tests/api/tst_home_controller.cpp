@@ -108,6 +108,28 @@ private slots:
         QCOMPARE(int(c.invites().size()), inviteCount);
     }
 
+    // An organisation that holds nothing while the user belongs to one could not be read: the
+    // page never takes it for "no organisation" and asks to create one.
+    void anEmptyOrganisationOfAMemberCouldNotBeRead()
+    {
+        Json none = reply(Json::object());
+        none["allorgs"] = Json::array();
+        none["user"] = Json{{"id", 4}, {"org_id", nullptr}};
+        QVERIFY(!HomeController::organisationUnreadable(none));
+        Json listed = none;
+        listed["allorgs"] = Json::array({Json::object(), Json::object()});
+        QVERIFY(HomeController::organisationUnreadable(listed));
+        Json whole = listed;
+        whole["organisation"] = homekit::completeOrganisation();
+        QVERIFY(!HomeController::organisationUnreadable(whole));
+
+        m_host.reply(QStringLiteral("/users/link/"), testkit::ScriptedReply::json(200, listed));
+        HomeController c(nullptr);
+        testkit::await(c.refresh());
+        QCOMPARE(c.loadError(), QStringLiteral("The organisation could not be read"));
+        QVERIFY(c.promptAfterRefresh() != HomeController::Prompt::CreateOrganisation);
+    }
+
     void missingSetupItemsInOrder()
     {
         HomeController c(nullptr);

@@ -40,7 +40,10 @@ private slots:
         QTest::newRow("a number") << js("{'k':5}") << unreadable << unreadable << unreadable;
         QTest::newRow("empty") << js("{'k':[]}") << "0" << unreadable << "0 rows, 0 unreadable";
         QTest::newRow("a record") << js("{'k':{'id':1}}") << unreadable << "{\"id\":1}" << unreadable;
-        QTest::newRow("records") << js("{'k':[{'id':1},{}]}") << "2" << unreadable << "2 rows, 0 unreadable";
+        QTest::newRow("records") << js("{'k':[{'id':1},{'name':''}]}") << "2" << unreadable << "2 rows, 0 unreadable";
+        // A map that holds nothing has nothing a row could show: no record either.
+        QTest::newRow("a record that holds nothing") << js("{'k':[{'id':1},{}]}") << "1 of the list's entries could not be read"
+                                                     << unreadable << "1 rows, 1 unreadable";
         QTest::newRow("two entries that are no records") << js("{'k':[{'id':1},7,[{'id':2}]]}")
                                                         << "2 of the list's entries could not be read" << unreadable
                                                         << "1 rows, 2 unreadable";

@@ -46,6 +46,14 @@ private slots:
         m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"myuser":null,"allusers":[]})")));
         const UserLists none = testkit::await(loadUsers());
         QVERIFY(none.myUser.isEmpty() && none.allUsers.isEmpty());
+        // An entry that is no record, or a record that holds nothing, is counted, never shown blank.
+        m_host.reset();
+        m_host.reply(QStringLiteral("/organisation/users/"),
+                     ScriptedReply::json(200, userMap(R"({"myuser":["x"],"allusers":[{"id":7},{},{"email":"a@b.c"}]})")));
+        const UserLists partly = testkit::await(loadUsers());
+        QVERIFY(partly.myUser.isEmpty());
+        QCOMPARE(partly.allUsers.size(), 2);
+        QCOMPARE(partly.unreadable, 2);
         // Without either list, or one of them, the reply says nothing of the users.
         for (const char *reply : {"{}", R"({"allusers":[]})"}) {
             m_host.reset();
@@ -65,8 +73,6 @@ private slots:
         QTest::newRow("a list") << ScriptedReply::json(200, Json::array()) << "Exception: Unexpected reply from the server";
         QTest::newRow("allusers not a list") << ScriptedReply::json(200, userMap(R"({"allusers":3})"))
                                              << "Exception: Unexpected reply from the server";
-        QTest::newRow("a user not a map") << ScriptedReply::json(200, userMap(R"({"myuser":["x"]})"))
-                                          << "Exception: 1 of the list's entries could not be read";
     }
     void loadFailures()
     {

@@ -146,6 +146,51 @@ private slots:
         QCOMPARE(page->selectedDay(), QDateTime(today, QTime(0, 0)));
     }
 
+    // A screen reader hears each day of the grid (its date, today, the kinds of items it holds),
+    // which one is selected, and presses a day as a click does.
+    void aScreenReaderHearsAndPressesTheGridsDays()
+    {
+        CalendarManagementPage *page = open();
+        MonthGrid *grid = page->monthGrid();
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(spoken);
+        const QDate today = QDate::currentDate();
+        const QList<QDate> days = grid->visibleDays();
+        QAccessibleInterface *todayCell = nullptr;
+        QAccessibleInterface *otherCell = nullptr;
+        QDate other;
+        int shown = 0;
+        for (int i = 0; i < spoken->childCount(); ++i) {
+            QAccessibleInterface *child = spoken->child(i);
+            if (!child || child->object())
+                continue;  // the header's buttons
+            const QDate day = days.value(shown++);
+            QCOMPARE(child->role(), QAccessible::Button);
+            QVERIFY2(child->text(QAccessible::Name).startsWith(QLocale().toString(day, QStringLiteral("dddd, d MMMM yyyy"))),
+                     qPrintable(child->text(QAccessible::Name)));
+            QCOMPARE(spoken->indexOfChild(child), i);
+            if (day == today)
+                todayCell = child;
+            else if (!otherCell && day.month() == today.month()) {
+                otherCell = child;
+                other = day;
+            }
+        }
+        QCOMPARE(shown, int(days.size()));
+        QVERIFY(todayCell && otherCell);
+        // Today holds a task, a meeting and a reminder, and is selected.
+        QVERIFY2(todayCell->text(QAccessible::Name).endsWith(QStringLiteral(", today, tasks, meetings, reminders")),
+                 qPrintable(todayCell->text(QAccessible::Name)));
+        QVERIFY(todayCell->state().selected);
+        QVERIFY(!otherCell->state().selected);
+        QCOMPARE(otherCell->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        otherCell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(page->selectedDay().date(), other);
+        QVERIFY(otherCell->state().selected);
+        QVERIFY(!todayCell->state().selected);
+        QTRY_VERIFY(page->daySheet() && page->daySheet()->isVisible());
+    }
+
     // The day sheet's Add makes way for the meeting form, which takes what is typed; the sheet
     // comes back, with the reloaded day, once the form closes.
     void theDaySheetsAddOpensAFormThatTakesInput()

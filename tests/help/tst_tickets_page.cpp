@@ -43,14 +43,14 @@ const QString kNotJson = QStringLiteral("Error: Exception: The reply is not JSON
 const QString kUnreadable = QStringLiteral("Error: Exception: Unexpected reply from the server");
 
 
-// A full ticket, one with every key missing, one with values the help desk may invent, and
-// one with a null date.
+// A full ticket, one with every key but its id missing, one with values the help desk may
+// invent, and one with a null date.
 Json fourTickets()
 {
     return parsed(R"({"tickets": [
             {"subject": "Printer jams", "description": "Every morning", "priority": "high",
              "status_type": "pending", "created_at": "2024-03-05T09:15:00Z"},
-            {},
+            {"id": 2},
             {"subject": 17, "priority": "someday", "status_type": "escalated", "created_at": "last week"},
             {"subject": "Invoice PDF", "priority": "urgent", "status_type": "closed", "created_at": null}
         ]})");
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(child<QPushButton>(page, "newTicketTab")->property("glyph").toUInt(), 0x2Bu);
         const Expected expected[] = {
             {"Printer jams", "PENDING", orange, "HIGH", orange, TicketsPage::StatusIcon::Clock, "Mar 5, 2024"},
-            // Every key missing: the defaults.
+            // Every key but its id missing: the defaults.
             {"No Subject", "OPEN", blue, "MEDIUM", blue, TicketsPage::StatusIcon::EmptyCircle, ""},
             // Values the help desk may invent: grey, a question mark, the date text as it came.
             {"17", "ESCALATED", grey, "SOMEDAY", grey, TicketsPage::StatusIcon::Question, "last week"},

@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QStyleOptionViewItem>
+#include <QAccessible>
 #include <QTest>
 
 using testkit::RecordedRequest;
@@ -274,6 +275,32 @@ private slots:
         QCOMPARE(headers(), (QList<bool>{true, true, true}));
         page->_sortItems(QStringLiteral("message"));  // the 9th, then the 10th twice
         QCOMPARE(headers(), (QList<bool>{true, true, false}));
+    }
+
+    // A screen reader hears what a tile shows: a message's sender, text and time; a
+    // notification's title, description and time.
+    void aScreenReaderHearsWhatARowShows()
+    {
+        m_inbox = Json::parse(R"({"messages":[
+            {"id":1,"read":false,"message":"Invoice 12 is paid","from_user":7,"datetime":"2024-05-10T09:05:00"}],
+            "notifications":[
+            {"id":2,"read":false,"type":"payment","message":"Payment received","description":"120.00 from Acme","datetime":"2024-05-10T10:15:00"}]})");
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        const auto spoken = [page](const char *list) {
+            QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(page->findChild<QListView *>(QLatin1String(list)));
+            QAccessibleInterface *row = rows && rows->childCount() > 0 ? rows->child(0) : nullptr;
+            return row ? row->text(QAccessible::Name) : QString();
+        };
+        const QStringList message = spoken("messageList").split(QStringLiteral(", "));
+        QCOMPARE(message.size(), 3);
+        QVERIFY(!message[0].isEmpty());  // the sender, as the tile names it
+        QCOMPARE(message[1], QStringLiteral("Invoice 12 is paid"));
+        QVERIFY2(message[2].contains(QStringLiteral("9:05")), qPrintable(message[2]));
+        page->setCurrentTab(1);
+        const QStringList notification = spoken("notificationList").split(QStringLiteral(", "));
+        QCOMPARE(notification.mid(0, 2), (QStringList{QStringLiteral("Payment received"), QStringLiteral("120.00 from Acme")}));
+        QVERIFY2(notification.value(2).contains(QStringLiteral("10:15")), qPrintable(notification.join(u'|')));
     }
 
     void badgesNeverGoBelowZero()

@@ -157,6 +157,32 @@ QStringList chipProblems(QListView *list, int chips, double minimum, const QStri
     return problems;
 }
 
+// The text lines under a card's first line (the stock moves' date and the line it lists), each
+// against the card's fill, where they show.
+QStringList cardTextProblems(QListView *list, int row, double minimum)
+{
+    QStringList problems;
+    const QImage shot = list->viewport()->grab().toImage();
+    const int line = QFontMetrics(list->font()).height() + 6;
+    const QRect card = list->visualRect(list->model()->index(row, 0));
+    const int inset = CardDelegate::margin + CardDelegate::padding;
+    const QRect content = card.adjusted(inset, CardDelegate::margin / 2 + CardDelegate::padding, -inset,
+                                        -CardDelegate::margin / 2 - CardDelegate::padding);
+    const QList<QPair<QString, QRect>> lines{
+        {QStringLiteral("date"), QRect(content.left(), content.top() + line, content.width() / 2, line)},
+        {QStringLiteral("line"), QRect(content.left(), content.top() + 2 * line + 6, content.width() / 2, line)}};
+    for (const auto &[what, box] : lines) {
+        const QRect shown = box.intersected(shot.rect());
+        if (shown.height() < line / 2)
+            continue;
+        const QRgb ground = dominant(shot, inside(shown));
+        const double ink = strongest(shot, inside(shown), ground);
+        if (ink < minimum)
+            problems << QStringLiteral("card %1, its %2: text at %3:1 against the card").arg(row).arg(what).arg(ink, 0, 'f', 2);
+    }
+    return problems;
+}
+
 // A signed-in window with the demo data, not shown yet; null, with the reason in `error`, when
 // it cannot be made.
 std::unique_ptr<testkit::PageHarness> demoHarness(QString &error)
@@ -272,7 +298,7 @@ private slots:
             Json move = Json::object();
             move["id"] = id++;
             move["document"] = Json{{"type", "stockcount"}, {"number", "SC" + std::to_string(id)}};
-            move["lines"] = Json::array();
+            move["lines"] = Json::array({Json{{"quantity", Json{{"moved", 3}}}, {"product", Json{{"name", "Brass hinge"}}}}});
             move["status"] = status;
             move["created_at"] = "2024-03-05T10:00:00";
             moves.push_back(move);
@@ -296,6 +322,8 @@ private slots:
         list->setCurrentIndex(list->model()->index(0, 0));
         QVERIFY(list->selectionModel()->isSelected(list->model()->index(0, 0)));
         problems << chipProblems(list, 2, 4.5, QStringLiteral("the first selected"));
+        // The selected card's date and its line read as well as its title.
+        problems << cardTextProblems(list, 0, 4.5);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 

@@ -16,9 +16,16 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/list/RecordList.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 using testkit::ScriptedReply;
 
@@ -60,6 +67,8 @@ enum class Kind {
     AmountsPastRange, Infinite, Truncated, DeeplyNested,
     // One record of every list of records replaced by something that is not a record.
     RecordAsArray, RecordAsNumber, RecordAsNull,
+    // Every record of every list stripped of its fields: records that hold nothing to show.
+    RecordsHoldNothing,
 };
 
 struct KindCase {
@@ -75,7 +84,7 @@ bool isId(const std::string &key)
 // A marker replaced by the literal 1e400, which no JSON number type holds.
 const char *const kInfinite = "\x01infinite\x01";
 
-bool spoilsRecords(Kind kind) { return kind >= Kind::RecordAsArray; }
+bool spoilsRecords(Kind kind) { return kind >= Kind::RecordAsArray && kind <= Kind::RecordAsNull; }
 
 // What stands in a list in place of a record.
 Json notARecord(Kind kind)
@@ -105,6 +114,12 @@ Json spoilt(const Json &value, Kind kind, int depth = 0)
                 list.push_back(member);
             return list;
         }
+        return out;
+    }
+    if (value.is_array() && kind == Kind::RecordsHoldNothing) {
+        Json out = Json::array();
+        for (const Json &item : value)
+            out.push_back(item.is_object() ? Json::object() : item);
         return out;
     }
     if (value.is_array()) {
@@ -191,6 +206,59 @@ bool failureTold(QWidget *page)
     return false;
 }
 
+// Whether a reply holds a list with a record in it: one a page could show rows of.
+bool holdsRecords(const Json &value)
+{
+    if (value.is_array())
+        return std::any_of(value.begin(), value.end(), [](const Json &item) { return item.is_object() || holdsRecords(item); });
+    if (value.is_object())
+        return std::any_of(value.begin(), value.end(), [](const Json &member) { return holdsRecords(member); });
+    return false;
+}
+
+// The page tells that records could not be read: a failure as above, or a note, an error bar or
+// a message that names records that "could not be read".
+bool unreadableTold(QWidget *page)
+{
+    if (failureTold(page))
+        return true;
+    for (const QString &shown : MessageBar::history())
+        if (shown.contains(QLatin1String("could not be read")))
+            return true;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(QLatin1String("could not be read")))
+            return true;
+    return false;
+}
+
+// What a page shows, as text: its visible labels, buttons, fields and choices, and the first rows
+// of its lists as their models give them (what they show and what a screen reader hears).
+QStringList shownTexts(QWidget *page)
+{
+    QStringList texts;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *field = qobject_cast<QLineEdit *>(w))
+            texts << field->text();
+        else if (auto *choice = qobject_cast<QComboBox *>(w))
+            texts << choice->currentText() << QString::number(choice->count());
+        else if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            texts << QString::number(model->rowCount(view->rootIndex()));
+            for (int row = 0; row < std::min(model->rowCount(view->rootIndex()), 50); ++row) {
+                const QModelIndex index = model->index(row, 0, view->rootIndex());
+                texts << index.data(Qt::DisplayRole).toString() << index.data(Qt::AccessibleTextRole).toString();
+            }
+        }
+    }
+    return texts;
+}
+
 // How the check tells an empty page from a failed one. An empty state is the list foundation in
 // its Empty state, or any view marked "emptyState" (emptyListView, LoadStates' empty view), except
 // a list's "nothing matches" views (named "noMatch…" or "noneFound"), which invite nobody to
@@ -235,12 +303,28 @@ void checkPage()
     QFETCH(QVariant, argument);
     QFETCH(int, kindOfReply);
     const Kind kind = Kind(kindOfReply);
+    // What the page shows with the demo data whole: a page that shows the same with its records
+    // stripped shows nothing of them (its other lists, or none), and has nothing to tell.
+    QStringList whole;
+    if (kind == Kind::RecordsHoldNothing) {
+        testkit::PageHarness demo(pages::options(QSize(1000, 700)));
+        QVERIFY(demo.started());
+        QString why;
+        QWidget *shown = pages::openSeeded(demo, {route, argument}, why);
+        QVERIFY2(shown, qPrintable(why));
+        whole = shownTexts(demo.currentPage());
+    }
     testkit::PageHarness harness(pages::options(QSize(1000, 700)));
     QVERIFY(harness.started());
+    // The paths whose replies held records that the spoiling stripped.
+    auto stripped = std::make_shared<QStringList>();
     if (spoilsDemoData(kind)) {
         QString errors;
         QVERIFY2(pages::seedDemoData(harness, errors), qPrintable(errors));
-        harness.api().setReplyFilter([kind](const testkit::RecordedRequest &, ScriptedReply demo) {
+        harness.api().setReplyFilter([kind, stripped](const testkit::RecordedRequest &request, ScriptedReply demo) {
+            if (kind == Kind::RecordsHoldNothing)
+                if (const std::optional<Json> body = json::parse(demo.body); body && holdsRecords(*body) && !stripped->contains(request.path))
+                    *stripped << request.path;
             return spoilReply(kind, std::move(demo));
         });
     } else {
@@ -272,6 +356,11 @@ void checkPage()
         QVERIFY2(failureTold(page), "a failed load shown without a word");
     const QString empty = emptyStateAlone(page);
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("an empty state without an error: ") + empty));
+    // Records that hold nothing are never shown as blank rows or zeros without a word: the page
+    // tells that they could not be read.
+    if (kind == Kind::RecordsHoldNothing && !stripped->isEmpty() && shownTexts(page) != whole)
+        QVERIFY2(unreadableTold(page), qPrintable(QStringLiteral("records that hold nothing shown without a word (from %1)")
+                                                      .arg(stripped->join(QStringLiteral(", ")))));
     // The window still answers: a repaint and a resize go through.
     harness.resize(QSize(420, 700));
     QVERIFY(harness.window().grab().width() > 0);
@@ -348,5 +437,16 @@ private slots:
     void pagesSurvive() { checkPage(); }
 };
 TARVEL_TEST(GarbageRecordsTest)
+
+// The demo data with every record of every list stripped of its fields: a page that was sent
+// such records tells that they could not be read, never shows blank rows, zeros or "Unknown"
+// as if they were the host's, nor offers to create what it could not read.
+class GarbageEmptyRecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesSurvive_data() { addRows({{Kind::RecordsHoldNothing, "records hold nothing"}}); }
+    void pagesSurvive() { checkPage(); }
+};
+TARVEL_TEST(GarbageEmptyRecordsTest)
 
 #include "tst_garbage_replies.moc"

@@ -2,7 +2,9 @@
 // every list whose rows answer a click (a click signal listened to, or mouse events of its own)
 // offers "Press" on its rows (Qt's own rows offer only "Toggle", which selects a row and opens
 // nothing); and no checkable button (a check box, a radio button, a chip or a tab that stays
-// down) acts on `clicked`, which a screen reader's "Toggle" never sends.
+// down) acts on `clicked`, which a screen reader's "Toggle" never sends; and a widget that takes
+// the keyboard's focus and draws what a click chooses itself (the calendar's days) offers "Press"
+// on itself or on what it draws.
 #include "testkit/TestRegistry.h"
 #include "PageRoutes.h"
 #include "screens/partials/list/RowGestures.h"
@@ -11,6 +13,7 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
 #include <QListView>
 #include <QListWidget>
 #include <QMetaMethod>
@@ -65,6 +68,18 @@ const void *const *virtualTable(const QObject *object)
     return *reinterpret_cast<const void *const *const *>(static_cast<const QWidget *>(object));
 }
 
+// Whether the widget's class handles a mouse event itself where a plain widget of its Qt class
+// does not.
+bool overridesMouse(const QWidget *widget, const QWidget *plain)
+{
+    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
+        const std::uintptr_t slot = slotOf(handler);
+        if (slot != std::uintptr_t(-1) && virtualTable(widget)[slot] != virtualTable(plain)[slot])
+            return true;
+    }
+    return false;
+}
+
 bool handlesMouseItself(const QAbstractItemView *view)
 {
     if (QByteArray(view->metaObject()->className()).startsWith('Q'))
@@ -77,12 +92,57 @@ bool handlesMouseItself(const QAbstractItemView *view)
         plain = std::make_unique<QTableView>();
     else
         return false;
-    for (MouseEventsPeek::Handler handler : MouseEventsPeek::handlers()) {
-        const std::uintptr_t slot = slotOf(handler);
-        if (slot != std::uintptr_t(-1) && virtualTable(view)[slot] != virtualTable(plain.get())[slot])
+    return overridesMouse(view, plain.get());
+}
+
+// Whether a widget of the program's own, drawn by itself (its nearest Qt class a plain widget or
+// frame), handles a mouse press or release itself: it answers clicks where it draws them.
+bool drawsItsOwnClicks(const QWidget *widget)
+{
+    if (QByteArray(widget->metaObject()->className()).startsWith('Q'))
+        return false;
+    const QMetaObject *qtClass = widget->metaObject();
+    while (qtClass && !QByteArray(qtClass->className()).startsWith('Q'))
+        qtClass = qtClass->superClass();
+    std::unique_ptr<QWidget> plain;
+    if (qtClass == &QWidget::staticMetaObject)
+        plain = std::make_unique<QWidget>();
+    else if (qtClass == &QFrame::staticMetaObject)
+        plain = std::make_unique<QFrame>();
+    else
+        return false;
+    return overridesMouse(widget, plain.get());
+}
+
+// Whether a screen reader can press the widget, or something it draws.
+bool offersPressWithin(QAccessibleInterface *spoken, int depth = 0)
+{
+    if (!spoken || depth > 3)
+        return false;
+    if (spoken->actionInterface() && spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return true;
+    for (int i = 0; i < spoken->childCount(); ++i) {
+        QAccessibleInterface *child = spoken->child(i);
+        // Its own widgets' children are looked at on their own.
+        if (child && !child->object() && offersPressWithin(child, depth + 1))
             return true;
     }
     return false;
+}
+
+// Widgets that draw what a click chooses (a calendar's days, a chart's bars) and offer a
+// screen reader nothing to press.
+QStringList unpressableDrawings(QWidget *page)
+{
+    QStringList problems;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(page) || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus || !drawsItsOwnClicks(widget))
+            continue;
+        if (!offersPressWithin(QAccessible::queryAccessibleInterface(widget)))
+            problems << QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + QStringLiteral(" (")
+                    + widget->accessibleName() + QStringLiteral("): answers clicks a screen reader cannot make");
+    }
+    return problems;
 }
 
 bool answersClicks(const QAbstractItemView *view)
@@ -128,7 +188,7 @@ QStringList unpressableLists(QWidget *page)
 // What a page does wrong for a screen reader.
 QStringList unreachableByScreenReader(QWidget *page)
 {
-    QStringList problems = unpressableLists(page);
+    QStringList problems = unpressableLists(page) + unpressableDrawings(page);
     // A checkable button offers a screen reader "Toggle", which changes its state and sends no click.
     const auto isCheckable = [](QAbstractButton *button) { return button->isCheckable(); };
     const auto actsOnClicks = [](const QString &what, const QString &name) {

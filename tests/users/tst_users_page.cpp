@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAccessible>
 #include <QTest>
 
 using testkit::ScriptedReply;
@@ -92,6 +93,11 @@ private slots:
         QCOMPARE(all->count(), 3);
         QVERIFY(all->isVisible());
         QCOMPARE(UserRows::title(all->userAt(1)), QStringLiteral(" Ng"));
+        // A screen reader hears what a row shows: the name and the e-mail address.
+        QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(all);
+        QVERIFY(rows && rows->childCount() >= 2);
+        QCOMPARE(rows->child(0)->text(QAccessible::Name), QStringLiteral("Ann Lee, ann@example.com"));
+        QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Ng, bo@example.com"));
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("inviteCard"))->height(), 500);
 
         const struct { int width, columns; } widths[] = {{1300, 3}, {1201, 3}, {1200, 2}, {501, 2}, {500, 1}, {320, 1}};

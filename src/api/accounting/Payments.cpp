@@ -291,22 +291,35 @@ Json paymentListBody(const Session &session, const QString &userId, const QStrin
     return body;
 }
 
-PaymentList readPaymentList(const Json &reply)
+PaymentList readPaymentList(Json reply)
 {
-    const Json &entries = json::at(reply, "entries");
-    if (!entries.is_array())
+    const auto found = reply.is_object() ? reply.find("entries") : reply.end();
+    if (found == reply.end() || !found->is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    Json &entries = *found;
     PaymentList list;
     list.entries.reserve(qsizetype(entries.size()));
-    for (const Json &entry : entries) {
+    // The maps read so far go to be freed elsewhere a batch at a time.
+    constexpr std::size_t batch = 4096;
+    std::vector<Json> read;
+    read.reserve(batch);
+    for (Json &entry : entries) {
         try {
-            if (!entry.is_object())
+            if (!holdsKeys(entry))
                 throw AppError(QStringLiteral("Invalid journal entry format"));
             list.entries << JournalEntry::fromJson(entry);
         } catch (const AppError &) {
             ++list.unreadable;
         }
+        read.push_back(std::move(entry));
+        if (read.size() == batch) {
+            offthread::release(std::move(read));
+            read = {};
+            read.reserve(batch);
+        }
     }
+    offthread::release(std::move(read));
+    offthread::release(std::move(reply));
     return list;
 }
 
@@ -319,10 +332,7 @@ QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;
-    Json decoded = readReply(reply, rules);
-    PaymentList list = readPaymentList(decoded);
-    // Read into records, the reply is of no more use; the page shows them while it is freed.
-    offthread::release(std::move(decoded));
+    PaymentList list = readPaymentList(readReply(reply, rules));
     co_return list;
 }
 

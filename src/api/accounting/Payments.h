@@ -79,6 +79,8 @@ struct PaymentList {
 Json paymentListBody(const Session &session, const QString &userId, const QString &searchText, const QString &paymentType);
 QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType);
 // The reply's "entries" read into records (the part of loadPayments that needs no host).
-PaymentList readPaymentList(const Json &reply);
+// Each entry's map is let go once it is read (handed to another thread to be freed), so that the
+// reply's maps and the records made of them are not held whole side by side.
+PaymentList readPaymentList(Json reply);
 
 } // namespace api::accounting

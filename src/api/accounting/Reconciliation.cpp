@@ -27,6 +27,17 @@ QList<Json> objectsOrNone(const std::optional<Json> &body, const char *key)
 
 } // namespace
 
+namespace {
+// The partners and invoices a transaction's detail suggests are records, or the detail could
+// not be read.
+void refuseUnreadableSuggestions(const Json &data)
+{
+    for (const char *key : {"partners", "invoices"})
+        if (const Json &list = json::at(data, key); !list.is_null())
+            refuseUnlessRecords(list);
+}
+} // namespace
+
 Json transactionDetailBody(const Session &session, const Json &transactionId)
 {
     Json body = orgAndUserBody(session);
@@ -48,6 +59,7 @@ QCoro::Task<std::optional<Json>> loadTransactionDetail(Json transactionId)
     const Json &data = member(body, "data");
     if (!data.is_null() && !data.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    refuseUnreadableSuggestions(data);
     co_return data.is_object() ? std::optional<Json>(data) : std::nullopt;
 }
 

@@ -218,10 +218,25 @@ QCoro::Task<void> HomeController::refresh()
         emit refreshFailed(failure);
         co_return;
     }
+    if (organisationUnreadable(*reply)) {
+        m_loadError = QStringLiteral("The organisation could not be read");
+        emit changed();
+        emit refreshFailed(m_loadError);
+        co_return;
+    }
     m_loadError.clear();
     applyUserData(*reply);
     setLoading(false);
     emit refreshed();
+}
+
+bool HomeController::organisationUnreadable(const Json &reply)
+{
+    const Json &organisation = json::at(reply, "organisation");
+    if (organisation.is_object() && !organisation.empty())
+        return false;
+    const Json &listed = json::at(reply, "allorgs");
+    return listed.is_array() && !listed.empty();
 }
 
 void HomeController::applyUserData(const Json &reply)

@@ -82,6 +82,10 @@ public:
     QCoro::Task<void> refresh();
     // Takes the organisation and invitations of a refresh answer.
     void applyUserData(const Json &reply);
+    // An answer whose organisation holds nothing while the user belongs to organisations (they are
+    // listed): the organisation could not be read, which is never "no organisation" (the page
+    // would invite creating one again).
+    static bool organisationUnreadable(const Json &reply);
 
 signals:
     void changed();

@@ -53,8 +53,8 @@ Json pickerBody(const Session &session, const QString &search)
 QList<Product> productsOf(const Json &reply, int *unreadable)
 {
     const Json &products = member(reply, "products");
-    // Entries that are not records are counted for the caller that names them; otherwise they
-    // refuse the list.
+    // Entries that are not records (a map that holds nothing is none) are counted for the caller
+    // that names them; otherwise they refuse the list.
     if (unreadable && !products.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (!unreadable)
@@ -62,7 +62,7 @@ QList<Product> productsOf(const Json &reply, int *unreadable)
     QList<Product> result;
     result.reserve(qsizetype(products.size()));
     for (const Json &product : products) {
-        if (product.is_object())
+        if (holdsKeys(product))
             result << ::inventory::productFromServer(product);
         else if (unreadable)
             ++*unreadable;

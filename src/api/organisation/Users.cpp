@@ -11,6 +11,27 @@ namespace {
 
 QString textOf(const Json &map, const char *key) { return json::str(map, key); }
 
+QList<Json> toList(std::vector<Json> &&rows)
+{
+    QList<Json> out;
+    out.reserve(qsizetype(rows.size()));
+    for (Json &row : rows)
+        out.push_back(std::move(row));
+    return out;
+}
+
+// Entries that are no member's record are counted for the page to name.
+UserLists readUserLists(Json &reply)
+{
+    RecordRows own = takeRecordRows(reply, "myuser");
+    RecordRows all = takeRecordRows(reply, "allusers");
+    UserLists lists;
+    lists.myUser = toList(std::move(own.rows));
+    lists.allUsers = toList(std::move(all.rows));
+    lists.unreadable = own.unreadable + all.unreadable;
+    return lists;
+}
+
 std::optional<QString> optionalText(const Json &map, const char *key)
 {
     const Json &value = json::at(map, key);
@@ -44,8 +65,8 @@ QCoro::Task<UserLists> loadUsers()
     std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    QList<Json> myUser = takeObjects(*reply, "myuser");
-    co_return UserLists{std::move(myUser), takeObjects(*reply, "allusers")};
+    UserLists lists = readUserLists(*reply);
+    co_return lists;
 }
 
 namespace {

@@ -18,6 +18,9 @@ namespace api::organisation {
 struct UserLists {
     QList<Json> myUser;    // the signed-in user's own entry
     QList<Json> allUsers;  // every member, the signed-in one included
+    // Entries of either list that are no member's record (not a record, or without its id):
+    // the page names them rather than show blank rows.
+    int unreadable = 0;
 };
 
 Json usersBody(const Session &session);

@@ -380,6 +380,34 @@ QList<Json> matchProducts(const QList<Json> &all, const QString &term)
     return out;
 }
 
+CountTable::CountTable(const QHash<QString, QString> &all)
+{
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        insert(it.key(), it.value());
+}
+
+void CountTable::clear()
+{
+    for (QHash<QString, QString> &part : m_parts)
+        part.clear();
+}
+
+qsizetype CountTable::size() const
+{
+    qsizetype total = 0;
+    for (const QHash<QString, QString> &part : m_parts)
+        total += part.size();
+    return total;
+}
+
+QHash<QString, QString> CountTable::toHash() const
+{
+    QHash<QString, QString> all;
+    all.reserve(size());
+    forEach([&all](const QString &key, const QString &text) { all.insert(key, text); });
+    return all;
+}
+
 void CountSheet::show(const QList<Json> &list, const std::optional<QString> &startText)
 {
     products = list;
@@ -431,19 +459,18 @@ QByteArray savedCountText(const CountSheet &sheet, const QDateTime &now, const s
     }
     // Every count typed so far, listed or not: a search that hides a product keeps its count.
     out += "],\"quantities\":{";
-    std::vector<QHash<QString, QString>::const_iterator> counts;
+    std::vector<std::pair<const QString *, const QString *>> counts;
     counts.reserve(size_t(sheet.counts.size()));
-    for (auto it = sheet.counts.cbegin(); it != sheet.counts.cend(); ++it)
-        counts.push_back(it);
-    std::sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.key() < b.key(); });
+    sheet.counts.forEach([&counts](const QString &key, const QString &text) { counts.emplace_back(&key, &text); });
+    std::sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
     first = true;
-    for (const auto &it : counts) {
+    for (const auto &[key, text] : counts) {
         if (!first)
             out += ',';
         first = false;
-        json::appendString(out, it.key().toUtf8());
+        json::appendString(out, key->toUtf8());
         out += ':';
-        json::appendString(out, it.value().toUtf8());
+        json::appendString(out, text->toUtf8());
     }
     out += "},\"timestamp\":";
     json::appendString(out, savedTimestamp(now).toUtf8());

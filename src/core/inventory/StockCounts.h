@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -114,11 +115,45 @@ private:
 // The products of `all` whose name or sku holds the term (ignoring case); every one for "".
 QList<Json> matchProducts(const QList<Json> &all, const QString &term);
 
+// The counts typed, by product id text, kept in parts that are shared apart. A count being
+// written for resuming shares them with the page while it is written; the next count typed
+// copies only the part its product is in (a few hundred entries), never all 100,000.
+class CountTable {
+public:
+    CountTable() = default;
+    CountTable(const QHash<QString, QString> &all);
+    CountTable &operator=(const QHash<QString, QString> &all) { return *this = CountTable(all); }
+
+    QString value(const QString &key) const { return part(key).value(key); }
+    bool contains(const QString &key) const { return part(key).contains(key); }
+    QString &operator[](const QString &key) { return part(key)[key]; }
+    void insert(const QString &key, const QString &text) { part(key).insert(key, text); }
+    void clear();
+    qsizetype size() const;
+    // Every count, in no order.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (const QHash<QString, QString> &part : m_parts)
+            for (auto it = part.cbegin(); it != part.cend(); ++it)
+                visit(it.key(), it.value());
+    }
+    QHash<QString, QString> toHash() const;
+
+private:
+    static constexpr std::size_t partCount = 256;
+    static std::size_t partOf(const QString &key) { return qHash(key) % partCount; }
+    const QHash<QString, QString> &part(const QString &key) const { return m_parts[partOf(key)]; }
+    QHash<QString, QString> &part(const QString &key) { return m_parts[partOf(key)]; }
+
+    std::array<QHash<QString, QString>, partCount> m_parts{};
+};
+
 // Products listed for counting, with the count typed for each (by product id text). Counts
 // outlive the list: a product that leaves with a search and comes back keeps what was typed.
 struct CountSheet {
     QList<Json> products;
-    QHash<QString, QString> counts;
+    CountTable counts;
 
     // Shows these products; one without a count yet starts at `startText` (or its current
     // stock when `startText` is nothing).

@@ -132,6 +132,7 @@ BankingPage::BankingPage(QWidget *parent)
                                              " font-weight: bold; }")
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::OnPrimary)));
     connect(_addButton, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
+    MessageBar::keepClear(_addButton);
 
     // A new account whose outcome is not known is looked for, never offered again meanwhile: its
     // dialog closes, and the page shows what the look found until it is decided.

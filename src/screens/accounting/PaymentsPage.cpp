@@ -239,6 +239,7 @@ PaymentsPage::PaymentsPage(const QString &paymentType, QWidget *parent)
     m_register->setFixedSize(52, 52);
     m_register->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 26px; }").arg(Theme::css(Theme::Role::Primary)));
     connect(m_register, &QPushButton::clicked, this, &PaymentsPage::openRegister);
+    MessageBar::keepClear(m_register);
 
     render();
     _loadPayments();

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 #include "core/SignalWait.h"
+#include "screens/partials/MessageBar.h"
 
 namespace {
 constexpr int kWideLayout = 600;
@@ -299,6 +300,7 @@ void LoginPage::build()
     m_languageButton->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Brand)));
     connect(m_languageButton, &QToolButton::clicked, this, &LoginPage::openLanguageSheet);
+    MessageBar::keepClear(m_languageButton);
 
     setTabOrder(m_email, m_password);
     setTabOrder(m_password, m_eye);

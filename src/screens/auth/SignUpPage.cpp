@@ -256,6 +256,7 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent), m_tasks(new PageTasks
     m_languageButton->setFixedSize(48, 48);
     m_languageButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_languageButton, &QToolButton::clicked, this, &SignUpPage::showLanguageSheet);
+    MessageBar::keepClear(m_languageButton);
 
     connect(m_passwordField, &QLineEdit::textChanged, this, &SignUpPage::_validatePasswords);
     connect(m_password2Field, &QLineEdit::textChanged, this, &SignUpPage::_validatePasswords);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include "screens/calendar/CalendarStyle.h"
+#include "screens/partials/DrawnItems.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
@@ -23,14 +24,24 @@ constexpr char32_t kChevronLeft = 0xF053;
 constexpr char32_t kChevronRight = 0xF054;
 
 QDate sundayOnOrBefore(const QDate &day) { return day.addDays(-(day.dayOfWeek() % 7)); }
+
 } // namespace
 
 MonthGrid::MonthGrid(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Calendar"));
     m_today = QDate::currentDate();
     m_focused = m_selected = m_cursor = m_today;
+    // Each day shown is a button to a screen reader.
+    DrawnItems days;
+    days.count = [this] { return int(visibleDays().size()); };
+    days.name = [this](int day) { return dayName(visibleDays().value(day)); };
+    days.rect = [this](int day) { return cellRect(visibleDays().value(day)); };
+    days.press = [this](int day) { chooseDay(visibleDays().value(day)); };
+    days.selected = [this](int day) { return visibleDays().value(day) == m_selected; };
+    days.current = [this] { return int(visibleDays().indexOf(m_cursor)); };
+    offerDrawnItems(this, std::move(days));
+    setAccessibleName(QStringLiteral("Calendar"));
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 4, 8, 0);
@@ -154,6 +165,26 @@ void MonthGrid::step(int direction)
     emit periodChanged(m_focused);
 }
 
+void MonthGrid::chooseDay(const QDate &day)
+{
+    if (!day.isValid() || day < firstDay || day > lastDay)
+        return;
+    setSelectedDay(day);
+    emit daySelected(day, day);
+    announceDrawnSelection(this, int(visibleDays().indexOf(day)));
+}
+
+QString MonthGrid::dayName(const QDate &day) const
+{
+    QStringList parts{QLocale().toString(day, QStringLiteral("dddd, d MMMM yyyy"))};
+    if (day == m_today)
+        parts << QStringLiteral("today");
+    const QList<calendar::Kind> kinds = m_markers ? m_markers(day) : QList<calendar::Kind>{};
+    for (calendar::Kind kind : kinds)
+        parts << calendar::kindName(kind).toLower() + u's';
+    return parts.join(QStringLiteral(", "));
+}
+
 void MonthGrid::refreshHeader()
 {
     m_title->setText(QLocale().standaloneMonthName(m_focused.month()) + QLatin1Char(' ') + QString::number(m_focused.year()));
@@ -268,11 +299,7 @@ void MonthGrid::mouseReleaseEvent(QMouseEvent *event)
         step(dx < 0 ? 1 : -1);
         return;
     }
-    const QDate day = dayAt(at);
-    if (day.isValid() && day >= firstDay && day <= lastDay) {
-        setSelectedDay(day);
-        emit daySelected(day, day);
-    }
+    chooseDay(dayAt(at));
 }
 
 void MonthGrid::keyPressEvent(QKeyEvent *event)
@@ -288,8 +315,7 @@ void MonthGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        setSelectedDay(m_cursor);
-        emit daySelected(m_cursor, m_cursor);
+        chooseDay(m_cursor);
         return;
     default: QWidget::keyPressEvent(event); return;
     }
@@ -300,4 +326,5 @@ void MonthGrid::keyPressEvent(QKeyEvent *event)
         emit periodChanged(m_focused);
     }
     update();
+    announceDrawnFocus(this, int(visibleDays().indexOf(m_cursor)));
 }

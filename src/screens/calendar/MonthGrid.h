@@ -3,7 +3,9 @@
 // Sunday), today outlined, the selected day filled with the primary colour, and under each day
 // that holds items one small badge per kind. A click, Enter or Space on a day selects it (also
 // the one already selected); dragging sideways, Page Up / Page Down or the arrows in the header
-// move to the previous or next period.
+// move to the previous or next period. To a screen reader each day shown is a button of its own,
+// named with its date, "today" and the kinds of items it holds, marked when selected, whose
+// "Press" selects it as a click does.
 #include <QDate>
 #include <QList>
 #include <QWidget>
@@ -46,6 +48,10 @@ public:
 
     // Moves one period back (-1) or ahead (+1).
     void step(int direction);
+    // Selects the day as a click on it does; a day outside the calendar's range is refused.
+    void chooseDay(const QDate &day);
+    // What a screen reader says of a day: "Thursday, 5 March 2026, today, tasks, meetings".
+    QString dayName(const QDate &day) const;
 
 signals:
     void daySelected(const QDate &selected, const QDate &focused);

@@ -50,6 +50,18 @@ InboxDelegate::InboxDelegate(bool messages, SenderName sender, QObject *parent)
 {
 }
 
+QString InboxDelegate::spokenText(const Json &item) const
+{
+    const QStringList shown = m_messages
+        ? QStringList{m_sender ? m_sender(item) : QString(), inbox::itemText(item), timeText(item)}
+        : QStringList{inbox::itemText(item), json::str(item, "description"), timeText(item)};
+    QStringList said;
+    for (const QString &part : shown)
+        if (!part.trimmed().isEmpty())
+            said << part.trimmed();
+    return said.join(QStringLiteral(", "));
+}
+
 bool InboxDelegate::hasHeader(const QModelIndex &index) const
 {
     const QAbstractItemModel *model = index.model();

@@ -22,6 +22,10 @@ public:
     // Where the row's menu button is drawn, for the row `index` shown at `item`.
     QRect menuButtonRect(const QModelIndex &index, const QRect &item) const;
 
+    // What a screen reader hears of a row: what its tile shows, in its order (a message's sender,
+    // its text and its time; a notification's title, its description and its time).
+    QString spokenText(const Json &item) const;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

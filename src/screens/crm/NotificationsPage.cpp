@@ -274,7 +274,11 @@ QWidget *NotificationsPage::_buildTab(bool messages)
     auto *model = new RecordTableModel({list::Column{QStringLiteral("Item"), "message"}}, list);
     model->setPageSize(0);
     list->setModel(model);
-    list->setItemDelegate(new InboxDelegate(messages, [this](const Json &item) { return _sender(item); }, list));
+    auto *delegate = new InboxDelegate(messages, [this](const Json &item) { return _sender(item); }, list);
+    list->setItemDelegate(delegate);
+    model->setAccessibleText([delegate](const list::RecordSet &records, int record) {
+        return delegate->spokenText(records.rows()[size_t(record)]);
+    });
     onRowActivated(list, [this, messages](const QModelIndex &index) { _openRow(messages, index); });
     connect(list, &QListView::customContextMenuRequested, this, [this, messages](const QPoint &at) { _rowMenu(messages, at); });
     list->viewport()->installEventFilter(this);

@@ -23,6 +23,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/FloatingButton.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -166,14 +167,7 @@ PartnersPage::PartnersPage(QWidget *parent)
     connect(m_menu, &BottomMenuBar::tapped, this, [this](int index) { _currentIndex = index; });
     layout->addWidget(m_menu);
 
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addPartnerButton"));
-    m_add->setIcon(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
-    m_add->setIconSize(QSize(22, 22));
-    m_add->setAccessibleName(QStringLiteral("Add partner"));
-    m_add->setToolTip(QStringLiteral("Add partner"));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
+    m_add = floatingButton(this, Icons::Plus, QStringLiteral("Add partner"), QStringLiteral("addPartnerButton"));
     connect(m_add, &QToolButton::clicked, this, [this] { Navigator::of(this)->pushNamed(QStringLiteral("/crm/partners/new")); });
 
     render();

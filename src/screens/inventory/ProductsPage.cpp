@@ -18,6 +18,7 @@
 #include "screens/partials/PictureCache.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/FloatingButton.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -135,14 +136,7 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     connect(m_menu, &BottomMenuBar::tapped, this, [this](int index) { _currentIndex = index; });
     layout->addWidget(m_menu);
 
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addProductButton"));
-    m_add->setIcon(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
-    m_add->setIconSize(QSize(22, 22));
-    m_add->setAccessibleName(tr("Add product"));
-    m_add->setToolTip(tr("Add product"));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
+    m_add = floatingButton(this, Icons::Plus, tr("Add product"), QStringLiteral("addProductButton"));
     connect(m_add, &QToolButton::clicked, this, [this] { openEditor(nullptr); });
 
     setLoading(true);

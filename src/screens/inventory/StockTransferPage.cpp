@@ -12,6 +12,7 @@
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/FloatingButton.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -87,14 +88,7 @@ StockTransferPage::StockTransferPage(QWidget *parent) : QWidget(parent)
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("addProductsButton"));
-    m_add->setIcon(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
-    m_add->setIconSize(QSize(22, 22));
-    m_add->setAccessibleName(tr("Add products"));
-    m_add->setToolTip(tr("Add products"));
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
+    m_add = floatingButton(this, Icons::Plus, tr("Add products"), QStringLiteral("addProductsButton"));
     connect(m_add, &QToolButton::clicked, this, [this] { _addProducts(); });
 
     _buildLineItems();

@@ -130,6 +130,7 @@ void DocumentEditor::buildShell(const Shell &shell, const CustomerCardWords &wor
     m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; }")
                                    .arg(Theme::css(Theme::Role::Primary)));
     connect(m_addButton, &QPushButton::clicked, this, [this] { _addLineItem(); });
+    MessageBar::keepClear(m_addButton);
 
     auto *back = new QShortcut(QKeySequence::Back, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);

@@ -21,6 +21,7 @@
 #include "screens/partials/list/EmptyListView.h"
 #include "screens/partials/list/RowGestures.h"
 #include "screens/crm/TitleBarButton.h"
+#include "screens/partials/FloatingButton.h"
 
 #include <QEvent>
 #include <QHash>
@@ -186,14 +187,7 @@ DocumentListPage::DocumentListPage(Setup setup, QWidget *parent)
     connect(m_menu, &BottomMenuBar::tapped, m_menu, &BottomMenuBar::setSelectedIndex);
     layout->addWidget(m_menu);
 
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QLatin1String(m_setup.addObjectName));
-    m_add->setIcon(Icons::icon(Icons::Plus, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
-    m_add->setIconSize(QSize(22, 22));
-    m_add->setAccessibleName(text(m_setup.addName));
-    m_add->setToolTip(m_add->accessibleName());
-    m_add->setFixedSize(56, 56);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(Theme::css(Theme::Role::Primary)));
+    m_add = floatingButton(this, Icons::Plus, text(m_setup.addName), QLatin1String(m_setup.addObjectName));
     connect(m_add, &QToolButton::clicked, this, [this] { newDocument(); });
 
     // Reloads from opening until the page goes, also while a dialog or another page covers it.

@@ -32,6 +32,15 @@ RecordTableModel *setUpActionRows(QListView *view, const QString &title, const c
 UserRows::UserRows(QWidget *parent) : QListView(parent)
 {
     m_model = setUpActionRows(this, QStringLiteral("Name"), "email");
+    // A screen reader hears what the row shows: the name, then the e-mail address.
+    m_model->setAccessibleText([](const list::RecordSet &records, int record) {
+        const Json &user = records.rows()[size_t(record)];
+        QStringList said;
+        for (const QString &part : {title(user).trimmed(), json::str(user, "email")})
+            if (!part.isEmpty())
+                said << part;
+        return said.join(QStringLiteral(", "));
+    });
     auto *delegate = new CardDelegate(
         [this](const CardDelegate::Card &card) {
             QPainter *p = card.painter;

@@ -245,6 +245,18 @@ void UsersPage::_loadOrganisations()
     _tasks->latest<api::organisation::UserLists>(
         Load, api::organisation::loadUsers(),
         [this](api::organisation::UserLists lists) {
+            const QString unreadable =
+                lists.unreadable > 0 ? QStringLiteral("%1 user(s) could not be read").arg(lists.unreadable) : QString();
+            // Nothing but entries that could not be read: the load failed, as an unreadable reply does.
+            if (lists.myUser.isEmpty() && lists.allUsers.isEmpty() && lists.unreadable > 0) {
+                _failed->setError(unreadable);
+                _showLists();
+                _setLoading(false);
+                MessageBar::showError(this, unreadable, kUsersMessageMs);
+                return;
+            }
+            if (!unreadable.isEmpty())
+                MessageBar::showError(this, unreadable, kUsersMessageMs);
             _myUser = std::move(lists.myUser);
             // The members go to their list, which keeps the one copy of them.
             _allRows->setUsers(std::move(lists.allUsers));

@@ -1,5 +1,6 @@
 #include "screens/partials/ExpandingActionButton.h"
 #include "screens/partials/Icons.h"
+#include "screens/partials/MessageBar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -44,6 +45,8 @@ ExpandingActionButton::ExpandingActionButton(QWidget *page, QList<FloatingAction
         });
     }
 
+    // A message stands above it, never over the page's actions.
+    MessageBar::keepClear(this);
     m_main = new QToolButton(this);
     m_main->setFixedSize(Diameter, Diameter);
     m_main->setIconSize(QSize(24, 24));

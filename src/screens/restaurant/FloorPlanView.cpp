@@ -1,4 +1,5 @@
 #include "screens/restaurant/FloorPlanView.h"
+#include "screens/partials/DrawnItems.h"
 
 #include "core/restaurant/FloorPlan.h"
 #include "screens/partials/Icons.h"
@@ -64,6 +65,14 @@ QColor edgeColour(pos::TileEdge edge)
 FloorPlanView::FloorPlanView(const pos::FloorPlan *plan, QWidget *parent) : QWidget(parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("floorArea"));
+    // Each table is a button to a screen reader, named as the keyboard's focus announces it.
+    DrawnItems tables;
+    tables.count = [this] { return int(m_plan->tables().size()); };
+    tables.name = [this](int index) { return tableText(index); };
+    tables.rect = [this](int index) { return tileRect(index).toAlignedRect(); };
+    tables.press = [this](int index) { emit activated(index); };
+    tables.current = [this] { return m_current; };
+    offerDrawnItems(this, std::move(tables));
     setAccessibleName(QStringLiteral("Tables"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
@@ -321,20 +330,27 @@ int FloorPlanView::neighbour(int key) const
     return best;
 }
 
-void FloorPlanView::announce()
+QString FloorPlanView::tableText(int index) const
 {
-    if (m_current < 0)
-        return;
-    const Json &table = m_plan->tables().at(m_current);
+    const Json &table = m_plan->tables().at(index);
     QString text = pos::tableLabel(table);
     if (const QString seats = pos::seatsText(table); !seats.isEmpty())
         text += QStringLiteral(", %1 seats").arg(json::text(json::at(table, "capacity")));
     text += QStringLiteral(", ") + pos::tables::statusInfo(json::str(table, "pos_status")).label;
     if (m_plan->hasOrder(table))
         text += QStringLiteral(", order in progress");
+    return text;
+}
+
+void FloorPlanView::announce()
+{
+    if (m_current < 0)
+        return;
+    const QString text = tableText(m_current);
     setAccessibleDescription(text);
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
+    announceDrawnFocus(this, m_current);
 }
 
 void FloorPlanView::focusInEvent(QFocusEvent *event)

@@ -55,6 +55,8 @@ private:
     // The nearest table from the current one in the direction of the arrow key.
     int neighbour(int key) const;
     void announce();
+    // What a screen reader hears of a table: its label, seats, status and an order in progress.
+    QString tableText(int index) const;
 
     const pos::FloorPlan *m_plan;
     bool m_design = false;

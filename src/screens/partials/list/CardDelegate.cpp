@@ -1,6 +1,7 @@
 #include "screens/partials/list/CardDelegate.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/list/RowPainting.h"
+#include "screens/partials/Theme.h"
 
 #include <QListView>
 #include <QPainter>
@@ -134,6 +135,33 @@ int CardDelegate::drawFigures(const Card &card, const QRect &area, const std::ve
     return perColumn * line;
 }
 
+namespace {
+// Text on a card reads at 4.5:1 or more: a selected card's fill is the highlight, darkened (or
+// lightened, under dark text) until its text holds that against it.
+constexpr double kReadable = 4.6;
+
+QColor readableFill(QColor fill, const QColor &text)
+{
+    const bool lightText = text.lightnessF() > 0.5;
+    for (int step = 0; step < 20 && Theme::contrast(text, fill) < kReadable; ++step)
+        fill = lightText ? fill.darker(110) : fill.lighter(110);
+    return fill;
+}
+
+// The labels and lesser values: the text faded toward the fill as far as it still reads.
+QColor secondaryOn(const QColor &text, const QColor &fill)
+{
+    for (const double share : {0.7, 0.8, 0.9}) {
+        const QColor faded = QColor::fromRgbF(float(text.redF() * share + fill.redF() * (1 - share)),
+                                              float(text.greenF() * share + fill.greenF() * (1 - share)),
+                                              float(text.blueF() * share + fill.blueF() * (1 - share)));
+        if (Theme::contrast(faded, fill) >= kReadable)
+            return faded;
+    }
+    return text;
+}
+} // namespace
+
 void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const Json *row = rowOf(index);
@@ -147,14 +175,13 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor fill = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor fill = selected ? readableFill(palette.color(QPalette::Highlight), text) : palette.color(QPalette::Base);
     if (hovered && !selected)
         fill = palette.color(QPalette::AlternateBase);
     rowpaint::frame(painter, frame, 8, fill, palette.color(focused ? QPalette::Highlight : QPalette::Mid), focused ? 2 : 1);
 
-    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = text;
-    secondary.setAlphaF(0.7);
+    const QColor secondary = secondaryOn(text, fill);
     painter->setPen(text);
     painter->setFont(option.font);
     const QRect content = frame.adjusted(padding, padding, -padding, -padding);

@@ -245,11 +245,18 @@ void PosOrdersScreen::settleShownRefunds(const std::vector<Json> &rows)
 {
     // A refund not known yet of an order the list now shows refunded (no longer a draft) is
     // settled by its look, here, rather than left standing across restarts with nothing to show it.
+    // The unresolved refunds are asked once per load (none, usually) and only their orders read.
     if (m_tasks->isBusy(Refund))
         return;
+    const QSet<QString> unresolved = CheckedWrites::unresolvedRecords({&api::declared::refundOrder});
+    if (unresolved.isEmpty())
+        return;
     for (const Json &row : rows) {
+        const Id id = Id::fromJson(json::at(row, "id"));
+        if (!unresolved.contains(QStringLiteral("order:") + id.text()))
+            continue;
         const pos::PosOrder order = pos::PosOrder::fromJson(row);
-        if (!order.isDraft() && CheckedWrites::isUnresolved(api::declared::refundOrder, QStringLiteral("order:") + order.id.text())) {
+        if (!order.isDraft()) {
             m_writes->check<api::Nothing>(Refund, api::pos::refundWrite(order.id), refunded(), refundFailed());
             return;
         }

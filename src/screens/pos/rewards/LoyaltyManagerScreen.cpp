@@ -79,6 +79,7 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
                                              "QToolButton:focus { border: 2px solid %2; }")
                                   .arg(Theme::css(Theme::Role::Primary), Theme::css(Theme::Role::Text)));
     connect(_addMember, &QToolButton::clicked, this, &LoyaltyManagerScreen::_showAddMemberDialog);
+    MessageBar::keepClear(_addMember);
     // Adding waits for a list that was read: after a failed load the members may all be there.
     connect(_tabs, &QTabWidget::currentChanged, this, [this](int tab) { _addMember->setVisible(tab == 0 && _loaded); });
     _addMember->hide();
