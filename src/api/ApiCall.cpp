@@ -20,6 +20,12 @@ QString messageOr(const Json &reply, const QString &fallback)
     return message.isEmpty() ? fallback : message;
 }
 
+ApiError refusalOf(const Json &reply, const QString &fallback)
+{
+    const QString words = messageOr(reply, QString());
+    return words.isEmpty() ? ApiError(Failure::Refused, fallback) : ApiError::hostRefusal(words);
+}
+
 Json readReply(const HttpReply &reply, const ReplyRules &rules)
 {
     // Not const: the decoded body is handed on, not copied (a list's body can be tens of MB).
@@ -32,7 +38,7 @@ Json readReply(const HttpReply &reply, const ReplyRules &rules)
     if (rules.decodeFirst && !decoded)
         throw ApiError(Failure::NotJson, rules.notJson);
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, decoded ? messageOr(*decoded, rules.refused) : rules.refused);
+        throw refusalOf(decoded ? *decoded : Json(), rules.refused);
     if (!decoded)
         throw ApiError(Failure::NotJson, rules.notJson);
     if (rules.objectRequired && !decoded->is_object())

@@ -39,6 +39,8 @@ Json readReply(const HttpReply &reply, const ReplyRules &rules);
 // The reply's "message" when it is text, else the fallback (none, an empty one, or a number or a
 // map in its place).
 QString messageOr(const Json &reply, const QString &fallback);
+// The host's refusal: in its own words when its reply has a "message", else the endpoint's text.
+ApiError refusalOf(const Json &reply, const QString &fallback);
 
 // How often a request may reach the host. Writes are sent once: Qt would resend a POST whose
 // connection dropped, and the host would book it twice; a write whose connection drops after it

@@ -8,6 +8,13 @@ ApiError::ApiError(Failure kind, const QString &message)
 {
 }
 
+ApiError ApiError::hostRefusal(const QString &message)
+{
+    ApiError error(Failure::Refused, message);
+    error.m_fromHost = true;
+    return error;
+}
+
 QString ApiError::displayText() const
 {
     if (m_kind == Failure::Network || m_kind == Failure::NoAnswer)
@@ -24,6 +31,15 @@ bool isRefusal(const std::exception &error)
 {
     const auto *apiError = dynamic_cast<const ApiError *>(&error);
     return apiError && apiError->kind() == Failure::Refused;
+}
+
+QString withHostWords(const QString &text, const std::exception &error)
+{
+    const auto *apiError = dynamic_cast<const ApiError *>(&error);
+    const QString words = apiError && apiError->kind() == Failure::Refused ? apiError->hostMessage().trimmed() : QString();
+    if (words.isEmpty() || text.contains(words))
+        return text;
+    return text.isEmpty() ? words : text + QStringLiteral(": ") + words;
 }
 
 bool isNoAnswer(const std::exception &error)

@@ -25,8 +25,12 @@ enum class Failure {
 class ApiError : public ShownError {
 public:
     ApiError(Failure kind, const QString &message);
+    // A refusal in the host's own words (its reply's "message").
+    static ApiError hostRefusal(const QString &message);
     Failure kind() const { return m_kind; }
     QString message() const { return m_message; }
+    // The host's own words when it refused (empty when the text is the program's own).
+    QString hostMessage() const { return m_fromHost ? m_message : QString(); }
     // What a page shows: the platform's text for network failures, "Exception: " + message for
     // the failures the program itself raises (as every other failure of the program is shown).
     QString displayText() const override;
@@ -37,10 +41,14 @@ public:
 private:
     Failure m_kind;
     QString m_message;
+    bool m_fromHost = false;
 };
 
 // True when the failure is the host's refusal (a status other than success).
 bool isRefusal(const std::exception &error);
+// A page's own text of a refusal, with the host's words after it when the host gave any ("Error
+// saving quotation: The period is closed"): the user reads why the host did not do it.
+QString withHostWords(const QString &text, const std::exception &error);
 // True when a write went out and its answer never came (NoAnswer): it may have been booked.
 bool isNoAnswer(const std::exception &error);
 // The same for a failure caught as it is (no failure: false).

@@ -114,7 +114,7 @@ QCoro::Task<api::Nothing> sendValidation(WriteKey key, Json body, QString refuse
     const HttpReply reply = co_await postRaw(key, QStringLiteral("/accounting/banking/"), std::move(body));
     if (reply.status != 200) {
         const std::optional<Json> answer = reply.json();
-        throw ApiError(Failure::Refused, messageOr(answer.value_or(Json::object()), refused));
+        throw refusalOf(answer.value_or(Json::object()), refused);
     }
     co_return api::Nothing{};
 }

@@ -178,7 +178,7 @@ QCoro::Task<Json> calendarReply()
     CalendarReply reply = decoded(co_await readList(kPath, loadBody(Session::current())));
     if (reply.status != 200 && json::at(reply.body, "events").is_null()) {
         const QString fallback = QStringLiteral("The calendar could not be loaded (status %1)").arg(reply.status);
-        throw ApiError(Failure::Refused, messageOr(reply.body, fallback));
+        throw refusalOf(reply.body, fallback);
     }
     co_return std::move(reply.body);
 }
