@@ -1,6 +1,7 @@
 // The status and output actions of an invoice against the fake host: validation with its stock
 // movement, refund and credit note, cancel and delete from the editor, the e-mail dialog, print,
 // share and the PDF link. The list's side runs on a plain page, as the list hands its rows over.
+#include "testkit/Await.h"
 #include "testkit/FakeAttachmentServices.h"
 #include "testkit/FakeDocumentPrinter.h"
 #include "testkit/FakeUrlLauncher.h"
@@ -236,12 +237,16 @@ private slots:
         // looked for among the partner's documents, and neither done nor failed is told.
         m_flagReplies.insert(QStringLiteral("refund_invoice"), ScriptedReply::json(200, js("{'message':'Credited'}")));
         api().reply(QStringLiteral("/invoicing/listinvoices/"), ScriptedReply::json(200, js("{'invoices':[]}")));
-        invoicing::runStatusAction(screen, invoicing::StatusAction::Credit,
-                                   js("{'id':42,'invoicetype':'invoicein','partner':{'id':6}}"));
+        QCoro::Task<void> credit = invoicing::runStatusAction(screen, invoicing::StatusAction::Credit,
+                                                              js("{'id':42,'invoicetype':'invoicein','partner':{'id':6}}"));
         confirm(QStringLiteral("Returned"));
-        // Read before it went and once after, to look for it.
-        QTRY_COMPARE(api().requests(QStringLiteral("/invoicing/listinvoices/")).size(), 2);
-        QTRY_VERIFY(!list.busy.last());
+        testkit::await(std::move(credit));
+        // The partner's documents were read before it went and once after, to look for it.
+        int partnerReads = 0;
+        for (const testkit::RecordedRequest &r : api().requests(QStringLiteral("/invoicing/listinvoices/")))
+            partnerReads += json::str(*r.json, "partner") == QLatin1String("6");
+        QCOMPARE(partnerReads, 2);
+        QVERIFY(!list.busy.last());
         const QStringList told = MessageBar::history();
         QVERIFY2(!told.contains(QStringLiteral("Credited")) && !told.contains(QStringLiteral("invoices.refund_error")),
                  qPrintable(told.join(u'|')));

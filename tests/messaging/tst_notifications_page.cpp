@@ -352,7 +352,8 @@ private slots:
         QPointer<NotificationsPage> closing(page);
         m_harness->navigator().pop();
         QTRY_VERIFY(!closing);
-        QTest::qWait(50);
+        // A check that went out before the page closed is answered first.
+        QVERIFY(m_harness->settle(50));
         const qsizetype asked = m_harness->api().requests(kPath).size();
         QTest::qWait(300);
         QCOMPARE(m_harness->api().requests(kPath).size(), asked);

@@ -50,6 +50,14 @@ QToolButton *shownButton(QWidget *page, const QString &name)
     return b && b->isVisible() && b->isEnabled() ? b : nullptr;
 }
 
+// A status bar button to press: the bar is built anew when the document has loaded, and a button
+// added to a shown bar shows once the events queued meanwhile have run.
+QToolButton *statusButton(QWidget *page, const QString &name)
+{
+    QTest::qWaitFor([page, &name] { return shownButton(page, name) != nullptr; });
+    return shownButton(page, name);
+}
+
 void confirmAction(const QString &reason = {});
 
 // The organisation, its payment terms and its accounts, for every page that refreshes them.
@@ -204,7 +212,7 @@ void fromInvoiceEditor(Driver &d, const QString &value, const char *status)
         return openInvoiceEditor(s, argument);
     };
     d.press = [value](Scene &, QWidget *page) {
-        QToolButton *button = shownButton(page, QStringLiteral("statusAction_") + value);
+        QToolButton *button = statusButton(page, QStringLiteral("statusAction_") + value);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         if (value != QLatin1String("cancel"))
@@ -540,7 +548,7 @@ WRITE_DRIVER(quotationDelete)
     Driver d = quotationDriver(api::declared::deleteQuotation, QStringLiteral("quotation editor, Delete"));
     d.open = [](Scene &s) -> QWidget * { return openHeldQuotation(s); };
     d.press = [](Scene &, QWidget *page) {
-        QToolButton *button = shownButton(page, QStringLiteral("statusAction_delete"));
+        QToolButton *button = statusButton(page, QStringLiteral("statusAction_delete"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         confirmAction();
@@ -640,7 +648,7 @@ WRITE_DRIVER(quotationDuplicate)
     Driver d = quotationDriver(api::declared::duplicateQuotation, QStringLiteral("quotation editor, Duplicate"));
     d.open = [](Scene &s) -> QWidget * { return openHeldQuotation(s); };
     d.press = [](Scene &, QWidget *page) {
-        QToolButton *button = shownButton(page, QStringLiteral("statusAction_duplicate"));
+        QToolButton *button = statusButton(page, QStringLiteral("statusAction_duplicate"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
     };
@@ -854,7 +862,7 @@ WRITE_DRIVER(invoiceMail)
         return openInvoiceEditor(s, argument);
     };
     d.press = [](Scene &, QWidget *page) {
-        QToolButton *email = shownButton(page, QStringLiteral("statusAction_email"));
+        QToolButton *email = statusButton(page, QStringLiteral("statusAction_email"));
         QVERIFY(email);
         QTest::mouseClick(email, Qt::LeftButton);
         auto *mail = testkit::openDialog<SendMailWidget>();

@@ -392,6 +392,8 @@ private slots:
     void aFailedSessionRefreshRefusesTheSave()
     {
         QFETCH(bool, failsLast);
+        // The held session refresh ends when the test says: no read runs out of time meanwhile.
+        Timeouts::setDivisorForTests(1);
         auto links = std::make_shared<int>(0);
         api().handle(QStringLiteral("/users/link/"), [failsLast, links](const testkit::RecordedRequest &) {
             if (failsLast && ++*links == 1)
@@ -406,8 +408,12 @@ private slots:
         auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kEditorRoute, QVariant::fromValue(argument)));
         QVERIFY(page);
         QTRY_COMPARE(page->title(), QStringLiteral("Edit Q-42"));
-        if (failsLast)
+        if (failsLast) {
+            // Ended once it is the only request out: the quotation's and the accounts' reads, still
+            // out on a busy machine, would be ended with it.
+            QTRY_VERIFY(api().requests(QStringLiteral("/users/link/")).size() == 1 && Http::requestsInFlight() == 1);
             QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+        }
         QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Error initializing data")));
         QTRY_VERIFY(!page->isLoading());
         page->setEditing(true);

@@ -11,8 +11,21 @@
 
 namespace testkit {
 
+namespace {
+// The harness that stands, if any: there is one at a time.
+PageHarness *g_standing = nullptr;
+} // namespace
+
 PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
 {
+    // A test's init() makes its harness into the member that still holds the previous test's,
+    // which the assignment destroys only after this one is made. That one ends first: what it
+    // still had out would otherwise end once this harness had reset the session, and a write it
+    // left without an answer (unresolved, with its look) would stand in this test's session;
+    // its pages would close into this session and its stand-ins would take this one's routes.
+    if (g_standing)
+        g_standing->end();
+    g_standing = this;
     switch (m_options.session) {
     case SessionStart::SignedIn:
         m_secrets = &freshSignedInSession(m_options.token);
@@ -41,8 +54,13 @@ PageHarness::PageHarness(HarnessOptions options) : m_options(std::move(options))
         RouteTable::instance().add(route, standIn);
 }
 
-PageHarness::~PageHarness()
+PageHarness::~PageHarness() { end(); }
+
+void PageHarness::end()
 {
+    if (g_standing != this)
+        return;
+    g_standing = nullptr;
     // What is still out ends here, with what it sets off (a write's look for its outcome), so that
     // nothing of this test reaches the next test's host.
     Http::endAll();

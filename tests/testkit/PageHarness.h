@@ -84,6 +84,10 @@ public:
     static QWidget *standIn(const RouteSettings &settings);
 
 private:
+    // What the destructor does, once: also done when the next harness is made while this one
+    // still stands.
+    void end();
+
     HarnessOptions m_options;
     std::unique_ptr<FakeApiHost> m_api;
     std::unique_ptr<FakeSocketHost> m_socket;
