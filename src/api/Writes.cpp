@@ -609,7 +609,16 @@ QCoro::Task<AnyOutcome> sendNew(WriteKey key, AnyWrite write, Pending previous, 
         failure = std::current_exception();
     }
     if (answer) {
-        store.resolve(decl, write.record, write.answeredId ? write.answeredId(answer.get()) : QString());
+        const bool refusal = write.refusedBy && write.refusedBy(answer.get());
+        if (refusal && hadPrevious) {
+            store.keep(decl, write.record, previous);
+        } else if (refusal) {
+            store.resolve(decl, write.record);
+            if (key.sent() && decl.lookable)
+                store.keepLookFirst(decl, write.record, pending);
+        } else {
+            store.resolve(decl, write.record, write.answeredId ? write.answeredId(answer.get()) : QString());
+        }
         AnyOutcome outcome;
         outcome.answer = std::move(answer);
         co_return outcome;

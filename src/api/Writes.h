@@ -242,6 +242,7 @@ struct AnyWrite {
     std::shared_ptr<PendingStore> store;  // none: the program's
     std::function<QCoro::Task<std::shared_ptr<void>>(WriteKey, Json)> send;
     std::function<QString(const void *answer)> answeredId;
+    std::function<bool(const void *answer)> refusedBy;
     PendingStore &storeRef() const;
 };
 
@@ -318,6 +319,14 @@ public:
     Write &answerNames(std::function<QString(const T &)> idOf)
     {
         m_any.answeredId = [idOf = std::move(idOf)](const void *answer) { return idOf(*static_cast<const T *>(answer)); };
+        return *this;
+    }
+    // An answer that is the host's refusal in the page's own terms (a status the answer carries):
+    // handed to the page as any answer, but the write is then looked for before it goes again, as
+    // after any refusal (the host may refuse what it did).
+    Write &answerRefuses(std::function<bool(const T &)> refused)
+    {
+        m_any.refusedBy = [refused = std::move(refused)](const void *answer) { return refused(*static_cast<const T *>(answer)); };
         return *this;
     }
     // A new record's write, kept under its form's own draft (see draftKey).

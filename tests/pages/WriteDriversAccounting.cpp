@@ -183,6 +183,20 @@ WRITE_DRIVER(bankAccountCreate)
         auto *banking = qobject_cast<BankingPage *>(page);
         return banking->addButton()->isEnabled() && !banking->addAccountDialog();
     };
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *banking = qobject_cast<BankingPage *>(page);
+        QTest::mouseClick(banking->addButton(), Qt::LeftButton);
+        auto *dialog = testkit::openDialog<AddBankAccountDialog>();
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isBusy(); }, 5000));
+        QCOMPARE(dialog->accountName()->text(), QString());
+        QTest::keyClicks(dialog->accountName(), QStringLiteral("Savings"));
+        QTest::keyClicks(dialog->accountNumber(), QStringLiteral("77001"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    };
+    d.draftsRoute = QStringLiteral("/accounting/banking");
+    d.notListed = {{"asset_id", QStringLiteral("the accounts list names no bank's institution id")},
+                   {"account_country", QStringLiteral("the accounts list names the country under \"country\", in a form of its own")},
+                   {"account_countrycode", QStringLiteral("the accounts list names the country under \"country\", in a form of its own")}};
     // The dialog reads its country's banks on the accounts' own path once the page has loaded:
     // the read made to fail is that one, never the baseline (the routine's own tests fail it).
     d.skip = {writemodes::Mode::BaselineFails};
@@ -513,8 +527,15 @@ WRITE_DRIVER(accountingDefaultsSave)
         QVERIFY2(card && card->saveButton()->isEnabled(), "Save settings is offered");
         QComboBox *sales = card->box("product_sales");
         QVERIFY(sales && sales->count() > 1);
+        // Another account than the one held ("10"), the same one at every press.
+        int other = -1;
+        for (int i = 0; i < sales->count() && other < 0; ++i)
+            if (!sales->itemData(i).toString().isEmpty() && sales->itemData(i).toString() != QLatin1String("10"))
+                other = i;
+        QVERIFY(other >= 0);
         sales->setFocus();
-        QTest::keyClick(sales, sales->currentIndex() + 1 < sales->count() ? Qt::Key_Down : Qt::Key_Up);
+        while (sales->currentIndex() != other)
+            QTest::keyClick(sales, sales->currentIndex() < other ? Qt::Key_Down : Qt::Key_Up);
         QTest::mouseClick(card->saveButton(), Qt::LeftButton);
         auto *ask = testkit::openDialog<ActionConfirmDialog>();
         QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);

@@ -151,10 +151,12 @@ api::Write<SetupReply> chartWrite(Json chart, std::optional<Json> journal, std::
     api::Look look;
     look.done = setupwrites::chartHolds;
     const QString path = submissionPath(TemplateKind::Charts);
-    return api::Write<SetupReply>(
+    api::Write<SetupReply> write(
         api::declared::submitChart, QStringLiteral("chart"), chartSubmissionBody(Session::current(), chart, journal, tax),
         [path](WriteKey key, Json body) { return setupwrites::sendSetup(key, path, std::move(body)); }, std::move(look),
         setupwrites::appliedReply);
+    write.answerRefuses([](const SetupReply &reply) { return !reply.ok(); });
+    return write;
 }
 
 api::Write<SetupReply> templateWrite(TemplateKind kind, Json record)
@@ -162,10 +164,12 @@ api::Write<SetupReply> templateWrite(TemplateKind kind, Json record)
     api::Look look;
     look.done = [kind](Json sent) { return setupwrites::templateHolds(std::move(sent), kind); };
     const QString path = submissionPath(kind);
-    return api::Write<SetupReply>(
+    api::Write<SetupReply> write(
         api::declared::submitTemplate, templatePrefix(kind), templateSubmissionBody(Session::current(), record),
         [path](WriteKey key, Json body) { return setupwrites::sendSetup(key, path, std::move(body)); }, std::move(look),
         setupwrites::appliedReply);
+    write.answerRefuses([](const SetupReply &reply) { return !reply.ok(); });
+    return write;
 }
 
 api::Write<SetupReply> defaultsWrite(Json form)
@@ -176,10 +180,12 @@ api::Write<SetupReply> defaultsWrite(Json form)
     // Taxes and accounts are chosen by their ids: 1 is never 12.
     look.content.kind({"currency", "sales_tax", "purchases_tax", "product_cost_of_goods", "product_sales"}, outcome::As::Id);
     look.record = setupwrites::organisationAsRead;
-    return api::Write<SetupReply>(
+    api::Write<SetupReply> write(
         api::declared::accountingDefaults, QStringLiteral("organisation"), organisationInfoBody(Session::current(), form),
         [](WriteKey key, Json body) { return setupwrites::sendSetup(key, QStringLiteral("/organisation/update/info"), std::move(body)); },
         std::move(look), setupwrites::appliedReply);
+    write.answerRefuses([](const SetupReply &reply) { return !reply.ok(); });
+    return write;
 }
 
 } // namespace api::accounting

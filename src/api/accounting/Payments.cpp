@@ -95,17 +95,16 @@ QCoro::Task<QString> sendRegistration(WriteKey key, Json body)
     co_return messageOr(answer, QStringLiteral("Payment registered successfully"));
 }
 
-QCoro::Task<std::vector<Json>> historyOf(Id partnerId, Id invoiceId)
-{
-    const PaymentHistory history = co_await loadHistory(partnerId, invoiceId);
-    std::vector<Json> entries(history.unattached.begin(), history.unattached.end());
-    entries.insert(entries.end(), history.attached.begin(), history.attached.end());
-    co_return entries;
-}
 
+// The payments a registration may have made: an invoice's, those the history lists attached to
+// it (a payment of the partner not attached to it, or another invoice's, is never its outcome); a
+// partner's, those it lists unattached.
 QCoro::Task<std::vector<Json>> sentHistory(Json sent)
 {
-    co_return co_await historyOf(Id::fromJson(json::at(sent, "partner_id")), Id::fromJson(json::at(sent, "invoiceid")));
+    const Id invoice = Id::fromJson(json::at(sent, "invoiceid"));
+    const PaymentHistory history = co_await loadHistory(Id::fromJson(json::at(sent, "partner_id")), invoice);
+    const QList<Json> &entries = invoice.isEmpty() ? history.unattached : history.attached;
+    co_return std::vector<Json>(entries.begin(), entries.end());
 }
 
 // The amount and its direction: money in is the entry's credit, money out its debit; the other
@@ -192,7 +191,8 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
     look.content.leave({"org_id", "userid"}, outcome::reason::session);
     look.content.leave({"pay_invoice", "pay_partner"}, outcome::reason::verb);
     look.content.leave({"paytradeaccount"}, "always null: the history lists no trade account of a payment");
-    look.content.leave({"invoiceid", "partner_id"}, "the invoice and partner whose payment history the look reads");
+    look.content.leave({"invoiceid", "partner_id"},
+                       "the invoice and partner whose payment history the look reads: an invoice's payment among those attached to it");
     look.content.leave({"journalid"}, "the host lists the journal by its name: compared as \"journalname\"");
     look.content.leave({"paymentamount", "paymentstate"}, "compared by the check below: the amount on the side of its direction");
     look.content.kind({"paymentdatetime"}, outcome::As::Date).alsoAs("paymentdatetime", {"journaldate"});
@@ -202,10 +202,11 @@ api::Write<QString> registrationWrite(NewPayment payment, QString journalName)
         look.also["journalname"] = journalName.toStdString();
     look.idOf = paymentEntryKey;
     look.list = paymentwrites::sentHistory;
+    const QString sentAt = payment.dateTime.trimmed();
+    const auto found = [sentAt](const Json &entry) { return ::accounting::paymentFoundText(entry, sentAt); };
     api::Write<QString> write(api::declared::registerPayment, registrationKey(payment.invoiceId, payment.partnerId),
-                              registrationBody(Session::current(), payment), paymentwrites::sendRegistration, std::move(look),
-                              ::accounting::paymentFoundText);
-    write.describedBy(paymentwrites::entryText, ::accounting::paymentFoundText);
+                              registrationBody(Session::current(), payment), paymentwrites::sendRegistration, std::move(look), found);
+    write.describedBy(paymentwrites::entryText, found);
     return write;
 }
 

@@ -121,15 +121,17 @@ std::optional<qint64> journalEntryOf(const Json &entry)
     return id;
 }
 
-QString paymentFoundText(const Json &entry)
+QString paymentFoundText(const Json &entry, const QString &sent)
 {
     const Money credit = Money::fromJson(json::at(entry, "journalcredit"));
     const Money amount = credit.isPositive() ? credit : Money::fromJson(json::at(entry, "journaldebit"));
     const QString when = json::str(entry, "journaldate");
     const std::optional<QDate> day = dates::parseIsoDate(when);
-    // The time as the user's clock reads it (the host's UTC when it names no zone); a date alone
-    // ("2024-03-02") carries no time of day to tell.
-    const QString time = dates::shownHostTime(when);
+    // The time as the user's clock reads it: the instant its comparison with what was sent read
+    // (the time typed when it is listed as sent, else by its zone or as the host's UTC); a date
+    // alone ("2024-03-02") carries no time of day to tell.
+    const std::optional<QDateTime> moment = when.trimmed().size() > 10 ? dates::listedMoment(sent, when) : std::nullopt;
+    const QString time = moment ? dates::formatDate(*moment, QStringLiteral("HH:mm")) : QString();
     const QString at = !time.isEmpty() ? QStringLiteral("at ") + time
                        : day           ? QStringLiteral("on ") + day->toString(QStringLiteral("dd/MM/yyyy"))
                                        : QString();

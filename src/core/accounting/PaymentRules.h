@@ -58,6 +58,8 @@ std::optional<qint64> journalEntryOf(const Json &entry);
 // What a payment found that way says to the user: "A payment of R 100.00 was registered at 10:02"
 // (its amount in the organisation's currency; its time, or "on" its day when the host sent a date
 // alone).
-QString paymentFoundText(const Json &entry);
+// `sent`: the date and time the registration sent, which the entry's time is read against (listed
+// as sent, it is told at the time typed).
+QString paymentFoundText(const Json &entry, const QString &sent = {});
 
 } // namespace accounting

@@ -16,6 +16,7 @@
 #include "core/list/RecordTableModel.h"
 #include "screens/home/BottomMenuBar.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadStates.h"
@@ -103,6 +104,16 @@ BankingPage::BankingPage(QWidget *parent)
     _tabBar->addTab(translate(QStringLiteral("banking.tabs.reconciliation")));
     layout->addWidget(_tabBar);
 
+    // New accounts of earlier dialogs whose outcome is not known yet, each shown again from here.
+    _drafts = new UnresolvedDrafts(
+        api::declared::createBankAccount,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(tr("New account \u201C%1\u201D").arg(json::str(pending.sent, "account_name")), pending);
+        },
+        {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
+    _drafts->setOwnDraft(_writes->draft());
+    layout->addWidget(_drafts);
+
     _body = new QStackedWidget(this);
     _body->addWidget(loadingView(_body));
     _tabs = new QStackedWidget(_body);
@@ -134,8 +145,9 @@ BankingPage::BankingPage(QWidget *parent)
     connect(_addButton, &QPushButton::clicked, this, &BankingPage::_showAddAccountDialog);
     MessageBar::keepClear(_addButton);
 
-    // A new account whose outcome is not known is looked for, never offered again meanwhile: its
-    // dialog closes, and the page shows what the look found until it is decided.
+    // A new account whose outcome is not known closes its dialog: the page shows what the look
+    // found until it is decided, and heads its list once another dialog is opened. Each dialog's
+    // account is its own: another may be added meanwhile.
     _writes->setTexts([](api::Told told) {
         return told == api::Told::Found ? QStringLiteral("The connection dropped, but the account was created") : QString();
     });
@@ -150,14 +162,18 @@ BankingPage::BankingPage(QWidget *parent)
 
 void BankingPage::offerCreate()
 {
-    const bool unresolved = CheckedWrites::isUnresolved(api::declared::createBankAccount);
+    const bool unresolved = _writes->isUnresolvedHere(api::declared::createBankAccount);
     if (unresolved && _addDialog && !_tasks->isBusy(Create))
         _addDialog->reject();
-    for (QPushButton *button : {_addButton, _emptyAdd})
-        if (button)
-            button->setEnabled(!unresolved);
     if (unresolved && !_tasks->isBusy(Create) && _writes->view()->shows() == WriteCheckView::Shows::Nothing)
         _writes->showIfUnresolved<api::Nothing>(Create, api::accounting::createAccountWrite({}), accountCreated(), createFailed());
+}
+
+void BankingPage::takeUpDraft(const QString &draft)
+{
+    _writes->adoptDraft(draft);
+    _drafts->setOwnDraft(draft);
+    _writes->showIfUnresolved<api::Nothing>(Create, api::accounting::createAccountWrite({}), accountCreated(), createFailed());
 }
 
 QWidget *BankingPage::emptyState(char32_t icon, const QString &key, QWidget *action)
@@ -343,6 +359,9 @@ void BankingPage::_showAddAccountDialog()
             break;
         }
     const QString currency = _organisation ? json::str(*_organisation, "currency") : QString();
+    // A dialog of its own, never the one whose account is not known yet.
+    _writes->adoptDraft(api::newDraft());
+    _drafts->setOwnDraft(_writes->draft());
     _addDialog = new AddBankAccountDialog([this](const QString &k) { return translate(k); }, std::move(countries), code,
                                           accounting::bankJournals(_journals), currency, this);
     _addDialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -372,7 +391,7 @@ void BankingPage::fetchBanks(const QString &countryCode)
 
 void BankingPage::saveAccount()
 {
-    if (!_addDialog || CheckedWrites::isUnresolved(api::declared::createBankAccount))
+    if (!_addDialog || _writes->isUnresolvedHere(api::declared::createBankAccount))
         return;
     const bool sent = _writes->send<api::Nothing>(Create, api::accounting::createAccountWrite(_addDialog->account()), accountCreated(),
                                                   createFailed());

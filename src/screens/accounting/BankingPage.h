@@ -25,6 +25,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class UnresolvedDrafts;
 class RecordTableModel;
 
 class BankingPage : public QWidget {
@@ -75,6 +76,8 @@ private:
     void saveAccount();
     // A new account is offered unless one whose outcome is not known stands; that one is shown.
     void offerCreate();
+    // Shows again the check of a new account of an earlier dialog whose outcome is not known yet.
+    void takeUpDraft(const QString &draft);
     std::function<void(api::Nothing)> accountCreated();
     std::function<void(const std::exception &)> createFailed();
 
@@ -99,5 +102,6 @@ private:
     QPushButton *_emptyAdd = nullptr;
     BottomMenuBar *_menu;
     QPointer<AddBankAccountDialog> _addDialog;
+    UnresolvedDrafts *_drafts = nullptr;
     QPointer<StatementDetailsDialog> _statementDialog;
 };
