@@ -248,8 +248,10 @@ private slots:
         press(screen, "addPayment");
         press(screen, "completeOrder");
         QTRY_COMPARE(checkText(screen), pos::orderMayBeBookedText());
+        // Nothing read decides it: the cashier may look again, send it again or say it was not booked.
         QVERIFY(offered(screen, "checkAgain"));
-        QVERIFY(!offered(screen, "sendAgain"));
+        QVERIFY(offered(screen, "sendAgain"));
+        QVERIFY(offered(screen, "saidNotDone"));
         QCOMPARE(shown(screen, "paymentsBlocked"), pos::saleFrozenText());
         for (const char *control : {"addPayment", "quick20", "applyVoucher", "findMember", "method_card"})
             QVERIFY2(!screen->findChild<QPushButton *>(QLatin1String(control))->isEnabled(), control);
@@ -285,7 +287,8 @@ private slots:
 
     // A host that books the order a moment after the till looked, or whose clock is behind the
     // till's, or that writes UTC without a zone: told as not found yet, and the next press (or
-    // "Send again", which looks first) finds it. The host holds one order.
+    // "Send again", which looks first) offers it, never takes it: after "not found yet" it may be
+    // another till's sale of the same lamp. The cashier chooses it. The host holds one order.
     void aSlowHostIsFoundOnTheNextPress_data()
     {
         QTest::addColumn<QString>("press");
@@ -307,6 +310,14 @@ private slots:
         QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         m_book->bookLate();
         postest::press(screen, press.toLatin1().constData());
+        QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+        QVERIFY(!screen->isCompleted());
+        auto *list = screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Order #812 · ")));
+        QCOMPARE(list->currentRow(), -1);
+        list->setCurrentRow(0);
+        postest::press(screen, "thisIsIt");
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(m_book->creates(), 1);
