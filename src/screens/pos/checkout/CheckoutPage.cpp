@@ -80,7 +80,7 @@ QString orderText(api::Told told)
 QString receiptOf(const Json &record)
 {
     const QString receipt = json::str(record, "receipt_number");
-    return receipt.isEmpty() ? QStringLiteral("Order #") + json::text(json::at(record, "id")) : receipt;
+    return receipt.isEmpty() ? ordersScreen::title(pos::PosOrder::fromJson(record)) : receipt;
 }
 
 // What the completion shows of the order as it was sent.
