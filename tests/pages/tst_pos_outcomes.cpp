@@ -13,11 +13,15 @@
 #include "screens/pos/admin/PosConfigScreen.h"
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 #include "screens/pos/rewards/RewardDialogs.h"
+#include "screens/pos/rewards/VoucherCreateForm.h"
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 #include "screens/restaurant/PosRestaurantFloor.h"
 #include "screens/restaurant/PosTableManagement.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -360,6 +364,177 @@ private slots:
         shown->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
         QTRY_VERIFY(outcomes::told(QStringLiteral("yoco configuration saved")));
         QCOMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 2);
+    }
+
+    // A voucher, a loyalty member or a session the host makes, answered 200 without the record
+    // ({}, a message alone, the record's key null or a text): no answer. The look finds the one
+    // made, told found by its name; never "Failed…", never "created" without the record, never
+    // made twice.
+    void aCreateAnsweredWithoutItsRecordIsLookedFor_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<Json>("answer");
+        for (const auto &[what, key] : {std::pair{"voucher", "voucher"}, std::pair{"member", "member"}, std::pair{"session", "session"}}) {
+            QTest::addRow("%s: {}", what) << QString::fromLatin1(what) << Json::object();
+            QTest::addRow("%s: a message alone", what) << QString::fromLatin1(what) << js("{'message':'ok'}");
+            QTest::addRow("%s: its key null", what) << QString::fromLatin1(what) << Json{{key, nullptr}};
+            QTest::addRow("%s: its key a text", what) << QString::fromLatin1(what) << Json{{key, "created"}};
+        }
+    }
+    void aCreateAnsweredWithoutItsRecordIsLookedFor()
+    {
+        QFETCH(QString, what);
+        QFETCH(Json, answer);
+        startPos();
+        auto records = std::make_shared<Json>(Json::array());
+        const QString path = what == u"session" ? QStringLiteral("/pointofsale/session") : QStringLiteral("/pointofsale");
+        const std::string create = what == u"voucher" ? "create" : what == u"member" ? "create_member" : "create";
+        const std::string listKey = what == u"voucher" ? "vouchers" : what == u"member" ? "members" : "sessions";
+        api().handle(path, [records, answer, create, listKey](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != create)
+                return ScriptedReply::json(200, Json{{listKey, *records}});
+            Json made = *r.json;
+            for (const char *envelope : {"action", "type", "org_id"})
+                made.erase(envelope);
+            made["id"] = 31;
+            if (made.contains("discount_type"))
+                made["type"] = made["discount_type"];
+            made["pos_status"] = listKey == "vouchers" ? "active" : "open";
+            records->push_back(made);
+            return ScriptedReply::json(200, answer);
+        });
+        QPointer<QWidget> page;
+        std::function<void()> press;
+        if (what == u"voucher") {
+            auto *screen = new VoucherManagerScreen;
+            page = screen;
+            press = [screen] {
+                VoucherCreateForm *form = screen->createForm();
+                screen->tabs()->setCurrentIndex(1);
+                if (form->codeField()->text().isEmpty()) {
+                    QTest::keyClicks(form->codeField(), QStringLiteral("SPRING20"));
+                    QTest::keyClicks(form->descriptionField(), QStringLiteral("Spring special"));
+                    QTest::keyClicks(form->valueField(), QStringLiteral("20"));
+                }
+                pressIfOffered(form->createButton());
+            };
+        } else if (what == u"member") {
+            auto *screen = new LoyaltyManagerScreen;
+            page = screen;
+            press = [screen] {
+                if (!screen->addMemberButton()->isEnabled())
+                    return;
+                screen->addMemberButton()->click();
+                auto *dialog = qobject_cast<AddMemberDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi Nkosi"));
+                QTest::keyClicks(dialog->emailField(), QStringLiteral("thandi@example.com"));
+                pressIfOffered(dialog->addButton());
+            };
+        }
+        if (page) {
+            m_harness->push(page);
+        } else {
+            page = m_harness->open(QStringLiteral("/pos/session"));
+            auto *cash = page->findChild<QLineEdit *>(QStringLiteral("cashFloat"));
+            cash->clear();
+            QTest::keyClicks(cash, QStringLiteral("75"));
+            press = [page] { pressIfOffered(page->findChild<QPushButton *>(QStringLiteral("startSession"))); };
+        }
+        QVERIFY(m_harness->settle());
+        press();
+        QTRY_COMPARE(outcomes::arrivals(api(), path, "type", create.c_str()), 1);
+        QVERIFY(m_harness->settle());
+        const QString name = what == u"voucher" ? QStringLiteral("SPRING20") : what == u"member" ? QStringLiteral("Thandi Nkosi")
+                                                                                                : QStringLiteral("session #31");
+        QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: ") + name));
+        QVERIFY(!outcomes::toldFailure(kPosFailures));
+        QVERIFY(m_harness->settle());
+        QCOMPARE(outcomes::arrivals(api(), path, "type", create.c_str()), 1);
+        QCOMPARE(records->size(), size_t(1));
+    }
+
+    // The host lists its sessions, vouchers and members without ids. Nothing is written or opened
+    // with a null, "null", 0 or empty id: a session found among them is told where to be found,
+    // never opened as record 0; a voucher offers no deactivation; a member's points do not go.
+    void rowsWithoutIdsOfferNothingThatNeedsOne()
+    {
+        startPos();
+        auto sessions = std::make_shared<Json>(js("[{'pos_id':'Back till','pos_status':'closed','cash_float':'50'}]"));
+        api().handle(QStringLiteral("/pointofsale/session"), [sessions](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "create")
+                return ScriptedReply::json(200, Json{{"sessions", *sessions}});
+            Json made = js("{'pos_status':'open','cash_float':'75'}");
+            made["pos_id"] = json::at(*r.json, "pos_id");
+            sessions->push_back(made);
+            return ScriptedReply::dropped();
+        });
+        api().handle(QStringLiteral("/pointofsale"), [](const testkit::RecordedRequest &r) {
+            if (r.bodyText("action") == "voucher")
+                return ScriptedReply::json(200, js("{'vouchers':[{'id':null,'code':'SAVE10','type':'percentage','value':10,'pos_status':'active'}]}"));
+            return ScriptedReply::json(200, js("{'members':[{'id':'null','name':'Lerato Mokoena','email':'lerato@example.com','points':20}]}"));
+        });
+        QPointer<QWidget> page = m_harness->open(QStringLiteral("/pos/session"));
+        QVERIFY(m_harness->settle());
+        auto *cash = page->findChild<QLineEdit *>(QStringLiteral("cashFloat"));
+        cash->clear();
+        QTest::keyClicks(cash, QStringLiteral("75"));
+        page->findChild<QPushButton *>(QStringLiteral("startSession"))->click();
+        WriteCheckView *view = nullptr;
+        QTRY_VERIFY((view = page->findChild<WriteCheckView *>()) && view->isVisible() && view->shows() == WriteCheckView::Shows::Candidates);
+        // Shown by its till's name, never "Session #0".
+        QVERIFY2(view->candidateList()->item(0)->text().startsWith(QStringLiteral("Session POS-1 · ")),
+                 qPrintable(view->candidateList()->item(0)->text()));
+        view->candidateList()->setCurrentRow(0);
+        view->findChild<QPushButton *>(QStringLiteral("thisIsIt"))->click();
+        QVERIFY(m_harness->settle());
+        QCOMPARE(m_harness->currentPage(), page.data());
+        QVERIFY(!MessageBar::history().filter(QStringLiteral("Session created. The server did not give its number")).isEmpty());
+
+        auto *vouchers = new VoucherManagerScreen;
+        m_harness->push(vouchers);
+        QVERIFY(QTest::qWaitFor([vouchers] { return !vouchers->isLoading(); }) && m_harness->settle());
+        vouchers->_deactivateVoucher(vouchers->vouchers().value(0));
+        auto *members = new LoyaltyManagerScreen;
+        m_harness->push(members);
+        QVERIFY(QTest::qWaitFor([members] { return !members->isLoading(); }) && m_harness->settle());
+        members->_showAdjustPointsDialog(members->members().value(0), true);
+        QVERIFY(m_harness->settle());
+        QVERIFY(!qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+        for (const testkit::RecordedRequest &r : api().requests(QStringLiteral("/pointofsale")))
+            for (const char *key : {"voucher_id", "partner_id"})
+                QVERIFY2(!r.json || !r.json->contains(key), key);
+        QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"), 1);
+    }
+
+    // A Start Session the host books, then refuses with its own message: told so, and the next
+    // Start of the same till looks first, finds the session, and opens no second one.
+    void aSessionBookedThenRefusedIsNeverOpenedTwice()
+    {
+        startPos();
+        auto sessions = std::make_shared<Json>(Json::array());
+        api().handle(QStringLiteral("/pointofsale/session"), [sessions](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "create")
+                return ScriptedReply::json(200, Json{{"sessions", *sessions}});
+            Json made = js("{'id':31,'pos_status':'open','cash_float':'75'}");
+            made["pos_id"] = json::at(*r.json, "pos_id");
+            sessions->push_back(made);
+            return ScriptedReply::json(500, js("{'message':'The drawer could not be opened'}"));
+        });
+        QPointer<QWidget> page = m_harness->open(QStringLiteral("/pos/session"));
+        QVERIFY(m_harness->settle());
+        auto *cash = page->findChild<QLineEdit *>(QStringLiteral("cashFloat"));
+        cash->clear();
+        QTest::keyClicks(cash, QStringLiteral("75"));
+        page->findChild<QPushButton *>(QStringLiteral("startSession"))->click();
+        QTRY_VERIFY(outcomes::toldError(QStringLiteral("The drawer could not be opened")));
+        QVERIFY(m_harness->settle());
+        if (page)
+            pressIfOffered(page->findChild<QPushButton *>(QStringLiteral("startSession")));
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: session #31")));
+        QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"), 1);
     }
 
     // Read again, the voucher no longer active was deactivated.
