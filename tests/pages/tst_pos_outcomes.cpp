@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -535,6 +536,174 @@ private slots:
         QVERIFY(m_harness->settle());
         QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: session #31")));
         QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"), 1);
+    }
+
+    // A change typed while a save is out is never lost: the form is read-only until the save is
+    // decided, so what the host holds once told saved is what the page shows, and nothing typed
+    // is closed over unsent.
+    void aChangeTypedWhileTheSaveIsOutIsNeverLost_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("the configuration's footer") << "configuration";
+        QTest::newRow("the table editor's name") << "table";
+        QTest::newRow("an acquirer's terminal") << "acquirer";
+    }
+    void aChangeTypedWhileTheSaveIsOutIsNeverLost()
+    {
+        QFETCH(QString, form);
+        startPos();
+        auto stored = std::make_shared<Json>(Json::object());
+        QPointer<QWidget> page;
+        QPointer<QWidget> typedIn;
+        QString path;
+        const char *type = "";
+        if (form == u"configuration") {
+            path = QStringLiteral("/pointofsale/config");
+            type = "update";
+            *stored = js("{'receipt_header':'Demo Trading','receipt_footer':'','payment_methods':[1]}");
+            api().handle(path, [stored](const testkit::RecordedRequest &r) {
+                if (r.bodyText("type") != "update")
+                    return ScriptedReply::json(200, Json{{"config", *stored}});
+                (*stored)["receipt_footer"] = json::at(*r.json, "receipt_footer");
+                return ScriptedReply::held();
+            });
+            api().reply(QStringLiteral("/pointofsale/load"),
+                        ScriptedReply::json(200, testkit::posLoad(js("{'payment_methods':[{'id':1,'name':'Cash','type':'cash','code':'cash','allowed_in_pos':true}]}"))));
+            page = m_harness->open(QStringLiteral("/pos/config"));
+            QVERIFY(page && m_harness->settle());
+            auto *footer = page->findChild<QPlainTextEdit *>(QStringLiteral("receiptFooter"));
+            footer->setFocus();
+            QTest::keyClicks(footer, QStringLiteral("Thank you"));
+            page->findChild<QToolButton *>(QStringLiteral("saveIcon"))->click();
+            typedIn = footer;
+        } else if (form == u"table") {
+            path = kTables;
+            type = "update";
+            api().handle(QStringLiteral("/pointofsale/floor"),
+                         [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'floors':[{'id':1,'name':'Main Dining'}]}")); });
+            *stored = js("{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available'}");
+            api().handle(kTables, [stored](const testkit::RecordedRequest &r) {
+                if (r.bodyText("type") == "list")
+                    return ScriptedReply::json(200, Json{{"tables", Json::array({*stored})}});
+                (*stored)["table_name"] = json::at(*r.json, "table_name");
+                return ScriptedReply::held();
+            });
+            auto *editor = new PosTableManagement(*stored);
+            page = editor;
+            m_harness->push(editor);
+            QVERIFY(QTest::qWaitFor([editor] { return !editor->isLoading(); }) && m_harness->settle());
+            auto *name = editor->findChild<QLineEdit *>(QStringLiteral("tableName"));
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Bar 3"));
+            editor->findChild<QPushButton *>(QStringLiteral("saveTable"))->click();
+            typedIn = name;
+        } else {
+            path = QStringLiteral("/pointofsale");
+            type = "configure_acquirer";
+            *stored = js("{'name':'yoco','config':{'terminal_id':'T-1'}}");
+            api().handle(path, [stored](const testkit::RecordedRequest &r) {
+                const std::string asked = r.bodyText("type");
+                if (asked == "get_acquirer_templates")
+                    return ScriptedReply::json(200, js("{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
+                                                       "'fields':[{'key':'terminal_id','label':'Terminal ID'}]}]}"));
+                if (asked == "get_acquirers")
+                    return ScriptedReply::json(200, Json{{"acquirers", Json::array({*stored})}});
+                (*stored)["config"] = json::at(*r.json, "config");
+                return ScriptedReply::held();
+            });
+            auto *acquirers = new PaymentAcquirersScreen;
+            page = acquirers;
+            m_harness->push(acquirers);
+            QVERIFY(m_harness->settle());
+            acquirers->findChild<QPushButton *>(QStringLiteral("configureAcquirer"))->click();
+            auto *dialog = testkit::openDialog<AcquirerConfigDialog>();
+            QLineEdit *terminal = dialog->findChildren<QLineEdit *>().value(0);
+            terminal->clear();
+            QTest::keyClicks(terminal, QStringLiteral("T-3"));
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("Save"))
+                    b->click();
+            typedIn = terminal;
+        }
+        QTRY_COMPARE(sent(path, type), 1);
+        // Typed while the save is out: the field takes nothing.
+        const auto text = [&typedIn] {
+            if (auto *line = qobject_cast<QLineEdit *>(typedIn.data()))
+                return line->text();
+            return qobject_cast<QPlainTextEdit *>(typedIn.data())->toPlainText();
+        };
+        const QString sentText = text();
+        typedIn->setFocus();
+        QTest::keyClicks(typedIn, QStringLiteral(" more"));
+        QCOMPARE(text(), sentText);
+        QVERIFY(api().answerHeld(ScriptedReply::json(200, js("{'message':'saved'}"))) == 1);
+        QVERIFY(m_harness->settle());
+        QVERIFY(!outcomes::toldFailure(kPosFailures));
+        const Json held = form == u"configuration" ? json::at(*stored, "receipt_footer")
+                        : form == u"table"         ? json::at(*stored, "table_name")
+                                                   : json::at(json::at(*stored, "config"), "terminal_id");
+        QCOMPARE(json::text(held), sentText);
+        QCOMPARE(sent(path, type), 1);
+    }
+
+    // An acquirer's new key, and the first acquirer on a host that lists none yet: no read shows
+    // what such a save stored. Without an answer it is told as not known at once, with "Send
+    // again" and the user's word that it was not done, never "Check again" alone; said not done,
+    // Edit, Delete and the form's Save are offered again.
+    void aSaveNoReadShowsIsUnknownAtOnce_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("a new key") << "[{'name':'yoco','config':{'terminal_id':'T-1','api_key':'****'}}]";
+        QTest::newRow("the first acquirer") << "[]";
+    }
+    void aSaveNoReadShowsIsUnknownAtOnce()
+    {
+        QFETCH(QString, listed);
+        startPos();
+        auto acquirers = std::make_shared<Json>(js(listed.toUtf8().constData()));
+        api().handle(QStringLiteral("/pointofsale"), [acquirers](const testkit::RecordedRequest &r) {
+            const std::string type = r.bodyText("type");
+            if (type == "get_acquirer_templates")
+                return ScriptedReply::json(200, js("{'templates':[{'name':'yoco','displayName':'Yoco','description':'Card machines',"
+                                                   "'fields':[{'key':'terminal_id','label':'Terminal ID'},"
+                                                   "{'key':'api_key','label':'API key','type':'password'}]}]}"));
+            if (type == "get_acquirers")
+                return ScriptedReply::json(200, Json{{"acquirers", *acquirers}});
+            return ScriptedReply::dropped();
+        });
+        auto *page = new PaymentAcquirersScreen;
+        m_harness->push(page);
+        QVERIFY(m_harness->settle());
+        page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"))->click();
+        QPointer<AcquirerConfigDialog> form = testkit::openDialog<AcquirerConfigDialog>();
+        for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
+            field->clear();
+            QTest::keyClicks(field, field->echoMode() == QLineEdit::Password ? QStringLiteral("sk_live_9") : QStringLiteral("T-1"));
+        }
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                b->click();
+        QTRY_COMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 1);
+        QVERIFY(m_harness->settle());
+        WriteCheckView *view = form->checkView();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->shows(), WriteCheckView::Shows::SendAgainOnly);
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisible());
+        auto *notDone = view->findChild<QPushButton *>(QStringLiteral("saidNotDone"));
+        QVERIFY(notDone->isVisible());
+        QVERIFY(!outcomes::toldFailure(kPosFailures));
+        notDone->click();
+        QVERIFY(m_harness->settle());
+        QVERIFY(!view->isVisible());
+        QPushButton *save = nullptr;
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                save = b;
+        QVERIFY(save && save->isEnabled());
+        form->reject();
+        QVERIFY(m_harness->settle());
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"))->isEnabled());
+        QCOMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 1);
     }
 
     // Read again, the voucher no longer active was deactivated.
