@@ -28,6 +28,7 @@
 #include "screens/pos/rewards/VoucherCreateForm.h"
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
+#include "screens/restaurant/PosRestaurantCheckout.h"
 #include "screens/restaurant/PosRestaurantFloor.h"
 #include "screens/restaurant/PosTableManagement.h"
 
@@ -73,6 +74,16 @@ void pressNamed(QWidget *page, const char *name)
 
 bool isOrderList(const Json &body) { return json::str(body, "type") == QLatin1String("list"); }
 
+// The host's record of an order: every leaf the till sent, with its id, and the forms the host
+// lists some of them in besides ("line_items", "payment_method", "discount_total", "pos_status",
+// its receipt number and time): the look compares both.
+Json orderRecordOf(const Json &sent, qint64 id)
+{
+    Json record = sent;
+    record.update(testkit::FakeOrderBook::recordOf(sent, id, QDateTime::currentDateTime()));
+    return record;
+}
+
 Json ordersOf(const QList<Json> &records, const Json &body)
 {
     Json listed = Json::array();
@@ -89,7 +100,7 @@ WRITE_DRIVER(tillOrder)
     Driver d(api::declared::placeOrder, QStringLiteral("the till's checkout"), QStringLiteral("/pointofsale/order"),
              QStringLiteral("/pointofsale/order"), "orders");
     d.isRead = isOrderList;
-    d.recordOf = [](const Json &sent, qint64 id) { return testkit::FakeOrderBook::recordOf(sent, id, QDateTime::currentDateTime()); };
+    d.recordOf = orderRecordOf;
     d.listReply = ordersOf;
     d.setUp = [](Scene &s) {
         s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
@@ -134,6 +145,77 @@ WRITE_DRIVER(tillOrder)
     };
     // The till's baseline is the session's orders read when it took the session up, not a read
     // before each order: that read failing is the till's own test (the cashier then chooses).
+    d.skip = {Mode::BaselineFails};
+    return d;
+}
+
+namespace {
+// A bobotie at 70.00 in restaurant mode, paid in cash or by card.
+Json restaurantData()
+{
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Bobotie','sellingPrice':'70','stockQuantity':5}],"
+              "'categories':[],'users':[],'taxes':[],"
+              "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},{'id':2,'code':'card','name':'Card','type':'bank'}],"
+              "'config':{'restaurant_mode':true,'payment_methods':[1,2],'default_warehouse':1,'default_location':2,"
+              "'default_sales_journal':4,'default_coa_account':10},"
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
+}
+} // namespace
+
+// The same order from the restaurant's checkout: table 7's bobotie, the checkout opened from its
+// sales screen, paid exactly in cash, completed. Its body holds what the till's does not: the
+// table, the tip, the salesperson.
+WRITE_DRIVER(restaurantOrder)
+{
+    Driver d(api::declared::placeOrder, QStringLiteral("the restaurant's checkout"), QStringLiteral("/pointofsale/order"),
+             QStringLiteral("/pointofsale/order"), "orders");
+    d.isRead = isOrderList;
+    d.recordOf = orderRecordOf;
+    d.listReply = ordersOf;
+    d.setUp = [](Scene &s) {
+        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
+            Preferences::instance().remove(key);
+        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, restaurantData()));
+        s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        // Opened again after Cancel, the table's sales screen is there already.
+        auto *sales = qobject_cast<PosSalesScreen *>(s.harness().currentPage());
+        if (!sales) {
+            sales = new PosSalesScreen(12, 7, QStringLiteral("Patio 7"));
+            s.harness().push(sales);
+        }
+        if (!QTest::qWaitFor([sales] { return !sales->isLoading(); }))
+            return nullptr;
+        if (sales->tabs().cart().isEmpty())
+            sales->addTile(0);
+        sales->checkout();
+        auto *screen = qobject_cast<PosRestaurantCheckout *>(s.harness().currentPage());
+        if (!screen || !QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+            return nullptr;
+        return screen;
+    };
+    d.press = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<PosRestaurantCheckout *>(page);
+        // A table whose order is unresolved takes no payment: the press only looks.
+        if (screen->payments().lines().empty()) {
+            pressNamed(page, "exactAmount");
+            pressNamed(page, "addPayment");
+        }
+        pressNamed(page, "completeOrder");
+    };
+    d.offered = [](Scene &, QWidget *page) {
+        auto *blocked = page->findChild<QLabel *>(QStringLiteral("paymentsBlocked"));
+        auto *screen = qobject_cast<PosRestaurantCheckout *>(page);
+        return screen->panel()->completeButton()->isEnabled()
+            && !(blocked && blocked->isVisible() && blocked->text() == pos::saleFrozenText());
+    };
+    // The checkout is left by Cancel: the table's payments stay with its tab.
+    d.leave = [](Scene &s, QWidget *page) {
+        pressNamed(page, "cancelCheckout");
+        QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
+    };
+    // As the till's: the read before the send failing is the till's own test (the cashier then chooses).
     d.skip = {Mode::BaselineFails};
     return d;
 }
