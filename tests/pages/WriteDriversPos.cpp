@@ -340,6 +340,9 @@ WRITE_DRIVER(sessionOpen)
              QStringLiteral("/pointofsale/session"), "sessions");
     d.isRead = isSessionRead;
     d.listReply = sessionsOf;
+    // The host lists a session with every leaf sent but the envelope ("action", "type", "org_id":
+    // the request's verb and the user's organisation, left out by the declaration), and with
+    // what it adds itself: its state and when it was opened.
     d.recordOf = [](const Json &sent, qint64 id) {
         Json session = Json::object();
         session["id"] = id;
@@ -498,6 +501,9 @@ WRITE_DRIVER(acquirerSave)
 {
     Driver d = acquirerDriver(api::declared::saveAcquirer, QStringLiteral("payment acquirers: Save"));
     d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco','config':{'terminal_id':'T-1','api_key':'sk_live_1'}}")); };
+    // The host lists a configured acquirer by its name with the values saved under "config"; it
+    // leaves out the envelope ("action", "type", "orgid": the request's verb and the user's
+    // organisation), which the declaration leaves out too.
     d.recordOf = [](const Json &sent, qint64) {
         Json acquirer = Json::object();
         acquirer["id"] = json::at(sent, "acquirer_name");
@@ -598,7 +604,8 @@ WRITE_DRIVER(posConfigSave)
     Driver d(api::declared::savePosConfig, QStringLiteral("/pos/config"), QStringLiteral("/pointofsale/config"),
              QStringLiteral("/pointofsale/config"), "config");
     d.isRead = [](const Json &body) { return json::str(body, "type") == QLatin1String("get"); };
-    // The host keeps one configuration: what was sent, in its own keys.
+    // The host keeps one configuration: every leaf sent but the envelope ("action", "type",
+    // "org_id": the request's verb and the user's organisation, left out by the declaration).
     d.recordOf = [](const Json &sent, qint64) {
         Json config = sent;
         for (const char *envelope : {"action", "type", "org_id"})
@@ -713,7 +720,9 @@ Json tableOne()
     return js("{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available','x_position':40,'y_position':40}");
 }
 
-// A table as the host lists it after a write that makes or changes one.
+// A table as the host lists it after a write that makes or changes one: every leaf sent but the
+// envelope ("action", "type", "org_id": the request's verb and the user's organisation) and the
+// table's own id, which it lists as "id" (all three left out by the declaration).
 Json tableOf(const Json &sent, const Json &id)
 {
     Json table = Json::object();
@@ -904,6 +913,8 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
 WRITE_DRIVER(memberCreate)
 {
     Driver d = rewardsDriver(api::declared::createMember, QStringLiteral("loyalty: Add Member"), "members");
+    // The host lists a member with every leaf sent but the envelope ("action", "type", "org_id":
+    // the request's verb and the user's organisation, left out by the declaration), and its points.
     d.recordOf = [](const Json &sent, qint64 id) {
         Json member = Json::object();
         member["id"] = id;
@@ -945,7 +956,10 @@ Json save10() { return js("{'id':7,'code':'SAVE10','description':'Ten off','type
 WRITE_DRIVER(voucherCreate)
 {
     Driver d = rewardsDriver(api::declared::createVoucher, QStringLiteral("vouchers: Create Voucher"), "vouchers");
-    // The host lists a voucher in its own keys.
+    // The host lists a voucher in its own keys ("type", "value", "minimum_amount" for what was sent
+    // as "discount_type", "discount_value", "min_amount"), every leaf sent but the envelope
+    // ("action", "type", "org_id": the request's verb and the user's organisation, left out by
+    // the declaration).
     d.recordOf = [](const Json &sent, qint64 id) {
         Json voucher = Json::object();
         voucher["id"] = id;
