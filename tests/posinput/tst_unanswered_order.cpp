@@ -483,6 +483,25 @@ private slots:
         QCOMPARE(m_book->creates(), 2);
     }
 
+    // Every unresolved state has the cashier's way out: said not booked, the sale is the
+    // cashier's again (it changes, and Complete sends it afresh).
+    void theCashierMaySayTheSaleWasNotBooked()
+    {
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(offered(screen, "saidNotDone"));
+        press(screen, "saidNotDone");
+        QTRY_VERIFY(!sales->tabs().orderAttempt(sales->tabs().currentId()));
+        QVERIFY(!screen->payments().frozen());
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Not booked, as you said: the sale can be completed again.")));
+        m_book->setCreate(FakeOrderBook::Create::Answer);
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(m_book->creates(), 2);
+    }
+
     // Two tabs with the same lamp: the cash tab's order is lost before the host books it, the card
     // tab's is booked and its answer lost. The card tab finds its own order; the cash tab never
     // takes it and is not found yet. Paid the same way, neither takes an order without the cashier.
