@@ -19,6 +19,7 @@
 #include "screens/pos/admin/PosOrdersScreen.h"
 #include "screens/pos/cashup/CashUpCounting.h"
 #include "screens/pos/cashup/PosCashupScreen.h"
+#include "screens/pos/checkout/CheckoutPage.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
@@ -94,38 +95,40 @@ Json ordersOf(const QList<Json> &records, const Json &body)
 }
 } // namespace
 
-// The till's order: the lamp added, the checkout opened, paid exactly in cash, completed.
-WRITE_DRIVER(tillOrder)
+namespace {
+// A sale's order from a checkout: the sales screen `sales` gives (loaded with `data`), its first
+// product added when the cart is empty, the checkout opened, paid exactly in cash, completed.
+Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen *(Scene &)> sales)
 {
-    Driver d(api::declared::placeOrder, QStringLiteral("the till's checkout"), QStringLiteral("/pointofsale/order"),
-             QStringLiteral("/pointofsale/order"), "orders");
+    Driver d(api::declared::placeOrder, std::move(name), QStringLiteral("/pointofsale/order"), QStringLiteral("/pointofsale/order"),
+             "orders");
     d.isRead = isOrderList;
     d.recordOf = orderRecordOf;
     d.listReply = ordersOf;
-    d.setUp = [](Scene &s) {
-        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
+    d.setUp = [data](Scene &s) {
+        // Nothing this machine kept of an earlier sale or table stands in for this one.
+        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
+            Preferences::instance().remove(key);
+        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, data));
         s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
     };
-    d.open = [](Scene &s) -> QWidget * {
-        auto *sales = qobject_cast<PosSalesScreen *>(s.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
-        if (!sales)
-            return nullptr;
-        if (!QTest::qWaitFor([sales] { return !sales->isLoading(); }))
-            return nullptr;
-        if (sales->tabs().cart().isEmpty()) {
-            auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-        }
-        pressNamed(sales, "checkout");
-        auto *screen = qobject_cast<PosCheckoutScreen *>(s.harness().currentPage());
+    d.open = [sales](Scene &s) -> QWidget * {
+        PosSalesScreen *screen = sales(s);
         if (!screen || !QTest::qWaitFor([screen] { return !screen->isLoading(); }))
             return nullptr;
-        return screen;
+        if (screen->tabs().cart().isEmpty()) {
+            auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        }
+        pressNamed(screen, "checkout");
+        auto *checkout = qobject_cast<CheckoutPage *>(s.harness().currentPage());
+        if (!checkout || !QTest::qWaitFor([checkout] { return !checkout->isLoading(); }))
+            return nullptr;
+        return checkout;
     };
     d.press = [](Scene &, QWidget *page) {
-        auto *screen = qobject_cast<PosCheckoutScreen *>(page);
         // A sale whose order is unresolved takes no payment: the press only looks.
-        if (screen->payments().lines().empty()) {
+        if (qobject_cast<CheckoutPage *>(page)->payments().lines().empty()) {
             pressNamed(page, "exactAmount");
             pressNamed(page, "addPayment");
         }
@@ -134,8 +137,7 @@ WRITE_DRIVER(tillOrder)
     // The sale can be completed afresh: it is not frozen by an unresolved order, nor out.
     d.offered = [](Scene &, QWidget *page) {
         auto *blocked = page->findChild<QLabel *>(QStringLiteral("paymentsBlocked"));
-        auto *screen = qobject_cast<PosCheckoutScreen *>(page);
-        return screen->panel()->completeButton()->isEnabled()
+        return qobject_cast<CheckoutPage *>(page)->panel()->completeButton()->isEnabled()
             && !(blocked && blocked->isVisible() && blocked->text() == pos::saleFrozenText());
     };
     // The checkout is left by Cancel: its payments stay with the sale's tab.
@@ -143,13 +145,12 @@ WRITE_DRIVER(tillOrder)
         pressNamed(page, "cancelCheckout");
         QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
     };
-    // The till's baseline is the session's orders read when it took the session up, not a read
-    // before each order: that read failing is the till's own test (the cashier then chooses).
+    // The read just before the order goes out failing is the till's own test: the order then goes
+    // without a baseline, and the cashier chooses (UnansweredOrderTest).
     d.skip = {Mode::BaselineFails};
     return d;
 }
 
-namespace {
 // A bobotie at 70.00 in restaurant mode, paid in cash or by card.
 Json restaurantData()
 {
@@ -162,62 +163,26 @@ Json restaurantData()
 }
 } // namespace
 
+// The till's order: the lamp added, the checkout opened, paid exactly in cash, completed.
+WRITE_DRIVER(tillOrder)
+{
+    return checkoutOrderDriver(QStringLiteral("the till's checkout"), shopData(), [](Scene &s) {
+        return qobject_cast<PosSalesScreen *>(s.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+    });
+}
+
 // The same order from the restaurant's checkout: table 7's bobotie, the checkout opened from its
-// sales screen, paid exactly in cash, completed. Its body holds what the till's does not: the
-// table, the tip, the salesperson.
+// sales screen. Its body holds what the till's does not: the table, the tip, the salesperson.
 WRITE_DRIVER(restaurantOrder)
 {
-    Driver d(api::declared::placeOrder, QStringLiteral("the restaurant's checkout"), QStringLiteral("/pointofsale/order"),
-             QStringLiteral("/pointofsale/order"), "orders");
-    d.isRead = isOrderList;
-    d.recordOf = orderRecordOf;
-    d.listReply = ordersOf;
-    d.setUp = [](Scene &s) {
-        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
-            Preferences::instance().remove(key);
-        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, restaurantData()));
-        s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
-    };
-    d.open = [](Scene &s) -> QWidget * {
+    return checkoutOrderDriver(QStringLiteral("the restaurant's checkout"), restaurantData(), [](Scene &s) {
         // Opened again after Cancel, the table's sales screen is there already.
-        auto *sales = qobject_cast<PosSalesScreen *>(s.harness().currentPage());
-        if (!sales) {
-            sales = new PosSalesScreen(12, 7, QStringLiteral("Patio 7"));
-            s.harness().push(sales);
-        }
-        if (!QTest::qWaitFor([sales] { return !sales->isLoading(); }))
-            return nullptr;
-        if (sales->tabs().cart().isEmpty())
-            sales->addTile(0);
-        sales->checkout();
-        auto *screen = qobject_cast<PosRestaurantCheckout *>(s.harness().currentPage());
-        if (!screen || !QTest::qWaitFor([screen] { return !screen->isLoading(); }))
-            return nullptr;
-        return screen;
-    };
-    d.press = [](Scene &, QWidget *page) {
-        auto *screen = qobject_cast<PosRestaurantCheckout *>(page);
-        // A table whose order is unresolved takes no payment: the press only looks.
-        if (screen->payments().lines().empty()) {
-            pressNamed(page, "exactAmount");
-            pressNamed(page, "addPayment");
-        }
-        pressNamed(page, "completeOrder");
-    };
-    d.offered = [](Scene &, QWidget *page) {
-        auto *blocked = page->findChild<QLabel *>(QStringLiteral("paymentsBlocked"));
-        auto *screen = qobject_cast<PosRestaurantCheckout *>(page);
-        return screen->panel()->completeButton()->isEnabled()
-            && !(blocked && blocked->isVisible() && blocked->text() == pos::saleFrozenText());
-    };
-    // The checkout is left by Cancel: the table's payments stay with its tab.
-    d.leave = [](Scene &s, QWidget *page) {
-        pressNamed(page, "cancelCheckout");
-        QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
-    };
-    // As the till's: the read before the send failing is the till's own test (the cashier then chooses).
-    d.skip = {Mode::BaselineFails};
-    return d;
+        if (auto *sales = qobject_cast<PosSalesScreen *>(s.harness().currentPage()))
+            return sales;
+        auto *sales = new PosSalesScreen(12, 7, QStringLiteral("Patio 7"));
+        s.harness().push(sales);
+        return sales;
+    });
 }
 
 // The orders screen's refund of a draft order, asked first.

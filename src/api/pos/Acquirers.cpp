@@ -98,8 +98,9 @@ QCoro::Task<bool> gone(Json sent) { co_return !(co_await configured(std::move(se
 
 bool readShows(const ::pos::AcquirerTemplate &acquirer, const Json &values, const QList<Json> &configured)
 {
-    const bool listsValues = std::any_of(configured.begin(), configured.end(),
-                                         [](const Json &listed) { return json::at(listed, "config").is_object(); });
+    // None listed yet: how the host lists them is not known, and the look tells what it can.
+    const bool listsValues = configured.isEmpty()
+        || std::any_of(configured.begin(), configured.end(), [](const Json &listed) { return json::at(listed, "config").is_object(); });
     if (!listsValues)
         return false;
     const Json stored = acquirer.storedValues(configured);

@@ -36,9 +36,10 @@ QCoro::Task<AcquirerLists> loadAcquirers();
 // once, and sending it again, or saying it was not done, is the user's word.
 api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool readShows = true);
 // Whether a read of the configured acquirers can show what saving `values` stores: the host lists
-// some acquirer with its "config" map (a list of names alone shows nothing, and with none listed
-// yet it is not known how the host lists them), and no secret is given a new value (the host
-// masks secrets in every read; one sent back as the form showed it changes nothing).
+// some acquirer with its "config" map, or none yet (a list of names alone shows nothing), and no
+// secret is given a new value (the host masks secrets in every read; one sent back as the form
+// showed it changes nothing). The first acquirer's look finds it listed by its name alone on a
+// host that lists no values: not known, with "Send again" and the user's word.
 bool readShows(const ::pos::AcquirerTemplate &acquirer, const Json &values, const QList<Json> &configured);
 // Deleting one, as a write. A refusal fails with "Failed to delete configuration"; without an
 // answer the acquirers show whether it is still configured.
