@@ -90,6 +90,14 @@ class PosOutcomesTest : public outcomes::Scenarios {
             button->click();
     }
     bool gone(QWidget *page) { return !page || m_harness->currentPage() != page; }
+    // An acquirer's form's "Save".
+    static QPushButton *saveOf(QWidget *form)
+    {
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Save"))
+                return b;
+        return nullptr;
+    }
     // The sessions page with a float of 75.00 typed for its till, before Start Session.
     QWidget *sessionsWithFloat()
     {
@@ -354,9 +362,7 @@ private slots:
         QLineEdit *terminal = form->findChildren<QLineEdit *>().value(0);
         terminal->clear();
         QTest::keyClicks(terminal, QStringLiteral("T-9"));
-        for (QPushButton *b : form->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Save"))
-                b->click();
+        saveOf(form)->click();
         QTRY_COMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 1);
         QVERIFY(m_harness->settle());
         WriteCheckView *view = form->checkView();
@@ -622,9 +628,7 @@ private slots:
             QLineEdit *terminal = dialog->findChildren<QLineEdit *>().value(0);
             terminal->clear();
             QTest::keyClicks(terminal, QStringLiteral("T-3"));
-            for (QPushButton *b : dialog->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("Save"))
-                    b->click();
+            saveOf(dialog)->click();
             typedIn = terminal;
         }
         QTRY_COMPARE(sent(path, type), 1);
@@ -686,9 +690,7 @@ private slots:
             field->clear();
             QTest::keyClicks(field, field->echoMode() == QLineEdit::Password ? QStringLiteral("sk_live_9") : QStringLiteral("T-1"));
         }
-        for (QPushButton *b : form->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Save"))
-                b->click();
+        saveOf(form)->click();
         QTRY_COMPARE(sent(QStringLiteral("/pointofsale"), "configure_acquirer"), 1);
         QVERIFY(m_harness->settle());
         WriteCheckView *view = form->checkView();
@@ -701,11 +703,7 @@ private slots:
         notDone->click();
         QVERIFY(m_harness->settle());
         QVERIFY(!view->isVisible());
-        QPushButton *save = nullptr;
-        for (QPushButton *b : form->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Save"))
-                save = b;
-        QVERIFY(save && save->isEnabled());
+        QVERIFY(saveOf(form)->isEnabled());
         form->reject();
         QVERIFY(m_harness->settle());
         QVERIFY(page->findChild<QPushButton *>(QStringLiteral("configureAcquirer"))->isEnabled());
