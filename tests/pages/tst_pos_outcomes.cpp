@@ -10,7 +10,10 @@
 #include "core/Preferences.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/pos/admin/PaymentAcquirersScreen.h"
+#include "screens/pos/PosScreens.h"
 #include "screens/pos/admin/PosConfigScreen.h"
+#include "screens/pos/cashup/CashUpCounting.h"
+#include "screens/pos/cashup/PosCashupScreen.h"
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 #include "screens/pos/rewards/RewardDialogs.h"
 #include "screens/pos/rewards/VoucherCreateForm.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -544,6 +548,51 @@ private slots:
         QVERIFY(m_harness->settle());
         QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: session #31")));
         QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"), 1);
+    }
+
+    // The cash-up's completion the host books, then refuses with its own message: told so, and the
+    // next "Complete Cash Up" looks first, finds the session complete, and sends nothing more.
+    void aCashUpBookedThenRefusedIsNeverCompletedTwice()
+    {
+        startPos();
+        auto stage = std::make_shared<std::string>("in_progress");
+        api().handle(QStringLiteral("/pointofsale/manager"),
+                     [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'is_manager':true}")); });
+        api().handle(QStringLiteral("/pointofsale/config"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'config':{}}")); });
+        api().handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) { return ScriptedReply::json(200, js("{'orders':[]}")); });
+        const auto session = [stage] {
+            Json row = js("{'id':12,'pos_id':'Till 1','pos_status':'open','cash_float':'150','total_sales':'1250.5','order_count':3,"
+                          "'total_cash':'200.00'}");
+            row["cashup_pos_status"] = *stage;
+            return row;
+        };
+        api().handle(QStringLiteral("/pointofsale/session"), [session](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") == "get")
+                return ScriptedReply::json(200, Json{{"session", session()}});
+            return ScriptedReply::json(200, Json{{"sessions", Json::array({session()})}});
+        });
+        api().handle(QStringLiteral("/pointofsale/cashup"), [stage](const testkit::RecordedRequest &r) {
+            if (r.bodyText("type") != "complete")
+                return ScriptedReply::json(200, js("{}"));
+            *stage = "completed";
+            return ScriptedReply::json(500, js("{'message':'The report could not be printed'}"));
+        });
+        QWidget *page = PosScreens::cashUpFactory()(12, js("{'id':12,'pos_id':'Till 1'}"));
+        m_harness->push(page);
+        QVERIFY(m_harness->settle());
+        auto *screen = qobject_cast<PosCashupScreen *>(page);
+        QVERIFY(screen);
+        screen->counting()->findChild<QRadioButton *>(QStringLiteral("enterTotalAmount"))->click();
+        screen->counting()->manualField()->clear();
+        QTest::keyClicks(screen->counting()->manualField(), QStringLiteral("200"));
+        const auto complete = [page] { pressIfOffered(page->findChild<QPushButton *>(QStringLiteral("completeCashUp"))); };
+        complete();
+        QTRY_VERIFY(!MessageBar::history().filter(QStringLiteral("The report could not be printed")).isEmpty());
+        QVERIFY(m_harness->settle());
+        complete();
+        QVERIFY(m_harness->settle());
+        QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done.")));
+        QCOMPARE(sent(QStringLiteral("/pointofsale/cashup"), "complete"), 1);
     }
 
     // A change typed while a save is out is never lost: the form is read-only until the save is
