@@ -400,6 +400,8 @@ private slots:
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(m_book->creates(), 1);
         QCOMPARE(m_book->orders().size(), 1);
+        // The order found is this till's: no other sale's look takes it.
+        QCOMPARE(sales->tabs().seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
         // Booked, the sale has left its tab: nothing of it stays unresolved or refused.
         QVERIFY(!sales->tabs().orderAttempt(sales->tabs().currentId()));
         QVERIFY(!sales->tabs().refusedOrder(sales->tabs().currentId()));

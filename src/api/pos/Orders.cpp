@@ -239,7 +239,8 @@ public:
         const std::optional<::pos::OrderAttempt> refused = m_keeper->refusedAttempt();
         m_keeper->keepAttempt(std::nullopt);
         m_keeper->keepRefused(std::nullopt);
-        const std::optional<::pos::OrderAttempt> made = attempt ? attempt : refused;
+        // A refused order found by the look made before it goes again: its session is the one it names.
+        const std::optional<::pos::OrderAttempt> made = attempt ? attempt : refused ? refused : m_lookedFor;
         if (!madeId.isEmpty() && made)
             m_keeper->addBookedOrder(made->sessionId(), madeId);
     }
@@ -261,7 +262,8 @@ public:
 
     std::optional<api::Pending> lookFirst(const api::WriteDecl &, const QString &) const override
     {
-        return pendingOf(m_keeper->refusedAttempt());
+        m_lookedFor = m_keeper->refusedAttempt();
+        return pendingOf(m_lookedFor);
     }
 
     void clearLookFirst(const api::WriteDecl &, const QString &) override { m_keeper->keepRefused(std::nullopt); }
@@ -315,6 +317,8 @@ private:
     }
 
     std::shared_ptr<::pos::OrderKeeper> m_keeper;
+    // The refused order last looked for: it is cleared before its look, which may find it made.
+    mutable std::optional<::pos::OrderAttempt> m_lookedFor;
 };
 } // namespace
 
