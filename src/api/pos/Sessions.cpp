@@ -3,6 +3,7 @@
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
 #include "api/WriteCatalog.h"
+#include "core/HostMoments.h"
 
 namespace api::pos {
 
@@ -104,8 +105,9 @@ api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, M
     look.describe = [](const Json &record) {
         const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
         const QString name = session.id > 0 ? QStringLiteral("#%1").arg(session.id) : session.posId;
+        // When it was opened by this machine's clock (the host's time names UTC when it names no zone).
         return QStringLiteral("Session %1 · %2 · opened %3 · float %4")
-            .arg(name, session.posId, session.openedAt, money::formatRand(session.cashFloat));
+            .arg(name, session.posId, dates::shownHostMoment(session.openedAt), money::formatRand(session.cashFloat));
     };
     look.name = [](const Json &record) {
         const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
