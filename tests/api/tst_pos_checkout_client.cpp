@@ -398,8 +398,10 @@ private slots:
     }
 
     // A host that books the order after the till's first look: that look finds nothing and
-    // says so; the next press looks again, sends nothing, and finds it. One order, whatever the
-    // presses. "Send again" looks first too.
+    // says so; the next press looks again and sends nothing. Once booked, the order is offered,
+    // never taken by itself: after "not found yet" it may be another till's sale of the same
+    // content. "Send again" looks first too, and the cashier chooses it. One order, whatever the
+    // presses.
     void aSlowHostLeavesOneOrder()
     {
         m_host.setKeepAlive(true);
@@ -409,7 +411,9 @@ private slots:
         QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
         QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
         book.bookLate();
-        QCOMPARE(press(api::WriteRoutine::sendAgain(client::orderWrite(lampOrder(), keeper))), QStringLiteral("R-812 found"));
+        QCOMPARE(press(api::WriteRoutine::sendAgain(client::orderWrite(lampOrder(), keeper))), QStringLiteral("ask 812"));
+        const api::Outcome<client::PlacedOrder> chosen = api::WriteRoutine::choose(client::orderWrite(lampOrder(), keeper), book.orders().first());
+        QCOMPARE(chosen.value->receiptText(0), QStringLiteral("R-812"));
         m_host.setKeepAlive(false);
         QCOMPARE(book.creates(), 1);
         QCOMPARE(book.orders().size(), 1);

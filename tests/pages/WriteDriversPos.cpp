@@ -19,6 +19,7 @@
 #include "screens/pos/admin/PosOrdersScreen.h"
 #include "screens/pos/cashup/CashUpCounting.h"
 #include "screens/pos/cashup/PosCashupScreen.h"
+#include "screens/pos/checkout/CheckoutPage.h"
 #include "screens/pos/checkout/CheckoutPaymentPanel.h"
 #include "screens/pos/checkout/CheckoutRewards.h"
 #include "screens/pos/checkout/PosCheckoutScreen.h"
@@ -28,6 +29,7 @@
 #include "screens/pos/rewards/VoucherCreateForm.h"
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 #include "screens/pos/till/PosSalesScreen.h"
+#include "screens/restaurant/PosRestaurantCheckout.h"
 #include "screens/restaurant/PosRestaurantFloor.h"
 #include "screens/restaurant/PosTableManagement.h"
 
@@ -73,6 +75,16 @@ void pressNamed(QWidget *page, const char *name)
 
 bool isOrderList(const Json &body) { return json::str(body, "type") == QLatin1String("list"); }
 
+// The host's record of an order: every leaf the till sent, with its id, and the forms the host
+// lists some of them in besides ("line_items", "payment_method", "discount_total", "pos_status",
+// its receipt number and time): the look compares both.
+Json orderRecordOf(const Json &sent, qint64 id)
+{
+    Json record = sent;
+    record.update(testkit::FakeOrderBook::recordOf(sent, id, QDateTime::currentDateTime()));
+    return record;
+}
+
 Json ordersOf(const QList<Json> &records, const Json &body)
 {
     Json listed = Json::array();
@@ -83,38 +95,40 @@ Json ordersOf(const QList<Json> &records, const Json &body)
 }
 } // namespace
 
-// The till's order: the lamp added, the checkout opened, paid exactly in cash, completed.
-WRITE_DRIVER(tillOrder)
+namespace {
+// A sale's order from a checkout: the sales screen `sales` gives (loaded with `data`), its first
+// product added when the cart is empty, the checkout opened, paid exactly in cash, completed.
+Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen *(Scene &)> sales)
 {
-    Driver d(api::declared::placeOrder, QStringLiteral("the till's checkout"), QStringLiteral("/pointofsale/order"),
-             QStringLiteral("/pointofsale/order"), "orders");
+    Driver d(api::declared::placeOrder, std::move(name), QStringLiteral("/pointofsale/order"), QStringLiteral("/pointofsale/order"),
+             "orders");
     d.isRead = isOrderList;
-    d.recordOf = [](const Json &sent, qint64 id) { return testkit::FakeOrderBook::recordOf(sent, id, QDateTime::currentDateTime()); };
+    d.recordOf = orderRecordOf;
     d.listReply = ordersOf;
-    d.setUp = [](Scene &s) {
-        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, shopData()));
+    d.setUp = [data](Scene &s) {
+        // Nothing this machine kept of an earlier sale or table stands in for this one.
+        for (const QString &key : Preferences::instance().keysWithPrefix(QStringLiteral("pos_")))
+            Preferences::instance().remove(key);
+        s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, data));
         s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
     };
-    d.open = [](Scene &s) -> QWidget * {
-        auto *sales = qobject_cast<PosSalesScreen *>(s.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
-        if (!sales)
-            return nullptr;
-        if (!QTest::qWaitFor([sales] { return !sales->isLoading(); }))
-            return nullptr;
-        if (sales->tabs().cart().isEmpty()) {
-            auto *grid = sales->findChild<QListView *>(QStringLiteral("productGrid"));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-        }
-        pressNamed(sales, "checkout");
-        auto *screen = qobject_cast<PosCheckoutScreen *>(s.harness().currentPage());
+    d.open = [sales](Scene &s) -> QWidget * {
+        PosSalesScreen *screen = sales(s);
         if (!screen || !QTest::qWaitFor([screen] { return !screen->isLoading(); }))
             return nullptr;
-        return screen;
+        if (screen->tabs().cart().isEmpty()) {
+            auto *grid = screen->findChild<QListView *>(QStringLiteral("productGrid"));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        }
+        pressNamed(screen, "checkout");
+        auto *checkout = qobject_cast<CheckoutPage *>(s.harness().currentPage());
+        if (!checkout || !QTest::qWaitFor([checkout] { return !checkout->isLoading(); }))
+            return nullptr;
+        return checkout;
     };
     d.press = [](Scene &, QWidget *page) {
-        auto *screen = qobject_cast<PosCheckoutScreen *>(page);
         // A sale whose order is unresolved takes no payment: the press only looks.
-        if (screen->payments().lines().empty()) {
+        if (qobject_cast<CheckoutPage *>(page)->payments().lines().empty()) {
             pressNamed(page, "exactAmount");
             pressNamed(page, "addPayment");
         }
@@ -123,8 +137,7 @@ WRITE_DRIVER(tillOrder)
     // The sale can be completed afresh: it is not frozen by an unresolved order, nor out.
     d.offered = [](Scene &, QWidget *page) {
         auto *blocked = page->findChild<QLabel *>(QStringLiteral("paymentsBlocked"));
-        auto *screen = qobject_cast<PosCheckoutScreen *>(page);
-        return screen->panel()->completeButton()->isEnabled()
+        return qobject_cast<CheckoutPage *>(page)->panel()->completeButton()->isEnabled()
             && !(blocked && blocked->isVisible() && blocked->text() == pos::saleFrozenText());
     };
     // The checkout is left by Cancel: its payments stay with the sale's tab.
@@ -132,10 +145,44 @@ WRITE_DRIVER(tillOrder)
         pressNamed(page, "cancelCheckout");
         QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
     };
-    // The till's baseline is the session's orders read when it took the session up, not a read
-    // before each order: that read failing is the till's own test (the cashier then chooses).
+    // The read just before the order goes out failing is the till's own test: the order then goes
+    // without a baseline, and the cashier chooses (UnansweredOrderTest).
     d.skip = {Mode::BaselineFails};
     return d;
+}
+
+// A bobotie at 70.00 in restaurant mode, paid in cash or by card.
+Json restaurantData()
+{
+    return testkit::posLoad(js("{'products':[{'id':1,'productname':'Bobotie','sellingPrice':'70','stockQuantity':5}],"
+              "'categories':[],'users':[],'taxes':[],"
+              "'payment_methods':[{'id':1,'code':'cash','name':'Cash','type':'cash'},{'id':2,'code':'card','name':'Card','type':'bank'}],"
+              "'config':{'restaurant_mode':true,'payment_methods':[1,2],'default_warehouse':1,'default_location':2,"
+              "'default_sales_journal':4,'default_coa_account':10},"
+              "'warehouses':[{'id':1}],'locations':[{'id':2}],'sales_journals':[{'id':4}],'coa_fields':[{'id':10}]}"));
+}
+} // namespace
+
+// The till's order: the lamp added, the checkout opened, paid exactly in cash, completed.
+WRITE_DRIVER(tillOrder)
+{
+    return checkoutOrderDriver(QStringLiteral("the till's checkout"), shopData(), [](Scene &s) {
+        return qobject_cast<PosSalesScreen *>(s.open(QStringLiteral("/pos/session"), QVariant::fromValue(qint64(12))));
+    });
+}
+
+// The same order from the restaurant's checkout: table 7's bobotie, the checkout opened from its
+// sales screen. Its body holds what the till's does not: the table, the tip, the salesperson.
+WRITE_DRIVER(restaurantOrder)
+{
+    return checkoutOrderDriver(QStringLiteral("the restaurant's checkout"), restaurantData(), [](Scene &s) {
+        // Opened again after Cancel, the table's sales screen is there already.
+        if (auto *sales = qobject_cast<PosSalesScreen *>(s.harness().currentPage()))
+            return sales;
+        auto *sales = new PosSalesScreen(12, 7, QStringLiteral("Patio 7"));
+        s.harness().push(sales);
+        return sales;
+    });
 }
 
 // The orders screen's refund of a draft order, asked first.
@@ -258,6 +305,9 @@ WRITE_DRIVER(sessionOpen)
              QStringLiteral("/pointofsale/session"), "sessions");
     d.isRead = isSessionRead;
     d.listReply = sessionsOf;
+    // The host lists a session with every leaf sent but the envelope ("action", "type", "org_id":
+    // the request's verb and the user's organisation, left out by the declaration), and with
+    // what it adds itself: its state and when it was opened.
     d.recordOf = [](const Json &sent, qint64 id) {
         Json session = Json::object();
         session["id"] = id;
@@ -416,6 +466,9 @@ WRITE_DRIVER(acquirerSave)
 {
     Driver d = acquirerDriver(api::declared::saveAcquirer, QStringLiteral("payment acquirers: Save"));
     d.setUp = [](Scene &s) { s.book().hold(js("{'id':'yoco','name':'yoco','config':{'terminal_id':'T-1','api_key':'sk_live_1'}}")); };
+    // The host lists a configured acquirer by its name with the values saved under "config"; it
+    // leaves out the envelope ("action", "type", "orgid": the request's verb and the user's
+    // organisation), which the declaration leaves out too.
     d.recordOf = [](const Json &sent, qint64) {
         Json acquirer = Json::object();
         acquirer["id"] = json::at(sent, "acquirer_name");
@@ -516,7 +569,8 @@ WRITE_DRIVER(posConfigSave)
     Driver d(api::declared::savePosConfig, QStringLiteral("/pos/config"), QStringLiteral("/pointofsale/config"),
              QStringLiteral("/pointofsale/config"), "config");
     d.isRead = [](const Json &body) { return json::str(body, "type") == QLatin1String("get"); };
-    // The host keeps one configuration: what was sent, in its own keys.
+    // The host keeps one configuration: every leaf sent but the envelope ("action", "type",
+    // "org_id": the request's verb and the user's organisation, left out by the declaration).
     d.recordOf = [](const Json &sent, qint64) {
         Json config = sent;
         for (const char *envelope : {"action", "type", "org_id"})
@@ -631,7 +685,9 @@ Json tableOne()
     return js("{'id':11,'table_name':'Table 1','floor_id':1,'capacity':4,'pos_status':'available','x_position':40,'y_position':40}");
 }
 
-// A table as the host lists it after a write that makes or changes one.
+// A table as the host lists it after a write that makes or changes one: every leaf sent but the
+// envelope ("action", "type", "org_id": the request's verb and the user's organisation) and the
+// table's own id, which it lists as "id" (all three left out by the declaration).
 Json tableOf(const Json &sent, const Json &id)
 {
     Json table = Json::object();
@@ -822,6 +878,8 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
 WRITE_DRIVER(memberCreate)
 {
     Driver d = rewardsDriver(api::declared::createMember, QStringLiteral("loyalty: Add Member"), "members");
+    // The host lists a member with every leaf sent but the envelope ("action", "type", "org_id":
+    // the request's verb and the user's organisation, left out by the declaration), and its points.
     d.recordOf = [](const Json &sent, qint64 id) {
         Json member = Json::object();
         member["id"] = id;
@@ -863,7 +921,10 @@ Json save10() { return js("{'id':7,'code':'SAVE10','description':'Ten off','type
 WRITE_DRIVER(voucherCreate)
 {
     Driver d = rewardsDriver(api::declared::createVoucher, QStringLiteral("vouchers: Create Voucher"), "vouchers");
-    // The host lists a voucher in its own keys.
+    // The host lists a voucher in its own keys ("type", "value", "minimum_amount" for what was sent
+    // as "discount_type", "discount_value", "min_amount"), every leaf sent but the envelope
+    // ("action", "type", "org_id": the request's verb and the user's organisation, left out by
+    // the declaration).
     d.recordOf = [](const Json &sent, qint64 id) {
         Json voucher = Json::object();
         voucher["id"] = id;

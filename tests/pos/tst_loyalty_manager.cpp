@@ -205,7 +205,12 @@ private slots:
         QTest::keyClicks(dialog->emailField(), QStringLiteral("thandi@example.com"));
         QVERIFY(dialog->addButton()->isEnabled());
 
-        m_host.set("create_member", "{'message': 'exists'}");
+        // The host's refusal is told in its words; a refusal without them in the page's.
+        m_host.set("create_member", testkit::ScriptedReply::json(409, js("{'message': 'A member with this e-mail exists'}")));
+        dialog->addButton()->click();
+        waitForMessage(QStringLiteral("A member with this e-mail exists"));
+        QVERIFY(dialog->isVisible());
+        m_host.set("create_member", testkit::ScriptedReply::json(400, js("{}")));
         dialog->addButton()->click();
         waitForMessage(QStringLiteral("Failed to add loyalty member"));
         QVERIFY(dialog->isVisible());

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(testkit::keysOf(list[0]),
                  (QStringList{"id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
                               "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", "org_id",
-                              "orderAttempt"}));
+                              "orderAttempt", "refusedOrder"}));
     }
 
     void restartRestoresTheTabs()

@@ -179,7 +179,11 @@ private slots:
 
         // Refused by the host: everything typed stays.
         fill(form->valueField(), QStringLiteral("20"));
-        m_host.set("create", "{'message': 'Code exists'}");
+        // In the host's words, or the page's when it gives none.
+        m_host.set("create", testkit::ScriptedReply::json(409, js("{'message': 'Code exists'}")));
+        form->createButton()->click();
+        waitForMessage(QStringLiteral("Code exists"));
+        m_host.set("create", testkit::ScriptedReply::json(400, js("{}")));
         form->createButton()->click();
         waitForMessage(QStringLiteral("Failed to create voucher"));
         QCOMPARE(form->codeField()->text(), QStringLiteral("SPRING20"));

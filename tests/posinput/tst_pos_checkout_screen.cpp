@@ -349,6 +349,7 @@ private slots:
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent[1].body, qb("{'action':'loyalty','type':'redeem_points','org_id':17,'partner_id':41,'points':100,'order_id':812}"));
         QCOMPARE(sent[2].body, qb("{'action':'loyalty','type':'add_points','org_id':17,'partner_id':41,'points':90,'order_id':812}"));
+        m_harness->api().setKeepAlive(false);
     }
 
     // The host books the order but answers without its "order_id": the till learns the order's id
@@ -356,6 +357,10 @@ private slots:
     // never left unsaid).
     void followUpsGoWithTheOrderLearnedFromTheSession()
     {
+        // The follow-ups go one after another on kept connections, as a real host keeps them: a
+        // connection the host closes after each answer may be taken up for the next write just as
+        // it goes, and a write is never sent twice.
+        m_harness->api().setKeepAlive(true);
         auto booked = std::make_shared<Json>();
         m_harness->api().handle(QStringLiteral("/pointofsale/order"), [booked](const testkit::RecordedRequest &r) {
             if (json::str(*r.json, "type") == QLatin1String("create")) {

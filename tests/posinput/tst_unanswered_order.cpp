@@ -248,8 +248,10 @@ private slots:
         press(screen, "addPayment");
         press(screen, "completeOrder");
         QTRY_COMPARE(checkText(screen), pos::orderMayBeBookedText());
+        // Nothing read decides it: the cashier may look again, send it again or say it was not booked.
         QVERIFY(offered(screen, "checkAgain"));
-        QVERIFY(!offered(screen, "sendAgain"));
+        QVERIFY(offered(screen, "sendAgain"));
+        QVERIFY(offered(screen, "saidNotDone"));
         QCOMPARE(shown(screen, "paymentsBlocked"), pos::saleFrozenText());
         for (const char *control : {"addPayment", "quick20", "applyVoucher", "findMember", "method_card"})
             QVERIFY2(!screen->findChild<QPushButton *>(QLatin1String(control))->isEnabled(), control);
@@ -285,7 +287,8 @@ private slots:
 
     // A host that books the order a moment after the till looked, or whose clock is behind the
     // till's, or that writes UTC without a zone: told as not found yet, and the next press (or
-    // "Send again", which looks first) finds it. The host holds one order.
+    // "Send again", which looks first) offers it, never takes it: after "not found yet" it may be
+    // another till's sale of the same lamp. The cashier chooses it. The host holds one order.
     void aSlowHostIsFoundOnTheNextPress_data()
     {
         QTest::addColumn<QString>("press");
@@ -307,6 +310,14 @@ private slots:
         QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         m_book->bookLate();
         postest::press(screen, press.toLatin1().constData());
+        QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+        QVERIFY(!screen->isCompleted());
+        auto *list = screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Order #812 · ")));
+        QCOMPARE(list->currentRow(), -1);
+        list->setCurrentRow(0);
+        postest::press(screen, "thisIsIt");
         QTRY_VERIFY(screen->isCompleted());
         QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
         QCOMPARE(m_book->creates(), 1);
@@ -330,6 +341,167 @@ private slots:
         QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
         QVERIFY(!screen->isCompleted());
         QCOMPARE(MessageBar::history().filter(QStringLiteral("was booked")).size(), 0);
+    }
+
+    // This till's lamp sale is lost before the host books it; meanwhile another till's lamp sale
+    // of the same total is booked, differing in one leaf this till sent that the host lists: it is
+    // never this sale. The sale is not found yet, and no other sale's receipt is told.
+    void aSaleDifferingInOneLeafIsNeverTaken_data()
+    {
+        QTest::addColumn<Json>("differs");
+        QTest::newRow("another journal") << js("{'sales_journal_id':9}");
+        QTest::newRow("another warehouse") << js("{'warehouse_id':3}");
+        QTest::newRow("other change") << js("{'change':5.0,'total_paid':100.0}");
+        QTest::newRow("another customer") << js("{'customer_id':41}");
+        QTest::newRow("paid later") << js("{'pay_later':true}");
+    }
+    void aSaleDifferingInOneLeafIsNeverTaken()
+    {
+        QFETCH(Json, differs);
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosSalesScreen *sales = openSales();
+        m_book->setOnCreate([this, differs] {
+            Json other = FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime());
+            other.update(differs);
+            m_book->hold(other);
+        });
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(MessageBar::history().filter(QStringLiteral("R-900")).size(), 0);
+        QVERIFY(sales->tabs().orderAttempt(sales->tabs().currentId()));
+    }
+
+    // The host books the order, then refuses it: a 500 with its own message, or a 303 to a page
+    // that is not found. The refusal is told as the host's; a redirect is no answer, and the look
+    // finds the order. Either way the next Complete never books the sale a second time.
+    void anOrderBookedThenRefusedIsNeverBookedTwice_data()
+    {
+        QTest::addColumn<int>("create");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("500 with the host's message") << int(FakeOrderBook::Create::BookThenRefuse) << true;
+        QTest::newRow("303 to a page not found") << int(FakeOrderBook::Create::BookThenRedirect) << false;
+    }
+    void anOrderBookedThenRefusedIsNeverBookedTwice()
+    {
+        QFETCH(int, create);
+        QFETCH(bool, refused);
+        m_book->setCreate(FakeOrderBook::Create(create));
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        if (refused) {
+            QTRY_VERIFY(MessageBar::history().filter(QStringLiteral("Stock could not be posted")).size() == 1);
+            QTRY_VERIFY(screen->panel()->completeButton()->isEnabled());
+            QVERIFY(!screen->isCompleted());
+            m_book->setCreate(FakeOrderBook::Create::Answer);
+            press(screen, "completeOrder");
+        }
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(m_book->creates(), 1);
+        QCOMPARE(m_book->orders().size(), 1);
+        // The order found is this till's: no other sale's look takes it.
+        QCOMPARE(sales->tabs().seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
+        // Booked, the sale has left its tab: nothing of it stays unresolved or refused.
+        QVERIFY(!sales->tabs().orderAttempt(sales->tabs().currentId()));
+        QVERIFY(!sales->tabs().refusedOrder(sales->tabs().currentId()));
+    }
+
+    // A refused order's look survives the program stopping: the tab keeps it, and the next
+    // Complete of the same sale after a restart looks first, finds it, and sends nothing.
+    void aRefusedOrderIsLookedForAfterARestart()
+    {
+        m_book->setCreate(FakeOrderBook::Create::BookThenRefuse);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_VERIFY(MessageBar::history().filter(QStringLiteral("Stock could not be posted")).size() == 1);
+        const qint64 tab = sales->tabs().currentId();
+        QVERIFY(sales->tabs().refusedOrder(tab));
+        const std::optional<pos::CachedTab> cached = pos::readCachedTab(sales->tabs().tab(0).toJson(QStringLiteral("17"), QDateTime::currentDateTime()));
+        QVERIFY(cached && cached->tab.refusedOrder);
+        QCOMPARE(cached->tab.refusedOrder->order, sales->tabs().refusedOrder(tab)->order);
+    }
+
+    // The host answers without the order's id. Another till's identical lamp booked before this
+    // one went out is in the read made just before it, so the order named is this one; booked while
+    // it was out, two orders hold its content and none is named: the sale's follow-ups that need
+    // its number are told as not sent, never sent for another till's order.
+    void anAnsweredOrderIsNamedAgainstItsOwnRead_data()
+    {
+        QTest::addColumn<bool>("otherFirst");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("another till's lamp before this one went out") << true << QStringList{QStringLiteral("812")};
+        QTest::newRow("another till's lamp while this one was out") << false << QStringList{};
+    }
+    void anAnsweredOrderIsNamedAgainstItsOwnRead()
+    {
+        QFETCH(bool, otherFirst);
+        QFETCH(QStringList, named);
+        m_book->setAnswersWithoutId(true);
+        PosSalesScreen *sales = openSales();
+        const auto other = [this] { m_book->hold(FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime())); };
+        if (otherFirst)
+            other();
+        else
+            m_book->setOnCreate(other);
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_VERIFY(screen->isCompleted());
+        QTRY_COMPARE(sales->tabs().seenOrders(12)->bookedIds, named);
+        QVERIFY(!shown(screen, "receiptNumber").contains(QStringLiteral("900")));
+        QCOMPARE(m_book->creates(), 1);
+    }
+
+    // Lost before the host booked it, this till's lamp is not found yet. Another till's identical
+    // lamp booked since is offered, never taken: by the next Complete, nor by "Send again" (which
+    // shows it rather than send). Said not to be the sale, "Send again" sends this one once.
+    void aLookAlikeAfterNotFoundYetIsOnlyOffered_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("Complete again") << "completeOrder";
+        QTest::newRow("Send again") << "sendAgain";
+    }
+    void aLookAlikeAfterNotFoundYetIsOnlyOffered()
+    {
+        QFETCH(QString, pressed);
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        m_book->hold(FakeOrderBook::saleOf(900, 95.0, QDateTime::currentDateTime()));
+        press(screen, pressed.toLatin1().constData());
+        QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+        QVERIFY(!screen->isCompleted());
+        auto *list = screen->findChild<QListWidget *>(QStringLiteral("writeCandidates"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Order #900 · ")));
+        QCOMPARE(list->currentRow(), -1);
+        QCOMPARE(m_book->creates(), 1);
+        press(screen, "noneOfThese");
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        m_book->setCreate(FakeOrderBook::Create::Answer);
+        press(screen, "sendAgain");
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(shown(screen, "receiptNumber"), QStringLiteral("Receipt: R-812"));
+        QCOMPARE(m_book->creates(), 2);
+    }
+
+    // Every unresolved state has the cashier's way out: said not booked, the sale is the
+    // cashier's again (it changes, and Complete sends it afresh).
+    void theCashierMaySayTheSaleWasNotBooked()
+    {
+        m_book->setCreate(FakeOrderBook::Create::LoseOrder);
+        PosSalesScreen *sales = openSales();
+        PosCheckoutScreen *screen = sellALamp(sales);
+        QTRY_COMPARE(checkText(screen), pos::orderNotFoundYetText());
+        QVERIFY(offered(screen, "saidNotDone"));
+        press(screen, "saidNotDone");
+        QTRY_VERIFY(!sales->tabs().orderAttempt(sales->tabs().currentId()));
+        QVERIFY(!screen->payments().frozen());
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Not booked, as you said: the sale can be completed again.")));
+        m_book->setCreate(FakeOrderBook::Create::Answer);
+        press(screen, "completeOrder");
+        QTRY_VERIFY(screen->isCompleted());
+        QCOMPARE(m_book->creates(), 2);
     }
 
     // Two tabs with the same lamp: the cash tab's order is lost before the host books it, the card

@@ -395,6 +395,47 @@ private slots:
         QVERIFY(!keptOrder());
     }
 
+    // Table 7's bobotie is lost before the host books it; meanwhile another waiter's bobotie of
+    // the same total is booked, differing in one leaf this table's order sent: another table, a
+    // tip, another journal. It is never this table's order: not found yet, and the table keeps its
+    // order. Once not found yet, an identical one booked since is only offered, never taken.
+    void anotherTablesOrderIsNeverTaken_data()
+    {
+        QTest::addColumn<Json>("differs");
+        QTest::newRow("table 9") << js("{'table_id':9}");
+        QTest::newRow("with a tip") << js("{'tip_amount':10.0}");
+        QTest::newRow("another journal") << js("{'sales_journal_id':99}");
+    }
+    void anotherTablesOrderIsNeverTaken()
+    {
+        QFETCH(Json, differs);
+        m_harness->api().setKeepAlive(true);
+        testkit::FakeOrderBook book(m_harness->api());
+        book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
+        const Json bobotie = testkit::FakeOrderBook::saleOf(900, 70.0, QDateTime::currentDateTime(), QStringLiteral("Bobotie"));
+        book.setOnCreate([&book, bobotie, differs] {
+            Json other = bobotie;
+            other.update(differs);
+            book.hold(other);
+        });
+        PosRestaurantCheckout *screen = checkoutAtTable();
+        payInFull(screen);
+        QTRY_COMPARE(shown(screen, "writeCheckText"), pos::orderNotFoundYetText());
+        QVERIFY(!screen->isCompleted());
+        QVERIFY(keptOrder());
+
+        book.setOnCreate({});
+        Json same = bobotie;
+        same["id"] = 901;
+        book.hold(same);
+        press(screen, "completeOrder");
+        QTRY_COMPARE(shown(screen, "writeCheckText"), pos::orderCandidatesText());
+        QVERIFY(!screen->isCompleted());
+        QCOMPARE(book.creates(), 1);
+        m_harness->api().setKeepAlive(false);
+        QCOMPARE(MessageBar::history().filter(QStringLiteral("R-90")).size(), 0);
+    }
+
     // A checkout whose data could not be read says so with Retry, never that no payment method is
     // configured.
     void aFailedLoadSaysSo()

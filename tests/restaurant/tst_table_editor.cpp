@@ -6,6 +6,7 @@
 #include "testkit/TestRegistry.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/OfflineNote.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/restaurant/PosTableManagement.h"
 
 #include <QComboBox>
@@ -142,6 +143,9 @@ private slots:
     }
 
     // The table's floor id came as text; its status is none the editor offers and goes back as it came.
+    // Refused once, the same save is looked for before it goes again (a host may refuse what it
+    // stored): the floor does not list the table, so that look decides nothing, and "Send again"
+    // is the user's word.
     void anEditedTableIsUpdatedWithItsIdLast()
     {
         PosTableManagement *editor = openEditor(js("{'id':'14','table_name':'Bar 2','floor_id':'2','pos_status':'closed'}"));
@@ -161,7 +165,14 @@ private slots:
 
         serveTables(200);
         editor->findChild<QPushButton *>(QStringLiteral("saveTable"))->click();
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = editor->findChild<WriteCheckView *>()) && check->isVisible());
+        QCOMPARE(writes().size(), 1);
+        QVERIFY(!editor->findChild<QLineEdit *>(QStringLiteral("tableName"))->isEnabled()
+                || editor->findChild<QLineEdit *>(QStringLiteral("tableName"))->isReadOnly());
+        check->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
         QTRY_COMPARE(m_closed->size(), 1);
+        QCOMPARE(writes().size(), 2);
         QCOMPARE(writes().last().body, testkit::qb("{'action':'table','type':'update','org_id':'17','table_name':'Bar 2',"
                                                    "'floor_id':2,'capacity':4,'pos_status':'closed','table_id':'14'}"));
         QVERIFY2(MessageBar::history().contains(QStringLiteral("Table updated successfully")), qPrintable(MessageBar::history().join("|")));

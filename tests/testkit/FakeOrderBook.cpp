@@ -119,10 +119,19 @@ ScriptedReply FakeOrderBook::answer(const RecordedRequest &request)
     case Create::Answer:
     case Create::LoseAnswer:
     case Create::HoldAnswer:
+    case Create::BookThenRefuse:
+    case Create::BookThenRedirect:
         break;
     }
     const qint64 id = m_nextId++;
     m_orders.push_back(booked(body, id));
+    if (m_create == Create::BookThenRefuse)
+        return ScriptedReply::json(500, Json{{"message", "Stock could not be posted"}});
+    if (m_create == Create::BookThenRedirect) {
+        ScriptedReply moved = ScriptedReply::raw(303, QByteArray());
+        moved.headers << qMakePair(QByteArray("Location"), QByteArray("/pointofsale/moved"));
+        return moved;
+    }
     if (m_create == Create::LoseAnswer)
         return ScriptedReply::dropped();
     if (m_create == Create::HoldAnswer)

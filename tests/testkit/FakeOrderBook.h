@@ -25,6 +25,8 @@ public:
         LoseOrder,   // the connection dropped and nothing was booked
         BookLate,    // the connection dropped; the order is booked only at bookLate()
         Refuse,      // 400 {"message": "Session is closed"}, nothing booked
+        BookThenRefuse,    // booked, then 500 {"message": "Stock could not be posted"}
+        BookThenRedirect,  // booked, then 303 to "/pointofsale/moved" (which answers 404)
     };
 
     // Serves the path on the host; booked orders take ids from `firstId` on. Gone, it leaves the

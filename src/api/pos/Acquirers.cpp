@@ -3,6 +3,8 @@
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
 
+#include <algorithm>
+
 namespace api::pos {
 
 namespace {
@@ -94,17 +96,26 @@ QCoro::Task<std::optional<Json>> configured(Json sent)
 QCoro::Task<bool> gone(Json sent) { co_return !(co_await configured(std::move(sent))); }
 } // namespace
 
-bool hostShowsValues(const QList<Json> &configured)
+bool readShows(const ::pos::AcquirerTemplate &acquirer, const Json &values, const QList<Json> &configured)
 {
-    if (configured.isEmpty())
-        return true;
-    for (const Json &acquirer : configured)
-        if (json::at(acquirer, "config").is_object())
-            return true;
-    return false;
+    // None listed yet: how the host lists them is not known, and the look tells what it can.
+    const bool listsValues = configured.isEmpty()
+        || std::any_of(configured.begin(), configured.end(), [](const Json &listed) { return json::at(listed, "config").is_object(); });
+    if (!listsValues)
+        return false;
+    const Json stored = acquirer.storedValues(configured);
+    for (const ::pos::AcquirerField &field : acquirer.fields) {
+        if (!field.isSecret())
+            continue;
+        const std::string key = field.key.toStdString();
+        const QString typed = json::textOrEmpty(json::at(values, key.c_str()));
+        if (!typed.isEmpty() && typed != json::textOrEmpty(json::at(stored, key.c_str())))
+            return false;
+    }
+    return true;
 }
 
-api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool hostShowsValues)
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool readShows)
 {
     api::Look look;
     // The acquirer is listed by its name with its configuration under "config".
@@ -120,7 +131,7 @@ api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquir
             look.content.kinds.emplace_back(key.toStdString(), outcome::As::Flag);
     }
     look.record = [](Json sent) { return configured(std::move(sent)); };
-    return api::Write<api::Nothing>(hostShowsValues ? api::declared::saveAcquirer : api::declared::saveAcquirerUnread,
+    return api::Write<api::Nothing>(readShows ? api::declared::saveAcquirer : api::declared::saveAcquirerUnread,
                                     QStringLiteral("acquirer:") + acquirer.name,
                                     configureAcquirerBody(Session::current(), acquirer.name, values), sendSave, std::move(look),
                                     [](const Json &) { return api::Nothing{}; });

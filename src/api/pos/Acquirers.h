@@ -31,13 +31,16 @@ QCoro::Task<AcquirerLists> loadAcquirers();
 // "Failed to save configuration"; an organisation id that is not a number sends nothing and fails
 // the same way. Without an answer the configured acquirers are read again: saved when the acquirer
 // is listed holding the values sent that the host lists (its secrets, which the host masks, and
-// what it does not list are left out). `hostShowsValues` false: the host lists its configured
-// acquirers by their name only (hostShowsValues()), so no read shows what was saved: the save is
-// then unlookable (declared::saveAcquirerUnread), and sending it again is the user's word.
-api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool hostShowsValues = true);
-// Whether the configured acquirers as listed show their values: none listed yet, or one with a
-// "config" map. A list of names alone shows nothing a save stored.
-bool hostShowsValues(const QList<Json> &configured);
+// what it does not list are left out). `readShows` false: no read shows what the save stored
+// (readShows()), so the save is unlookable (declared::saveAcquirerUnread): told as not known at
+// once, and sending it again, or saying it was not done, is the user's word.
+api::Write<api::Nothing> acquirerSaveWrite(const ::pos::AcquirerTemplate &acquirer, Json values, bool readShows = true);
+// Whether a read of the configured acquirers can show what saving `values` stores: the host lists
+// some acquirer with its "config" map, or none yet (a list of names alone shows nothing), and no
+// secret is given a new value (the host masks secrets in every read; one sent back as the form
+// showed it changes nothing). The first acquirer's look finds it listed by its name alone on a
+// host that lists no values: not known, with "Send again" and the user's word.
+bool readShows(const ::pos::AcquirerTemplate &acquirer, const Json &values, const QList<Json> &configured);
 // Deleting one, as a write. A refusal fails with "Failed to delete configuration"; without an
 // answer the acquirers show whether it is still configured.
 api::Write<api::Nothing> acquirerDeleteWrite(QString name);

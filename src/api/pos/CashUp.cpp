@@ -163,7 +163,8 @@ api::Write<api::Nothing> recalculateWrite(qint64 sessionId)
     // A recalculation sends no field of its own: the session read again is its outcome (the same
     // totals twice are harmless).
     look.content = outcome::only({});
-    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id", "session_id"}, outcome::reason::session);
+    look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.leave({"session_id"}, outcome::reason::ownId);
     look.record = [](Json sent) { return sessionAgain(std::move(sent)); };
     return api::Write<api::Nothing>(
         api::declared::recalculateSession, sessionRecord(sessionId), sessionRecalculateBody(Session::current(), sessionId),

@@ -17,12 +17,15 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId)
 }
 
 namespace {
-QCoro::Task<Json> readOrders(std::optional<qint64> sessionId)
+// The read just before an order goes out keeps the cashier waiting: it has a short limit of its own.
+const Limits kBeforeSending{std::chrono::seconds(5), std::chrono::seconds(5)};
+
+QCoro::Task<Json> readOrders(std::optional<qint64> sessionId, Limits limits = Limits{})
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
-    co_return co_await read(orderListBody(Session::current(), sessionId), rules);
+    co_return co_await read(orderListBody(Session::current(), sessionId), rules, limits);
 }
 } // namespace
 
@@ -134,13 +137,14 @@ QCoro::Task<std::vector<Json>> sessionOrders(Json sent)
 }
 
 // The session's orders read just before the order goes out: the baseline its look reads against,
-// and, the first time, the orders the till has seen. A till that cannot read them still sells;
-// should that order go unanswered, the cashier decides.
+// and, the first time, the orders the till has seen. A till that cannot read them within a few
+// seconds still sells, without a baseline: should that order go unanswered, the cashier decides.
 QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
     const qint64 sessionId = sessionOf(sent);
     try {
-        const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
+        const QList<::pos::PosOrder> orders =
+            recordList<::pos::PosOrder>(co_await readOrders(sessionId, kBeforeSending), "orders");
         if (const std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId); !seen || !seen->isRead())
             keeper->setSessionOrdersRead(sessionId, ::pos::orderIds(orders), QDateTime::currentDateTime());
         std::vector<Json> rows;
@@ -154,30 +158,36 @@ QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::Orde
 }
 
 // An answer without the order's id: the session's orders name it, so that it joins those seen.
-// The id named for this order, when one was (the sale's follow-ups go out with it).
+// It is named against the read made just before it went out, never the one made when the till
+// took the session up: an order that read already listed, or one booked for another of this
+// till's sales, is never it; one other order of its content is. Without that read, or with none
+// or several such orders, nothing is named (the sale's follow-ups that need its number are told
+// as not sent). The id named for this order, when one was.
 QCoro::Task<std::optional<qint64>> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
 {
     const qint64 sessionId = sessionOf(sent);
+    const std::optional<::pos::OrderAttempt> attempt = keeper->attempt();
+    const outcome::Baseline before = attempt ? attempt->baseline : outcome::Baseline();
     std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId);
     QList<Json> unnamed = seen ? seen->unnamed : QList<Json>();
     unnamed << sent;
     keeper->setUnnamed(sessionId, unnamed);
+    if (!before.read)
+        co_return std::nullopt;
     try {
         const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
         seen = keeper->seenOrders(sessionId);
         QStringList known = seen ? seen->bookedIds : QStringList();
-        if (seen && seen->isRead())
-            known += seen->readIds;
+        for (const QString &id : before.ids)
+            known << id;
         QStringList named;
-        const QList<Json> left = ::pos::nameBooked(seen ? seen->unnamed : unnamed, orders, known, named);
-        for (const QString &id : named)
-            keeper->addBookedOrder(sessionId, id);
+        if (!::pos::nameBooked({sent}, orders, known, named).isEmpty() || named.size() != 1)
+            co_return std::nullopt;
+        keeper->addBookedOrder(sessionId, named.first());
+        QList<Json> left = seen ? seen->unnamed : unnamed;
+        left.removeOne(sent);
         keeper->setUnnamed(sessionId, left);
-        // Named when it is no longer among the unnamed: its id is the one named holding what it sent.
-        if (!left.contains(sent))
-            for (const ::pos::PosOrder &order : orders)
-                if (named.contains(order.id.text()) && outcome::compare(::pos::orderContent(), sent, order.raw).equal)
-                    co_return json::parseWholeNumber(order.id.text());
+        co_return json::parseWholeNumber(named.first());
     } catch (const std::exception &) {
         // Not read: the order stays unnamed, and a look-alike found for another sale is asked about.
     }
@@ -204,59 +214,35 @@ QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::po
     co_return placed;
 }
 
-// The sale's unanswered order lives in its tab; what the till has seen of the session's orders is
-// its baseline, and the till's other unresolved sales are its look-alikes.
+// The sale's unanswered order lives in its tab, and so does one the host refused after it went
+// out (looked for before the same sale goes again); what the till has seen of the session's orders
+// is their baseline, and the till's other unresolved sales are their look-alikes.
 class TillOrders : public api::PendingStore {
 public:
     explicit TillOrders(std::shared_ptr<::pos::OrderKeeper> keeper) : m_keeper(std::move(keeper)) {}
 
     std::optional<api::Pending> pending(const api::WriteDecl &, const QString &) const override
     {
-        const std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
-        if (!attempt)
-            return std::nullopt;
-        api::Pending pending;
-        pending.state = attempt->state == QLatin1String("not_found_yet") ? api::Pending::State::NotFoundYet
-                      : attempt->state == QLatin1String("out")           ? api::Pending::State::Out
-                                                                         : api::Pending::State::Unknown;
-        pending.sent = attempt->order;
-        pending.sentAt = attempt->sentAt;
-        const ::pos::AttemptBaseline baseline = ::pos::baselineOf(*attempt, m_keeper->seenOrders(attempt->sessionId()));
-        pending.baseline = baseline.baseline;
-        pending.excluded = baseline.excluded;
-        pending.mustAsk = baseline.mustAsk;
-        return pending;
+        return pendingOf(m_keeper->attempt());
     }
 
     void keep(const api::WriteDecl &, const QString &, const api::Pending &pending) override
     {
-        std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
-        if (pending.state == api::Pending::State::Out || !attempt)
-            attempt = ::pos::OrderAttempt::sending(pending.sent, QDateTime::currentDateTime());
-        // An earlier attempt kept again (a send again that was refused) keeps its own time.
-        if (pending.state != api::Pending::State::Out && pending.sentAt.isValid())
-            attempt->sentAt = pending.sentAt;
-        attempt->order = pending.sent;
-        // A new send's baseline is its own read, made just before it.
-        if (pending.state == api::Pending::State::Out)
-            attempt->baseline = pending.baseline;
-        const std::optional<::pos::SeenOrders> seen = m_keeper->seenOrders(attempt->sessionId());
-        attempt->notThisSale.clear();
-        for (const QString &id : pending.excluded)
-            if (!(seen && seen->bookedIds.contains(id)) && !attempt->notThisSale.contains(id))
-                attempt->notThisSale << id;
-        attempt->state = pending.state == api::Pending::State::Out          ? QStringLiteral("out")
-                       : pending.state == api::Pending::State::NotFoundYet ? QStringLiteral("not_found_yet")
-                                                                            : QStringLiteral("unknown");
-        m_keeper->keepAttempt(attempt);
+        // An unresolved order replaces what was known refused of it.
+        m_keeper->keepRefused(std::nullopt);
+        m_keeper->keepAttempt(attemptOf(pending, m_keeper->attempt()));
     }
 
     void resolve(const api::WriteDecl &, const QString &, const QString &madeId) override
     {
         const std::optional<::pos::OrderAttempt> attempt = m_keeper->attempt();
+        const std::optional<::pos::OrderAttempt> refused = m_keeper->refusedAttempt();
         m_keeper->keepAttempt(std::nullopt);
-        if (!madeId.isEmpty() && attempt)
-            m_keeper->addBookedOrder(attempt->sessionId(), madeId);
+        m_keeper->keepRefused(std::nullopt);
+        // A refused order found by the look made before it goes again: its session is the one it names.
+        const std::optional<::pos::OrderAttempt> made = attempt ? attempt : refused ? refused : m_lookedFor;
+        if (!madeId.isEmpty() && made)
+            m_keeper->addBookedOrder(made->sessionId(), madeId);
     }
 
     bool lookAlike(const api::WriteDecl &, const QString &, const Json &sent, const outcome::Content &) const override
@@ -267,8 +253,72 @@ public:
         return false;
     }
 
+    void keepLookFirst(const api::WriteDecl &, const QString &, const api::Pending &pending) override
+    {
+        api::Pending refused = pending;
+        refused.state = api::Pending::State::Unknown;
+        m_keeper->keepRefused(attemptOf(refused, std::nullopt));
+    }
+
+    std::optional<api::Pending> lookFirst(const api::WriteDecl &, const QString &) const override
+    {
+        m_lookedFor = m_keeper->refusedAttempt();
+        return pendingOf(m_lookedFor);
+    }
+
+    void clearLookFirst(const api::WriteDecl &, const QString &) override { m_keeper->keepRefused(std::nullopt); }
+
 private:
+    std::optional<api::Pending> pendingOf(const std::optional<::pos::OrderAttempt> &attempt) const
+    {
+        if (!attempt)
+            return std::nullopt;
+        api::Pending pending;
+        pending.state = attempt->state == QLatin1String("not_found_yet") ? api::Pending::State::NotFoundYet
+                      : attempt->state == QLatin1String("out")           ? api::Pending::State::Out
+                      : attempt->state == QLatin1String("choose")        ? api::Pending::State::Choose
+                                                                         : api::Pending::State::Unknown;
+        pending.sent = attempt->order;
+        pending.sentAt = attempt->sentAt;
+        const ::pos::AttemptBaseline baseline = ::pos::baselineOf(*attempt, m_keeper->seenOrders(attempt->sessionId()));
+        pending.baseline = baseline.baseline;
+        pending.excluded = baseline.excluded;
+        pending.mustAsk = baseline.mustAsk;
+        pending.foundNothing = attempt->foundNothing;
+        pending.candidates = attempt->shown;
+        return pending;
+    }
+
+    // The attempt a state of the routine's is kept as, over the one kept before (none: a new one).
+    ::pos::OrderAttempt attemptOf(const api::Pending &pending, std::optional<::pos::OrderAttempt> attempt) const
+    {
+        const bool fresh = pending.state == api::Pending::State::Out || !attempt;
+        if (fresh)
+            attempt = ::pos::OrderAttempt::sending(pending.sent, QDateTime::currentDateTime());
+        // An earlier attempt kept again (a send again that was refused) keeps its own time.
+        if (pending.state != api::Pending::State::Out && pending.sentAt.isValid())
+            attempt->sentAt = pending.sentAt;
+        attempt->order = pending.sent;
+        // A send's baseline is its own read, made just before it.
+        if (fresh)
+            attempt->baseline = pending.baseline;
+        const std::optional<::pos::SeenOrders> seen = m_keeper->seenOrders(attempt->sessionId());
+        attempt->notThisSale.clear();
+        for (const QString &id : pending.excluded)
+            if (!(seen && seen->bookedIds.contains(id)) && !attempt->notThisSale.contains(id))
+                attempt->notThisSale << id;
+        attempt->state = pending.state == api::Pending::State::Out          ? QStringLiteral("out")
+                       : pending.state == api::Pending::State::NotFoundYet ? QStringLiteral("not_found_yet")
+                       : pending.state == api::Pending::State::Choose      ? QStringLiteral("choose")
+                                                                            : QStringLiteral("unknown");
+        attempt->foundNothing = pending.foundNothing;
+        attempt->shown = pending.state == api::Pending::State::Choose ? pending.candidates : std::vector<Json>();
+        return *attempt;
+    }
+
     std::shared_ptr<::pos::OrderKeeper> m_keeper;
+    // The refused order last looked for: it is cleared before its look, which may find it made.
+    mutable std::optional<::pos::OrderAttempt> m_lookedFor;
 };
 } // namespace
 

@@ -36,10 +36,10 @@ bool isRead(const Json &body)
 
 namespace {
 // Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
-QCoro::Task<HttpReply> sendRead(Json body)
+QCoro::Task<HttpReply> sendRead(Json body, Limits limits = Limits{})
 {
     const QString path = pathFor(body);
-    return api::readList(path, std::move(body));
+    return api::readList(path, std::move(body), limits);
 }
 } // namespace
 
@@ -51,12 +51,12 @@ QCoro::Task<HttpReply> readRaw(Json body)
     return sendRead(std::move(body));
 }
 
-QCoro::Task<Json> read(Json body, ReplyRules rules)
+QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits)
 {
     // A read may go out again after a lost answer: a body that changes something never goes this way.
     if (!isRead(body))
         throw std::logic_error("api::pos::read was given a body that is not a read");
-    const HttpReply reply = co_await sendRead(std::move(body));
+    const HttpReply reply = co_await sendRead(std::move(body), limits);
     co_return readReply(reply, rules);
 }
 

@@ -34,7 +34,8 @@ bool isRead(const Json &body);
 // Reads: the body (one that isRead) goes to its path through the list-read routine, repeatable,
 // with the reply read by the rules. The till's lists (a session's orders, the catalogue) grow
 // with the business.
-QCoro::Task<Json> read(Json body, ReplyRules rules);
+// `limits`: a read that keeps someone waiting may have shorter ones than the routine's.
+QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits = Limits{});
 // A read whose reply the caller reads itself (a status with its own meaning); only transport
 // failures are mapped.
 QCoro::Task<HttpReply> readRaw(Json body);

@@ -1,4 +1,5 @@
 #include "api/pos/Rewards.h"
+#include "api/ApiCall.h"
 #include "api/ApiError.h"
 #include "api/ObjectList.h"
 #include "core/AppConfig.h"
@@ -59,20 +60,13 @@ QString errorText(std::exception_ptr failure)
     }
 }
 
-// The object under `key` of a 200 reply; nothing for another status or when it is absent;
+// A read's object under `key` of a 200 reply; nothing for another status or when it is absent;
 // a failure (no connection, a body that is no JSON object, a member that is no object) is logged.
-// A member or voucher sent without an answer may have been made: that fails as NoAnswer, never
-// as nothing made.
-QCoro::Task<std::optional<Json>> objectRequest(std::optional<WriteKey> writeKey, Json body, const char *key, const char *logPrefix)
+QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const char *logPrefix)
 {
     std::exception_ptr failure;
     try {
-        // Two statements: GCC 12 miscompiles a co_await inside a conditional expression.
-        HttpReply reply;
-        if (writeKey)
-            reply = co_await sendWrite(*writeKey, std::move(body));
-        else
-            reply = co_await send(std::move(body));
+        const HttpReply reply = co_await send(std::move(body));
         if (reply.status != 200)
             co_return std::nullopt;
         const std::optional<Json> decoded = reply.json();
@@ -88,15 +82,6 @@ QCoro::Task<std::optional<Json>> objectRequest(std::optional<WriteKey> writeKey,
         failure = std::current_exception();
     }
     qDebug().noquote() << logPrefix << errorText(failure);
-    bool unanswered = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NoAnswerError &) {
-        unanswered = true;
-    } catch (...) {
-    }
-    if (unanswered)
-        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return std::nullopt;
 }
 
@@ -191,18 +176,44 @@ Json memberListBody(const QString &orgId) { return rewardsEnvelope("loyalty", "l
 
 QCoro::Task<std::optional<Json>> getLoyaltyMember(QString identifier, QString orgId)
 {
-    return objectRequest(std::nullopt, memberLookupBody(orgId, identifier), "member", "Error getting loyalty member: ");
+    return objectRequest(memberLookupBody(orgId, identifier), "member", "Error getting loyalty member: ");
 }
 
 namespace {
+// A member or voucher made: the record under `field` of a 200 reply. Any other status is the
+// host's refusal (its "message", else `refused`); a 200 without the record ({}, a message alone,
+// the key null or holding a text) is no answer: the look decides whether it was made.
+QCoro::Task<std::optional<Json>> createdRecord(WriteKey key, Json body, const char *field, QString refused, const char *logPrefix)
+{
+    HttpReply reply;
+    try {
+        reply = co_await sendWrite(key, std::move(body));
+    } catch (const NoAnswerError &e) {
+        qDebug().noquote() << logPrefix << e.message();
+        throw ApiError(Failure::NoAnswer, NoAnswerError::text());
+    }
+    const std::optional<Json> decoded = reply.json();
+    if (reply.status != 200) {
+        const QString message = decoded ? messageOr(*decoded, refused) : refused;
+        qDebug().noquote() << logPrefix << message;
+        throw ApiError(Failure::Refused, message);
+    }
+    if (!decoded || !decoded->is_object())
+        throw ApiError(Failure::NotJson, unexpectedReplyText());
+    const Json &record = json::at(*decoded, field);
+    if (!record.is_object() || record.empty())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    co_return record;
+}
+
 QCoro::Task<std::optional<Json>> memberSend(WriteKey key, Json body)
 {
-    return objectRequest(key, std::move(body), "member", "Error creating loyalty member: ");
+    return createdRecord(key, std::move(body), "member", QStringLiteral("Failed to add loyalty member"), "Error creating loyalty member: ");
 }
 
 QCoro::Task<std::optional<Json>> voucherSend(WriteKey key, Json body)
 {
-    return objectRequest(key, std::move(body), "voucher", "Error creating voucher: ");
+    return createdRecord(key, std::move(body), "voucher", QStringLiteral("Failed to create voucher"), "Error creating voucher: ");
 }
 
 QCoro::Task<std::vector<Json>> membersNow(Json sent)
@@ -353,8 +364,9 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
     const WriteDecl *decl = add ? &declared::addPoints : &declared::redeemPoints;
     Look look;
     // The member's balance moved by the points: what the look lists of a member is that move.
-    look.content = outcome::only({{"/partner_id", "/id", outcome::As::Id}, {"/points", "", outcome::As::Number}});
     look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    look.content.kind({"partner_id"}, outcome::As::Id).kind({"points"}, outcome::As::Number);
+    look.content.alsoAs("partner_id", {"/id"});
     look.content.leave({"order_id"}, "the sale the points belong to: the host lists a member's balance, not its movements");
     look.idOf = balanceId;
     look.baseline = balanceBaseline;

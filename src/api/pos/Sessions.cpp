@@ -3,6 +3,7 @@
 #include "api/ObjectList.h"
 #include "api/pos/Requests.h"
 #include "api/WriteCatalog.h"
+#include "core/HostMoments.h"
 
 namespace api::pos {
 
@@ -58,12 +59,11 @@ QCoro::Task<std::optional<::pos::PosSession>> sendCreate(WriteKey key, Json body
     rules.refused = QStringLiteral("Error creating session");
     rules.objectRequired = true;
     const Json reply = co_await post(key, std::move(body), rules);
-    // The write's answer: a session it does not name was made all the same.
+    // A 200 without the session it made ({}, a message alone, "session" null or a text) is no
+    // answer: the look decides whether it was opened.
     const Json &session = json::at(reply, "session");
-    if (!session.is_null() && !session.is_object())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (!session.is_object() || session.empty())
-        co_return std::nullopt;
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return ::pos::PosSession::fromJson(session);
 }
 
@@ -101,13 +101,18 @@ api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, M
     look.content.kind({"pos_id"}, outcome::As::Id).kind({"cash_float"}, outcome::As::Amount);
     look.content.checks = {openNow};
     look.list = [](Json) { return listSessionRows(); };
+    // A session is told by its number, or by its till's name where the host lists it without one.
     look.describe = [](const Json &record) {
         const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
-        return QStringLiteral("Session #%1 · %2 · opened %3 · float %4")
-            .arg(session.id)
-            .arg(session.posId, session.openedAt, money::formatRand(session.cashFloat));
+        const QString name = session.id > 0 ? QStringLiteral("#%1").arg(session.id) : session.posId;
+        // When it was opened by this machine's clock (the host's time names UTC when it names no zone).
+        return QStringLiteral("Session %1 · %2 · opened %3 · float %4")
+            .arg(name, session.posId, dates::shownHostMoment(session.openedAt), money::formatRand(session.cashFloat));
     };
-    look.name = [](const Json &record) { return QStringLiteral("session #") + json::text(json::at(record, "id")); };
+    look.name = [](const Json &record) {
+        const ::pos::PosSession session = ::pos::PosSession::fromJson(record);
+        return session.id > 0 ? QStringLiteral("session #%1").arg(session.id) : QStringLiteral("the session of ") + session.posId;
+    };
     return api::Write<std::optional<::pos::PosSession>>(
         api::declared::startSession, QStringLiteral("till:") + posId.trimmed(), sessionCreateBody(Session::current(), posId, cashFloat),
         sendCreate, std::move(look), [](const Json &record) { return std::optional(::pos::PosSession::fromJson(record)); });

@@ -3,6 +3,8 @@
 #include "core/Decimal.h"
 #include "core/pos/CartLine.h"
 
+#include <memory>
+
 namespace pos {
 
 namespace {
@@ -36,23 +38,6 @@ QDateTime readTime(const Json &object, const char *key)
 
 Json::array_t arrayOf(const Json &value) { return value.is_array() ? value.get<Json::array_t>() : Json::array_t(); }
 
-// A line as sent, against a line as the host lists it: what the host lists of it must agree.
-bool sameLine(const Json &sent, const Json &listed)
-{
-    const CartLine line = CartLine::fromJson(sent);
-    auto agrees = [&](const char *key, const Json &value, outcome::As as) {
-        const Json &held = json::at(listed, key);
-        return held.is_null() || outcome::sameValue(value, held, as);
-    };
-    return agrees("description", Json(line.productName.toStdString()), outcome::As::Text)
-        && agrees("product_name", Json(line.productName.toStdString()), outcome::As::Text)
-        && agrees("product_id", json::at(sent, "product_id"), outcome::As::Id)
-        && agrees("quantity", Json(line.quantity), outcome::As::Number)
-        && agrees("price", line.price.toJson(), outcome::As::Amount)
-        && agrees("discount", json::at(sent, "discount"), outcome::As::Number)
-        && agrees("total", line.net().toJson(), outcome::As::Amount);
-}
-
 // Each of `sent` matched to its own entry of `listed`.
 bool sameEntries(const Json::array_t &sent, const Json::array_t &listed, const std::function<bool(const Json &, const Json &)> &same)
 {
@@ -80,30 +65,29 @@ bool samePayment(const Json &sent, const Json &listed)
     return methodAgrees && (amount.is_null() || outcome::sameValue(json::at(sent, "amount"), amount, outcome::As::Amount));
 }
 
-std::optional<bool> sameLines(const Json &sent, const Json &record)
+// A host that names one method for the order rather than listing its payments: one the sale was
+// paid with.
+std::optional<bool> sameMethod(const Json &sent, const Json &record)
 {
-    const Json &listed = json::at(record, "line_items");
-    if (!listed.is_array() || !json::at(sent, "items").is_array())
-        return std::nullopt;
-    return sameEntries(arrayOf(json::at(sent, "items")), arrayOf(listed), sameLine);
-}
-
-std::optional<bool> samePayments(const Json &sent, const Json &record)
-{
-    if (!json::at(sent, "payments").is_array())
-        return std::nullopt;
-    const Json::array_t paid = arrayOf(json::at(sent, "payments"));
-    if (const Json &listed = json::at(record, "payments"); listed.is_array())
-        return sameEntries(paid, arrayOf(listed), samePayment);
-    // A host that names one method for the order: one the sale was paid with.
     const Json &method = json::at(record, "payment_method");
-    if (method.is_null() || json::text(method).trimmed().isEmpty())
+    if (!json::at(sent, "payments").is_array() || json::at(record, "payments").is_array() || method.is_null()
+        || json::text(method).trimmed().isEmpty())
         return std::nullopt;
-    for (const Json &payment : paid)
+    for (const Json &payment : arrayOf(json::at(sent, "payments")))
         if (outcome::sameValue(json::at(payment, "method"), method, outcome::As::Method)
             || outcome::sameValue(json::at(payment, "method_name"), method, outcome::As::Method))
             return true;
     return false;
+}
+
+// A line the host lists with its net ("total"): price × quantity less the discount, as sent.
+std::optional<bool> sameLineTotal(const Json &sent, const Json &listed)
+{
+    const Json &total = json::at(listed, "total");
+    // A line sent with a total of its own has it compared as a leaf.
+    if (total.is_null() || !json::at(sent, "total").is_null())
+        return std::nullopt;
+    return outcome::sameValue(CartLine::fromJson(sent).net().toJson(), total, outcome::As::Amount);
 }
 
 std::optional<bool> sameDiscounts(const Json &sent, const Json &record)
@@ -124,17 +108,6 @@ std::optional<bool> samePayLater(const Json &sent, const Json &record)
     return json::isTrue(json::at(sent, "pay_later")) == (json::text(status).compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0);
 }
 
-std::optional<bool> sameCustomer(const Json &sent, const Json &record)
-{
-    const Json &customer = json::at(sent, "customer");
-    const Json sentId = customer.is_object() ? json::at(customer, "id") : customer;
-    for (const char *key : {"customer_id", "partner_id"})
-        if (const Json &listed = json::at(record, key); record.is_object() && record.contains(key))
-            return outcome::sameValue(sentId, listed, outcome::As::Id);
-    if (const Json &listed = json::at(record, "customer"); record.is_object() && record.contains("customer"))
-        return outcome::sameValue(sentId, listed.is_object() ? json::at(listed, "id") : listed, outcome::As::Id);
-    return std::nullopt;
-}
 } // namespace
 
 Json SeenOrders::toJson(const QString &orgId) const
@@ -171,7 +144,11 @@ std::optional<SeenOrders> SeenOrders::fromJson(const Json &object, QString *orgI
 
 OrderAttempt OrderAttempt::sending(Json order, const QDateTime &now, QStringList notThisSale)
 {
-    return {now, std::move(order), std::move(notThisSale), QStringLiteral("out"), outcome::Baseline()};
+    OrderAttempt attempt;
+    attempt.sentAt = now;
+    attempt.order = std::move(order);
+    attempt.notThisSale = std::move(notThisSale);
+    return attempt;
 }
 
 qint64 OrderAttempt::sessionId() const { return json::toInt(json::at(order, "session_id")); }
@@ -188,6 +165,11 @@ Json OrderAttempt::toJson() const
     object["not_this_sale"] = jsonList(notThisSale);
     object["state"] = state.toStdString();
     object["baseline"] = baseline.toJson();
+    object["found_nothing"] = foundNothing;
+    Json orders = Json::array();
+    for (const Json &order : shown)
+        orders.push_back(order);
+    object["shown"] = std::move(orders);
     return object;
 }
 
@@ -203,7 +185,12 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
         attempt.notThisSale = textList(json::at(object, "not_this_sale"));
         attempt.state = json::str(object, "state");
         attempt.baseline = outcome::Baseline::fromJson(json::at(object, "baseline"));
-        // An attempt that was out when the program stopped is not known to be anything.
+        attempt.foundNothing = json::isTrue(json::at(object, "found_nothing"));
+        for (const Json &order : arrayOf(json::at(object, "shown")))
+            if (order.is_object())
+                attempt.shown.push_back(order);
+        // An attempt that was out when the program stopped is not known to be anything; orders
+        // offered to choose among are read again.
         if (attempt.state != QLatin1String("not_found_yet"))
             attempt.state = QStringLiteral("unknown");
     } else {
@@ -215,14 +202,38 @@ std::optional<OrderAttempt> OrderAttempt::fromJson(const Json &object)
 
 outcome::Content orderContent()
 {
-    // The order's figures, and the checks that read its lines, payments, discounts, Pay Later and
-    // customer in the forms the host lists them in.
+    // Every leaf of the order is compared wherever the host lists it: its figures, its customer
+    // and salesperson, its table, tip and change, its voucher, member and points, its defaults'
+    // ids. Lines and payments are compared entry by entry, as sent or in the host's own forms.
     outcome::Content content;
-    content.fromBody = false;
-    content.fields = {{"/total", "", outcome::As::Amount},
-                      {"/subtotal", "", outcome::As::Amount},
-                      {"/tax_total", "", outcome::As::Amount}};
-    content.checks = {sameLines, samePayments, sameDiscounts, samePayLater, sameCustomer};
+    content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
+    content.kind({"subtotal", "tax_total", "total", "voucher_discount", "loyalty_discount", "total_paid", "change", "tip_amount"},
+                 outcome::As::Amount);
+    content.kind({"session_id", "table_id", "warehouse_id", "location_id", "sales_journal_id", "coa_account_id"}, outcome::As::Id);
+    content.kind({"pay_later"}, outcome::As::Flag);
+    // The customer and the member as the host names them: by their id alone, at a key of their own.
+    content.alsoAs("customer", {"/customer_id", "/partner_id"});
+    content.alsoAs("/customer/id", {"/customer_id", "/partner_id", "/customer"});
+    content.alsoAs("/loyalty_member/id", {"/loyalty_member_id", "/member_id", "/loyalty_member"});
+    content.alsoAs("/applied_voucher/code", {"/voucher_code"});
+    content.alsoAs("/salesperson/id", {"/salesperson_id", "/salesperson"});
+    // The lines as sent, and as the host lists them under "line_items" ("description" for the
+    // product's name, "total" for the line's net).
+    auto asSent = std::make_shared<outcome::Content>();
+    asSent->kind({"price", "original_price"}, outcome::As::Amount).kind({"product_id", "tax_id"}, outcome::As::Id);
+    auto asListed = std::make_shared<outcome::Content>(*asSent);
+    asListed->alsoAs("product_name", {"/description"});
+    asListed->checks = {sameLineTotal};
+    content.lists.push_back({"/items", "/items", {}, asSent});
+    content.lists.push_back({"/items", "/line_items", {}, asListed});
+    // The payments by method (in any case, or by its name) and amount.
+    auto payment = std::make_shared<outcome::Content>();
+    payment->kind({"method", "method_name"}, outcome::As::Method).kind({"amount", "tendered"}, outcome::As::Amount);
+    payment->kind({"journal_field_id"}, outcome::As::Id);
+    content.lists.push_back({"/payments", "/payments", {}, payment});
+    // What the host lists only in forms of its own: one method for the order, the discounts
+    // together, Pay Later as a draft.
+    content.checks = {sameMethod, sameDiscounts, samePayLater};
     return content;
 }
 
@@ -267,7 +278,10 @@ QList<Json> nameBooked(const QList<Json> &unnamed, const QList<PosOrder> &orders
         QStringList holding;
         for (const PosOrder &order : orders) {
             const QString id = order.id.text();
-            if (!id.isEmpty() && !known.contains(id) && !named.contains(id) && outcome::compare(content, sent, order.raw).equal)
+            if (id.isEmpty() || known.contains(id) || named.contains(id))
+                continue;
+            const outcome::Comparison compared = outcome::compare(content, sent, order.raw);
+            if (compared.equal && compared.compared > 0)
                 holding << id;
         }
         if (holding.size() == 1)

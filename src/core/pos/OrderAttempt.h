@@ -8,13 +8,14 @@
 // The booked order is recognised by the write routine (api/Writes.h), as every write's is: only
 // among the orders the till has not seen before (the session's orders as read when the sales
 // screen took the session up, if that read was made before the order went out, and every order
-// booked for one of its sales since), holding everything it sent: lines, payments, figures,
-// customer and Pay Later (orderContent). When it was made decides nothing.
+// booked for one of its sales since), holding every leaf it sent that the host lists
+// (orderContent). When it was made decides nothing.
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 #include "core/Json.h"
 #include "core/Money.h"
 #include "core/WriteOutcome.h"
@@ -46,10 +47,15 @@ struct OrderAttempt {
     QDateTime sentAt;              // when the order went out, by the till's clock
     Json order = Json::object();   // the order as it was sent
     QStringList notThisSale;       // orders the cashier said are not this sale
-    QString state = QStringLiteral("out");  // what the last look found: "out", "unknown", "not_found_yet"
+    QString state = QStringLiteral("out");  // what the last look found: "out", "unknown", "not_found_yet", "choose"
     // The session's orders as read just before it went out (its own read, never the one made when
     // the till took the session up: a colleague's sale since would pass for this one).
     outcome::Baseline baseline;
+    // A look found nothing: an order of the same content listed since may be another till's, so
+    // it is only offered to the cashier from then on, never taken by itself.
+    bool foundNothing = false;
+    // The orders the cashier was shown to choose among: "Send again" over them says none is it.
+    std::vector<Json> shown;
 
     static OrderAttempt sending(Json order, const QDateTime &now, QStringList notThisSale = {});
     qint64 sessionId() const;
@@ -57,8 +63,8 @@ struct OrderAttempt {
     // The order holds its lines, so that it can be sent again as it was.
     bool hasWholeOrder() const;
 
-    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state", "baseline"},
-    // as the tab cache keeps it.
+    // {"sent_at": ISO 8601 with its offset, "order", "not_this_sale": [...], "state", "baseline",
+    // "found_nothing", "shown": [...]}, as the tab cache keeps it.
     Json toJson() const;
     // Nothing when it is not an object. A time that does not read is left invalid. An attempt
     // kept by an earlier version ({"sent_at", "total", "known_ids"}) keeps its total and the
@@ -75,6 +81,10 @@ public:
     virtual std::optional<OrderAttempt> attempt() const = 0;
     // Set before an order goes out; cleared once it is known booked or refused.
     virtual void keepAttempt(const std::optional<OrderAttempt> &attempt) = 0;
+    // An order of the sale the host refused after it went out: the host may have booked it all the
+    // same, so the next Complete of the same sale looks for it first. It freezes nothing.
+    virtual std::optional<OrderAttempt> refusedAttempt() const = 0;
+    virtual void keepRefused(const std::optional<OrderAttempt> &attempt) = 0;
     virtual std::optional<SeenOrders> seenOrders(qint64 sessionId) const = 0;
     // The session's orders read before the first order goes out; kept only when none were read.
     virtual void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) = 0;
@@ -86,10 +96,10 @@ public:
     virtual QList<OrderAttempt> otherAttempts() const = 0;
 };
 
-// What shows a sent order in the session's orders: its lines (description, quantity, price,
-// discount, line total), its payments by method and amount, its figures (total, subtotal, tax,
-// the discounts together), its customer and whether it was left to pay later, wherever the host
-// lists them.
+// What shows a sent order in the session's orders: every leaf it sent that the host lists (its
+// lines, payments, figures, customer, salesperson, table, tip, change, voucher, member, points and
+// the defaults' ids), and the forms the host lists some in (the lines as "line_items", one
+// "payment_method", the discounts together, Pay Later as a draft).
 outcome::Content orderContent();
 // What tells an attempt's order from the session's other orders: the orders the till read before
 // it went out (a read made after may list it, and is no baseline), the orders booked for the

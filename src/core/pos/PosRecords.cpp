@@ -2,6 +2,14 @@
 
 namespace pos {
 
+bool isRecordId(const Json &id)
+{
+    if (!id.is_string() && !id.is_number())
+        return false;
+    const QString text = json::text(id).trimmed();
+    return !text.isEmpty() && text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0 && text != QLatin1String("0");
+}
+
 namespace {
 const char *const kPinKey = "pos_pin";
 

@@ -12,6 +12,10 @@
 
 namespace pos {
 
+// An id a record can be written or opened by: none, "", "null" and 0 name no record (a host
+// that keeps no ids lists its rows so).
+bool isRecordId(const Json &id);
+
 struct PosProduct {
     Id id;
     QString name;        // "productname"

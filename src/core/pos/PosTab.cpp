@@ -24,6 +24,7 @@ Json PosTab::toJson(const QString &orgId, const QDateTime &now) const
     tab["timestamp"] = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     tab["org_id"] = orgId.toStdString();
     tab["orderAttempt"] = orderAttempt ? orderAttempt->toJson() : Json(nullptr);
+    tab["refusedOrder"] = refusedOrder ? refusedOrder->toJson() : Json(nullptr);
     return tab;
 }
 
@@ -79,6 +80,11 @@ std::optional<CachedTab> readCachedTab(const Json &object)
         return std::nullopt;
     if (attempt)
         tab.orderAttempt = OrderAttempt::fromJson(*attempt);
+    std::optional<Json> refused;
+    if (!optionalObject("refusedOrder", refused))
+        return std::nullopt;
+    if (refused)
+        tab.refusedOrder = OrderAttempt::fromJson(*refused);
     // A salesperson cached before PINs were kept out never brings one back.
     if (tab.sale.salesperson)
         tab.sale.salesperson = withoutPin(*tab.sale.salesperson);

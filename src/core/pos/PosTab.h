@@ -3,7 +3,8 @@
 // "id", "name", "tableId", "cartItems", "subtotal", "taxTotal", "total", "tipAmount",
 // "selectedCustomer", "selectedSalesperson", "lastCheckoutState", "timestamp", the
 // organisation the sale belongs to, "org_id", and an order of it that went out unanswered,
-// "orderAttempt" (null when none).
+// "orderAttempt" (null when none), and one the host refused after it went out, "refusedOrder"
+// (null when none).
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -22,6 +23,9 @@ struct PosTab {
     std::optional<Json> lastCheckoutState;
     // The order of this sale that went out without an answer: it may be booked.
     std::optional<OrderAttempt> orderAttempt;
+    // An order of this sale the host refused after it went out: it may have booked it all the
+    // same, so the next Complete of the same sale looks for it first. The sale may change meanwhile.
+    std::optional<OrderAttempt> refusedOrder;
 
     // The tab holds lines, a checkout state or an order that may be booked: closing it asks first.
     bool hasUnsavedData() const

@@ -244,6 +244,7 @@ void SaleTabs::completeSale()
     if (m_current >= 0 && m_current < count()) {
         m_tabs[m_current].lastCheckoutState.reset();
         m_tabs[m_current].orderAttempt.reset();
+        m_tabs[m_current].refusedOrder.reset();
     }
     showFrozen();
     m_cart.reset();
@@ -283,6 +284,22 @@ void SaleTabs::setOrderAttempt(qint64 tabId, std::optional<OrderAttempt> attempt
     if (index == m_current)
         showFrozen();
     emit tabsChanged();
+    changed();
+    flush();
+}
+
+std::optional<OrderAttempt> SaleTabs::refusedOrder(qint64 tabId) const
+{
+    const int index = indexOf(tabId);
+    return index < 0 ? std::nullopt : m_tabs.at(index).refusedOrder;
+}
+
+void SaleTabs::setRefusedOrder(qint64 tabId, std::optional<OrderAttempt> attempt)
+{
+    const int index = indexOf(tabId);
+    if (index < 0)
+        return;
+    m_tabs[index].refusedOrder = std::move(attempt);
     changed();
     flush();
 }
@@ -365,6 +382,7 @@ void SaleTabs::saleBooked(qint64 tabId)
         PosTab &tab = m_tabs[index];
         tab.lastCheckoutState.reset();
         tab.orderAttempt.reset();
+        tab.refusedOrder.reset();
         tab.sale = Sale{{}, Money(), std::nullopt, tab.sale.salesperson};
         emit tabsChanged();
     }
@@ -405,7 +423,10 @@ std::optional<Notice> SaleTabs::restoreTableOrder(const Json &order)
     return Notice::success(QStringLiteral("Restored %1 items from cache").arg(restored));
 }
 
-TabOrderKeeper::TabOrderKeeper(TabLink tab) : m_tab(std::move(tab)), m_attempt(m_tab.orderAttempt()) {}
+TabOrderKeeper::TabOrderKeeper(TabLink tab)
+    : m_tab(std::move(tab)), m_attempt(m_tab.orderAttempt()), m_refused(m_tab.refusedOrder())
+{
+}
 
 std::optional<OrderAttempt> TabOrderKeeper::attempt() const { return m_tab.tabs ? m_tab.orderAttempt() : m_attempt; }
 
@@ -413,6 +434,14 @@ void TabOrderKeeper::keepAttempt(const std::optional<OrderAttempt> &attempt)
 {
     m_attempt = attempt;
     m_tab.keepAttempt(attempt);
+}
+
+std::optional<OrderAttempt> TabOrderKeeper::refusedAttempt() const { return m_tab.tabs ? m_tab.refusedOrder() : m_refused; }
+
+void TabOrderKeeper::keepRefused(const std::optional<OrderAttempt> &attempt)
+{
+    m_refused = attempt;
+    m_tab.keepRefused(attempt);
 }
 
 std::optional<SeenOrders> TabOrderKeeper::seenOrders(qint64 sessionId) const

@@ -96,6 +96,9 @@ public:
     // program that stops next still has it.
     std::optional<OrderAttempt> orderAttempt(qint64 tabId) const;
     void setOrderAttempt(qint64 tabId, std::optional<OrderAttempt> attempt);
+    // The tab's order the host refused after it went out (PosTab::refusedOrder).
+    std::optional<OrderAttempt> refusedOrder(qint64 tabId) const;
+    void setRefusedOrder(qint64 tabId, std::optional<OrderAttempt> attempt);
     // The host booked the tab's sale: the tab is emptied as completeSale does, and written at once,
     // so quitting before "New Order" never brings the booked cart back.
     void saleBooked(qint64 tabId);
@@ -169,6 +172,12 @@ struct TabLink {
         if (tabs)
             tabs->setOrderAttempt(tabId, attempt);
     }
+    std::optional<OrderAttempt> refusedOrder() const { return tabs ? tabs->refusedOrder(tabId) : std::nullopt; }
+    void keepRefused(const std::optional<OrderAttempt> &attempt) const
+    {
+        if (tabs)
+            tabs->setRefusedOrder(tabId, attempt);
+    }
     void saleBooked() const
     {
         if (tabs)
@@ -198,6 +207,8 @@ public:
 
     std::optional<OrderAttempt> attempt() const override;
     void keepAttempt(const std::optional<OrderAttempt> &attempt) override;
+    std::optional<OrderAttempt> refusedAttempt() const override;
+    void keepRefused(const std::optional<OrderAttempt> &attempt) override;
     std::optional<SeenOrders> seenOrders(qint64 sessionId) const override;
     void setSessionOrdersRead(qint64 sessionId, const QStringList &ids, const QDateTime &readAt) override;
     void addBookedOrder(qint64 sessionId, const QString &orderId) override;
@@ -208,6 +219,7 @@ private:
     SeenOrders &memoryOf(qint64 sessionId);
     TabLink m_tab;
     std::optional<OrderAttempt> m_attempt;
+    std::optional<OrderAttempt> m_refused;
     QList<SeenOrders> m_seen;
 };
 

@@ -208,6 +208,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
             return;
         // The button shows the progress in place of its text while a save or delete runs.
         m_saveButton->setEnabled(!busy && !unresolved());
+        lockFields(busy || unresolved());
         m_saveButton->setText(busy ? QString() : saveText);
         m_saveButton->setIcon(busy ? QIcon() : Icons::icon(Icons::FloppyDisk, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
         m_saving->setVisible(busy);
@@ -272,8 +273,19 @@ bool PosTableManagement::unresolved() const
         && CheckedWrites::isUnresolved(api::declared::createTable, QStringLiteral("floor:") + json::text(json::at(m_floors.at(floor), "id")));
 }
 
+void PosTableManagement::lockFields(bool locked)
+{
+    // Nothing is typed while a save is out or not known: the table then holds what the form shows
+    // once it is told saved, and no change is closed over unsent.
+    m_name->setReadOnly(locked);
+    m_capacity->setReadOnly(locked);
+    m_floor->setEnabled(!locked);
+    m_statusChoice->setEnabled(!locked);
+}
+
 void PosTableManagement::offerActions()
 {
+    lockFields(m_tasks->isBusy(Save) || unresolved());
     m_saveButton->setEnabled(!m_tasks->isBusy(Save) && !unresolved());
     if (m_delete)
         m_delete->setEnabled(!m_tasks->isBusy(Save) && !unresolved());

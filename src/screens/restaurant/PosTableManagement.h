@@ -44,6 +44,8 @@ private:
     bool unresolved() const;
     // Save and Delete offered only while nothing of this table is out or unresolved.
     void offerActions();
+    // The form read-only while a save is out or its outcome not known.
+    void lockFields(bool locked);
     // Opened on an unresolved write: shown as it was left.
     void showUnresolved();
     std::function<void(api::Nothing)> deleted();

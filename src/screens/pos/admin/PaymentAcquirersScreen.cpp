@@ -151,10 +151,27 @@ bool AcquirerConfigDialog::validate()
     return fine;
 }
 
-void AcquirerConfigDialog::setSaveWithheld(bool withheld) { m_save->setEnabled(!withheld); }
+void AcquirerConfigDialog::setFieldsLocked(bool locked)
+{
+    // Nothing is typed while the save is out or not known: what it sent is what the form shows,
+    // and no change is ever closed over unsent.
+    for (const Input &input : m_inputs) {
+        if (input.text)
+            input.text->setReadOnly(locked);
+        if (input.flag)
+            input.flag->setEnabled(!locked);
+    }
+}
+
+void AcquirerConfigDialog::setSaveWithheld(bool withheld)
+{
+    setFieldsLocked(withheld);
+    m_save->setEnabled(!withheld);
+}
 
 void AcquirerConfigDialog::setSaving(bool saving)
 {
+    setFieldsLocked(saving);
     m_cancel->setEnabled(!saving);
     m_save->setEnabled(!saving);
     m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
@@ -361,7 +378,7 @@ void PaymentAcquirersScreen::save(AcquirerConfigDialog *dialog, const pos::Acqui
     m_form = dialog;
     m_formName = acquirer.name;
     m_writes->setView(dialog->checkView());
-    api::Write<api::Nothing> write = api::pos::acquirerSaveWrite(acquirer, values, api::pos::hostShowsValues(m_configured));
+    api::Write<api::Nothing> write = api::pos::acquirerSaveWrite(acquirer, values, api::pos::readShows(acquirer, values, m_configured));
     // Judged against the acquirer's configuration as it was listed when the form opened.
     for (const Json &configured : m_configured)
         if (json::str(configured, "name") == acquirer.name)

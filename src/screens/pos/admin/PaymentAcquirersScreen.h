@@ -35,9 +35,10 @@ public:
     Json values() const;
     // Checks every text input; each empty one says so under it. True when all are filled.
     bool validate();
-    // While a save runs both buttons are off.
+    // While a save runs both buttons are off and the fields read-only.
     void setSaving(bool saving);
-    // Save alone off (a save whose outcome no read shows stands): the form can still be closed.
+    // Save alone off and the fields read-only (a save whose outcome no read shows stands): the
+    // form can still be closed.
     void setSaveWithheld(bool withheld);
     // Where a save whose answer never came shows what its look found.
     WriteCheckView *checkView() const { return m_check; }
@@ -46,6 +47,7 @@ signals:
     void saveRequested(const Json &values);
 
 private:
+    void setFieldsLocked(bool locked);
     struct Input {
         pos::AcquirerField field;
         QCheckBox *flag = nullptr;

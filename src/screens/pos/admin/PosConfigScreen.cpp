@@ -100,6 +100,7 @@ QWidget *PosConfigScreen::page(QWidget *content, bool withSave)
     auto *body = new QWidget(scroll);
     auto *column = new QVBoxLayout(body);
     column->addWidget(content);
+    m_contents << content;
     if (withSave) {
         QPushButton *save = posadmin::filledButton(Icons::FloppyDisk, QStringLiteral("Save Configuration"), Theme::Role::Primary, body);
         save->setObjectName(QStringLiteral("saveConfiguration"));
@@ -240,6 +241,11 @@ void PosConfigScreen::showBusy()
     const bool canSave = m_loaded && !loading && !saving
                       && !CheckedWrites::isUnresolved(api::declared::savePosConfig, QStringLiteral("configuration"));
     m_saveIcon->setEnabled(canSave);
+    // Nothing is changed while a save is out or its outcome not known: what the page shows is what
+    // went, and it never closes over a change not sent.
+    const bool locked = saving || CheckedWrites::isUnresolved(api::declared::savePosConfig, QStringLiteral("configuration"));
+    for (QWidget *content : std::as_const(m_contents))
+        content->setEnabled(!locked);
     for (QPushButton *save : m_saveButtons) {
         save->setEnabled(canSave);
         save->setIcon(Icons::icon(saving ? 0xF110 : Icons::FloppyDisk, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));

@@ -55,6 +55,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     QToolButton *m_saveIcon = nullptr;
     QList<QPushButton *> m_saveButtons;
+    // Each tab's fields, read-only while a save is out or not known.
+    QList<QWidget *> m_contents;
     QList<std::pair<QCheckBox *, bool pos::PosConfig::*>> m_flags;
     QWidget *m_restaurantNote = nullptr;
     QPlainTextEdit *m_header = nullptr;

@@ -1,4 +1,5 @@
 #include "screens/pos/admin/PosOrdersScreen.h"
+#include "core/pos/PosRecords.h"
 #include "screens/partials/list/AccessibleRows.h"
 
 #include "api/ApiError.h"
@@ -44,7 +45,15 @@ QString orderDate(const QString &text)
     return dates::formatIsoText(text, QStringLiteral("MMM d, yyyy HH:mm"), QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-QString title(const pos::PosOrder &o) { return QStringLiteral("Order #") + o.id.text(); }
+QString title(const pos::PosOrder &o)
+{
+    // An order listed without its id is told by its receipt number, never as "Order #".
+    if (!pos::isRecordId(o.id.toJson())) {
+        const QString receipt = json::str(o.raw, "receipt_number");
+        return receipt.isEmpty() ? QStringLiteral("Order without a number") : QStringLiteral("Order ") + receipt;
+    }
+    return QStringLiteral("Order #") + o.id.text();
+}
 QString statusLine(const pos::PosOrder &o) { return QStringLiteral("Status: ") + o.status.toUpper(); }
 
 void paintOrder(const CardDelegate::Card &c)

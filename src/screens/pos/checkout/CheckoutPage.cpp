@@ -80,7 +80,7 @@ QString orderText(api::Told told)
 QString receiptOf(const Json &record)
 {
     const QString receipt = json::str(record, "receipt_number");
-    return receipt.isEmpty() ? QStringLiteral("Order #") + json::text(json::at(record, "id")) : receipt;
+    return receipt.isEmpty() ? ordersScreen::title(pos::PosOrder::fromJson(record)) : receipt;
 }
 
 // What the completion shows of the order as it was sent.
@@ -191,6 +191,10 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
     m_writes = new CheckedWrites(m_tasks);
     m_writes->setView(m_panel->orderCheck());
     m_writes->setTexts(orderText);
+    // The cashier's way out of every unresolved state: the order was not booked (the sale can
+    // then be completed afresh).
+    m_writes->offerNotDone(CompleteRequest, QStringLiteral("The sale was not booked"),
+                           QStringLiteral("Not booked, as you said: the sale can be completed again."));
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, &CheckoutPage::showAttempt);
     // An order of this sale that went out unanswered is looked for before anything is sent.
     showAttempt();

@@ -1,6 +1,7 @@
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 
 #include "api/ApiError.h"
+#include "core/pos/PosRecords.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "core/PreferenceKeys.h"
@@ -223,13 +224,20 @@ bool LoyaltyManagerScreen::sendAddition(api::Write<std::optional<Json>> write)
         [this](const std::exception &e) {
             if (_adding)
                 _adding->setBusy(false);
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // The host's refusal in its own words ("Failed to add loyalty member" when it gives none).
+            MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
+                                                          : QStringLiteral("Error: ") + errorText(e));
         });
 }
 
 void LoyaltyManagerScreen::_showAdjustPointsDialog(const Json &member, bool add)
 {
     const Json id = json::at(member, "id");
+    // A member the host lists without an id cannot be named in a write: its points are not moved from here.
+    if (!pos::isRecordId(id)) {
+        MessageBar::showError(this, QStringLiteral("This member's points cannot be changed here: the server lists the member without an id"));
+        return;
+    }
     // Points whose answer was lost are looked for first: they are never moved a second time blindly.
     if (CheckedWrites::isUnresolved(add ? api::declared::addPoints : api::declared::redeemPoints, pointsRecord(id))) {
         adjustPoints(id, 0, add);
@@ -320,8 +328,11 @@ void LoyaltyManagerScreen::showRowMenu(int row, QPoint globalPos)
     const Json member = _model->rowAt(row);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Add Points"), this, [this, member] { _showAdjustPointsDialog(member, true); });
-    menu->addAction(QStringLiteral("Remove Points"), this, [this, member] { _showAdjustPointsDialog(member, false); });
+    // A member the host lists without an id cannot be named in a write: nothing is offered that needs one.
+    if (pos::isRecordId(json::at(member, "id"))) {
+        menu->addAction(QStringLiteral("Add Points"), this, [this, member] { _showAdjustPointsDialog(member, true); });
+        menu->addAction(QStringLiteral("Remove Points"), this, [this, member] { _showAdjustPointsDialog(member, false); });
+    }
     menu->addAction(QStringLiteral("Details"), this, [this, member] { _showMemberDetails(member); });
     menu->popup(globalPos);
 }

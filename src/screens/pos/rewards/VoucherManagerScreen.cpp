@@ -1,6 +1,7 @@
 #include "screens/pos/rewards/VoucherManagerScreen.h"
 
 #include "api/ApiError.h"
+#include "core/pos/PosRecords.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "core/PreferenceKeys.h"
@@ -115,7 +116,9 @@ void VoucherManagerScreen::showRowMenu(const Json &voucher, QPoint globalPos, bo
         menu->addAction(QStringLiteral("Details"), this, [this, voucher] { _showVoucherDetails(voucher); });
     menu->addAction(Icons::icon(Icons::Pen), QStringLiteral("Edit"), this,
                     [this] { MessageBar::show(this, QStringLiteral("Voucher editor coming soon")); });
-    menu->addAction(Icons::icon(kBan), QStringLiteral("Deactivate"), this, [this, voucher] { _deactivateVoucher(voucher); });
+    // A voucher the host lists without an id cannot be named in a write: nothing is offered that needs one.
+    if (pos::isRecordId(json::at(voucher, "id")))
+        menu->addAction(Icons::icon(kBan), QStringLiteral("Deactivate"), this, [this, voucher] { _deactivateVoucher(voucher); });
     menu->popup(globalPos);
 }
 
@@ -129,6 +132,8 @@ void VoucherManagerScreen::_showVoucherDetails(const Json &voucher)
 void VoucherManagerScreen::_deactivateVoucher(const Json &voucher)
 {
     const Json id = json::at(voucher, "id");
+    if (!pos::isRecordId(id))
+        return;
     // A deactivation whose answer was lost is looked for, not asked for a second time.
     if (CheckedWrites::isUnresolved(api::declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(id))) {
         sendDeactivation(id, nullptr);
@@ -200,7 +205,9 @@ bool VoucherManagerScreen::sendCreation(api::Write<std::optional<Json>> write)
         },
         [this](const std::exception &e) {
             _form->setBusy(false);
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            // The host's refusal in its own words ("Failed to create voucher" when it gives none).
+            MessageBar::showError(this, api::isRefusal(e) ? dynamic_cast<const api::ApiError &>(e).message()
+                                                          : QStringLiteral("Error: ") + errorText(e));
         });
 }
 

@@ -82,12 +82,27 @@ PosSessionScreen::PosSessionScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(heading(QStringLiteral("All Sessions"), body));
     m_list = new PosSessionList(body);
     m_list->setObjectName(QStringLiteral("sessionList"));
-    connect(m_list, &PosSessionList::goToSales, this, [this](qint64 id) {
+    // A session listed without its number is never opened, counted or closed as record 0.
+    const auto numbered = [this](qint64 id) {
+        if (id > 0)
+            return true;
+        MessageBar::showError(this, QStringLiteral("This session cannot be opened here: the server lists it without a number"));
+        return false;
+    };
+    connect(m_list, &PosSessionList::goToSales, this, [this, numbered](qint64 id) {
+        if (!numbered(id))
+            return;
         if (Navigator *navigator = Navigator::of(this))
             navigator->pushNamed(QStringLiteral("/pos/session"), QVariant::fromValue(id));
     });
-    connect(m_list, &PosSessionList::cashUp, this, &PosSessionScreen::openCashUp);
-    connect(m_list, &PosSessionList::closeSession, this, &PosSessionScreen::closeSession);
+    connect(m_list, &PosSessionList::cashUp, this, [this, numbered](const pos::PosSession &session) {
+        if (numbered(session.id))
+            openCashUp(session);
+    });
+    connect(m_list, &PosSessionList::closeSession, this, [this, numbered](qint64 id) {
+        if (numbered(id))
+            closeSession(id);
+    });
     m_list->holdClose([](qint64 id) {
         return CheckedWrites::isUnresolved(api::declared::closeSession, QStringLiteral("session:%1").arg(id));
     });
@@ -295,11 +310,15 @@ void PosSessionScreen::createSession()
 std::function<void(std::optional<pos::PosSession>)> PosSessionScreen::opened()
 {
     return [this](std::optional<pos::PosSession> session) {
-        MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
-        if (!session) {
+        // A session the host lists without its number cannot be opened as record 0: the cashier
+        // is told where to find it.
+        if (!session || session->id <= 0) {
+            MessageBar::showSuccess(this, QStringLiteral("Session created. The server did not give its number: open it from the "
+                                                         "sessions listed here."));
             loadSessions();
             return;
         }
+        MessageBar::showSuccess(this, QStringLiteral("Session created successfully"));
         // Selling takes this screen's place: going back from it does not come here.
         if (Navigator *navigator = Navigator::of(this))
             navigator->replaceNamed(QStringLiteral("/pos/session"), QVariant::fromValue(session->id));
