@@ -353,6 +353,16 @@ void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
         save();
 }
 
+std::optional<QString> PendingWrites::lookFirstLike(const WriteDecl &decl, const Json &sent, const outcome::Content &content) const
+{
+    const QString prefix = currentOrg() + QLatin1Char('/');
+    for (const Entry &entry : m_entries)
+        if (entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix)
+            && (entry.pending.sent == sent || outcome::sameSent(content, entry.pending.sent, sent)))
+            return entry.record.mid(prefix.size());
+    return std::nullopt;
+}
+
 void PendingWrites::markOut(const QString &key, bool out)
 {
     if (out) {
@@ -701,14 +711,26 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
             store.resolve(decl, write.record);
             co_return co_await sendNew(WriteRoutine::key(), std::move(write), Pending(), false);
         }
+        // A create refused or found not done under another record (its form's draft) whose content
+        // this one sends again: it is that create made again, looked for first under its record.
+        if (decl.kind == outcome::Kind::Create && !store.lookFirst(decl, write.record))
+            if (const std::optional<QString> other = store.lookFirstLike(decl, write.body, write.look.content)) {
+                const std::optional<Pending> earlier = store.lookFirst(decl, *other);
+                store.clearLookFirst(decl, *other);
+                if (earlier && decl.lookable)
+                    store.keepLookFirst(decl, write.record, *earlier);
+            }
         // Found not done after no answer: the host may have done it since. Looked for first when
         // the same is sent again; a different body (a save with more changed) simply goes.
         if (const std::optional<Pending> notDone = store.lookFirst(decl, write.record)) {
             store.clearLookFirst(decl, write.record);
             if (decl.lookable && (notDone->sent == write.body || outcome::sameSent(write.look.content, notDone->sent, write.body))) {
                 const Looked look = co_await lookFor(decl, write.record, write.look, &store, notDone);
-                if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found)
-                    co_return told(look);
+                if (look.decided == Decided::Done || look.decided == Decided::Saved || look.decided == Decided::Found) {
+                    AnyOutcome outcome = told(look);
+                    outcome.afterAll = true;
+                    co_return outcome;
+                }
                 if (look.decided == Decided::Unknown || look.decided == Decided::Choose) {
                     // What it read decides nothing: kept unresolved, for the user.
                     if (!store.pending(decl, write.record)) {
@@ -793,8 +815,10 @@ AnyOutcome noneOfThese(const AnyWrite &write, const std::vector<Json> &candidate
 
 } // namespace detail
 
-QString WriteRoutine::text(Told told)
+QString WriteRoutine::text(Told told, bool afterAll)
 {
+    if (afterAll && (told == Told::Found || told == Told::Done || told == Told::Saved))
+        return QStringLiteral("It was not done when last told, but it is done now.");
     switch (told) {
     case Told::Choose:
         return outcome::chooseText();

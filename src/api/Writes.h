@@ -139,6 +139,9 @@ public:
     virtual void keepLookFirst(const WriteDecl &, const QString &, const Pending &) {}
     virtual std::optional<Pending> lookFirst(const WriteDecl &, const QString &) const { return std::nullopt; }
     virtual void clearLookFirst(const WriteDecl &, const QString &) {}
+    // A create found not done (or refused) under another record that sent the same content (a new
+    // form's draft of the same record made again): the record it is kept under, if any.
+    virtual std::optional<QString> lookFirstLike(const WriteDecl &, const Json &, const outcome::Content &) const { return std::nullopt; }
 };
 
 // The program's unresolved writes, kept across restarts in a file of their own beside the
@@ -156,6 +159,7 @@ public:
     void keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &pending) override;
     std::optional<Pending> lookFirst(const WriteDecl &decl, const QString &record) const override;
     void clearLookFirst(const WriteDecl &decl, const QString &record) override;
+    std::optional<QString> lookFirstLike(const WriteDecl &decl, const Json &sent, const outcome::Content &content) const override;
 
     bool isUnresolved(const WriteDecl &decl, const QString &record) const { return pending(decl, record).has_value(); }
     // The records of this organisation with an unresolved write of the declaration (a list page
@@ -222,6 +226,8 @@ struct Outcome {
     Json record = Json::object();    // Found, Saved: the record as the host lists it; Unknown (a set): as it lists it now
     // Unknown (a set): each field changed that the host does not hold as sent.
     std::vector<outcome::SetJudgement::Difference> differing;
+    // Done, though it was told not done (refused, or found not done) before this press looked.
+    bool afterAll = false;
     // The write is known done: the page goes on as with an answer.
     bool done() const { return told == Told::Answered || told == Told::Found || told == Told::Saved || told == Told::Done; }
     // The write is known not done (or may be sent again at the user's word).
@@ -248,6 +254,7 @@ struct AnyWrite {
 
 struct AnyOutcome {
     Told told = Told::Answered;
+    bool afterAll = false;  // done, found by the look a press makes first after it was told not done
     std::shared_ptr<void> answer;  // Answered
     Json record = Json::object();
     std::vector<Json> candidates;
@@ -349,6 +356,7 @@ public:
     {
         Outcome<T> outcome;
         outcome.told = any.told;
+        outcome.afterAll = any.afterAll;
         outcome.candidates = std::move(any.candidates);
         outcome.differing = std::move(any.differing);
         if (any.told == Told::Answered && any.answer)
@@ -393,8 +401,9 @@ public:
     template <typename T>
     static Outcome<T> notDone(const Write<T> &write) { return write.outcomeOf(detail::notDone(write.any())); }
 
-    // The text the user reads of an outcome after no answer ("" for Answered and Settled).
-    static QString text(Told told);
+    // The text the user reads of an outcome after no answer ("" for Answered and Settled);
+    // `afterAll`: done, though told not done before.
+    static QString text(Told told, bool afterAll = false);
 
 private:
     friend QCoro::Task<detail::AnyOutcome> detail::run(detail::AnyWrite, detail::Step);

@@ -283,7 +283,7 @@ private slots:
         answer(kBankingSlash, ScriptedReply::json(200, js("{'status': 'linked'}")));
         QVERIFY(testkit::sent(acc::linkWrite(Id())));
         answer(kBankingSlash, ScriptedReply::json(400, js("{}")));
-        QVERIFY(!testkit::sent(acc::linkWrite(Id())));
+        QCOMPARE(testkit::sendWrite(acc::linkWrite(Id())), QStringLiteral("Exception: Failed to link bank feed"));
         answer(kBankingSlash, ScriptedReply::raw(200, "<html/>"));
         // A 200 the write cannot read says nothing of what the host did: looked for.
         QCOMPARE(testkit::sendWrite(acc::linkWrite(Id())), QStringLiteral("unknown"));
@@ -296,7 +296,7 @@ private slots:
         answerCreate(ScriptedReply::json(200, js("{'data': {}}")));
         // An answer without the transaction says nothing of it: looked for.
         QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("not found yet"));
-        api::PendingWrites::instance().resolve(api::declared::createTransaction, QStringLiteral("bank:"));
+        api::PendingWrites::instance().resolve(api::declared::createTransaction, QString());
         answerCreate(ScriptedReply::json(400, js("{}")));
         QCOMPARE(testkit::sendWrite(acc::createTransactionWrite(Id(), {})), QStringLiteral("Exception: Failed to create the transaction"));
     }
@@ -310,7 +310,7 @@ private slots:
         // A 200 that is not JSON says nothing of the statement once the file went out: it is looked
         // for among the account's statements (none here), never told imported.
         QTest::newRow("unreadable reply") << ScriptedReply::raw(200, "OK") << "Exception: the write is unresolved: not found yet";
-        QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'boom'}")) << "Exception: Server returned 500";
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{'message': 'boom'}")) << "Exception: boom";
     }
     void importAnswers()
     {

@@ -15,6 +15,7 @@
 #include "screens/accounting/BankDetailsPage.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/partials/ChoiceBox.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
@@ -191,7 +192,7 @@ private slots:
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<QString>("shown");
         QTest::newRow("linked") << ScriptedReply::json(200, js("{}")) << "Bank feed linked successfully";
-        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Failed to link bank feed";
+        QTest::newRow("refused") << ScriptedReply::json(500, js("{}")) << "Error linking bank feed";
         // A 200 that is not JSON says nothing of the link once it went out: the account is read
         // again, and its feed, still not linked, tells that it was not done.
         QTest::newRow("not JSON") << ScriptedReply::raw(200, "<html/>") << "The server did not answer, and it was not done: it can be done again.";
@@ -359,18 +360,23 @@ private slots:
         auto *view = page->findChild<WriteCheckView *>();
         QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
         QVERIFY(view->text().contains(QLatin1String("Not found yet")));
-        QVERIFY(!page->createStatementButton()->isEnabled());
         QCOMPARE(sent("create_statement").size(), 1);
-        // Left and opened again, it is still shown and withheld.
+        // Left and opened again, it heads the statements, and opens again from there; a second new
+        // statement meanwhile is a dialog of its own.
         m_harness->navigator().popPage(page);
         settle();
         page = open();
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(page->createStatementButton()->isEnabled());
+        ClickableFrame *draft = nullptr;
+        QTRY_VERIFY((draft = page->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"))) && draft->isVisible());
+        QVERIFY(draft->accessibleName().contains(QLatin1String("New statement")));
+        QTest::mouseClick(draft, Qt::LeftButton);
         view = page->findChild<WriteCheckView *>();
         QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
-        QVERIFY(!page->createStatementButton()->isEnabled());
         m_host.actions[QStringLiteral("create_statement")] = ScriptedReply::json(200, js("{'message': 'Done'}"));
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("sendAgain")), Qt::LeftButton);
-        QTRY_VERIFY(page->createStatementButton()->isEnabled());
+        QTRY_VERIFY(!view->isVisible());
         settle();
         api().setKeepAlive(false);
         QCOMPARE(sent("create_statement").size(), 2);

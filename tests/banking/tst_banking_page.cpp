@@ -298,7 +298,8 @@ private slots:
         WriteCheckView *view = nullptr;
         QTRY_VERIFY((view = page->findChild<WriteCheckView *>()) && view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
         QTRY_VERIFY(!open);
-        QVERIFY(!page->addButton()->isEnabled());
+        // The account is its dialog's own: a second new account may be added meanwhile.
+        QVERIFY(page->addButton()->isEnabled());
         m_host.actions[QStringLiteral("list_accounts")] = ScriptedReply::json(
             200, js("{'data': {'accounts': [{'id': 2, 'account_name': 'Card'}, {'id': 7, 'account_name': 'Other', 'account_number': '999'}], 'transactions': [], 'statements': []}}"));
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);

@@ -110,6 +110,24 @@ WRITE_DRIVER(bankStatementCreate)
         QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) { return accountButton(page, "createStatement") != nullptr; };
+    d.pressOther = [](Scene &, QWidget *page) {
+        QPushButton *create = accountButton(page, "createStatement");
+        QVERIFY2(create, "Create Statement is offered");
+        QTest::mouseClick(create, Qt::LeftButton);
+        auto *dialog = testkit::openDialog<NewStatementDialog>();
+        dialog->startDate()->setDate(QDate(2024, 5, 1));
+        dialog->endDate()->setDate(QDate(2024, 5, 31));
+        QTest::keyClicks(dialog->openingBalance(), QStringLiteral("20"));
+        QTest::keyClicks(dialog->closingBalance(), QStringLiteral("35"));
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    };
+    // Each dialog's statement is its own: the page offers another while one is not known.
+    d.offersNewForm = true;
+    // The host answers with its status alone.
+    d.setUp = [](Scene &s) {
+        organisation(s);
+        s.book().setAnswerOf([](const Json &) { return Json::object(); });
+    };
     return d;
 }
 
@@ -136,6 +154,28 @@ WRITE_DRIVER(bankTransactionCreate)
     };
     d.offered = [](Scene &, QWidget *page) {
         return accountButton(page, "emptyCreateTransaction") != nullptr || accountButton(page, "createTransaction") != nullptr;
+    };
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *details = qobject_cast<BankDetailsPage *>(page);
+        details->tabBar()->setCurrentIndex(2);
+        QPushButton *create = accountButton(page, "emptyCreateTransaction");
+        if (!create || !create->isVisible())
+            create = accountButton(page, "createTransaction");
+        QVERIFY2(create && create->isVisible(), "Create Transaction is offered");
+        QTest::mouseClick(create, Qt::LeftButton);
+        auto *dialog = testkit::openDialog<NewTransactionDialog>();
+        QCOMPARE(dialog->description()->text(), QString());
+        QTest::keyClicks(dialog->description(), QStringLiteral("Card fees"));
+        QTest::keyClicks(dialog->amount(), QStringLiteral("7"));
+        QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    };
+    d.offersNewForm = true;
+    d.notListed = {{"type", QStringLiteral("the transactions list gives the direction by the amount's sign")},
+                   {"statement_id", QStringLiteral("the transactions list names no statement")}};
+    // The host answers with the transaction it made.
+    d.setUp = [](Scene &s) {
+        organisation(s);
+        s.book().setAnswerOf([](const Json &record) { return Json{{"data", Json{{"transaction", record}}}}; });
     };
     return d;
 }
@@ -166,10 +206,20 @@ WRITE_DRIVER(bankAccountCreate)
                     {"bank_journal", json::at(sent, "bank_journal")}};
     };
     d.masked = {QStringLiteral("account_number")};
-    d.setUp = organisation;
+    // The host answers with its status alone.
+    d.setUp = [](Scene &s) {
+        organisation(s);
+        s.book().setAnswerOf([](const Json &) { return Json::object(); });
+    };
     d.open = [](Scene &s) { return s.open(QStringLiteral("/accounting/banking")); };
+    // A dialog left open (its save refused) is saved again as it stands; else a new one is filled.
     d.press = [](Scene &, QWidget *page) {
         auto *banking = qobject_cast<BankingPage *>(page);
+        if (AddBankAccountDialog *open = banking->addAccountDialog()) {
+            QVERIFY2(open->saveButton()->isEnabled(), "the dialog's Save is offered");
+            QTest::mouseClick(open->saveButton(), Qt::LeftButton);
+            return;
+        }
         QPushButton *add = banking->addButton()->isEnabled() ? banking->addButton() : nullptr;
         QVERIFY2(add, "Add Account is offered");
         QTest::mouseClick(add, Qt::LeftButton);
@@ -181,7 +231,9 @@ WRITE_DRIVER(bankAccountCreate)
     };
     d.offered = [](Scene &, QWidget *page) {
         auto *banking = qobject_cast<BankingPage *>(page);
-        return banking->addButton()->isEnabled() && !banking->addAccountDialog();
+        if (AddBankAccountDialog *open = banking->addAccountDialog())
+            return open->isEnabled() && !open->isBusy() && open->saveButton()->isEnabled();
+        return banking->addButton()->isEnabled();
     };
     d.pressOther = [](Scene &, QWidget *page) {
         auto *banking = qobject_cast<BankingPage *>(page);
@@ -194,6 +246,7 @@ WRITE_DRIVER(bankAccountCreate)
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     };
     d.draftsRoute = QStringLiteral("/accounting/banking");
+    d.offersNewForm = true;
     d.notListed = {{"asset_id", QStringLiteral("the accounts list names no bank's institution id")},
                    {"account_country", QStringLiteral("the accounts list names the country under \"country\", in a form of its own")},
                    {"account_countrycode", QStringLiteral("the accounts list names the country under \"country\", in a form of its own")}};
@@ -275,8 +328,8 @@ WRITE_DRIVER(bankAccountSave)
         // The number extended by a digit: compared whole, never by its start.
         QLineEdit *number = form->accountNumber();
         number->setFocus();
-        number->end(false);
-        QTest::keyClicks(number, QStringLiteral("5"));
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("628012345"));
         QTest::mouseClick(form->editButton(), Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) {
@@ -346,26 +399,32 @@ WRITE_DRIVER(bankStatementImport)
                     {"closing_balance", json::at(meta, "BALAMT")},
                     {"transaction_count", rows.is_array() ? rows.size() : 0}};
     };
+    // The file the picker hands over, kept for the whole run.
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("March.QIF"));
     const auto setUp = d.setUp;
-    d.setUp = [setUp](Scene &s) {
+    d.setUp = [setUp, path](Scene &s) {
         setUp(s);
-        // The file the picker hands over, kept for the whole run.
-        static QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("March.QIF"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("!Type:Bank\nD01/03/2024\nT-50.00\nPCafe\n^\nD02/03/2024\nT470.00\n^\n");
         file.close();
-        testkit::installFakeFilePicker().next = path;
+        // The host answers with its message.
+        s.book().setAnswerOf([](const Json &) { return js("{'message': 'Statement imported'}"); });
     };
-    d.press = [](Scene &, QWidget *page) {
+    // The user picks the file at every press.
+    d.press = [path](Scene &, QWidget *page) {
         auto *details = qobject_cast<BankDetailsPage *>(page);
         details->tabBar()->setCurrentIndex(1);
         QPushButton *import = accountButton(page, "importStatement");
         QVERIFY2(import, "Import is offered");
+        testkit::installFakeFilePicker().next = path;
         QTest::mouseClick(import, Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) { return accountButton(page, "importStatement") != nullptr; };
+    d.cannotMeet = {{writemodes::Mode::SecondForm,
+                     QStringLiteral("an import is kept under its account until decided: the file picked again to send it again must "
+                                    "be the one sent, and a second file of the account is imported once the first is decided")}};
     return d;
 }
 
@@ -624,6 +683,9 @@ WRITE_DRIVER(paymentRegister)
         auto *screen = qobject_cast<RegisterPaymentScreen *>(page);
         return screen && !screen->isLoading() && screen->registerButton()->isVisible() && screen->registerButton()->isEnabled();
     };
+    d.cannotMeet = {{writemodes::Mode::SecondForm,
+                     QStringLiteral("a payment is kept under the invoice it pays: a second payment of the same invoice waits until "
+                                    "the first is decided, so that an invoice is never paid twice unseen")}};
     return d;
 }
 

@@ -134,6 +134,9 @@ struct Driver {
     // A new record not known yet, once its form is left, heads this list (a route), whose row opens
     // it again; empty: the page that sent it shows it when opened again.
     QString draftsRoute;
+    // The page offers a new form of the kind while this one's write is unresolved (its form closed,
+    // its write kept under its own draft): the action offered is that new form's, not this write's.
+    bool offersNewForm = false;
     // Rows the write cannot meet on its page, each with the reason.
     std::vector<std::pair<Mode, QString>> cannotMeet;
     // The area the write belongs to: the table runs one test per area, side by side.

@@ -546,7 +546,7 @@ private slots:
         if (page)
             pressIfOffered(page->findChild<QPushButton *>(QStringLiteral("startSession")));
         QVERIFY(m_harness->settle());
-        QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done: session #31")));
+        QTRY_VERIFY(outcomes::told(QStringLiteral("It was not done when last told, but it is done now: session #31")));
         QCOMPARE(outcomes::arrivals(api(), QStringLiteral("/pointofsale/session"), "type", "create"), 1);
     }
 
@@ -591,7 +591,7 @@ private slots:
         QVERIFY(m_harness->settle());
         complete();
         QVERIFY(m_harness->settle());
-        QTRY_VERIFY(outcomes::told(QStringLiteral("The connection dropped, but it was done.")));
+        QTRY_VERIFY(outcomes::told(QStringLiteral("It was not done when last told, but it is done now.")));
         QCOMPARE(sent(QStringLiteral("/pointofsale/cashup"), "complete"), 1);
     }
 

@@ -235,7 +235,7 @@ void chooseOurs(QWidget *page, const Json &ours, const api::detail::AnyWrite *wr
 bool toldDone()
 {
     for (const QString &text : MessageBar::history())
-        if (text.startsWith(QLatin1String("The connection dropped, but")))
+        if (text.startsWith(QLatin1String("The connection dropped, but")) || text.startsWith(QLatin1String("It was not done when last told, but")))
             return true;
     return false;
 }
@@ -325,6 +325,26 @@ class WriteModesTest : public QObject {
         return n;
     }
 
+    // The body of the last request that was this write (a path may carry reads too).
+    Json lastWrite(const Driver &d)
+    {
+        Json last;
+        for (const testkit::RecordedRequest &r : m_scene->api().requests(d.writePath)) {
+            const Json body = r.json.value_or(Json::object());
+            if (d.isWrite ? d.isWrite(body) : !(d.isRead && d.isRead(body)))
+                last = body;
+        }
+        return last;
+    }
+
+    // The host's record of the write: made of the body it was sent (a write whose request is not
+    // its body, a file's import, is recorded as the host read it).
+    Json hostRecord(const Driver &d, const api::detail::AnyWrite &write)
+    {
+        const Json sent = lastWrite(d);
+        return m_scene->book().recordFor(sent.is_object() && !sent.empty() ? sent : write.body);
+    }
+
     void leave(const Driver &d, QWidget *page)
     {
         if (d.leave)
@@ -340,7 +360,7 @@ class WriteModesTest : public QObject {
             QTRY_VERIFY2(d.showsUnresolved(*m_scene, page), "the unresolved write is shown");
         else
             QTRY_VERIFY2(shows(page, what), "the unresolved write is shown with what its look found");
-        if (d.offered && page)
+        if (d.offered && page && !d.offersNewForm)
             QVERIFY2(!d.offered(*m_scene, page), "an unresolved write's action is withheld");
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
     }
@@ -354,7 +374,7 @@ class WriteModesTest : public QObject {
                      "the write stays unresolved");
         QVERIFY2(!toldDone(), qPrintable(MessageBar::history().join(u'|')));
         QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
-        if (d.offered && page)
+        if (d.offered && page && !d.offersNewForm)
             QVERIFY2(!d.offered(*m_scene, page), "an unresolved write's action is withheld");
     }
 
@@ -423,7 +443,7 @@ class WriteModesTest : public QObject {
         const api::detail::AnyWrite *write = taken(d);
         QVERIFY2(write, "the routine took the write");
         const bool create = d.decl->kind == outcome::Kind::Create;
-        const Json ours = book.recordFor(write->body);
+        const Json ours = hostRecord(d, *write);
         // What the save changed is told against the record as the page read it, as the routine tells it.
         const auto fields = create ? listedFields(*write, ours) : changedFields(*write, write->before.value_or(heldBefore));
         QVERIFY2(!fields.empty(), "the write compares fields the host lists");
@@ -472,10 +492,12 @@ class WriteModesTest : public QObject {
     // Every leaf the write compares is listed in the host's record of it, or the driver says why not.
     void everyComparedLeafIsListed(const Driver &d, const api::detail::AnyWrite &write)
     {
-        const Json record = m_scene->book().recordFor(write.body);
+        const Json record = hostRecord(d, write);
         QStringList missing;
         for (const outcome::Compared &field : outcome::comparedFields(write.look.content, write.body)) {
-            if (outcome::listedAt(field, record))
+            // Sent empty, it may go unlisted: a host leaves empty fields out.
+            const Json &value = outcome::valueAt(write.body, field.sent);
+            if (outcome::listedAt(field, record) || value.is_null() || (value.is_string() && json::text(value).trimmed().isEmpty()))
                 continue;
             const bool said = std::any_of(d.notListed.begin(), d.notListed.end(), [&field](const auto &entry) {
                 const std::string &name = entry.first;
@@ -790,7 +812,7 @@ class WriteModesTest : public QObject {
             expectUnresolved(d, page, WriteCheckView::Shows::NotFoundYet);
             const api::detail::AnyWrite *write = taken(d);
             QVERIFY(write);
-            const Json colleagues = book.holdNew(book.recordFor(write->body));
+            const Json colleagues = book.holdNew(hostRecord(d, *write));
             click(checkView(page), "checkAgain");
             m_scene->harness().settle();
             expectNotTaken(d, page);
@@ -931,14 +953,13 @@ class WriteModesTest : public QObject {
     QPointer<QWidget> reachAgain(const Driver &d, QPointer<QWidget> page)
     {
         leave(d, page);
-        if (d.draftsRoute.isEmpty())
-            return d.open(*m_scene);
-        QWidget *list = m_scene->open(d.draftsRoute);
-        if (!list)
-            return nullptr;
-        auto *row = list->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
-        if (!row || !row->isVisible())
-            return nullptr;
+        QWidget *opened = d.draftsRoute.isEmpty() ? d.open(*m_scene) : m_scene->open(d.draftsRoute);
+        if (!opened || checkView(opened))
+            return opened;
+        // A new record's write heads the list it belongs to: its row opens it again.
+        auto *row = opened->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
+        if (!row)
+            return opened;
         QTest::mouseClick(row, Qt::LeftButton);
         m_scene->harness().settle();
         return m_scene->harness().currentPage();
@@ -981,6 +1002,12 @@ class WriteModesTest : public QObject {
             break;
         case Mode::SendAgainDiffers:
             book.setWrite(W::LoseAnswer);
+            break;
+        case Mode::SaidNotDone:
+            // Not done indeed: the action is the user's to take again.
+            book.setWrite(W::LoseWrite);
+            if (!create)
+                book.failReadsAfterWrite(1);
             break;
         default:
             book.setWrite(create ? W::LoseWrite : W::LoseAnswer);
@@ -1029,7 +1056,7 @@ class WriteModesTest : public QObject {
             m_scene->harness().settle();
             if (!typed)
                 return;
-            QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(m_scene->api().requests(d.writePath).last().json.value_or(Json())).contains(typed->toUtf8()),
+            QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(lastWrite(d)).contains(typed->toUtf8()),
                          qPrintable(QStringLiteral("typed while the save was out, never sent: ") + *typed));
             return;
         }
@@ -1054,8 +1081,7 @@ class WriteModesTest : public QObject {
                 return;
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
-            QVERIFY2(!outcome::sameSent(write->look.content, firstBody, m_scene->api().requests(d.writePath).last().json.value_or(Json())),
-                     "the second form sends other content");
+            QVERIFY2(!outcome::sameSent(write->look.content, firstBody, lastWrite(d)), "the second form sends other content");
             // The first, booked late, is found for the first alone.
             book.bookLate();
             page = reachAgain(d, page);
@@ -1160,6 +1186,12 @@ class WriteModesTest : public QObject {
         QVERIFY2(!checkView(page), "a refusal is not an unknown outcome");
         if (mode != Mode::RefusedNotBooked)
             QVERIFY2(shownAnywhere(page, QStringLiteral("after booking")), qPrintable(QStringLiteral("the host's message is told: ") + MessageBar::history().join(u'|')));
+        if (d.offered && mode != Mode::RefusedNotBooked && !QTest::qWaitFor([&] { return d.offered(*m_scene, page); }, 2000)) {
+            // The page read its records again and shows what the host did: done, with nothing to
+            // press again.
+            QCOMPARE(arrivals(d), 1);
+            return;
+        }
         if (d.offered)
             QTRY_VERIFY2(d.offered(*m_scene, page), "a refused write may be sent again");
         book.setWrite(testkit::FakeRecordBook::Write::Answer);

@@ -203,7 +203,7 @@ QCoro::Task<bool> sendLink(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     if (reply.status != 200)
-        co_return false;
+        throw refusalOf(reply.json().value_or(Json::object()), QStringLiteral("Failed to link bank feed"));
     if (!reply.json())
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     co_return true;
@@ -433,7 +433,9 @@ api::Write<api::Nothing> createStatementWrite(Id accountId, NewStatement stateme
     look.content.leave({"statement_date"}, "when the form made it: the host lists the time it booked the statement");
     look.content.kind({"start_date", "end_date"}, As::Date).kind({"opening_balance", "closing_balance"}, As::Amount);
     look.list = bankingwrites::accountStatements;
-    api::Write<api::Nothing> write(api::declared::createStatement, bankingwrites::accountKey(accountId),
+    // Kept under its dialog's own draft (the page's), never under the account: another statement of
+    // the account may be made meanwhile.
+    api::Write<api::Nothing> write(api::declared::createStatement, QString(),
                                    createStatementBody(Session::current(), accountId, statement), bankingwrites::sendStatement,
                                    std::move(look), [](const Json &) { return api::Nothing{}; });
     write.describedBy(bankingwrites::statementText);
@@ -477,7 +479,8 @@ api::Write<Json> createTransactionWrite(Id accountId, NewTransaction transaction
     look.content.kind({"amount"}, As::Amount).kind({"date"}, As::Date).kind({"statement_id"}, As::Id);
     look.content.alsoAs("date", {"transaction_date"}).alsoAs("type", {"transaction_type"});
     look.list = bankingwrites::accountTransactions;
-    api::Write<Json> write(api::declared::createTransaction, bankingwrites::accountKey(accountId),
+    // Kept under its dialog's own draft (the page's): another transaction may be made meanwhile.
+    api::Write<Json> write(api::declared::createTransaction, QString(),
                            createTransactionBody(Session::current(), accountId, transaction), bankingwrites::sendTransaction,
                            std::move(look), [](const Json &record) { return record; });
     write.describedBy(bankingwrites::transactionText);
@@ -502,7 +505,7 @@ QCoro::Task<QString> sendImport(WriteKey key, QByteArray body)
         throw AppError(QStringLiteral("Pick the statement file again to import it"));
     const HttpReply reply = co_await postRaw(key, kBankingSlash, std::move(body));
     if (reply.status != 200)
-        throw AppError(QStringLiteral("Server returned %1").arg(reply.status));
+        throw refusalOf(reply.json().value_or(Json::object()), QStringLiteral("Server returned %1").arg(reply.status));
     // A 200 that is not the host's JSON never gets here: it says nothing of the statement, and the
     // routine looks for it.
     co_return messageOr(reply.json().value_or(Json::object()), QStringLiteral("Statement imported"));

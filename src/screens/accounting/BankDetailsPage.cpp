@@ -14,6 +14,7 @@
 #include "core/StandardOrg.h"
 #include "core/list/RecordTableModel.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -143,6 +144,8 @@ QWidget *BankDetailsPage::_buildStatementsList()
     band->addWidget(_import, 1);
     band->addWidget(_createStatement, 1);
     column->addLayout(band);
+    _statementDrafts = draftRows(api::declared::createStatement, tr("New statement"), tab);
+    column->addWidget(_statementDrafts);
     _statementsState = new QStackedWidget(tab);
     _statementsState->addWidget(tabEmptyState(Icons::FileLines, Theme::withAlpha(Theme::Role::Primary, 0.5),
                                            translate(QStringLiteral("banking.no_statements")), nullptr, tab));
@@ -184,7 +187,13 @@ QWidget *BankDetailsPage::_buildTransactions()
     _transactionsFailed = new LoadFailedView(this);
     connect(_transactionsFailed, &LoadFailedView::retryRequested, this, &BankDetailsPage::_loadAccountDetails);
     _transactionsState->addWidget(_transactionsFailed);
-    return _transactionsState;
+    auto *tab = new QWidget(this);
+    auto *tabColumn = new QVBoxLayout(tab);
+    tabColumn->setContentsMargins(0, 0, 0, 0);
+    _transactionDrafts = draftRows(api::declared::createTransaction, tr("New transaction"), tab);
+    tabColumn->addWidget(_transactionDrafts);
+    tabColumn->addWidget(_transactionsState, 1);
+    return tab;
 }
 
 void BankDetailsPage::render()
@@ -204,6 +213,9 @@ void BankDetailsPage::render()
 
 bool BankDetailsPage::unresolved(const api::WriteDecl &decl) const
 {
+    // A new statement or transaction is its dialog's own.
+    if (&decl == &api::declared::createStatement || &decl == &api::declared::createTransaction)
+        return _writes->isUnresolvedHere(decl);
     const QString key = QStringLiteral("bank:") + accountId().text();
     if (&decl == &api::declared::updateBank) {
         for (const char *setting : {"", ":account_status", ":bank_journal", ":show_on_invoices", ":show_on_sales"})
@@ -391,7 +403,7 @@ std::function<void(bool)> BankDetailsPage::linked()
 
 PageTasks::ErrorHandler BankDetailsPage::linkFailed()
 {
-    return [this](const std::exception &) { MessageBar::showError(this, QStringLiteral("Error linking bank feed")); };
+    return [this](const std::exception &e) { MessageBar::showError(this, api::withHostWords(QStringLiteral("Error linking bank feed"), e)); };
 }
 
 void BankDetailsPage::_deleteAccount()
@@ -441,8 +453,54 @@ void BankDetailsPage::deleted(const QString &message)
         navigator->popPage(this, true);
 }
 
+void BankDetailsPage::takeUpDraft(const api::WriteDecl &decl, const QString &draft)
+{
+    _writes->adoptDraft(draft);
+    showOwnDrafts();
+    const Id id = accountId();
+    if (&decl == &api::declared::createStatement)
+        _writes->showIfUnresolved<api::Nothing>(CreateStatement, api::accounting::createStatementWrite(id, {}), statementCreated(),
+                                                createFailed(QStringLiteral("statement")));
+    else
+        _writes->showIfUnresolved<Json>(CreateTransaction, api::accounting::createTransactionWrite(id, {}), transactionCreated(),
+                                        createFailed(QStringLiteral("transaction")));
+}
+
+void BankDetailsPage::showOwnDrafts()
+{
+    for (UnresolvedDrafts *drafts : {_statementDrafts, _transactionDrafts})
+        if (drafts)
+            drafts->setOwnDraft(_writes->draft());
+}
+
+void BankDetailsPage::newDialogDraft()
+{
+    // Each dialog's record is its own: never the one whose outcome is not known yet.
+    _writes->adoptDraft(api::newDraft());
+    showOwnDrafts();
+}
+
+UnresolvedDrafts *BankDetailsPage::draftRows(const api::WriteDecl &decl, const QString &word, QWidget *parent)
+{
+    // An earlier dialog's new record of this account whose outcome is not known yet.
+    const QString account = accountId().text();
+    auto *rows = new UnresolvedDrafts(
+        decl,
+        [word](const api::Pending &pending) {
+            QString what = json::str(pending.sent, "description");
+            if (what.isEmpty())
+                what = json::str(pending.sent, "start_date") + QStringLiteral(" \u2013 ") + json::str(pending.sent, "end_date");
+            return UnresolvedDrafts::sentText(QStringLiteral("%1 \u201C%2\u201D").arg(word, what), pending);
+        },
+        [account](const api::Pending &pending) { return json::text(json::at(pending.sent, "account_id")) == account; },
+        [this, &decl](const QString &draft) { takeUpDraft(decl, draft); }, parent);
+    rows->setOwnDraft(_writes->draft());
+    return rows;
+}
+
 void BankDetailsPage::_createNewStatement()
 {
+    newDialogDraft();
     _statementDialog = new NewStatementDialog([this](const QString &k) { return translate(k); }, this);
     _statementDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_statementDialog, &QDialog::accepted, this, [this, dialog = _statementDialog] {
@@ -468,12 +526,13 @@ PageTasks::ErrorHandler BankDetailsPage::createFailed(const QString &what)
     return [this, what](const std::exception &e) {
         qDebug().noquote() << "Error creating" << what << ":" << errorText(e);
         setLoading(false);
-        MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
+        MessageBar::showError(this, api::withHostWords(translate(QStringLiteral("banking.error.create_failed")), e));
     };
 }
 
 void BankDetailsPage::_createNewTransaction()
 {
+    newDialogDraft();
     _transactionDialog = new NewTransactionDialog([this](const QString &k) { return translate(k); }, _statements, this);
     _transactionDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(_transactionDialog, &QDialog::accepted, this, [this, dialog = _transactionDialog] {
@@ -493,7 +552,8 @@ std::function<void(Json)> BankDetailsPage::transactionCreated()
             _loadAccountDetails();
             MessageBar::show(this, translate(QStringLiteral("banking.transaction_created")));
         };
-        if (!banking::openTransaction(this, created, _chartAccounts, _taxes, finish))
+        // A transaction found among rows without ids cannot be opened by its id: the list shows it.
+        if (Id::fromJson(json::at(created, "id")).isEmpty() || !banking::openTransaction(this, created, _chartAccounts, _taxes, finish))
             finish();
     };
 }

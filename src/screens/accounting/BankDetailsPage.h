@@ -17,6 +17,7 @@
 
 class BankAccountForm;
 class CheckedWrites;
+class UnresolvedDrafts;
 class LoadFailedView;
 class PageTasks;
 class QTimer;
@@ -94,6 +95,13 @@ private:
     // such write is shown.
     void offerWrites();
     bool unresolved(const api::WriteDecl &decl) const;
+    // New statements and transactions: each dialog's own draft, earlier ones' heading their tabs.
+    UnresolvedDrafts *draftRows(const api::WriteDecl &decl, const QString &word, QWidget *parent);
+    void takeUpDraft(const api::WriteDecl &decl, const QString &draft);
+    void newDialogDraft();
+    void showOwnDrafts();
+    UnresolvedDrafts *_statementDrafts = nullptr;
+    UnresolvedDrafts *_transactionDrafts = nullptr;
     void showRefusal(const std::exception &e, const QString &fallbackKey);
     void sendDeletion();
     void deleted(const QString &message);

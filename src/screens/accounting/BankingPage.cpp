@@ -365,6 +365,8 @@ void BankingPage::_showAddAccountDialog()
     _addDialog = new AddBankAccountDialog([this](const QString &k) { return translate(k); }, std::move(countries), code,
                                           accounting::bankJournals(_journals), currency, this);
     _addDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Nothing is typed into an account on its way: what the host gets is what was sent.
+    _writes->lockWhileOut(_addDialog);
     connect(_addDialog, &AddBankAccountDialog::countryChosen, this, &BankingPage::fetchBanks);
     connect(_addDialog, &AddBankAccountDialog::saveRequested, this, &BankingPage::saveAccount);
     _addDialog->open();
@@ -415,7 +417,7 @@ PageTasks::ErrorHandler BankingPage::createFailed()
         qDebug().noquote() << "Error creating bank account:" << errorText(e);
         if (_addDialog)
             _addDialog->setBusy(false);
-        MessageBar::showError(this, translate(QStringLiteral("banking.error.create_failed")));
+        MessageBar::showError(this, api::withHostWords(translate(QStringLiteral("banking.error.create_failed")), e));
     };
 }
 

@@ -259,7 +259,9 @@ void CheckedWrites::tellOutcome(int kind, const api::Write<T> &write, const api:
     if (outcome.done()) {
         QString text;
         if (outcome.told != api::Told::Answered) {
-            text = textFor(outcome.told);
+            text = outcome.afterAll ? api::WriteRoutine::text(outcome.told, true) : textFor(outcome.told);
+            if (outcome.afterAll && outcome.told == api::Told::Found)
+                text.chop(1);  // its full stop: the record's name follows
             // The record the look found or the user chose, named as the user knows it.
             if (outcome.told == api::Told::Found) {
                 const auto &name = write.look().name ? write.look().name : write.look().describe;
