@@ -101,6 +101,14 @@ WRITE_DRIVER(partnerCreate)
     };
     d.offered = saveOffered;
     d.leave = leaveForm;
+    // A second new partner, typed otherwise.
+    d.pressOther = [](Scene &, QWidget *page) {
+        typeInto(page, "partnerName", QStringLiteral("Gamma Supplies"));
+        typeInto(page, "email", QStringLiteral("sales@gamma.test"));
+        saveButton(page)->click();
+    };
+    // A new partner not known yet heads the partners list, whose row opens its form again.
+    d.draftsRoute = kPartners;
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
     return d;
@@ -137,6 +145,12 @@ WRITE_DRIVER(addressCreate)
         return add && add->isVisible() && add->isEnabled();
     };
     d.leave = leaveForm;
+    // A second address of the same partner, from another form of it.
+    d.pressOther = [](Scene &, QWidget *page) {
+        qobject_cast<PartnerFormPage *>(page)->_submitAddress(
+            testkit::js("{'partner_id':'41','partnername':'Shop  South','street':'9 Pier Road','city':'Hull',"
+                        "'country':'United Kingdom','address':'9 Pier Road, Hull','email':'shop@acme.test'}"));
+    };
     // Addresses are listed within their partner, read by its id: a host that lists records
     // without ids lists no partner to read them from.
     d.skip = {Mode::RowsWithoutIds};
