@@ -346,9 +346,10 @@ private slots:
         QVERIFY(m_harness->settle());  // the reload after the change has run
 
         const int before = loads();
-        m_change = ScriptedReply::json(200, Json::object());
+        // Refused without words: told by its status, and nothing is looked for.
+        m_change = ScriptedReply::json(400, Json::object());
         page->_markTaskDone(page->items().tasks.last());
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 200"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 400"));
         QVERIFY(m_harness->settle());
         QCOMPARE(loads(), before + 1);  // no reload
     }
