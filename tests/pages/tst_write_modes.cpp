@@ -709,8 +709,8 @@ class WriteModesTest : public QObject {
         if (!d.decl->lookable) {
             expectUnresolved(d, page, WriteCheckView::Shows::SendAgainOnly);
             if (mode == Mode::LeftAndReopened) {
-                leave(d, page);
-                page = d.open(*m_scene);
+                // A new record's own draft is reached from its list's head row; any other write by its page.
+                page = reachAgain(d, page);
                 expectUnresolved(d, page, WriteCheckView::Shows::SendAgainOnly);
             }
             QCOMPARE(arrivals(d), 1);
@@ -755,8 +755,8 @@ class WriteModesTest : public QObject {
                 // Left and opened again, the same records are offered to choose among; where the
                 // write is kept on disk (the till's tab), the records are not kept with it and one
                 // "Check again" reads them again.
-                leave(d, page);
-                page = d.open(*m_scene);
+                // A new record's own draft is reached from its list's head row; any other write by its page.
+                page = reachAgain(d, page);
                 QVERIFY(page);
                 m_scene->harness().settle();
                 const bool keptElsewhere = api::PendingWrites::instance().records(*d.decl).isEmpty();
@@ -816,8 +816,8 @@ class WriteModesTest : public QObject {
             if (mode == Mode::TimedReload) {
                 d.reload(*m_scene, page);
             } else {
-                leave(d, page);
-                page = d.open(*m_scene);
+                // A new record's own draft is reached from its list's head row; any other write by its page.
+                page = reachAgain(d, page);
                 QVERIFY(page);
             }
             m_scene->harness().settle();
@@ -1088,12 +1088,17 @@ class WriteModesTest : public QObject {
             if (mode == Mode::SendAgainLookFailed)
                 book.failReads(1);
             if (mode == Mode::SendAgainDiffers)
-                book.setListedAs([this, &d](Json record) {
-                    // Still a third value: the look decides nothing.
+                book.setListedAs([this, &d, heldBefore](Json record) {
+                    // Still a third value of a field the save changed: the look decides nothing (a
+                    // field it did not change, listed otherwise, leaves it saved).
                     const api::detail::AnyWrite *w = taken(d);
                     if (!w || !record.is_object())
                         return record;
-                    for (const auto &[field, place] : listedFields(*w, record)) {
+                    Json before = Json::object();
+                    for (const Json &held : heldBefore)
+                        if (outcome::idField(held) == outcome::idField(record))
+                            before = held;
+                    for (const auto &[field, place] : changedFields(*w, w->before.value_or(before))) {
                         const Json &value = outcome::valueAt(w->body, field.sent);
                         const std::vector<Json> off = hostforms::offByOne(value, hostforms::kindOf(field, value));
                         if (!off.empty() && field.sent != "/id")
@@ -1151,7 +1156,12 @@ class WriteModesTest : public QObject {
                 leave(d, page);
                 QWidget *list = m_scene->open(d.draftsRoute);
                 QVERIFY(list);
-                auto *drafts = list->findChild<UnresolvedDrafts *>();
+                // A list headed by the drafts of more than one create (the calendar's tasks and
+                // appointments) shows those of the kind that has one.
+                UnresolvedDrafts *drafts = nullptr;
+                for (UnresolvedDrafts *shown : list->findChildren<UnresolvedDrafts *>())
+                    if (shown->isVisible() && !drafts)
+                        drafts = shown;
                 QVERIFY2(drafts && drafts->isVisible(), "the new record heads its list");
                 const QStringList rows = cutTexts(drafts);
                 QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + rows.join(u"; ")));
