@@ -709,7 +709,6 @@ class WriteModesTest : public QObject {
         if (!d.decl->lookable) {
             expectUnresolved(d, page, WriteCheckView::Shows::SendAgainOnly);
             if (mode == Mode::LeftAndReopened) {
-                // A new record's own draft is reached from its list's head row; any other write by its page.
                 page = reachAgain(d, page);
                 expectUnresolved(d, page, WriteCheckView::Shows::SendAgainOnly);
             }
@@ -755,7 +754,6 @@ class WriteModesTest : public QObject {
                 // Left and opened again, the same records are offered to choose among; where the
                 // write is kept on disk (the till's tab), the records are not kept with it and one
                 // "Check again" reads them again.
-                // A new record's own draft is reached from its list's head row; any other write by its page.
                 page = reachAgain(d, page);
                 QVERIFY(page);
                 m_scene->harness().settle();
@@ -816,7 +814,6 @@ class WriteModesTest : public QObject {
             if (mode == Mode::TimedReload) {
                 d.reload(*m_scene, page);
             } else {
-                // A new record's own draft is reached from its list's head row; any other write by its page.
                 page = reachAgain(d, page);
                 QVERIFY(page);
             }
@@ -1083,29 +1080,13 @@ class WriteModesTest : public QObject {
         case Mode::SendAgainLookFailed:
         case Mode::SendAgainDiffers:
             // At the user's word it goes, once more, after at most one look that decides nothing.
+            // The look before it decides nothing: a look that fails still fails, a third value is
+            // still listed.
             book.setWrite(W::Answer);
-            book.setListedAs({});
+            if (mode != Mode::SendAgainDiffers)
+                book.setListedAs({});
             if (mode == Mode::SendAgainLookFailed)
                 book.failReads(1);
-            if (mode == Mode::SendAgainDiffers)
-                book.setListedAs([this, &d, heldBefore](Json record) {
-                    // Still a third value of a field the save changed: the look decides nothing (a
-                    // field it did not change, listed otherwise, leaves it saved).
-                    const api::detail::AnyWrite *w = taken(d);
-                    if (!w || !record.is_object())
-                        return record;
-                    Json before = Json::object();
-                    for (const Json &held : heldBefore)
-                        if (outcome::idField(held) == outcome::idField(record))
-                            before = held;
-                    for (const auto &[field, place] : changedFields(*w, w->before.value_or(before))) {
-                        const Json &value = outcome::valueAt(w->body, field.sent);
-                        const std::vector<Json> off = hostforms::offByOne(value, hostforms::kindOf(field, value));
-                        if (!off.empty() && field.sent != "/id")
-                            return hostforms::withValue(record, place, off.front());
-                    }
-                    return record;
-                });
             click(checkView(page), "sendAgain");
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
@@ -1197,6 +1178,9 @@ class WriteModesTest : public QObject {
             QVERIFY2(!toldAsFailed(), qPrintable(MessageBar::history().join(u'|')));
             return;
         }
+        if (qEnvironmentVariableIsSet("TARVEL_TABLE_DEBUG"))
+            for (const testkit::RecordedRequest &r : m_scene->api().requests())
+                qWarning("%s %s", qPrintable(r.path), r.body.left(400).constData());
         QTRY_VERIFY2(toldDone(), qPrintable(MessageBar::history().join(u'|')));
         QCOMPARE(arrivals(d), 1);
     }
