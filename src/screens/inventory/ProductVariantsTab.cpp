@@ -2,6 +2,7 @@
 #include "screens/partials/list/AccessibleRows.h"
 
 #include "api/inventory/ProductEditing.h"
+#include "api/ApiError.h"
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -246,7 +247,7 @@ std::function<void(const std::exception &)> ProductVariantsTab::changeFailed()
     return [this](const std::exception &e) {
         m_sending = false;
         emit busyChanged(false);
-        MessageBar::showError(this, tr("Error: ") + errorText(e));
+        MessageBar::showError(this, api::withHostWords(tr("Error: ") + errorText(e), e));
     };
 }
 
