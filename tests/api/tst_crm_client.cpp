@@ -139,8 +139,10 @@ private slots:
                                       << "Exception: Failed to save partner";
         QTest::newRow("address without") << 1 << ScriptedReply::json(500, Json::object())
                                          << "Exception: Failed to save address";
-        QTest::newRow("delete") << 2 << ScriptedReply::json(500, Json{{"message", "no"}})
-                                << "Exception: Failed to delete partner";
+        // The host's own refusal is told in its words, a deletion's too.
+        QTest::newRow("delete") << 2 << ScriptedReply::json(500, Json{{"message", "no"}}) << "Exception: no";
+        QTest::newRow("delete without") << 2 << ScriptedReply::json(400, Json::object())
+                                        << "Exception: Failed to delete partner";
     }
     void refusals()
     {
@@ -151,7 +153,7 @@ private slots:
         if (call == 0)
             QCOMPARE(testkit::sendWrite(api::crm::partnerWrite(Json::object(), true)), text);
         else if (call == 1)
-            QCOMPARE(testkit::sendWrite(api::crm::addressWrite(Json::object())), text);
+            QCOMPARE(testkit::sendWrite(api::crm::addressWrite(Json::object(), api::newDraft())), text);
         else
             QCOMPARE(testkit::sendWrite(api::crm::partnerDeleteWrite(Json(7))), text);
     }

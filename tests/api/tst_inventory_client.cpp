@@ -150,11 +150,6 @@ private slots:
                                               << true << "Saved" << "77";
         QTest::newRow("created with id") << ScriptedReply::json(200, Json::parse("{\"message\":\"Saved\",\"id\":\"78\"}"))
                                          << true << "Saved" << "78";
-        QTest::newRow("accepted, no id") << ScriptedReply::json(200, Json::object()) << true << "" << "";
-        QTest::newRow("refused without message") << ScriptedReply::json(400, Json::object())
-                                                 << false << "Failed to save product" << "";
-        QTest::newRow("refused with message") << ScriptedReply::json(400, Json{{"message", "SKU taken"}})
-                                              << false << "SKU taken" << "";
     }
     void saveSendsTheProductAndReadsTheAnswer()
     {
@@ -174,6 +169,26 @@ private slots:
                  QByteArray("{\"org_id\":\"9\",\"isnew\":true,\"product\":{\"id\":\"\",\"costPrice\":2.0}}"));
     }
 
+    // A refusal is the host's word, in its own words when it gives any; a new product's 200 that
+    // names no product says nothing of it, and it is looked for.
+    void saveRefusalsAndAnswersWithoutTheProduct_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused without message") << ScriptedReply::json(400, Json::object()) << "Exception: Failed to save product";
+        QTest::newRow("refused with message") << ScriptedReply::json(400, Json{{"message", "SKU taken"}}) << "Exception: SKU taken";
+        QTest::newRow("answered {}") << ScriptedReply::json(200, Json::object()) << "unknown";
+        QTest::newRow("answered a message only") << ScriptedReply::json(200, Json{{"message", "ok"}}) << "unknown";
+    }
+    void saveRefusalsAndAnswersWithoutTheProduct()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, told);
+        m_host.reply(QStringLiteral("/inventory/editproduct/"), reply);
+        m_host.reply(QStringLiteral("/inventory/getproducts"), ScriptedReply::json(500, Json::object()));
+        QCOMPARE(testkit::sendWrite(inv::productWrite(true, Json{{"id", ""}, {"productname", "Lamp"}})), told);
+    }
+
     // A 500 page that is not the host's own says nothing of the save: it is looked for.
     void saveAnsweredWithAPageIsLookedFor()
     {
@@ -191,7 +206,7 @@ private slots:
         m_host.reply(QStringLiteral("/inventory/deleteproduct"), ScriptedReply::json(200, Json::object()));
         m_host.reply(QStringLiteral("/inventory/archiveproduct"), ScriptedReply::json(409, Json::object()));
         QVERIFY(testkit::sent(inv::productRemovalWrite(QStringLiteral("41"), false)));
-        QVERIFY(!testkit::sent(inv::productRemovalWrite(QStringLiteral("41"), true)));
+        QCOMPARE(testkit::sendWrite(inv::productRemovalWrite(QStringLiteral("41"), true)), QStringLiteral("Exception: Failed to remove product"));
         QCOMPARE(m_host.requests(QStringLiteral("/inventory/deleteproduct")).first().body,
                  QByteArray("{\"org_id\":\"9\",\"product_id\":\"41\"}"));
     }
@@ -208,12 +223,12 @@ private slots:
                             "\"attribute_value\":\"red\",\"parent_id\":\"41\"}"));
     }
 
-    void attributeChangeAnswersTheMessageOnlyWhenAccepted()
+    void attributeChangeAnswersTheMessageOrTheHostsRefusal()
     {
         m_host.reply(QStringLiteral("/inventory/attributes/manage"), ScriptedReply::json(200, Json{{"message", "Added"}}));
         m_host.reply(QStringLiteral("/inventory/attributes/manage"), ScriptedReply::json(400, Json{{"message", "No"}}));
         QCOMPARE(testkit::sent(inv::attributeWrite(Json::object())), QStringLiteral("Added"));
-        QCOMPARE(testkit::sent(inv::attributeWrite(Json::object())), std::nullopt);
+        QCOMPARE(testkit::sendWrite(inv::attributeWrite(Json::object())), QStringLiteral("Exception: No"));
     }
 
     void categoryIsCreated()
@@ -242,7 +257,8 @@ private slots:
             testkit::sent(inv::adjustmentWrite(QStringLiteral("41"), location, {}));
             QFAIL("no failure");
         } catch (const std::exception &e) {
-            QCOMPARE(errorText(e), QStringLiteral("Exception: Failed to update stock"));
+            // The host's refusal in its own words.
+            QCOMPARE(errorText(e), QStringLiteral("Exception: db down"));
         }
     }
 

@@ -134,12 +134,13 @@ private:
     }
 
 private slots:
+    // A 200 is the movement made; any other status is the host's refusal, told in its words.
     void movementIsAcceptedOnlyWith200()
     {
         serveMoves({ScriptedReply::json(200, js("{'message':'ok'}")), ScriptedReply::json(500, js("{'message':'no'}"))});
         QVERIFY(testkit::sent(inv::movementWrite(js("{'invoice_moves':{}}"))));
         QCOMPARE(m_host.requests(opsData).last().body, qb("{'invoice_moves':{}}"));
-        QVERIFY(!testkit::sent(inv::movementWrite(js("{'invoice_moves':{}}"))));
+        QCOMPARE(testkit::sendWrite(inv::movementWrite(js("{'invoice_moves':{}}"))), QStringLiteral("Exception: no"));
     }
 
     // A connection that drops before the answer must not post the movement a second time: the

@@ -124,7 +124,7 @@ private slots:
         Json task = samples::item(17, "Task", "Call", QStringLiteral("2025-03-14T09:00:00Z"), "old");
         task["partners"] = Json::array({"12"});
         task["priority"] = "medium";
-        m_reply = ScriptedReply::json(200, samples::message("Saved successfully"));
+        m_reply = ScriptedReply::json(400, samples::message("Name taken"));
         auto *form = push(new TaskFormPage({}, QDateTime::currentDateTime(), task));
         QCOMPARE(form->titleLabel()->text(), QStringLiteral("View Task"));
         QVERIFY(form->markDoneButton()->isVisibleTo(form));
@@ -133,8 +133,8 @@ private slots:
         form->editAction()->click();
         form->descriptionField()->setPlainText(QStringLiteral("new"));
         form->saveButton()->click();
-        // Any message but the agreed one without "status" "success" is a refusal: the form stays.
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Saved successfully"));
+        // The host's refusal is told in its words: the form stays.
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: Name taken"));
         Json body = lastBody();
         QCOMPARE(json::str(body, "task_action"), QStringLiteral("edit"));
         QCOMPARE(json::at(body, "id"), Json(17));

@@ -17,7 +17,9 @@
 #include "screens/calendar/TaskFormPage.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/LoadFailedView.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -336,6 +338,49 @@ private slots:
         QTRY_VERIFY(qobject_cast<CalendarFormBase *>(m_harness->currentPage()));
     }
 
+    // A new meeting whose answer never came is its form's own: a second new meeting form opens
+    // empty and usable; the first heads the calendar, and its row opens it again in the meeting
+    // form with what was sent and what its look found.
+    void aMeetingNotKnownYetHeadsTheCalendarAndOpensAgainInItsForm()
+    {
+        CalendarManagementPage *page = open();
+        QVERIFY(page);
+        m_change = ScriptedReply::dropped();
+        auto *form = new MeetingFormPage(page->partners(), QDateTime(QDate::currentDate(), QTime(10, 0)), std::nullopt);
+        m_harness->push(form);
+        QTest::keyClicks(form->subjectField(), QStringLiteral("Supplier visit"));
+        form->locationField()->setText(QStringLiteral("Dock 3"));
+        form->inviteField()->setText(QStringLiteral("ann@example.com"));
+        QTest::mouseClick(form->addAddressButton(), Qt::LeftButton);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->findChild<WriteCheckView *>() && form->findChild<WriteCheckView *>()->isVisible());
+        QCOMPARE(form->findChild<WriteCheckView *>()->shows(), WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!form->saveButton()->isEnabled());
+
+        auto *second = new MeetingFormPage(page->partners(), QDateTime(QDate::currentDate(), QTime(10, 0)), std::nullopt);
+        m_harness->push(second);
+        QVERIFY(second->subjectField()->text().isEmpty());
+        QVERIFY(!second->findChild<WriteCheckView *>() || !second->findChild<WriteCheckView *>()->isVisible());
+        QTest::keyClicks(second->subjectField(), QStringLiteral("Stock take"));
+        QVERIFY(second->saveButton()->isEnabled());
+        m_harness->navigator().popPage(second);
+        m_harness->navigator().popPage(form);
+        QTRY_COMPARE(m_harness->currentPage(), page);
+
+        ClickableFrame *row = nullptr;
+        QTRY_VERIFY((row = page->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"))) && row->isVisible());
+        QVERIFY2(row->accessibleName().startsWith(QStringLiteral("New meeting \u201CSupplier visit\u201D")), qPrintable(row->accessibleName()));
+        QTest::mouseClick(row, Qt::LeftButton);
+        auto *again = qobject_cast<MeetingFormPage *>(m_harness->currentPage());
+        QVERIFY(again);
+        QCOMPARE(again->subjectField()->text(), QStringLiteral("Supplier visit"));
+        QCOMPARE(again->locationField()->text(), QStringLiteral("Dock 3"));
+        QCOMPARE(again->attendees(), Json::array({"ann@example.com"}));
+        QTRY_VERIFY(again->findChild<WriteCheckView *>() && again->findChild<WriteCheckView *>()->isVisible());
+        QCOMPARE(again->findChild<WriteCheckView *>()->shows(), WriteCheckView::Shows::NotFoundYet);
+        QVERIFY(!again->saveButton()->isEnabled());
+    }
+
     void markingAnotherDaysTaskDoneOrFailing()
     {
         CalendarManagementPage *page = open();
@@ -346,9 +391,10 @@ private slots:
         QVERIFY(m_harness->settle());  // the reload after the change has run
 
         const int before = loads();
-        m_change = ScriptedReply::json(200, Json::object());
+        // Refused without words: told by its status, and nothing is looked for.
+        m_change = ScriptedReply::json(400, Json::object());
         page->_markTaskDone(page->items().tasks.last());
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 200"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error: 400"));
         QVERIFY(m_harness->settle());
         QCOMPARE(loads(), before + 1);  // no reload
     }

@@ -65,6 +65,16 @@ Driver newItemDriver(const api::WriteDecl &decl, QString name, const char *kind,
         QVERIFY2(form->saveButton()->isVisible() && form->saveButton()->isEnabled(), "Save is offered");
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     };
+    // A second new form of the kind, with another subject.
+    d.pressOther = [otherSubject](Scene &, QWidget *page) {
+        auto *form = qobject_cast<CalendarFormBase *>(page);
+        QVERIFY(form);
+        QTest::keyClicks(form->subjectField(), QString::fromStdString(otherSubject));
+        QVERIFY2(form->saveButton()->isVisible() && form->saveButton()->isEnabled(), "Save is offered");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    };
+    // A new item not known yet heads the calendar, whose row opens its form again.
+    d.draftsRoute = QStringLiteral("/sales/calendar");
     // The form is open and offers Save: an item not made yet, nothing of it unresolved.
     d.offered = [](Scene &s, QWidget *page) {
         auto *form = qobject_cast<CalendarFormBase *>(page);

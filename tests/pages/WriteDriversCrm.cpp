@@ -6,6 +6,7 @@
 #include "testkit/OpenDialog.h"
 
 #include "api/WriteCatalog.h"
+#include "app/Navigator.h"
 #include "api/crm/PartnerRecords.h"
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/crm/PartnersPage.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -64,16 +66,26 @@ void typeInto(QWidget *page, const char *field, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
-// A form in edit mode asks before it is left: its changes are discarded.
-void leaveForm(Scene &, QWidget *page)
+// A form in edit mode asks before it is left: its changes are discarded. The form left goes
+// first, then any other still open in edit mode (a second form of the same partner).
+void leaveForm(Scene &s, QWidget *page)
 {
-    auto *form = qobject_cast<PartnerFormPage *>(page);
-    if (!form || !form->isEditing())
-        return;
-    form->goBack();
-    auto *question = testkit::openDialog<QMessageBox>();
-    QVERIFY(question);
-    question->findChild<QPushButton *>(QStringLiteral("discardButton"))->click();
+    QList<QPointer<PartnerFormPage>> forms;
+    if (auto *form = qobject_cast<PartnerFormPage *>(page))
+        forms << form;
+    const QList<QWidget *> open = s.harness().navigator().pages();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (auto *form = qobject_cast<PartnerFormPage *>(*it); form && form != page)
+            forms << form;
+    for (const QPointer<PartnerFormPage> &form : forms) {
+        if (!form || !form->isEditing())
+            continue;
+        form->goBack();
+        auto *question = testkit::openDialog<QMessageBox>();
+        QVERIFY(question);
+        question->findChild<QPushButton *>(QStringLiteral("discardButton"))->click();
+        s.harness().settle();
+    }
 }
 
 QWidget *acmeForm(Scene &s)
@@ -101,6 +113,14 @@ WRITE_DRIVER(partnerCreate)
     };
     d.offered = saveOffered;
     d.leave = leaveForm;
+    // A second new partner, typed otherwise.
+    d.pressOther = [](Scene &, QWidget *page) {
+        typeInto(page, "partnerName", QStringLiteral("Gamma Supplies"));
+        typeInto(page, "email", QStringLiteral("sales@gamma.test"));
+        saveButton(page)->click();
+    };
+    // A new partner not known yet heads the partners list, whose row opens its form again.
+    d.draftsRoute = kPartners;
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
     return d;
@@ -137,6 +157,12 @@ WRITE_DRIVER(addressCreate)
         return add && add->isVisible() && add->isEnabled();
     };
     d.leave = leaveForm;
+    // A second address of the same partner, from another form of it.
+    d.pressOther = [](Scene &, QWidget *page) {
+        qobject_cast<PartnerFormPage *>(page)->_submitAddress(
+            testkit::js("{'partner_id':'41','partnername':'Shop  South','street':'9 Pier Road','city':'Hull',"
+                        "'country':'United Kingdom','address':'9 Pier Road, Hull','email':'shop@acme.test'}"));
+    };
     // Addresses are listed within their partner, read by its id: a host that lists records
     // without ids lists no partner to read them from.
     d.skip = {Mode::RowsWithoutIds};

@@ -131,6 +131,16 @@ WRITE_DRIVER(productCreate)
         tool(page, "editSaveButton")->click();
     };
     d.offered = [](Scene &, QWidget *page) { return page && offeredTool(page, "editSaveButton"); };
+    // A second new product, typed otherwise.
+    d.pressOther = [](Scene &, QWidget *page) {
+        ProductDetailsForm *form = editor(page)->form();
+        retype(form->nameField(), QStringLiteral("Garden hose"));
+        retype(form->costField(), QStringLiteral("8"));
+        retype(form->sellingField(), QStringLiteral("21"));
+        tool(page, "editSaveButton")->click();
+    };
+    // A new product not known yet heads the products list, whose row opens its form again.
+    d.draftsRoute = QStringLiteral("/inventory/products");
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
     return d;
@@ -223,9 +233,16 @@ WRITE_DRIVER(categoryCreate)
         QVERIFY(dialog);
         dialog->findChild<QPushButton *>(QStringLiteral("createCategoryConfirm"))->click();
     };
+    // A second new product's form makes a category of another name.
+    d.pressOther = [](Scene &, QWidget *page) {
+        editor(page)->form()->createNewCategory(QStringLiteral("Garden tools"));
+        auto *dialog = testkit::openDialog<QDialog>();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("createCategoryConfirm"))->click();
+    };
     // The form takes a new category, and the one not known yet is not created afresh.
     d.offered = [](Scene &, QWidget *page) {
-        return page && editor(page)->form()->isEnabled() && !CheckedWrites::isUnresolved(api::declared::createCategory);
+        return page && editor(page)->form()->isEnabled() && !editor(page)->form()->categoryUnresolved();
     };
     return d;
 }
@@ -261,8 +278,9 @@ WRITE_DRIVER(attributeAdd)
     // The change adds an entry to the product's list of attributes, which the host lists among
     // the others by name: no place of the product holds a leaf the body sent, so none can be set
     // one step off or left out. The look compares the attribute by its name and values
-    // (tests/api/tst_records_read_back.cpp: a name extended or cut short is never saved).
-    d.skip = {Mode::FieldOff, Mode::UnlistedChange};
+    // (tests/api/tst_records_read_back.cpp: a name extended or cut short is never saved). For the
+    // same reason no leaf can be listed as a third value to make it read neither as sent nor as before.
+    d.skip = {Mode::FieldOff, Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
@@ -329,8 +347,9 @@ WRITE_DRIVER(stockAdjust)
     // The adjustment sends quantities by bin id; the product lists its stock by location name and
     // bin code: no place of the product holds a leaf the body sent, so none can be set one step off
     // or left out here. The look reads the stock in the body's form and compares each bin
-    // (tests/api/tst_records_read_back.cpp: a bin one off, a bin not listed, a third value).
-    d.skip = {Mode::FieldOff, Mode::UnlistedChange};
+    // (tests/api/tst_records_read_back.cpp: a bin one off, a bin not listed, a third value). For the
+    // same reason no leaf of the product can be listed as a third value here.
+    d.skip = {Mode::FieldOff, Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
@@ -389,5 +408,15 @@ WRITE_DRIVER(stockMove)
     d.press = [](Scene &, QWidget *page) { QTest::mouseClick(qobject_cast<StockMoveDialog *>(page)->moveButton(), Qt::LeftButton); };
     d.offered = [](Scene &, QWidget *page) { return page && qobject_cast<StockMoveDialog *>(page)->moveButton()->isEnabled(); };
     d.leave = closeDialog;
+    // The host lists a move's ends on each of its lines, by location name and bin, never the
+    // location codes the movement names them by.
+    d.notListed = {{"origin", QStringLiteral("the host lists each line's origin by location name and bin, not the code sent")},
+                   {"destination", QStringLiteral("the host lists each line's destination by location name and bin, not the code sent")}};
+    // A 200 is the movement made: the dialog reads nothing of its body.
+    d.answerUnread = QStringLiteral("the movement's answer is its status: the dialog closes on a 200 whatever its body");
+    // A movement is its document's: a second dialog for the same invoice shows the first's unknown
+    // and moves nothing until it is decided (moving the stock twice is what the check prevents),
+    // and a movement of another invoice is another record with its own.
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("one movement per document: a second dialog of the same invoice waits on the first")}};
     return d;
 }

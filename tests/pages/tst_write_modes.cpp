@@ -1163,7 +1163,12 @@ class WriteModesTest : public QObject {
                 leave(d, page);
                 QWidget *list = m_scene->open(d.draftsRoute);
                 QVERIFY(list);
-                auto *drafts = list->findChild<UnresolvedDrafts *>();
+                // A list headed by the drafts of more than one create (the calendar's tasks and
+                // appointments) shows those of the kind that has one.
+                UnresolvedDrafts *drafts = nullptr;
+                for (UnresolvedDrafts *shown : list->findChildren<UnresolvedDrafts *>())
+                    if (shown->isVisible() && !drafts)
+                        drafts = shown;
                 QVERIFY2(drafts && drafts->isVisible(), "the new record heads its list");
                 const QStringList rows = cutTexts(drafts);
                 QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("cut at 400 px: ") + rows.join(u"; ")));

@@ -99,7 +99,7 @@ private slots:
         productkit::answer(m_harness->api(), kPath, ScriptedReply::json(500, Json{{"message", "db down"}}));
         MessageBar::clearHistory();
         dialog->updateButton()->click();
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error updating stock: Exception: Failed to update stock"));
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error updating stock: Exception: db down"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->quantityFields().at(0).second->text(), QStringLiteral("-4"));
         QCOMPARE(adjustments().size(), 1);

@@ -375,7 +375,7 @@ private slots:
             return ScriptedReply::json(200, js("{'data':[],'summary':{}}"));
         });
         dialog->moveButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Error submitting movement"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::lastText(), QStringLiteral("Error submitting movement: no"), 20000);
         QVERIFY(dialog->isVisible() && dialog->moveButton()->isEnabled());
         QCOMPARE(dialog->quantityField(0)->text(), QStringLiteral("4"));
     }

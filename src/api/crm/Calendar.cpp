@@ -212,24 +212,41 @@ bool itemUnresolved(const Json &id)
 }
 
 namespace {
+// What a change's answer tells, once its sender's test has read it: done, or refused in the host's
+// own words (a status other than 200), which the routine tells as not done and looks for first at
+// the next press; a 200 that does not say it was done says nothing of it, and the change is looked
+// for (WrongShape).
+Outcome calendarAnswer(const CalendarReply &reply, Outcome outcome)
+{
+    if (outcome.done)
+        return outcome;
+    if (reply.status != 200)
+        throw refusalOf(reply.body, QString::number(reply.status));
+    throw ApiError(Failure::WrongShape, unexpectedReplyText());
+}
+
 QCoro::Task<Outcome> sendTaskSave(WriteKey key, Json body)
 {
-    co_return taskSaveOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+    const CalendarReply reply = decoded(co_await postRaw(key, kPath, std::move(body)));
+    co_return calendarAnswer(reply, taskSaveOutcome(reply));
 }
 
 QCoro::Task<Outcome> sendTaskDone(WriteKey key, Json body)
 {
-    co_return taskDoneOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+    const CalendarReply reply = decoded(co_await postRaw(key, kPath, std::move(body)));
+    co_return calendarAnswer(reply, taskDoneOutcome(reply));
 }
 
 QCoro::Task<Outcome> sendReschedule(WriteKey key, Json body)
 {
-    co_return taskRescheduleOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+    const CalendarReply reply = decoded(co_await postRaw(key, kPath, std::move(body)));
+    co_return calendarAnswer(reply, taskRescheduleOutcome(reply));
 }
 
 QCoro::Task<Outcome> sendPlain(WriteKey key, Json body)
 {
-    co_return plainOutcome(decoded(co_await postRaw(key, kPath, std::move(body))));
+    const CalendarReply reply = decoded(co_await postRaw(key, kPath, std::move(body)));
+    co_return calendarAnswer(reply, plainOutcome(reply));
 }
 
 // Every record the calendar lists now, those the page could not show included (one listed

@@ -28,6 +28,16 @@ StoredRecord readStored(const Json &reply)
     return stored;
 }
 
+// A new partner's or address's answer names the record it made: one without it ({}, a message
+// only, "partner" null or a text) says nothing of what the host did, and the write is looked for.
+StoredRecord readMadeRecord(const Json &reply)
+{
+    StoredRecord stored = readStored(reply);
+    if (!stored.record || outcome::idField(*stored.record).isEmpty())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    return stored;
+}
+
 ReplyRules refusedAs(const char *text)
 {
     ReplyRules rules;
@@ -220,17 +230,24 @@ QCoro::Task<StoredRecord> sendSave(WriteKey key, Json body)
     co_return readStored(reply);
 }
 
+QCoro::Task<StoredRecord> sendNewPartner(WriteKey key, Json body)
+{
+    const Json reply = co_await post(key, kEditPartner, std::move(body), refusedAs("Failed to save partner"));
+    co_return readMadeRecord(reply);
+}
+
 QCoro::Task<StoredRecord> sendAddress(WriteKey key, Json body)
 {
     const Json reply = co_await post(key, kEditPartner, std::move(body), refusedAs("Failed to save address"));
-    co_return readStored(reply);
+    co_return readMadeRecord(reply);
 }
 
 QCoro::Task<void> sendDelete(WriteKey key, Json body, QString refusedText)
 {
     const HttpReply reply = co_await postRaw(key, kEditPartner, std::move(body));
+    // The body is not read on success; a refusal is told in the host's words when it gives any.
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, refusedText);
+        throw refusalOf(reply.json().value_or(Json()), refusedText);
 }
 
 QCoro::Task<api::Nothing> sendPartnerDelete(WriteKey key, Json body)
@@ -311,25 +328,38 @@ api::Write<StoredRecord> partnerWrite(Json partner, bool isNew)
     else
         look.record = [](Json sent) { return storedPartner(std::move(sent)); };
     api::Write<StoredRecord> write(isNew ? api::declared::createPartner : api::declared::savePartner,
-                                   isNew ? QString() : partnerKey(id), saveBody(isNew, std::move(partner)), sendSave,
+                                   isNew ? QString() : partnerKey(id), saveBody(isNew, std::move(partner)), isNew ? sendNewPartner : sendSave,
                                    std::move(look), storedFrom);
     write.describedBy(describeRecord, nameRecord);
     write.answerNames([](const StoredRecord &stored) { return stored.record ? outcome::idField(*stored.record) : QString(); });
     return write;
 }
 
-api::Write<StoredRecord> addressWrite(Json address)
+api::Write<StoredRecord> addressWrite(Json address, QString draft)
 {
     api::Look look;
     look.content = addressContent();
     look.list = [](Json sent) { return addressesOfSent(std::move(sent)); };
-    const QString partnerId = json::textOrEmpty(json::at(address, "partner_id"));
-    api::Write<StoredRecord> write(api::declared::createAddress, partnerKey(partnerId), saveBody(true, std::move(address)),
-                                   sendAddress, std::move(look), storedFrom);
+    api::Write<StoredRecord> write(api::declared::createAddress, QString(), saveBody(true, std::move(address)), sendAddress,
+                                   std::move(look), storedFrom);
+    write.forDraft(draft);
     write.describedBy(describeRecord, nameRecord);
     write.answerNames([](const StoredRecord &stored) { return stored.record ? outcome::idField(*stored.record) : QString(); });
     return write;
 }
+
+::crm::PartnerDraft draftOf(const Json &sent)
+{
+    ::crm::PartnerDraft draft;
+    Json partner = json::at(sent, "partner");
+    // The picture went as its bytes: the form picks it again, if at all.
+    if (partner.is_object())
+        partner.erase("imageUrl");
+    draft.loadFrom(::crm::partnerFromRow(partner));
+    return draft;
+}
+
+QString addressPartnerOf(const Json &sent) { return json::textOrEmpty(json::at(json::at(sent, "partner"), "partner_id")); }
 
 api::Write<api::Nothing> partnerDeleteWrite(Json id)
 {

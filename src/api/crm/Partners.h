@@ -9,6 +9,7 @@
 #include "api/ApiCall.h"
 #include "api/ObjectList.h"
 #include "api/Writes.h"
+#include "api/crm/PartnerDraft.h"
 
 namespace api::crm {
 
@@ -53,12 +54,20 @@ QString addressKey(const QString &id);
 
 // Saves a partner object: a new one (no id) is a create found among the partners listed since by
 // every field sent that the host lists; a stored one is a set, read again by its id. A refusal fails
-// with the reply's "message" or "Failed to save partner".
+// with the reply's "message" or "Failed to save partner". A create's answer without the record it
+// made (no "partner" list holding it with its id: {}, a message only, null or a text) is no answer:
+// it fails as WrongShape, and the write is looked for. The same holds for an address.
 api::Write<StoredRecord> partnerWrite(Json partner, bool isNew);
 // Creates an extra address from the address sheet's map, sent unchanged: found among the addresses
-// of its partner ("partner_id") not listed before. A refusal fails with the reply's "message" or
-// "Failed to save address".
-api::Write<StoredRecord> addressWrite(Json address);
+// of its partner ("partner_id") not listed before. Kept under the draft of the sheet that sent it
+// (draftKey), so that a second address never takes the first's unknown. A refusal fails with the
+// reply's "message" or "Failed to save address".
+api::Write<StoredRecord> addressWrite(Json address, QString draft);
+// A new partner's save body read back into the form's draft (a form that takes up a draft left
+// unresolved); the picture is not: its bytes went, not the file.
+::crm::PartnerDraft draftOf(const Json &sent);
+// The partner an address's create body is for.
+QString addressPartnerOf(const Json &sent);
 // Deletes a partner by id (done once it is no longer listed), or an address of the partner
 // `partnerId` (done once the partner no longer holds it); the reply body is not read. A refusal
 // fails with "Failed to delete partner" or "Failed to delete address".

@@ -34,13 +34,14 @@ Json decoded(const HttpReply &reply)
     return *body;
 }
 
-// The product id a save reply names: "product"'s "id", else "id" or "product_id".
+// The product id a save reply names: "product"'s "id", else "id" or "product_id", when it is a number.
 std::optional<QString> savedId(const Json &reply)
 {
     for (const Json *candidate : {&json::at(json::at(reply, "product"), "id"), &json::at(reply, "id"),
                                   &json::at(reply, "product_id")}) {
+        // A product's id is a number: a text in its place ("created") names none.
         const QString id = json::textOrEmpty(*candidate);
-        if (!id.isEmpty())
+        if (!id.isEmpty() && json::parseWholeNumber(id))
             return id;
     }
     return std::nullopt;
@@ -235,13 +236,21 @@ QString nameProduct(const Json &record)
 
 QCoro::Task<SaveReply> sendProduct(WriteKey key, Json body)
 {
+    const bool isNew = json::isTrue(json::at(body, "isnew"));
     const HttpReply reply = co_await postRaw(key, kSavePath, std::move(body), editorLimits());
     const Json answer = decoded(reply);
+    // The host's refusal, in its own words: the routine tells it as not done, and the next save of
+    // the same product looks first (the host may have saved it before it refused).
+    if (reply.status != 200)
+        throw refusalOf(answer, QStringLiteral("Failed to save product"));
     SaveReply result;
-    result.accepted = reply.status == 200;
-    result.message = result.accepted ? json::messageText(answer) : messageOr(answer, QStringLiteral("Failed to save product"));
-    if (result.accepted)
-        result.productId = savedId(answer);
+    result.accepted = true;
+    result.message = json::messageText(answer);
+    result.productId = savedId(answer);
+    // A new product's answer names the product it made: one without it says nothing of what the
+    // host did, and the product is looked for.
+    if (isNew && !result.productId)
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return result;
 }
 
@@ -266,7 +275,9 @@ QCoro::Task<std::optional<Json>> savedProduct(Json sent)
 QCoro::Task<bool> sendRemoval(WriteKey key, QString path, Json body)
 {
     const HttpReply reply = co_await postRaw(key, std::move(path), std::move(body), editorLimits());
-    co_return reply.status == 200;
+    if (reply.status != 200)
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to remove product"));
+    co_return true;
 }
 
 QCoro::Task<bool> sendDeletion(WriteKey key, Json body) { co_return co_await sendRemoval(key, QStringLiteral("/inventory/deleteproduct"), std::move(body)); }
@@ -285,7 +296,7 @@ QCoro::Task<std::optional<QString>> sendAttribute(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, kAttributesPath, std::move(body), editorLimits());
     if (reply.status != 200)
-        co_return std::nullopt;
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to change the attributes"));
     co_return json::messageText(decoded(reply));
 }
 
@@ -331,14 +342,18 @@ QCoro::Task<std::optional<QList<Json>>> sendCategory(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, QStringLiteral("/inventory/categories"), std::move(body), editorLimits());
     if (reply.status != 200)
-        co_return std::nullopt;
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to create category"));
     const Json answer = decoded(reply);
     const Json &categories = json::at(answer, "categories");
     QList<Json> result;
     if (categories.is_array())
         for (const Json &category : categories)
-            if (category.is_object())
+            if (category.is_object() && !outcome::idField(category).isEmpty())
                 result << category;
+    // The answer lists the categories with the one made: without any, it says nothing of it, and
+    // the category is looked for.
+    if (result.isEmpty())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     co_return result;
 }
 
@@ -352,7 +367,7 @@ QCoro::Task<api::Nothing> sendAdjustment(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, kLocationsPath, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to update stock"));
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to update stock"));
     co_return api::Nothing{};
 }
 

@@ -41,8 +41,8 @@ QCoro::Task<LocationsOutcome> tryLoadLocations();
 // The key a product's writes keep their unknown outcome under.
 QString productKey(const QString &id);
 
-// "/inventory/editproduct/". A refusal is an answer too: its message (or "Failed to save product")
-// is what the user reads, without the prefix of a failure.
+// "/inventory/editproduct/". A refusal fails as Refused in the host's words (or "Failed to save
+// product"); a new product's answer that names no product fails as WrongShape, and it is looked for.
 struct SaveReply {
     bool accepted = false;
     QString message;
@@ -56,8 +56,9 @@ Json saveBody(const Session &session, bool isNew, const Json &product);
 // host lists; a stored one is a set, read again by its id.
 api::Write<SaveReply> productWrite(bool isNew, Json product);
 
-// "/inventory/deleteproduct" and "/inventory/archiveproduct": true when the host accepted; done
-// without an answer once the products no longer list it.
+// "/inventory/deleteproduct" and "/inventory/archiveproduct": true when the host accepted (a
+// refusal fails as Refused in the host's words); done without an answer once the products no
+// longer list it.
 Json removalBody(const Session &session, const QString &productId);
 api::Write<bool> productRemovalWrite(QString productId, bool archive);
 
@@ -68,12 +69,14 @@ Json addValueBody(const Session &session, const QString &attributeName, const QS
                   const std::optional<QString> &productId);
 Json removeValueBody(const Session &session, const QString &attributeId, const QString &value,
                      const std::optional<QString> &productId);
-// The host's "message" when it accepted the change; nothing when it refused. Without an answer the
+// The host's "message" when it accepted the change; a refusal fails as Refused in the host's words.
+// Without an answer the
 // product is read again: its attributes hold the attribute or value added, or no longer the value
 // removed.
 api::Write<std::optional<QString>> attributeWrite(Json body);
 
-// "/inventory/categories": creates a category; the reply's "categories" when accepted. Without an
+// "/inventory/categories": creates a category; the reply's "categories" when accepted (a refusal
+// fails as Refused in the host's words; an answer listing none fails as WrongShape). Without an
 // answer it is looked for among the categories listed since, by its name and parent.
 Json categoryBody(const Session &session, const QString &name, const std::optional<QString> &parentId);
 api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional<QString> parentId);
@@ -82,8 +85,8 @@ api::Write<std::optional<QList<Json>>> categoryWrite(QString name, std::optional
 QCoro::Task<QList<Json>> loadCategories();
 
 // "/inventory/ops/getdata" as a stock adjustment: sets the product's quantity per bin (or per
-// location, for a location without bins), in the order given. A refusal fails as Refused with
-// "Failed to update stock". The location goes back as the host sent it. Without an answer the
+// location, for a location without bins), in the order given. A refusal fails as Refused in the
+// host's words, or "Failed to update stock". The location goes back as the host sent it. Without an answer the
 // product's stock is read again: it holds the quantities sent at the location, or it was not made.
 Json adjustmentBody(const Session &session, const QString &productId, const Id &locationId,
                     const QList<QPair<QString, qint64>> &quantities);

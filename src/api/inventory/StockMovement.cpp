@@ -220,7 +220,9 @@ namespace {
 QCoro::Task<bool> sendMovement(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, QStringLiteral("/inventory/ops/getdata"), std::move(body));
-    co_return reply.status == 200;
+    if (reply.status != 200)
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to submit the movement"));
+    co_return true;
 }
 
 QCoro::Task<std::vector<Json>> moveRows()

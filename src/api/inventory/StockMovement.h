@@ -95,7 +95,8 @@ Json lineStockBody(const Session &session, const Id &productId);
 // The first product's "stocks" (an empty object when it has none); nothing when the reply lists
 // no product. The status is not looked at; a reply that is not JSON fails.
 QCoro::Task<std::optional<Json>> loadLineStock(Id productId);
-// Posts the movement once; true when the host answered 200. Without an answer it is looked for
+// Posts the movement once; true when the host answered 200 (its body is not read), a refusal fails
+// as Refused in the host's words. Without an answer it is looked for
 // among the stock moves listed since it went out: one of the document's type and number, with
 // each line's product and quantity.
 api::Write<bool> movementWrite(Json body);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "app/Navigator.h"
+#include "api/ApiError.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "screens/partials/BackControl.h"
@@ -213,7 +214,15 @@ bool CalendarFormBase::readyToSave()
     return true;
 }
 
-void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done)
+QString calendarFailureText(const QString &refused, const std::exception &e)
+{
+    if (const auto *apiError = dynamic_cast<const api::ApiError *>(&e); apiError && apiError->kind() == api::Failure::Refused)
+        return refused + apiError->message();
+    return QStringLiteral("Error: ") + errorText(e);
+}
+
+void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done,
+                                  const QString &refused)
 {
     QPointer<CalendarFormBase> self(this);
     if (write.decl().kind == outcome::Kind::Set && openedItem())
@@ -224,16 +233,17 @@ void CalendarFormBase::sendChange(api::Write<api::crm::Outcome> write, std::func
             if (self)
                 done(outcome);
         },
-        [self](const std::exception &e) {
+        [self, refused](const std::exception &e) {
             if (self)
-                self->showFailure(QStringLiteral("Error: ") + errorText(e));
+                self->showFailure(calendarFailureText(refused, e));
         });
 }
 
 bool CalendarFormBase::hasUnresolvedWrite() const
 {
+    // A new item's create is this form's own draft's: another form's never holds this one.
     for (const api::Write<api::crm::Outcome> &write : itemWrites())
-        if (CheckedWrites::isUnresolved(write.decl(), write.record()))
+        if (m_writes->isUnresolvedHere(write.decl(), write.record()))
             return true;
     return false;
 }
@@ -242,7 +252,7 @@ void CalendarFormBase::showUnresolvedWrite()
 {
     QPointer<CalendarFormBase> self(this);
     for (api::Write<api::crm::Outcome> &write : itemWrites())
-        if (CheckedWrites::isUnresolved(write.decl(), write.record())) {
+        if (m_writes->isUnresolvedHere(write.decl(), write.record())) {
             m_writes->showIfUnresolved<api::crm::Outcome>(kChange, std::move(write), [self](api::crm::Outcome o) {
                 if (self && o.done)
                     self->closeWithSuccess();
@@ -250,6 +260,19 @@ void CalendarFormBase::showUnresolvedWrite()
             break;
         }
     refresh();
+}
+
+void CalendarFormBase::takeUpDraft(const QString &draft)
+{
+    const std::vector<api::Write<api::crm::Outcome>> writes = itemWrites();
+    if (m_existing || writes.empty() || writes.front().decl().kind != outcome::Kind::Create)
+        return;
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(writes.front().decl(), api::draftKey(draft));
+    if (!pending)
+        return;
+    m_writes->adoptDraft(draft);
+    fillFrom(pending->sent);
+    showUnresolvedWrite();
 }
 
 void CalendarFormBase::confirmDelete(const QString &title, const QString &text, std::function<void()> confirmed)

@@ -23,6 +23,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+// What a calendar page shows of a change that failed: `refused` and the host's own words (or the
+// status it answered) for a refusal, "Error: " and the failure's text for any other.
+QString calendarFailureText(const QString &refused, const std::exception &e);
+
 class CalendarFormBase : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +59,9 @@ public:
     QToolButton *cancelAction() const { return m_cancelAction; }
     QToolButton *deleteAction() const { return m_deleteAction; }
 
+    // A new item's form takes up a draft left unresolved (opened again from the calendar's head
+    // row): it holds what was sent and shows the create's outcome as it was left.
+    void takeUpDraft(const QString &draft);
     void _toggleEdit();
     // Leaves editing with the item's values back in place.
     void cancelEdit();
@@ -74,6 +81,9 @@ protected:
     PageTasks *tasks() const { return m_tasks; }
 
     virtual void restoreFromItem() = 0;
+    // Fills the fields from an item as the calendar lists it, or a new item's body as it was sent
+    // (the same keys).
+    virtual void fillFrom(const Json &item) = 0;
     // Shows the state in the controls; subclasses extend it for their own controls.
     virtual void refresh();
 
@@ -83,7 +93,9 @@ protected:
     // or the change found done after none, while the page lives. Nothing goes while another
     // change runs; a change whose outcome is not known yet is shown on the page, and its actions
     // are withheld (hasUnresolvedWrite) until it is decided.
-    void sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done);
+    // A refusal is told as `refused` followed by the host's words (or its status).
+    void sendChange(api::Write<api::crm::Outcome> write, std::function<void(const api::crm::Outcome &)> done,
+                    const QString &refused = QStringLiteral("Error: "));
     // The item's writes whose outcome may be unknown (a new item's create; an item's changes).
     virtual std::vector<api::Write<api::crm::Outcome>> itemWrites() const = 0;
     // The item as read when the form opened (nothing for a new one): a change is judged against it.

@@ -20,6 +20,8 @@
 #include "screens/calendar/CalendarItemView.h"
 #include "screens/calendar/CalendarStyle.h"
 #include "screens/calendar/CongratsOverlay.h"
+#include "api/WriteCatalog.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/calendar/MeetingFormPage.h"
 #include "screens/calendar/MonthGrid.h"
 #include "screens/calendar/ReminderFormPage.h"
@@ -102,6 +104,33 @@ CalendarManagementPage::CalendarManagementPage(QWidget *parent)
     m_tabBar->addTab(Icons::icon(CalendarStyle::ReminderIcon), QStringLiteral("Reminders"));
     m_tabBar->addTab(Icons::icon(CalendarStyle::MeetingIcon), QStringLiteral("Meetings"));
     page->addWidget(m_tabBar);
+
+    // New tasks, meetings and reminders of earlier forms whose outcome is not known yet, each
+    // opened again from here in its own form.
+    const auto describe = [](const char *kind) {
+        return [kind](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(tr("New %1 \u201C%2\u201D").arg(QLatin1String(kind), json::str(pending.sent, "title")), pending);
+        };
+    };
+    page->addWidget(new UnresolvedDrafts(api::declared::createTask, describe("task"), {},
+                                         [this](const QString &draft) { _openDraft(new TaskFormPage(m_partners, m_selectedDay, std::nullopt), draft); },
+                                         this));
+    page->addWidget(new UnresolvedDrafts(
+        api::declared::createAppointment,
+        [describe](const api::Pending &pending) {
+            const bool meeting = json::str(pending.sent, "event_type") == QLatin1String("Meeting");
+            return describe(meeting ? "meeting" : "reminder")(pending);
+        },
+        {},
+        [this](const QString &draft) {
+            const std::optional<api::Pending> pending =
+                api::PendingWrites::instance().pending(api::declared::createAppointment, api::draftKey(draft));
+            const bool meeting = pending && json::str(pending->sent, "event_type") == QLatin1String("Meeting");
+            CalendarFormBase *form = meeting ? static_cast<CalendarFormBase *>(new MeetingFormPage(m_partners, m_selectedDay, std::nullopt))
+                                             : new ReminderFormPage(m_selectedDay, std::nullopt);
+            _openDraft(form, draft);
+        },
+        this));
 
     m_tabs = new QStackedWidget(this);
     m_tabs->addWidget(buildCalendarTab());
@@ -382,6 +411,20 @@ QCoro::Task<void> CalendarManagementPage::_openTaskForm(std::optional<Json> task
     co_await nav->pushForResult(new TaskFormPage(m_partners, m_selectedDay, std::move(task)));
     if (self)
         _loadTasksAndEventsForDay();  // whatever the form answered, also when it was cancelled
+}
+
+QCoro::Task<void> CalendarManagementPage::_openDraft(CalendarFormBase *form, QString draft)
+{
+    QPointer<CalendarManagementPage> self(this);
+    Navigator *nav = Navigator::of(this);
+    if (!nav) {
+        delete form;
+        co_return;
+    }
+    form->takeUpDraft(draft);
+    co_await nav->pushForResult(form);
+    if (self)
+        _loadTasksAndEventsForDay();
 }
 
 QCoro::Task<void> CalendarManagementPage::_openMeetingForm(std::optional<Json> meeting)

@@ -17,6 +17,7 @@
 #include "screens/calendar/CalendarItemView.h"
 #include "screens/calendar/CongratsOverlay.h"
 
+class CalendarFormBase;
 class CheckedWrites;
 class ExpandingActionButton;
 class LoadFailedView;
@@ -58,6 +59,8 @@ public:
     // The day sheet's Add: a new meeting, then the sheet again.
     QCoro::Task<void> addFromDaySheet(QDate day);
     QCoro::Task<void> _openReminderForm(std::optional<Json> reminder = std::nullopt);
+    // A new item's form that takes up a draft left unresolved.
+    QCoro::Task<void> _openDraft(CalendarFormBase *form, QString draft);
     void openItem(const Json &item);
     void _markTaskDone(const Json &task);
     QCoro::Task<void> _rescheduleTask(Json item);

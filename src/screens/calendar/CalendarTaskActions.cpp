@@ -7,6 +7,7 @@
 #include "api/crm/Calendar.h"
 #include "core/AppError.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/calendar/CalendarFormBase.h"
 #include "screens/calendar/CongratsOverlay.h"
 #include "screens/partials/DateTimePickers.h"
 #include "screens/partials/MessageBar.h"
@@ -38,7 +39,7 @@ void CalendarManagementPage::_markTaskDone(const Json &task)
             _loadTasksAndEventsForDay();
         },
         [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, calendarFailureText(QStringLiteral("Error: "), e));
             rebuild();
         });
 }
@@ -68,7 +69,7 @@ QCoro::Task<void> CalendarManagementPage::_rescheduleTask(Json item)
                 MessageBar::show(this, QStringLiteral("Task rescheduled"));
             _loadTasksAndEventsForDay();
         },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
+        [this](const std::exception &e) { MessageBar::showError(this, calendarFailureText(QStringLiteral("Error: "), e)); });
 }
 
 void CalendarManagementPage::_showCongratsAnimation()

@@ -151,9 +151,11 @@ bool MeetingFormPage::isAddress(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-void MeetingFormPage::restoreFromItem()
+void MeetingFormPage::restoreFromItem() { fillFrom(*m_meeting); }
+
+void MeetingFormPage::fillFrom(const Json &item)
 {
-    const Json &meeting = *m_meeting;
+    const Json &meeting = item;
     subjectField()->setText(json::str(meeting, "title"));
     descriptionField()->setPlainText(json::str(meeting, "description"));
     const std::optional<QDateTime> start = calendar::startOf(meeting);
@@ -162,8 +164,14 @@ void MeetingFormPage::restoreFromItem()
     setTime(start ? std::optional(calendar::TimeOfDay{start->time().hour(), start->time().minute()}) : std::nullopt);
     if (start && end)
         m_duration = start->secsTo(*end) / 60;
+    // A meeting's body as it was sent names its length, its place and its attendees.
+    if (const std::optional<qint64> minutes = json::parseWholeNumber(json::textOrEmpty(json::at(meeting, "meetingduration"))))
+        m_duration = *minutes;
+    if (const Json &location = json::at(meeting, "location"); location.is_string() && m_location)
+        m_location->setText(json::text(location));
     const Json &partners = json::at(meeting, "partners");
-    m_attendees = partners.is_array() ? partners : Json::array();
+    const Json &attendees = json::at(meeting, "attendees");
+    m_attendees = partners.is_array() ? partners : attendees.is_array() ? attendees : Json::array();
     rebuildChips();
 }
 
@@ -291,7 +299,7 @@ void MeetingFormPage::_deleteAppointment()
             } else {
                 showFailure(QStringLiteral("Delete failed: ") + o.refusal());
             }
-        });
+        }, QStringLiteral("Delete failed: "));
     });
 }
 

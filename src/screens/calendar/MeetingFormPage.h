@@ -40,6 +40,7 @@ public:
 
 protected:
     void restoreFromItem() override;
+    void fillFrom(const Json &item) override;
     std::vector<api::Write<api::crm::Outcome>> itemWrites() const override;
     const std::optional<Json> &openedItem() const override { return m_meeting; }
     void refresh() override;

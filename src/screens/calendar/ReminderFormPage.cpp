@@ -44,9 +44,11 @@ void ReminderFormPage::_parseSmartInput(const QString &text)
         setDate(found.date);
 }
 
-void ReminderFormPage::restoreFromItem()
+void ReminderFormPage::restoreFromItem() { fillFrom(*m_reminder); }
+
+void ReminderFormPage::fillFrom(const Json &item)
 {
-    const Json &reminder = *m_reminder;
+    const Json &reminder = item;
     QSignalBlocker quiet(subjectField());  // the stored subject must not be parsed again
     subjectField()->setText(json::str(reminder, "title"));
     descriptionField()->setPlainText(json::str(reminder, "description"));
@@ -96,7 +98,7 @@ void ReminderFormPage::_deleteReminder()
             } else {
                 showFailure(QStringLiteral("Delete failed: ") + o.refusal());
             }
-        });
+        }, QStringLiteral("Delete failed: "));
     });
 }
 

@@ -111,9 +111,11 @@ TaskFormPage::TaskFormPage(QList<Json> partners, QDateTime selectedDate, std::op
     showUnresolvedWrite();
 }
 
-void TaskFormPage::restoreFromItem()
+void TaskFormPage::restoreFromItem() { fillFrom(*m_task); }
+
+void TaskFormPage::fillFrom(const Json &item)
 {
-    const Json &task = *m_task;
+    const Json &task = item;
     QSignalBlocker quiet(subjectField());  // the stored name must not be parsed again
     subjectField()->setText(json::str(task, "title"));
     descriptionField()->setPlainText(json::str(task, "description"));
@@ -218,7 +220,7 @@ void TaskFormPage::_deleteTask()
             } else {
                 showFailure(o.refusal());
             }
-        });
+        }, QString());
     });
 }
 

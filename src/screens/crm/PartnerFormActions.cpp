@@ -3,6 +3,7 @@
 #include "screens/crm/PartnerFormPage.h"
 #include "api/crm/PartnerRecords.h"
 #include "api/crm/Partners.h"
+#include "api/ApiError.h"
 #include "api/WriteCatalog.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -13,6 +14,7 @@
 #include "screens/crm/PartnerDetailsForm.h"
 #include "screens/crm/PlaceSheets.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/HeldDrafts.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
@@ -68,7 +70,7 @@ void PartnerFormPage::_submitPartner()
     const Json sent = m_draft.saveObject(userIdOrNull(), image);
     setBusy(true);
     const bool started = m_writes->send<api::crm::StoredRecord>(Save, partnerWrite(sent), saved(), [this](const std::exception &e) {
-        MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+        MessageBar::showError(this, api::withHostWords(QStringLiteral("Error: ") + errorText(e), e));
         setBusy(false);
     });
     if (!started)
@@ -119,13 +121,23 @@ void PartnerFormPage::saved(const api::crm::StoredRecord &stored)
     loadRelated();
 }
 
+bool PartnerFormPage::saveUnresolved() const
+{
+    // A new partner's create is this form's own draft's: another form's never holds this one.
+    return m_draft.partnerId
+        ? CheckedWrites::isUnresolved(api::declared::savePartner, api::crm::partnerKey(*m_draft.partnerId))
+        : m_writes->isUnresolvedHere(api::declared::createPartner);
+}
+
+bool PartnerFormPage::addressUnresolved() const
+{
+    return CheckedWrites::isUnresolved(api::declared::createAddress, api::draftKey(m_addressDraft));
+}
+
 void PartnerFormPage::holdWrites()
 {
-    const QString partner = m_draft.partnerId.value_or(QString());
-    const bool saveHeld = m_draft.partnerId ? CheckedWrites::isUnresolved(api::declared::savePartner, api::crm::partnerKey(partner))
-                                            : CheckedWrites::isUnresolved(api::declared::createPartner);
-    m_saveButton->setEnabled(!saveHeld);
-    const bool addingHeld = CheckedWrites::isUnresolved(api::declared::createAddress, api::crm::partnerKey(partner));
+    m_saveButton->setEnabled(!saveUnresolved());
+    const bool addingHeld = addressUnresolved();
     m_details->holdAddressWrites(addingHeld, [](const ContactAddress &address) {
         return CheckedWrites::isUnresolved(api::declared::deletePartner, api::crm::addressKey(address.id.value_or(QString())));
     });
@@ -134,21 +146,43 @@ void PartnerFormPage::holdWrites()
         m_addressSheet->accept();
 }
 
+void PartnerFormPage::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createPartner, api::draftKey(draft));
+    if (!pending || m_opened || m_draft.partnerId)
+        return;
+    m_writes->adoptDraft(draft);
+    m_draft = api::crm::draftOf(pending->sent);
+    setEditing(true);
+    showUnresolved();
+}
+
+void PartnerFormPage::takeUpAddressDraft()
+{
+    // The partner's addresses are listed on its own form: one left unresolved is shown on the
+    // first form of the partner opened, never on a second open meanwhile.
+    const QString partner = m_draft.partnerId.value_or(QString());
+    m_addressDraft = helddrafts::takeUp(
+        api::declared::createAddress,
+        [partner](const api::Pending &pending) { return !partner.isEmpty() && api::crm::addressPartnerOf(pending.sent) == partner; },
+        this, m_addressDraft);
+}
+
 void PartnerFormPage::showUnresolved()
 {
     holdWrites();
     const QString partner = m_draft.partnerId.value_or(QString());
     const auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); };
-    if (m_draft.partnerId ? CheckedWrites::isUnresolved(api::declared::savePartner, api::crm::partnerKey(partner))
-                          : CheckedWrites::isUnresolved(api::declared::createPartner)) {
+    if (saveUnresolved()) {
         m_writes->showIfUnresolved<api::crm::StoredRecord>(Save, partnerWrite(m_draft.saveObject(userIdOrNull(), std::nullopt)),
                                                             saved(), failed);
         return;
     }
-    if (CheckedWrites::isUnresolved(api::declared::createAddress, api::crm::partnerKey(partner))) {
+    if (addressUnresolved()) {
         Json address = Json::object();
         address["partner_id"] = partner.toStdString();
-        m_writes->showIfUnresolved<api::crm::StoredRecord>(AddressCreate, api::crm::addressWrite(address), addressAdded(), failed);
+        m_writes->showIfUnresolved<api::crm::StoredRecord>(AddressCreate, api::crm::addressWrite(address, m_addressDraft),
+                                                            addressAdded(), addressFailed());
         return;
     }
     for (const ContactAddress &address : m_draft.addresses)
@@ -200,16 +234,21 @@ void PartnerFormPage::_submitAddress(const Json &address, QPointer<QDialog> shee
 {
     setBusy(true);
     m_addressSheet = sheet;
-    const bool started = m_writes->send<api::crm::StoredRecord>(
-        AddressCreate, api::crm::addressWrite(address), addressAdded(), [this](const std::exception &e) {
-            qDebug().noquote() << "Error:" << errorText(e);
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
-            setBusy(false);
-            if (m_addressSheet)
-                m_addressSheet->accept();
-        });
+    const bool started = m_writes->send<api::crm::StoredRecord>(AddressCreate, api::crm::addressWrite(address, m_addressDraft),
+                                                                addressAdded(), addressFailed());
     if (!started)
         setBusy(m_tasks->isBusy());
+}
+
+PageTasks::ErrorHandler PartnerFormPage::addressFailed()
+{
+    return [this](const std::exception &e) {
+        qDebug().noquote() << "Error:" << errorText(e);
+        MessageBar::showError(this, api::withHostWords(QStringLiteral("Error: ") + errorText(e), e));
+        setBusy(false);
+        if (m_addressSheet)
+            m_addressSheet->accept();
+    };
 }
 
 std::function<void(api::crm::StoredRecord)> PartnerFormPage::addressAdded()
@@ -232,7 +271,7 @@ void PartnerFormPage::_deleteAddress(const ContactAddress &address)
     const bool started = m_writes->send<api::Nothing>(
         AddressDelete, api::crm::addressDeleteWrite(json::from(address.id), m_draft.partnerId.value_or(QString())),
         addressDeleted(address), [this](const std::exception &e) {
-            MessageBar::showError(this, QStringLiteral("Error deleting address: ") + errorText(e));
+            MessageBar::showError(this, api::withHostWords(QStringLiteral("Error deleting address: ") + errorText(e), e));
             setBusy(false);
         });
     if (!started)

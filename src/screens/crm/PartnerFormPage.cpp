@@ -186,6 +186,7 @@ PartnerFormPage::PartnerFormPage(std::optional<Partner> partner, bool editing, Q
             setBusy(m_tasks->isBusy(PaymentTerms) || m_tasks->isBusy(Schedules));
         holdWrites();
     });
+    takeUpAddressDraft();
     showUnresolved();
 }
 

@@ -13,6 +13,7 @@
 #include "api/crm/PartnerDraft.h"
 #include "api/crm/Partners.h"
 #include "models/Partner.h"
+#include "screens/partials/PageTasks.h"
 
 class AppointmentsTab;
 class CheckedWrites;
@@ -56,6 +57,9 @@ public:
     QStringList menuEntries() const;
 
     void setEditing(bool editing);
+    // A new partner's form takes up a draft left unresolved (opened again from the partners list's
+    // head row): it holds what was sent, and shows the create's outcome as it was left.
+    void takeUpDraft(const QString &draft);
     void _submitPartner();
     void _pickImage();
     void _removeImage();
@@ -108,12 +112,20 @@ private:
     // Writes whose outcome is not known yet are withheld, and the page shows the one it is for.
     void holdWrites();
     void showUnresolved();
+    bool saveUnresolved() const;
+    bool addressUnresolved() const;
+    PageTasks::ErrorHandler addressFailed();
+    // The partner's address not known yet that no other open form of it shows: this form's to show.
+    void takeUpAddressDraft();
 
     enum Request { PaymentTerms, Companies, Addresses, Save, AddressCreate, AddressDelete, Pick, Schedules };
     PageTasks *m_tasks;
     CheckedWrites *m_writes = nullptr;
     // The address sheet open while its address goes out: closed once it is told.
     QPointer<QDialog> m_addressSheet;
+    // The draft this form's new addresses are kept under until they are decided: its own, or an
+    // unresolved one of the same partner that no other open form holds.
+    QString m_addressDraft = api::newDraft();
     std::optional<Partner> m_opened;
     std::optional<Partner> m_partner;
     crm::PartnerDraft m_draft;

@@ -16,6 +16,7 @@
 #include "screens/crm/TitleBarButton.h"
 #include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadStates.h"
 #include "screens/partials/LoadingIndicator.h"
@@ -115,6 +116,21 @@ PartnersPage::PartnersPage(QWidget *parent)
     searchLayout->addWidget(clear);
     m_searchRow->hide();
     layout->addWidget(m_searchRow);
+
+    // New partners of earlier forms whose outcome is not known yet, each opened again from here.
+    layout->addWidget(new UnresolvedDrafts(
+        api::declared::createPartner,
+        [](const api::Pending &pending) {
+            const QString name = json::str(json::at(pending.sent, "partner"), "partnername").simplified();
+            return UnresolvedDrafts::sentText(tr("New partner %1").arg(name), pending);
+        },
+        {},
+        [this](const QString &draft) {
+            auto *form = new PartnerFormPage(std::nullopt, true);
+            form->takeUpDraft(draft);
+            Navigator::of(this)->push(form, QStringLiteral("/crm/partners/new"));
+        },
+        this));
 
     auto *empty = new QWidget(this);
     empty->setObjectName(QStringLiteral("emptyPanel"));

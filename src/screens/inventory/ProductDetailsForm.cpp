@@ -3,12 +3,14 @@
 #include "screens/partials/form/FieldLayout.h"
 
 #include "api/inventory/Products.h"
+#include "api/ApiError.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "platform/BarcodeScanner.h"
 #include "platform/ImagePicker.h"
 #include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/HeldDrafts.h"
 #include "screens/partials/ChoiceBox.h"
 #include "screens/partials/DecimalField.h"
 #include "screens/partials/DialogResult.h"
@@ -156,8 +158,10 @@ ProductDetailsForm::ProductDetailsForm(QWidget *parent) : QWidget(parent)
     settings->addWidget(m_hasVariantsSwitch);
     layout->addWidget(m_variantSettings);
     layout->addStretch();
-    // A category left unresolved shows what its look found.
-    if (CheckedWrites::isUnresolved(api::declared::createCategory))
+    // A category left unresolved by a form now gone is taken up by the first form opened after it,
+    // and shows what its look found; a new category of this form is kept under its own draft.
+    m_writes->adoptDraft(helddrafts::takeUp(api::declared::createCategory, {}, this, m_writes->draft()));
+    if (categoryUnresolved())
         m_writes->showIfUnresolved<std::optional<QList<Json>>>(CategoryCreate, api::inventory::categoryWrite(QString(), std::nullopt),
                                                                categoryCreated(), categoryFailed());
 }
@@ -220,7 +224,7 @@ QWidget *ProductDetailsForm::buildAdvanced()
         auto *button = new QPushButton(tr("Create \"%1\"").arg(search), parent);
         button->setObjectName(QStringLiteral("createCategoryButton"));
         button->setAccessibleName(button->text());
-        button->setEnabled(!CheckedWrites::isUnresolved(api::declared::createCategory));
+        button->setEnabled(!categoryUnresolved());
         connect(button, &QPushButton::clicked, this, [this, search] {
             m_category->closePopup();
             createNewCategory(search);
@@ -548,10 +552,12 @@ std::function<void(std::optional<QList<Json>>)> ProductDetailsForm::categoryCrea
     };
 }
 
+bool ProductDetailsForm::categoryUnresolved() const { return m_writes->isUnresolvedHere(api::declared::createCategory); }
+
 void ProductDetailsForm::offerCategoryCreation()
 {
     // A category whose creation is not known yet is looked for, never created afresh.
-    const bool held = CheckedWrites::isUnresolved(api::declared::createCategory);
+    const bool held = categoryUnresolved();
     for (QPushButton *button : m_category->findChildren<QPushButton *>(QStringLiteral("createCategoryButton")))
         button->setEnabled(!held);
 }
@@ -561,7 +567,7 @@ std::function<void(const std::exception &)> ProductDetailsForm::categoryFailed()
     return [this](const std::exception &e) {
         setEnabled(true);
         setEditable(m_editable);
-        MessageBar::showError(this, tr("Error creating category: ") + errorText(e));
+        MessageBar::showError(this, api::withHostWords(tr("Error creating category: ") + errorText(e), e));
     };
 }
 

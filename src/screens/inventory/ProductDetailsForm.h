@@ -69,6 +69,9 @@ public:
     QCoro::Task<void> scanBarcode();
     // Asks for the new category's name and parent, then creates it.
     QCoro::Task<void> createNewCategory(QString name);
+    // A new category of this form (or one it took up) whose outcome is not known yet: no other is
+    // created from here until it is decided.
+    bool categoryUnresolved() const;
 
 signals:
     void hasVariantsChanged(bool hasVariants);

@@ -3,6 +3,7 @@
 #include "api/inventory/ProductList.h"
 #include "app/Navigator.h"
 #include "core/AppConfig.h"
+#include "api/ApiError.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "core/StandardOrg.h"
@@ -349,6 +350,8 @@ QCoro::Task<void> ProductEditPage::_initializeData()
     m_form->setCategories(categories);
     m_defaults = inventory::OrgDefaults::fromOrganisation(m_organisation);
     m_form->applyDefaults(m_organisation);
+    if (m_takenUp && !m_product)
+        m_form->setValues(*m_takenUp);
 
     if (m_product) {
         const inventory::ProductForm typed = m_form->values();
@@ -411,14 +414,35 @@ PageTasks::ErrorHandler ProductEditPage::failed()
 {
     return [this](const std::exception &e) {
         setLoading(false);
-        showError(errorText(e));
+        // A refusal is told in the host's words (or the save's own text) alone, everything typed kept.
+        const auto *refusal = dynamic_cast<const api::ApiError *>(&e);
+        if (refusal && refusal->kind() == api::Failure::Refused)
+            MessageBar::show(this, refusal->message());
+        else
+            showError(errorText(e));
     };
+}
+
+void ProductEditPage::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createProduct, api::draftKey(draft));
+    if (m_product || !pending)
+        return;
+    m_writes->adoptDraft(draft);
+    inventory::ProductForm values;
+    values.fill(inventory::productFromServer(json::at(pending->sent, "product")), m_defaults);
+    // Kept over the organisation's defaults the load puts into a new product's form.
+    m_takenUp = values;
+    m_form->setValues(values);
+    updateActions();
+    showUnresolved();
 }
 
 bool ProductEditPage::writeUnresolved() const
 {
+    // A new product's create is this page's own draft's: another new product's never holds it.
     if (!m_product)
-        return CheckedWrites::isUnresolved(api::declared::createProduct);
+        return m_writes->isUnresolvedHere(api::declared::createProduct);
     const QString key = api::inventory::productKey(m_product->id);
     return CheckedWrites::isUnresolved(api::declared::saveProduct, key) || CheckedWrites::isUnresolved(api::declared::deleteProduct, key)
         || CheckedWrites::isUnresolved(api::declared::archiveProduct, key);
@@ -427,9 +451,13 @@ bool ProductEditPage::writeUnresolved() const
 void ProductEditPage::showUnresolved()
 {
     if (!m_product) {
-        if (CheckedWrites::isUnresolved(api::declared::createProduct))
-            m_writes->showIfUnresolved<api::inventory::SaveReply>(Save, api::inventory::productWrite(true, Json::object()),
-                                                                  savedReply(Json::object(), true), failed());
+        if (m_writes->isUnresolvedHere(api::declared::createProduct)) {
+            const std::optional<api::Pending> pending =
+                api::PendingWrites::instance().pending(api::declared::createProduct, api::draftKey(m_writes->draft()));
+            const Json sent = pending ? json::at(pending->sent, "product") : Json::object();
+            m_writes->showIfUnresolved<api::inventory::SaveReply>(Save, api::inventory::productWrite(true, sent), savedReply(sent, true),
+                                                                  failed());
+        }
         return;
     }
     const QString id = m_product->id;
@@ -508,9 +536,9 @@ void ProductEditPage::_archiveProduct()
 
 void ProductEditPage::removeProduct(bool archive)
 {
-    // A refusal leaves the page as it is, without a word.
+    // A refusal leaves the page as it is, told in the host's words.
     m_writes->send<bool>(Remove, api::inventory::productRemovalWrite(m_product->id, archive), removed(archive),
-                         [this](const std::exception &e) { showError(errorText(e)); });
+                         [this](const std::exception &e) { showError(api::withHostWords(errorText(e), e)); });
 }
 
 std::function<void(bool)> ProductEditPage::removed(bool archive)

@@ -46,6 +46,9 @@ public:
     void _archiveProduct();
     QCoro::Task<void> openStockAdjustment();
     void setEditing(bool editing);
+    // A new product's page takes up a draft left unresolved (opened again from the products list's
+    // head row): its form holds what was sent, and the create's outcome is shown as it was left.
+    void takeUpDraft(const QString &draft);
 
 private:
     QWidget *buildAppBar();
@@ -86,6 +89,7 @@ private:
     api::accounting::ChartOfAccounts m_accounts;
     QList<inventory::StockLocation> m_locations;
     std::optional<api::inventory::ProductDetail> m_detail;
+    std::optional<inventory::ProductForm> m_takenUp;
 
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;

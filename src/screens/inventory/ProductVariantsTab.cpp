@@ -2,6 +2,7 @@
 #include "screens/partials/list/AccessibleRows.h"
 
 #include "api/inventory/ProductEditing.h"
+#include "api/ApiError.h"
 #include "api/inventory/Products.h"
 #include "app/Navigator.h"
 #include "core/AppError.h"
@@ -86,7 +87,7 @@ void ProductVariantsTab::setData(Data data)
     if (!m_tasks->isBusy(Change) && CheckedWrites::isUnresolved(api::declared::manageAttribute, attributesKey())) {
         Json body = Json::object();
         body["parent_id"] = m_data.productId.value_or(QString()).toStdString();
-        m_writes->showIfUnresolved<std::optional<QString>>(Change, api::inventory::attributeWrite(body), changeDone(), changeFailed());
+        m_writes->showIfUnresolved<std::optional<QString>>(Change, attributeWrite(body), changeDone(), changeFailed());
     }
 }
 
@@ -204,7 +205,7 @@ void ProductVariantsTab::openVariant(int row)
 void ProductVariantsTab::send(Json body)
 {
     emit busyChanged(true);
-    api::Write<std::optional<QString>> write = api::inventory::attributeWrite(std::move(body));
+    api::Write<std::optional<QString>> write = attributeWrite(std::move(body));
     if (!m_data.product.empty())
         write.judgedAgainst(m_data.product);
     m_sending = m_writes->send<std::optional<QString>>(Change, std::move(write), changeDone(), changeFailed());
@@ -212,7 +213,20 @@ void ProductVariantsTab::send(Json body)
         emit busyChanged(m_tasks->isBusy(Change));
 }
 
-QString ProductVariantsTab::attributesKey() const { return api::inventory::productKey(m_data.productId.value_or(QString())); }
+QString ProductVariantsTab::attributesKey() const
+{
+    // A product not saved yet has no key of its own: its changes are this tab's draft's, never
+    // those of every new product.
+    return m_data.productId ? api::inventory::productKey(*m_data.productId) : api::draftKey(m_writes->draft());
+}
+
+api::Write<std::optional<QString>> ProductVariantsTab::attributeWrite(Json body) const
+{
+    api::Write<std::optional<QString>> write = api::inventory::attributeWrite(std::move(body));
+    if (!m_data.productId)
+        write.forDraft(m_writes->draft());
+    return write;
+}
 
 std::function<void(std::optional<QString>)> ProductVariantsTab::changeDone()
 {
@@ -233,7 +247,7 @@ std::function<void(const std::exception &)> ProductVariantsTab::changeFailed()
     return [this](const std::exception &e) {
         m_sending = false;
         emit busyChanged(false);
-        MessageBar::showError(this, tr("Error: ") + errorText(e));
+        MessageBar::showError(this, api::withHostWords(tr("Error: ") + errorText(e), e));
     };
 }
 

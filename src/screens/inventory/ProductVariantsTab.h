@@ -58,6 +58,8 @@ private:
     void send(Json body);
     // The key of the product's attribute changes.
     QString attributesKey() const;
+    // The attribute change for the product shown, kept under attributesKey().
+    api::Write<std::optional<QString>> attributeWrite(Json body) const;
     std::function<void(std::optional<QString>)> changeDone();
     std::function<void(const std::exception &)> changeFailed();
     void rebuild();

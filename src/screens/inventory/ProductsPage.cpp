@@ -35,6 +35,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "api/WriteCatalog.h"
+#include "screens/inventory/ProductEditPage.h"
+#include "screens/partials/UnresolvedDrafts.h"
 
 namespace {
 constexpr int kCardGap = 16;
@@ -62,6 +65,14 @@ ProductsPage::ProductsPage(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(buildAppBar());
     layout->addWidget(buildSearchPanel());
+    // New products of earlier forms whose outcome is not known yet, each opened again from here.
+    layout->addWidget(new UnresolvedDrafts(
+        api::declared::createProduct,
+        [](const api::Pending &pending) {
+            const QString name = json::str(json::at(pending.sent, "product"), "productname").simplified();
+            return UnresolvedDrafts::sentText(tr("New product \u201C%1\u201D").arg(name), pending);
+        },
+        {}, [this](const QString &draft) { openDraft(draft); }, this));
 
     m_body = new QStackedWidget(this);
     auto *loading = new QWidget(m_body);
@@ -462,6 +473,19 @@ QCoro::Task<void> ProductsPage::scanIntoBarcode()
 }
 
 void ProductsPage::openEditor(const Product *product) { editAndReload(product); }
+
+QCoro::Task<void> ProductsPage::openDraft(QString draft)
+{
+    QPointer<ProductsPage> self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        co_return;
+    auto *editor = new ProductEditPage(std::nullopt);
+    editor->takeUpDraft(draft);
+    const QVariant result = co_await navigator->pushForResult(editor, QStringLiteral("/inventory/products/new"));
+    if (self && result.metaType() == QMetaType::fromType<bool>() && result.toBool())
+        co_await _initializeData();
+}
 
 QCoro::Task<void> ProductsPage::editAndReload(const Product *product)
 {

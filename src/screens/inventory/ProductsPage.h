@@ -56,6 +56,8 @@ private:
     void layoutGrid();
     QCoro::Task<void> scanIntoBarcode();
     QCoro::Task<void> editAndReload(const Product *product);
+    // A new product's page that takes up a draft left unresolved.
+    QCoro::Task<void> openDraft(QString draft);
 
     bool _loading = true;
     QList<Product> _products;

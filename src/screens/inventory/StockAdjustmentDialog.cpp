@@ -2,6 +2,7 @@
 
 #include "api/inventory/Products.h"
 #include "api/inventory/ProductEditing.h"
+#include "api/ApiError.h"
 #include "core/AppError.h"
 #include "api/WriteCatalog.h"
 #include "screens/partials/CheckedWrites.h"
@@ -181,7 +182,7 @@ void StockAdjustmentDialog::_submitAdjustment()
                                              [this](const std::exception &e) {
                                                  m_sending = false;
                                                  setLoading(false);
-                                                 MessageBar::showError(this, tr("Error updating stock: ") + errorText(e));
+                                                 MessageBar::showError(this, api::withHostWords(tr("Error updating stock: ") + errorText(e), e));
                                              });
     if (!m_sending)
         setLoading(m_tasks->isBusy());

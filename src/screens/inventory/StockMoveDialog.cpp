@@ -1,6 +1,7 @@
 #include "screens/inventory/StockMoveDialog.h"
 #include "api/inventory/Products.h"
 #include "api/inventory/StockCounting.h"
+#include "api/ApiError.h"
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "api/WriteCatalog.h"
@@ -377,7 +378,9 @@ void StockMoveDialog::_submitMovement()
     m_sending = m_writes->send<bool>(Move, api::inventory::movementWrite(body), moved(), [this](const std::exception &e) {
         m_sending = false;
         setLoading(false);
-        MessageBar::show(this, tr("Error submitting movement: ") + errorText(e));
+        // The host's refusal is told in its words; everything typed stays for another try.
+        MessageBar::show(this, api::isRefusal(e) ? api::withHostWords(tr("Error submitting movement"), e)
+                                                 : tr("Error submitting movement: ") + errorText(e));
     });
     if (!m_sending)
         setLoading(m_tasks->isBusy());
