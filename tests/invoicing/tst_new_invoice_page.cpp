@@ -124,7 +124,7 @@ private slots:
         m_harness->find<QPlainTextEdit>(QStringLiteral("commentsField"))->setPlainText(QStringLiteral("Thanks"));
         api().reply(kSave, ScriptedReply::json(500, js("{'message':'db down'}")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error saving invoice"); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error saving invoice: db down"); }, 10000));
         QCOMPARE(json::str(*api().requests(kSave).first().json, "invoicereference"), QStringLiteral("PO 8"));
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 8"));

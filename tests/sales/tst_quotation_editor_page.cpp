@@ -156,7 +156,8 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QVERIFY(QTest::qWaitFor([this] { return api().requests(kEditorOrder).size() == 2; }, 10000));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 10000));
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error saving quotation"));
+        // Told in the page's words, then the host's.
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error saving quotation: down"));
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 9"));
 
@@ -283,8 +284,8 @@ private slots:
         QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_invoice")));
     }
 
-    // The editor's failures say its own fixed words on the error bar; delete asks first, and
-    // declining sends nothing.
+    // The editor's failures say its own words on the error bar, then the host's refusal in its
+    // own; delete asks first, and declining sends nothing.
     void theEditorsFailuresUseItsOwnWords_data()
     {
         QTest::addColumn<QString>("action");
@@ -312,7 +313,7 @@ private slots:
         button->click();
         if (action != u"duplicate")
             testkit::openDialog<ActionConfirmDialog>()->confirmButton()->click();
-        QTRY_COMPARE(MessageBar::lastText(), shown);
+        QTRY_COMPARE(MessageBar::lastText(), shown + QStringLiteral(": locked"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(api().requests(kEditorOrder).size(), before + 1);
     }
@@ -367,7 +368,7 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QTRY_COMPARE(api().requests(kEditorLines).size(), 1);
         QTRY_VERIFY(!page->isUpdatingLines());
-        QVERIFY(MessageBar::history().contains(QStringLiteral("Error updating line item")));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Error updating line item: Line locked")));
         QVERIFY(page->isEditing());
 
         *refuse = false;

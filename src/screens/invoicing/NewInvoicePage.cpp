@@ -413,7 +413,7 @@ QCoro::Task<void> NewInvoicePage::save(bool silent)
         });
     } else {
         qDebug().noquote() << "Error saving invoice:" << failureText(failure);
-        MessageBar::showError(this, tr("Error saving invoice"));
+        MessageBar::showError(this, invoicing::detail::refusalText(tr("Error saving invoice"), failure));
     }
     if (!silent)
         endLoad();
