@@ -17,6 +17,7 @@
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/sales/NewQuotationPage.h"
 
 #include <QDir>
@@ -351,6 +352,63 @@ private slots:
         m_harness->navigator().pop();
         QTRY_COMPARE(api().requests(kEditorLines).size(), 2);
         QCOMPARE(json::str(lineItems().last(), "price"), QStringLiteral("50.0"));
+    }
+
+    // A save whose answer never came, read back neither as sent nor as it was (a colleague changed
+    // the reference meanwhile), stays on the quotation when it is opened again; there "Send again"
+    // sends it once more, and once answered Save is offered again.
+    void aSaveReadOtherwiseIsSentAgainAfterReopening()
+    {
+        auto held = std::make_shared<QString>(QStringLiteral("PO 6"));
+        auto saves = std::make_shared<int>(0);
+        api().handle(kEditorOrder, [held, saves](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("save")) {
+                if (++*saves == 1) {
+                    *held = QStringLiteral("PO 7 by a colleague");
+                    return ScriptedReply::dropped();
+                }
+                *held = json::str(*r.json, "quotereference");
+            }
+            Json record = js("{'id':42,'quotenumber':'Q-42','quotestatus':'draft','partner':{'id':5,'partnername':'Acme'}}");
+            record["quotereference"] = held->toStdString();
+            record["items"] = Json::array({js(kEditorLine)});
+            return ScriptedReply::json(200, Json{{"quotation", record}});
+        });
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
+        QPointer<NewQuotationPage> page = open(QVariant::fromValue(argument));
+        QVERIFY(page);
+        page->setEditing(true);
+        auto *reference = m_harness->find<QLineEdit>(QStringLiteral("referenceField"));
+        reference->setFocus();
+        reference->selectAll();
+        QTest::keyClicks(reference, QStringLiteral("PO 9"));
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->shows() == WriteCheckView::Shows::Differs);
+        QCOMPARE(*saves, 1);
+
+        // Opened again: the save is still not known, Save withheld, "Send again" offered.
+        m_harness->navigator().pop();
+        QVERIFY(m_harness->settle());
+        QPointer<NewQuotationPage> first = page;
+        page = open(QVariant::fromValue(argument));
+        QVERIFY(page != first);
+        QVERIFY(page);
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->isVisible() && check->shows() != WriteCheckView::Shows::Nothing);
+        page->setEditing(true);
+        auto *save = page->findChild<QToolButton *>(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        auto *sendAgain = check->findChild<QPushButton *>(QStringLiteral("sendAgain"));
+        QVERIFY(sendAgain && sendAgain->isVisible() && sendAgain->isEnabled());
+        sendAgain->click();
+        QTRY_COMPARE(*saves, 2);
+        QTRY_COMPARE(check->shows(), WriteCheckView::Shows::Nothing);
+        QCOMPARE(*held, QStringLiteral("PO 9"));
+        page->setEditing(true);
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(m_harness->settle());
+        QCOMPARE(*saves, 2);
     }
 
     // A Save that waited for a line's change that the host then refused is given up: the next
