@@ -339,7 +339,8 @@ private slots:
 
         QPointer<SendMailWidget> open(mail);
         mail->sendButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error sending email"); }, 10000));
+        // Refused: told in the host's own words.
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error sending email: smtp"); }, 10000));
         QVERIFY(open && open->isVisible());
         QCOMPARE(open->subjectField()->text(), QStringLiteral("Your invoice"));
         QVERIFY(open->sendButton()->isEnabled());

@@ -11,6 +11,7 @@
 #include "screens/invoicing/NewInvoicePage.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -115,6 +116,55 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Invoice saved successfully"));
     }
 
+    // A stored invoice's save whose answer never came (its lines make 249.99 of the 200.00 it
+    // held), read back with a subtotal that is neither what was sent nor what was there (the host
+    // made it 0.00): told with what differs, Save withheld; "Send again" sends it once more, and
+    // once answered Save is offered again.
+    void aSaveReadOtherwiseIsSentAgain()
+    {
+        auto held = std::make_shared<Json>(js("{'id':70,'invoicenumber':'INV-70','invoicestatus':'draft','invoicetype':'invoiceout',"
+                                              "'invoicedatetime':'2024-02-01','invoicedue':'2024-02-01','invoicereference':'PO 6',"
+                                              "'subtotal':'200.00','tax_amount':'0.00','invoicetotal':'200.00',"
+                                              "'chartofaccounts':10,'invoicejournal':1,'tradeaccount':30,"
+                                              "'partner':{'id':5,'partnername':'Acme'},"
+                                              "'items':[{'id':901,'name':'Lamp','price':249.99,'quantity':1,'tax':{'amount':0}}]}"));
+        auto saves = std::make_shared<int>(0);
+        api().handle(kLoad, [held](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"invoice", *held}}); });
+        api().handle(kSave, [held, saves](const testkit::RecordedRequest &r) {
+            (*held)["invoicereference"] = json::at(*r.json, "invoicereference");
+            if (++*saves == 1) {
+                (*held)["subtotal"] = "0.00";
+                (*held)["invoicetotal"] = "0.00";
+                return ScriptedReply::dropped();
+            }
+            (*held)["subtotal"] = json::at(*r.json, "subtotal");
+            (*held)["invoicetotal"] = json::at(*r.json, "invoicetotal");
+            return ScriptedReply::json(200, Json{{"invoice", *held}});
+        });
+        NewInvoicePage *page = open(QVariant::fromValue(Json{{"invoice", *held}}));
+        QVERIFY(page);
+        page->setEditing(true);
+        auto *reference = m_harness->find<QLineEdit>(QStringLiteral("referenceField"));
+        reference->selectAll();
+        QTest::keyClicks(reference, QStringLiteral("PO 9"));
+        auto *save = m_harness->find<QToolButton>(QStringLiteral("saveButton"));
+        save->click();
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->shows() == WriteCheckView::Shows::Differs);
+        QVERIFY(MessageBar::history().join(u'|').contains(QStringLiteral("subtotal: sent \u201C249.99\u201D, the server holds \u201C0.00\u201D")));
+        QCOMPARE(*saves, 1);
+        QVERIFY(!save->isEnabled() || !save->isVisible());
+
+        check->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+        QTRY_COMPARE(*saves, 2);
+        QTRY_COMPARE(check->shows(), WriteCheckView::Shows::Nothing);
+        QCOMPARE(json::str(*held, "invoicereference"), QStringLiteral("PO 9"));
+        page->setEditing(true);
+        QTRY_VERIFY(save->isVisible() && save->isEnabled());
+        QVERIFY(m_harness->settle());
+        QCOMPARE(*saves, 2);
+    }
+
     void refusedSaveKeepsEverythingTyped()
     {
         NewInvoicePage *page = open();
@@ -124,7 +174,7 @@ private slots:
         m_harness->find<QPlainTextEdit>(QStringLiteral("commentsField"))->setPlainText(QStringLiteral("Thanks"));
         api().reply(kSave, ScriptedReply::json(500, js("{'message':'db down'}")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
-        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error saving invoice"); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error saving invoice: db down"); }, 10000));
         QCOMPARE(json::str(*api().requests(kSave).first().json, "invoicereference"), QStringLiteral("PO 8"));
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 8"));

@@ -133,7 +133,8 @@ Json invoiceMade(const Json &sent, qint64 id)
         made["invoicenumber"] = json::str(sent, "invoicenumber").isEmpty() ? "INV-" + std::to_string(id)
                                                                           : json::str(sent, "invoicenumber").toStdString();
         made["invoicestatus"] = "draft";
-        for (const char *key : {"invoicetype", "invoicedatetime", "invoicereference", "invoiceterms", "invoicedue", "comments", "invoicetotal"})
+        for (const char *key : {"invoicetype", "invoicedatetime", "invoicereference", "invoiceterms", "invoicedue", "comments", "subtotal",
+                                "tax_amount", "invoicetotal", "chartofaccounts", "invoicejournal", "tradeaccount"})
             made[key] = json::at(sent, key);
         made["partner"] = Json{{"id", json::at(sent, "partner")}};
         return made;
@@ -375,14 +376,17 @@ Driver quotationDriver(const api::WriteDecl &decl, QString name)
     return d;
 }
 
-// A new document's save is kept under its editor's own draft: opened again, it is that draft,
-// as its list's draft entry opens it (a fresh editor is another draft).
-Json withUnresolvedDraft(Json argument, const api::WriteDecl &decl)
+// A new document's editor: its reference typed, saved.
+void typeReferenceAndSave(QWidget *page, const QString &reference)
 {
-    for (const QString &record : api::PendingWrites::instance().records(decl))
-        if (const QString draft = api::draftOf(record); !draft.isEmpty())
-            argument["draft"] = draft.toStdString();
-    return argument;
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
+    QVERIFY(field && field->isEnabled());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, reference);
+    QToolButton *save = shownButton(page, QStringLiteral("saveButton"));
+    QVERIFY(save);
+    QTest::mouseClick(save, Qt::LeftButton);
 }
 
 NewQuotationPage *openQuotationEditor(Scene &s, const Json &argument)
@@ -404,6 +408,9 @@ WRITE_DRIVER(invoiceRefund)
     // or acted on): a host listing them without ids is refused by that reading, so there is no
     // row to press and nothing to look among.
     d.skip = {Mode::RowsWithoutIds};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a refund is made of a stored invoice, not typed in a form of its own: a "
+                                                      "second holds the first's content, and the invoice's refund is withheld "
+                                                      "while the first is not known")}};
     // A colleague's new invoice for the same customer: not numbered as a refund.
     return d;
 }
@@ -417,6 +424,9 @@ WRITE_DRIVER(invoiceDuplicate)
     // or acted on): a host listing them without ids is refused by that reading, so there is no
     // row to press and nothing to look among.
     d.skip = {Mode::RowsWithoutIds};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a copy is made of a stored invoice, not typed in a form of its own: a "
+                                                      "second holds the first's content, and the invoice's duplicate is withheld "
+                                                      "while the first is not known")}};
     // A colleague's new draft for the same customer, of another total.
     return d;
 }
@@ -426,11 +436,15 @@ WRITE_DRIVER(quotationCreate)
 {
     Driver d = quotationDriver(api::declared::createQuotation, QStringLiteral("/sales/quotations/new, Save"));
     d.isWrite = [](const Json &body) { return body.contains("save") && json::textOrEmpty(json::at(body, "id")).isEmpty(); };
+    // A fresh editor is a draft of its own; the one not known yet is reached again from the head
+    // row of the quotation list.
     d.open = [](Scene &s) -> QWidget * {
         Json argument = Json::object();
         argument["customer"] = js("{'id':5,'partnername':'Acme'}");
-        return openQuotationEditor(s, withUnresolvedDraft(argument, api::declared::createQuotation));
+        return openQuotationEditor(s, argument);
     };
+    d.draftsRoute = QStringLiteral("/sales/quotes");
+    d.pressOther = [](Scene &, QWidget *page) { typeReferenceAndSave(page, QStringLiteral("PO 11 for the desks")); };
     d.press = [](Scene &, QWidget *page) {
         auto *editor = qobject_cast<NewQuotationPage *>(page);
         if (editor->isEditing()) {
@@ -496,6 +510,11 @@ WRITE_DRIVER(invoiceDelete)
     // Booked and its look failed, the invoice is no longer listed: the list opened again has no
     // row to show the unresolved deletion under (the invoice's editor shows it).
     d.skip = {Mode::LeftAndReopened};
+    // Booked before the host refused it, or said not done by the user after it was booked: the
+    // invoice is deleted on the host, and the list read again no longer shows it, so there is no
+    // row to offer its deletion on (the look-first of a press again is the editor's to show).
+    const QString gone = QStringLiteral("the host deleted the invoice: the list read again has no row to offer its deletion on");
+    d.cannotMeet = {{Mode::RefusedAfterBooking, gone}, {Mode::FailedAfterBooking, gone}, {Mode::SaidNotDone, gone}};
     return d;
 }
 
@@ -512,9 +531,11 @@ WRITE_DRIVER(invoiceCreate)
         s.book().hold(heldInvoice());
         s.book().setAnswerOf([](const Json &record) { return Json{{"invoice", record}}; });
     };
-    d.open = [](Scene &s) -> QWidget * {
-        return openInvoiceEditor(s, withUnresolvedDraft(Json{{"type", "invoiceout"}}, api::declared::createInvoice));
-    };
+    // A fresh editor is a draft of its own; the one not known yet is reached again from the head
+    // row of the invoice list.
+    d.open = [](Scene &s) -> QWidget * { return openInvoiceEditor(s, Json{{"type", "invoiceout"}}); };
+    d.draftsRoute = QStringLiteral("/invoicing/invoices");
+    d.pressOther = [](Scene &, QWidget *page) { typeReferenceAndSave(page, QStringLiteral("PO 11 for the desks")); };
     d.press = [](Scene &, QWidget *page) {
         auto *reference = page->findChild<QLineEdit *>(QStringLiteral("referenceField"));
         if (reference && reference->isEnabled() && reference->text().isEmpty()) {
@@ -653,6 +674,9 @@ WRITE_DRIVER(quotationDuplicate)
         QTest::mouseClick(button, Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) { return shownButton(page, QStringLiteral("statusAction_duplicate")) != nullptr; };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a copy is made of a stored quotation, not typed in a form of its own: a "
+                                                      "second holds the first's content, and the quotation's duplicate is "
+                                                      "withheld while the first is not known")}};
     // A colleague's draft for the same customer of another total.
     return d;
 }
@@ -749,6 +773,9 @@ WRITE_DRIVER(invoiceLineAdd)
         auto *add = page->findChild<QPushButton *>(QStringLiteral("addLineButton"));
         return add && add->isVisible() && add->isEnabled() && !updatingLines(page);
     };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a line is added to a stored invoice from its product sheet, not typed in a "
+                                                      "new form of its own: the invoice's editor adds no other line while the "
+                                                      "first is not known, and is the one place its check is shown")}};
     // A colleague's line of the same product, in another quantity.
     return d;
 }
@@ -873,10 +900,13 @@ WRITE_DRIVER(invoiceMail)
         return api::PendingWrites::instance().isUnresolved(api::declared::mailDocument,
                                                            api::invoicing::mailKey(heldInvoice(), invoicing::DocumentKind::Invoice));
     };
-    // Kept with the invoice, told as maybe gone (never as failed).
-    d.showsUnresolved = [unresolved](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(NoAnswerError::text()); };
-    // The next send asks first: nothing goes as a fresh write.
-    d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
+    // Kept with the invoice and shown on its editor as not known, with "Send again" and "It was
+    // not done"; the invoice's e-mail is withheld until then.
+    d.offered = [unresolved](Scene &, QWidget *page) { return !unresolved() && shownButton(page, QStringLiteral("statusAction_email")); };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("an e-mail is no record the host lists: nothing of the first can be looked "
+                                                      "for, offered or chosen once a second has gone, which this row needs; while "
+                                                      "the first is not known the invoice offers no second e-mail, only \"Send "
+                                                      "again\" and \"It was not done\"")}};
     return d;
 }
 

@@ -178,7 +178,8 @@ private slots:
     }
 
     // The host offers no read of the mails it sent: one whose answer never came is never told as
-    // failed, and sending it again asks first (declined here: nothing more goes out).
+    // failed. It stands on the invoice as not known, its e-mail withheld, with "Send again" and "It
+    // was not done" (nothing more goes out by itself).
     void emailDocument_data() { outcomes::addWays(); }
     void emailDocument()
     {
@@ -199,12 +200,13 @@ private slots:
         run(way, {.press = send,
                   .sent = [this] { return outcomes::arrivals(api(), QStringLiteral("/crm/sendemail/")); },
                   .pressAgain = [&] {
+                      // While it is out the dialog takes nothing; once not known, the invoice
+                      // offers no new e-mail until this one is decided.
                       send();
                       if (way == Way::Slow)
                           return;
-                      auto *question = testkit::openDialog<QMessageBox>();
-                      QCOMPARE(question->objectName(), QStringLiteral("resendQuestion"));
-                      QVERIFY(testkit::pressButton(question, QStringLiteral("Cancel")));
+                      auto *email = page->findChild<QToolButton *>(QStringLiteral("statusAction_email"));
+                      QVERIFY(!email || !email->isVisible());
                   },
                   .answered = [&] {
                       QVERIFY(outcomes::told(QStringLiteral("Email sent successfully")));
@@ -212,7 +214,12 @@ private slots:
                   },
                   .reread = [&] {
                       QVERIFY(outcomes::neverTold(QStringLiteral("Error sending email")));
-                      QVERIFY(mail && mail->isVisible());
+                      QVERIFY(outcomes::neverTold(NoAnswerError::text()));
+                      QTRY_VERIFY(!mail || !mail->isVisible());
+                      auto *view = page->findChild<WriteCheckView *>();
+                      QTRY_VERIFY(view && view->isVisible() && view->shows() == WriteCheckView::Shows::SendAgainOnly);
+                      QVERIFY(view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisible());
+                      QVERIFY(view->findChild<QPushButton *>(QStringLiteral("saidNotDone"))->isVisible());
                   }});
     }
 

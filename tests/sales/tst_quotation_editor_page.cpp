@@ -17,6 +17,7 @@
 #include "screens/invoicing/InvoiceSections.h"
 #include "screens/invoicing/PartnerSelector.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "screens/sales/NewQuotationPage.h"
 
 #include <QDir>
@@ -156,7 +157,8 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QVERIFY(QTest::qWaitFor([this] { return api().requests(kEditorOrder).size() == 2; }, 10000));
         QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 10000));
-        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error saving quotation"));
+        // Told in the page's words, then the host's.
+        QCOMPARE(MessageBar::lastText(), QStringLiteral("Error saving quotation: down"));
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 9"));
 
@@ -283,8 +285,8 @@ private slots:
         QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("statusAction_invoice")));
     }
 
-    // The editor's failures say its own fixed words on the error bar; delete asks first, and
-    // declining sends nothing.
+    // The editor's failures say its own words on the error bar, then the host's refusal in its
+    // own; delete asks first, and declining sends nothing.
     void theEditorsFailuresUseItsOwnWords_data()
     {
         QTest::addColumn<QString>("action");
@@ -312,7 +314,7 @@ private slots:
         button->click();
         if (action != u"duplicate")
             testkit::openDialog<ActionConfirmDialog>()->confirmButton()->click();
-        QTRY_COMPARE(MessageBar::lastText(), shown);
+        QTRY_COMPARE(MessageBar::lastText(), shown + QStringLiteral(": locked"));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         QCOMPARE(api().requests(kEditorOrder).size(), before + 1);
     }
@@ -352,6 +354,63 @@ private slots:
         QCOMPARE(json::str(lineItems().last(), "price"), QStringLiteral("50.0"));
     }
 
+    // A save whose answer never came, read back neither as sent nor as it was (a colleague changed
+    // the reference meanwhile), stays on the quotation when it is opened again; there "Send again"
+    // sends it once more, and once answered Save is offered again.
+    void aSaveReadOtherwiseIsSentAgainAfterReopening()
+    {
+        auto held = std::make_shared<QString>(QStringLiteral("PO 6"));
+        auto saves = std::make_shared<int>(0);
+        api().handle(kEditorOrder, [held, saves](const testkit::RecordedRequest &r) {
+            if (r.json && r.json->contains("save")) {
+                if (++*saves == 1) {
+                    *held = QStringLiteral("PO 7 by a colleague");
+                    return ScriptedReply::dropped();
+                }
+                *held = json::str(*r.json, "quotereference");
+            }
+            Json record = js("{'id':42,'quotenumber':'Q-42','quotestatus':'draft','partner':{'id':5,'partnername':'Acme'}}");
+            record["quotereference"] = held->toStdString();
+            record["items"] = Json::array({js(kEditorLine)});
+            return ScriptedReply::json(200, Json{{"quotation", record}});
+        });
+        Json argument = Json::object();
+        argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
+        QPointer<NewQuotationPage> page = open(QVariant::fromValue(argument));
+        QVERIFY(page);
+        page->setEditing(true);
+        auto *reference = m_harness->find<QLineEdit>(QStringLiteral("referenceField"));
+        reference->setFocus();
+        reference->selectAll();
+        QTest::keyClicks(reference, QStringLiteral("PO 9"));
+        m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
+        WriteCheckView *check = nullptr;
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->shows() == WriteCheckView::Shows::Differs);
+        QCOMPARE(*saves, 1);
+
+        // Opened again: the save is still not known, Save withheld, "Send again" offered.
+        m_harness->navigator().pop();
+        QVERIFY(m_harness->settle());
+        QPointer<NewQuotationPage> first = page;
+        page = open(QVariant::fromValue(argument));
+        QVERIFY(page != first);
+        QVERIFY(page);
+        QTRY_VERIFY((check = page->findChild<WriteCheckView *>()) && check->isVisible() && check->shows() != WriteCheckView::Shows::Nothing);
+        page->setEditing(true);
+        auto *save = page->findChild<QToolButton *>(QStringLiteral("saveButton"));
+        QVERIFY(!save->isEnabled());
+        auto *sendAgain = check->findChild<QPushButton *>(QStringLiteral("sendAgain"));
+        QVERIFY(sendAgain && sendAgain->isVisible() && sendAgain->isEnabled());
+        sendAgain->click();
+        QTRY_COMPARE(*saves, 2);
+        QTRY_COMPARE(check->shows(), WriteCheckView::Shows::Nothing);
+        QCOMPARE(*held, QStringLiteral("PO 9"));
+        page->setEditing(true);
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(m_harness->settle());
+        QCOMPARE(*saves, 2);
+    }
+
     // A Save that waited for a line's change that the host then refused is given up: the next
     // edit of a line does not save and close the editor under the user.
     void aRefusedLineChangeGivesUpTheWaitingSave()
@@ -367,7 +426,7 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QTRY_COMPARE(api().requests(kEditorLines).size(), 1);
         QTRY_VERIFY(!page->isUpdatingLines());
-        QVERIFY(MessageBar::history().contains(QStringLiteral("Error updating line item")));
+        QVERIFY(MessageBar::history().contains(QStringLiteral("Error updating line item: Line locked")));
         QVERIFY(page->isEditing());
 
         *refuse = false;

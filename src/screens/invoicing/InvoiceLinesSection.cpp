@@ -244,26 +244,29 @@ bool InvoiceLinesSection::addWithheld() const
 
 void InvoiceLinesSection::showUnresolved(const std::vector<invoicing::InvoiceLine> &lines)
 {
-    // Shown once, as it was left, when the lines come and nothing else is shown.
-    if (m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+    // Shown once, as it was left, when the lines come and nothing else is shown. A line request
+    // still out is no unresolved write: its own answer (or look) tells what became of it.
+    if (m_running || m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     const api::invoicing::LineTarget target = m_host->lineTarget();
     api::PendingWrites &store = api::PendingWrites::instance();
+    const auto left = [](const std::optional<api::Pending> &pending) { return pending && pending->state != api::Pending::State::Out; };
     // A line added: once found, the lines are read again to show it as the host holds it.
-    if (const std::optional<api::Pending> added = store.pending(api::declared::addInvoiceLine, api::invoicing::documentKey(target))) {
+    if (const std::optional<api::Pending> added = store.pending(api::declared::addInvoiceLine, api::invoicing::documentKey(target));
+        left(added)) {
         m_writes->setTexts([](api::Told told) { return told == api::Told::Found ? tr("The connection dropped, but the line was added") : QString(); });
         m_writes->showIfUnresolved<api::invoicing::AddedLine>(LineRequest, api::invoicing::addLineWrite(added->sent, target),
                                                               [this](api::invoicing::AddedLine) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
         return;
     }
     for (const invoicing::InvoiceLine &line : lines) {
-        if (const std::optional<api::Pending> changed = store.pending(api::declared::changeInvoiceLine, lineKeyOf(line))) {
+        if (const std::optional<api::Pending> changed = store.pending(api::declared::changeInvoiceLine, lineKeyOf(line)); left(changed)) {
             m_writes->setTexts({});
             m_writes->showIfUnresolved<QString>(LineRequest, api::invoicing::changeLineWrite(changed->sent, target),
                                                 [this](QString) { QCoro::connect(showLinesAsHeld(), this, [] {}); });
             return;
         }
-        if (!CheckedWrites::isUnresolved(api::declared::removeInvoiceLine, lineKeyOf(line)))
+        if (!left(store.pending(api::declared::removeInvoiceLine, lineKeyOf(line))))
             continue;
         const Id id = line.id();
         m_writes->setTexts([](api::Told told) { return told == api::Told::Done ? tr("The connection dropped, but the line was removed") : QString(); });
@@ -522,7 +525,7 @@ void InvoiceLinesSection::runChange(quint64 key, invoicing::LineEdit edit)
             qDebug().noquote() << "Error updating line item:" << errorText(e);
             // What was typed stays waiting: the line's next change carries it to the host.
             m_pending.restore(key, edit);
-            MessageBar::showError(m_page, tr("Error updating line item"));
+            MessageBar::showError(m_page, api::withHostWords(tr("Error updating line item"), e));
             m_host->lineChangeRefused();
             end();
         });

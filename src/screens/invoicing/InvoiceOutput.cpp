@@ -109,6 +109,21 @@ api::invoicing::MailDraft mailDraft(const QString &to, const QString &subject, c
     return draft;
 }
 
+// The kind the screen's tasks run an e-mail's "Send again" under.
+constexpr int kMailWrite = 2000;
+
+void tellMailSent(const ActionScreen &screen, const QString &reply)
+{
+    tellScreen(screen, reply.isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : reply);
+}
+
+void tellMail(const ActionScreen &screen, const api::Write<QString> &write, const api::Outcome<QString> &outcome)
+{
+    ActionScreen kept = screen;
+    screen.writes->setTexts({});
+    screen.writes->tell<QString>(kMailWrite, write, outcome, [kept](QString reply) { tellMailSent(kept, reply); });
+}
+
 QCoro::Task<SendMailWidget::Outcome> sendMailForScreen(ActionScreen screen, Json document, QString to, QString subject,
                                                       QString message)
 {
@@ -132,23 +147,49 @@ QCoro::Task<SendMailWidget::Outcome> sendMailForScreen(ActionScreen screen, Json
         co_return Outcome::NotSent;
     setScreenBusy(screen, false);
     if (outcome && outcome->value) {
-        const QString reply = *outcome->value;
-        tellScreen(screen, reply.isEmpty() ? screenText(screen, "invoices.email_sent", "Email sent successfully") : reply);
+        tellMailSent(screen, *outcome->value);
         co_return Outcome::Sent;
     }
     if (outcome) {
-        // It may have gone out: never told as failed, and sending again asks first.
-        warnScreen(screen, NoAnswerError::text());
+        // It may have gone out: told as not known on the neutral bar, never as failed, with
+        // "Send again" and "It was not done" on the screen's check view.
+        if (screen.writes)
+            tellMail(screen, write, *outcome);
+        else
+            tellScreen(screen, api::WriteRoutine::text(api::Told::Unknown));
         co_return Outcome::Unanswered;
     }
     const QString why = detail::failureText(failure);
     qDebug().noquote() << "Error sending email:" << why;
     // A quotation's mail can stop before sending (its PDF was refused): the user hears why.
     const QString shown = screenText(screen, "invoices.email_error", "Error sending email");
-    warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : shown);
+    warnScreen(screen, screen.kind == DocumentKind::Quotation ? shown + QStringLiteral(": ") + why : detail::refusalText(shown, failure));
     co_return Outcome::NotSent;
 }
 } // namespace
+
+bool mailUnresolved(const Json &document, DocumentKind kind)
+{
+    return CheckedWrites::isUnresolved(api::declared::mailDocument, api::invoicing::mailKey(document, kind));
+}
+
+bool showUnresolvedMail(const ActionScreen &screen, const Json &document)
+{
+    if (!screen.writes)
+        return false;
+    const std::optional<api::Pending> left =
+        api::PendingWrites::instance().pending(api::declared::mailDocument, api::invoicing::mailKey(document, screen.kind));
+    // One still out is told by its own answer.
+    if (!left || left->state == api::Pending::State::Out)
+        return false;
+    const api::invoicing::MailDraft sent = mailDraft(json::str(left->sent, "to_email"), json::str(left->sent, "subject"),
+                                                     json::str(left->sent, "message"));
+    ActionScreen kept = screen;
+    screen.writes->setTexts({});
+    screen.writes->showIfUnresolved<QString>(kMailWrite, api::invoicing::mailWrite(document, sent, screen.kind),
+                                             [kept](QString reply) { tellMailSent(kept, reply); });
+    return true;
+}
 
 QCoro::Task<void> openPdf(ActionScreen screen, Json document)
 {

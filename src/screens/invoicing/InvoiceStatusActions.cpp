@@ -3,6 +3,7 @@
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/accounting/RegisterPaymentScreen.h"
 
+#include "api/ApiError.h"
 #include "api/WriteCatalog.h"
 #include "api/invoicing/InvoiceActions.h"
 #include "app/Navigator.h"
@@ -256,7 +257,7 @@ QCoro::Task<bool> postAndFollow(ActionScreen screen, StatusAction action, api::W
     if (derivesDocument(action) && action != StatusAction::Duplicate)
         qDebug().noquote() << "Error refunding invoice:" << why;
     detail::warnScreen(screen, texts.showsFailureText ? screenText(screen, texts.listFailed, texts.editorShownFailure) + QStringLiteral(": ") + why
-                                                      : screenText(screen, texts.listFailed, texts.editorFailed));
+                                                      : detail::refusalText(screenText(screen, texts.listFailed, texts.editorFailed), failure));
     co_return false;
 }
 
@@ -341,6 +342,16 @@ QString failureText(std::exception_ptr failure)
     return {};
 }
 
+QString refusalText(const QString &text, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return api::withHostWords(text, e);
+    }
+    return text;
+}
+
 } // namespace detail
 
 ActionScreen listScreen(QWidget *page, std::function<void(bool)> setLoading, std::function<void()> reload,
@@ -397,6 +408,8 @@ QCoro::Task<bool> sendWrite(ActionScreen screen, StatusAction action, Json docum
 
 bool isWithheld(StatusAction action, const Json &document)
 {
+    if (action == StatusAction::Email)
+        return mailUnresolved(document, DocumentKind::Invoice);
     const api::WriteDecl *decl = declOf(action);
     return decl && CheckedWrites::isUnresolved(*decl, api::invoicing::invoiceKey(invoicing::InvoiceRecord::idOf(document)));
 }
@@ -425,7 +438,7 @@ bool showUnresolved(const ActionScreen &screen, const Json &document)
         }
         return true;
     }
-    return false;
+    return showUnresolvedMail(screen, document);
 }
 
 bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
@@ -451,7 +464,11 @@ QCoro::Task<void> runStatusAction(ActionScreen screen, StatusAction action, Json
     // A write of this action still unresolved for the document is looked for, never asked about
     // or sent again.
     if (isWithheld(action, document)) {
-        co_await sendWrite(screen, action, document, noReason, true);
+        // An e-mail not known is the user's to send again or say not sent, on the screen's check.
+        if (action == StatusAction::Email)
+            showUnresolvedMail(screen, document);
+        else
+            co_await sendWrite(screen, action, document, noReason, true);
         co_return;
     }
     switch (action) {

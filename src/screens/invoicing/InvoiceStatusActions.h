@@ -64,6 +64,12 @@ bool showUnresolved(const ActionScreen &screen, const Json &document);
 // them: a list of 100,000 documents with nothing unresolved costs nothing more.
 bool showFirstUnresolved(const std::function<ActionScreen()> &screen, const std::vector<Json> &rows);
 
+// A document's e-mail whose answer never came: the host lists no mails, so it stands until the user
+// sends it again or says it did not go, shown on the screen's check view (true then). Its e-mail
+// action is withheld meanwhile.
+bool mailUnresolved(const Json &document, DocumentKind kind);
+bool showUnresolvedMail(const ActionScreen &screen, const Json &document);
+
 // Output actions, also started on their own by the editor's app bar.
 QCoro::Task<void> openPdf(ActionScreen screen, Json document);
 // List: the row's message with its sharing link; editor: the PDF file.
@@ -112,6 +118,9 @@ void tellScreen(const ActionScreen &screen, const QString &text);
 // The same for a failure: the error bar.
 void warnScreen(const ActionScreen &screen, const QString &text);
 QString failureText(std::exception_ptr failure);
+// A write's failure told in the page's words, with the host's own after them when it refused
+// ("Error saving quotation: The period is closed").
+QString refusalText(const QString &text, std::exception_ptr failure);
 } // namespace detail
 
 } // namespace invoicing

@@ -2,6 +2,7 @@
 
 #include "core/list/RecordTableModel.h"  // declares Json as a QVariant type before any use here
 
+#include "api/ApiError.h"
 #include "api/WriteCatalog.h"
 #include "api/accounting/ChartOfAccounts.h"
 #include "api/invoicing/DocumentLooks.h"
@@ -93,6 +94,12 @@ NewInvoicePage::NewInvoicePage(const QString &type, std::optional<Json> invoice,
     buildScreen();
     // An action whose write was decided, here or elsewhere, is offered anew; one unresolved is not.
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, [this] { render(); });
+    // However the save ends (answered, refused, found, left unknown), once its outcome is told
+    // the editor is given back and a silent save that waited goes.
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == SaveWrite && !busy && m_saveOut)
+            QMetaObject::invokeMethod(this, [this] { saveEnded(); }, Qt::QueuedConnection);
+    });
     _initializeData();
 }
 
@@ -375,46 +382,51 @@ void NewInvoicePage::takeSaved(const invoicing::InvoiceRecord &saved, bool silen
     render();
 }
 
-QCoro::Task<void> NewInvoicePage::save(bool silent)
+void NewInvoicePage::save(bool silent)
 {
     // Saves never overlap: a silent save waits for the running save or line request; a second
     // save from the button is refused.
     if (m_saving || m_isUpdatingLines) {
         if (silent)
             m_silentSavePending = true;
-        co_return;
+        return;
     }
     if (!silent && isLoading())
-        co_return;
+        return;
     // The button's save has said why already; a silent one stays silent.
     if (loadFailed())
-        co_return;
-    QPointer<NewInvoicePage> self(this);
+        return;
     collectFields();
+    const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
     m_saving = true;
+    m_saveOut = true;
+    m_savingSilently = silent;
     if (!silent)
         beginLoad();
-    const Json body = api::invoicing::saveBody(api::Session::current(), m_header, invoicing::documentTotals(m_header.items));
-    const api::Write<invoicing::InvoiceRecord> write = saveWrite(body);
-    std::optional<api::Outcome<invoicing::InvoiceRecord>> outcome;
-    std::exception_ptr failure;
-    try {
-        outcome = co_await api::WriteRoutine::send(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (outcome) {
-        m_writes->setTexts(saveTexts());
-        m_writes->tell<invoicing::InvoiceRecord>(SaveWrite, write, *outcome, [this, silent](invoicing::InvoiceRecord saved) {
+    m_writes->setTexts(saveTexts());
+    const bool sent = m_writes->send<invoicing::InvoiceRecord>(
+        SaveWrite, saveWrite(body),
+        [this, silent](invoicing::InvoiceRecord saved) {
+            m_saving = false;
             takeSaved(saved, silent);
+        },
+        [this](const std::exception &e) {
+            qDebug().noquote() << "Error saving invoice:" << errorText(e);
+            MessageBar::showError(this, api::withHostWords(tr("Error saving invoice"), e));
         });
-    } else {
-        qDebug().noquote() << "Error saving invoice:" << failureText(failure);
-        MessageBar::showError(this, tr("Error saving invoice"));
-    }
+    // A check of the save still runs ("Check again"): nothing more goes until it ends.
+    if (!sent)
+        saveEnded();
+}
+
+void NewInvoicePage::saveEnded()
+{
+    if (!m_saveOut)
+        return;
+    const bool silent = m_savingSilently;
+    m_saveOut = false;
+    m_saving = false;
+    m_savingSilently = false;
     if (!silent)
         endLoad();
     else

@@ -124,7 +124,9 @@ private:
     QCoro::Task<void> _loadAccounts();
     // The reason the organisation's settings could not be had; empty when they came.
     QCoro::Task<QString> _loadOrganisations();
-    QCoro::Task<void> save(bool silent);
+    // The header's save, sent through the page's checked writes.
+    void save(bool silent);
+    void saveEnded();
     // The saved document as the editor takes it, answered or found after no answer.
     void takeSaved(const invoicing::InvoiceRecord &saved, bool silent);
     static std::function<QString(api::Told)> saveTexts();
@@ -164,6 +166,9 @@ private:
     bool m_isUpdatingLines = false;
     bool m_actionBusy = false;
     bool m_saving = false;
+    // A save sent and not yet ended (its outcome told), and whether it was a silent one.
+    bool m_saveOut = false;
+    bool m_savingSilently = false;
     bool m_silentSavePending = false;
     int m_loads = 0;
     int m_generation = 0;

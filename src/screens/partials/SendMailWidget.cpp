@@ -132,6 +132,9 @@ void SendMailWidget::refresh()
     m_toError->setVisible(empty);
     // Only an empty address is refused: a text of blanks is the user's to send.
     m_send->setEnabled(!m_isLoading && !m_sending && !empty);
+    // What is typed while the e-mail is out would never go with it: nothing is taken meanwhile.
+    for (QWidget *field : {static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_subject), static_cast<QWidget *>(m_message)})
+        field->setEnabled(!m_sending);
 }
 
 QCoro::Task<void> SendMailWidget::send()
@@ -155,10 +158,11 @@ QCoro::Task<void> SendMailWidget::send()
     if (!self)
         co_return;
     m_sending = false;
-    if (outcome == Outcome::Sent) {
+    // Unanswered, it stands on the page that opened the dialog, which offers to send it again or
+    // to say it did not go: the dialog has nothing more to do.
+    if (outcome == Outcome::Sent || outcome == Outcome::Unanswered) {
         accept();
         co_return;
     }
-    m_maybeSent = m_maybeSent || outcome == Outcome::Unanswered;
     refresh();
 }

@@ -3,8 +3,10 @@
 // quotation) to its partner: "To", subject and message prefilled from the organisation's e-mail
 // template, and the name of the attached PDF. The opener's send handler does the sending; the
 // dialog stays open with its texts until the handler reports success, so a failed send can be
-// tried again without retyping. A send whose answer never came may have gone out: the host
-// offers no read of what it sent, so sending again asks first.
+// tried again without retyping; its fields take nothing while a send is out. A send whose answer
+// never came may have gone out: the host offers no read of what it sent, so the opener keeps it
+// to be sent again or said not sent, and the dialog closes. One opened while an earlier mail is
+// not known asks first.
 #include <QDialog>
 #include <functional>
 #include <optional>

@@ -263,7 +263,7 @@ void NewQuotationPage::saveNow()
     const auto failed = [this](const std::exception &e) {
         qDebug().noquote() << "Error saving quotation:" << errorText(e);
         render();
-        MessageBar::showError(this, tr("Error saving quotation"));
+        MessageBar::showError(this, api::withHostWords(tr("Error saving quotation"), e));
     };
     m_writes->setTexts(saveTexts());
     m_writes->send<Json>(Save, saveWrite(body), [this](Json record) { takeSaved(std::move(record)); }, failed);

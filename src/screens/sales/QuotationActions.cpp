@@ -165,7 +165,8 @@ QCoro::Task<invoicing::WriteEnd> postChange(ActionScreen screen, QuotationAction
     if (!outcome) {
         const QString why = failureText(failure);
         qDebug().noquote() << words.failed << why;
-        warnScreen(screen, failedText(words, why));
+        // The host's refusal is told in its own words.
+        warnScreen(screen, words.addsWhy ? failedText(words, why) : invoicing::detail::refusalText(failedText(words, why), failure));
         co_return invoicing::WriteEnd::NotDone;
     }
     auto here = std::make_shared<bool>(true);
@@ -445,6 +446,8 @@ bool isWithheld(QuotationAction action, const Json &quotation)
     // A deletion not known yet: the quotation may be gone, so nothing is offered for it.
     if (CheckedWrites::isUnresolved(api::declared::deleteQuotation, key))
         return true;
+    if (action == QuotationAction::Email)
+        return invoicing::mailUnresolved(quotation, invoicing::DocumentKind::Quotation);
     if (action == QuotationAction::Duplicate)
         return CheckedWrites::isUnresolved(api::declared::duplicateQuotation, key);
     // A change not known yet: the quotation may be confirmed or invoiced already.
@@ -498,7 +501,7 @@ bool showUnresolved(const ActionScreen &screen, const Json &quotation)
         }
         return true;
     }
-    return false;
+    return invoicing::showUnresolvedMail(screen, quotation);
 }
 
 bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
