@@ -151,27 +151,35 @@ void PendingWrites::reload()
     if (!kept || !kept->is_array())
         return;
     for (const Json &entry : *kept) {
-        const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
-        std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
-        if (!decl || !pending)
+        std::optional<Entry> added = readEntry(entry);
+        if (!added)
             continue;
-        // What was out when the program stopped is not known: it is looked for.
-        if (pending->state == Pending::State::Out)
-            pending->state = Pending::State::Unknown;
-        Entry added;
-        added.declId = QString::fromLatin1(decl->id);
-        added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
-        added.lookFirst = json::isTrue(json::at(entry, "look_first"));
-        added.baselineFile = json::str(entry, "baseline_file");
+        added->baselineFile = json::str(entry, "baseline_file");
         // A baseline whose file is gone is none: whatever a look finds is the user's to choose.
-        if (!added.baselineFile.isEmpty() && !added.baselineFile.contains(u'/'))
-            if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + added.baselineFile))
+        if (!added->baselineFile.isEmpty() && !added->baselineFile.contains(u'/'))
+            if (const std::optional<QByteArray> baseline = privatefiles::read(baselineFolder() + u'/' + added->baselineFile))
                 if (const std::optional<Json> read = json::parse(*baseline))
-                    pending->baseline = outcome::Baseline::fromJson(*read);
-        added.pending = std::move(*pending);
-        added.baselineWritten = fingerprint(added.pending.baseline);
-        m_entries.push_back(std::move(added));
+                    added->pending.baseline = outcome::Baseline::fromJson(*read);
+        added->baselineWritten = fingerprint(added->pending.baseline);
+        m_entries.push_back(std::move(*added));
     }
+}
+
+std::optional<PendingWrites::Entry> PendingWrites::readEntry(const Json &entry)
+{
+    const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
+    std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
+    if (!decl || !pending)
+        return std::nullopt;
+    // What was out when the program stopped is not known: it is looked for.
+    if (pending->state == Pending::State::Out)
+        pending->state = Pending::State::Unknown;
+    Entry added;
+    added.declId = QString::fromLatin1(decl->id);
+    added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
+    added.lookFirst = json::isTrue(json::at(entry, "look_first"));
+    added.pending = std::move(*pending);
+    return added;
 }
 
 void PendingWrites::readLegacy()
@@ -179,20 +187,9 @@ void PendingWrites::readLegacy()
     const std::optional<Json> kept = json::parse(kUnresolvedWrites.get().toUtf8());
     if (!kept || !kept->is_array())
         return;
-    for (const Json &entry : *kept) {
-        const WriteDecl *decl = declared::byId(json::str(entry, "decl"));
-        std::optional<Pending> pending = Pending::fromJson(json::at(entry, "pending"));
-        if (!decl || !pending)
-            continue;
-        if (pending->state == Pending::State::Out)
-            pending->state = Pending::State::Unknown;
-        Entry added;
-        added.declId = QString::fromLatin1(decl->id);
-        added.record = json::str(entry, "org_id") + QLatin1Char('/') + json::str(entry, "record");
-        added.lookFirst = json::isTrue(json::at(entry, "look_first"));
-        added.pending = std::move(*pending);
-        m_entries.push_back(std::move(added));
-    }
+    for (const Json &entry : *kept)
+        if (std::optional<Entry> added = readEntry(entry))
+            m_entries.push_back(std::move(*added));
     if (!m_entries.empty())
         save();
     Preferences::instance().remove(kUnresolvedWrites.key());

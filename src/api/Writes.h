@@ -196,6 +196,8 @@ private:
         QString baselineFile;
         quint64 baselineWritten = 0;
     };
+    // An entry as the file keeps it (its baseline apart); nothing for one of an unknown write.
+    static std::optional<Entry> readEntry(const Json &entry);
     Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst);
     const Entry *find(const WriteDecl &decl, const QString &record, bool lookFirst) const;
     void save();

@@ -26,18 +26,6 @@ bool echoes(const IsoWritten &sent, const IsoWritten &listed)
     return !listed.zoned && listed.date == sent.date && listed.time == sent.time;
 }
 
-// The program's own written day ("28/02/2027").
-std::optional<QDate> programDay(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(u'/');
-    if (parts.size() != 3 || parts[2].size() != 4)
-        return std::nullopt;
-    bool d = false, m = false, y = false;
-    const QDate date(parts[2].toInt(&y), parts[1].toInt(&m), parts[0].toInt(&d));
-    if (!d || !m || !y || !date.isValid())
-        return std::nullopt;
-    return date;
-}
 } // namespace
 
 bool sameMoment(const QString &sent, const QString &listed)
@@ -63,9 +51,21 @@ std::optional<QDateTime> listedMoment(const QString &sent, const QString &listed
     return utcReading(*l).toLocalTime();
 }
 
+std::optional<QDate> writtenDay(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(u'/');
+    if (parts.size() != 3 || parts[2].size() != 4)
+        return std::nullopt;
+    bool d = false, m = false, y = false;
+    const QDate date(parts[2].toInt(&y), parts[1].toInt(&m), parts[0].toInt(&d));
+    if (!d || !m || !y || !date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 std::optional<QDate> dayNamed(const QString &text)
 {
-    if (const std::optional<QDate> day = programDay(text))
+    if (const std::optional<QDate> day = writtenDay(text))
         return day;
     const std::optional<IsoWritten> w = readIsoWritten(QStringView(text).trimmed());
     if (!w)

@@ -28,6 +28,8 @@ bool sameMoment(const QString &sent, const QString &listed);
 // The instant the listed moment names as that comparison reads it, in local time: listed as it
 // was sent, the time that was typed; otherwise by its zone, or as the host's UTC.
 std::optional<QDateTime> listedMoment(const QString &sent, const QString &listed);
+// A day as the program writes one ("28/02/2027"); nothing for other text.
+std::optional<QDate> writtenDay(const QString &text);
 // The calendar day a value names in the organisation's zone: a day alone (ISO, or "28/02/2027"
 // as the program writes one), a time without a zone and a zoned midnight UTC are the day
 // written; any other zoned time is the day it falls on here.

@@ -511,18 +511,24 @@ class WriteModesTest : public QObject {
                                                + missing.join(u", ")));
     }
 
+    // A new scene for a row: its host's record book set up for the driver.
+    testkit::FakeRecordBook &newScene(const Driver &d)
+    {
+        seen().erase(d.decl->id);
+        m_scene = std::make_unique<Scene>();
+        m_scene->useBook(d);
+        if (d.setUp)
+            d.setUp(*m_scene);
+        return m_scene->book();
+    }
+
     // Runs one row; `forms` is set to how many forms the write's moments are listed in (MomentForms).
     void runRow(const Driver &d, Mode mode, int form = 0, int zone = 0, int *forms = nullptr)
     {
         std::optional<ZoneForRow> zoned;
         if (mode == Mode::MomentForms)
             zoned.emplace(kZones[zone]);
-        seen().erase(d.decl->id);
-        m_scene = std::make_unique<Scene>();
-        m_scene->useBook(d);
-        testkit::FakeRecordBook &book = m_scene->book();
-        if (d.setUp)
-            d.setUp(*m_scene);
+        testkit::FakeRecordBook &book = newScene(d);
         const bool create = d.decl->kind == outcome::Kind::Create;
         using W = testkit::FakeRecordBook::Write;
         switch (mode) {
@@ -971,12 +977,7 @@ class WriteModesTest : public QObject {
     {
         if (mode == Mode::SecondForm)
             QVERIFY2(d.pressOther, "a create's driver fills a second form, or says why it cannot");
-        seen().erase(d.decl->id);
-        m_scene = std::make_unique<Scene>();
-        m_scene->useBook(d);
-        testkit::FakeRecordBook &book = m_scene->book();
-        if (d.setUp)
-            d.setUp(*m_scene);
+        testkit::FakeRecordBook &book = newScene(d);
         const bool create = d.decl->kind == outcome::Kind::Create;
         using W = testkit::FakeRecordBook::Write;
         switch (mode) {

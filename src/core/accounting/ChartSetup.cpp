@@ -1,4 +1,5 @@
 #include "core/accounting/ChartSetup.h"
+#include "core/HostMoments.h"
 
 #include <QSet>
 
@@ -180,14 +181,7 @@ QString yearEndText(const QDate &date) { return date.toString(QStringLiteral("dd
 
 std::optional<QDate> yearEndDate(const QString &text)
 {
-    const QStringList parts = text.split(u'/');
-    if (parts.size() != 3)
-        return std::nullopt;
-    bool d = false, m = false, y = false;
-    const QDate date(parts[2].toInt(&y), parts[1].toInt(&m), parts[0].toInt(&d));
-    if (!d || !m || !y || !date.isValid())
-        return std::nullopt;
-    return date;
+    return dates::writtenDay(text);
 }
 
 QList<Json> filteredTemplates(const QList<Json> &templates, const OwnLists &own)
