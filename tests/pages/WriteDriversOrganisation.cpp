@@ -485,7 +485,8 @@ WRITE_DRIVER(signUp)
         testkit::FakeRecordBook &book = s.book();
         // Signing in with an address and password the host holds no account for is refused.
         book.setPassOn([&book](const testkit::RecordedRequest &r) -> std::optional<testkit::ScriptedReply> {
-            if (r.path != QLatin1String("/accounts/login/"))
+            // A host whose reads fail fails this one too: the book answers it so.
+            if (r.path != QLatin1String("/accounts/login/") || book.readFails())
                 return std::nullopt;
             const Json body = r.json.value_or(Json::object());
             for (const Json &account : book.records())
