@@ -377,6 +377,9 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
             co_return;
         }
         message = outcome.value.value_or(QString());
+        // An earlier save left unknown that this one replaced is no longer shown.
+        if (page)
+            page->m_writes->tell<QString>(SubmitRequest, write, outcome, {});
         co_await storeSubmitted(settings);
     } catch (const api::ApiError &e) {
         failed = true;
