@@ -325,18 +325,6 @@ class WriteModesTest : public QObject {
         return n;
     }
 
-    // The body of the write's last arrival (a path the look also reads carries reads after it).
-    Json lastWrite(const Driver &d)
-    {
-        Json last;
-        for (const testkit::RecordedRequest &r : m_scene->api().requests(d.writePath)) {
-            const Json body = r.json.value_or(Json::object());
-            if (d.isWrite ? d.isWrite(body) : !(d.isRead && d.isRead(body)))
-                last = body;
-        }
-        return last;
-    }
-
     void leave(const Driver &d, QWidget *page)
     {
         if (d.leave)
@@ -766,9 +754,9 @@ class WriteModesTest : public QObject {
             if (mode == Mode::ColleagueSameContent && std::find(d.skip.begin(), d.skip.end(), Mode::LeftAndReopened) == d.skip.end()) {
                 // Left and opened again, the same records are offered to choose among; where the
                 // write is kept on disk (the till's tab), the records are not kept with it and one
-                // "Check again" reads them again. A new record's form is reached again from its
-                // list's head row: a new form opened afresh is a second form, with nothing of the first.
-                page = reachAgain(d, page);
+                // "Check again" reads them again.
+                leave(d, page);
+                page = d.open(*m_scene);
                 QVERIFY(page);
                 m_scene->harness().settle();
                 const bool keptElsewhere = api::PendingWrites::instance().records(*d.decl).isEmpty();
@@ -828,7 +816,8 @@ class WriteModesTest : public QObject {
             if (mode == Mode::TimedReload) {
                 d.reload(*m_scene, page);
             } else {
-                page = reachAgain(d, page);
+                leave(d, page);
+                page = d.open(*m_scene);
                 QVERIFY(page);
             }
             m_scene->harness().settle();
@@ -1043,7 +1032,7 @@ class WriteModesTest : public QObject {
             m_scene->harness().settle();
             if (!typed)
                 return;
-            QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(lastWrite(d)).contains(typed->toUtf8()),
+            QTRY_VERIFY2(arrivals(d) >= 2 && json::dump(m_scene->api().requests(d.writePath).last().json.value_or(Json())).contains(typed->toUtf8()),
                          qPrintable(QStringLiteral("typed while the save was out, never sent: ") + *typed));
             return;
         }
@@ -1068,7 +1057,7 @@ class WriteModesTest : public QObject {
                 return;
             QTRY_COMPARE(arrivals(d), 2);
             m_scene->harness().settle();
-            QVERIFY2(!outcome::sameSent(write->look.content, firstBody, lastWrite(d)),
+            QVERIFY2(!outcome::sameSent(write->look.content, firstBody, m_scene->api().requests(d.writePath).last().json.value_or(Json())),
                      "the second form sends other content");
             // The first, booked late, is found for the first alone.
             book.bookLate();
@@ -1099,17 +1088,12 @@ class WriteModesTest : public QObject {
             if (mode == Mode::SendAgainLookFailed)
                 book.failReads(1);
             if (mode == Mode::SendAgainDiffers)
-                book.setListedAs([this, &d, heldBefore](Json record) {
-                    // Still a third value in a field the save changed: the look decides nothing
-                    // (a field it did not change, listed otherwise, would leave it saved).
+                book.setListedAs([this, &d](Json record) {
+                    // Still a third value: the look decides nothing.
                     const api::detail::AnyWrite *w = taken(d);
                     if (!w || !record.is_object())
                         return record;
-                    Json before = Json::object();
-                    for (const Json &held : heldBefore)
-                        if (outcome::idField(held) == outcome::idField(record))
-                            before = held;
-                    for (const auto &[field, place] : changedFields(*w, w->before.value_or(before))) {
+                    for (const auto &[field, place] : listedFields(*w, record)) {
                         const Json &value = outcome::valueAt(w->body, field.sent);
                         const std::vector<Json> off = hostforms::offByOne(value, hostforms::kindOf(field, value));
                         if (!off.empty() && field.sent != "/id")
