@@ -11,6 +11,7 @@
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/InboxDelegate.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
@@ -445,6 +446,44 @@ private slots:
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("thisIsIt")), Qt::LeftButton);
         QTRY_VERIFY(!view->isVisible());
         QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Lunch at one?"));
+        QCOMPARE(actions(m_harness->api()).count(QStringLiteral("create")), 1);
+    }
+    // A message not known yet heads the messages page opened again; its row never takes the place
+    // of a message being written: that is sent or cleared first, then the row opens the earlier one.
+    void anEarlierMessageIsNeverTakenUpOverTyping()
+    {
+        QPointer<NotificationsPage> page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+            if (json::str(*r.json, "action") == QLatin1String("create"))
+                return ScriptedReply::dropped();
+            return ScriptedReply::json(200, m_inbox);
+        });
+        page->_showRecipientSelector(true);
+        page->_toggleRecipient(QStringLiteral("user"), 0, true);
+        page->composer()->setPlainText(QStringLiteral("Stock count at 5"));
+        page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
+        m_harness->navigator().popPage(page);
+        QTRY_VERIFY(!page);
+
+        page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        QVERIFY2(page->composer()->toPlainText().isEmpty(), "a new composer opens empty");
+        auto *row = page->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
+        QVERIFY(row && row->isVisible());
+        page->composer()->setPlainText(QStringLiteral("Lunch at one?"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), NotificationsPage::takeUpWithheldText());
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Lunch at one?"));
+        QVERIFY(!page->findChild<WriteCheckView *>() || !page->findChild<WriteCheckView *>()->isVisible());
+
+        page->composer()->clear();
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Stock count at 5"));
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
         QCOMPARE(actions(m_harness->api()).count(QStringLiteral("create")), 1);
     }
 };

@@ -267,11 +267,25 @@ std::function<void(api::Nothing)> NotificationsPage::_messageSent(QString text)
     };
 }
 
+QString NotificationsPage::takeUpWithheldText()
+{
+    return tr("Send or clear the message you are writing, then open the earlier one.");
+}
+
 void NotificationsPage::_takeUpDraft(const QString &draft)
 {
     const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::sendMessage, api::draftKey(draft));
     if (!pending)
         return;
+    // What is typed is never replaced: a message typed and not sent (or typed since this composer's
+    // own message went) is sent or cleared first.
+    const QString typed = _messageController->toPlainText();
+    const std::optional<api::Pending> own =
+        api::PendingWrites::instance().pending(api::declared::sendMessage, api::draftKey(_writes->draft()));
+    if (!typed.trimmed().isEmpty() && (!own || api::crm::draftOf(own->sent).text != typed)) {
+        MessageBar::show(this, takeUpWithheldText(), MessageBar::Kind::Plain);
+        return;
+    }
     _writes->adoptDraft(draft);
     _drafts->setOwnDraft(draft);
     const api::crm::MessageDraft sent = api::crm::draftOf(pending->sent);

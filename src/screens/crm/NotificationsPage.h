@@ -35,6 +35,8 @@ class NotificationsPage : public QWidget {
 public:
     explicit NotificationsPage(QWidget *parent = nullptr);
 
+    // Told when an earlier message's head row is pressed while another is being written.
+    static QString takeUpWithheldText();
     // The check runs every minute; tests shorten it before opening the page.
     static void setPollIntervalForTests(std::chrono::milliseconds interval);
     // Registers the periodic background task once (a second page opening leaves it as it is).
@@ -130,6 +132,7 @@ private:
     std::function<void(api::Nothing)> _messageSent(QString text);
     // Takes up a new message of an earlier composer whose outcome is not known yet: the composer
     // shows what was sent and the check of it.
+    // Nothing is taken up over a message being written: the user is told to send or clear it.
     void _takeUpDraft(const QString &draft);
     UnresolvedDrafts *_drafts = nullptr;
     CheckedWrites *_writes = nullptr;
