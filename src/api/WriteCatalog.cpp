@@ -266,7 +266,7 @@ const WriteDecl confirmEmail{"account/confirm", "Send the e-mail confirmation ag
     "none the host offers: a second mail is the cost", false, false};
 const WriteDecl createOrganisation{"organisation/create", "Create an organisation", Kind::Create,
     "/organisation/create",
-    "the user's organisations: one not listed before, with the name sent", false, true};
+    "the user's organisations: one not listed before, with the name sent", false, true, true};
 const WriteDecl organisationInfo{"organisation/info", "Save an organisation's details", Kind::Set,
     "/organisation/update/info, the wizard's steps",
     "the organisation read again holding what was sent", false, true};
@@ -285,11 +285,14 @@ const WriteDecl inviteUser{"user/invite", "Invite a user", Kind::Create,
 const WriteDecl saveTemplates{"organisation/templates", "Save the document templates", Kind::Set,
     "/organisation/update/info with the nine template settings",
     "the organisation read again holding the settings sent", false, true};
+const WriteDecl saveSettings{"user/settings", "Save the user's own settings", Kind::Set,
+    "/organisation/useredit/ from the settings page: language, theme, switches, quick actions",
+    "none: the users' read does not list a user's settings, so only the user says to send again", false, false};
 
 const std::vector<const WriteDecl *> &all()
 {
     static const std::vector<const WriteDecl *> declared{
-        &startSession, &closeSession, &saveAcquirer, &saveAcquirerUnread, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &resetPassword, &tokenLogin, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates,
+        &startSession, &closeSession, &saveAcquirer, &saveAcquirerUnread, &deleteAcquirer, &placeOrder, &refundOrder, &initiateCashUp, &completeCashUp, &restartCashUp, &recalculateSession, &savePosConfig, &sendReceipt, &saveLayout, &createTable, &updateTable, &deleteTable, &addPoints, &redeemPoints, &orderRewards, &createMember, &createVoucher, &deactivateVoucher, &useVoucher, &registerPayment, &allocatePayment, &unreconcilePayment, &createBankAccount, &deleteBankAccount, &createStatement, &createTransaction, &importStatement, &updateBank, &linkBankFeed, &validateTransaction, &submitChart, &submitTemplate, &accountingDefaults, &refundInvoice, &duplicateInvoice, &validateInvoice, &changeInvoiceStatus, &deleteInvoice, &mailDocument, &addInvoiceLine, &changeInvoiceLine, &removeInvoiceLine, &createInvoice, &saveInvoice, &quotationInvoice, &duplicateQuotation, &changeQuotationStatus, &deleteQuotation, &createQuotation, &saveQuotation, &adjustStock, &postMovement, &createProduct, &saveProduct, &deleteProduct, &archiveProduct, &createCategory, &manageAttribute, &createPartner, &savePartner, &createAddress, &deletePartner, &createTask, &saveTask, &markTaskDone, &rescheduleTask, &deleteTask, &createAppointment, &saveAppointment, &deleteAppointment, &sendMessage, &markRead, &archiveMessage, &deleteMessage, &notifyDelivered, &createTicket, &signUp, &resetPassword, &tokenLogin, &confirmEmail, &createOrganisation, &organisationInfo, &organisationLogo, &acceptInvitation, &editUser, &inviteUser, &saveTemplates, &saveSettings,
     };
     return declared;
 }

@@ -100,6 +100,7 @@ extern const WriteDecl acceptInvitation;
 extern const WriteDecl editUser;
 extern const WriteDecl inviteUser;
 extern const WriteDecl saveTemplates;
+extern const WriteDecl saveSettings;
 
 // Every declaration, in the order above.
 const std::vector<const WriteDecl *> &all();

@@ -74,6 +74,8 @@ Pending::State stateNamed(const QString &name)
 }
 
 QString currentOrg() { return prefs::orgId.get(); }
+// Where a declaration's unresolved writes are kept: the current organisation's, or the user's.
+QString scopeOf(const WriteDecl &decl) { return decl.userWide ? QStringLiteral("*") : currentOrg(); }
 } // namespace
 
 QString draftKey(const QString &draft) { return QStringLiteral("draft:") + draft; }
@@ -254,7 +256,7 @@ void PendingWrites::save()
 
 PendingWrites::Entry *PendingWrites::find(const WriteDecl &decl, const QString &record, bool lookFirst)
 {
-    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     for (Entry &entry : m_entries)
         if (entry.lookFirst == lookFirst && entry.declId == QLatin1String(decl.id) && entry.record == key)
             return &entry;
@@ -281,7 +283,7 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
         pending.sentAt = QDateTime::currentDateTime();
     // An unresolved write replaces what was known not done of it.
     std::erase_if(m_entries, [&](const Entry &e) {
-        return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == currentOrg() + QLatin1Char('/') + record;
+        return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == scopeOf(decl) + QLatin1Char('/') + record;
     });
     if (Entry *entry = find(decl, record, false)) {
         if (!pending.sentAt.isValid())
@@ -293,7 +295,7 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
             pending.sentAt = QDateTime::currentDateTime();
         Entry added;
         added.declId = QString::fromLatin1(decl.id);
-        added.record = currentOrg() + QLatin1Char('/') + record;
+        added.record = scopeOf(decl) + QLatin1Char('/') + record;
         added.pending = std::move(pending);
         m_entries.push_back(std::move(added));
     }
@@ -303,7 +305,7 @@ void PendingWrites::keep(const WriteDecl &decl, const QString &record, const Pen
 
 void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const QString &madeId)
 {
-    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     const auto before = m_entries.size();
     std::erase_if(m_entries, [&](const Entry &e) { return e.declId == QLatin1String(decl.id) && e.record == key; });
     // The record it made is this write's: no other unresolved write of the kind takes it.
@@ -321,7 +323,7 @@ void PendingWrites::resolve(const WriteDecl &decl, const QString &record, const 
 
 void PendingWrites::keepLookFirst(const WriteDecl &decl, const QString &record, const Pending &pending)
 {
-    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     std::erase_if(m_entries, [&](const Entry &e) { return e.declId == QLatin1String(decl.id) && e.record == key; });
     Entry entry;
     entry.declId = QString::fromLatin1(decl.id);
@@ -343,7 +345,7 @@ std::optional<Pending> PendingWrites::lookFirst(const WriteDecl &decl, const QSt
 
 void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
 {
-    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     const auto before = m_entries.size();
     std::erase_if(m_entries, [&](const Entry &e) { return e.lookFirst && e.declId == QLatin1String(decl.id) && e.record == key; });
     if (before != m_entries.size())
@@ -372,7 +374,7 @@ void PendingWrites::markOut(const QString &key, bool out)
 
 QStringList PendingWrites::records(const WriteDecl &decl) const
 {
-    const QString prefix = currentOrg() + QLatin1Char('/');
+    const QString prefix = scopeOf(decl) + QLatin1Char('/');
     QStringList found;
     for (const Entry &entry : m_entries)
         if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix))
@@ -382,7 +384,7 @@ QStringList PendingWrites::records(const WriteDecl &decl) const
 
 bool PendingWrites::lookAlike(const WriteDecl &decl, const QString &record, const Json &sent, const outcome::Content &content) const
 {
-    const QString key = currentOrg() + QLatin1Char('/') + record;
+    const QString key = scopeOf(decl) + QLatin1Char('/') + record;
     for (const Entry &entry : m_entries)
         if (!entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record != key
             && outcome::sameSent(content, sent, entry.pending.sent))
@@ -679,7 +681,7 @@ QCoro::Task<AnyOutcome> run(AnyWrite write, Step step)
     const WriteDecl &decl = *write.decl;
     // A change made while the record's earlier send is out waits for that send's outcome, then goes
     // (or is looked for, when that outcome is not known): it is never dropped, nor told by the other's.
-    const QString outKey = QString::fromLatin1(decl.id) + u'|' + prefs::orgId.get() + u'/' + write.record;
+    const QString outKey = QString::fromLatin1(decl.id) + u'|' + scopeOf(decl) + u'/' + write.record;
     if (step != Step::Check)
         while (PendingWrites::instance().isOut(outKey))
             co_await qCoro(&PendingWrites::instance(), &PendingWrites::sendEnded);

@@ -57,6 +57,9 @@ struct WriteDecl {
     const char *shownBy = "";   // the read that shows whether the host did it
     bool money = false;         // an unknown outcome is kept across restarts
     bool lookable = true;       // false: no read shows it; only the user says to send it again
+    // Kept for the signed-in user rather than the current organisation: a new organisation's
+    // creation stays unresolved (and shown) whichever organisation is current meanwhile.
+    bool userWide = false;
 };
 
 // How the outcome of a write without an answer is looked for. The functions take the body as it

@@ -100,18 +100,19 @@ private slots:
         QCOMPARE(logoBody(Json(1), {})["logo"], Json(""));
     }
 
-    void stepRepliesCarryTheirMessageWhateverTheStatus_data()
+    void stepRepliesAndRefusalsCarryTheHostsMessage_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("200") << ScriptedReply::json(200, js("{'message':'Saved'}")) << 200 << "Saved";
-        QTest::newRow("400") << ScriptedReply::json(400, js("{'message':'Bad phone'}")) << 400 << "Bad phone";
+        // A refusal is the host's word that the step was not saved, in its own words.
+        QTest::newRow("400") << ScriptedReply::json(400, js("{'message':'Bad phone'}")) << -1 << "Exception: Bad phone";
         // Answers the step cannot read say nothing of it: the organisation is read again.
         QTest::newRow("no message") << ScriptedReply::json(200, js("{}")) << -1 << "Exception: the write is unresolved: unknown";
         QTest::newRow("not an object") << ScriptedReply::json(200, js("[1]")) << -1 << "Exception: the write is unresolved: unknown";
     }
-    void stepRepliesCarryTheirMessageWhateverTheStatus()
+    void stepRepliesAndRefusalsCarryTheHostsMessage()
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(int, status);

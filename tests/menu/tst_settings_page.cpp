@@ -305,9 +305,9 @@ private slots:
         QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("languageBox"))->currentText(), QStringLiteral("Français"));
     }
 
-    // The change went out and its answer never came, and the user read again cannot tell (its
-    // list is not served here): told as every page tells an outcome not known yet, on the neutral
-    // bar and in the check view with "Check again", never on the error bar and never as sent.
+    // The change went out and its answer never came, and no read lists a user's settings: told at
+    // once as not known, on the neutral bar and in the check view with "Send again" and "It was not
+    // done", never on the error bar and never as sent.
     void anUnansweredSaveIsShownInTheCheckView_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
@@ -337,13 +337,46 @@ private slots:
         };
         QTRY_VERIFY2(shown(), qPrintable(MessageBar::history().join(u'|')));
         WriteCheckView *view = shown();
-        QCOMPARE(view->shows(), WriteCheckView::Shows::CheckAgain);
-        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("checkAgain"))->isVisibleTo(view));
-        QCOMPARE(MessageBar::lastText(), outcome::lookFailedText());
+        QCOMPARE(view->shows(), WriteCheckView::Shows::SendAgainOnly);
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->isVisibleTo(view));
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("saidNotDone"))->isVisibleTo(view));
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Info);
         QVERIFY(!MessageBar::kindHistory().contains(MessageBar::Kind::Error));
         QVERIFY(!Preferences::instance().containsKey(QStringLiteral("quick_actions")));
         QCOMPARE(host->requests(kUserEdit).size(), 1);
+    }
+
+    // One save lost: Settings opened again shows it with "Send again" and "It was not done", and a
+    // later change of the settings goes as it is (it sends every setting, so it replaces the lost one).
+    void aLostSaveIsShownAgainAndLaterChangesStillGo()
+    {
+        QPointer<SettingsPage> page = openSettings();
+        QVERIFY(page);
+        bool answering = false;
+        host->handle(kUserEdit, [&answering](const testkit::RecordedRequest &) {
+            return answering ? ScriptedReply::json(200, *json::parse(R"({"message":"Saved"})")) : ScriptedReply::dropped();
+        });
+        chooseLanguage(page, 1);
+        QTRY_COMPARE(host->requests(kUserEdit).size(), 1);
+        const auto shown = [](SettingsPage *p) -> WriteCheckView * {
+            for (WriteCheckView *v : p->findChildren<WriteCheckView *>())
+                if (v->isVisibleTo(p))
+                    return v;
+            return nullptr;
+        };
+        QTRY_VERIFY(shown(page));
+        root->navigator()->popPage(page);
+        QTRY_VERIFY(!page);
+        page = openSettings();
+        QVERIFY(page);
+        QTRY_VERIFY2(shown(page), "the lost save is shown when Settings opens again");
+        QCOMPARE(shown(page)->shows(), WriteCheckView::Shows::SendAgainOnly);
+        answering = true;
+        chooseLanguage(page, 2);
+        QTRY_COMPARE(host->requests(kUserEdit).size(), 2);
+        QVERIFY(json::dump(*host->requests(kUserEdit).last().json) != json::dump(*host->requests(kUserEdit).first().json));
+        QTRY_VERIFY2(MessageBar::history().contains(QStringLiteral("Saved")), qPrintable(MessageBar::history().join(u'|')));
+        QTRY_VERIFY(!shown(page));
     }
 
     void applyLeavesHomeAloneAndTheRequestOutlivesThePage()

@@ -11,11 +11,14 @@
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/crm/NotificationsPage.h"
 #include "screens/crm/InboxDelegate.h"
+#include "screens/partials/ClickableFrame.h"
 #include "screens/partials/LoadFailedView.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "services/NotificationProvider.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -409,6 +412,79 @@ private slots:
         QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Re: 012345678901234567890123456789...\n\n"));
         QCOMPARE(page->selectedRecipients().size(), 1);
         QCOMPARE(json::str(page->selectedRecipients().first(), "name"), QStringLiteral("carol"));
+    }
+    // A message whose answer never came, listed only once the user has typed another: taken as
+    // theirs, it leaves what was typed since in the composer, and nothing goes twice.
+    void aMessageFoundLaterLeavesWhatWasTypedSince()
+    {
+        NotificationsPage *page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        bool listed = false;
+        m_harness->api().handle(kPath, [this, &listed](const RecordedRequest &r) {
+            if (json::str(*r.json, "action") == QLatin1String("create"))
+                return ScriptedReply::dropped();
+            Json inbox = m_inbox;
+            if (listed)
+                inbox["messages"].push_back(Json{{"id", 300}, {"read", true}, {"message", "Stock count at 5"},
+                                                 {"description", "Stock count at 5"}, {"from_user", 7}});
+            return ScriptedReply::json(200, inbox);
+        });
+        page->_showRecipientSelector(true);
+        page->_toggleRecipient(QStringLiteral("user"), 0, true);
+        page->composer()->setPlainText(QStringLiteral("Stock count at 5"));
+        page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        // The check view is made once a write is first shown.
+        QTRY_VERIFY(page->findChild<WriteCheckView *>());
+        auto *view = page->findChild<WriteCheckView *>();
+        QTRY_VERIFY(view->isVisible() && view->shows() == WriteCheckView::Shows::NotFoundYet);
+        page->composer()->setPlainText(QStringLiteral("Lunch at one?"));
+        listed = true;
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(view->shows() == WriteCheckView::Shows::Candidates);
+        view->candidateList()->setCurrentRow(0);
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("thisIsIt")), Qt::LeftButton);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Lunch at one?"));
+        QCOMPARE(actions(m_harness->api()).count(QStringLiteral("create")), 1);
+    }
+    // A message not known yet heads the messages page opened again; its row never takes the place
+    // of a message being written: that is sent or cleared first, then the row opens the earlier one.
+    void anEarlierMessageIsNeverTakenUpOverTyping()
+    {
+        QPointer<NotificationsPage> page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+            if (json::str(*r.json, "action") == QLatin1String("create"))
+                return ScriptedReply::dropped();
+            return ScriptedReply::json(200, m_inbox);
+        });
+        page->_showRecipientSelector(true);
+        page->_toggleRecipient(QStringLiteral("user"), 0, true);
+        page->composer()->setPlainText(QStringLiteral("Stock count at 5"));
+        page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
+        m_harness->navigator().popPage(page);
+        QTRY_VERIFY(!page);
+
+        page = open();
+        QVERIFY(page);
+        QVERIFY(m_harness->settle());
+        QVERIFY2(page->composer()->toPlainText().isEmpty(), "a new composer opens empty");
+        auto *row = page->findChild<ClickableFrame *>(QStringLiteral("unresolvedDraft"));
+        QVERIFY(row && row->isVisible());
+        page->composer()->setPlainText(QStringLiteral("Lunch at one?"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(MessageBar::lastText(), NotificationsPage::takeUpWithheldText());
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Lunch at one?"));
+        QVERIFY(!page->findChild<WriteCheckView *>() || !page->findChild<WriteCheckView *>()->isVisible());
+
+        page->composer()->clear();
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Stock count at 5"));
+        QTRY_VERIFY(page->findChild<WriteCheckView *>() && page->findChild<WriteCheckView *>()->isVisible());
+        QCOMPARE(actions(m_harness->api()).count(QStringLiteral("create")), 1);
     }
 };
 TARVEL_TEST(NotificationsPageTest)

@@ -226,9 +226,12 @@ private slots:
         m_join = ScriptedReply::json(200, Json::object());
         m_link = ScriptedReply::json(200, threeOrganisations());
         request->click();
-        QTRY_COMPARE(m_harness->api().requests(kListPath).size(), 2);
+        QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Request accepted successfully")));
         QTRY_VERIFY(!page->isLoading());
-        QVERIFY(MessageBar::history().contains(QStringLiteral("Request accepted successfully")));
+        // Refused once, the join is looked for first (the host may have joined before it refused),
+        // then sent; the list is read again once it is answered.
+        QTRY_COMPARE(m_harness->api().requests(kListPath).size(), 3);
+        QCOMPARE(m_harness->api().requests(kJoinPath).size(), 2);
         QVERIFY(field->text().isEmpty());
         QCOMPARE(page->organisations().size(), 3);
     }

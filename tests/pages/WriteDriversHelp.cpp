@@ -26,6 +26,8 @@ WRITE_DRIVER(ticketCreate)
     };
     d.setUp = [](Scene &s) {
         s.book().hold(Json{{"id", 3}, {"subject", "Login fails"}, {"description", "Since Monday"}, {"priority", "high"}});
+        // The help desk answers a new ticket with its own words, never the ticket.
+        s.book().setAnswerOf([](const Json &) { return Json{{"message", "Ticket created successfully"}}; });
     };
     d.open = [](Scene &s) { return s.open(QStringLiteral("/support-tickets")); };
     d.press = [](Scene &, QWidget *page) {
@@ -40,5 +42,17 @@ WRITE_DRIVER(ticketCreate)
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("createTicketButton")), Qt::LeftButton);
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("createTicketButton"))->isEnabled(); };
+    // Another ticket, on a second page of tickets opened while the first is not known.
+    d.pressOther = [](Scene &, QWidget *page) {
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newTicketTab")), Qt::LeftButton);
+        auto *subject = page->findChild<QLineEdit *>(QStringLiteral("subjectField"));
+        auto *description = page->findChild<QPlainTextEdit *>(QStringLiteral("descriptionField"));
+        QVERIFY2(subject->text().isEmpty() && description->toPlainText().isEmpty(), "a second new ticket opens empty");
+        QTest::keyClicks(subject, QStringLiteral("Printer jams on page two"));
+        QTest::keyClicks(description, QStringLiteral("Since the new toner"));
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("createTicketButton")), Qt::LeftButton);
+    };
+    // A ticket not known yet heads the list of tickets, whose row opens it again.
+    d.draftsRoute = QStringLiteral("/support-tickets");
     return d;
 }

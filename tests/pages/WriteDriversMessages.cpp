@@ -161,6 +161,20 @@ WRITE_DRIVER(messageSend)
         auto *send = page->findChild<QPushButton *>(QStringLiteral("sendButton"));
         return send && send->isVisible() && send->isEnabled();
     };
+    // Another message, from the composer of a second messages page opened while the first is not known.
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *inbox = qobject_cast<NotificationsPage *>(page);
+        QVERIFY(inbox);
+        QVERIFY2(inbox->composer()->toPlainText().isEmpty(), "a second composer opens empty");
+        inbox->_showRecipientSelector(true);
+        inbox->_toggleRecipient(QStringLiteral("user"), 0, true);
+        QTest::keyClicks(inbox->composer(), QStringLiteral("Lunch at one?"));
+        auto *send = inbox->findChild<QPushButton *>(QStringLiteral("sendButton"));
+        QVERIFY2(send && send->isVisible() && send->isEnabled(), "Send is offered");
+        QTest::mouseClick(send, Qt::LeftButton);
+    };
+    // A message not known yet heads the messages page, whose row takes it up again.
+    d.draftsRoute = kInbox;
     return d;
 }
 
@@ -238,5 +252,10 @@ WRITE_DRIVER(messageDelivered)
     // The mode's failing look has nothing to fail here (a receipt has no look): it falls on the
     // reopened page's own load instead, which then tells its error.
     d.skip = {Mode::LeftAndReopened};
+    // The receipt is the program's own, never the user's: nothing is shown of it to act on, and the
+    // next check of the inbox sends it again by itself.
+    const QString unseen = QStringLiteral("a receipt is sent by the program, harmless twice, and never shown: the user has no "
+                                          "check of it to send again, say not done, or find after a restart");
+    d.cannotMeet = {{Mode::SendAgainLookFailed, unseen}, {Mode::SaidNotDone, unseen}, {Mode::Restarted, unseen}, {Mode::Narrow, unseen}};
     return d;
 }

@@ -9,6 +9,7 @@
 #include "core/PreferenceKeys.h"
 #include "screens/auth/SignUpPage.h"
 #include "screens/home/HomePage.h"
+#include "screens/home/SettingsPage.h"
 #include "screens/partials/CustomRichTextEditor.h"
 #include "screens/organisation/EditUserPage.h"
 #include "screens/organisation/NewOrganisationPage.h"
@@ -163,6 +164,9 @@ WRITE_DRIVER(userInvite)
     d.offered = [unresolved](Scene &, QWidget *page) {
         return !unresolved() && !qobject_cast<UsersPage *>(page)->isLoading() && shownButton(page, "sendInvitation");
     };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("no read lists invitations, so the first is never found: it is only sent "
+                                                      "again or said not done (the rows of Send again and It was not done); an "
+                                                      "invitation to another address is a write of its own")}};
     return d;
 }
 
@@ -269,6 +273,53 @@ WRITE_DRIVER(emailConfirm)
     d.offered = [unresolved](Scene &, QWidget *page) {
         return !unresolved() && !qobject_cast<HomePage *>(page)->isLoading() && shownButton(page, "sendConfirmation");
     };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("the confirmation is the signed-in user's one mail: the home page has no "
+                                                      "second form of it, and no read shows a mail sent")}};
+    return d;
+}
+
+namespace {
+// The settings page's language box set to a language, as a user chooses it from the list.
+void chooseLanguage(QWidget *page, const QString &code)
+{
+    auto *box = page->findChild<QComboBox *>(QStringLiteral("languageBox"));
+    QVERIFY2(box && box->isEnabled(), "the language is offered");
+    const int index = box->findData(code);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+} // namespace
+
+// The settings page: a language chosen sends the user's settings at once. The users' read lists
+// no settings: one whose answer never came is shown with "Send again" and "It was not done".
+WRITE_DRIVER(settingsSave)
+{
+    Driver d(api::declared::saveSettings, QStringLiteral("/settings, language"), QStringLiteral("/organisation/useredit/"),
+             QStringLiteral("/organisation/useredit/"), "settings");
+    d.isRead = [](const Json &) { return false; };
+    d.setUp = [](Scene &s) {
+        s.api().reply(QStringLiteral("/users/link/"),
+                      testkit::ScriptedReply::json(200, homekit::linkReply(homekit::completeOrganisation())));
+        s.book().setAnswerOf([](const Json &) { return js("{'message':'Settings saved'}"); });
+    };
+    d.open = [](Scene &s) -> QWidget * {
+        auto *page = qobject_cast<SettingsPage *>(s.open(QStringLiteral("/settings")));
+        if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 10000))
+            return nullptr;
+        return page;
+    };
+    d.press = [](Scene &, QWidget *page) { chooseLanguage(page, QStringLiteral("fr")); };
+    // While one is unresolved, a choice of the same settings is shown its check, never sent as new.
+    d.offered = [](Scene &, QWidget *page) {
+        auto *settings = qobject_cast<SettingsPage *>(page);
+        return settings && !settings->isLoading() && api::PendingWrites::instance().records(api::declared::saveSettings).isEmpty();
+    };
+    // Another language chosen while the first choice's save is out: sent once that save is decided.
+    d.changeWhileOut = [](Scene &, QWidget *page) -> std::optional<QString> {
+        chooseLanguage(page, QStringLiteral("zh"));
+        return QStringLiteral("\"userlanguage\":\"zh\"");
+    };
     return d;
 }
 
@@ -333,12 +384,22 @@ WRITE_DRIVER(organisationCreate)
         typeInto(page, "companyName", QStringLiteral("Beta Works  Trading"));
         clickShown(page, "saveStep0");
     };
+    // Its Save, while this wizard's own creation is neither out nor unresolved.
     d.offered = [](Scene &, QWidget *page) {
         auto *wizard = qobject_cast<NewOrganisationPage *>(page);
-        return wizard && !wizard->nameLocked() && stepOffered(page, "saveStep0", api::declared::createOrganisation, QString());
+        return wizard && !wizard->nameLocked() && !wizard->isSaving() && !wizard->createUnresolved() && shownButton(page, "saveStep0");
     };
     // The form goes on editing what it made.
     d.editsWhatItMade = true;
+    // Another organisation, in a second wizard opened while the first's creation is not known.
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *name = page->findChild<QLineEdit *>(QStringLiteral("companyName"));
+        QVERIFY2(name && name->text().isEmpty(), "a second wizard opens empty");
+        typeInto(page, "companyName", QStringLiteral("Gamma Supplies"));
+        clickShown(page, "saveStep0");
+    };
+    // A creation not known yet heads the organisations page, whose row opens it in the wizard again.
+    d.draftsRoute = QStringLiteral("/organisations");
     return d;
 }
 
@@ -395,8 +456,11 @@ WRITE_DRIVER(organisationLogo)
     d.open = [](Scene &s) { return openWizard(s, acme()); };
     d.press = [](Scene &, QWidget *page) {
         clickShown(page, "stepHeader3");
-        clickShown(page, "selectLogo");
-        QTRY_VERIFY(qobject_cast<NewOrganisationPage *>(page)->logoFile().has_value());
+        // A picture picked before (a refused upload keeps it) is sent as it is.
+        if (!qobject_cast<NewOrganisationPage *>(page)->logoFile()) {
+            clickShown(page, "selectLogo");
+            QTRY_VERIFY(qobject_cast<NewOrganisationPage *>(page)->logoFile().has_value());
+        }
         clickShown(page, "saveStep3");
     };
     d.offered = [](Scene &, QWidget *page) { return stepOffered(page, "saveStep3", api::declared::organisationLogo, kAcmeKey()); };
@@ -421,7 +485,8 @@ WRITE_DRIVER(signUp)
         testkit::FakeRecordBook &book = s.book();
         // Signing in with an address and password the host holds no account for is refused.
         book.setPassOn([&book](const testkit::RecordedRequest &r) -> std::optional<testkit::ScriptedReply> {
-            if (r.path != QLatin1String("/accounts/login/"))
+            // A host whose reads fail fails this one too: the book answers it so.
+            if (r.path != QLatin1String("/accounts/login/") || book.readFails())
                 return std::nullopt;
             const Json body = r.json.value_or(Json::object());
             for (const Json &account : book.records())

@@ -265,7 +265,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"Email already registered"})") << false << "Email already registered";
         QTest::newRow("403 without error") << 403 << QByteArray(R"({"detail":"x"})") << false << "login.error.connection";
-        QTest::newRow("500") << 500 << QByteArray(R"({"message":"boom"})") << false << "login.error.invalid";
+        // A refusal in the host's own words is told in them.
+        QTest::newRow("500 with a message") << 500 << QByteArray(R"({"message":"boom"})") << false << "boom";
+        QTest::newRow("400 without words") << 400 << QByteArray(R"({"detail":"x"})") << false << "login.error.invalid";
         QTest::newRow("200 without message") << 200 << QByteArray(R"({"ok":true})") << false << "login.error.connection";
         // A connection that dropped once the request went out, or an answer that is not the host's
         // JSON object, is looked for by signing in: the tests above and below.

@@ -10,8 +10,10 @@
 #include "screens/auth/WebSignIn.h"
 #include "screens/auth/WebSignInFlow.h"
 #include "screens/partials/MessageBar.h"
+#include "screens/partials/WriteCheckView.h"
 #include "testkit/Await.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -182,6 +184,29 @@ private slots:
         QCOMPARE(f.host->requests("/auth/token_login/").size(), 1);
         QCOMPARE(f.nav->currentPage(), page);
         QVERIFY(f.secrets->entries.isEmpty());
+    }
+
+    // An exchange whose answer never came may have spent the token: the page says so, and its
+    // check offers "Send again" (which signs in once the host answers) and "It was not done".
+    void anUnansweredExchangeIsSentAgainAtTheUsersWord()
+    {
+        bool answering = false;
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"browser-tok"})")));
+        f.host->handle("/auth/token_login/", [&answering](const testkit::RecordedRequest &) {
+            return answering ? ScriptedReply::json(200, parsed(kTokenLoginReply)) : ScriptedReply::dropped();
+        });
+        QPointer<AuthPollingPage> page = openWaitingPage();
+        QTRY_COMPARE(page->errorText(), QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
+        QTRY_VERIFY(page->findChild<WriteCheckView *>());
+        auto *view = page->findChild<WriteCheckView *>();
+        QCOMPARE(view->shows(), WriteCheckView::Shows::SendAgainOnly);
+        QVERIFY(view->findChild<QPushButton *>(QStringLiteral("saidNotDone"))->isVisibleTo(view));
+        QCOMPARE(f.host->requests("/auth/token_login/").size(), 1);
+        answering = true;
+        view->findChild<QPushButton *>(QStringLiteral("sendAgain"))->click();
+        QTRY_COMPARE(secret("token"), QStringLiteral("session-tok"));
+        QTRY_COMPARE(f.nav->routeNames().last(), QStringLiteral("/home"));
+        QCOMPARE(f.host->requests("/auth/token_login/").size(), 2);
     }
 
     void credentialStoreFailureIsReported()

@@ -80,6 +80,8 @@ public:
     void setOnWrite(std::function<void(const Json &sent)> onWrite) { m_onWrite = std::move(onWrite); }
     // The next `n` reads fail (500), then they answer again.
     void failReads(int n) { m_failReads = n; }
+    // Whether the next read fails: a pass-on that answers reads itself leaves it to the book then.
+    bool readFails() const { return m_failReads > 0; }
     // Records are listed without their "id".
     void setListsWithoutIds(bool on) { m_withoutIds = on; }
     // Texts are kept as a host that normalises them keeps them: inner spaces collapsed, e-mails

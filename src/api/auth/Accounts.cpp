@@ -37,6 +37,14 @@ QCoro::Task<SignUpReply> sendSignUp(WriteKey key, Json body, SignUpLimits limits
     // A connection that dropped once it was sent is the routine's to look into.
     if (failure)
         rethrowAsApiError(failure);
+    // A refusal in the host's own words ("error", or "message") is its word that no account was
+    // made: told as such, and the next press looks first, for it may have made one before it
+    // refused. A refusal without words is answered for the page to name.
+    if (answer.reply.status != 200)
+        if (const std::optional<Json> body = answer.reply.json(); body && body->is_object())
+            for (const char *key : {"error", "message"})
+                if (const Json &words = json::at(*body, key); words.is_string() && !json::qstr(words.get<std::string>()).trimmed().isEmpty())
+                    throw ApiError::hostRefusal(json::qstr(words.get<std::string>()));
     co_return answer;
 }
 

@@ -51,20 +51,6 @@ api::Write<HttpReply> tokenLoginWrite(QString token, QByteArray language, bool a
         api::Look(), [](const Json &) { return HttpReply(); });
 }
 
-QCoro::Task<TokenExchange> exchangeToken(QString token, QByteArray language, std::chrono::milliseconds connectTimeout, bool asQuery)
-{
-    TokenExchange exchange;
-    try {
-        const api::Outcome<HttpReply> sent = co_await api::WriteRoutine::send(tokenLoginWrite(token, language, asQuery, connectTimeout));
-        if (sent.value)
-            exchange.reply = *sent.value;
-        else
-            exchange.unanswered = true;
-    } catch (const std::exception &) {
-    }
-    co_return exchange;
-}
-
 QCoro::Task<std::optional<HttpReply>> pollSignIn(QUrl address, std::chrono::milliseconds connectTimeout)
 {
     HttpRequest request;

@@ -16,7 +16,7 @@ void requireSuccess(const HttpReply &reply, const QString &refused)
     if (reply.status == 200)
         return;
     const std::optional<Json> body = reply.json();
-    throw ApiError(Failure::Refused, body ? messageOr(*body, refused) : refused);
+    throw refusalOf(body.value_or(Json::object()), refused);
 }
 } // namespace
 
@@ -65,6 +65,27 @@ Json createBody(const QString &text, const QList<Json> &recipients)
     body["type"] = kMessageKind;
     body["data"] = data;
     return body;
+}
+
+MessageDraft draftOf(const Json &body)
+{
+    const Json &data = json::at(body, "data");
+    MessageDraft draft;
+    draft.text = json::str(data, "message");
+    const Json &recipients = json::at(data, "recipients");
+    if (!recipients.is_array())
+        return draft;
+    for (const Json &recipient : recipients) {
+        const QString type = json::str(recipient, "recipient_type");
+        const char *idKey = type == QLatin1String("user") ? "user_id" : type == QLatin1String("partner") ? "partner_id" : nullptr;
+        if (!idKey)
+            continue;
+        Json entry = Json::object();
+        entry["id"] = json::at(recipient, idKey);
+        entry["type"] = type.toStdString();
+        draft.recipients << entry;
+    }
+    return draft;
 }
 
 namespace {
@@ -120,6 +141,8 @@ QCoro::Task<int> sendMarkRead(WriteKey key, Json body)
 {
     const HttpReply raw = co_await postRaw(key, kMessagingPath, std::move(body));
     qDebug().noquote() << "mark_read response status:" << raw.status << "body bytes:" << raw.body.size();
+    // A refusal is the host's word that the item was not marked: never shown read.
+    requireSuccess(raw, QStringLiteral("Failed to mark read"));
     co_return raw.status;
 }
 

@@ -33,6 +33,14 @@ Json deliveredBody(const Json &id, const QString &kind, const QString &orgId);
 // A recipient entry is {"id", "name", "type"}; entries of a type but "user" or "partner" are
 // left out.
 Json createBody(const QString &text, const QList<Json> &recipients);
+// A new message as its composer held it: the text and the recipients ({"id", "type"}, without
+// names: the page names them from its lists).
+struct MessageDraft {
+    QString text;
+    QList<Json> recipients;
+};
+// The draft a create body was made of (a message whose outcome is not known yet, taken up again).
+MessageDraft draftOf(const Json &body);
 
 // "all" (a load) or "polling" (the periodic check). A status other than 200 is answered, not
 // raised; a 200 body that is not an object, or without either list, or a list that is not one,
@@ -40,7 +48,8 @@ Json createBody(const QString &text, const QList<Json> &recipients);
 QCoro::Task<InboxReply> loadInbox(bool polling);
 // The messages' writes, sent only through the write routine (api/Writes.h); the record each is
 // kept under is the item (itemKey). Without an answer the inbox is read again:
-// "mark_read": the item listed as read; the status only (the caller reloads whatever it is).
+// "mark_read": the item listed as read; answered, the status. A status other than 200 fails as
+// Refused with the reply's "message", else "Failed to mark read".
 api::Write<int> markReadWrite(Json id, QString kind);
 // "archive" / "delete": the item listed as archived, or no longer listed. A status other than 200
 // fails as Refused with the reply's "message", else "Failed to archive item" / "Failed to delete item".

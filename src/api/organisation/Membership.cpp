@@ -41,7 +41,7 @@ QCoro::Task<QString> sendUserEdit(WriteKey key, Json body)
     const Json &message = json::at(*decoded, "message");
     const QString text = message.is_string() ? json::qstr(message.get<std::string>()) : QString();
     if (raw.status != 200)
-        throw ApiError(Failure::Refused, text);
+        throw refusalOf(message.is_string() ? *decoded : Json::object(), QString());
     co_return text;
 }
 
@@ -130,6 +130,13 @@ api::Write<QString> editUserWrite(Json body)
     look.record = userAsListed;
     const QString record = QStringLiteral("user:") + json::text(json::at(json::at(body, "user"), "id"));
     return api::Write<QString>(api::declared::editUser, record, std::move(body), sendUserEdit, std::move(look),
+                               [](const Json &) { return QString(); });
+}
+
+api::Write<QString> settingsWrite(Json body)
+{
+    const QString record = QStringLiteral("settings:") + json::text(json::at(json::at(body, "user"), "id"));
+    return api::Write<QString>(api::declared::saveSettings, record, std::move(body), sendUserEdit, api::Look(),
                                [](const Json &) { return QString(); });
 }
 

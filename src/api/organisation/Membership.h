@@ -25,6 +25,10 @@ std::optional<api::Write<QString>> unresolvedJoin();
 // for another user, the levels (the PIN left out: it is a secret, and a picture is stored as an
 // address of its own); a disabled user is not told apart by the list, so that stays unknown.
 api::Write<QString> editUserWrite(Json body);
+// The settings page's save of the signed-in user's own settings, through the same request. The
+// users' read lists no settings: one whose answer never came is unknown at once, and goes again
+// only at the user's word.
+api::Write<QString> settingsWrite(Json body);
 // A user editor's save: the picture picked from that file, when one was, read (never more than
 // kAvatarLimit: the file may have grown since it was picked) and sent with the edit. A file that
 // cannot be read or is too large fails here, before anything is sent.

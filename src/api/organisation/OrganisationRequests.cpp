@@ -23,6 +23,10 @@ StepReply readStepReply(const HttpReply &reply)
     const Json &message = json::at(*decoded, "message");
     if (!message.is_string())
         throw ApiError(Failure::WrongShape, QStringLiteral("The reply has no message"));
+    // Any other status is the host's refusal, in its own words: the step was not saved (and its
+    // next Save looks first, for the host may have saved it before it refused).
+    if (reply.status != 200)
+        throw refusalOf(*decoded, json::qstr(message.get<std::string>()));
     return StepReply{reply.status, json::qstr(message.get<std::string>())};
 }
 

@@ -23,7 +23,8 @@ struct StepReply {
     bool unanswered = false;
     bool accepted() const { return status == 200; }
 };
-// A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape.
+// A reply that is not a JSON object, or whose "message" is not text, fails as WrongShape; a status
+// other than 200 fails as the host's refusal with that message.
 StepReply readStepReply(const HttpReply &reply);
 
 } // namespace api::organisation

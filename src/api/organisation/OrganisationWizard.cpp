@@ -145,6 +145,8 @@ api::Write<Json> createWrite(QString name, QString email)
     using outcome::As;
     api::Look look;
     look.list = usersOrganisations;
+    look.content.leave({"email"}, "the creating user's address, the same for every organisation the user makes; the host "
+                                  "lists the organisation's own e-mail under that name, which the contact step sets");
     api::Write<Json> write(api::declared::createOrganisation, QString(), createBody(name, email), sendCreate, std::move(look),
                            [](const Json &organisation) { return json::at(organisation, "id"); });
     write.describedBy(organisationName);
@@ -198,13 +200,7 @@ api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore
     return logoWriteOf(std::move(body));
 }
 
-std::optional<api::Write<Json>> unresolvedCreate()
-{
-    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createOrganisation, QString());
-    if (!pending)
-        return std::nullopt;
-    return createWrite(json::str(pending->sent, "name"), json::str(pending->sent, "email"));
-}
+api::Write<Json> createWriteOf(const Json &sent) { return createWrite(json::str(sent, "name"), json::str(sent, "email")); }
 
 std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId)
 {

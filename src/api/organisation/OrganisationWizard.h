@@ -43,8 +43,10 @@ Json logoBody(const Json &orgId, const QByteArray &bytes);
 // "/organisation/create": the new organisation's id as the host sent it (a number or a text). A
 // refusal fails as Refused with the reply's "message" or "Failed to create organisation"; a 200
 // without "company" "id" fails as WrongShape. Without an answer: an organisation of the user's
-// not listed before it went out, with the name (and e-mail, where listed) sent.
+// not listed before it went out, with the name sent (the e-mail sent is the user's own).
 api::Write<Json> createWrite(QString name, QString email);
+// The creation as it was sent, rebuilt for its form's draft taken up again (its list's head row).
+api::Write<Json> createWriteOf(const Json &sent);
 // "/organisation/update/info": without an answer, the organisation read again holding every
 // field of "info" it lists. The templates page saves its settings through it, declared as its
 // own write.
@@ -56,10 +58,8 @@ api::Write<StepReply> stepWrite(Json body, const QString &step);
 // "/organisation/update/logo": without an answer, the organisation read again showing a logo
 // other than `logoBefore` (the one it had when the page sent it), or none when "" was sent.
 api::Write<StepReply> logoWrite(Json orgId, QByteArray bytes, QString logoBefore);
-// The wizard's write left unresolved, rebuilt from what was sent, so that a wizard opened again
-// shows it and looks for it before anything goes again: the creation of an organisation, or a
-// step of the organisation (its logo first).
-std::optional<api::Write<Json>> unresolvedCreate();
+// The wizard's step left unresolved for the organisation (its logo first), rebuilt from what was
+// sent, so that a wizard opened again shows it and looks for it before anything goes again.
 std::optional<api::Write<StepReply>> unresolvedStep(const Json &orgId);
 // Whether the organisation, as listed, holds each field of the info sent that it lists.
 std::optional<bool> holdsInfo(const Json &sent, const Json &organisation);

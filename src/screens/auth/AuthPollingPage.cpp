@@ -3,6 +3,8 @@
 #include "screens/auth/WebSignIn.h"
 #include "api/auth/TokenLogin.h"
 #include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/CheckedWrites.h"
+#include "screens/partials/PageTasks.h"
 #include "screens/partials/Icons.h"
 
 #include <QHBoxLayout>
@@ -43,6 +45,15 @@ AuthPollingPage::AuthPollingPage(QString clientId, QWidget *parent)
     closeButton->setAccessibleName(QStringLiteral("Close"));
     connect(closeButton, &QPushButton::clicked, this, &AuthPollingPage::close);
     layout->addWidget(closeButton);
+
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks);
+    // An exchange without an answer is told at once: the sign-in is begun again, or sent again
+    // from its check.
+    m_writes->setAfterLook([this](api::Told told) {
+        if (told == api::Told::Unknown)
+            setError(QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
+    });
 
     setStatus(QStringLiteral("Waiting for browser sign-in to complete..."));
     connect(&m_timer, &QTimer::timeout, this, &AuthPollingPage::tick);
@@ -117,7 +128,7 @@ QCoro::Task<void> AuthPollingPage::poll()
         }
         stopPolling();
         setStatus(QStringLiteral("Completing sign-in..."));
-        co_await _completeTokenLogin(text);
+        _completeTokenLogin(text);
         co_return;
     }
     if (reply->status == 202) {
@@ -128,32 +139,41 @@ QCoro::Task<void> AuthPollingPage::poll()
     stopPolling();
 }
 
-QCoro::Task<void> AuthPollingPage::_completeTokenLogin(QString token)
+void AuthPollingPage::_completeTokenLogin(const QString &token)
 {
     if (m_tokenLoginStarted)
-        co_return;
+        return;
     m_tokenLoginStarted = true;
     websignin::clearPending();  // this sign-in is finished here; no link may complete it again
     QPointer<AuthPollingPage> self(this);
     setStatus(QStringLiteral("Logging in with token..."));
-    const api::auth::TokenExchange exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout);
-    if (!self)
-        co_return;
-    const std::optional<HttpReply> &reply = exchange.reply;
-    if (exchange.unanswered) {
-        setError(QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
+    // Through the page's writes: answered, the reply is read; without an answer the token may be
+    // spent, and the check offers "Send again" and "It was not done" (no read shows a token spent).
+    m_writes->send<HttpReply>(
+        Exchange, api::auth::tokenLoginWrite(token, websignin::localeText().toUtf8(), false, websignin::connectTimeout),
+        [self, token](HttpReply reply) {
+            if (self)
+                QCoro::connect(self->_signInWith(std::move(reply), token), self.data(), [] {});
+        },
+        [self](const std::exception &) {
+            if (self)
+                self->setError(QStringLiteral("token_login failed: no response"));
+        });
+}
+
+QCoro::Task<void> AuthPollingPage::_signInWith(HttpReply reply, QString token)
+{
+    QPointer<AuthPollingPage> self(this);
+    if (reply.status != 200) {
+        setError(QStringLiteral("token_login failed: ") + QString::number(reply.status));
         co_return;
     }
-    if (!reply || reply->status != 200) {
-        setError(QStringLiteral("token_login failed: ")
-                 + (reply ? QString::number(reply->status) : QStringLiteral("no response")));
-        co_return;
-    }
-    const auto body = reply->json();
+    const auto body = reply.json();
     if (!body) {
         setError(QStringLiteral("Network error during token login"));
         co_return;
     }
+    setError(QString());
     const bool stored = co_await websignin::storeTokenLogin(*body, token, false);
     if (!self)
         co_return;

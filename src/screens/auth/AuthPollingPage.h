@@ -8,6 +8,10 @@
 #include <QWidget>
 #include <chrono>
 #include <qcoro/qcorotask.h>
+#include "core/Http.h"
+
+class CheckedWrites;
+class PageTasks;
 
 class AuthPollingPage : public QWidget {
     Q_OBJECT
@@ -27,7 +31,9 @@ private:
     void _startPolling();
     void tick();
     QCoro::Task<void> poll();
-    QCoro::Task<void> _completeTokenLogin(QString token);
+    // The token exchanged for a session through the page's writes, once.
+    void _completeTokenLogin(const QString &token);
+    QCoro::Task<void> _signInWith(HttpReply reply, QString token);
     void stopPolling();
     void close();
     void setStatus(const QString &text);
@@ -39,6 +45,9 @@ private:
     QTimer m_timer;
     int m_elapsed = 0;
     bool m_tokenLoginStarted = false;
-    QLabel *m_statusLabel;
-    QLabel *m_errorLabel;
+    enum Request { Exchange };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QLabel *m_errorLabel = nullptr;
 };

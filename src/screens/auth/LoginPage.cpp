@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 #include "core/SignalWait.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
 
 namespace {
@@ -105,9 +106,23 @@ QString biometricFailureKey(const QString &code)
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LoginPage"));
+    m_tasks = new PageTasks(this);
+    m_writes = new CheckedWrites(m_tasks);
+    connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool busy) {
+        if (kind == ResetRequest && !busy) {
+            _isBusy = false;
+            refresh();
+        }
+    });
+    // A reset without an answer is told in the page's own words too.
+    m_writes->setAfterLook([this](api::Told told) {
+        if (told == api::Told::Unknown)
+            MessageBar::show(this, resetUnansweredText(), MessageBar::Kind::Info);
+    });
     build();
     retranslate();
     refresh();
+    _showUnresolvedReset();
     // Both start once the page is up, without holding up its construction: the language file
     // first, so that a biometric sign-in at opening already speaks the page's language.
     QTimer::singleShot(0, this, [this] {

@@ -8,7 +8,9 @@
 #include <qcoro/qcorotask.h>
 #include "core/Http.h"
 #include "core/Translations.h"
+#include "screens/partials/PageTasks.h"
 
+class CheckedWrites;
 class QCheckBox;
 class QDialog;
 class QFrame;
@@ -58,6 +60,12 @@ private:
     QCoro::Task<void> _authenticateWithBiometrics();
     QCoro::Task<void> _toggleBiometrics(bool value);
     QCoro::Task<void> _resetPassword();
+    // A reset answered: what the host said of it, on the page.
+    std::function<void(HttpReply)> _resetAnswered();
+    PageTasks::ErrorHandler _resetFailed();
+    // A reset whose answer never came, left by an earlier page (or run of the program): shown with
+    // "Send again" and "It was not done", as it was left.
+    void _showUnresolvedReset();
 
     // Runs an operation without waiting for it; it ends on its own.
     void start(QCoro::Task<void> &&task);
@@ -70,6 +78,10 @@ private:
     void retranslate();
     void refresh();
     void placeLanguageButton();
+
+    enum Request { ResetRequest };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     QString _username;
     QString _password;

@@ -1,6 +1,7 @@
 // The sign-in page's biometric sign-in and its password reset dialog.
 #include "screens/auth/LoginPage.h"
 #include "api/auth/Accounts.h"
+#include "api/WriteCatalog.h"
 #include "api/Writes.h"
 #include "screens/partials/ResendQuestion.h"
 #include "core/AppError.h"
@@ -11,6 +12,7 @@
 #include "platform/DeviceAuth.h"
 #include "screens/auth/LoginReply.h"
 #include "screens/auth/LoginValidation.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -241,34 +243,54 @@ QCoro::Task<void> LoginPage::_resetPassword()
             co_return;
         }
     }
-    QString message;
-    std::optional<int> status;  // set when the reply says nothing of its own
-    try {
-        // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
-        QCoro::Task<api::Outcome<HttpReply>> sending = again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write);
-        const api::Outcome<HttpReply> sent = co_await std::move(sending);
-        if (!sent.value) {
-            // Neither sent nor failed as far as anyone knows: told on the neutral bar, not as an error.
-            if (self)
-                MessageBar::show(this, resetUnansweredText(), MessageBar::Kind::Info);
-        } else {
-            const auto data = sent.value->json();
+    // Through the page's writes: answered, the host's words are shown; without an answer the check
+    // offers "Send again" and "It was not done" (no read shows a reset), here and whenever the page
+    // opens again.
+    const bool started = again ? m_writes->sendAgain<HttpReply>(ResetRequest, write, _resetAnswered(), _resetFailed())
+                               : m_writes->send<HttpReply>(ResetRequest, write, _resetAnswered(), _resetFailed());
+    if (!started) {
+        _isBusy = false;
+        refresh();
+    }
+}
+
+std::function<void(HttpReply)> LoginPage::_resetAnswered()
+{
+    return [this](HttpReply reply) {
+        QString message;
+        try {
+            const auto data = reply.json();
             if (!data)
                 throw AppError(QStringLiteral("The reply is not JSON"));
             message = LoginReply::replyText(*data, "message");
             if (message.isEmpty())
-                status = sent.value->status;
+                message = translate(reply.status == 200 ? QStringLiteral("login.reset.success") : QStringLiteral("login.reset.error"));
+        } catch (const std::exception &e) {
+            message = errorText(e);
         }
-    } catch (const std::exception &e) {
-        message = errorText(e);
+        _message = message;
+        _isBusy = false;
+        refresh();
+    };
+}
+
+PageTasks::ErrorHandler LoginPage::_resetFailed()
+{
+    return [this](const std::exception &e) {
+        _message = errorText(e);
+        _isBusy = false;
+        refresh();
+    };
+}
+
+void LoginPage::_showUnresolvedReset()
+{
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::resetPassword)) {
+        const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::resetPassword, record);
+        if (!pending)
+            continue;
+        m_writes->showIfUnresolved<HttpReply>(ResetRequest, api::auth::passwordResetWrite(pending->sent, _locale, connectTimeout),
+                                              _resetAnswered(), _resetFailed());
+        return;
     }
-    // The page may have gone while the request was out: nothing of it is read before this.
-    if (!self)
-        co_return;
-    if (status)
-        message = translate(*status == 200 ? QStringLiteral("login.reset.success")
-                                           : QStringLiteral("login.reset.error"));
-    _message = message;
-    _isBusy = false;
-    refresh();
 }

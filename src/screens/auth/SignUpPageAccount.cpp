@@ -1,5 +1,6 @@
 // The sign-up page's requests: creating the account, signing in with it, and the web sign-in.
 #include "screens/auth/SignUpPage.h"
+#include "api/ApiError.h"
 #include "api/auth/Accounts.h"
 #include "api/WriteCatalog.h"
 #include "app/Navigator.h"
@@ -72,9 +73,12 @@ std::function<void(api::auth::SignUpReply)> SignUpPage::signedUp()
 PageTasks::ErrorHandler SignUpPage::signUpFailed()
 {
     QPointer<SignUpPage> self(this);
-    return [self](const std::exception &) {
-        if (self)
-            self->setErrorText(self->tr_(QStringLiteral("login.error.connection")));
+    return [self](const std::exception &e) {
+        if (!self)
+            return;
+        // The host's refusal in its own words; anything else is the connection's.
+        const QString words = api::withHostWords(QString(), e);
+        self->setErrorText(words.isEmpty() ? self->tr_(QStringLiteral("login.error.connection")) : words);
     };
 }
 

@@ -4,6 +4,8 @@
 #include "screens/auth/WebSignIn.h"
 #include "api/auth/TokenLogin.h"
 #include "screens/auth/WebSignInFlow.h"
+#include "screens/partials/CheckedWrites.h"
+#include "screens/partials/PageTasks.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -13,8 +15,14 @@
 #include <qcoro/qcorosignal.h>
 
 SocialCallbackPage::SocialCallbackPage(QString routeName, QWidget *parent)
-    : QWidget(parent), m_routeName(std::move(routeName))
+    : QWidget(parent), m_routeName(std::move(routeName)), m_tasks(new PageTasks(this)), m_writes(new CheckedWrites(m_tasks))
 {
+    // No read shows a token spent: an exchange without an answer is told at once, with "Send
+    // again" and "It was not done".
+    m_writes->setAfterLook([this](api::Told told) {
+        if (told == api::Told::Unknown)
+            _failed(QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
+    });
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Social sign-in"), this);
     makeWebSignInTitle(title);
@@ -88,54 +96,70 @@ QCoro::Task<void> SocialCallbackPage::_processCallback()
     } else {
         m_status = QStringLiteral("Verifying sign-in...");
         refresh();
-        co_await _callTokenLoginAndHandle(token);
-        if (!self)
-            co_return;
+        _exchange(token, false);
+        co_return;
     }
+    _finish();
+}
+
+void SocialCallbackPage::_finish()
+{
     m_done = true;
     refresh();
     emit processed();
 }
 
-QCoro::Task<void> SocialCallbackPage::_callTokenLoginAndHandle(QString token)
+void SocialCallbackPage::_failed(const QString &error)
+{
+    m_success = false;
+    m_status = QStringLiteral("Error");
+    m_error = error;
+    _finish();
+}
+
+void SocialCallbackPage::_exchange(QString token, bool asQuery)
 {
     QPointer<SocialCallbackPage> self(this);
-    api::auth::TokenExchange exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout);
-    if (!self)
+    const api::Write<HttpReply> write = api::auth::tokenLoginWrite(token, websignin::localeText().toUtf8(), asQuery, websignin::connectTimeout);
+    m_writes->send<HttpReply>(
+        asQuery ? ExchangeAsQuery : Exchange, write,
+        [self, token, asQuery](HttpReply reply) {
+            if (self)
+                QCoro::connect(self->_handleExchange(std::move(reply), token, asQuery), self.data(), [] {});
+        },
+        [self, token, asQuery](const std::exception &) {
+            if (!self)
+                return;
+            if (!asQuery)
+                self->_exchange(token, true);
+            else
+                self->_failed(QStringLiteral("token_login attempts failed"));
+        });
+}
+
+QCoro::Task<void> SocialCallbackPage::_handleExchange(HttpReply reply, QString token, bool asQuery)
+{
+    QPointer<SocialCallbackPage> self(this);
+    if (reply.status != 200) {
+        if (!asQuery)
+            _exchange(token, true);
+        else
+            _failed(QStringLiteral("token_login attempts failed"));
         co_return;
-    // Refused, the token is tried once more in the address; without an answer it may be spent,
-    // and nothing goes again by itself.
-    if (!exchange.unanswered && (!exchange.reply || exchange.reply->status != 200)) {
-        exchange = co_await api::auth::exchangeToken(token, websignin::localeText().toUtf8(), websignin::connectTimeout, true);
-        if (!self)
-            co_return;
     }
-    if (exchange.unanswered) {
-        m_success = false;
-        m_status = QStringLiteral("Error");
-        m_error = QStringLiteral("The server did not answer the sign-in: begin the sign-in again");
-        co_return;
-    }
-    std::optional<HttpReply> reply = exchange.reply;
-    if (!reply || reply->status != 200) {
-        m_success = false;
-        m_status = QStringLiteral("Error");
-        m_error = QStringLiteral("token_login attempts failed");
-        co_return;
-    }
-    const auto body = reply->json();
+    const auto body = reply.json();
     if (!body || !body->is_object()) {
-        m_status = QStringLiteral("Error");
-        m_error = QStringLiteral("Social login processing error");
+        _failed(QStringLiteral("Social login processing error"));
         co_return;
     }
     const bool stored = co_await _storeAndMarkSuccess(*body, token);
     if (!self)
         co_return;
     if (!stored) {
-        m_status = QStringLiteral("Error");
-        m_error = QStringLiteral("Could not save the sign-in");
+        _failed(QStringLiteral("Could not save the sign-in"));
+        co_return;
     }
+    _finish();
 }
 
 QCoro::Task<bool> SocialCallbackPage::_storeAndMarkSuccess(Json reply, QString token)

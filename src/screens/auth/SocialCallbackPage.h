@@ -7,7 +7,11 @@
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include "core/Http.h"
 #include "core/Json.h"
+
+class CheckedWrites;
+class PageTasks;
 
 class SocialCallbackPage : public QWidget {
     Q_OBJECT
@@ -26,9 +30,20 @@ signals:
 
 private:
     QCoro::Task<void> _processCallback();
-    QCoro::Task<void> _callTokenLoginAndHandle(QString token);
+    // The token exchanged through the page's writes: refused (or failed before it went out), it is
+    // tried once more in the address; without an answer the check offers "Send again" and "It was
+    // not done", and nothing goes by itself.
+    void _exchange(QString token, bool asQuery);
+    QCoro::Task<void> _handleExchange(HttpReply reply, QString token, bool asQuery);
     QCoro::Task<bool> _storeAndMarkSuccess(Json reply, QString token);
+    void _failed(const QString &error);
+    // The page has reached a state that waits for the user.
+    void _finish();
     void refresh();
+
+    enum Request { Exchange, ExchangeAsQuery };
+    PageTasks *m_tasks = nullptr;
+    CheckedWrites *m_writes = nullptr;
 
     QString m_routeName;
     std::optional<QString> m_status;

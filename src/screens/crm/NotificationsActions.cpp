@@ -17,6 +17,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/Theme.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "services/NotificationProvider.h"
 
 #include <QDebug>
@@ -76,9 +77,10 @@ void NotificationsPage::_markAsRead(const Json &id, const QString &kind)
             _optimisticMarkAsReadLocal(id, kind);
             _refreshData();
         },
+        // Refused: the item stays as it is shown (it is marked only once the host has it so), and
+        // its next mark looks first, for the host may have marked it before it refused.
         [this](const std::exception &e) {
             qDebug().noquote() << "Error sending mark_read to backend:" << errorText(e);
-            _refreshData();
             _showErrorSnackBar(QStringLiteral("Failed to mark read on server: ") + errorText(e));
         });
 }
@@ -160,11 +162,11 @@ void NotificationsPage::_removeItem(const Json &id, const QString &kind, bool ar
             _render();
             MessageBar::show(this, archive ? QStringLiteral("Item archived") : QStringLiteral("Item deleted"));
         },
+        // Refused: the item stays listed as it was (it goes only once the host has removed it), and
+        // its next removal looks first, for the host may have removed it before it refused.
         [this, archive](const std::exception &e) {
-            // The API host's lists bring the item back.
             _showErrorSnackBar((archive ? QStringLiteral("Error archiving item: ") : QStringLiteral("Error deleting item: "))
                                + errorText(e));
-            _refreshData();
         });
 }
 
@@ -179,10 +181,13 @@ void NotificationsPage::_itemWriteChanged(const QString &declId, const QString &
             continue;
         const QString key = declId + QLatin1Char('/') + record;
         const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(*decl, record);
+        // Decided: found done, the item's own outcome updates it; found not done, or said so by the
+        // user, it is still listed as it is shown, its actions offered again. The minute's check
+        // brings what another page decided.
         if (pending && pending->state != api::Pending::State::Out)
             _unknownItemWrites.insert(key);
-        else if (!pending && _unknownItemWrites.remove(key) && _loaded)
-            _refreshData();
+        else if (!pending && _unknownItemWrites.remove(key))
+            _render();
     }
 }
 
@@ -238,25 +243,67 @@ void NotificationsPage::_pollUnreadMessages()
 void NotificationsPage::_sendMessage(const QString &text)
 {
     // A message still out, or not known yet, is not sent again (Enter works while the button is hidden).
-    if (text.isEmpty() || _isSending || CheckedWrites::isUnresolved(api::declared::sendMessage))
+    if (text.isEmpty() || _isSending || _writes->isUnresolvedHere(api::declared::sendMessage))
         return;
     const bool sent = _writes->send<api::Nothing>(
-        Send, messageWrite(text, _selectedRecipients), _messageSent(),
+        Send, messageWrite(text, _selectedRecipients), _messageSent(text),
         // The message stays as typed, with its recipients, to be sent again.
         [this](const std::exception &e) { _showErrorSnackBar(QStringLiteral("Error sending message: ") + errorText(e)); });
     if (sent)
         _offerSend();
 }
 
-std::function<void(api::Nothing)> NotificationsPage::_messageSent()
+std::function<void(api::Nothing)> NotificationsPage::_messageSent(QString text)
 {
-    return [this](api::Nothing) {
-        _messageController->clear();
-        _selectedRecipients.clear();
-        _showRecipientSelector(false);
+    return [this, text](api::Nothing) {
+        // A message found for an earlier press never takes what has been typed since.
+        if (_messageController->toPlainText() == text) {
+            _messageController->clear();
+            _selectedRecipients.clear();
+            _showRecipientSelector(false);
+        }
         _refreshData();
         _lists[0]->scrollToTop();
     };
+}
+
+QString NotificationsPage::takeUpWithheldText()
+{
+    return tr("Send or clear the message you are writing, then open the earlier one.");
+}
+
+void NotificationsPage::_takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::sendMessage, api::draftKey(draft));
+    if (!pending)
+        return;
+    // What is typed is never replaced: a message typed and not sent (or typed since this composer's
+    // own message went) is sent or cleared first.
+    const QString typed = _messageController->toPlainText();
+    const std::optional<api::Pending> own =
+        api::PendingWrites::instance().pending(api::declared::sendMessage, api::draftKey(_writes->draft()));
+    if (!typed.trimmed().isEmpty() && (!own || api::crm::draftOf(own->sent).text != typed)) {
+        MessageBar::show(this, takeUpWithheldText(), MessageBar::Kind::Plain);
+        return;
+    }
+    _writes->adoptDraft(draft);
+    _drafts->setOwnDraft(draft);
+    const api::crm::MessageDraft sent = api::crm::draftOf(pending->sent);
+    _selectedRecipients.clear();
+    for (const Json &recipient : sent.recipients) {
+        const bool user = json::str(recipient, "type") == QLatin1String("user");
+        QString name;
+        for (const Json &known : user ? _users : _partners)
+            if (json::at(known, "id") == json::at(recipient, "id"))
+                name = json::str(known, user ? "username" : "partnername");
+        Json entry = recipient;
+        entry["name"] = (name.isEmpty() ? QStringLiteral("Unknown") : name).toStdString();
+        _selectedRecipients << entry;
+    }
+    _messageController->setPlainText(sent.text);
+    _renderRecipients();
+    _writes->showIfUnresolved<api::Nothing>(Send, messageWrite(sent.text, _selectedRecipients), _messageSent(sent.text));
+    _offerSend();
 }
 
 void NotificationsPage::_offerSend()
@@ -264,10 +311,12 @@ void NotificationsPage::_offerSend()
     if (!_sendButton)
         return;
     _isSending = _tasks->isBusy(Send);
-    const bool withheld = _isSending || CheckedWrites::isUnresolved(api::declared::sendMessage);
+    const bool withheld = _isSending || _writes->isUnresolvedHere(api::declared::sendMessage);
     _sendBusy->setVisible(_isSending);
     _sendButton->setVisible(!_isSending);
     _sendButton->setEnabled(!withheld);
+    // Nothing is typed into a message while it is on its way: what is sent is what was typed.
+    _messageController->setReadOnly(_isSending);
 }
 
 void NotificationsPage::_prepareReply(const Json &item)

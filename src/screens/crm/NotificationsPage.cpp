@@ -20,6 +20,7 @@
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/list/RowActivation.h"
 #include "services/NotificationProvider.h"
 
@@ -106,6 +107,16 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     connect(_searchController, &QLineEdit::textChanged, this, [this] { _render(); });
     layout->addWidget(_searchController);
 
+    // New messages of earlier composers whose outcome is not known yet, each taken up from here.
+    _drafts = new UnresolvedDrafts(
+        api::declared::sendMessage,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(tr("New message \u201C%1\u201D").arg(api::crm::draftOf(pending.sent).text), pending);
+        },
+        {}, [this](const QString &draft) { _takeUpDraft(draft); }, this);
+    _drafts->setOwnDraft(_writes->draft());
+    layout->addWidget(_drafts);
+
     _tabs = new QStackedWidget(this);
     _tabs->addWidget(_buildTab(true));
     _tabs->addWidget(_buildTab(false));
@@ -135,8 +146,6 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     connect(&_pollTimer, &QTimer::timeout, this, &NotificationsPage::_pollUnreadMessages);
 
     _offerSend();
-    if (CheckedWrites::isUnresolved(api::declared::sendMessage))
-        _writes->showIfUnresolved<api::Nothing>(Send, api::crm::messageWrite(QString(), {}), _messageSent());
     _showUnresolvedItemWrites();
 
     registerBackgroundTask();

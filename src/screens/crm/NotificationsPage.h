@@ -28,12 +28,15 @@ class QTabWidget;
 class QToolButton;
 class QListWidget;
 class RecordTableModel;
+class UnresolvedDrafts;
 
 class NotificationsPage : public QWidget {
     Q_OBJECT
 public:
     explicit NotificationsPage(QWidget *parent = nullptr);
 
+    // Told when an earlier message's head row is pressed while another is being written.
+    static QString takeUpWithheldText();
     // The check runs every minute; tests shorten it before opening the page.
     static void setPollIntervalForTests(std::chrono::milliseconds interval);
     // Registers the periodic background task once (a second page opening leaves it as it is).
@@ -98,9 +101,8 @@ private:
     void _removeItem(const Json &id, const QString &kind, bool archive);
     // An item's read mark, archive or deletion left unknown (the page left meanwhile) is shown again.
     void _showUnresolvedItemWrites();
-    // A read mark or removal is shown at once; once an outcome left unknown is decided, the lists
-    // are read again, so that one found not done is listed (and offered) as the host still holds
-    // it. Writes answered at once, and writes of other kinds, leave the lists as they are.
+    // A read mark or removal is shown once the host has it so; an outcome left unknown, once
+    // decided, offers the item's actions again. Writes of other kinds leave the lists as they are.
     void _itemWriteChanged(const QString &declId, const QString &record);
     void _reportCounts();
     void _showErrorSnackBar(const QString &text);
@@ -123,9 +125,16 @@ private:
     bool _loaded = false;  // the inbox was read once: a later failure keeps it
     int _unreadable[2] = {0, 0};  // entries of each tab's list, as last read, that are no item
     void _loadFailed(const QString &text);
-    // A message whose outcome is not known yet takes no new message: Send is withheld.
+    // A message of this composer whose outcome is not known yet takes no new message: Send is
+    // withheld. A message of an earlier composer heads the lists, and is taken up from there.
     void _offerSend();
-    std::function<void(api::Nothing)> _messageSent();
+    // Sent (or found): the composer is emptied only while it holds what was sent; other typing is kept.
+    std::function<void(api::Nothing)> _messageSent(QString text);
+    // Takes up a new message of an earlier composer whose outcome is not known yet: the composer
+    // shows what was sent and the check of it.
+    // Nothing is taken up over a message being written: the user is told to send or clear it.
+    void _takeUpDraft(const QString &draft);
+    UnresolvedDrafts *_drafts = nullptr;
     CheckedWrites *_writes = nullptr;
     QSet<QString> _unknownItemWrites;  // read marks and removals left unknown: declaration and record
     QTimer _pollTimer;

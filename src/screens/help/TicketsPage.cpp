@@ -125,7 +125,7 @@ void TicketsPage::_takeUpDraft(const QString &draft)
     selectValue(_priorityBox, _priority);
     selectValue(_categoryBox, _category);
     selectTab(1);
-    _writes->showIfUnresolved<QString>(Create, api::help::ticketWrite(sent), created(), failed());
+    _writes->showIfUnresolved<QString>(Create, api::help::ticketWrite(sent), created(sent), failed());
     offerCreate();
 }
 
@@ -466,13 +466,20 @@ void TicketsPage::_createTicket()
         MessageBar::show(this, QStringLiteral("Please fill in all required fields"), MessageBar::Kind::Plain, kMessageMs);
         return;
     }
-    _writes->send<QString>(Create, api::help::ticketWrite(draft), created(), failed());
+    _writes->send<QString>(Create, api::help::ticketWrite(draft), created(draft), failed());
 }
 
-std::function<void(QString)> TicketsPage::created()
+std::function<void(QString)> TicketsPage::created(api::help::TicketDraft sent)
 {
-    return [this](QString message) {
+    return [this, sent](QString message) {
         MessageBar::show(this, message, MessageBar::Kind::Plain, kMessageMs);
+        // A ticket found for an earlier press never takes what has been typed since.
+        const api::help::TicketDraft typed = _typedTicket();
+        if (typed.subject != sent.subject || typed.description != sent.description || typed.priority != sent.priority
+            || typed.category != sent.category) {
+            _loadTickets();
+            return;
+        }
         _subjectController->clear();
         _descriptionController->clear();
         _priority = QStringLiteral("medium");

@@ -65,7 +65,8 @@ private:
     bool _isLoading = true;
     std::optional<QString> _error;
     CheckedWrites *_writes = nullptr;
-    std::function<void(QString)> created();
+    // Filed (or found): the form is emptied only while it holds what was sent.
+    std::function<void(QString)> created(api::help::TicketDraft sent);
     std::function<void(const std::exception &)> failed();
     void offerCreate();
     api::help::TicketDraft _typedTicket() const;

@@ -120,6 +120,41 @@ Json SettingsPage::userEditBody(const UserSettings &s)
     return body;
 }
 
+SettingsPage::UserSettings SettingsPage::settingsOf(const Json &body)
+{
+    UserSettings s;
+    s.orgId = json::at(body, "org_id");
+    const Json &user = json::at(body, "user");
+    s.userId = json::at(user, "id");
+    s.language = json::str(user, "userlanguage");
+    const Json &actions = json::at(user, "quick_actions");
+    if (actions.is_array())
+        for (const Json &record : actions)
+            s.quickActions << json::text(record);
+    const Json &settings = json::at(user, "settings");
+    s.dark = json::isTrue(json::at(settings, "isDarkMode"));
+    const Json &color = json::at(settings, "primaryColor");
+    s.primaryColor = color.is_number() ? color.get<qint64>() : defaultPrimaryColor;
+    const Json &notifications = json::at(settings, "notifications");
+    for (size_t i = 0; i < s.flags.size(); ++i)
+        s.flags[i] = json::isTrue(json::at(notifications, notificationSwitches()[i].flag));
+    return s;
+}
+
+std::function<void(QString)> SettingsPage::whenSaved(UserSettings settings)
+{
+    return [settings](QString) { QCoro::connect(storeSubmitted(settings), qApp, [] {}); };
+}
+
+void SettingsPage::_showUnresolvedSave()
+{
+    const api::Write<QString> mine = api::organisation::settingsWrite(userEditBody(_currentSettings()));
+    const std::optional<api::Pending> pending = mine.store().pending(mine.decl(), mine.record());
+    if (!pending)
+        return;
+    m_writes->showIfUnresolved<QString>(SubmitRequest, api::organisation::settingsWrite(pending->sent), whenSaved(settingsOf(pending->sent)));
+}
+
 SettingsPage::SettingsPage(ThemeChanged themeChanged, LocaleChanged localeChanged,
                            PrimaryColorChanged primaryColorChanged, QWidget *parent)
     : QWidget(parent), onThemeChanged(std::move(themeChanged)), onLocaleChanged(std::move(localeChanged)),
@@ -133,6 +168,7 @@ SettingsPage::SettingsPage(ThemeChanged themeChanged, LocaleChanged localeChange
         _notificationFlags[i] = provider.*(notificationSwitches()[i].field);
     _loadTranslations();
     _build();
+    _showUnresolvedSave();
     connect(&NotificationProvider::instance(), &NotificationProvider::changed, this, &SettingsPage::_refresh);
     QCoro::connect(_initializeSettings(), this, [] {});
 }
@@ -317,14 +353,16 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
     QString message;
     bool failed = false;
     try {
-        api::Write<QString> write = api::organisation::editUserWrite(userEditBody(settings));
+        // Apply leaves the page at once while its save goes on, and what the host answers is
+        // still stored once the page has gone: the save is a task of its own, not of the page.
+        api::Write<QString> write = api::organisation::settingsWrite(userEditBody(settings));
         const api::Outcome<QString> outcome = co_await api::WriteRoutine::send(write);
         if (outcome.told != api::Told::Answered) {
-            // No answer: what the look found is told as on every page. While the page is open its
-            // check view shows it, with "Check again"; saved, the settings are stored as after an
-            // answer. Once the page has gone, the bar says it, neither failed nor done on the
-            // neutral one, and the next save looks for it before anything is sent again.
-            const std::function<void(QString)> saved = [settings](QString) { QCoro::connect(storeSubmitted(settings), qApp, [] {}); };
+            // No answer: no read lists the settings, so it is unknown at once. While the page is
+            // open its check view shows it, with "Send again" and "It was not done"; the page
+            // opened again shows it the same way. Once the page has gone, the bar says it, neither
+            // failed nor done, on the neutral one. A later save of other settings goes as it is.
+            const std::function<void(QString)> saved = whenSaved(settings);
             if (page) {
                 page->_isLoading = false;
                 page->_refresh();
@@ -339,6 +377,9 @@ QCoro::Task<void> SettingsPage::_submitChanges(UserSettings settings, QPointer<S
             co_return;
         }
         message = outcome.value.value_or(QString());
+        // An earlier save left unknown that this one replaced is no longer shown.
+        if (page)
+            page->m_writes->tell<QString>(SubmitRequest, write, outcome, {});
         co_await storeSubmitted(settings);
     } catch (const api::ApiError &e) {
         failed = true;

@@ -65,6 +65,8 @@ public:
         Flags flags{};
     };
     static Json userEditBody(const UserSettings &settings);
+    // The settings a body made by userEditBody holds (a save left unknown, shown again).
+    static UserSettings settingsOf(const Json &body);
 
     static constexpr qint64 defaultPrimaryColor = 0xFF2196F3;
 
@@ -106,6 +108,10 @@ private:
     // What a save the host holds leaves on this machine: the quick actions, theme and switches.
     static QCoro::Task<void> storeSubmitted(UserSettings settings);
     QCoro::Task<void> _applyChangesAndReload();
+    // A save of the settings whose answer never came (this page's or an earlier one's) is shown
+    // with "Send again" and "It was not done" whenever the page opens.
+    void _showUnresolvedSave();
+    static std::function<void(QString)> whenSaved(UserSettings settings);
     QColor _primaryColor() const { return QColor::fromRgba(quint32(m_primaryColor)); }
 
     ThemeChanged onThemeChanged;

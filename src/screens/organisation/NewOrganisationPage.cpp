@@ -117,6 +117,8 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
         steps->addWidget(content);
     }
     steps->addStretch();
+    // Nothing is typed into a step while its save is out: what the host holds is what was sent.
+    m_writes->lockWhileOut(form);
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
 
@@ -128,6 +130,8 @@ NewOrganisationPage::NewOrganisationPage(std::optional<Json> organisation, QWidg
         initializeControllers(true);
     renderSteps();
     showUnresolvedWrite();
+    // A creation decided (here or on another page) gives the name and its Save back.
+    connect(m_writes, &CheckedWrites::unresolvedChanged, this, &NewOrganisationPage::renderSteps);
 
     QPointer<NewOrganisationPage> self(this);
     [](QPointer<NewOrganisationPage> self) -> QCoro::Task<void> {
@@ -163,8 +167,11 @@ void NewOrganisationPage::renderSteps()
         m_headers[size_t(i)]->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold; padding: 8px; color: %1;")
                                                 .arg(Theme::css(active ? Theme::Role::Primary : Theme::Role::MutedText)));
     }
-    m_name->setReadOnly(m_nameLocked || m_saving);
-    m_name->setEnabled(!(m_nameLocked || m_saving));
+    // The name of a creation not known yet stays as it was sent until it is decided.
+    const bool creating = createUnresolved();
+    m_name->setReadOnly(m_nameLocked || m_saving || creating);
+    m_name->setEnabled(!(m_nameLocked || m_saving || creating));
+    m_saveButtons[BasicInformation]->setEnabled(!creating);
     m_tax->setEnabled(!m_saving);
     m_taxNumber->setEnabled(!m_saving);
     m_taxRow->setVisible(m_tax->isChecked());
@@ -183,7 +190,8 @@ void NewOrganisationPage::renderSaving()
 
 void NewOrganisationPage::save()
 {
-    if (m_saving)
+    // A creation not known yet is decided from its check, never sent again by Save.
+    if (m_saving || (m_step == BasicInformation && createUnresolved()))
         return;
     // Nothing is sent while a field of the step answers with a message.
     if (m_step == ContactInformation && !validateContactStep())
@@ -264,11 +272,8 @@ std::function<void(Json)> NewOrganisationPage::organisationMade(QString name)
 
 PageTasks::ErrorHandler NewOrganisationPage::stepFailed()
 {
-    QPointer<NewOrganisationPage> self(this);
-    return [self](const std::exception &e) {
-        if (self)
-            MessageBar::showError(self, stepFailureText(e));
-    };
+    // The host's refusal is told in its own words, as its answer is; the create's the same way.
+    return createFailed();
 }
 
 PageTasks::ErrorHandler NewOrganisationPage::createFailed()
@@ -318,14 +323,10 @@ void NewOrganisationPage::showUnresolvedWrite()
 {
     // Left unresolved by a wizard closed meanwhile: shown as it was left, and its step's Save
     // looks for it rather than sending it again.
-    if (!m_organisation) {
-        if (std::optional<api::Write<Json>> create = unresolvedCreate()) {
-            const QString name = json::str(create->body(), "name");
-            m_name->setText(name);
-            m_writes->showIfUnresolved<Json>(BasicInformation, *create, organisationMade(name), createFailed());
-        }
+    // A new organisation's creation is this wizard's own: one of an earlier wizard is taken up
+    // from its head row on the organisations page (takeUpDraft), never by a new wizard.
+    if (!m_organisation)
         return;
-    }
     if (std::optional<api::Write<StepReply>> step = unresolvedStep(json::at(*m_organisation, "id"))) {
         const Json &info = json::at(step->body(), "info");
         const int kind = &step->decl() == &api::declared::organisationLogo ? Logo
@@ -335,6 +336,25 @@ void NewOrganisationPage::showUnresolvedWrite()
         setCurrentStep(kind);
         m_writes->showIfUnresolved<StepReply>(kind, *step, stepSaved(), stepFailed());
     }
+}
+
+void NewOrganisationPage::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending =
+        api::PendingWrites::instance().pending(api::declared::createOrganisation, api::draftKey(draft));
+    if (m_organisation || !pending)
+        return;
+    m_writes->adoptDraft(draft);
+    const QString name = json::str(pending->sent, "name");
+    m_name->setText(name);
+    setCurrentStep(BasicInformation);
+    m_writes->showIfUnresolved<Json>(BasicInformation, createWriteOf(pending->sent), organisationMade(name), createFailed());
+    renderSteps();
+}
+
+bool NewOrganisationPage::createUnresolved() const
+{
+    return !m_organisation && m_writes->isUnresolvedHere(api::declared::createOrganisation);
 }
 
 QCoro::Task<bool> NewOrganisationPage::adoptOrganisation(Json id, QString name)

@@ -43,6 +43,11 @@ public:
 
     // The Save (or Finish) of the current step.
     void save();
+    // Takes up a new organisation of an earlier wizard whose creation is not known yet (its head
+    // row on the organisations page): the name as sent, and the check of it.
+    void takeUpDraft(const QString &draft);
+    // This wizard's creation is not known yet: its Save is withheld until it is decided.
+    bool createUnresolved() const;
     // Takes a logo file as the picker would hand it; false when it was refused.
     bool takeLogoFile(const QString &path);
     // The country, state and city choices of the address step.

@@ -20,6 +20,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/NetworkImage.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
 
@@ -35,12 +36,15 @@
 namespace {
 constexpr int kOrganisationsMessageMs = 4000;
 
-QCoro::Task<void> wizardThenReload(QPointer<OrganisationsPage> page, std::optional<Json> organisation)
+QCoro::Task<void> wizardThenReload(QPointer<OrganisationsPage> page, std::optional<Json> organisation, QString draft)
 {
     Navigator *navigator = Navigator::of(page);
     if (!navigator)
         co_return;
-    co_await navigator->pushForResult(new NewOrganisationPage(std::move(organisation)));
+    auto *wizard = new NewOrganisationPage(std::move(organisation));
+    if (!draft.isEmpty())
+        wizard->takeUpDraft(draft);
+    co_await navigator->pushForResult(wizard);
     if (page)
         page->_loadOrganisations();
 }
@@ -116,6 +120,15 @@ QWidget *OrganisationsPage::_buildContent()
                                                   QStringLiteral("refreshButton"), content);
     connect(refresh, &QToolButton::clicked, this, &OrganisationsPage::_loadOrganisations);
     layout->addWidget(organisationTitleBar(QStringLiteral("Organizations"), this, {refresh}));
+    // New organisations of earlier wizards whose creation is not known yet, each taken up from
+    // here; above the cards, whose heights are fixed, so that a row reads whole at any width.
+    _drafts = new UnresolvedDrafts(
+        api::declared::createOrganisation,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(tr("New organisation \u201C%1\u201D").arg(json::str(pending.sent, "name")), pending);
+        },
+        {}, [this](const QString &draft) { _openWizard(std::nullopt, draft); }, content);
+    layout->addWidget(_drafts);
 
     _grid = addCardGridArea(content, layout, QStringLiteral("organisationsBody"));
     _organisationsCard = _buildOrganisationsCard();
@@ -357,13 +370,13 @@ void OrganisationsPage::_offerJoin()
         _writes->showIfUnresolved<QString>(Join, std::move(*join), _joined(), _joinFailed());
 }
 
-void OrganisationsPage::_openWizard(const std::optional<Json> &organisation)
+void OrganisationsPage::_openWizard(const std::optional<Json> &organisation, const QString &draft)
 {
     if (_inWizard || _loading)
         return;
     _inWizard = true;
     QPointer<OrganisationsPage> self(this);
-    QCoro::connect(wizardThenReload(self, organisation), this, [this] { _inWizard = false; });
+    QCoro::connect(wizardThenReload(self, organisation, draft), this, [this] { _inWizard = false; });
 }
 
 void OrganisationsPage::_openChartOfAccounts()

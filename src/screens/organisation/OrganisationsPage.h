@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class UnresolvedDrafts;
 
 class OrganisationsPage : public QWidget {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     // Asks to join the organisation whose id is in the "Organization ID" field.
     void _requestAccess();
     // Opens the wizard (for a new organisation without a map) and reloads once it closes.
-    void _openWizard(const std::optional<Json> &organisation);
+    // `draft`: a new organisation of an earlier wizard whose creation is not known yet, taken up.
+    void _openWizard(const std::optional<Json> &organisation, const QString &draft = {});
     void _openChartOfAccounts();
 
     bool isLoading() const { return _loading; }
@@ -77,6 +79,7 @@ private:
     QWidget *_organisationsCard = nullptr;
     QWidget *_joinCard = nullptr;
     OrganisationRows *_rows = nullptr;
+    UnresolvedDrafts *_drafts = nullptr;
     QLabel *_noOrganisations = nullptr;
     QWidget *_chartSection = nullptr;
     QWidget *_invitesSection = nullptr;

@@ -440,5 +440,11 @@ void TemplatesPage::_submitTemplateSettings()
             if (reply.accepted())
                 MessageBar::show(this, QStringLiteral("Templates updated successfully"));
         },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e)); });
+        [this](const std::exception &e) {
+            // The host's refusal is told in its own words, as its answer is.
+            if (const auto *refused = dynamic_cast<const api::ApiError *>(&e); refused && refused->kind() == api::Failure::Refused)
+                MessageBar::show(this, refused->message());
+            else
+                MessageBar::showError(this, QStringLiteral("Error updating templates: ") + errorText(e));
+        });
 }
