@@ -354,7 +354,7 @@ void PendingWrites::clearLookFirst(const WriteDecl &decl, const QString &record)
 
 std::optional<QString> PendingWrites::lookFirstLike(const WriteDecl &decl, const Json &sent, const outcome::Content &content) const
 {
-    const QString prefix = currentOrg() + QLatin1Char('/');
+    const QString prefix = scopeOf(decl) + QLatin1Char('/');
     for (const Entry &entry : m_entries)
         if (entry.lookFirst && entry.declId == QLatin1String(decl.id) && entry.record.startsWith(prefix)
             && (entry.pending.sent == sent || outcome::sameSent(content, entry.pending.sent, sent)))

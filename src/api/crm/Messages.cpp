@@ -67,7 +67,7 @@ Json createBody(const QString &text, const QList<Json> &recipients)
     return body;
 }
 
-MessageDraft draftOf(const Json &body)
+MessageDraft messageDraftOf(const Json &body)
 {
     const Json &data = json::at(body, "data");
     MessageDraft draft;

@@ -40,7 +40,7 @@ struct MessageDraft {
     QList<Json> recipients;
 };
 // The draft a create body was made of (a message whose outcome is not known yet, taken up again).
-MessageDraft draftOf(const Json &body);
+MessageDraft messageDraftOf(const Json &body);
 
 // "all" (a load) or "polling" (the periodic check). A status other than 200 is answered, not
 // raised; a 200 body that is not an object, or without either list, or a list that is not one,

@@ -282,13 +282,13 @@ void NotificationsPage::_takeUpDraft(const QString &draft)
     const QString typed = _messageController->toPlainText();
     const std::optional<api::Pending> own =
         api::PendingWrites::instance().pending(api::declared::sendMessage, api::draftKey(_writes->draft()));
-    if (!typed.trimmed().isEmpty() && (!own || api::crm::draftOf(own->sent).text != typed)) {
+    if (!typed.trimmed().isEmpty() && (!own || api::crm::messageDraftOf(own->sent).text != typed)) {
         MessageBar::show(this, takeUpWithheldText(), MessageBar::Kind::Plain);
         return;
     }
     _writes->adoptDraft(draft);
     _drafts->setOwnDraft(draft);
-    const api::crm::MessageDraft sent = api::crm::draftOf(pending->sent);
+    const api::crm::MessageDraft sent = api::crm::messageDraftOf(pending->sent);
     _selectedRecipients.clear();
     for (const Json &recipient : sent.recipients) {
         const bool user = json::str(recipient, "type") == QLatin1String("user");

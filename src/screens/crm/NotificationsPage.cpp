@@ -111,7 +111,7 @@ NotificationsPage::NotificationsPage(QWidget *parent) : QWidget(parent)
     _drafts = new UnresolvedDrafts(
         api::declared::sendMessage,
         [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(tr("New message \u201C%1\u201D").arg(api::crm::draftOf(pending.sent).text), pending);
+            return UnresolvedDrafts::sentText(tr("New message \u201C%1\u201D").arg(api::crm::messageDraftOf(pending.sent).text), pending);
         },
         {}, [this](const QString &draft) { _takeUpDraft(draft); }, this);
     _drafts->setOwnDraft(_writes->draft());
