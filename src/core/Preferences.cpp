@@ -12,10 +12,21 @@
 // File format: one JSON object, key → {"type": "...", "value": ...}. The type tag keeps
 // 1 (int) apart from 1.0 (double) and "true" (text) apart from true (bool).
 
+namespace {
+QString &folderForTests()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void Preferences::useFolderForTests(const QString &folder) { folderForTests() = folder; }
+
 Preferences &Preferences::instance()
 {
     static Preferences *store = [] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString dir = folderForTests().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                       : folderForTests();
         return new Preferences(dir + QStringLiteral("/preferences.json"));
     }();
     return *store;

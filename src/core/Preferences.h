@@ -12,6 +12,9 @@ class Preferences : public QObject {
 public:
     // The process-wide store, in the per-user application data folder.
     static Preferences &instance();
+    // Tests: the process-wide store's folder, set before the store is first used (two test
+    // processes of one program would otherwise share one file).
+    static void useFolderForTests(const QString &folder);
     // A store on a given file (tests, tools).
     explicit Preferences(const QString &filePath, QObject *parent = nullptr);
 

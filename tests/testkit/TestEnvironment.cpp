@@ -17,6 +17,9 @@
 void testkit::prepareEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The preferences are the process's own: shards of one test program run side by side.
+    static QTemporaryDir preferences;
+    Preferences::useFolderForTests(preferences.path());
     // The session store and where an earlier version kept it, both the test's own.
     static QTemporaryDir folders;
     DatabaseHelper::setDirectoriesForTests(folders.filePath(QStringLiteral("data")), folders.filePath(QStringLiteral("Documents")));
