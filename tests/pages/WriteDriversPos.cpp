@@ -148,6 +148,9 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
     // The read just before the order goes out failing is the till's own test: the order then goes
     // without a baseline, and the cashier chooses (UnansweredOrderTest).
     d.skip = {Mode::BaselineFails};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a sale's order is kept in its own tab: a second tab is a second sale with its own "
+                                                      "cart and its own order, never a second form of this one, and this sale's "
+                                                      "checkout only looks while its order is not known")}};
     return d;
 }
 
@@ -794,6 +797,15 @@ WRITE_DRIVER(tableCreate)
 {
     Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"), std::nullopt);
     d.recordOf = [](const Json &sent, qint64 id) { return tableOf(sent, Json(id)); };
+    // The host answers a table made by its status alone: the editor reads nothing of the answer
+    // (the floor reads its tables again), so a 200 with or without a record is the same answer.
+    d.answerUnread = QStringLiteral("the host answers a table made by its status alone");
+    // Another new table's editor: another name and seats typed, "Create Table".
+    d.pressOther = [](Scene &, QWidget *page) {
+        retypeField(page, "tableName", QStringLiteral("Bar 4"));
+        retypeField(page, "tableCapacity", QStringLiteral("2"));
+        pressNamed(page, "saveTable");
+    };
     return d;
 }
 
@@ -852,6 +864,9 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         return lerato(*balance);
     };
     d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    // The host answers points by their status alone: the page reads nothing of the answer (the
+    // balance it shows is moved by the points sent), so a 200 with or without a record is the same answer.
+    d.answerUnread = QStringLiteral("the host answers points by their status alone");
     d.open = loyaltyPage;
     d.press = [add](Scene &, QWidget *page) {
         QListView *list = qobject_cast<LoyaltyManagerScreen *>(page)->memberList();
@@ -870,6 +885,9 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
     // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart;
     // the fields of a record one step off are the balance itself, whose moves the look reads.
     d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("points are kept under their member, not a form's draft: a second Add Points "
+                                                      "or Remove Points on her card looks for the first and sends nothing, and "
+                                                      "another member's points are a write of that member's")}};
     return d;
 }
 } // namespace
@@ -903,8 +921,17 @@ WRITE_DRIVER(memberCreate)
         for (auto *dialog : page->findChildren<AddMemberDialog *>())
             if (dialog->isVisible())
                 return dialog->addButton()->isEnabled();
-        auto *add = qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton();
-        return add->isVisible() && add->isEnabled() && !api::PendingWrites::instance().isUnresolved(api::declared::createMember, QString());
+        auto *screen = qobject_cast<LoyaltyManagerScreen *>(page);
+        return screen->addMemberButton()->isVisible() && screen->addMemberButton()->isEnabled() && !screen->additionUnresolved();
+    };
+    // Another loyalty page's "Add Member", another member typed.
+    d.pressOther = [](Scene &, QWidget *page) {
+        QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
+        auto *dialog = testkit::openDialog<AddMemberDialog>();
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Sipho Dlamini"));
+        QTest::keyClicks(dialog->emailField(), QStringLiteral("sipho@example.com"));
+        QTest::keyClicks(dialog->phoneField(), QStringLiteral("082 555 0177"));
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
     };
     return d;
 }
@@ -954,8 +981,19 @@ WRITE_DRIVER(voucherCreate)
     };
     // "Create Voucher" looks for an unresolved voucher and sends nothing.
     d.offered = [](Scene &, QWidget *page) {
-        return qobject_cast<VoucherManagerScreen *>(page)->createForm()->createButton()->isEnabled()
-            && !api::PendingWrites::instance().isUnresolved(api::declared::createVoucher, QString());
+        auto *screen = qobject_cast<VoucherManagerScreen *>(page);
+        return screen->createForm()->createButton()->isEnabled() && !screen->creationUnresolved();
+    };
+    // Another voucher page's "Create Voucher" tab, another voucher typed.
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<VoucherManagerScreen *>(page);
+        QTabBar *tabs = screen->tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        VoucherCreateForm *form = screen->createForm();
+        QTest::keyClicks(form->codeField(), QStringLiteral("winter15"));
+        QTest::keyClicks(form->descriptionField(), QStringLiteral("Winter warmer"));
+        QTest::keyClicks(form->valueField(), QStringLiteral("15"));
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
     };
     return d;
 }

@@ -88,13 +88,21 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
 // How a booking went: taken, refused, or sent without an answer (it may have been taken).
 enum class Booked { Done, Refused, Unanswered };
 
-QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefix)
+QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefix, QString refused)
 {
     std::exception_ptr failure;
     Booked outcome = Booked::Refused;
     try {
         const HttpReply reply = co_await sendWrite(key, std::move(body));
-        co_return reply.status == 200 ? Booked::Done : Booked::Refused;
+        if (reply.status == 200)
+            co_return Booked::Done;
+        // The host's refusal, in its own words when it gave any: told not done, and looked for
+        // before the same write goes again.
+        const ApiError refusal = refusalOf(reply.json().value_or(Json()), refused);
+        qDebug().noquote() << logPrefix << refusal.message();
+        throw refusal;
+    } catch (const ApiError &) {
+        throw;
     } catch (const NoAnswerError &) {
         outcome = Booked::Unanswered;
         failure = std::current_exception();
@@ -107,9 +115,9 @@ QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefi
 
 // Sent without an answer, fails as NoAnswer: the host may have done it, so it is never told as
 // not done.
-QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix)
+QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix, QString refused)
 {
-    const Booked outcome = co_await bookingRequest(key, std::move(body), logPrefix);
+    const Booked outcome = co_await bookingRequest(key, std::move(body), logPrefix, std::move(refused));
     if (outcome == Booked::Unanswered)
         throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return outcome == Booked::Done;
@@ -336,15 +344,19 @@ QCoro::Task<bool> voucherInactive(Json sent)
     co_return true;
 }
 
-template <const char *Prefix>
+template <const char *Prefix, const char *Refused>
 QCoro::Task<bool> statusSend(WriteKey key, Json body)
 {
-    return statusRequest(key, std::move(body), Prefix);
+    return statusRequest(key, std::move(body), Prefix, QString::fromUtf8(Refused));
 }
 constexpr char addingPoints[] = "Error adding loyalty points: ";
 constexpr char redeemingPoints[] = "Error redeeming loyalty points: ";
 constexpr char usingVoucher[] = "Error using voucher: ";
 constexpr char deactivatingVoucher[] = "Error deactivating voucher: ";
+constexpr char pointsNotAdded[] = "Failed to add points";
+constexpr char pointsNotRemoved[] = "Failed to remove points";
+constexpr char voucherNotUsed[] = "Failed to redeem voucher";
+constexpr char voucherNotDeactivated[] = "Failed to deactivate voucher";
 } // namespace
 
 api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, QString orgId, QString phone)
@@ -374,7 +386,7 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
     look.describe = balanceShown;
     look.name = memberName;
     const Json body = pointsBody(add ? "add_points" : "redeem_points", orgId, memberId, points, orderId);
-    return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints> : statusSend<redeemingPoints>,
+    return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints, pointsNotAdded> : statusSend<redeemingPoints, pointsNotRemoved>,
                             std::move(look), [](const Json &) { return true; });
 }
 
@@ -410,6 +422,20 @@ Json voucherCreateBody(const QString &orgId, const VoucherDraft &draft)
     body["usage_limit"] = orNull(draft.usageLimit);
     body["min_amount"] = draft.minimumAmount ? draft.minimumAmount->toJson() : Json();
     return body;
+}
+
+VoucherDraft voucherDraftOf(const Json &body)
+{
+    VoucherDraft draft;
+    draft.code = json::str(body, "code");
+    draft.description = json::str(body, "description");
+    draft.discountType = json::str(body, "discount_type");
+    draft.value = Decimal::fromJson(json::at(body, "discount_value"));
+    if (const Json &expiry = json::at(body, "expiry_date"); expiry.is_string())
+        draft.expiryDate = json::text(expiry);
+    draft.usageLimit = json::parseWholeNumber(json::textOrEmpty(json::at(body, "usage_limit")));
+    draft.minimumAmount = Money::read(json::at(body, "min_amount"));
+    return draft;
 }
 
 Json voucherListBody(const QString &orgId)
@@ -461,7 +487,7 @@ QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money ord
 api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId)
 {
     return api::Write<bool>(declared::useVoucher, QStringLiteral("order:%1/voucher").arg(orderId), voucherRedeemBody(orgId, code, orderId),
-                            statusSend<usingVoucher>, Look(), [](const Json &) { return true; });
+                            statusSend<usingVoucher, voucherNotUsed>, Look(), [](const Json &) { return true; });
 }
 
 api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId)
@@ -488,7 +514,7 @@ api::Write<bool> voucherDeactivateWrite(Json voucherId, QString orgId)
     Look look;
     look.done = voucherInactive;
     return api::Write<bool>(declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(voucherId),
-                            voucherDeactivateBody(orgId, voucherId), statusSend<deactivatingVoucher>, std::move(look),
+                            voucherDeactivateBody(orgId, voucherId), statusSend<deactivatingVoucher, voucherNotDeactivated>, std::move(look),
                             [](const Json &) { return true; });
 }
 
@@ -533,14 +559,14 @@ QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
     if (rewards.memberId) {
         if (rewards.pointsRedeemed > 0) {
             const QString text = co_await booked(
-                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints>),
+                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
                 QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
             if (!text.isEmpty())
                 refused << text;
         }
         if (rewards.pointsEarned > 0) {
             const QString text = co_await booked(
-                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints>),
+                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints, pointsNotAdded>),
                 QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added"));
             if (!text.isEmpty())
                 refused << text;

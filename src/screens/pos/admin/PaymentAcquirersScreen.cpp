@@ -430,8 +430,8 @@ void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
             box->deleteLater();
             if (!yes)
                 return;
-            m_writes->send<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(name), deleted(name), [this](const std::exception &) {
-                MessageBar::showError(this, QStringLiteral("Failed to delete configuration"));
+            m_writes->send<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(name), deleted(name), [this](const std::exception &e) {
+                MessageBar::showError(this, api::withHostWords(QStringLiteral("Failed to delete configuration"), e));
             });
         });
     if (!asked)
