@@ -111,6 +111,10 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
             Preferences::instance().remove(key);
         s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, data));
         s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
+        // The host answers an order booked with its id and its receipt number.
+        s.book().setAnswerOf([](const Json &order) {
+            return Json{{"order_id", json::at(order, "id")}, {"receipt_number", json::at(order, "receipt_number")}};
+        });
     };
     d.open = [sales](Scene &s) -> QWidget * {
         PosSalesScreen *screen = sales(s);
@@ -863,7 +867,11 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         *balance += add ? points : -points;
         return lerato(*balance);
     };
-    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    // Her balance is 20 when each row begins.
+    d.setUp = [balance](Scene &s) {
+        *balance = 20;
+        s.book().hold(lerato(20));
+    };
     // The host answers points by their status alone: the page reads nothing of the answer (the
     // balance it shows is moved by the points sent), so a 200 with or without a record is the same answer.
     d.answerUnread = QStringLiteral("the host answers points by their status alone");
@@ -906,7 +914,11 @@ WRITE_DRIVER(memberCreate)
         member["points"] = 0;
         return member;
     };
-    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    // The host answers a member made with the member under "member".
+    d.setUp = [](Scene &s) {
+        s.book().hold(lerato(20));
+        s.book().setAnswerOf([](const Json &member) { return Json{{"member", member}}; });
+    };
     d.open = loyaltyPage;
     d.press = [](Scene &, QWidget *page) {
         QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
@@ -965,7 +977,11 @@ WRITE_DRIVER(voucherCreate)
         voucher["pos_status"] = "active";
         return voucher;
     };
-    d.setUp = [](Scene &s) { s.book().hold(save10()); };
+    // The host answers a voucher made with the voucher under "voucher".
+    d.setUp = [](Scene &s) {
+        s.book().hold(save10());
+        s.book().setAnswerOf([](const Json &voucher) { return Json{{"voucher", voucher}}; });
+    };
     d.open = voucherPage;
     d.press = [](Scene &, QWidget *page) {
         auto *screen = qobject_cast<VoucherManagerScreen *>(page);

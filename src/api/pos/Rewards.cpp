@@ -8,6 +8,7 @@
 #include "api/WriteCatalog.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace api::pos {
 
@@ -267,12 +268,23 @@ QCoro::Task<std::optional<Json>> memberNow(Json sent)
     co_return std::nullopt;
 }
 
+// The balance read just before each send of a member's points, by member: a send refused after
+// it went out is looked for against it before the same points go again, when the routine holds
+// it no longer as unresolved.
+QHash<QString, outcome::Baseline> &baselinesSent()
+{
+    static QHash<QString, outcome::Baseline> baselines;
+    return baselines;
+}
+
 QCoro::Task<outcome::Baseline> balanceBaseline(Json sent)
 {
     std::vector<Json> rows;
     if (std::optional<Json> member = co_await memberNow(sent))
         rows.push_back(std::move(*member));
-    co_return outcome::Baseline::of(rows, balanceId);
+    outcome::Baseline baseline = outcome::Baseline::of(rows, balanceId);
+    baselinesSent().insert(memberRecord(json::at(sent, "partner_id")), baseline);
+    co_return baseline;
 }
 
 // The member as a movement of points since the baseline: "points" the amount moved, the way the
@@ -281,7 +293,16 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
 {
     std::vector<Json> moved;
     const std::optional<Json> member = co_await memberNow(sent);
-    const std::optional<Pending> pending = PendingWrites::instance().pending(*decl, memberRecord(json::at(sent, "partner_id")));
+    // Unresolved, or refused after it went out (the next press looks first against the balance
+    // read before that send).
+    const QString record = memberRecord(json::at(sent, "partner_id"));
+    std::optional<Pending> pending = PendingWrites::instance().pending(*decl, record);
+    const bool kept = pending.has_value();
+    if (!pending && baselinesSent().contains(record)) {
+        pending = Pending();
+        pending->sent = sent;
+        pending->baseline = baselinesSent().value(record);
+    }
     if (!member || !pending)
         co_return moved;
     const std::optional<qint64> before = balanceBefore(pending->baseline);
@@ -292,16 +313,16 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
         const qint64 move = decl == &declared::redeemPoints ? *before - now : now - *before;
         row["points"] = move;
         row["balance_before"] = *before;
-        if (move != 0 && move != json::toInt(json::at(sent, "points"))) {
+        if (move != 0 && move != json::toInt(json::at(sent, "points")) && kept) {
             // The balance moved, but by something other than the points sent (a sale moved it
             // too): whether these points went in is not known. The member is the user's to judge,
             // shown with the balance before and now; nothing is taken without them.
             row["points"] = json::at(sent, "points");
             Pending asked = *pending;
             asked.mustAsk = true;
-            PendingWrites::instance().keep(*decl, memberRecord(json::at(sent, "partner_id")), asked);
+            PendingWrites::instance().keep(*decl, record, asked);
         }
-    } else if (!pending->baseline.read)
+    } else if (!pending->baseline.read && kept)
         // The balance before it went out could not be read: no move can be measured, so the
         // member is the cashier's to judge by the balance now (never found by itself).
         row["points"] = json::at(sent, "points");
