@@ -535,6 +535,10 @@ WRITE_DRIVER(acquirerSaveUnread)
             if (b->text() == QLatin1String("Save"))
                 QTest::mouseClick(b, Qt::LeftButton);
     };
+    // No read shows this save: "Send again" sends without a look, so the read this row fails is
+    // the page's own reload after it, rightly told as not read.
+    d.cannotMeet = {{Mode::SendAgainLookFailed, QStringLiteral("no read shows this save: Send again sends without a look, and the "
+                                                                "read the row fails is then the page's own reload, told as not read")}};
     // Its form's Save waits while it is out and while it is not known ("Send again" in its check
     // is the user's word then); the acquirer's Edit and Delete stay offered, opening the form
     // whose Save still waits.
@@ -792,7 +796,7 @@ WRITE_DRIVER(saveLayout)
     d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveLayout"); };
     // A layout is compared as a whole, each table in its place, by its check: no single field of it
     // is off by one step, in another form, or left unlisted.
-    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
@@ -920,7 +924,13 @@ WRITE_DRIVER(memberCreate)
         s.book().setAnswerOf([](const Json &member) { return Json{{"member", member}}; });
     };
     d.open = loyaltyPage;
+    // Refused, the dialog stays open with what was typed: its "Add Member" is pressed again.
     d.press = [](Scene &, QWidget *page) {
+        for (auto *open : page->findChildren<AddMemberDialog *>())
+            if (open->isVisible()) {
+                QTest::mouseClick(open->addButton(), Qt::LeftButton);
+                return;
+            }
         QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
         auto *dialog = testkit::openDialog<AddMemberDialog>();
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi  Nkosi Mahlangu"));

@@ -319,7 +319,8 @@ void PaymentAcquirersScreen::showActions()
     m_configure->setEnabled(!unresolved);
     m_delete->setEnabled(!unresolved);
     // A write still out is no unresolved one yet: what it is told decides whether it becomes one.
-    if (!t || m_tasks->isBusy(Delete) || m_tasks->isBusy(Save))
+    // One shown already stays as its look left it (what it found, what differs).
+    if (!t || m_tasks->isBusy(Delete) || m_tasks->isBusy(Save) || m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
     if (CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record))
         m_writes->showIfUnresolved<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(t->name), deleted(t->name));
