@@ -146,6 +146,9 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
     };
     // The checkout is left by Cancel: its payments stay with the sale's tab.
     d.leave = [](Scene &s, QWidget *page) {
+        // Left already (a restart leaves it before it is reached again): nothing more to leave.
+        if (!page)
+            return;
         pressNamed(page, "cancelCheckout");
         QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
     };
