@@ -219,10 +219,10 @@ WRITE_DRIVER(posRefund)
         return refund && refund->isVisible() && refund->isEnabled();
     };
     d.reload = [](Scene &, QWidget *page) { qobject_cast<PosOrdersScreen *>(page)->loadOrders(); };
-    // Reloaded or opened again, the list shows the order refunded (the host booked it): the page
-    // settles the refund by its look then, never leaving it "could not be read" beside an order
-    // it shows refunded, so no unresolved refund is left to show.
-    d.skip = {Mode::TimedReload, Mode::LeftAndReopened};
+    // Reloaded or opened again (also after a restart), the list shows the order refunded (the
+    // host booked it): the page settles the refund by its look then, never leaving it "could not
+    // be read" beside an order it shows refunded, so no unresolved refund is left to show.
+    d.skip = {Mode::TimedReload, Mode::LeftAndReopened, Mode::Restarted};
     return d;
 }
 
@@ -327,10 +327,17 @@ WRITE_DRIVER(sessionOpen)
         session["opened_at"] = "2024-03-05T08:00:00";
         return session;
     };
-    d.setUp = [](Scene &s) { s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}")); };
+    // The host answers a session opened with the session under "session".
+    d.setUp = [](Scene &s) {
+        s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}"));
+        s.book().setAnswerOf([](const Json &session) { return Json{{"session", session}}; });
+    };
     d.open = sessionsPage;
     d.press = [](Scene &, QWidget *page) { pressNamed(page, "startSession"); };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("startSession"))->isEnabled(); };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a session is its till's, not a form's draft: one till holds one open session, so "
+                                                      "a second Start Session for the same till looks for the first and sends nothing, "
+                                                      "and another till's session is a record of its own")}};
     return d;
 }
 
@@ -897,9 +904,11 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         return !api::PendingWrites::instance().isUnresolved(*points, QStringLiteral("member:41"));
     };
     // Points are no record of their own but a move of her balance: a colleague's points moving it
-    // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart;
-    // the fields of a record one step off are the balance itself, whose moves the look reads.
-    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
+    // meanwhile (before, or after a look found nothing yet), or a host that lists members without
+    // ids, leave nothing the look can tell apart (a balance moved by more than the points sent is
+    // the cashier's to judge); the fields of a record one step off are the balance itself, whose
+    // moves the look reads.
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::LateLookAlike, Mode::RowsWithoutIds};
     d.cannotMeet = {{Mode::SecondForm, QStringLiteral("points are kept under their member, not a form's draft: a second Add Points "
                                                       "or Remove Points on her card looks for the first and sends nothing, and "
                                                       "another member's points are a write of that member's")}};

@@ -54,7 +54,7 @@ QCoro::Task<api::Nothing> sendRefund(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to process refund"));
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to process refund"));
     co_return api::Nothing{};
 }
 
