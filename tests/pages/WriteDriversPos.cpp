@@ -399,9 +399,10 @@ WRITE_DRIVER(cashUpComplete)
         auto *complete = page->findChild<QPushButton *>(QStringLiteral("completeCashUp"));
         return complete && complete->isVisibleTo(page) && complete->isEnabled();
     };
-    // Opened again, the host shows the session complete (it booked it): the page settles the
-    // completion by its look then, never showing "Cash Up Complete!" beside "could not be read".
-    d.skip = {Mode::LeftAndReopened};
+    // Opened again (also after a restart), the host shows the session complete (it booked it): the
+    // page settles the completion by its look then, never showing "Cash Up Complete!" beside
+    // "could not be read".
+    d.skip = {Mode::LeftAndReopened, Mode::Restarted};
     return d;
 }
 
@@ -421,8 +422,9 @@ WRITE_DRIVER(cashUpRestart)
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("completeCashUp"))->isEnabled(); };
     // A restart leaves the session in progress as it was: nothing the host lists tells one apart,
-    // so the look finds it done whether or not it arrived (a second restart is harmless).
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    // so the look finds it done whether or not it arrived, also the look made before it goes again
+    // after a refusal (a second restart is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::RefusedNotBooked};
     return d;
 }
 
@@ -437,9 +439,11 @@ WRITE_DRIVER(cashUpRecalculate)
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QAbstractButton *>(QStringLiteral("recalculateTotals"))->isEnabled(); };
     // The host works the totals out itself: whatever the session holds after is what it is, so
-    // every look finds it saved (a second recalculation is harmless); it sends no field a record
-    // could hold one step off, in another form, or not at all.
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
+    // every look finds it saved, also the look made before it goes again after a refusal (a second
+    // recalculation is harmless); it sends no field a record could hold one step off, in another
+    // form, a third value, or not at all.
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::RefusedNotBooked, Mode::FieldOff, Mode::HostForms,
+              Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
