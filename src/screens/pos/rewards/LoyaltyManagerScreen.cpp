@@ -39,6 +39,13 @@
 namespace {
 enum LoyaltyTask { Load, AddMember, AdjustFirst };
 constexpr char32_t kUserPlus = Icons::UserPlus;
+
+// A new member's write as its body was sent (looked for, shown or sent again as it went).
+api::Write<std::optional<Json>> additionSent(const Json &sent)
+{
+    return LoyaltyService::instance().createLoyaltyMember(json::str(sent, "email"), json::str(sent, "name"), prefs::orgId.get(),
+                                                          json::str(sent, "phone"));
+}
 } // namespace
 
 LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
@@ -211,9 +218,7 @@ void LoyaltyManagerScreen::_showAddMemberDialog()
     if (additionUnresolved()) {
         const std::optional<api::Pending> pending =
             api::PendingWrites::instance().pending(api::declared::createMember, api::draftKey(_writes->draft()));
-        const Json sent = pending ? pending->sent : Json::object();
-        sendAddition(LoyaltyService::instance().createLoyaltyMember(json::str(sent, "email"), json::str(sent, "name"), prefs::orgId.get(),
-                                                                    json::str(sent, "phone")));
+        sendAddition(additionSent(pending ? pending->sent : Json::object()));
         return;
     }
     auto *dialog = new AddMemberDialog(this);
@@ -314,15 +319,10 @@ void LoyaltyManagerScreen::takeUpDraft(const QString &draft)
     _writes->adoptDraft(draft);
     _drafts->setOwnDraft(draft);
     _tabs->setCurrentIndex(0);
-    const Json &sent = pending->sent;
-    _writes->showIfUnresolved<std::optional<Json>>(
-        AddMember,
-        LoyaltyService::instance().createLoyaltyMember(json::str(sent, "email"), json::str(sent, "name"), prefs::orgId.get(),
-                                                       json::str(sent, "phone")),
-        [this](std::optional<Json> member) {
-            if (member)
-                added(*member);
-        });
+    _writes->showIfUnresolved<std::optional<Json>>(AddMember, additionSent(pending->sent), [this](std::optional<Json> member) {
+        if (member)
+            added(*member);
+    });
 }
 
 void LoyaltyManagerScreen::showUnresolved()
