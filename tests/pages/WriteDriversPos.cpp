@@ -696,6 +696,9 @@ WRITE_DRIVER(receiptSend)
     // The completion is left by "New Order": the sale is gone; the receipt's unknown outcome stays
     // with its order.
     d.skip = {Mode::LeftAndReopened};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a receipt is its sale's: the completion's second SMS Receipt asks before "
+                                                      "the sale's receipt goes again, and another sale's receipt is another "
+                                                      "sale's completion")}};
     return d;
 }
 
@@ -1110,6 +1113,8 @@ Driver saleRewardDriver(const api::WriteDecl &decl, QString name, const char *ty
     d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
     // The completion is left by "New Order": the sale is gone; the reward's unknown outcome stays with its order.
     d.skip = {Mode::LeftAndReopened};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("no form makes a sale's reward: it goes by itself once the sale's order is "
+                                                      "booked, one per sale, so there is no second form of it")}};
     return d;
 }
 } // namespace
