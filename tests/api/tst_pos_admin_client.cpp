@@ -76,8 +76,9 @@ private slots:
         QTest::newRow("done") << ScriptedReply::json(200, js("{}")) << "answered";
         // An answer that is not the host's JSON says nothing of the refund: it is looked for.
         QTest::newRow("body not read") << ScriptedReply::raw(200, "ok") << "unknown";
-        QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Already refunded'}"))
-                                 << "Exception: Failed to process refund";
+        // Refused: in the host's own words, or the refund's text when it gives none.
+        QTest::newRow("refused") << ScriptedReply::json(400, js("{'message':'Already refunded'}")) << "Exception: Already refunded";
+        QTest::newRow("refused without words") << ScriptedReply::json(400, js("{}")) << "Exception: Failed to process refund";
     }
     void refund()
     {
@@ -192,9 +193,9 @@ private slots:
         QCOMPARE(m_host.requests().last().body, qb("{'action':'payment','type':'delete_acquirer','orgid':9,'acquirer_name':'yoco'}"));
 
         answer(kRoot, ScriptedReply::json(500, js("{'message':'Bad key'}")));
-        QCOMPARE(testkit::sendWrite(client::acquirerSaveWrite(yoco, js("{}"))), QStringLiteral("Exception: Failed to save configuration"));
-        QCOMPARE(testkit::sendWrite(client::acquirerDeleteWrite(QStringLiteral("yoco"))),
-                 QStringLiteral("Exception: Failed to delete configuration"));
+        // Refused in the host's own words.
+        QCOMPARE(testkit::sendWrite(client::acquirerSaveWrite(yoco, js("{}"))), QStringLiteral("Exception: Bad key"));
+        QCOMPARE(testkit::sendWrite(client::acquirerDeleteWrite(QStringLiteral("yoco"))), QStringLiteral("Exception: Bad key"));
 
         // Without an organisation nothing is sent.
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("abc"));

@@ -242,9 +242,10 @@ private slots:
             QCOMPARE(testkit::sendWrite(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)), QStringLiteral("unknown"));
             QCOMPARE(testkit::sendWrite(client::pointsWrite(false, QStringLiteral("17"), Json(5), 10, 1)), QStringLiteral("unknown"));
         } else {
-            QVERIFY(!testkit::sent(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))));
-            QVERIFY(!testkit::sent(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)));
-            QVERIFY(!testkit::sent(client::pointsWrite(false, QStringLiteral("17"), Json(4), 10, 1)));
+            // Refused: told as the host's refusal, never as done.
+            QVERIFY(testkit::sendWrite(client::voucherUseWrite(QStringLiteral("x"), 1, QStringLiteral("17"))).startsWith(QStringLiteral("Exception: ")));
+            QVERIFY(testkit::sendWrite(client::pointsWrite(true, QStringLiteral("17"), Json(4), 10, 1)).startsWith(QStringLiteral("Exception: ")));
+            QVERIFY(testkit::sendWrite(client::pointsWrite(false, QStringLiteral("17"), Json(4), 10, 1)).startsWith(QStringLiteral("Exception: ")));
         }
         QVERIFY(!testkit::failureText(client::getVouchers(QStringLiteral("17"))).isEmpty());
         QVERIFY(!testkit::failureText(client::listLoyaltyMembers(QStringLiteral("17"))).isEmpty());
@@ -420,35 +421,21 @@ private slots:
         QVERIFY(!keeper->attempt());
     }
 
-    // An answer without "order_id": the session's orders are read once and the booked order joins
-    // those seen, so that the next sale of the same lamp, lost before the host booked it, is never
-    // shown booked under the first one's number.
-    void anOrderAnsweredWithoutItsIdJoinsThoseSeen()
+    // An answer without "order_id" is no answer: the order is looked for against the read made just
+    // before it went out, and the booked order joins those seen, so that the next sale of the same
+    // lamp, lost before the host booked it, is never shown booked under the first one's number.
+    void anOrderAnsweredWithoutItsIdIsLookedFor()
     {
         m_host.setKeepAlive(true);
         testkit::FakeOrderBook book(m_host);
         book.setAnswersWithoutId(true);
         const auto keeper = keeperOfNoTab();
-        // The order named by the session's orders is the sale's: its id goes with its follow-ups.
-        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("POS-812"));
+        QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("R-812 found"));
         QCOMPARE(keeper->seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
-        QVERIFY(keeper->seenOrders(12)->unnamed.isEmpty());
         book.setCreate(testkit::FakeOrderBook::Create::LoseOrder);
         QCOMPARE(press(place(lampOrder(), keeper)), QStringLiteral("not found yet"));
-
+        QCOMPARE(book.creates(), 2);
         m_host.setKeepAlive(false);
-
-        // The read after the answer fails: the order stays unnamed, kept with the orders seen.
-        int lists = 0;
-        m_host.handle(QStringLiteral("/pointofsale/order"), [&lists](const testkit::RecordedRequest &r) {
-            if (json::str(*r.json, "type") == QLatin1String("list"))
-                return ++lists == 1 ? ScriptedReply::json(500, js("{'message':'busy'}")) : ScriptedReply::json(200, js("{'orders':[]}"));
-            return ScriptedReply::json(200, js("{}"));
-        });
-        const auto second = keeperOfNoTab();
-        second->setSessionOrdersRead(12, {}, QDateTime::currentDateTime());
-        QCOMPARE(press(place(lampOrder(), second)), QStringLiteral("POS-0"));
-        QCOMPARE(second->seenOrders(12)->unnamed.size(), 1);
     }
 
     // An attempt kept with the sale (a checkout left, or the program restarted): a press reads

@@ -99,8 +99,7 @@ private slots:
                                 "'floor_id':1,'pos_status':'reserved','x_position':120.5,'y_position':100,'has_items':false}],"
                                 "'org_id':'9'}"));
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(500, js("{'message':'boom'}")));
-        QCOMPARE(testkit::sendWrite(client::layoutWrite(Json(nullptr), Json::array())),
-                 QStringLiteral("Exception: The server did not accept the layout"));
+        QCOMPARE(testkit::sendWrite(client::layoutWrite(Json(nullptr), Json::array())), QStringLiteral("Exception: boom"));
         QCOMPARE(lastBody(), qb("{'action':'table','type':'save_layout','floor_id':null,'tables':[],'org_id':'9'}"));
     }
 
@@ -136,8 +135,9 @@ private slots:
         answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(200, js("{'message':'ok'}")));
         QCOMPARE(send(), QStringLiteral("answered"));
         QCOMPARE(lastBody(), body);
-        // The host's own words do not replace the editor's.
-        answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(400, js("{'message':'Duplicate name'}")));
+        // Refused without words of the host's: the editor's own (its words when it gives any, as
+        // the layout's above).
+        answer(QStringLiteral("/pointofsale/table"), ScriptedReply::json(400, js("{}")));
         QCOMPARE(send(), refused);
     }
 };

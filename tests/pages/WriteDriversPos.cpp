@@ -111,6 +111,10 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
             Preferences::instance().remove(key);
         s.api().reply(QStringLiteral("/pointofsale/load"), ScriptedReply::json(200, data));
         s.api().reply(QStringLiteral("/pointofsale"), ScriptedReply::json(200, js("{}")));
+        // The host answers an order booked with its id and its receipt number.
+        s.book().setAnswerOf([](const Json &order) {
+            return Json{{"order_id", json::at(order, "id")}, {"receipt_number", json::at(order, "receipt_number")}};
+        });
     };
     d.open = [sales](Scene &s) -> QWidget * {
         PosSalesScreen *screen = sales(s);
@@ -142,12 +146,18 @@ Driver checkoutOrderDriver(QString name, Json data, std::function<PosSalesScreen
     };
     // The checkout is left by Cancel: its payments stay with the sale's tab.
     d.leave = [](Scene &s, QWidget *page) {
+        // Left already (a restart leaves it before it is reached again): nothing more to leave.
+        if (!page)
+            return;
         pressNamed(page, "cancelCheckout");
         QTRY_VERIFY(qobject_cast<PosSalesScreen *>(s.harness().currentPage()));
     };
     // The read just before the order goes out failing is the till's own test: the order then goes
     // without a baseline, and the cashier chooses (UnansweredOrderTest).
     d.skip = {Mode::BaselineFails};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a sale's order is kept in its own tab: a second tab is a second sale with its own "
+                                                      "cart and its own order, never a second form of this one, and this sale's "
+                                                      "checkout only looks while its order is not known")}};
     return d;
 }
 
@@ -209,10 +219,10 @@ WRITE_DRIVER(posRefund)
         return refund && refund->isVisible() && refund->isEnabled();
     };
     d.reload = [](Scene &, QWidget *page) { qobject_cast<PosOrdersScreen *>(page)->loadOrders(); };
-    // Reloaded or opened again, the list shows the order refunded (the host booked it): the page
-    // settles the refund by its look then, never leaving it "could not be read" beside an order
-    // it shows refunded, so no unresolved refund is left to show.
-    d.skip = {Mode::TimedReload, Mode::LeftAndReopened};
+    // Reloaded or opened again (also after a restart), the list shows the order refunded (the
+    // host booked it): the page settles the refund by its look then, never leaving it "could not
+    // be read" beside an order it shows refunded, so no unresolved refund is left to show.
+    d.skip = {Mode::TimedReload, Mode::LeftAndReopened, Mode::Restarted};
     return d;
 }
 
@@ -317,10 +327,17 @@ WRITE_DRIVER(sessionOpen)
         session["opened_at"] = "2024-03-05T08:00:00";
         return session;
     };
-    d.setUp = [](Scene &s) { s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}")); };
+    // The host answers a session opened with the session under "session".
+    d.setUp = [](Scene &s) {
+        s.book().hold(js("{'id':9,'pos_id':'Back till','pos_status':'closed'}"));
+        s.book().setAnswerOf([](const Json &session) { return Json{{"session", session}}; });
+    };
     d.open = sessionsPage;
     d.press = [](Scene &, QWidget *page) { pressNamed(page, "startSession"); };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("startSession"))->isEnabled(); };
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a session is its till's, not a form's draft: one till holds one open session, so "
+                                                      "a second Start Session for the same till looks for the first and sends nothing, "
+                                                      "and another till's session is a record of its own")}};
     return d;
 }
 
@@ -382,9 +399,10 @@ WRITE_DRIVER(cashUpComplete)
         auto *complete = page->findChild<QPushButton *>(QStringLiteral("completeCashUp"));
         return complete && complete->isVisibleTo(page) && complete->isEnabled();
     };
-    // Opened again, the host shows the session complete (it booked it): the page settles the
-    // completion by its look then, never showing "Cash Up Complete!" beside "could not be read".
-    d.skip = {Mode::LeftAndReopened};
+    // Opened again (also after a restart), the host shows the session complete (it booked it): the
+    // page settles the completion by its look then, never showing "Cash Up Complete!" beside
+    // "could not be read".
+    d.skip = {Mode::LeftAndReopened, Mode::Restarted};
     return d;
 }
 
@@ -404,8 +422,9 @@ WRITE_DRIVER(cashUpRestart)
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QPushButton *>(QStringLiteral("completeCashUp"))->isEnabled(); };
     // A restart leaves the session in progress as it was: nothing the host lists tells one apart,
-    // so the look finds it done whether or not it arrived (a second restart is harmless).
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook};
+    // so the look finds it done whether or not it arrived, also the look made before it goes again
+    // after a refusal (a second restart is harmless).
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::RefusedNotBooked};
     return d;
 }
 
@@ -420,9 +439,11 @@ WRITE_DRIVER(cashUpRecalculate)
     };
     d.offered = [](Scene &, QWidget *page) { return page->findChild<QAbstractButton *>(QStringLiteral("recalculateTotals"))->isEnabled(); };
     // The host works the totals out itself: whatever the session holds after is what it is, so
-    // every look finds it saved (a second recalculation is harmless); it sends no field a record
-    // could hold one step off, in another form, or not at all.
-    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
+    // every look finds it saved, also the look made before it goes again after a refusal (a second
+    // recalculation is harmless); it sends no field a record could hold one step off, in another
+    // form, a third value, or not at all.
+    d.skip = {Mode::DroppedBeforeBooking, Mode::BookedAfterTheLook, Mode::RefusedNotBooked, Mode::FieldOff, Mode::HostForms,
+              Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
@@ -528,6 +549,10 @@ WRITE_DRIVER(acquirerSaveUnread)
             if (b->text() == QLatin1String("Save"))
                 QTest::mouseClick(b, Qt::LeftButton);
     };
+    // No read shows this save: "Send again" sends without a look, so the read this row fails is
+    // the page's own reload after it, rightly told as not read.
+    d.cannotMeet = {{Mode::SendAgainLookFailed, QStringLiteral("no read shows this save: Send again sends without a look, and the "
+                                                                "read the row fails is then the page's own reload, told as not read")}};
     // Its form's Save waits while it is out and while it is not known ("Send again" in its check
     // is the user's word then); the acquirer's Edit and Delete stay offered, opening the form
     // whose Save still waits.
@@ -671,6 +696,9 @@ WRITE_DRIVER(receiptSend)
     // The completion is left by "New Order": the sale is gone; the receipt's unknown outcome stays
     // with its order.
     d.skip = {Mode::LeftAndReopened};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("a receipt is its sale's: the completion's second SMS Receipt asks before "
+                                                      "the sale's receipt goes again, and another sale's receipt is another "
+                                                      "sale's completion")}};
     return d;
 }
 
@@ -785,7 +813,7 @@ WRITE_DRIVER(saveLayout)
     d.offered = [](Scene &, QWidget *page) { return offeredButton(page, "saveLayout"); };
     // A layout is compared as a whole, each table in its place, by its check: no single field of it
     // is off by one step, in another form, or left unlisted.
-    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange};
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::UnlistedChange, Mode::SendAgainDiffers};
     return d;
 }
 
@@ -794,6 +822,15 @@ WRITE_DRIVER(tableCreate)
 {
     Driver d = tableDriver(api::declared::createTable, QStringLiteral("table editor: Create Table"), std::nullopt);
     d.recordOf = [](const Json &sent, qint64 id) { return tableOf(sent, Json(id)); };
+    // The host answers a table made by its status alone: the editor reads nothing of the answer
+    // (the floor reads its tables again), so a 200 with or without a record is the same answer.
+    d.answerUnread = QStringLiteral("the host answers a table made by its status alone");
+    // Another new table's editor: another name and seats typed, "Create Table".
+    d.pressOther = [](Scene &, QWidget *page) {
+        retypeField(page, "tableName", QStringLiteral("Bar 4"));
+        retypeField(page, "tableCapacity", QStringLiteral("2"));
+        pressNamed(page, "saveTable");
+    };
     return d;
 }
 
@@ -851,7 +888,14 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         *balance += add ? points : -points;
         return lerato(*balance);
     };
-    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    // Her balance is 20 when each row begins.
+    d.setUp = [balance](Scene &s) {
+        *balance = 20;
+        s.book().hold(lerato(20));
+    };
+    // The host answers points by their status alone: the page reads nothing of the answer (the
+    // balance it shows is moved by the points sent), so a 200 with or without a record is the same answer.
+    d.answerUnread = QStringLiteral("the host answers points by their status alone");
     d.open = loyaltyPage;
     d.press = [add](Scene &, QWidget *page) {
         QListView *list = qobject_cast<LoyaltyManagerScreen *>(page)->memberList();
@@ -867,9 +911,14 @@ Driver pointsDriver(const api::WriteDecl &decl, QString name, bool add)
         return !api::PendingWrites::instance().isUnresolved(*points, QStringLiteral("member:41"));
     };
     // Points are no record of their own but a move of her balance: a colleague's points moving it
-    // meanwhile, or a host that lists members without ids, leave nothing the look can tell apart;
-    // the fields of a record one step off are the balance itself, whose moves the look reads.
-    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::RowsWithoutIds};
+    // meanwhile (before, or after a look found nothing yet), or a host that lists members without
+    // ids, leave nothing the look can tell apart (a balance moved by more than the points sent is
+    // the cashier's to judge); the fields of a record one step off are the balance itself, whose
+    // moves the look reads.
+    d.skip = {Mode::FieldOff, Mode::HostForms, Mode::StaleBaseline, Mode::ColleagueSameContent, Mode::LateLookAlike, Mode::RowsWithoutIds};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("points are kept under their member, not a form's draft: a second Add Points "
+                                                      "or Remove Points on her card looks for the first and sends nothing, and "
+                                                      "another member's points are a write of that member's")}};
     return d;
 }
 } // namespace
@@ -888,9 +937,19 @@ WRITE_DRIVER(memberCreate)
         member["points"] = 0;
         return member;
     };
-    d.setUp = [](Scene &s) { s.book().hold(lerato(20)); };
+    // The host answers a member made with the member under "member".
+    d.setUp = [](Scene &s) {
+        s.book().hold(lerato(20));
+        s.book().setAnswerOf([](const Json &member) { return Json{{"member", member}}; });
+    };
     d.open = loyaltyPage;
+    // Refused, the dialog stays open with what was typed: its "Add Member" is pressed again.
     d.press = [](Scene &, QWidget *page) {
+        for (auto *open : page->findChildren<AddMemberDialog *>())
+            if (open->isVisible()) {
+                QTest::mouseClick(open->addButton(), Qt::LeftButton);
+                return;
+            }
         QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
         auto *dialog = testkit::openDialog<AddMemberDialog>();
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Thandi  Nkosi Mahlangu"));
@@ -903,8 +962,17 @@ WRITE_DRIVER(memberCreate)
         for (auto *dialog : page->findChildren<AddMemberDialog *>())
             if (dialog->isVisible())
                 return dialog->addButton()->isEnabled();
-        auto *add = qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton();
-        return add->isVisible() && add->isEnabled() && !api::PendingWrites::instance().isUnresolved(api::declared::createMember, QString());
+        auto *screen = qobject_cast<LoyaltyManagerScreen *>(page);
+        return screen->addMemberButton()->isVisible() && screen->addMemberButton()->isEnabled() && !screen->additionUnresolved();
+    };
+    // Another loyalty page's "Add Member", another member typed.
+    d.pressOther = [](Scene &, QWidget *page) {
+        QTest::mouseClick(qobject_cast<LoyaltyManagerScreen *>(page)->addMemberButton(), Qt::LeftButton);
+        auto *dialog = testkit::openDialog<AddMemberDialog>();
+        QTest::keyClicks(dialog->nameField(), QStringLiteral("Sipho Dlamini"));
+        QTest::keyClicks(dialog->emailField(), QStringLiteral("sipho@example.com"));
+        QTest::keyClicks(dialog->phoneField(), QStringLiteral("082 555 0177"));
+        QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
     };
     return d;
 }
@@ -938,7 +1006,11 @@ WRITE_DRIVER(voucherCreate)
         voucher["pos_status"] = "active";
         return voucher;
     };
-    d.setUp = [](Scene &s) { s.book().hold(save10()); };
+    // The host answers a voucher made with the voucher under "voucher".
+    d.setUp = [](Scene &s) {
+        s.book().hold(save10());
+        s.book().setAnswerOf([](const Json &voucher) { return Json{{"voucher", voucher}}; });
+    };
     d.open = voucherPage;
     d.press = [](Scene &, QWidget *page) {
         auto *screen = qobject_cast<VoucherManagerScreen *>(page);
@@ -954,8 +1026,19 @@ WRITE_DRIVER(voucherCreate)
     };
     // "Create Voucher" looks for an unresolved voucher and sends nothing.
     d.offered = [](Scene &, QWidget *page) {
-        return qobject_cast<VoucherManagerScreen *>(page)->createForm()->createButton()->isEnabled()
-            && !api::PendingWrites::instance().isUnresolved(api::declared::createVoucher, QString());
+        auto *screen = qobject_cast<VoucherManagerScreen *>(page);
+        return screen->createForm()->createButton()->isEnabled() && !screen->creationUnresolved();
+    };
+    // Another voucher page's "Create Voucher" tab, another voucher typed.
+    d.pressOther = [](Scene &, QWidget *page) {
+        auto *screen = qobject_cast<VoucherManagerScreen *>(page);
+        QTabBar *tabs = screen->tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        VoucherCreateForm *form = screen->createForm();
+        QTest::keyClicks(form->codeField(), QStringLiteral("winter15"));
+        QTest::keyClicks(form->descriptionField(), QStringLiteral("Winter warmer"));
+        QTest::keyClicks(form->valueField(), QStringLiteral("15"));
+        QTest::mouseClick(form->createButton(), Qt::LeftButton);
     };
     return d;
 }
@@ -1030,6 +1113,8 @@ Driver saleRewardDriver(const api::WriteDecl &decl, QString name, const char *ty
     d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };
     // The completion is left by "New Order": the sale is gone; the reward's unknown outcome stays with its order.
     d.skip = {Mode::LeftAndReopened};
+    d.cannotMeet = {{Mode::SecondForm, QStringLiteral("no form makes a sale's reward: it goes by itself once the sale's order is "
+                                                      "booked, one per sale, so there is no second form of it")}};
     return d;
 }
 } // namespace

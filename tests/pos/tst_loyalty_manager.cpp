@@ -181,13 +181,13 @@ private slots:
         QCOMPARE(sent("add_points").last()["points"], Json(2));
         QVERIFY2(cardText(1).contains(QStringLiteral(", 7 points,")), qPrintable(cardText(1)));
 
-        // A refusal changes nothing.
+        // A refusal changes nothing, and is told in the host's words.
         m_host.set("add_points", ScriptedReply::json(400, js("{'message': 'no'}")));
         clickCardPart(1, rewards::MemberPart::AddPoints);
         dialog = testkit::openDialog<AdjustPointsDialog>();
         QTest::keyClicks(dialog->pointsField(), QStringLiteral("10"));
         dialog->confirmButton()->click();
-        waitForMessage(QStringLiteral("Failed to add points"));
+        waitForMessage(QStringLiteral("Failed to add points: no"));
         QVERIFY(cardText(1).contains(QStringLiteral(", 7 points,")));
     }
 

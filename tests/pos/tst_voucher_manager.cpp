@@ -155,7 +155,9 @@ private slots:
         waitForMessage(QStringLiteral("Voucher deactivated successfully"));
         QCOMPARE(sent("deactivate").last(), js("{'action': 'voucher', 'type': 'deactivate', 'org_id': 9, 'voucher_id': 8}"));
         QVERIFY2(cardText(1).endsWith(QStringLiteral("EXPIRED")), qPrintable(cardText(1)));
-        QCOMPARE(sent("list").size(), 1);  // no reload
+        // No reload: the one read after the first is the look made before a refused deactivation
+        // goes again (the host may have done it before it refused).
+        QCOMPARE(sent("list").size(), 2);
     }
 
     void createsAVoucher()

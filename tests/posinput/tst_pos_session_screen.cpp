@@ -335,8 +335,10 @@ private slots:
         QTest::newRow("cancel") << "Cancel" << ScriptedReply::json(200, Json::object()) << 0 << 1 << "";
         QTest::newRow("closed") << "Close Session" << ScriptedReply::json(200, Json::object()) << 1 << 2
                                 << "Session closed successfully";
-        // A refusal leaves the session listed as open, without a word.
-        QTest::newRow("refused") << "Close Session" << ScriptedReply::json(500, Json::object()) << 1 << 1 << "";
+        // A refusal leaves the session listed as open, told not closed (in the host's words when it gives any).
+        QTest::newRow("refused") << "Close Session" << ScriptedReply::json(500, Json::object()) << 1 << 1 << "Failed to close session";
+        QTest::newRow("refused in its words") << "Close Session" << ScriptedReply::json(400, js("{'message':'Orders are still open'}")) << 1
+                                              << 1 << "Failed to close session: Orders are still open";
         // Without an answer the sessions are read again: they show whether it closed.
         QTest::newRow("no answer") << "Close Session" << ScriptedReply::dropped() << 1 << 2 << outcome::notDoneText();
     }

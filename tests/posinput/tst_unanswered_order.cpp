@@ -335,6 +335,7 @@ private slots:
         press(screen, "newOrder");
         QTRY_COMPARE(m_harness->currentPage(), sales);
         QTRY_COMPARE(sales->tabs().seenOrders(12)->bookedIds, QStringList{QStringLiteral("812")});
+        MessageBar::clearHistory();
 
         m_book->setCreate(FakeOrderBook::Create::LoseOrder);
         screen = sellALamp(sales);
@@ -422,10 +423,10 @@ private slots:
         QCOMPARE(cached->tab.refusedOrder->order, sales->tabs().refusedOrder(tab)->order);
     }
 
-    // The host answers without the order's id. Another till's identical lamp booked before this
-    // one went out is in the read made just before it, so the order named is this one; booked while
-    // it was out, two orders hold its content and none is named: the sale's follow-ups that need
-    // its number are told as not sent, never sent for another till's order.
+    // The host answers without the order's id: no answer, the look names it. Another till's
+    // identical lamp booked before this one went out is in the read made just before it, so the
+    // order found is this one; booked while it was out, two orders hold its content and neither is
+    // taken: the cashier chooses, and nothing is sent for another till's order.
     void anAnsweredOrderIsNamedAgainstItsOwnRead_data()
     {
         QTest::addColumn<bool>("otherFirst");
@@ -445,9 +446,14 @@ private slots:
         else
             m_book->setOnCreate(other);
         PosCheckoutScreen *screen = sellALamp(sales);
-        QTRY_VERIFY(screen->isCompleted());
-        QTRY_COMPARE(sales->tabs().seenOrders(12)->bookedIds, named);
-        QVERIFY(!shown(screen, "receiptNumber").contains(QStringLiteral("900")));
+        if (named.isEmpty()) {
+            QTRY_COMPARE(checkText(screen), pos::orderCandidatesText());
+            QVERIFY(!screen->isCompleted());
+        } else {
+            QTRY_VERIFY(screen->isCompleted());
+            QTRY_COMPARE(sales->tabs().seenOrders(12)->bookedIds, named);
+            QVERIFY(!shown(screen, "receiptNumber").contains(QStringLiteral("900")));
+        }
         QCOMPARE(m_book->creates(), 1);
     }
 

@@ -159,7 +159,8 @@ private slots:
 
         serveTables(400);
         editor->findChild<QPushButton *>(QStringLiteral("saveTable"))->click();
-        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error saving table: Exception: Failed to save table"));
+        // Told in the host's own words.
+        QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error saving table: Exception: done"));
         QCOMPARE(m_harness->currentPage(), editor);
         QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("tableName"))->text(), QStringLiteral("Bar 2"));
 

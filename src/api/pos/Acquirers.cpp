@@ -72,7 +72,7 @@ QCoro::Task<api::Nothing> sendSave(WriteKey key, Json body)
         throw ApiError(Failure::Refused, refused);
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, refused);
+        throw refusalOf(reply.json().value_or(Json()), refused);
     co_return api::Nothing{};
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<api::Nothing> sendDelete(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to delete configuration"));
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to delete configuration"));
     co_return api::Nothing{};
 }
 

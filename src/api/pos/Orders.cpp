@@ -54,7 +54,7 @@ QCoro::Task<api::Nothing> sendRefund(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to process refund"));
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to process refund"));
     co_return api::Nothing{};
 }
 
@@ -157,44 +157,7 @@ QCoro::Task<outcome::Baseline> seenBefore(Json sent, std::shared_ptr<::pos::Orde
     co_return outcome::Baseline();
 }
 
-// An answer without the order's id: the session's orders name it, so that it joins those seen.
-// It is named against the read made just before it went out, never the one made when the till
-// took the session up: an order that read already listed, or one booked for another of this
-// till's sales, is never it; one other order of its content is. Without that read, or with none
-// or several such orders, nothing is named (the sale's follow-ups that need its number are told
-// as not sent). The id named for this order, when one was.
-QCoro::Task<std::optional<qint64>> nameAnsweredOrder(Json sent, std::shared_ptr<::pos::OrderKeeper> keeper)
-{
-    const qint64 sessionId = sessionOf(sent);
-    const std::optional<::pos::OrderAttempt> attempt = keeper->attempt();
-    const outcome::Baseline before = attempt ? attempt->baseline : outcome::Baseline();
-    std::optional<::pos::SeenOrders> seen = keeper->seenOrders(sessionId);
-    QList<Json> unnamed = seen ? seen->unnamed : QList<Json>();
-    unnamed << sent;
-    keeper->setUnnamed(sessionId, unnamed);
-    if (!before.read)
-        co_return std::nullopt;
-    try {
-        const QList<::pos::PosOrder> orders = co_await listOrders(sessionId);
-        seen = keeper->seenOrders(sessionId);
-        QStringList known = seen ? seen->bookedIds : QStringList();
-        for (const QString &id : before.ids)
-            known << id;
-        QStringList named;
-        if (!::pos::nameBooked({sent}, orders, known, named).isEmpty() || named.size() != 1)
-            co_return std::nullopt;
-        keeper->addBookedOrder(sessionId, named.first());
-        QList<Json> left = seen ? seen->unnamed : unnamed;
-        left.removeOne(sent);
-        keeper->setUnnamed(sessionId, left);
-        co_return json::parseWholeNumber(named.first());
-    } catch (const std::exception &) {
-        // Not read: the order stays unnamed, and a look-alike found for another sale is asked about.
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::pos::OrderKeeper> keeper)
+QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body)
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to create order");
@@ -207,10 +170,13 @@ QCoro::Task<PlacedOrder> sendOrder(WriteKey key, Json body, std::shared_ptr<::po
         else if (const std::optional<qint64> parsed = json::parseWholeNumber(json::text(id)))
             placed.orderId = *parsed;
     }
+    // An answer without the order's id is no answer: the sale's follow-ups (its voucher, its
+    // points, its receipt) need the order's number, and only the look names it, against the read
+    // made just before this order went out.
+    if (!placed.orderId || *placed.orderId <= 0)
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     placed.receiptNumber = json::textOrEmpty(json::at(reply, "receipt_number"));
     placed.order = body;
-    if (!placed.orderId)
-        placed.orderId = co_await nameAnsweredOrder(body, keeper);
     co_return placed;
 }
 
@@ -338,7 +304,7 @@ api::Write<PlacedOrder> orderWrite(Json body, std::shared_ptr<::pos::OrderKeeper
     const Json sent = body;
     api::Write<PlacedOrder> write(
         api::declared::placeOrder, QStringLiteral("tab"), std::move(body),
-        [keeper](WriteKey key, Json order) { return sendOrder(key, std::move(order), keeper); }, std::move(look),
+        [](WriteKey key, Json order) { return sendOrder(key, std::move(order)); }, std::move(look),
         [sent](const Json &record) { return placedFrom(::pos::PosOrder::fromJson(record), sent); });
     write.keptIn(std::make_shared<TillOrders>(keeper));
     write.answerNames([](const PlacedOrder &placed) { return placed.orderId ? QString::number(*placed.orderId) : QString(); });

@@ -32,7 +32,7 @@ QCoro::Task<api::Nothing> sendOnce(WriteKey key, Json body, QString refused)
 {
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, refused);
+        throw refusalOf(reply.json().value_or(Json()), refused);
     co_return api::Nothing{};
 }
 
@@ -175,7 +175,8 @@ api::Write<api::Nothing> tableCreateWrite(TableDraft table)
     look.list = [](Json sent) { return tablesOf(json::toInt(json::at(sent, "floor_id"))); };
     look.describe = tableName;
     look.name = tableName;
-    return api::Write<api::Nothing>(api::declared::createTable, QStringLiteral("floor:") + json::text(table.floorId),
+    // A new table is its editor's own: kept under the editor's draft, never under its floor.
+    return api::Write<api::Nothing>(api::declared::createTable, QString(),
                                     tableCreateBody(Session::current(), table), refusedAs(QStringLiteral("Failed to save table")),
                                     std::move(look), [](const Json &) { return api::Nothing{}; });
 }

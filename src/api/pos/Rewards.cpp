@@ -8,6 +8,7 @@
 #include "api/WriteCatalog.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace api::pos {
 
@@ -88,13 +89,21 @@ QCoro::Task<std::optional<Json>> objectRequest(Json body, const char *key, const
 // How a booking went: taken, refused, or sent without an answer (it may have been taken).
 enum class Booked { Done, Refused, Unanswered };
 
-QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefix)
+QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefix, QString refused)
 {
     std::exception_ptr failure;
     Booked outcome = Booked::Refused;
     try {
         const HttpReply reply = co_await sendWrite(key, std::move(body));
-        co_return reply.status == 200 ? Booked::Done : Booked::Refused;
+        if (reply.status == 200)
+            co_return Booked::Done;
+        // The host's refusal, in its own words when it gave any: told not done, and looked for
+        // before the same write goes again.
+        const ApiError refusal = refusalOf(reply.json().value_or(Json()), refused);
+        qDebug().noquote() << logPrefix << refusal.message();
+        throw refusal;
+    } catch (const ApiError &) {
+        throw;
     } catch (const NoAnswerError &) {
         outcome = Booked::Unanswered;
         failure = std::current_exception();
@@ -107,9 +116,9 @@ QCoro::Task<Booked> bookingRequest(WriteKey key, Json body, const char *logPrefi
 
 // Sent without an answer, fails as NoAnswer: the host may have done it, so it is never told as
 // not done.
-QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix)
+QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix, QString refused)
 {
-    const Booked outcome = co_await bookingRequest(key, std::move(body), logPrefix);
+    const Booked outcome = co_await bookingRequest(key, std::move(body), logPrefix, std::move(refused));
     if (outcome == Booked::Unanswered)
         throw ApiError(Failure::NoAnswer, NoAnswerError::text());
     co_return outcome == Booked::Done;
@@ -259,12 +268,23 @@ QCoro::Task<std::optional<Json>> memberNow(Json sent)
     co_return std::nullopt;
 }
 
+// The balance read just before each send of a member's points, by member: a send refused after
+// it went out is looked for against it before the same points go again, when the routine holds
+// it no longer as unresolved.
+QHash<QString, outcome::Baseline> &baselinesSent()
+{
+    static QHash<QString, outcome::Baseline> baselines;
+    return baselines;
+}
+
 QCoro::Task<outcome::Baseline> balanceBaseline(Json sent)
 {
     std::vector<Json> rows;
     if (std::optional<Json> member = co_await memberNow(sent))
         rows.push_back(std::move(*member));
-    co_return outcome::Baseline::of(rows, balanceId);
+    outcome::Baseline baseline = outcome::Baseline::of(rows, balanceId);
+    baselinesSent().insert(memberRecord(json::at(sent, "partner_id")), baseline);
+    co_return baseline;
 }
 
 // The member as a movement of points since the baseline: "points" the amount moved, the way the
@@ -273,7 +293,16 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
 {
     std::vector<Json> moved;
     const std::optional<Json> member = co_await memberNow(sent);
-    const std::optional<Pending> pending = PendingWrites::instance().pending(*decl, memberRecord(json::at(sent, "partner_id")));
+    // Unresolved, or refused after it went out (the next press looks first against the balance
+    // read before that send).
+    const QString record = memberRecord(json::at(sent, "partner_id"));
+    std::optional<Pending> pending = PendingWrites::instance().pending(*decl, record);
+    const bool kept = pending.has_value();
+    if (!pending && baselinesSent().contains(record)) {
+        pending = Pending();
+        pending->sent = sent;
+        pending->baseline = baselinesSent().value(record);
+    }
     if (!member || !pending)
         co_return moved;
     const std::optional<qint64> before = balanceBefore(pending->baseline);
@@ -284,16 +313,16 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
         const qint64 move = decl == &declared::redeemPoints ? *before - now : now - *before;
         row["points"] = move;
         row["balance_before"] = *before;
-        if (move != 0 && move != json::toInt(json::at(sent, "points"))) {
+        if (move != 0 && move != json::toInt(json::at(sent, "points")) && kept) {
             // The balance moved, but by something other than the points sent (a sale moved it
             // too): whether these points went in is not known. The member is the user's to judge,
             // shown with the balance before and now; nothing is taken without them.
             row["points"] = json::at(sent, "points");
             Pending asked = *pending;
             asked.mustAsk = true;
-            PendingWrites::instance().keep(*decl, memberRecord(json::at(sent, "partner_id")), asked);
+            PendingWrites::instance().keep(*decl, record, asked);
         }
-    } else if (!pending->baseline.read)
+    } else if (!pending->baseline.read && kept)
         // The balance before it went out could not be read: no move can be measured, so the
         // member is the cashier's to judge by the balance now (never found by itself).
         row["points"] = json::at(sent, "points");
@@ -336,15 +365,19 @@ QCoro::Task<bool> voucherInactive(Json sent)
     co_return true;
 }
 
-template <const char *Prefix>
+template <const char *Prefix, const char *Refused>
 QCoro::Task<bool> statusSend(WriteKey key, Json body)
 {
-    return statusRequest(key, std::move(body), Prefix);
+    return statusRequest(key, std::move(body), Prefix, QString::fromUtf8(Refused));
 }
 constexpr char addingPoints[] = "Error adding loyalty points: ";
 constexpr char redeemingPoints[] = "Error redeeming loyalty points: ";
 constexpr char usingVoucher[] = "Error using voucher: ";
 constexpr char deactivatingVoucher[] = "Error deactivating voucher: ";
+constexpr char pointsNotAdded[] = "Failed to add points";
+constexpr char pointsNotRemoved[] = "Failed to remove points";
+constexpr char voucherNotUsed[] = "Failed to redeem voucher";
+constexpr char voucherNotDeactivated[] = "Failed to deactivate voucher";
 } // namespace
 
 api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, QString orgId, QString phone)
@@ -374,7 +407,7 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
     look.describe = balanceShown;
     look.name = memberName;
     const Json body = pointsBody(add ? "add_points" : "redeem_points", orgId, memberId, points, orderId);
-    return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints> : statusSend<redeemingPoints>,
+    return api::Write<bool>(*decl, memberRecord(memberId), body, add ? statusSend<addingPoints, pointsNotAdded> : statusSend<redeemingPoints, pointsNotRemoved>,
                             std::move(look), [](const Json &) { return true; });
 }
 
@@ -410,6 +443,20 @@ Json voucherCreateBody(const QString &orgId, const VoucherDraft &draft)
     body["usage_limit"] = orNull(draft.usageLimit);
     body["min_amount"] = draft.minimumAmount ? draft.minimumAmount->toJson() : Json();
     return body;
+}
+
+VoucherDraft voucherDraftOf(const Json &body)
+{
+    VoucherDraft draft;
+    draft.code = json::str(body, "code");
+    draft.description = json::str(body, "description");
+    draft.discountType = json::str(body, "discount_type");
+    draft.value = Decimal::fromJson(json::at(body, "discount_value"));
+    if (const Json &expiry = json::at(body, "expiry_date"); expiry.is_string())
+        draft.expiryDate = json::text(expiry);
+    draft.usageLimit = json::parseWholeNumber(json::textOrEmpty(json::at(body, "usage_limit")));
+    draft.minimumAmount = Money::read(json::at(body, "min_amount"));
+    return draft;
 }
 
 Json voucherListBody(const QString &orgId)
@@ -461,7 +508,7 @@ QCoro::Task<VoucherCheck> validateVoucher(QString code, QString orgId, Money ord
 api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId)
 {
     return api::Write<bool>(declared::useVoucher, QStringLiteral("order:%1/voucher").arg(orderId), voucherRedeemBody(orgId, code, orderId),
-                            statusSend<usingVoucher>, Look(), [](const Json &) { return true; });
+                            statusSend<usingVoucher, voucherNotUsed>, Look(), [](const Json &) { return true; });
 }
 
 api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId)
@@ -488,7 +535,7 @@ api::Write<bool> voucherDeactivateWrite(Json voucherId, QString orgId)
     Look look;
     look.done = voucherInactive;
     return api::Write<bool>(declared::deactivateVoucher, QStringLiteral("voucher:") + json::text(voucherId),
-                            voucherDeactivateBody(orgId, voucherId), statusSend<deactivatingVoucher>, std::move(look),
+                            voucherDeactivateBody(orgId, voucherId), statusSend<deactivatingVoucher, voucherNotDeactivated>, std::move(look),
                             [](const Json &) { return true; });
 }
 
@@ -533,14 +580,14 @@ QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
     if (rewards.memberId) {
         if (rewards.pointsRedeemed > 0) {
             const QString text = co_await booked(
-                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints>),
+                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
                 QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
             if (!text.isEmpty())
                 refused << text;
         }
         if (rewards.pointsEarned > 0) {
             const QString text = co_await booked(
-                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints>),
+                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints, pointsNotAdded>),
                 QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added"));
             if (!text.isEmpty())
                 refused << text;

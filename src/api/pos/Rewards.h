@@ -61,6 +61,8 @@ struct VoucherDraft {
 // "code", "discount_type", "discount_value", "description", "expiry_date", "usage_limit",
 // "min_amount" (null when not given).
 Json voucherCreateBody(const QString &orgId, const VoucherDraft &draft);
+// The voucher a create's body holds, read back into the form's draft (a new voucher taken up again).
+VoucherDraft voucherDraftOf(const Json &body);
 // "status": always null.
 Json voucherListBody(const QString &orgId);
 Json voucherDeactivateBody(const QString &orgId, const Json &voucherId);

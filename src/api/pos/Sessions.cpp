@@ -71,7 +71,7 @@ QCoro::Task<api::Nothing> sendClose(WriteKey key, Json body)
 {
     const HttpReply reply = co_await postRaw(key, std::move(body));
     if (reply.status != 200)
-        throw ApiError(Failure::Refused, QStringLiteral("Failed to close session"));
+        throw refusalOf(reply.json().value_or(Json()), QStringLiteral("Failed to close session"));
     co_return api::Nothing{};
 }
 

@@ -412,7 +412,8 @@ void PosRestaurantFloor::saveLayout()
 {
     m_writes->send<api::Nothing>(
         Save, layoutWrite(), [this](api::Nothing) { layoutSaved(this); },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Failed to save layout: ") + errorText(e)); });
+        [this](const std::exception &e) { MessageBar::showError(this, api::withHostWords(QStringLiteral("Failed to save layout: ") + errorText(e), e));
+        });
 }
 
 void PosRestaurantFloor::exitPos()

@@ -8,6 +8,7 @@
 #include "core/Id.h"
 #include "core/restaurant/FloorPlan.h"
 #include "screens/partials/CheckedWrites.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/LoadingIndicator.h"
 #include "screens/partials/MessageBar.h"
@@ -111,6 +112,18 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
     m_offline = new OfflineNote(this);
     connect(m_offline, &OfflineNote::retryRequested, this, &PosTableManagement::loadFloors);
     layout->addWidget(m_offline);
+    if (!m_table) {
+        // New tables of earlier editors whose outcome is not known yet, each taken up again here;
+        // this editor's own is shown below its form.
+        m_drafts = new UnresolvedDrafts(
+            api::declared::createTable,
+            [](const api::Pending &pending) {
+                return UnresolvedDrafts::sentText(QStringLiteral("New table \u201C%1\u201D").arg(json::str(pending.sent, "table_name")), pending);
+            },
+            {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
+        m_drafts->setOwnDraft(m_writes->draft());
+        layout->addWidget(m_drafts);
+    }
     m_states = new QStackedWidget(this);
     m_states->addWidget(loadingView(m_states));
     auto *scroll = new QScrollArea(m_states);
@@ -207,8 +220,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
         if (kind != Save)
             return;
         // The button shows the progress in place of its text while a save or delete runs.
-        m_saveButton->setEnabled(!busy && !unresolved());
-        lockFields(busy || unresolved());
+        offerActions();
         m_saveButton->setText(busy ? QString() : saveText);
         m_saveButton->setIcon(busy ? QIcon() : Icons::icon(Icons::FloppyDisk, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
         m_saving->setVisible(busy);
@@ -268,9 +280,18 @@ bool PosTableManagement::unresolved() const
         const QString record = QStringLiteral("table:") + json::text(json::at(*m_table, "id"));
         return CheckedWrites::isUnresolved(api::declared::updateTable, record) || CheckedWrites::isUnresolved(api::declared::deleteTable, record);
     }
-    const int floor = m_floor->currentIndex();
-    return floor >= 0 && floor < m_floors.size()
-        && CheckedWrites::isUnresolved(api::declared::createTable, QStringLiteral("floor:") + json::text(json::at(m_floors.at(floor), "id")));
+    return m_writes->isUnresolvedHere(api::declared::createTable);
+}
+
+void PosTableManagement::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createTable, api::draftKey(draft));
+    if (!pending || m_tasks->isBusy(Save) || isLoading())
+        return;
+    m_writes->adoptDraft(draft);
+    m_drafts->setOwnDraft(draft);
+    fillFrom(pending->sent);
+    showUnresolved();
 }
 
 void PosTableManagement::lockFields(bool locked)
@@ -318,7 +339,11 @@ void PosTableManagement::fill()
         chooseStatus(QStringLiteral("available"));
         return;
     }
-    const Json &table = *m_table;
+    fillFrom(*m_table);
+}
+
+void PosTableManagement::fillFrom(const Json &table)
+{
     m_name->setText(json::str(table, "table_name"));
     const Json &capacity = json::at(table, "capacity");
     m_capacity->setText(capacity.is_null() ? QStringLiteral("4") : json::text(capacity));
@@ -365,7 +390,8 @@ void PosTableManagement::save()
     api::pos::TableDraft draft{m_name->text().trimmed(), json::at(m_floors.at(m_floor->currentIndex()), "id"),
                                pos::tables::capacityOf(m_capacity->text()), m_status};
     const bool editing = isEditing();
-    const auto failed = [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error saving table: ") + errorText(e)); };
+    const auto failed = [this](const std::exception &e) { MessageBar::showError(this, api::withHostWords(QStringLiteral("Error saving table: ") + errorText(e), e));
+    };
     if (editing)
         m_writes->send<api::Nothing>(Save, api::pos::tableUpdateWrite(draft, json::at(*m_table, "id")).judgedAgainst(*m_table), done(true),
                                      failed);
@@ -398,7 +424,7 @@ void PosTableManagement::remove()
                    return;
                m_writes->send<api::Nothing>(Save, api::pos::tableDeleteWrite(tableId, floorId), deleted(),
                                             [this](const std::exception &e) {
-                                                MessageBar::showError(this, QStringLiteral("Error deleting table: ") + errorText(e));
+                                                MessageBar::showError(this, api::withHostWords(QStringLiteral("Error deleting table: ") + errorText(e), e));
                                             });
            });
 }

@@ -9,6 +9,7 @@
 #include "core/Json.h"
 
 class CheckedWrites;
+class UnresolvedDrafts;
 class PageTasks;
 class QComboBox;
 class QLabel;
@@ -37,6 +38,10 @@ private:
     void loadFloors();
     void loaded();
     void fill();
+    // The fields as a table (held, or sent by a create) lists them.
+    void fillFrom(const Json &table);
+    // Takes up a new table of an earlier editor whose outcome is not known (its head row pressed).
+    void takeUpDraft(const QString &draft);
     void chooseStatus(const QString &status);
     bool validate();
     std::function<void(api::Nothing)> done(bool editing);
@@ -60,6 +65,7 @@ private:
     QLabel *m_title = nullptr;
     QToolButton *m_delete = nullptr;
     OfflineNote *m_offline = nullptr;
+    UnresolvedDrafts *m_drafts = nullptr;  // a new table's editor: earlier new tables not known yet
     QStackedWidget *m_states = nullptr;
     QLineEdit *m_name = nullptr;
     QLabel *m_nameError = nullptr;

@@ -19,6 +19,7 @@
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/pos/admin/PosAdminParts.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -122,6 +123,17 @@ AcquirerConfigDialog::AcquirerConfigDialog(const pos::AcquirerTemplate &acquirer
             emit saveRequested(this->values());
     });
     layout->addWidget(buttons);
+}
+
+bool AcquirerConfigDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+        if (needed > height())
+            resize(width(), needed);
+    }
+    return handled;
 }
 
 Json AcquirerConfigDialog::values() const
@@ -306,11 +318,15 @@ void PaymentAcquirersScreen::showActions()
                                   || CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record));
     m_configure->setEnabled(!unresolved);
     m_delete->setEnabled(!unresolved);
-    if (t && CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record))
+    // A write still out is no unresolved one yet: what it is told decides whether it becomes one.
+    // One shown already stays as its look left it (what it found, what differs).
+    if (!t || m_tasks->isBusy(Delete) || m_tasks->isBusy(Save) || m_writes->view()->shows() != WriteCheckView::Shows::Nothing)
+        return;
+    if (CheckedWrites::isUnresolved(api::declared::deleteAcquirer, record))
         m_writes->showIfUnresolved<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(t->name), deleted(t->name));
-    else if (t && CheckedWrites::isUnresolved(api::declared::saveAcquirer, record))
+    else if (CheckedWrites::isUnresolved(api::declared::saveAcquirer, record))
         m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(*t, Json::object()), saved(t->name));
-    else if (t && CheckedWrites::isUnresolved(api::declared::saveAcquirerUnread, record) && !m_tasks->isBusy(Save))
+    else if (CheckedWrites::isUnresolved(api::declared::saveAcquirerUnread, record))
         m_writes->showIfUnresolved<api::Nothing>(Save, api::pos::acquirerSaveWrite(*t, Json::object(), false), saved(t->name));
 }
 
@@ -430,8 +446,8 @@ void PaymentAcquirersScreen::deleteAcquirer(const QString &name)
             box->deleteLater();
             if (!yes)
                 return;
-            m_writes->send<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(name), deleted(name), [this](const std::exception &) {
-                MessageBar::showError(this, QStringLiteral("Failed to delete configuration"));
+            m_writes->send<api::Nothing>(Delete, api::pos::acquirerDeleteWrite(name), deleted(name), [this](const std::exception &e) {
+                MessageBar::showError(this, api::withHostWords(QStringLiteral("Failed to delete configuration"), e));
             });
         });
     if (!asked)

@@ -46,6 +46,10 @@ public:
 signals:
     void saveRequested(const Json &values);
 
+protected:
+    // Grows to the height its check needs whenever what it shows changes: never cut at any width.
+    bool event(QEvent *event) override;
+
 private:
     void setFieldsLocked(bool locked);
     struct Input {

@@ -286,7 +286,7 @@ void PosConfigScreen::saveConfig()
     if (!m_loaded || m_tasks->isBusy(Load))
         return;
     m_writes->send<int>(Save, api::pos::configSaveWrite(m_draft.config).judgedAgainst(m_asRead), saved(), [this](const std::exception &e) {
-        MessageBar::showError(this, api::isRefusal(e) ? QStringLiteral("Failed to save configuration")
+        MessageBar::showError(this, api::isRefusal(e) ? api::withHostWords(QStringLiteral("Failed to save configuration"), e)
                                                       : QStringLiteral("Error saving configuration: ") + errorText(e));
     });
 }

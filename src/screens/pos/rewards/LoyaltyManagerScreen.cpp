@@ -15,6 +15,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/PlainWidgets.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/TitleBar.h"
 #include "screens/partials/list/CardDelegate.h"
 #include "screens/partials/list/RowGestures.h"
@@ -38,6 +39,13 @@
 namespace {
 enum LoyaltyTask { Load, AddMember, AdjustFirst };
 constexpr char32_t kUserPlus = Icons::UserPlus;
+
+// A new member's write as its body was sent (looked for, shown or sent again as it went).
+api::Write<std::optional<Json>> additionSent(const Json &sent)
+{
+    return LoyaltyService::instance().createLoyaltyMember(json::str(sent, "email"), json::str(sent, "name"), prefs::orgId.get(),
+                                                          json::str(sent, "phone"));
+}
 } // namespace
 
 LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
@@ -51,7 +59,8 @@ LoyaltyManagerScreen::LoyaltyManagerScreen(QWidget *parent)
     // closes, so that "Check again" and "Send again" can be reached (what was sent is kept). One
     // still out keeps its dialog: refused, what was typed is there for another try.
     connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] {
-        const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createMember, QString());
+        const std::optional<api::Pending> pending =
+            api::PendingWrites::instance().pending(api::declared::createMember, api::draftKey(_writes->draft()));
         if (_adding && pending && pending->state != api::Pending::State::Out)
             _adding->accept();
     });
@@ -106,6 +115,15 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
          {QStringLiteral("No members found"), QStringLiteral("Try adjusting your search criteria")}},
         _model, rewards::memberCards(this), &pos::memberMatches, this);
     connect(_list, &rewards::RewardList::retryRequested, this, &LoyaltyManagerScreen::_loadData);
+    // New members of earlier forms whose outcome is not known yet head the list, each taken up
+    // again from its row; this page's own is shown at its foot.
+    _drafts = new UnresolvedDrafts(
+        api::declared::createMember,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(QStringLiteral("New loyalty member \u201C%1\u201D").arg(json::str(pending.sent, "name")), pending);
+        },
+        {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
+    _drafts->setOwnDraft(_writes->draft());
     QListView *view = _list->view();
     auto *gestures = new RowGestures(view);
     connect(gestures, &RowGestures::tapped, this, [this, view](const QModelIndex &index, const QPoint &at) {
@@ -119,7 +137,13 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
     connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { _showMemberDetails(_model->rowAt(index.row())); });
     connect(gestures, &RowGestures::menuRequested, this,
             [this](const QModelIndex &index, const QPoint &at) { showRowMenu(index.row(), at); });
-    return _list;
+    auto *tab = new QWidget(this);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_drafts);
+    column->addWidget(_list, 1);
+    return tab;
 }
 
 QWidget *LoyaltyManagerScreen::buildSettingsTab()
@@ -190,9 +214,11 @@ void LoyaltyManagerScreen::_loadData()
 
 void LoyaltyManagerScreen::_showAddMemberDialog()
 {
-    // An addition not known yet is looked for rather than typed a second time.
-    if (CheckedWrites::isUnresolved(api::declared::createMember)) {
-        sendAddition(LoyaltyService::instance().createLoyaltyMember({}, {}, prefs::orgId.get(), {}));
+    // This page's addition not known yet is looked for rather than typed a second time.
+    if (additionUnresolved()) {
+        const std::optional<api::Pending> pending =
+            api::PendingWrites::instance().pending(api::declared::createMember, api::draftKey(_writes->draft()));
+        sendAddition(additionSent(pending ? pending->sent : Json::object()));
         return;
     }
     auto *dialog = new AddMemberDialog(this);
@@ -273,9 +299,30 @@ void LoyaltyManagerScreen::adjustPoints(Json memberId, qint64 points, bool add)
                 _list->editRecords([&](QList<Json> &members) { pos::applyPoints(members, memberId, points, add); });
             MessageBar::showSuccess(this, add ? QStringLiteral("Points added successfully") : QStringLiteral("Points removed successfully"));
         },
-        [this](const std::exception &e) { MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e)); });
+        [this, add](const std::exception &e) {
+            MessageBar::showError(this, api::isRefusal(e) ? api::withHostWords(add ? QStringLiteral("Failed to add points")
+                                                                                   : QStringLiteral("Failed to remove points"),
+                                                                               e)
+                                                          : QStringLiteral("Error: ") + errorText(e));
+        });
     if (!started)
         MessageBar::showError(this, QStringLiteral("The member's last change of points has not been answered yet"));
+}
+
+bool LoyaltyManagerScreen::additionUnresolved() const { return _writes->isUnresolvedHere(api::declared::createMember); }
+
+void LoyaltyManagerScreen::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createMember, api::draftKey(draft));
+    if (!pending || _tasks->isBusy(AddMember))
+        return;
+    _writes->adoptDraft(draft);
+    _drafts->setOwnDraft(draft);
+    _tabs->setCurrentIndex(0);
+    _writes->showIfUnresolved<std::optional<Json>>(AddMember, additionSent(pending->sent), [this](std::optional<Json> member) {
+        if (member)
+            added(*member);
+    });
 }
 
 void LoyaltyManagerScreen::showUnresolved()

@@ -19,6 +19,7 @@ class QListView;
 class QTabWidget;
 class QToolButton;
 class RecordTableModel;
+class UnresolvedDrafts;
 namespace rewards {
 class LoadingBody;
 class RewardList;
@@ -39,6 +40,8 @@ public:
     QToolButton *addMemberButton() const { return _addMember; }
     QTabWidget *tabs() const { return _tabs; }
     QString emptyText() const;
+    // Whether this page's own new member (its draft's) is not known yet: "Add Member" then looks.
+    bool additionUnresolved() const;
 
     void _loadData();
     void _showAddMemberDialog();
@@ -61,6 +64,8 @@ private:
     void showUnresolved();
     static QString pointsRecord(const Json &memberId);
     void added(const Json &member);
+    // Takes up a new member of an earlier form whose outcome is not known (its head row pressed).
+    void takeUpDraft(const QString &draft);
 
     PageTasks *_tasks = nullptr;
     CheckedWrites *_writes = nullptr;
@@ -70,6 +75,7 @@ private:
     QTabWidget *_tabs = nullptr;
     RecordTableModel *_model = nullptr;
     rewards::RewardList *_list = nullptr;
+    UnresolvedDrafts *_drafts = nullptr;  // new members of earlier forms not known yet, above the list
     QToolButton *_addMember = nullptr;
     bool _loaded = false;
     QHash<QString, int> _adjustKinds;  // by member id: the task kind of its adjustments

@@ -67,6 +67,9 @@ QString AddMemberDialog::phone() const { return m_phone->text().trimmed(); }
 void AddMemberDialog::setBusy(bool busy)
 {
     m_busy = busy;
+    // Nothing is typed while the member is out: what the dialog shows is what was sent.
+    for (QLineEdit *field : {m_name, m_email, m_phone})
+        field->setReadOnly(busy);
     refresh();
 }
 

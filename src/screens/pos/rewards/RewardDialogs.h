@@ -17,7 +17,7 @@ public:
     QString name() const;
     QString email() const;
     QString phone() const;
-    // The add button sends nothing while its request is out.
+    // The add button sends nothing, and the fields take nothing typed, while its request is out.
     void setBusy(bool busy);
 
     QLineEdit *nameField() const { return m_name; }

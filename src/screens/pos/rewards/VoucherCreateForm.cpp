@@ -127,7 +127,33 @@ void VoucherCreateForm::clear()
     showExpiry();
 }
 
-void VoucherCreateForm::setBusy(bool busy) { m_create->setEnabled(!busy); }
+void VoucherCreateForm::fill(const pos::VoucherEntry &entry)
+{
+    m_code->setText(entry.code);
+    m_description->setText(entry.description);
+    if (const int type = m_type->findData(entry.type); type >= 0)
+        m_type->setCurrentIndex(type);
+    m_value->setText(entry.value.toText());
+    m_minimum->setText(entry.minimumAmount ? entry.minimumAmount->toText() : QString());
+    m_limit->setText(entry.usageLimit ? QString::number(*entry.usageLimit) : QString());
+    m_expiry.reset();
+    if (entry.expiryDate)
+        if (const QDate day = QDate::fromString(*entry.expiryDate, Qt::ISODate); day.isValid())
+            m_expiry = day;
+    typeChanged();
+    showExpiry();
+}
+
+void VoucherCreateForm::setBusy(bool busy)
+{
+    m_create->setEnabled(!busy);
+    // Nothing is typed while the voucher is out: what the form shows is what was sent.
+    for (QLineEdit *edit : {m_code, m_description, m_value, m_minimum, m_limit})
+        edit->setReadOnly(busy);
+    m_type->setEnabled(!busy);
+    m_newCode->setEnabled(!busy);
+    m_expiryButton->setEnabled(!busy);
+}
 
 void VoucherCreateForm::typeChanged()
 {

@@ -22,7 +22,9 @@ public:
     pos::VoucherForm form() const;
     // Empty again: percentage, no expiry.
     void clear();
-    // The create button sends nothing while a creation is out.
+    // Filled with what a creation sent (a new voucher taken up again).
+    void fill(const pos::VoucherEntry &entry);
+    // The create button sends nothing, and the fields take nothing typed, while a creation is out.
     void setBusy(bool busy);
 
     QLineEdit *codeField() const { return m_code; }

@@ -13,6 +13,7 @@
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
 #include "screens/partials/TitleBar.h"
+#include "screens/partials/UnresolvedDrafts.h"
 #include "screens/partials/list/RowGestures.h"
 #include "screens/pos/rewards/RewardCardPainting.h"
 #include "screens/pos/rewards/RewardDialogs.h"
@@ -52,6 +53,9 @@ VoucherManagerScreen::VoucherManagerScreen(QWidget *parent)
     _form = new VoucherCreateForm(_tabs);
     connect(_form, &VoucherCreateForm::createRequested, this, &VoucherManagerScreen::_createVoucher);
     _tabs->addTab(_form, Icons::icon(Icons::CreditCard), QStringLiteral("Create Voucher"));
+    // The form takes nothing typed while its voucher is out or not known: what it shows is what
+    // was sent, until that is decided ("It was not done" gives it back).
+    connect(_writes, &CheckedWrites::unresolvedChanged, this, [this] { _form->setBusy(_tasks->isBusy(CreateVoucher) || creationUnresolved()); });
     _body = new rewards::LoadingBody(_tabs, this);
     layout->addWidget(_body, 1);
     _loadData();
@@ -89,7 +93,22 @@ QWidget *VoucherManagerScreen::buildListTab()
     connect(gestures, &RowGestures::entered, this, [this](const QModelIndex &index) { _showVoucherDetails(_model->rowAt(index.row())); });
     connect(gestures, &RowGestures::menuRequested, this,
             [this](const QModelIndex &index, const QPoint &at) { showRowMenu(_model->rowAt(index.row()), at, true); });
-    return _list;
+    // New vouchers of earlier forms whose outcome is not known yet head the list, each taken up
+    // again from its row; this page's own is shown at its foot.
+    _drafts = new UnresolvedDrafts(
+        api::declared::createVoucher,
+        [](const api::Pending &pending) {
+            return UnresolvedDrafts::sentText(QStringLiteral("New voucher %1").arg(json::str(pending.sent, "code")), pending);
+        },
+        {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
+    _drafts->setOwnDraft(_writes->draft());
+    auto *tab = new QWidget(this);
+    auto *column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_drafts);
+    column->addWidget(_list, 1);
+    return tab;
 }
 
 void VoucherManagerScreen::_loadData()
@@ -171,14 +190,15 @@ bool VoucherManagerScreen::sendDeactivation(const Json &id, DeactivateVoucherDia
         },
         [this, close](const std::exception &e) {
             close();
-            MessageBar::showError(this, QStringLiteral("Error: ") + errorText(e));
+            MessageBar::showError(this, api::isRefusal(e) ? api::withHostWords(QStringLiteral("Failed to deactivate voucher"), e)
+                                                          : QStringLiteral("Error: ") + errorText(e));
         });
 }
 
 void VoucherManagerScreen::_createVoucher()
 {
-    // A voucher whose answer was lost is looked for before another is made from the form.
-    if (CheckedWrites::isUnresolved(api::declared::createVoucher)) {
+    // This form's voucher whose answer was lost is looked for before another is made from it.
+    if (creationUnresolved()) {
         sendCreation(VoucherService::instance().createVoucher({}, prefs::orgId.get()));
         return;
     }
@@ -222,6 +242,26 @@ void VoucherManagerScreen::created(const Json &voucher)
     _form->clear();
     _form->setBusy(false);
     MessageBar::showSuccess(this, QStringLiteral("Voucher created successfully"));
+}
+
+bool VoucherManagerScreen::creationUnresolved() const { return _writes->isUnresolvedHere(api::declared::createVoucher); }
+
+void VoucherManagerScreen::takeUpDraft(const QString &draft)
+{
+    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createVoucher, api::draftKey(draft));
+    if (!pending || _tasks->isBusy(CreateVoucher))
+        return;
+    _writes->adoptDraft(draft);
+    _drafts->setOwnDraft(draft);
+    const api::pos::VoucherDraft sent = api::pos::voucherDraftOf(pending->sent);
+    _form->fill({sent.code, sent.description, sent.discountType, sent.value, sent.minimumAmount, sent.usageLimit, sent.expiryDate});
+    _tabs->setCurrentIndex(1);
+    _form->setBusy(true);
+    _writes->showIfUnresolved<std::optional<Json>>(CreateVoucher, VoucherService::instance().createVoucher(sent, prefs::orgId.get()),
+                                                   [this](std::optional<Json> voucher) {
+                                                       if (voucher)
+                                                           created(*voucher);
+                                                   });
 }
 
 void VoucherManagerScreen::showUnresolved()

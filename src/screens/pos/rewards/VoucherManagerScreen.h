@@ -17,6 +17,7 @@ class QListView;
 class QTabWidget;
 class RecordTableModel;
 class VoucherCreateForm;
+class UnresolvedDrafts;
 namespace rewards {
 class LoadingBody;
 class RewardList;
@@ -37,6 +38,8 @@ public:
     QTabWidget *tabs() const { return _tabs; }
     VoucherCreateForm *createForm() const { return _form; }
     QString emptyText() const;
+    // Whether this page's own new voucher (its draft's) is not known yet: "Create Voucher" then looks.
+    bool creationUnresolved() const;
 
     void _loadData();
     void _showVoucherDetails(const Json &voucher);
@@ -51,6 +54,8 @@ private:
     bool sendDeactivation(const Json &id, DeactivateVoucherDialog *dialog);
     // Shows a write of this page whose answer was lost, when one stands.
     void showUnresolved();
+    // Takes up a new voucher of an earlier form whose outcome is not known (its head row pressed).
+    void takeUpDraft(const QString &draft);
 
     PageTasks *_tasks = nullptr;
     CheckedWrites *_writes = nullptr;
@@ -59,4 +64,5 @@ private:
     RecordTableModel *_model = nullptr;
     rewards::RewardList *_list = nullptr;
     VoucherCreateForm *_form = nullptr;
+    UnresolvedDrafts *_drafts = nullptr;  // new vouchers of earlier forms not known yet, above the list
 };

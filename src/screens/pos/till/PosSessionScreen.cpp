@@ -190,6 +190,9 @@ void PosSessionScreen::showCreateBusy(bool busy)
 {
     // A till whose opening is not known yet is not opened again: its check is shown instead.
     m_start->setEnabled(!busy && !CheckedWrites::isUnresolved(api::declared::startSession, QStringLiteral("till:") + m_posId->text().trimmed()));
+    // Nothing is typed while the session is out: what the page shows is what was sent.
+    m_posId->setReadOnly(busy);
+    m_cashFloat->setReadOnly(busy);
     m_start->setIcon(busy ? Icons::icon(0xF110, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary))
                           : Icons::icon(Icons::Play, Icons::Style::Solid, Theme::color(Theme::Role::OnPrimary)));
 }
@@ -345,8 +348,9 @@ void PosSessionScreen::closeSession(qint64 sessionId)
 void PosSessionScreen::sendClose(qint64 sessionId)
 {
     m_writes->send<api::Nothing>(Close, api::pos::sessionCloseWrite(sessionId), closed(), [this](const std::exception &e) {
-        if (!api::isRefusal(e))
-            MessageBar::showError(this, QStringLiteral("Error closing session: ") + errorText(e));
+        // Refused, it is told not closed, in the host's words when it gave any.
+        MessageBar::showError(this, api::isRefusal(e) ? api::withHostWords(QStringLiteral("Failed to close session"), e)
+                                                      : QStringLiteral("Error closing session: ") + errorText(e));
     });
 }
 
