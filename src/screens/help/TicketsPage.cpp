@@ -112,11 +112,9 @@ api::help::TicketDraft TicketsPage::_typedTicket() const
 
 void TicketsPage::_takeUpDraft(const QString &draft)
 {
-    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createTicket, api::draftKey(draft));
+    const std::optional<api::Pending> pending = _drafts->takeUp(*_writes, draft);
     if (!pending)
         return;
-    _writes->adoptDraft(draft);
-    _drafts->setOwnDraft(draft);
     const api::help::TicketDraft sent = api::help::draftOf(pending->sent);
     _subjectController->setText(sent.subject);
     _descriptionController->setPlainText(sent.description);

@@ -1,4 +1,5 @@
 #include "screens/partials/UnresolvedDrafts.h"
+#include "screens/partials/CheckedWrites.h"
 
 #include "core/Dates.h"
 #include "screens/partials/ClickableFrame.h"
@@ -74,4 +75,14 @@ void UnresolvedDrafts::refresh()
         ++m_count;
     }
     setVisible(m_count > 0);
+}
+
+std::optional<api::Pending> UnresolvedDrafts::takeUp(CheckedWrites &writes, const QString &draft)
+{
+    std::optional<api::Pending> pending = api::PendingWrites::instance().pending(*m_decl, api::draftKey(draft));
+    if (!pending)
+        return std::nullopt;
+    writes.adoptDraft(draft);
+    setOwnDraft(draft);
+    return pending;
 }

@@ -13,6 +13,8 @@
 
 class QVBoxLayout;
 
+class CheckedWrites;
+
 class UnresolvedDrafts : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     // The draft of the form beside the list, which shows its own write: no row of its own.
     void setOwnDraft(const QString &draft);
     int count() const { return m_count; }
+    // A row pressed: the draft's unresolved write, now the form's (`writes` adopts the draft, and
+    // the list no longer heads it); nothing when it was decided meanwhile.
+    std::optional<api::Pending> takeUp(CheckedWrites &writes, const QString &draft);
     // A row's whole text: the draft as described, and what to do.
     static QString rowText(const QString &described);
     // "<what> sent <when>", the words most rows share ("New partner Beta Traders, sent Mar 5, 2:07 PM").

@@ -285,11 +285,11 @@ bool PosTableManagement::unresolved() const
 
 void PosTableManagement::takeUpDraft(const QString &draft)
 {
-    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createTable, api::draftKey(draft));
-    if (!pending || m_tasks->isBusy(Save) || isLoading())
+    if (m_tasks->isBusy(Save) || isLoading())
         return;
-    m_writes->adoptDraft(draft);
-    m_drafts->setOwnDraft(draft);
+    const std::optional<api::Pending> pending = m_drafts->takeUp(*m_writes, draft);
+    if (!pending)
+        return;
     fillFrom(pending->sent);
     showUnresolved();
 }

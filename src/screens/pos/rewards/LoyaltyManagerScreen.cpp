@@ -313,11 +313,11 @@ bool LoyaltyManagerScreen::additionUnresolved() const { return _writes->isUnreso
 
 void LoyaltyManagerScreen::takeUpDraft(const QString &draft)
 {
-    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createMember, api::draftKey(draft));
-    if (!pending || _tasks->isBusy(AddMember))
+    if (_tasks->isBusy(AddMember))
         return;
-    _writes->adoptDraft(draft);
-    _drafts->setOwnDraft(draft);
+    const std::optional<api::Pending> pending = _drafts->takeUp(*_writes, draft);
+    if (!pending)
+        return;
     _tabs->setCurrentIndex(0);
     _writes->showIfUnresolved<std::optional<Json>>(AddMember, additionSent(pending->sent), [this](std::optional<Json> member) {
         if (member)

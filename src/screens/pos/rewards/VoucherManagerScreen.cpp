@@ -248,11 +248,11 @@ bool VoucherManagerScreen::creationUnresolved() const { return _writes->isUnreso
 
 void VoucherManagerScreen::takeUpDraft(const QString &draft)
 {
-    const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::createVoucher, api::draftKey(draft));
-    if (!pending || _tasks->isBusy(CreateVoucher))
+    if (_tasks->isBusy(CreateVoucher))
         return;
-    _writes->adoptDraft(draft);
-    _drafts->setOwnDraft(draft);
+    const std::optional<api::Pending> pending = _drafts->takeUp(*_writes, draft);
+    if (!pending)
+        return;
     const api::pos::VoucherDraft sent = api::pos::voucherDraftOf(pending->sent);
     _form->fill({sent.code, sent.description, sent.discountType, sent.value, sent.minimumAmount, sent.usageLimit, sent.expiryDate});
     _tabs->setCurrentIndex(1);
