@@ -566,32 +566,31 @@ api::Write<bool> orderStep(const api::Write<bool> &write, qint64 orderId, const 
 }
 } // namespace
 
+std::vector<OrderFollowUp> orderFollowUps(const OrderRewards &rewards)
+{
+    std::vector<OrderFollowUp> steps;
+    // The voucher's use is a write of its own, kept under the sale like the points.
+    if (rewards.voucherCode)
+        steps.push_back({voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId), QStringLiteral("Voucher ") + *rewards.voucherCode,
+                         QStringLiteral("was not redeemed"), QStringLiteral("redeemed")});
+    if (rewards.memberId && rewards.pointsRedeemed > 0)
+        steps.push_back({orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId,
+                                   "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
+                         QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed")});
+    if (rewards.memberId && rewards.pointsEarned > 0)
+        steps.push_back({orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId,
+                                   "add", statusSend<addingPoints, pointsNotAdded>),
+                         QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added")});
+    return steps;
+}
+
 QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
 {
     QStringList refused;
-    if (rewards.voucherCode) {
-        // The voucher's use is a write of its own, kept under the sale like the points.
-        const QString text = co_await booked(voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId),
-                                             QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
-                                             QStringLiteral("redeemed"));
+    for (const OrderFollowUp &step : orderFollowUps(rewards)) {
+        const QString text = co_await booked(step.write, step.what, step.refusedVerb, step.doneVerb);
         if (!text.isEmpty())
             refused << text;
-    }
-    if (rewards.memberId) {
-        if (rewards.pointsRedeemed > 0) {
-            const QString text = co_await booked(
-                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
-                QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
-            if (!text.isEmpty())
-                refused << text;
-        }
-        if (rewards.pointsEarned > 0) {
-            const QString text = co_await booked(
-                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints, pointsNotAdded>),
-                QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added"));
-            if (!text.isEmpty())
-                refused << text;
-        }
     }
     co_return refused;
 }
