@@ -1,4 +1,5 @@
 #include "api/pos/Rewards.h"
+#include "api/pos/Receipts.h"
 #include "api/ApiCall.h"
 #include "api/ApiError.h"
 #include "api/ObjectList.h"
@@ -582,6 +583,30 @@ std::vector<OrderFollowUp> orderFollowUps(const OrderRewards &rewards)
                                    "add", statusSend<addingPoints, pointsNotAdded>),
                          QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added")});
     return steps;
+}
+
+std::vector<api::Write<bool>> unresolvedFollowUps(qint64 orderId)
+{
+    // Each kept with what it sent: the same body goes again at the cashier's word.
+    std::vector<api::Write<bool>> writes;
+    const auto kept = [](const api::WriteDecl &decl, const QString &record) {
+        return api::PendingWrites::instance().pending(decl, record);
+    };
+    const auto read = [](const Json &) { return true; };
+    const QString order = QStringLiteral("order:%1/").arg(orderId);
+    if (const auto pending = kept(declared::useVoucher, order + QLatin1String("voucher")))
+        writes.emplace_back(declared::useVoucher, order + QLatin1String("voucher"), pending->sent, statusSend<usingVoucher, voucherNotUsed>,
+                            Look(), read);
+    if (const auto pending = kept(declared::orderRewards, order + QLatin1String("redeem")))
+        writes.emplace_back(declared::orderRewards, order + QLatin1String("redeem"), pending->sent,
+                            statusSend<redeemingPoints, pointsNotRemoved>, Look(), read);
+    if (const auto pending = kept(declared::orderRewards, order + QLatin1String("add")))
+        writes.emplace_back(declared::orderRewards, order + QLatin1String("add"), pending->sent, statusSend<addingPoints, pointsNotAdded>,
+                            Look(), read);
+    for (const ReceiptChannel channel : {ReceiptChannel::Sms, ReceiptChannel::Email})
+        if (const auto pending = kept(declared::sendReceipt, receiptRecord(channel, orderId)))
+            writes.push_back(receiptWrite(channel, orderId, json::str(pending->sent, channel == ReceiptChannel::Sms ? "phone" : "email")));
+    return writes;
 }
 
 QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)

@@ -106,6 +106,10 @@ struct OrderFollowUp {
     QString doneVerb;
 };
 std::vector<OrderFollowUp> orderFollowUps(const OrderRewards &rewards);
+// The follow-ups of a booked order (its voucher, its points, its receipts) whose answer never
+// came, as they were sent: for the page that shows the order to offer "Send again" and "It was
+// not done".
+std::vector<api::Write<bool>> unresolvedFollowUps(qint64 orderId);
 // After the host booked the order, and only then: the voucher redeemed, the redeemed points
 // taken off and the earned points added, in that order, each sent once. The texts of those the
 // host did not take, naming the voucher or the points ("Voucher SAVE10 was not redeemed",
