@@ -1104,10 +1104,23 @@ Driver saleRewardDriver(const api::WriteDecl &decl, QString name, const char *ty
     d.isWrite = isReward;
     d.isRead = [isReward](const Json &body) { return !isReward(body); };
     d.listReply = [found](const QList<Json> &, const Json &) { return found; };
-    d.open = std::move(open);
-    d.press = [](Scene &, QWidget *page) { payAndComplete(page); };
     const QString record = QStringLiteral("order:812/") + QLatin1String(step);
     const auto unresolved = [&decl, record] { return api::PendingWrites::instance().isUnresolved(decl, record); };
+    // A booked sale is found again on the orders list, not by selling it again: once its reward is
+    // unresolved (left, or the program started again), the list's order 812 shows it.
+    d.open = [open = std::move(open), unresolved](Scene &s) -> QWidget * {
+        if (!unresolved())
+            return open(s);
+        s.api().handle(QStringLiteral("/pointofsale/order"), [](const testkit::RecordedRequest &) {
+            return ScriptedReply::json(200, js("{'orders':[{'id':812,'receipt_number':'R-812','pos_status':'paid','total':20.0,"
+                                               "'line_items':[]}]}"));
+        });
+        auto *orders = qobject_cast<PosOrdersScreen *>(s.open(QStringLiteral("/pos/orders")));
+        if (orders)
+            orders->setExpanded(true);
+        return orders;
+    };
+    d.press = [](Scene &, QWidget *page) { payAndComplete(page); };
     d.showsUnresolved = [unresolved, told](Scene &, QWidget *) { return unresolved() && MessageBar::history().contains(told); };
     // Nothing offers a sale's reward again.
     d.offered = [unresolved](Scene &, QWidget *) { return !unresolved(); };

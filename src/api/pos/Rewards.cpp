@@ -1,4 +1,5 @@
 #include "api/pos/Rewards.h"
+#include "api/pos/Receipts.h"
 #include "api/ApiCall.h"
 #include "api/ApiError.h"
 #include "api/ObjectList.h"
@@ -566,32 +567,55 @@ api::Write<bool> orderStep(const api::Write<bool> &write, qint64 orderId, const 
 }
 } // namespace
 
+std::vector<OrderFollowUp> orderFollowUps(const OrderRewards &rewards)
+{
+    std::vector<OrderFollowUp> steps;
+    // The voucher's use is a write of its own, kept under the sale like the points.
+    if (rewards.voucherCode)
+        steps.push_back({voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId), QStringLiteral("Voucher ") + *rewards.voucherCode,
+                         QStringLiteral("was not redeemed"), QStringLiteral("redeemed")});
+    if (rewards.memberId && rewards.pointsRedeemed > 0)
+        steps.push_back({orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId,
+                                   "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
+                         QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed")});
+    if (rewards.memberId && rewards.pointsEarned > 0)
+        steps.push_back({orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId,
+                                   "add", statusSend<addingPoints, pointsNotAdded>),
+                         QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added")});
+    return steps;
+}
+
+std::vector<api::Write<bool>> unresolvedFollowUps(qint64 orderId)
+{
+    // Each kept with what it sent: the same body goes again at the cashier's word.
+    std::vector<api::Write<bool>> writes;
+    const auto kept = [](const api::WriteDecl &decl, const QString &record) {
+        return api::PendingWrites::instance().pending(decl, record);
+    };
+    const auto read = [](const Json &) { return true; };
+    const QString order = QStringLiteral("order:%1/").arg(orderId);
+    if (const auto pending = kept(declared::useVoucher, order + QLatin1String("voucher")))
+        writes.emplace_back(declared::useVoucher, order + QLatin1String("voucher"), pending->sent, statusSend<usingVoucher, voucherNotUsed>,
+                            Look(), read);
+    if (const auto pending = kept(declared::orderRewards, order + QLatin1String("redeem")))
+        writes.emplace_back(declared::orderRewards, order + QLatin1String("redeem"), pending->sent,
+                            statusSend<redeemingPoints, pointsNotRemoved>, Look(), read);
+    if (const auto pending = kept(declared::orderRewards, order + QLatin1String("add")))
+        writes.emplace_back(declared::orderRewards, order + QLatin1String("add"), pending->sent, statusSend<addingPoints, pointsNotAdded>,
+                            Look(), read);
+    for (const ReceiptChannel channel : {ReceiptChannel::Sms, ReceiptChannel::Email})
+        if (const auto pending = kept(declared::sendReceipt, receiptRecord(channel, orderId)))
+            writes.push_back(receiptWrite(channel, orderId, json::str(pending->sent, channel == ReceiptChannel::Sms ? "phone" : "email")));
+    return writes;
+}
+
 QCoro::Task<QStringList> bookOrderRewards(OrderRewards rewards)
 {
     QStringList refused;
-    if (rewards.voucherCode) {
-        // The voucher's use is a write of its own, kept under the sale like the points.
-        const QString text = co_await booked(voucherUseWrite(*rewards.voucherCode, rewards.orderId, rewards.orgId),
-                                             QStringLiteral("Voucher ") + *rewards.voucherCode, QStringLiteral("was not redeemed"),
-                                             QStringLiteral("redeemed"));
+    for (const OrderFollowUp &step : orderFollowUps(rewards)) {
+        const QString text = co_await booked(step.write, step.what, step.refusedVerb, step.doneVerb);
         if (!text.isEmpty())
             refused << text;
-    }
-    if (rewards.memberId) {
-        if (rewards.pointsRedeemed > 0) {
-            const QString text = co_await booked(
-                orderStep(pointsWrite(false, rewards.orgId, *rewards.memberId, rewards.pointsRedeemed, rewards.orderId), rewards.orderId, "redeem", statusSend<redeemingPoints, pointsNotRemoved>),
-                QStringLiteral("%1 points").arg(rewards.pointsRedeemed), QStringLiteral("were not redeemed"), QStringLiteral("redeemed"));
-            if (!text.isEmpty())
-                refused << text;
-        }
-        if (rewards.pointsEarned > 0) {
-            const QString text = co_await booked(
-                orderStep(pointsWrite(true, rewards.orgId, *rewards.memberId, rewards.pointsEarned, rewards.orderId), rewards.orderId, "add", statusSend<addingPoints, pointsNotAdded>),
-                QStringLiteral("%1 points").arg(rewards.pointsEarned), QStringLiteral("were not added"), QStringLiteral("added"));
-            if (!text.isEmpty())
-                refused << text;
-        }
     }
     co_return refused;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QString>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/Writes.h"
 #include "core/Json.h"
@@ -95,6 +96,20 @@ struct OrderRewards {
     qint64 pointsRedeemed = 0;
     qint64 pointsEarned = 0;
 };
+// A sale's follow-up writes, in the order they go: the voucher's use, the points redeemed, the
+// points earned; each with the words that name it to the cashier ("Voucher SAVE10", "was not
+// redeemed", "redeemed").
+struct OrderFollowUp {
+    api::Write<bool> write;
+    QString what;
+    QString refusedVerb;
+    QString doneVerb;
+};
+std::vector<OrderFollowUp> orderFollowUps(const OrderRewards &rewards);
+// The follow-ups of a booked order (its voucher, its points, its receipts) whose answer never
+// came, as they were sent: for the page that shows the order to offer "Send again" and "It was
+// not done".
+std::vector<api::Write<bool>> unresolvedFollowUps(qint64 orderId);
 // After the host booked the order, and only then: the voucher redeemed, the redeemed points
 // taken off and the earned points added, in that order, each sent once. The texts of those the
 // host did not take, naming the voucher or the points ("Voucher SAVE10 was not redeemed",

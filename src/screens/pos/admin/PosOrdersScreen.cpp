@@ -5,6 +5,7 @@
 #include "api/ApiError.h"
 #include "api/WriteCatalog.h"
 #include "api/pos/Orders.h"
+#include "api/pos/Rewards.h"
 #include "core/AppError.h"
 #include "core/Dates.h"
 #include "core/list/RecordTableModel.h"
@@ -119,6 +120,7 @@ PosOrdersScreen::PosOrdersScreen(QWidget *parent) : QWidget(parent)
     m_tasks = new PageTasks(this);
     m_writes = new CheckedWrites(m_tasks);
     connect(m_writes, &CheckedWrites::unresolvedChanged, this, &PosOrdersScreen::showDetails);
+    m_followUps = new CheckedWrites(m_tasks);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -248,6 +250,33 @@ void PosOrdersScreen::showDetails()
     m_refund->setEnabled(!m_tasks->isBusy(Refund) && !unresolved);
     if (unresolved && !m_tasks->isBusy(Refund))
         m_writes->showIfUnresolved<api::Nothing>(Refund, api::pos::refundWrite(o->id), refunded(), refundFailed());
+    showFollowUps(*o);
+}
+
+void PosOrdersScreen::showFollowUps(const pos::PosOrder &order)
+{
+    // The order's voucher, points or receipt whose answer never came (a sale completed before the
+    // program started again, say), one at a time: sent again or said not done here.
+    if (m_tasks->isBusy(FollowUp))
+        return;
+    bool numeric = false;
+    const qint64 id = order.id.text().toLongLong(&numeric);
+    if (!numeric)
+        return;
+    const std::vector<api::Write<bool>> writes = api::pos::unresolvedFollowUps(id);
+    if (writes.empty())
+        return;
+    QPointer<PosOrdersScreen> self(this);
+    const QString action = QString::fromUtf8(writes.front().decl().action);
+    m_followUps->showIfUnresolved<bool>(FollowUp, writes.front(), [self, action](bool taken) {
+        if (!self)
+            return;
+        if (taken)
+            MessageBar::showSuccess(self, QStringLiteral("Done: ") + action);
+        else
+            MessageBar::showError(self, QStringLiteral("Not done: ") + action);
+        self->showDetails();
+    });
 }
 
 void PosOrdersScreen::settleShownRefunds(const std::vector<Json> &rows)

@@ -36,14 +36,17 @@ private:
     QWidget *buildDetails();
     void showDetails();
     void settleShownRefunds(const std::vector<Json> &rows);
+    void showFollowUps(const pos::PosOrder &order);
     void showState();
     void sendRefund(const Id &orderId);
     std::function<void(api::Nothing)> refunded();
     PageTasks::ErrorHandler refundFailed();
 
-    enum Request { Load, Confirm, Refund };
+    enum Request { Load, Confirm, Refund, FollowUp };
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
+    // The order's follow-ups (its voucher, points, receipts) whose answer never came.
+    CheckedWrites *m_followUps = nullptr;
     bool m_expanded = false;
 
     LoadStates *m_states = nullptr;

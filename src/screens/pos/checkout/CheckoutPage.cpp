@@ -18,6 +18,8 @@
 #include "screens/partials/TitleBar.h"
 #include "screens/pos/checkout/CheckoutPaymentsList.h"
 #include "screens/partials/CheckedWrites.h"
+#include "api/pos/Receipts.h"
+#include "api/WriteCatalog.h"
 #include "screens/partials/WriteCheckView.h"
 #include "screens/pos/admin/PosOrderCards.h"
 #include "screens/pos/checkout/ReceiptOutput.h"
@@ -177,7 +179,7 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
                     MessageBar::showError(this, QStringLiteral("The receipt cannot be sent: the order's number is not known"));
                     return;
                 }
-                sendReceiptFrom(this, m_tasks, AskRequest, SendRequest, sms, *m_orderId);
+                sendReceiptFrom(this, m_tasks, m_followUps, AskRequest, SendRequest, sms, *m_orderId);
             });
 
     connect(m_tasks, &PageTasks::busyChanged, this, [this](int kind, bool running) {
@@ -189,6 +191,8 @@ CheckoutPage::CheckoutPage(Setup setup, QWidget *parent)
             m_back->setEnabled(!running);
     });
     m_writes = new CheckedWrites(m_tasks);
+    // Across the foot of the page, apart from the order's own check.
+    m_followUps = new CheckedWrites(m_tasks);
     m_writes->setView(m_panel->orderCheck());
     m_writes->setTexts(orderText);
     // The cashier's way out of every unresolved state: the order was not booked (the sale can
@@ -343,12 +347,38 @@ void CheckoutPage::orderBooked(api::pos::PlacedOrder placed)
     m_panel->setOrderError(QString());
     m_completion->showOrder(completedFrom(placed.order, m_setup.panel.tableLine, m_receiptNumber));
     m_states->setCurrentWidget(m_completion);
+    showUnsentReceipts();
     booked(placed);
     if (m_config.autoPrintReceipt)
         runPrint();
 }
 
 void CheckoutPage::booked(const api::pos::PlacedOrder &) {}
+
+void CheckoutPage::showUnsentReceipts()
+{
+    // A receipt of this order sent without an answer (before the program started again, say) is
+    // shown with the completion, to be sent again or said not sent.
+    if (!m_orderId)
+        return;
+    for (const bool sms : {true, false}) {
+        const api::pos::ReceiptChannel channel = sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email;
+        const std::optional<api::Pending> pending =
+            api::PendingWrites::instance().pending(api::declared::sendReceipt, api::pos::receiptRecord(channel, *m_orderId));
+        if (!pending)
+            continue;
+        const QString to = json::str(pending->sent, sms ? "phone" : "email");
+        m_followUps->showIfUnresolved<bool>(
+            SendRequest, api::pos::receiptWrite(channel, *m_orderId, to),
+            [this, sms, to](bool sent) {
+                if (sent)
+                    MessageBar::showSuccess(window(), QStringLiteral("Receipt sent to ") + to);
+                else
+                    MessageBar::showError(window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
+            });
+        return;
+    }
+}
 
 void CheckoutPage::orderFailed(const std::exception &e)
 {

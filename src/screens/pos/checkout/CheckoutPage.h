@@ -102,6 +102,9 @@ protected:
     void showPage(QWidget *page);
     void setTitle(const QString &title);
     CheckoutCompletion *completion() const { return m_completion; }
+    // The booked sale's follow-up writes (its receipt, voucher and points) whose answer never
+    // came: shown on the completion with "Send again" and "It was not done".
+    CheckedWrites *followUps() const { return m_followUps; }
     // Loads the payment methods and the configuration: once the page's parts are built.
     void start();
 
@@ -128,6 +131,7 @@ private:
     PageTasks::ErrorHandler onFailed();
     void orderBooked(api::pos::PlacedOrder placed);
     void orderFailed(const std::exception &e);
+    void showUnsentReceipts();
     // The payments take no change while the sale's order is unresolved.
     void showAttempt();
     void runPrint();
@@ -141,6 +145,7 @@ private:
     pos::TabLink m_tab;
     PageTasks *m_tasks = nullptr;
     CheckedWrites *m_writes = nullptr;
+    CheckedWrites *m_followUps = nullptr;
     pos::Payments *m_payments = nullptr;
     std::optional<Id> m_preferredMethod;
     // The sale's unanswered order and the session's orders seen, kept with its tab (and in the

@@ -7,6 +7,7 @@
 #include "core/list/RecordTableModel.h"  // Json in a QVariant
 #include "core/pos/Payments.h"
 #include "core/pos/SaleReceipt.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/PageTasks.h"
@@ -17,12 +18,13 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kRewardErrorMs = 2000;
-enum SaleRequest { RewardsRequest = 1 };
+enum SaleRequest { RewardsRequest = 1, FollowUpRequest };
 
 QLabel *boxLabel(const QString &text, QWidget *parent, Theme::Role role)
 {
@@ -31,6 +33,28 @@ QLabel *boxLabel(const QString &text, QWidget *parent, Theme::Role role)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(role)));
     return label;
+}
+
+// The first of a sale's follow-ups still unresolved, shown with "Send again" and "It was not
+// done"; once it is decided, the next.
+void showUnresolvedFollowUps(QPointer<QWidget> page, QPointer<CheckedWrites> writes, std::vector<api::pos::OrderFollowUp> steps)
+{
+    if (!writes)
+        return;
+    for (const api::pos::OrderFollowUp &step : steps) {
+        if (!api::PendingWrites::instance().isUnresolved(step.write.decl(), step.write.record()))
+            continue;
+        const QString what = step.what;
+        const QString doneVerb = step.doneVerb;
+        writes->showIfUnresolved<bool>(
+            FollowUpRequest, step.write,
+            [page, writes, steps, what, doneVerb](bool) {
+                if (page)
+                    MessageBar::showSuccess(page, QStringLiteral("%1 %2").arg(what, doneVerb));
+                showUnresolvedFollowUps(page, writes, steps);
+            });
+        return;
+    }
 }
 
 CheckoutPage::Setup setupOf(const PosCheckoutSale &sale)
@@ -154,11 +178,12 @@ void PosCheckoutScreen::booked(const api::pos::PlacedOrder &placed)
         rewards.memberId = json::at(member, "id");
     rewards.pointsRedeemed = json::toInt(json::at(order, "loyalty_points_redeemed"));
     rewards.pointsEarned = json::toInt(json::at(order, "loyalty_points_earned"));
-    tasks()->latest<QStringList>(RewardsRequest, api::pos::bookOrderRewards(rewards), [this](QStringList refused) {
+    tasks()->latest<QStringList>(RewardsRequest, api::pos::bookOrderRewards(rewards), [this, rewards](QStringList refused) {
         for (const QString &text : refused) {
             completion()->addFailure(text);
             MessageBar::showError(this, text, kRewardErrorMs);
         }
+        showUnresolvedFollowUps(this, followUps(), api::pos::orderFollowUps(rewards));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "api/pos/Receipts.h"
 #include "core/AppError.h"
 #include "platform/DocumentPrinter.h"
+#include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/MessageBar.h"
@@ -121,48 +122,58 @@ constexpr const char *kUnansweredReceipts = "unansweredReceipts";
 
 api::pos::ReceiptChannel channelOf(bool sms) { return sms ? api::pos::ReceiptChannel::Sms : api::pos::ReceiptChannel::Email; }
 
-void told(QWidget *owner, bool sms, const QString &to, const api::Outcome<bool> &outcome)
+void toldSent(QWidget *owner, bool sms, const QString &to, bool sent)
 {
-    if (outcome.told == api::Told::Answered && *outcome.value)
+    if (sent)
         MessageBar::showSuccess(owner->window(), QStringLiteral("Receipt sent to ") + to);
-    else if (outcome.told == api::Told::Answered)
-        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
     else
-        // Without an answer it may have gone: never a failure, and a second send asks first.
-        MessageBar::showError(owner->window(), QStringLiteral("The server did not answer: the receipt may have been sent. "
-                                                              "Sending it again asks first."),
-                              2000);
+        MessageBar::showError(owner->window(), sms ? QStringLiteral("Failed to send SMS") : QStringLiteral("Failed to send email"), 2000);
 }
 
-void sendReceiptTo(QWidget *owner, PageTasks *tasks, int sendKind, bool sms, qint64 orderId, const QString &to, bool again)
+void sendReceiptTo(QWidget *owner, PageTasks *tasks, QPointer<CheckedWrites> followUps, int sendKind, bool sms, qint64 orderId,
+                   const QString &to, bool again)
 {
     api::Write<bool> write = api::pos::receiptWrite(channelOf(sms), orderId, to);
+    auto sent = [owner, sms, to](bool value) { toldSent(owner, sms, to, value); };
+    auto failed = [owner, sms](const std::exception &e) {
+        MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
+                              2000);
+    };
     tasks->exclusive<api::Outcome<bool>>(
         sendKind,
         [write, again] { return again ? api::WriteRoutine::sendAgain(write) : api::WriteRoutine::send(write); },
-        [owner, sms, to](api::Outcome<bool> outcome) { told(owner, sms, to, outcome); },
-        [owner, sms](const std::exception &e) {
-            MessageBar::showError(owner->window(), (sms ? QStringLiteral("Error sending SMS: ") : QStringLiteral("Error sending email: ")) + errorText(e),
+        [owner, followUps, sendKind, write, sent, failed](api::Outcome<bool> outcome) {
+            if (outcome.told == api::Told::Answered) {
+                sent(outcome.value.value_or(false));
+                return;
+            }
+            // Without an answer it may have gone: never a failure. The check view offers "Send
+            // again" and "It was not done"; a second press asks first.
+            if (followUps)
+                followUps->tell<bool>(sendKind, write, outcome, sent, failed);
+            MessageBar::showError(owner->window(), QStringLiteral("The server did not answer: the receipt may have been sent. "
+                                                                  "Sending it again asks first."),
                                   2000);
-        });
+        },
+        failed);
 }
 } // namespace
 
-void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId)
+void sendReceiptFrom(QWidget *owner, PageTasks *tasks, CheckedWrites *followUps, int askKind, int sendKind, bool sms, qint64 orderId)
 {
     // The receipt still out: a second press sends nothing.
     if (tasks->isBusy(sendKind))
         return;
     tasks->exclusive<std::optional<QString>>(
         askKind, [owner, sms] { return askReceiptAddress(owner, sms); },
-        [owner, tasks, sendKind, sms, orderId](std::optional<QString> address) {
+        [owner, tasks, shown = QPointer<CheckedWrites>(followUps), sendKind, sms, orderId](std::optional<QString> address) {
             if (!address || address->isEmpty() || tasks->isBusy(sendKind))
                 return;
             const QString to = *address;
             sendOrAskAgain(owner, tasks, sendKind, api::declared::sendReceipt, api::pos::receiptRecord(channelOf(sms), orderId),
                            QStringLiteral("The receipt may have been sent already: its answer never came. Send it again?"),
-                           [owner, tasks, sendKind, sms, orderId, to](bool again) {
-                               sendReceiptTo(owner, tasks, sendKind, sms, orderId, to, again);
+                           [owner, tasks, shown, sendKind, sms, orderId, to](bool again) {
+                               sendReceiptTo(owner, tasks, shown, sendKind, sms, orderId, to, again);
                            });
         });
 }

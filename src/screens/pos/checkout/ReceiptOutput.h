@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 
+class CheckedWrites;
 class PageTasks;
 
 // The till's receipt record (pos::saleReceipt) printed; the page's bars say how it went.
@@ -15,5 +16,6 @@ QCoro::Task<void> printSaleReceipt(QWidget *page, Json receipt);
 // "SMS Receipt" or "Email Receipt": asks for the address (as typed) and has the host send the
 // receipt of the order (0 when the sale has none); the owner's bars say how it went. Nothing is
 // sent for an empty address or a cancelled dialog, nor while one is out; one sent without an
-// answer goes again only when the cashier says so.
-void sendReceiptFrom(QWidget *owner, PageTasks *tasks, int askKind, int sendKind, bool sms, qint64 orderId);
+// answer goes again only when the cashier says so: `followUps` shows it unresolved, with "Send
+// again" and "It was not done".
+void sendReceiptFrom(QWidget *owner, PageTasks *tasks, CheckedWrites *followUps, int askKind, int sendKind, bool sms, qint64 orderId);
