@@ -312,6 +312,8 @@ void checkPage()
         QString why;
         QWidget *shown = pages::openSeeded(demo, {route, argument}, why);
         QVERIFY2(shown, qPrintable(why));
+        // Quiet twice over: a page whose later reads start from an earlier one's answer is whole.
+        QVERIFY(demo.settle());
         whole = shownTexts(demo.currentPage());
     }
     testkit::PageHarness harness(pages::options(QSize(1000, 700)));
@@ -358,9 +360,12 @@ void checkPage()
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("an empty state without an error: ") + empty));
     // Records that hold nothing are never shown as blank rows or zeros without a word: the page
     // tells that they could not be read.
+    // A page that reads in waves (a list after the one it depends on) may show its last wave after
+    // the harness found it quiet: what it shows is judged once it tells or shows what it showed whole.
     if (kind == Kind::RecordsHoldNothing && !stripped->isEmpty() && shownTexts(page) != whole)
-        QVERIFY2(unreadableTold(page), qPrintable(QStringLiteral("records that hold nothing shown without a word (from %1)")
-                                                      .arg(stripped->join(QStringLiteral(", ")))));
+        QTRY_VERIFY2(unreadableTold(page) || shownTexts(page) == whole,
+                     qPrintable(QStringLiteral("records that hold nothing shown without a word (from %1)")
+                                    .arg(stripped->join(QStringLiteral(", ")))));
     // The window still answers: a repaint and a resize go through.
     harness.resize(QSize(420, 700));
     QVERIFY(harness.window().grab().width() > 0);

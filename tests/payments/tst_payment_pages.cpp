@@ -18,6 +18,7 @@
 #include "screens/crm/PartnerFormPage.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 #include "screens/partials/LoadFailedView.h"
+#include "api/WriteCatalog.h"
 #include "api/Writes.h"
 #include "screens/partials/MessageBar.h"
 #include "screens/partials/WriteCheckView.h"
@@ -329,6 +330,37 @@ private slots:
         QVERIFY2(!MessageBar::history().join(u'|').contains(QLatin1String("not done")), qPrintable(MessageBar::history().join(u'|')));
         QCOMPARE(panel->unattachedList()->model()->rowCount(), 0);
         QCOMPARE(panel->historyList()->model()->rowCount(), 1);
+        QCOMPARE(registrations(api()).size(), 1);
+    }
+
+    // An allocation whose check could not be made, the screen left: opened again while the
+    // history lists the payment attached without an "id" (by its journal entry), the allocation is
+    // shown there and settled by its check, never sent again.
+    void anAllocationWhoseCheckFailedIsSettledWhenTheScreenOpensAgain()
+    {
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
+            "{'unattachedpayments': [{'id': 30, 'journalentry': 56, 'journalname': 'FNB Cheque', 'journallabel': 'Deposit',"
+            " 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}], 'attachedpayments': []}"));
+        RegisterPaymentScreen *screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        api().setKeepAlive(true);
+        m_host.register_[QStringLiteral("allocate_payment")] = ScriptedReply::dropped();
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(500, js("{'message': 'Try later'}"));
+        screen->historyPanel()->trigger(screen->historyPanel()->unattachedList(), 0);
+        WriteCheckView *view = nullptr;
+        QTRY_VERIFY((view = screen->findChild<WriteCheckView *>()) && view->isVisible() && view->shows() == WriteCheckView::Shows::CheckAgain);
+        m_harness->navigator().popPage(screen);
+        m_harness->settle();
+        m_host.register_[QStringLiteral("get_history")] = ScriptedReply::json(200, js(
+            "{'unattachedpayments': [], 'attachedpayments': [{'journalentry': 56, 'journalname': 'FNB Cheque',"
+            " 'journalreference': 'INV-12', 'journaldate': '2024-03-01', 'journalcredit': 0, 'journaldebit': 40}]}"));
+        screen = openScreen(invoice(), std::nullopt, QStringLiteral("inbound"));
+        QTRY_VERIFY((view = screen->findChild<WriteCheckView *>()) && view->isVisible());
+        if (view->shows() == WriteCheckView::Shows::CheckAgain)
+            QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+        QTRY_VERIFY(!view->isVisible());
+        api().setKeepAlive(false);
+        QVERIFY2(!MessageBar::history().join(u'|').contains(QLatin1String("not done")), qPrintable(MessageBar::history().join(u'|')));
+        QVERIFY(!api::PendingWrites::instance().isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:30")));
         QCOMPARE(registrations(api()).size(), 1);
     }
 

@@ -236,9 +236,14 @@ api::Write<api::Nothing> allocationWrite(Id invoiceId, Id journalId, Id paymentE
 {
     Json body = allocationBody(Session::current(), invoiceId, journalId, paymentEntryId, direction);
     api::Look look;
-    look.done = [partnerId, journalEntry](Json sent) {
+    // The payment's journal entry is kept with the write: a history that lists its entries without
+    // "id" shows the payment by it, also when the screen is opened again after a restart.
+    if (journalEntry)
+        look.also["journalentry"] = *journalEntry;
+    look.done = [partnerId](Json sent) {
         sent["partner_id"] = partnerId.toJsonOrEmpty();
-        return paymentwrites::attachedIn(std::move(sent), journalEntry);
+        const std::optional<qint64> entry = ::accounting::journalEntryOf(sent);
+        return paymentwrites::attachedIn(std::move(sent), entry);
     };
     return api::Write<api::Nothing>(api::declared::allocatePayment, QStringLiteral("payment:") + paymentEntryId.text(), std::move(body),
                                     paymentwrites::sendAllocation, std::move(look), [](const Json &) { return api::Nothing{}; });

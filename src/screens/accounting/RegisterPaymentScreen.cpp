@@ -345,6 +345,19 @@ std::optional<Json> RegisterPaymentScreen::unresolvedAllocation() const
             if (const Id payment = Id::fromJson(json::at(entry, "id"));
                 !payment.isEmpty() && CheckedWrites::isUnresolved(api::declared::allocatePayment, QStringLiteral("payment:") + payment.text()))
                 return entry;
+    // One this invoice's history no longer lists by its id (its entries listed without "id"): the
+    // payment as the write kept it, its id and journal entry.
+    const QString prefix = QStringLiteral("payment:");
+    for (const QString &record : api::PendingWrites::instance().records(api::declared::allocatePayment))
+        if (const std::optional<api::Pending> pending = api::PendingWrites::instance().pending(api::declared::allocatePayment, record);
+            pending && record.startsWith(prefix) && !invoiceId().isEmpty()
+            && json::textOrEmpty(json::at(pending->sent, "invoiceid")) == invoiceId().text()) {
+            Json entry = Json::object();
+            entry["id"] = json::at(pending->sent, "paymentjournalid");
+            if (json::at(pending->also, "journalentry").is_number_integer())
+                entry["journalentry"] = json::at(pending->also, "journalentry");
+            return entry;
+        }
     return std::nullopt;
 }
 
