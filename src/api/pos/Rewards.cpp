@@ -299,10 +299,10 @@ QCoro::Task<std::vector<Json>> balanceMoved(Json sent, const WriteDecl *decl)
     const QString record = memberRecord(json::at(sent, "partner_id"));
     std::optional<Pending> pending = PendingWrites::instance().pending(*decl, record);
     const bool kept = pending.has_value();
-    if (!pending && baselinesSent().contains(record)) {
+    if (const auto kept = baselinesSent().constFind(record); !pending && kept != baselinesSent().cend()) {
         pending = Pending();
         pending->sent = sent;
-        pending->baseline = baselinesSent().value(record);
+        pending->baseline = *kept;
     }
     if (!member || !pending)
         co_return moved;
