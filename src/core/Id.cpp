@@ -2,6 +2,11 @@
 
 #include <QSet>
 
+Json Id::toJsonOrEmpty() const
+{
+    return isNull() ? Json("") : m_value;
+}
+
 Id Id::fromJson(const Json &value)
 {
     Id id;

@@ -32,7 +32,7 @@ public:
     const Json &toJson() const { return m_value; }
     // The value as it came, or "" when there is none (bodies that send an empty text for
     // "no record yet").
-    Json toJsonOrEmpty() const { return isNull() ? Json("") : m_value; }
+    Json toJsonOrEmpty() const;
 
     // Ids compare by text: 17 equals "17"; no id equals only no id.
     friend bool operator==(const Id &a, const Id &b) { return a.isNull() == b.isNull() && a.m_text == b.m_text; }

@@ -129,6 +129,16 @@ static QString realText(double d)
     return s;
 }
 
+Json from(const QString &s)
+{
+    return Json(s.toStdString());
+}
+
+Json from(const std::optional<QString> &s)
+{
+    return s ? from(*s) : Json(nullptr);
+}
+
 QString text(const Json &value)
 {
     switch (value.type()) {

@@ -12,6 +12,17 @@
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
+// What Qt's type registry would otherwise work out for itself in every file that sees the
+// declaration below: whether a Json compares and streams. A Json converts implicitly to nearly
+// anything, so finding that out tries every operator of QDebug and QDataStream against every
+// conversion, seconds of compile time in each file. The answers are what that search finds.
+namespace QTypeTraits {
+template <> struct has_operator_equal<Json> : std::true_type {};
+template <> struct has_operator_less_than<Json> : std::true_type {};
+template <> struct has_ostream_operator<QDebug, Json> : std::false_type {};
+template <> struct has_ostream_operator<QDataStream, Json> : std::false_type {};
+template <> struct has_istream_operator<QDataStream, Json> : std::false_type {};
+} // namespace QTypeTraits
 // Rows ride in item models and signals as QVariants; declared here, beside the type, so every
 // file that carries one sees the same declaration.
 Q_DECLARE_METATYPE(Json)
@@ -71,9 +82,9 @@ QString messageText(const Json &reply);
 // and positions ("orders[2].total"; "" for the value itself); nothing when there is none.
 std::optional<QString> numberPastLimit(const Json &value, double limit);
 
-inline Json from(const QString &s) { return Json(s.toStdString()); }
+Json from(const QString &s);
 // The text, or null when there is none.
-inline Json from(const std::optional<QString> &s) { return s ? from(*s) : Json(nullptr); }
+Json from(const std::optional<QString> &s);
 inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace json
