@@ -10,6 +10,7 @@
 #include <QTest>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -17,7 +18,18 @@ namespace {
 constexpr std::array kHandledSignals{SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
 } // namespace
 
-// Runs every registered test class; "-class Name" picks one, other arguments go to Qt Test.
+namespace {
+// The folder of tests/ a class was registered from: "partners" for .../tests/partners/tst_x.cpp.
+QString folderOf(const char *file)
+{
+    const QString path = QString::fromUtf8(file);
+    const qsizetype end = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(end).section(QLatin1Char('/'), -1);
+}
+} // namespace
+
+// Runs every registered test class; "-class Name" picks one, "-folder area" those of one folder
+// of tests/ (several folders share a program), other arguments go to Qt Test.
 int main(int argc, char **argv)
 {
 #ifdef TARVEL_WIDGET_FREE_TESTS
@@ -30,12 +42,17 @@ int main(int argc, char **argv)
 #endif
     testkit::prepareEnvironment();
     QStringList args = app.arguments();
-    QString only;
-    const int at = args.indexOf(QStringLiteral("-class"));
-    if (at >= 0 && at + 1 < args.size()) {
-        only = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const auto option = [&args](const QString &name) {
+        QString value;
+        const qsizetype at = args.indexOf(name);
+        if (at >= 0 && at + 1 < args.size()) {
+            value = args.at(at + 1);
+            args.remove(at, 2);
+        }
+        return value;
+    };
+    const QString only = option(QStringLiteral("-class"));
+    const QString folder = option(QStringLiteral("-folder"));
     // Ignored from the start, so the actions restored below keep it ignored.
     testkit::ignoreBrokenPipes();
     // Each run of Qt Test's crash handler hands a signal on to the handler it found when its class
@@ -47,17 +64,28 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
         sigaction(kHandledSignals[i], nullptr, &initialActions[i]);
     int failures = 0;
+    int ran = 0;
     for (const auto &reg : testkit::registry()) {
         if (!only.isEmpty() && only != QLatin1String(reg.name))
+            continue;
+        if (!folder.isEmpty() && folder != folderOf(reg.file))
             continue;
         for (std::size_t i = 0; i < kHandledSignals.size(); ++i)
             sigaction(kHandledSignals[i], &initialActions[i], nullptr);
         QObject *test = reg.make();
+        ++ran;
         failures += QTest::qExec(test, args);
         delete test;
         // Requests a class left out would wait on hosts that are gone: ended here, they neither
         // reach the next class nor stay behind as memory when the run ends.
         Http::endAll();
+    }
+    // A choice that names no class is a mistake (a folder moved, a class renamed): it must not
+    // pass as a run of nothing.
+    if (ran == 0) {
+        const QString asked = only.isEmpty() ? QStringLiteral("in tests/%1").arg(folder) : QStringLiteral("named %1").arg(only);
+        std::fprintf(stderr, "No test class %s\n", qPrintable(asked));
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }
