@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -116,6 +117,9 @@ std::optional<Figures> openOnce(testkit::PageHarness &harness, const testkit::Li
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     harness.settle();
     harness.api().clearRequests();
+    // A closed list's rows are freed on a pooled thread: done before the next opening's clock
+    // starts, so that no opening is charged with the one before it.
+    QThreadPool::globalInstance()->waitForDone();
     return figures;
 }
 

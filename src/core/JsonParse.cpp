@@ -421,6 +421,11 @@ private:
                 return true;
             }
         }
+        if (const std::optional<double> exact = exactReal(start, m_at)) {
+            note(*exact);
+            out = Json(Json::number_float_t(*exact));
+            return true;
+        }
         char small[64];
         std::string large;
         const std::size_t length = std::size_t(m_at - start);
@@ -438,6 +443,53 @@ private:
         note(real);
         out = Json(Json::number_float_t(real));
         return true;
+    }
+
+    // Most reals a host sends are amounts and quantities of a few digits ("12.50", "-0.3"). When
+    // the digits, read as a whole number, fit the 53 bits of a double and the point moves them
+    // by at most 22 places, the number is that whole number multiplied or divided by an exact
+    // power of ten: one correctly rounded operation, the same double the C library reads, without
+    // its general conversion. Anything else (more digits, a larger exponent) is left to it.
+    static std::optional<double> exactReal(const char *at, const char *end)
+    {
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        constexpr std::uint64_t largest = std::uint64_t(1) << 53;
+        const bool negative = *at == '-';
+        if (negative)
+            ++at;
+        std::uint64_t digits = 0;
+        int scale = 0;  // the power of ten the digits are multiplied by
+        bool fraction = false;
+        for (; at < end && *at != 'e' && *at != 'E'; ++at) {
+            if (*at == '.') {
+                fraction = true;
+                continue;
+            }
+            if (digits > (largest - 9) / 10)
+                return std::nullopt;
+            digits = digits * 10 + std::uint64_t(*at - '0');
+            if (fraction)
+                --scale;
+        }
+        if (at < end) {
+            ++at;
+            const bool down = *at == '-';
+            if (*at == '+' || *at == '-')
+                ++at;
+            int exponent = 0;
+            for (; at < end; ++at) {
+                if (exponent > 1000)
+                    return std::nullopt;
+                exponent = exponent * 10 + (*at - '0');
+            }
+            scale += down ? -exponent : exponent;
+        }
+        if (scale < -22 || scale > 22)
+            return std::nullopt;
+        double value = double(digits);
+        value = scale < 0 ? value / powers[-scale] : value * powers[scale];
+        return negative ? -value : value;
     }
 
     bool past(double number) const { return !std::isfinite(number) || std::fabs(number) > m_limit; }

@@ -634,7 +634,7 @@ private slots:
         dialog->reject();
         settle();
         QCOMPARE(page->transactions().size(), 1);
-        QCOMPARE(json::str(page->transactions().first(), "description"), QStringLiteral("Deposit"));
+        QCOMPARE(json::str(page->transactions().front(), "description"), QStringLiteral("Deposit"));
     }
 };
 

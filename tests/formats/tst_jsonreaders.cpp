@@ -191,6 +191,36 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // Reals of few digits are read without the C library: the same double as the reference to the
+    // last bit, on both sides of where that stops (digits past 2^53, the point moved past 22
+    // places), written with a point, with an exponent, and both.
+    void realsReadAsTheReference()
+    {
+        const QByteArray digitRuns[] = {"0", "1", "5", "10", "125", "3333333333333333", "9007199254740991", "9007199254740992",
+                                        "9007199254740993", "90071992547409919", "12345678901234567890"};
+        QRandomGenerator random(20261217);
+        QList<QByteArray> runs(std::begin(digitRuns), std::end(digitRuns));
+        for (int i = 0; i < 20; ++i)
+            runs << QByteArray::number(random.generate64() >> random.bounded(64));
+        int cases = 0;
+        for (const QByteArray &run : runs) {
+            for (int exponent = -26; exponent <= 26; ++exponent) {
+                for (const char *sign : {"", "-"}) {
+                    QList<QByteArray> texts = {run + ".0e" + QByteArray::number(exponent), run + "E" + QByteArray::number(exponent)};
+                    // The point inside the digits, or zeros in front of them.
+                    const int point = int(run.size()) + (exponent < 0 ? exponent : 0);
+                    texts << (point > 0 ? run.left(point) + "." + run.mid(point) + "0" : "0." + QByteArray(-point, '0') + run);
+                    for (const QByteArray &text : texts) {
+                        const QString difference = readsAsReference(sign + text);
+                        QVERIFY2(difference.isEmpty(), qPrintable(sign + text + ": " + difference));
+                        ++cases;
+                    }
+                }
+            }
+        }
+        QCOMPARE(cases, 31 * 53 * 2 * 3);
+    }
+
     // Texts near valid ones, damaged at random (a byte changed, dropped, doubled, or the text cut
     // short), read as the reference reads them: the same seed each run.
     void damagedTextsReadAsTheReference()

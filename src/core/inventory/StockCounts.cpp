@@ -411,7 +411,7 @@ QHash<QString, QString> CountTable::toHash() const
 void CountSheet::show(const QList<Json> &list, const std::optional<QString> &startText)
 {
     products = list;
-    for (const Json &product : products) {
+    for (const Json &product : std::as_const(products)) {
         const QString key = productKey(product);
         if (!counts.contains(key))
             counts.insert(key, startText.value_or(currentStockText(product)));

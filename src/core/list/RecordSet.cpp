@@ -110,13 +110,29 @@ constexpr size_t releasedOffThreadFrom = 5000;
 
 RecordSet::~RecordSet() { releaseRows(); }
 
+RecordSet::RecordSet(const RecordSet &other)
+    : m_columns(other.m_columns), m_rows(other.m_rows), m_textBlocks(other.m_textBlocks.size()),
+      m_searchTexts(other.m_searchTexts), m_searchable(other.m_searchable), m_sortKeys(other.m_sortKeys)
+{
+    for (size_t i = 0; i < m_textBlocks.size(); ++i)
+        if (other.m_textBlocks[i])
+            m_textBlocks[i] = std::make_unique<TextBlock>(*other.m_textBlocks[i]);
+}
+
+RecordSet &RecordSet::operator=(const RecordSet &other)
+{
+    if (this != &other)
+        *this = RecordSet(other);
+    return *this;
+}
+
 void RecordSet::releaseRows()
 {
     if (m_rows.size() < releasedOffThreadFrom)
         return;
-    offthread::release(std::make_tuple(std::move(m_rows), std::move(m_texts), std::move(m_searchTexts), std::move(m_sortKeys)));
+    offthread::release(std::make_tuple(std::move(m_rows), std::move(m_textBlocks), std::move(m_searchTexts), std::move(m_sortKeys)));
     m_rows.clear();
-    m_texts.clear();
+    m_textBlocks.clear();
     m_searchTexts.clear();
     m_sortKeys.clear();
 }
@@ -125,25 +141,26 @@ void RecordSet::setRows(std::vector<Json> rows)
 {
     releaseRows();
     m_rows = std::move(rows);
-    const size_t cells = m_rows.size() * m_columns.size();
     // Assigned afresh rather than cleared, so that a smaller reply gives its memory back.
-    m_texts = std::vector<QString>(cells);
-    m_formatted = std::vector<char>(cells, 0);
-    m_searchTexts = std::vector<QString>(m_rows.size());
-    m_searchable = std::vector<char>(m_rows.size(), 0);
+    m_textBlocks = std::vector<std::unique_ptr<TextBlock>>((m_rows.size() + textBlockRows - 1) / textBlockRows);
+    m_searchTexts = {};
+    m_searchable = {};
     m_sortKeys.assign(m_columns.size(), {});
 }
 
 const QString &RecordSet::text(int row, int column) const
 {
-    const size_t cell = size_t(row) * m_columns.size() + size_t(column);
-    if (!m_formatted[cell]) {
+    std::unique_ptr<TextBlock> &block = m_textBlocks[size_t(row) / textBlockRows];
+    if (!block)
+        block = std::make_unique<TextBlock>(textBlockRows * m_columns.size());
+    const size_t cell = size_t(row) % textBlockRows * m_columns.size() + size_t(column);
+    if (!block->formatted[cell]) {
         const Column &c = m_columns[size_t(column)];
         const Json &record = m_rows[size_t(row)];
-        m_texts[cell] = c.display ? c.display(record) : json::str(record, c.key.c_str());
-        m_formatted[cell] = 1;
+        block->texts[cell] = c.display ? c.display(record) : json::str(record, c.key.c_str());
+        block->formatted[cell] = 1;
     }
-    return m_texts[cell];
+    return block->texts[cell];
 }
 
 QString RecordSet::wholeText(int row) const
@@ -162,6 +179,10 @@ QString RecordSet::wholeText(int row) const
 
 const QString &RecordSet::searchText(int row) const
 {
+    if (m_searchTexts.size() != m_rows.size()) {
+        m_searchTexts = std::vector<QString>(m_rows.size());
+        m_searchable = std::vector<char>(m_rows.size(), 0);
+    }
     QString &search = m_searchTexts[size_t(row)];
     if (m_searchable[size_t(row)])
         return search;

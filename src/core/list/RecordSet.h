@@ -1,7 +1,9 @@
 #pragma once
 // Rows of server records with the columns a list declares, and what every list needs to read
 // from them quickly: display texts, search texts and sort keys. A cell's text is formatted the
-// first time it is asked for (a list paints a screenful of rows, not all of them), search texts
+// first time it is asked for (a list paints a screenful of rows, not all of them), and room for
+// texts is made only for the rows asked of, a block at a time: 100,000 rows of a few columns
+// would otherwise hold megabytes of empty texts from the first opening. Search texts are made
 // when a row is first searched, and a row's sort key of a column when that row is first sorted
 // on it (rows that no filter lets through never get one); each is kept until the rows change, so
 // painting, searching and sorting 10,000 rows never parses JSON again.
@@ -10,6 +12,7 @@
 #include <Qt>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 #include "core/Json.h"
@@ -64,8 +67,8 @@ public:
     explicit RecordSet(std::vector<Column> columns);
     RecordSet(RecordSet &&) = default;
     RecordSet &operator=(RecordSet &&) = default;
-    RecordSet(const RecordSet &) = default;
-    RecordSet &operator=(const RecordSet &) = default;
+    RecordSet(const RecordSet &other);
+    RecordSet &operator=(const RecordSet &other);
     ~RecordSet();
 
     // Replaces every row; the cached texts and sort keys are forgotten.
@@ -101,14 +104,22 @@ private:
         std::vector<char> made;
     };
 
+    // The display texts of a run of rows, row-major, made when one of them is first asked for;
+    // never moved once made, so a text handed out stays where it is until the rows change.
+    static constexpr size_t textBlockRows = 64;
+    struct TextBlock {
+        explicit TextBlock(size_t cells) : texts(cells), formatted(cells, 0) {}
+        std::vector<QString> texts;
+        std::vector<char> formatted;  // per cell: whether its text is there yet
+    };
+
     std::vector<Column> m_columns;
     std::vector<Json> m_rows;
     const QString &searchText(int row) const;
     void releaseRows();
 
-    mutable std::vector<QString> m_texts;        // row-major display texts
-    mutable std::vector<char> m_formatted;       // per cell: whether its text is there yet
-    mutable std::vector<QString> m_searchTexts;  // per row: the searchable texts, case-folded, joined
+    mutable std::vector<std::unique_ptr<TextBlock>> m_textBlocks;  // by block of rows; empty until asked
+    mutable std::vector<QString> m_searchTexts;  // per row, once a row is searched: the searchable texts, case-folded, joined
     mutable std::vector<char> m_searchable;      // per row: whether its search text is there yet
     mutable std::vector<SortKeys> m_sortKeys;    // per column, filled as rows are sorted on it
 };

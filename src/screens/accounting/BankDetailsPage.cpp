@@ -196,6 +196,8 @@ QWidget *BankDetailsPage::_buildTransactions()
     return tab;
 }
 
+const std::vector<Json> &BankDetailsPage::transactions() const { return _transactionRows->allRows(); }
+
 void BankDetailsPage::render()
 {
     const QString name = json::str(_account, "account_name");
@@ -203,11 +205,10 @@ void BankDetailsPage::render()
     _form->showAccount(_account, _journals);
     _form->setFeedLinked(_feedLinked);
     banking::showRows(_statementRows, _statements);
-    banking::showRows(_transactionRows, _transactions);
     // Lists that never loaded show the failure, not "No statements yet".
     const bool failed = !_listsLoaded && !_statementsFailed->errorText().isEmpty();
     _statementsState->setCurrentIndex(failed ? 2 : _statements.isEmpty() ? 0 : 1);
-    _transactionsState->setCurrentIndex(failed ? 2 : _transactions.isEmpty() ? 0 : 1);
+    _transactionsState->setCurrentIndex(failed ? 2 : transactions().empty() ? 0 : 1);
     offerWrites();
 }
 
@@ -291,7 +292,8 @@ void BankDetailsPage::_loadAccountDetails()
             if (Id::fromJson(json::at(account, "id")).isEmpty())
                 account["id"] = json::at(_account, "id");
             _account = std::move(account);
-            _transactions = load.details->transactions;
+            // Moved into the list, which is the only holder of what may be many thousands.
+            banking::showRows(_transactionRows, std::move(load.details->transactions));
             _statements = load.details->statements;
             _listsLoaded = true;
         } else if (!_listsLoaded) {
@@ -569,7 +571,7 @@ void BankDetailsPage::_loadStatementDetails(const Id &statementId)
                 return;
             }
             // Until the next load the Transactions tab lists this statement's transactions.
-            _transactions = details->transactions;
+            banking::showRows(_transactionRows, details->transactions);
             render();
             _detailsDialog = new StatementDetailsDialog(
                 *details,

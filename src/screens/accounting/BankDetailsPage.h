@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 #include "core/Id.h"
 #include "core/Json.h"
 #include "core/Translations.h"
@@ -48,7 +49,8 @@ public:
     bool feedLinked() const { return _feedLinked; }
     const std::optional<QString> &accountCountry() const { return _accountCountry; }
     const QList<Json> &statements() const { return _statements; }
-    const QList<Json> &transactions() const { return _transactions; }
+    // The transactions listed, as the list holds them (the page keeps no copy of its own).
+    const std::vector<Json> &transactions() const;
     const QList<Json> &chartAccounts() const { return _chartAccounts; }
     const QList<Json> &journals() const { return _journals; }
     const QList<Json> &taxes() const { return _taxes; }
@@ -125,7 +127,7 @@ private:
     bool _listsLoaded = false;  // the account's statements and transactions came at least once
     bool _feedLinked = false;
     std::optional<QString> _accountCountry;
-    QList<Json> _statements, _transactions;
+    QList<Json> _statements;
     QList<Json> _chartAccounts, _journals, _taxes;
 
     QLabel *_title;

@@ -259,6 +259,11 @@ void showRows(RecordTableModel *model, const QList<Json> &rows)
     model->setRows(std::vector<Json>(rows.begin(), rows.end()));
 }
 
+void showRows(RecordTableModel *model, QList<Json> &&rows)
+{
+    model->setRows(list::takeRows(std::move(rows)));
+}
+
 TransactionPageFactory &transactionPageFactory()
 {
     static TransactionPageFactory factory;

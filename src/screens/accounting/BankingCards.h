@@ -44,8 +44,9 @@ RecordTableModel *cardModel(const char *key, QObject *parent);
 QListView *cardList(RecordTableModel *model, CardDelegate *cards, const QString &accessibleName, QWidget *parent);
 // Calls `chosen` with the row a click or Enter picks, once, whatever the style says of clicks.
 void onCardChosen(QListView *view, RecordTableModel *model, std::function<void(const Json &row)> chosen);
-// The rows of a model as given.
+// The rows of a model as given; a list given away is moved into it rather than copied.
 void showRows(RecordTableModel *model, const QList<Json> &rows);
+void showRows(RecordTableModel *model, QList<Json> &&rows);
 
 // The reconciliation page of one transaction, with the chart-of-accounts and tax entries.
 using TransactionPageFactory = std::function<QWidget *(Json transaction, QList<Json> chartAccounts, QList<Json> taxes)>;
