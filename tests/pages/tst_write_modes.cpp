@@ -710,12 +710,8 @@ class WriteModesTest : public QObject {
         if (QTest::currentTestFailed())
             return;
 
-        if (mode == Mode::TimedOutAfterSending) {
-            // The host holds it; the program learns it went out once the network's word of the
-            // sending reaches the window's thread.
-            QVERIFY2(m_scene->api().waitFor([] { return Http::expireSentRequestsForTests(Http::SentRequests::Writes) == 1; }),
-                     "the held write ran out of time after it went out");
-        }
+        if (mode == Mode::TimedOutAfterSending)
+            QCOMPARE(m_scene->api().timeOutOnceSent(Http::SentRequests::Writes), 1);
         if (mode == Mode::SlowPressedTwice) {
             // While it is out a second press sends nothing.
             if (d.offered && d.offered(*m_scene, page))

@@ -347,6 +347,13 @@ bool FakeApiHost::waitFor(const std::function<bool()> &condition, int stillMs)
     return true;
 }
 
+int FakeApiHost::timeOutOnceSent(Http::SentRequests which, int stillMs)
+{
+    int ended = 0;
+    waitFor([&] { return (ended = Http::expireSentRequestsForTests(which)) > 0; }, stillMs);
+    return ended;
+}
+
 bool FakeApiHost::settle(int quietMs, int stillMs)
 {
     qint64 seen = -1;

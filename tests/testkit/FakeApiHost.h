@@ -105,6 +105,10 @@ public:
     // happened for stillMs without that (a request held open, never answered).
     bool settle(int quietMs = 100, int stillMs = kStillMs);
     static constexpr int kStillMs = 20000;
+    // Ends, as if its time had run out, what this host holds of the program's requests (all, or
+    // only the writes) once the program knows it went out (Http::expireSentRequestsForTests);
+    // answers how many it ended, 0 when none was out before nothing happened for stillMs.
+    int timeOutOnceSent(Http::SentRequests which = Http::SentRequests::All, int stillMs = kStillMs);
 
 private:
     friend class FakeApiServer;
