@@ -386,7 +386,7 @@ private slots:
         const auto keeper = keeperOfNoTab();
         QCoro::Task<api::Outcome<client::PlacedOrder>> placing = place(lampOrder(), keeper);
         if (create == int(testkit::FakeOrderBook::Create::HoldAnswer))  // the limit runs out once the host holds it
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QCOMPARE(m_host.timeOutOnceSent(Http::SentRequests::Writes), 1);
         QCOMPARE(press(std::move(placing)), outcome);
         m_host.setKeepAlive(false);
         QCOMPARE(book.creates(), 1);

@@ -217,7 +217,7 @@ private slots:
         if (FakeRecordBook::Write(write) == FakeRecordBook::Write::HoldAnswer) {
             auto task = api::WriteRoutine::send(create(ticket()));
             QVERIFY(m_host.waitForRequest(kCreate));
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QCOMPARE(m_host.timeOutOnceSent(Http::SentRequests::Writes), 1);
             const api::Outcome<QString> o = testkit::await(std::move(task));
             QCOMPARE(int(o.told), told);
             return;

@@ -102,14 +102,14 @@ class WritesOnceTest : public QObject {
     }
 
     // What the write came to, its answer dropped or held until its time runs out.
-    static QString outcomeOf(const Write &write, Unanswered how)
+    QString outcomeOf(const Write &write, Unanswered how)
     {
         if (how == Unanswered::Dropped)
             return testkit::await(write());
         // The limit runs out once the host holds the write, however slow the machine is.
         auto pending = write();
         // Writes only: some writes first read what they send (the e-mail its document's link).
-        if (!QTest::qWaitFor([] { return Http::expireSentRequestsForTests(Http::SentRequests::Writes) == 1; }, 5000)) {
+        if (m_host.timeOutOnceSent(Http::SentRequests::Writes) != 1) {
             QTest::qFail("the write was never held", __FILE__, __LINE__);
             return QString();
         }

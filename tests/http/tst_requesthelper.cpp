@@ -119,7 +119,7 @@ private slots:
         const QUrl url = AppConfig::buildApiUrl(QStringLiteral("/slow"));
         auto pending = repeatable ? RequestHelper::makeRequest(url, Json::object())
                                   : RequestHelper::makeRequest(testkit::DirectWrites::key(), url, Json::object());
-        QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+        QCOMPARE(m_host.timeOutOnceSent(), 1);
         QCOMPARE(testkit::failureText(std::move(pending)), failure);
         QCOMPARE(m_host.requests("/slow").size(), 1);
     }

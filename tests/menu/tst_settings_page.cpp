@@ -327,7 +327,7 @@ private slots:
         host->reply(kUserEdit, reply);
         chooseLanguage(page, 1);
         if (QByteArray(QTest::currentDataTag()) == "time-out")
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QCOMPARE(host->timeOutOnceSent(Http::SentRequests::Writes), 1);
         // (The menu's window is not on screen here: shown is shown within the page.)
         const auto shown = [page]() -> WriteCheckView * {
             for (WriteCheckView *v : page->findChildren<WriteCheckView *>())

@@ -690,9 +690,9 @@ class WriteModesTest : public QObject {
         d.press(*m_scene, page);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(arrivals(d), 1, 5000);
-        if (QTest::currentTestFailed())
-            return;
+        // However long the page takes over its reads first, the write arrives while it works.
+        QVERIFY2(m_scene->api().waitFor([&] { return arrivals(d) == 1; }),
+                 qPrintable(QStringLiteral("the write arrived %1 times").arg(arrivals(d))));
         // Whatever the mode, what the write leaves out of its comparison has its reason, and what
         // it compares the host lists.
         if (const api::detail::AnyWrite *write = taken(d)) {
@@ -711,7 +711,7 @@ class WriteModesTest : public QObject {
             return;
 
         if (mode == Mode::TimedOutAfterSending)
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QCOMPARE(m_scene->api().timeOutOnceSent(Http::SentRequests::Writes), 1);
         if (mode == Mode::SlowPressedTwice) {
             // While it is out a second press sends nothing.
             if (d.offered && d.offered(*m_scene, page))

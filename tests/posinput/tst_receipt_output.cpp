@@ -218,7 +218,7 @@ private slots:
             return;
         }
         if (way == u"timed out")
-            QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+            QCOMPARE(m_harness->api().timeOutOnceSent(Http::SentRequests::Writes), 1);
         QTRY_VERIFY(MessageBar::lastText().startsWith(QStringLiteral("The server did not answer: the receipt may have been sent")));
         QVERIFY(MessageBar::history().filter(QStringLiteral("Failed to send")).isEmpty());
         QVERIFY(MessageBar::history().filter(QStringLiteral("Error sending")).isEmpty());
@@ -265,7 +265,7 @@ private slots:
             QVERIFY(!MessageBar::history().contains(perhaps));
         } else {
             if (way == u"timed out")
-                QTRY_COMPARE(Http::expireSentRequestsForTests(Http::SentRequests::Writes), 1);
+                QCOMPARE(m_harness->api().timeOutOnceSent(Http::SentRequests::Writes), 1);
             QTRY_VERIFY(MessageBar::history().contains(perhaps));
             QCOMPARE(MessageBar::kindHistory().at(MessageBar::history().lastIndexOf(perhaps)), MessageBar::Kind::Error);
         }

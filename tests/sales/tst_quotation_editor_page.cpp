@@ -471,7 +471,7 @@ private slots:
             // Ended once it is the only request out: the quotation's and the accounts' reads, still
             // out on a busy machine, would be ended with it.
             QTRY_VERIFY(api().requests(QStringLiteral("/users/link/")).size() == 1 && Http::requestsInFlight() == 1);
-            QTRY_COMPARE(Http::expireSentRequestsForTests(), 1);
+            QCOMPARE(api().timeOutOnceSent(), 1);
         }
         QTRY_VERIFY(MessageBar::history().contains(QStringLiteral("Error initializing data")));
         QTRY_VERIFY(!page->isLoading());

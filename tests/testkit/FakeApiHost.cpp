@@ -21,9 +21,11 @@ const char *const rawProperty = "fakeApiHostRaw";
 // The HTTP server parses requests into a hash, which loses the order of the headers.
 // This listener copies each connection's bytes before the server reads them, so the
 // headers can be recorded exactly as they were sent.
+// Only the head is kept: a body of megabytes (a picture, a statement file) copied again at each
+// chunk that arrives would take the host longer than the program takes to send it.
 class PeekingTcpServer : public QTcpServer {
 public:
-    using QTcpServer::QTcpServer;
+    PeekingTcpServer(qint64 *bytesIn, QObject *parent) : QTcpServer(parent), m_bytesIn(bytesIn) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -34,12 +36,18 @@ protected:
             return;
         }
         // Connected before the HTTP server connects its own reader, so this runs first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, bytesIn = m_bytesIn] {
+            *bytesIn += socket->bytesAvailable();
             const QByteArray seen = socket->property(rawProperty).toByteArray();
+            if (seen.contains("\r\n\r\n"))
+                return;
             socket->setProperty(rawProperty, seen + socket->peek(socket->bytesAvailable()));
         });
         addPendingConnection(socket);
     }
+
+private:
+    qint64 *m_bytesIn;
 };
 
 QByteArray reasonPhrase(int status)
@@ -124,6 +132,7 @@ protected:
             recorded.headers = request.headers();
         }
         m_host->m_requests << recorded;
+        ++m_host->m_recorded;
         const ScriptedReply r = m_host->answer(recorded);
 
         QPointer<QTcpSocket> guard(socket);
@@ -236,7 +245,7 @@ bool FakeApiHost::start(quint16 port)
         AppConfig::overrideBases(baseUrl(), QStringLiteral("ws://127.0.0.1:1"));
         return true;
     }
-    auto *listener = new PeekingTcpServer(this);
+    auto *listener = new PeekingTcpServer(&m_bytesIn, this);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         delete listener;
         return false;
@@ -315,22 +324,50 @@ void FakeApiHost::setFallback(std::function<ScriptedReply(const RecordedRequest 
     m_fallback = std::move(handler);
 }
 
-bool FakeApiHost::settle(int quietMs, int timeoutMs)
+bool FakeApiHost::waitFor(const std::function<bool()> &condition, int stillMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    qsizetype seen = -1;
-    QElapsedTimer quiet;
-    while (!deadline.hasExpired()) {
-        const qsizetype count = m_requests.size();
-        if (count != seen || Http::requestsInFlight() > 0) {
-            seen = count;
-            quiet.start();
-        } else if (quiet.elapsed() >= quietMs) {
-            return true;
-        }
+    struct Moment {
+        qint64 recorded, bytesIn;
+        int inFlight;
+        bool operator==(const Moment &) const = default;
+    };
+    const auto now = [this] { return Moment{m_recorded, m_bytesIn, Http::requestsInFlight()}; };
+    Moment last = now();
+    QElapsedTimer still;
+    still.start();
+    while (!condition()) {
+        if (still.elapsed() >= stillMs)
+            return false;
         QTest::qWait(10);
+        if (const Moment moment = now(); !(moment == last)) {
+            last = moment;
+            still.start();
+        }
     }
-    return false;
+    return true;
+}
+
+int FakeApiHost::timeOutOnceSent(Http::SentRequests which, int stillMs)
+{
+    int ended = 0;
+    waitFor([&] { return (ended = Http::expireSentRequestsForTests(which)) > 0; }, stillMs);
+    return ended;
+}
+
+bool FakeApiHost::settle(int quietMs, int stillMs)
+{
+    qint64 seen = -1;
+    QElapsedTimer quiet;
+    return waitFor(
+        [&] {
+            if (m_recorded != seen || Http::requestsInFlight() > 0) {
+                seen = m_recorded;
+                quiet.start();
+                return false;
+            }
+            return quiet.elapsed() >= quietMs;
+        },
+        stillMs);
 }
 
 int FakeApiHost::answerHeld(const ScriptedReply &reply)

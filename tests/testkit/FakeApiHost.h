@@ -95,10 +95,20 @@ public:
     int answerHeld(const ScriptedReply &reply);
     // True once a request to the path has been recorded (already, or within the time).
     bool waitForRequest(const QString &path, int timeoutMs = 5000);
+    // Waits until the condition holds, for as long as the program keeps working towards it: it
+    // gives up only once nothing at all has happened for stillMs (no request of the program
+    // started or ended, none arrived here, not a byte of one came in). A busy machine only spaces
+    // those events out; a program that will never get there stops them all.
+    bool waitFor(const std::function<bool()> &condition, int stillMs = kStillMs);
     // Waits until no request of the program is in flight and this host has seen nothing new for
-    // quietMs: what a check that "nothing was sent" waits for. False when that does not happen
-    // within timeoutMs.
-    bool settle(int quietMs = 100, int timeoutMs = 20000);
+    // quietMs: what a check that "nothing was sent" waits for. False when nothing at all has
+    // happened for stillMs without that (a request held open, never answered).
+    bool settle(int quietMs = 100, int stillMs = kStillMs);
+    static constexpr int kStillMs = 20000;
+    // Ends, as if its time had run out, what this host holds of the program's requests (all, or
+    // only the writes) once the program knows it went out (Http::expireSentRequestsForTests);
+    // answers how many it ended, 0 when none was out before nothing happened for stillMs.
+    int timeOutOnceSent(Http::SentRequests which = Http::SentRequests::All, int stillMs = kStillMs);
 
 private:
     friend class FakeApiServer;
@@ -107,6 +117,9 @@ private:
 
     FakeApiServer *m_server = nullptr;
     QList<QPointer<QTcpSocket>> m_held;
+    // Never lowered (clearRequests leaves them): what waitFor counts as something happening.
+    qint64 m_recorded = 0;
+    qint64 m_bytesIn = 0;
     bool m_keepAlive = false;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;

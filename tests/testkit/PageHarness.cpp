@@ -130,9 +130,9 @@ QWidget *PageHarness::currentPage()
     return navigator().currentPage();
 }
 
-bool PageHarness::settle(int quietMs, int timeoutMs)
+bool PageHarness::settle(int quietMs, int stillMs)
 {
-    return m_api->settle(quietMs, timeoutMs);
+    return m_api->settle(quietMs, stillMs);
 }
 
 QWidget *PageHarness::standIn(const RouteSettings &settings)

@@ -77,8 +77,8 @@ public:
     static T *find(QWidget *inside, const char *name) { return inside ? inside->findChild<T *>(QLatin1String(name)) : nullptr; }
 
     // Waits until no request is in flight and the API host has seen nothing new for quietMs.
-    // False when that does not happen within timeoutMs.
-    bool settle(int quietMs = 100, int timeoutMs = 20000);
+    // False when nothing at all has happened for stillMs without that (FakeApiHost::settle).
+    bool settle(int quietMs = 100, int stillMs = FakeApiHost::kStillMs);
 
     // A label page whose object name is its route.
     static QWidget *standIn(const RouteSettings &settings);
