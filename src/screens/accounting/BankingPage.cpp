@@ -107,9 +107,7 @@ BankingPage::BankingPage(QWidget *parent)
     // New accounts of earlier dialogs whose outcome is not known yet, each shown again from here.
     _drafts = new UnresolvedDrafts(
         api::declared::createBankAccount,
-        [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(tr("New account \u201C%1\u201D").arg(json::str(pending.sent, "account_name")), pending);
-        },
+        UnresolvedDrafts::namedBy(tr("New account \u201C%1\u201D"), "account_name"),
         {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
     _drafts->setOwnDraft(_writes->draft());
     layout->addWidget(_drafts);

@@ -267,9 +267,7 @@ QWidget *TicketsPage::_buildTicketsList()
     // New tickets of earlier forms whose outcome is not known yet, each opened again from here.
     _drafts = new UnresolvedDrafts(
         api::declared::createTicket,
-        [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(tr("New ticket \u201C%1\u201D").arg(json::str(pending.sent, "subject")), pending);
-        },
+        UnresolvedDrafts::namedBy(tr("New ticket \u201C%1\u201D"), "subject"),
         {}, [this](const QString &draft) { _takeUpDraft(draft); }, tab);
     _drafts->setOwnDraft(_writes->draft());
     layout->addWidget(_drafts);

@@ -124,9 +124,7 @@ QWidget *OrganisationsPage::_buildContent()
     // here; above the cards, whose heights are fixed, so that a row reads whole at any width.
     _drafts = new UnresolvedDrafts(
         api::declared::createOrganisation,
-        [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(tr("New organisation \u201C%1\u201D").arg(json::str(pending.sent, "name")), pending);
-        },
+        UnresolvedDrafts::namedBy(tr("New organisation \u201C%1\u201D"), "name"),
         {}, [this](const QString &draft) { _openWizard(std::nullopt, draft); }, content);
     layout->addWidget(_drafts);
 

@@ -35,6 +35,11 @@ QString UnresolvedDrafts::sentText(const QString &what, const api::Pending &pend
     return tr("%1, sent %2").arg(what, dates::formatDate(pending.sentAt.toLocalTime(), QStringLiteral("MMM d, h:mm a")));
 }
 
+UnresolvedDrafts::Describe UnresolvedDrafts::namedBy(const QString &label, const char *key)
+{
+    return [label, key](const api::Pending &pending) { return sentText(label.arg(json::str(pending.sent, key)), pending); };
+}
+
 void UnresolvedDrafts::setOwnDraft(const QString &draft)
 {
     m_own = draft;

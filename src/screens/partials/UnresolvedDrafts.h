@@ -39,6 +39,9 @@ public:
     static QString rowText(const QString &described);
     // "<what> sent <when>", the words most rows share ("New partner Beta Traders, sent Mar 5, 2:07 PM").
     static QString sentText(const QString &what, const api::Pending &pending);
+    // Rows that name the draft by one field of the body sent: `label` holds %1 for it
+    // ("New table \u201C%1\u201D" with "table_name"), followed by when it was sent.
+    static Describe namedBy(const QString &label, const char *key);
 
 private:
     const api::WriteDecl *m_decl = nullptr;

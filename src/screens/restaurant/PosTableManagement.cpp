@@ -117,9 +117,7 @@ PosTableManagement::PosTableManagement(std::optional<Json> table, QWidget *paren
         // this editor's own is shown below its form.
         m_drafts = new UnresolvedDrafts(
             api::declared::createTable,
-            [](const api::Pending &pending) {
-                return UnresolvedDrafts::sentText(QStringLiteral("New table \u201C%1\u201D").arg(json::str(pending.sent, "table_name")), pending);
-            },
+            UnresolvedDrafts::namedBy(QStringLiteral("New table \u201C%1\u201D"), "table_name"),
             {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
         m_drafts->setOwnDraft(m_writes->draft());
         layout->addWidget(m_drafts);

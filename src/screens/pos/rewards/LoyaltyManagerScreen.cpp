@@ -119,9 +119,7 @@ QWidget *LoyaltyManagerScreen::buildMembersTab()
     // again from its row; this page's own is shown at its foot.
     _drafts = new UnresolvedDrafts(
         api::declared::createMember,
-        [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(QStringLiteral("New loyalty member \u201C%1\u201D").arg(json::str(pending.sent, "name")), pending);
-        },
+        UnresolvedDrafts::namedBy(QStringLiteral("New loyalty member \u201C%1\u201D"), "name"),
         {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
     _drafts->setOwnDraft(_writes->draft());
     QListView *view = _list->view();

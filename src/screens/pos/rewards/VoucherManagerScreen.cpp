@@ -97,9 +97,7 @@ QWidget *VoucherManagerScreen::buildListTab()
     // again from its row; this page's own is shown at its foot.
     _drafts = new UnresolvedDrafts(
         api::declared::createVoucher,
-        [](const api::Pending &pending) {
-            return UnresolvedDrafts::sentText(QStringLiteral("New voucher %1").arg(json::str(pending.sent, "code")), pending);
-        },
+        UnresolvedDrafts::namedBy(QStringLiteral("New voucher %1"), "code"),
         {}, [this](const QString &draft) { takeUpDraft(draft); }, this);
     _drafts->setOwnDraft(_writes->draft());
     auto *tab = new QWidget(this);
