@@ -20,7 +20,7 @@ QStringList ids(const QList<Json> &list)
         out << json::textOrEmpty(json::at(item, "id"));
     return out;
 }
-const QDateTime kNow(QDate(2024, 5, 10), QTime(15, 0));
+const QDateTime kInboxNow(QDate(2024, 5, 10), QTime(15, 0));
 } // namespace
 
 class InboxTest : public QObject {
@@ -62,12 +62,12 @@ private slots:
     {
         QList<Json> messages = items(R"([{"id":1,"datetime":"2024-05-01T10:00:00Z","from_user":10},
             {"id":2,"from_user":9},{"id":3,"datetime":"2024-05-09","from_user":"b"}])");
-        inbox::sortItems(messages, QStringLiteral("type"), true, kNow);  // a time order on messages
+        inbox::sortItems(messages, QStringLiteral("type"), true, kInboxNow);  // a time order on messages
         QCOMPARE(ids(messages), (QStringList{"2", "3", "1"}));
-        inbox::sortItems(messages, QStringLiteral("sender"), true, kNow);
+        inbox::sortItems(messages, QStringLiteral("sender"), true, kInboxNow);
         QCOMPARE(ids(messages), (QStringList{"2", "1", "3"}));
         QList<Json> notes = items(R"([{"id":1,"type":"b"},{"id":2},{"id":3,"type":"a"}])");
-        inbox::sortItems(notes, QStringLiteral("type"), false, kNow);
+        inbox::sortItems(notes, QStringLiteral("type"), false, kInboxNow);
         QCOMPARE(ids(notes), (QStringList{"2", "3", "1"}));
     }
 
@@ -81,7 +81,7 @@ private slots:
             {"datetime":"2024-05-09T08:00:00"},{},{"datetime":"2024-05-01"}])");
         const bool expected[] = {true, false, true, true, false};
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(inbox::startsDay(rows, i, kNow), expected[i]);
+            QCOMPARE(inbox::startsDay(rows, i, kInboxNow), expected[i]);
 
         const QString exact(120, u'a');
         QCOMPARE(inbox::shorten(QStringLiteral("  ") + exact + QStringLiteral(" ")), exact);

@@ -17,9 +17,9 @@ using testkit::FakeApiHost;
 using testkit::ScriptedReply;
 
 namespace {
-const QString kLink = QStringLiteral("/users/link/");
+const QString kLinkPath = QStringLiteral("/users/link/");
 
-Json linkReply()
+Json standardOrgLinkReply()
 {
     return Json{
         {"user", {{"id", 5}, {"org_id", 42}, {"first_name", "Ann"}, {"last_name", "Lee"},
@@ -88,10 +88,10 @@ private slots:
         p.setString(QStringLiteral("first_name"), QStringLiteral("Ann"));
         p.setString(QStringLiteral("userid"), QStringLiteral("5"));
         p.setString(QStringLiteral("language"), QStringLiteral("fr"));
-        m_host.reply(kLink, ScriptedReply::json(200, linkReply()));
+        m_host.reply(kLinkPath, ScriptedReply::json(200, standardOrgLinkReply()));
         testkit::await(StandardOrg(m_page).loadUserData());
 
-        const auto sent = m_host.requests(kLink);
+        const auto sent = m_host.requests(kLinkPath);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, QByteArray(R"({"id":"5","username":"ann@example.com","last_name":"",)"
                                                R"("email":"ann@example.com","phone":"","first_name":"Ann","org_id":"3"})"));
@@ -105,7 +105,7 @@ private slots:
 
     void successWritesSessionPreferences()
     {
-        m_host.reply(kLink, ScriptedReply::json(200, linkReply()));
+        m_host.reply(kLinkPath, ScriptedReply::json(200, standardOrgLinkReply()));
         const auto result = testkit::await(StandardOrg(m_page).loadUserData());
         QVERIFY(result);
         QCOMPARE(json::str(json::at(*result, "organisation"), "name"), QStringLiteral("Acme"));
@@ -162,7 +162,7 @@ private slots:
         p.setString(QStringLiteral("org_id"), QStringLiteral("42"));
         p.setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
         p.setBool(QStringLiteral("isDarkMode"), true);
-        m_host.reply(kLink, ScriptedReply::raw(403, body, "application/json"));
+        m_host.reply(kLinkPath, ScriptedReply::raw(403, body, "application/json"));
 
         QCOMPARE(testkit::await(StandardOrg(m_page).loadUserData()), std::nullopt);
 
@@ -181,7 +181,7 @@ private slots:
     void forbiddenWhileCoveredStillSignsOut()
     {
         m_nav->push(new QWidget, QStringLiteral("/settings"));  // the page that asked is now covered
-        m_host.reply(kLink, ScriptedReply::json(403, Json::object()));
+        m_host.reply(kLinkPath, ScriptedReply::json(403, Json::object()));
         QCOMPARE(testkit::await(StandardOrg(m_page).loadUserData()), std::nullopt);
         QCOMPARE(m_nav->currentRouteName(), QStringLiteral("/login"));
     }
@@ -207,7 +207,7 @@ private slots:
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("3"));
         Preferences::instance().setString(QStringLiteral("dateformat"), QStringLiteral("yyyy"));
         const QVariantMap before = snapshot();
-        m_host.reply(kLink, ScriptedReply::raw(status, body));
+        m_host.reply(kLinkPath, ScriptedReply::raw(status, body));
 
         QCOMPARE(testkit::await(StandardOrg(m_page).loadUserData()), std::nullopt);
 
@@ -230,7 +230,7 @@ private slots:
     {
         QFETCH(QByteArray, orgId);
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("3"));
-        m_host.reply(kLink, ScriptedReply::raw(200, R"({"user":{"id":5,"org_id":)" + orgId + R"(},"organisation":{}})",
+        m_host.reply(kLinkPath, ScriptedReply::raw(200, R"({"user":{"id":5,"org_id":)" + orgId + R"(},"organisation":{}})",
                                                "application/json"));
         QVERIFY(testkit::await(StandardOrg(m_page).loadUserData()));
         QCOMPARE(Preferences::instance().getString("org_id"), QStringLiteral("3"));
@@ -256,7 +256,7 @@ private slots:
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, failure);
-        m_host.reply(kLink, reply);
+        m_host.reply(kLinkPath, reply);
         StandardOrg org(m_page);
         QCOMPARE(testkit::await(org.loadUserData()), std::nullopt);
         QCOMPARE(org.failure(), failure);
@@ -264,7 +264,7 @@ private slots:
 
     void droppedConnectionReturnsNothing()
     {
-        m_host.reply(kLink, ScriptedReply::dropped());
+        m_host.reply(kLinkPath, ScriptedReply::dropped());
         QCOMPARE(testkit::await(StandardOrg(m_page).loadUserData()), std::nullopt);
     }
 

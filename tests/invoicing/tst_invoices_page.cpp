@@ -34,7 +34,7 @@ using testkit::js;
 void registerInvoicingRoutes(RouteTable &table);
 
 namespace {
-const QString kList = QStringLiteral("/invoicing/listinvoices/");
+const QString kInvoiceList = QStringLiteral("/invoicing/listinvoices/");
 
 // n customer invoices numbered INV-1 … INV-n, ids 1 … n.
 Json invoiceRows(int n)
@@ -101,11 +101,11 @@ private slots:
 
     void loadsTheTypeThenReloadsOnTheTickAndKeepsRowsOnFailure()
     {
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(3)));
-        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(3)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(500, js("{'message':'down'}")));
         InvoicesPage *p = openList(QStringLiteral("/invoicing/invoices/in"));
         QVERIFY(p);
-        const auto first = h().api().requests(kList).first();
+        const auto first = h().api().requests(kInvoiceList).first();
         QCOMPARE(json::str(*first.json, "invoicetype"), QStringLiteral("invoicein"));
         QVERIFY(json::at(*first.json, "id").is_null());
         // The rows are customer invoices: a supplier bill list shows none of them.
@@ -117,7 +117,7 @@ private slots:
         auto *tick = p->findChild<QTimer *>(QStringLiteral("reloadTimer"));
         QVERIFY(tick);
         tick->setInterval(200);
-        QTRY_VERIFY(h().api().requests(kList).size() >= 4);
+        QTRY_VERIFY(h().api().requests(kInvoiceList).size() >= 4);
         QCOMPARE(p->invoices().size(), size_t(3));
         QCOMPARE(MessageBar::history(), QStringList{"Error loading invoices"});
         QVERIFY(!p->isLoading());
@@ -142,7 +142,7 @@ private slots:
         QFETCH(Json, reply);
         QFETCH(QString, state);
         QFETCH(QString, told);
-        h().api().reply(kList, ScriptedReply::json(200, reply));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, reply));
         InvoicesPage *p = openList();
         QVERIFY(p);
         QCOMPARE(p->bodyState(), state);
@@ -156,7 +156,7 @@ private slots:
 
     void pagesAndSorts()
     {
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(23)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(23)));
         InvoicesPage *p = openList();
         QVERIFY(p);
         InvoicePaginationBar *bar = p->pagination();
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(QString, row);
         QFETCH(QString, values);
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(1)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(1)));
         InvoicesPage *p = openList();
         QVERIFY(p);
         std::unique_ptr<QMenu> menu(p->buildRowMenu(js(row.toUtf8().constData()), nullptr));
@@ -222,7 +222,7 @@ private slots:
     // list reloads once they have all ended.
     void bulkCancelAwaitsEachActionThenReloads()
     {
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(3)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(3)));
         InvoicesPage *p = openList();
         QVERIFY(p);
         QStringList steps;
@@ -237,7 +237,7 @@ private slots:
         };
         QTRY_VERIFY(p->isSelectionMode());
         p->findChild<QToolButton *>(QStringLiteral("selectAllButton"))->click();
-        const int loadsBefore = int(h().api().requests(kList).size());
+        const int loadsBefore = int(h().api().requests(kInvoiceList).size());
         p->handleBulkAction(QStringLiteral("cancel"));
         QMessageBox *ask = nullptr;
         QTRY_VERIFY((ask = p->findChild<QMessageBox *>(QStringLiteral("bulkActionQuestion"))) && ask->isVisible());
@@ -247,13 +247,13 @@ private slots:
             QVERIFY(steps.at(i).startsWith(QLatin1String("start ")));
             QCOMPARE(steps.at(i + 1), QStringLiteral("end ") + steps.at(i).mid(6));
         }
-        QTRY_COMPARE(int(h().api().requests(kList).size()), loadsBefore + 1);
+        QTRY_COMPARE(int(h().api().requests(kInvoiceList).size()), loadsBefore + 1);
         InvoicesPage::statusActionHandler() = nullptr;
     }
 
     void selectAllTakesEveryFilteredRow()
     {
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(23)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(23)));
         InvoicesPage *p = openList();
         QVERIFY(p);
         QTRY_VERIFY(p->isSelectionMode());  // a wide window opens in selection mode
@@ -277,8 +277,8 @@ private slots:
 
     void bulkDeleteCountsRowsThatAreGone()
     {
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(2)));
-        h().api().reply(kList, ScriptedReply::json(200, invoiceRows(1)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(2)));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, invoiceRows(1)));
         h().api().reply(QStringLiteral("/invoicing/getinvoice"), ScriptedReply::json(200, js("{'message':'Deleted'}")));
         InvoicesPage *p = openList();
         QVERIFY(p);
@@ -314,7 +314,7 @@ private slots:
         row["due_amount"] = 4;
         row["partner"] = Json{{"display_name", "Acme Ltd"}};
         row["imageUrl"] = (h().api().baseUrl() + QStringLiteral("/media/acme.png")).toStdString();
-        h().api().reply(kList, ScriptedReply::json(200, reply));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, reply));
         h().api().reply(QStringLiteral("/media/acme.png"), ScriptedReply::raw(200, QByteArray(), "image/png"));
         InvoicesPage *p = openList();
         QVERIFY(p);
@@ -340,7 +340,7 @@ private slots:
     {
         Json reply = invoiceRows(2);
         reply["invoices"][0]["share_link"] = "https://s.test/inv-1";
-        h().api().reply(kList, ScriptedReply::json(200, reply));
+        h().api().reply(kInvoiceList, ScriptedReply::json(200, reply));
         InvoicesPage *p = openList();
         QVERIFY(p);
         auto *view = p->findChild<QListView *>(QStringLiteral("invoiceRows"));

@@ -27,12 +27,12 @@ using testkit::js;
 void registerInvoicingRoutes(RouteTable &table);
 
 namespace {
-const QString kRoute = QStringLiteral("/invoicing/invoice/new");
-const QString kLoad = QStringLiteral("/invoicing/getinvoice");
-const QString kSave = QStringLiteral("/invoicing/getinvoice/");
+const QString kNewInvoiceRoute = QStringLiteral("/invoicing/invoice/new");
+const QString kInvoiceLoad = QStringLiteral("/invoicing/getinvoice");
+const QString kInvoiceSave = QStringLiteral("/invoicing/getinvoice/");
 const QString kPartners = QStringLiteral("/crm/partners");
 
-const char *const kLink = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR','product_sales':10},"
+const char *const kLinkBody = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR','product_sales':10},"
                           "'paymentterms':[{'code':'COD','paylabel':'Cash','days':0},{'code':'NET30','paylabel':'30 days','days':30}]}";
 const char *const kAccounts = "{'coa':[{'tree':[{'id':10,'code':'4000','name':'Sales','user_type_id':'revenue'},"
                               "{'id':30,'code':'1100','name':'Debtors','user_type_id':'receivable'}]}],"
@@ -52,7 +52,7 @@ class NewInvoicePageTest : public QObject {
 
     NewInvoicePage *open(const QVariant &argument = {})
     {
-        auto *page = qobject_cast<NewInvoicePage *>(m_harness->open(kRoute, argument));
+        auto *page = qobject_cast<NewInvoicePage *>(m_harness->open(kNewInvoiceRoute, argument));
         if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 20000))
             return nullptr;
         m_harness->settle();
@@ -77,9 +77,9 @@ private slots:
         QVERIFY(m_harness->started());
         Preferences::instance().setString(QStringLiteral("org_id"), QStringLiteral("9"));
         Preferences::instance().setString(QStringLiteral("userid"), QStringLiteral("u1"));
-        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kLink)));
+        api().reply(QStringLiteral("/users/link/"), ScriptedReply::json(200, js(kLinkBody)));
         api().reply(QStringLiteral("/accounting/coa"), ScriptedReply::json(200, js(kAccounts)));
-        api().reply(kLoad, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")));
+        api().reply(kInvoiceLoad, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")));
         api().reply(kPartners, ScriptedReply::json(200, js("{'partners':[{'id':5,'partnername':'Acme','billing_address':8}]}")));
         MessageBar::clearHistory();
     }
@@ -89,7 +89,7 @@ private slots:
     {
         NewInvoicePage *page = open();
         QVERIFY(page);
-        const Json load = *api().requests(kLoad).first().json;
+        const Json load = *api().requests(kInvoiceLoad).first().json;
         QCOMPARE(json::str(load, "partner") + json::str(load, "id"), QString());
         QCOMPARE(json::str(load, "invoice_prefix"), QStringLiteral("INV-"));
         QCOMPARE(json::str(load, "invoicetype"), QStringLiteral("invoiceout"));
@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(page->header().account, QStringLiteral("10"));
         QCOMPARE(page->header().tradeAccount, QStringLiteral("30"));
 
-        api().reply(kSave, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057','invoicestatus':'sent'}}")));
+        api().reply(kInvoiceSave, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057','invoicestatus':'sent'}}")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
-        QVERIFY(api().waitForRequest(kSave));
+        QVERIFY(api().waitForRequest(kInvoiceSave));
         QVERIFY(QTest::qWaitFor([page] { return !page->isEditing(); }, 10000));
-        const Json save = *api().requests(kSave).first().json;
+        const Json save = *api().requests(kInvoiceSave).first().json;
         QCOMPARE(testkit::keysOf(save).size(), 23);
         QCOMPARE(json::str(save, "id"), QStringLiteral("57"));
         QCOMPARE(json::str(save, "invoicetatus"), QStringLiteral("draft"));
@@ -129,8 +129,8 @@ private slots:
                                               "'partner':{'id':5,'partnername':'Acme'},"
                                               "'items':[{'id':901,'name':'Lamp','price':249.99,'quantity':1,'tax':{'amount':0}}]}"));
         auto saves = std::make_shared<int>(0);
-        api().handle(kLoad, [held](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"invoice", *held}}); });
-        api().handle(kSave, [held, saves](const testkit::RecordedRequest &r) {
+        api().handle(kInvoiceLoad, [held](const testkit::RecordedRequest &) { return ScriptedReply::json(200, Json{{"invoice", *held}}); });
+        api().handle(kInvoiceSave, [held, saves](const testkit::RecordedRequest &r) {
             (*held)["invoicereference"] = json::at(*r.json, "invoicereference");
             if (++*saves == 1) {
                 (*held)["subtotal"] = "0.00";
@@ -172,10 +172,10 @@ private slots:
         auto *reference = m_harness->find<QLineEdit>(QStringLiteral("referenceField"));
         QTest::keyClicks(reference, QStringLiteral("PO 8"));
         m_harness->find<QPlainTextEdit>(QStringLiteral("commentsField"))->setPlainText(QStringLiteral("Thanks"));
-        api().reply(kSave, ScriptedReply::json(500, js("{'message':'db down'}")));
+        api().reply(kInvoiceSave, ScriptedReply::json(500, js("{'message':'db down'}")));
         m_harness->find<QToolButton>(QStringLiteral("saveButton"))->click();
         QVERIFY(QTest::qWaitFor([] { return MessageBar::lastText() == QLatin1String("Error saving invoice: db down"); }, 10000));
-        QCOMPARE(json::str(*api().requests(kSave).first().json, "invoicereference"), QStringLiteral("PO 8"));
+        QCOMPARE(json::str(*api().requests(kInvoiceSave).first().json, "invoicereference"), QStringLiteral("PO 8"));
         QVERIFY(page->isEditing());
         QCOMPARE(reference->text(), QStringLiteral("PO 8"));
         QCOMPARE(m_harness->find<QPlainTextEdit>(QStringLiteral("commentsField"))->toPlainText(), QStringLiteral("Thanks"));
@@ -186,7 +186,7 @@ private slots:
         api().handle(QStringLiteral("/accounting/coa"), [](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, js("{'coa':[{'tree':[]}],'journals':[{'tree':[]}],'taxes':[]}"));
         });
-        m_harness->open(kRoute);
+        m_harness->open(kNewInvoiceRoute);
         QVERIFY(QTest::qWaitFor([this] { return m_harness->navigator().currentRouteName() == QLatin1String("/organisations"); }, 20000));
         QVERIFY(MessageBar::history().contains(
             QStringLiteral("Please set up your organization accounts and taxes first, in Chart of Accounts")));
@@ -194,7 +194,7 @@ private slots:
 
     void failedLoadKeepsTheDocumentsDatesAndRefusesToSave()
     {
-        api().handle(kLoad, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{'message':'gone'}")); });
+        api().handle(kInvoiceLoad, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{'message':'gone'}")); });
         NewInvoicePage *page = open(invoiceArgument("{'id':70,'invoicestatus':'draft','invoicedatetime':'2024-02-01',"
                                                     "'invoicedue':'2024-03-02','invoicenumber':'INV-70'}"));
         QVERIFY(page);
@@ -205,13 +205,13 @@ private slots:
         m_harness->find<QToolButton>(QStringLiteral("editButton"))->click();
         page->_saveinvoice();
         m_harness->settle();
-        QVERIFY(api().requests(kSave).isEmpty());
+        QVERIFY(api().requests(kInvoiceSave).isEmpty());
         QVERIFY(MessageBar::lastText().contains(QStringLiteral("cannot be saved")));
     }
 
     void paidDocumentInEditMode()
     {
-        api().handle(kLoad, [](const testkit::RecordedRequest &) {
+        api().handle(kInvoiceLoad, [](const testkit::RecordedRequest &) {
             Json reply = Json::object();
             reply["invoice"] = js(kPaidInvoice);
             return ScriptedReply::json(200, reply);
@@ -262,7 +262,7 @@ private slots:
     {
         NewInvoicePage *page = open();
         QVERIFY(page);
-        api().reply(kSave, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")));
+        api().reply(kInvoiceSave, ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")));
         m_harness->find<QPushButton>(QStringLiteral("pickPartnerButton"))->click();
         auto *sheet = page->findChild<PartnerSheet *>();
         QVERIFY(sheet);
@@ -273,9 +273,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([page] { return !page->findChild<PartnerSheet *>(); }, 5000));
         QCOMPARE(json::str(page->header().partner, "partnername"), QStringLiteral("Acme"));
         QCOMPARE(page->header().billingAddressId, QStringLiteral("8"));
-        QVERIFY(api().waitForRequest(kSave));
+        QVERIFY(api().waitForRequest(kInvoiceSave));
         m_harness->settle();
-        const Json save = *api().requests(kSave).first().json;
+        const Json save = *api().requests(kInvoiceSave).first().json;
         QCOMPARE(json::str(save, "partner"), QStringLiteral("5"));
         QCOMPARE(json::str(save, "billing_address_id"), QStringLiteral("8"));
         // The silent save leaves the editor in edit mode.
@@ -288,14 +288,14 @@ private slots:
         QVERIFY(page);
         // Each save notes how many saves had been answered when it arrived.
         QList<qsizetype> answeredBefore;
-        api().handle(kSave, [&answeredBefore](const testkit::RecordedRequest &) {
+        api().handle(kInvoiceSave, [&answeredBefore](const testkit::RecordedRequest &) {
             answeredBefore << MessageBar::history().count(QStringLiteral("Invoice saved successfully"));
             return ScriptedReply::json(200, js("{'invoice':{'id':57,'invoicenumber':'INV-0057'}}")).after(200);
         });
         page->_saveinvoice();
-        QVERIFY(api().waitForRequest(kSave));
+        QVERIFY(api().waitForRequest(kInvoiceSave));
         page->_saveinvoice_silent();
-        QVERIFY(QTest::qWaitFor([this] { return api().requests(kSave).size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return api().requests(kInvoiceSave).size() == 2; }, 10000));
         m_harness->settle();
         QCOMPARE(answeredBefore, (QList<qsizetype>{0, 1}));
     }

@@ -11,7 +11,7 @@
 using testkit::parsed;
 namespace {
 
-QStringList keysOf(const LoginPreferences &p)
+QStringList preferenceKeys(const LoginPreferences &p)
 {
     QStringList keys;
     for (const auto &w : p.writes)
@@ -91,7 +91,7 @@ private slots:
                                   "notifications": {"enableEmailNotifications": true, "enableVibration": false}}}})");
         const LoginPreferences p = LoginReply::preferences(reply);
         QVERIFY(p.complete);
-        QCOMPARE(keysOf(p), (QStringList{"userid", "username", "last_name", "first_name", "email", "phone",
+        QCOMPARE(preferenceKeys(p), (QStringList{"userid", "username", "last_name", "first_name", "email", "phone",
                                          "email_confirmed", "social_provider", "language", "quick_actions",
                                          "isDarkMode", "primaryColor", "enable_in_app_notifications",
                                          "enable_push_notifications", "enable_email_notifications",
@@ -118,7 +118,7 @@ private slots:
         // No user at all: texts are empty, the language falls back to "en" and nothing optional is written.
         const LoginPreferences p = LoginReply::preferences(parsed(R"({"token": "t"})"));
         QVERIFY(p.complete);
-        QCOMPARE(keysOf(p), (QStringList{"userid", "username", "last_name", "first_name", "email", "phone",
+        QCOMPARE(preferenceKeys(p), (QStringList{"userid", "username", "last_name", "first_name", "email", "phone",
                                          "email_confirmed", "social_provider", "language"}));
         QCOMPARE(valueOf(p, "userid"), QVariant(QString()));
         QCOMPARE(valueOf(p, "email_confirmed"), QVariant(false));
@@ -131,10 +131,10 @@ private slots:
             "preferences": {"isDarkMode": "true", "primaryColor": "0xFF00FF",
                             "notification_settings": {"enablePushNotifications": false}}}})"));
         QVERIFY(p.complete);
-        QVERIFY(!keysOf(p).contains("quick_actions"));  // empty language: quick actions untouched
+        QVERIFY(!preferenceKeys(p).contains("quick_actions"));  // empty language: quick actions untouched
         QCOMPARE(valueOf(p, "language"), QVariant(QStringLiteral("en")));
         QCOMPARE(valueOf(p, "isDarkMode"), QVariant(false));  // only the boolean true counts
-        QVERIFY(!keysOf(p).contains("primaryColor"));          // not a whole number: not written
+        QVERIFY(!preferenceKeys(p).contains("primaryColor"));          // not a whole number: not written
         QCOMPARE(valueOf(p, "enable_push_notifications"), QVariant(false));
         QCOMPARE(valueOf(p, "enable_email_notifications"), QVariant(false));
     }
@@ -159,7 +159,7 @@ private slots:
         QFETCH(QString, lastWritten);
         const LoginPreferences p = LoginReply::preferences(*json::parse(reply));
         QVERIFY(!p.complete);
-        QCOMPARE(keysOf(p).isEmpty() ? QString() : keysOf(p).last(), lastWritten);
+        QCOMPARE(preferenceKeys(p).isEmpty() ? QString() : preferenceKeys(p).last(), lastWritten);
     }
 
     void quickActionsBecomeTexts()

@@ -35,7 +35,7 @@ using testkit::ScriptedReply;
 void registerMessagingRoutes(RouteTable &table);
 
 namespace {
-const QString kPath = QStringLiteral("/crm/messaging");
+const QString kMessagingPath = QStringLiteral("/crm/messaging");
 
 Json inboxReply(int unreadMessages, int unreadNotifications)
 {
@@ -62,7 +62,7 @@ LoadFailedView *shownFailure(QWidget *page)
 QStringList actions(testkit::FakeApiHost &host)
 {
     QStringList out;
-    for (const RecordedRequest &r : host.requests(kPath))
+    for (const RecordedRequest &r : host.requests(kMessagingPath))
         out << json::str(*r.json, "action");
     return out;
 }
@@ -103,7 +103,7 @@ private slots:
         m_inbox = inboxReply(2, 1);
         // "all" and "polling" answer the current inbox; a read mark is kept; every other action
         // a plain 200.
-        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+        m_harness->api().handle(kMessagingPath, [this](const RecordedRequest &r) {
             const QString action = json::str(*r.json, "action");
             if (action == QLatin1String("all") || action == QLatin1String("polling"))
                 return ScriptedReply::json(200, m_inbox);
@@ -325,7 +325,7 @@ private slots:
         NotificationsPage *page = open();
         QVERIFY(page);
         QVERIFY(m_harness->settle());
-        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+        m_harness->api().handle(kMessagingPath, [this](const RecordedRequest &r) {
             const QString action = json::str(*r.json, "action");
             if (action == QLatin1String("archive"))
                 return ScriptedReply::json(403, Json{{"message", "Not yours"}});
@@ -357,9 +357,9 @@ private slots:
         QTRY_VERIFY(!closing);
         // A check that went out before the page closed is answered first.
         QVERIFY(m_harness->settle(50));
-        const qsizetype asked = m_harness->api().requests(kPath).size();
+        const qsizetype asked = m_harness->api().requests(kMessagingPath).size();
         QTest::qWait(300);
-        QCOMPARE(m_harness->api().requests(kPath).size(), asked);
+        QCOMPARE(m_harness->api().requests(kMessagingPath).size(), asked);
         QCOMPARE(m_notes->shown.size(), 1);
     }
 
@@ -388,7 +388,7 @@ private slots:
         QCOMPARE(page->selectedRecipients().size(), 2);
 
         // A refused send keeps what was typed.
-        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+        m_harness->api().handle(kMessagingPath, [this](const RecordedRequest &r) {
             if (json::str(*r.json, "action") == QLatin1String("create"))
                 return ScriptedReply::json(500, Json::object());
             return ScriptedReply::json(200, m_inbox);
@@ -399,11 +399,11 @@ private slots:
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error sending message: Exception: Failed to send message"));
         QCOMPARE(page->composer()->toPlainText(), QStringLiteral("Stock count at 5"));
         QCOMPARE(page->selectedRecipients().size(), 2);
-        QCOMPARE(json::dump(m_harness->api().requests(kPath).last().json->at("data")),
+        QCOMPARE(json::dump(m_harness->api().requests(kMessagingPath).last().json->at("data")),
                  QByteArray(R"({"message":"Stock count at 5","description":"Stock count at 5","recipients":)"
                             R"([{"partner_id":"p1","recipient_type":"partner"},{"user_id":7,"recipient_type":"user"}]})"));
 
-        m_harness->api().handle(kPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, m_inbox); });
+        m_harness->api().handle(kMessagingPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, m_inbox); });
         page->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
         QTRY_VERIFY(page->composer()->toPlainText().isEmpty());
         QVERIFY(page->selectedRecipients().isEmpty());
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(m_harness->settle());
         bool listed = false;
-        m_harness->api().handle(kPath, [this, &listed](const RecordedRequest &r) {
+        m_harness->api().handle(kMessagingPath, [this, &listed](const RecordedRequest &r) {
             if (json::str(*r.json, "action") == QLatin1String("create"))
                 return ScriptedReply::dropped();
             Json inbox = m_inbox;
@@ -455,7 +455,7 @@ private slots:
         QPointer<NotificationsPage> page = open();
         QVERIFY(page);
         QVERIFY(m_harness->settle());
-        m_harness->api().handle(kPath, [this](const RecordedRequest &r) {
+        m_harness->api().handle(kMessagingPath, [this](const RecordedRequest &r) {
             if (json::str(*r.json, "action") == QLatin1String("create"))
                 return ScriptedReply::dropped();
             return ScriptedReply::json(200, m_inbox);

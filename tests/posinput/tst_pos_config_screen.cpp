@@ -34,7 +34,7 @@ using testkit::js;
 
 namespace {
 const QString kConfig = QStringLiteral("/pointofsale/config");
-const QString kLoad = QStringLiteral("/pointofsale/load");
+const QString kPosLoad = QStringLiteral("/pointofsale/load");
 
 Json storedRecord()
 {
@@ -93,7 +93,7 @@ private slots:
         m_harness->api().handle(kConfig, [this](const testkit::RecordedRequest &r) {
             return json::str(*r.json, "type") == QLatin1String("update") ? m_update : m_get;
         });
-        m_harness->api().reply(kLoad, ScriptedReply::json(200, loadReply()));
+        m_harness->api().reply(kPosLoad, ScriptedReply::json(200, loadReply()));
         m_harness->navigator().push(new QWidget, QStringLiteral("/pos/dashboard"));
         MessageBar::clearHistory();
     }
@@ -233,7 +233,7 @@ private slots:
     // A configuration that did not load is never saved over what the host keeps.
     void failedLoadRefusesToSave()
     {
-        m_harness->api().handle(kLoad, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{}")); });
+        m_harness->api().handle(kPosLoad, [](const testkit::RecordedRequest &) { return ScriptedReply::json(500, js("{}")); });
         PosConfigScreen *screen = open();
         QVERIFY2(MessageBar::lastText().startsWith(QStringLiteral("Error loading configuration: ")), qPrintable(MessageBar::lastText()));
         QVERIFY(!child<QPushButton>(screen, "saveConfiguration")->isEnabled());
@@ -249,7 +249,7 @@ private slots:
         Json load = loadReply();
         for (const char *key : {"warehouses", "locations", "sales_journals", "coa_fields", "organisation"})
             load.erase(key);
-        m_harness->api().handle(kLoad, [load](const testkit::RecordedRequest &) { return ScriptedReply::json(200, load); });
+        m_harness->api().handle(kPosLoad, [load](const testkit::RecordedRequest &) { return ScriptedReply::json(200, load); });
         PosConfigScreen *screen = open();
         QVERIFY(screen->isLoaded());
         QVERIFY2(!MessageBar::kindHistory().contains(MessageBar::Kind::Error), qPrintable(MessageBar::history().join(u'\n')));

@@ -18,7 +18,7 @@ using testkit::js;
 
 namespace {
 
-NativePrinterDevice printerAt(quint16 port, NativePrinterType type = NativePrinterType::network)
+NativePrinterDevice devicePrinterAt(quint16 port, NativePrinterType type = NativePrinterType::network)
 {
     NativePrinterDevice p;
     p.id = QStringLiteral("127.0.0.1_%1").arg(port);
@@ -61,7 +61,7 @@ private slots:
     void receiptReachesThePrinterAndTheConnectionCloses()
     {
         testkit::TcpSink sink;
-        m_service->setSelectedPrinter(printerAt(sink.port()));
+        m_service->setSelectedPrinter(devicePrinterAt(sink.port()));
         m_service->setWaits({150ms, 0ms, 0ms});
         QElapsedTimer clock;
         clock.start();
@@ -82,7 +82,7 @@ private slots:
         // The port stays refused while the run lasts: nothing else on the machine can listen there.
         QVERIFY(!QTcpServer().listen(QHostAddress::LocalHost, refusing));
         m_service->updateConfig(js("{'timeout': 60000}"));
-        m_service->setSelectedPrinter(printerAt(refusing));
+        m_service->setSelectedPrinter(devicePrinterAt(refusing));
         // The send ends on the refusal, not on the printer's limit of a minute: a wait that ran out
         // would log a time-out instead, and the test fails unless this line is logged.
         QTest::ignoreMessage(QtDebugMsg, "Network print error: Connection refused");
@@ -95,7 +95,7 @@ private slots:
     {
         testkit::SilentPort silent;
         m_service->updateConfig(js("{'timeout': 1000}"));
-        m_service->setSelectedPrinter(printerAt(silent.port()));
+        m_service->setSelectedPrinter(devicePrinterAt(silent.port()));
         // Halfway to the limit the send is still under way, and the event loop answered meanwhile;
         // the wait for the answer is bounded, so a send that never gave up fails the test.
         const auto givesUpAtTheLimit = [](QCoro::Task<bool> send) {
@@ -109,7 +109,7 @@ private slots:
         };
         QVERIFY2(givesUpAtTheLimit(m_service->printReceipt(js(kReceipt))), "gave up early or stood still");
         // The test page has its own fallback, but follows the same setting.
-        QVERIFY2(givesUpAtTheLimit(m_service->testPrinter(printerAt(silent.port()))), "gave up early or stood still");
+        QVERIFY2(givesUpAtTheLimit(m_service->testPrinter(devicePrinterAt(silent.port()))), "gave up early or stood still");
     }
 
     // Each of these answers false before any connection is made.
@@ -119,18 +119,18 @@ private slots:
         QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));  // nothing selected
         QVERIFY(!testkit::await(m_service->openCashDrawer()));
 
-        m_service->setSelectedPrinter(printerAt(sink.port(), NativePrinterType::bluetooth));
+        m_service->setSelectedPrinter(devicePrinterAt(sink.port(), NativePrinterType::bluetooth));
         QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
         QVERIFY(!testkit::await(m_service->openCashDrawer()));
-        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(sink.port(), NativePrinterType::usb))));
+        QVERIFY(!testkit::await(m_service->testPrinter(devicePrinterAt(sink.port(), NativePrinterType::usb))));
 
-        m_service->setSelectedPrinter(printerAt(sink.port()));
+        m_service->setSelectedPrinter(devicePrinterAt(sink.port()));
         QVERIFY(!testkit::await(m_service->printReceipt(js("{'total': '3.00'}"))));
         m_service->updateConfig(js("{'cash_drawer_kick': false}"));
         QVERIFY(!testkit::await(m_service->openCashDrawer()));
         m_service->updateConfig(js("{'cash_drawer_kick': null, 'timeout': 'soon'}"));
         QVERIFY(!testkit::await(m_service->openCashDrawer()));  // absent counts as off
-        QVERIFY(!testkit::await(m_service->testPrinter(printerAt(sink.port()))));
+        QVERIFY(!testkit::await(m_service->testPrinter(devicePrinterAt(sink.port()))));
         QVERIFY(!testkit::await(m_service->printReceipt(js(kReceipt))));
 
         QTest::qWait(50);
@@ -140,8 +140,8 @@ private slots:
     void drawerPulseAndTestPageBytes()
     {
         testkit::TcpSink sink;
-        const NativePrinterDevice other = printerAt(sink.port());
-        m_service->setSelectedPrinter(printerAt(testkit::refusingPort()));
+        const NativePrinterDevice other = devicePrinterAt(sink.port());
+        m_service->setSelectedPrinter(devicePrinterAt(testkit::refusingPort()));
         // The given printer wins over the selected one; no initialise before the pulse.
         QVERIFY(testkit::await(m_service->openCashDrawer(other)));
         QVERIFY(testkit::await(m_service->testPrinter(other)));

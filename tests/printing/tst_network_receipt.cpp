@@ -7,14 +7,14 @@
 #include <QTest>
 
 namespace {
-const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
+const QDateTime kReceiptNow(QDate(2024, 3, 5), QTime(14, 7, 9, 42));
 
 using testkit::js;
 
 QByteArray bytesOf(const char *receipt, const char *config)
 {
     QString error;
-    const auto bytes = printing::buildReceiptData(js(receipt), js(config), kNow, &error);
+    const auto bytes = printing::buildReceiptData(js(receipt), js(config), kReceiptNow, &error);
     if (!bytes)
         qWarning().noquote() << "unprintable:" << error;
     return bytes.value_or(QByteArray());
@@ -105,7 +105,7 @@ private slots:
     {
         QFETCH(QString, receipt);
         QString error;
-        QVERIFY(!printing::buildReceiptData(js(receipt.toUtf8().constData()), printing::defaultConfig(), kNow, &error));
+        QVERIFY(!printing::buildReceiptData(js(receipt.toUtf8().constData()), printing::defaultConfig(), kReceiptNow, &error));
         QVERIFY(!error.isEmpty());
     }
 
@@ -116,8 +116,8 @@ private slots:
             "\"Date: 2024-03-05 14:07:09.042\"", "LF", "\"Status: Connected\"", "LF",
             "\"Test completed successfully\"", "LF", "LF", "GS V 0",
         };
-        QCOMPARE(testkit::decodeEscPos(printing::buildTestReceipt(printing::defaultConfig(), kNow)), expected);
-        QCOMPARE(testkit::decodeEscPos(printing::buildTestReceipt(js("{}"), kNow)).constLast(), QStringLiteral("LF"));
+        QCOMPARE(testkit::decodeEscPos(printing::buildTestReceipt(printing::defaultConfig(), kReceiptNow)), expected);
+        QCOMPARE(testkit::decodeEscPos(printing::buildTestReceipt(js("{}"), kReceiptNow)).constLast(), QStringLiteral("LF"));
     }
 };
 

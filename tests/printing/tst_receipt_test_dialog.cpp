@@ -15,7 +15,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-QPushButton *dialogButton(QWidget *dialog, const QString &text)
+QPushButton *testDialogButton(QWidget *dialog, const QString &text)
 {
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
         if (button->text() == text)
@@ -51,10 +51,10 @@ private slots:
         QTRY_COMPARE(dialog.statusText(), QStringLiteral("Cloud printing service"));
 
         m_channel->delay = 50ms;
-        dialogButton(&dialog, "Basic Test")->click();
+        testDialogButton(&dialog, "Basic Test")->click();
         QVERIFY(dialog.isRunning());
-        QVERIFY(!dialogButton(&dialog, "Basic Test")->isEnabled());
-        QVERIFY(!dialogButton(&dialog, "Advanced Test")->isEnabled());
+        QVERIFY(!testDialogButton(&dialog, "Basic Test")->isEnabled());
+        QVERIFY(!testDialogButton(&dialog, "Advanced Test")->isEnabled());
         QTRY_VERIFY(!dialog.isRunning());
         QCOMPARE(dialog.results(), (QStringList{"Starting basic receipt test...", "✅ Basic test PASSED"}));
         QCOMPARE(m_channel->calls.size(), 1);
@@ -62,12 +62,12 @@ private slots:
         QCOMPARE(list->item(1)->foreground().color(), Theme::color(Theme::Role::Success));
 
         m_channel->printAnswer = false;
-        dialogButton(&dialog, "Basic Test")->click();
+        testDialogButton(&dialog, "Basic Test")->click();
         QTRY_VERIFY(!dialog.isRunning());
         QCOMPARE(dialog.results(), (QStringList{"Starting basic receipt test...", "❌ Basic test FAILED"}));
         QCOMPARE(list->item(1)->foreground().color(), Theme::color(Theme::Role::Error));
 
-        dialogButton(&dialog, "Clear Results")->click();
+        testDialogButton(&dialog, "Clear Results")->click();
         QVERIFY(dialog.results().isEmpty());
     }
 
@@ -76,7 +76,7 @@ private slots:
     {
         ReceiptTestDialog dialog(ReceiptPrinter::instance());
         dialog.show();
-        dialogButton(&dialog, "Advanced Test")->click();
+        testDialogButton(&dialog, "Advanced Test")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), 10000);
         QCOMPARE(dialog.results(),
                  (QStringList{"Starting advanced receipt test...", "✅ Simple receipt test PASSED", "✅ Complex receipt test PASSED",
@@ -84,7 +84,7 @@ private slots:
                               "🎉 Advanced testing completed!"}));
         QCOMPARE(m_channel->calls.size(), 2);
         QCOMPARE(dialog.findChild<QListWidget *>()->item(4)->foreground().color(), Theme::color(Theme::Role::Warning));
-        QVERIFY(dialogButton(&dialog, "Advanced Test")->isEnabled());
+        QVERIFY(testDialogButton(&dialog, "Advanced Test")->isEnabled());
     }
 
     // On the network path without a selected printer both receipts fail, and the status says so.
@@ -94,7 +94,7 @@ private slots:
         ReceiptTestDialog dialog(ReceiptPrinter::instance());
         dialog.show();
         QTRY_COMPARE(dialog.statusText(), QStringLiteral("Native printers enabled, no printer selected"));
-        dialogButton(&dialog, "Basic Test")->click();
+        testDialogButton(&dialog, "Basic Test")->click();
         QTRY_VERIFY(!dialog.isRunning());
         QCOMPARE(dialog.results().last(), QStringLiteral("❌ Basic test FAILED"));
         QVERIFY(m_channel->calls.isEmpty());
@@ -105,7 +105,7 @@ private slots:
     {
         auto *dialog = new ReceiptTestDialog(ReceiptPrinter::instance());
         dialog->show();
-        dialogButton(dialog, "Advanced Test")->click();
+        testDialogButton(dialog, "Advanced Test")->click();
         delete dialog;
         QTest::qWait(100);
         QVERIFY(m_channel->calls.size() <= 1);

@@ -38,14 +38,14 @@ void registerInventoryRoutes(RouteTable &table);
 using testkit::keysOf;
 
 namespace {
-const QString kRoute = QStringLiteral("/inventory/products/new");
-const QString kSave = QStringLiteral("/inventory/editproduct/");
-const QString kDetail = QStringLiteral("/inventory/getproducts");
+const QString kNewProductRoute = QStringLiteral("/inventory/products/new");
+const QString kProductSave = QStringLiteral("/inventory/editproduct/");
+const QString kProductDetail = QStringLiteral("/inventory/getproducts");
 
 // Opens the editor as the product list does, keeping what it closes with.
 QCoro::Task<void> openForResult(Navigator *navigator, QVariant argument, std::optional<QVariant> *closedWith)
 {
-    *closedWith = co_await navigator->pushNamedForResult(kRoute, std::move(argument));
+    *closedWith = co_await navigator->pushNamedForResult(kNewProductRoute, std::move(argument));
 }
 } // namespace
 
@@ -56,7 +56,7 @@ class ProductEditPageTest : public QObject {
 
     ProductEditPage *open(const QVariant &argument = {})
     {
-        auto *page = qobject_cast<ProductEditPage *>(m_harness->open(kRoute, argument));
+        auto *page = qobject_cast<ProductEditPage *>(m_harness->open(kNewProductRoute, argument));
         if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 20000))
             return nullptr;
         m_harness->settle();
@@ -90,7 +90,7 @@ private slots:
     {
         ProductEditPage *page = open();
         QVERIFY(page);
-        QVERIFY(m_harness->api().requests(kDetail).isEmpty());
+        QVERIFY(m_harness->api().requests(kProductDetail).isEmpty());
         QCOMPARE(page->title(), QStringLiteral("New Product"));
         inventory::ProductForm values = page->form()->values();
         QCOMPARE(values.uom, QStringLiteral("unit"));
@@ -108,12 +108,12 @@ private slots:
         QTest::keyClicks(page->form()->sellingField(), QStringLiteral("30"));
 
         // Refused without a message: the user reads the save's own text and keeps everything typed.
-        productkit::answer(m_harness->api(), kSave, ScriptedReply::json(400, Json::object()));
+        productkit::answer(m_harness->api(), kProductSave, ScriptedReply::json(400, Json::object()));
         click(page, "editSaveButton");
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Failed to save product"));
         QCOMPARE(page->form()->nameField()->text(), QStringLiteral("Floor lamp"));
         QCOMPARE(page->form()->costField()->text(), QStringLiteral("1.2345"));
-        const Json first = *m_harness->api().requests(kSave).first().json;
+        const Json first = *m_harness->api().requests(kProductSave).first().json;
         QCOMPARE(keysOf(first), (QStringList{"org_id", "isnew", "product"}));
         QCOMPARE(first["isnew"], Json(true));
         const Json &product = first["product"];
@@ -129,16 +129,16 @@ private slots:
                                                  "\"defaultExpenseAccount\":\"50\",\"uom\":\"unit\"}"));
 
         // Accepted: the page takes the created product; the next save updates it.
-        productkit::answer(m_harness->api(), kSave, ScriptedReply::json(200, Json::parse("{\"message\":\"Product saved\",\"product\":{\"id\":77}}")));
+        productkit::answer(m_harness->api(), kProductSave, ScriptedReply::json(200, Json::parse("{\"message\":\"Product saved\",\"product\":{\"id\":77}}")));
         click(page, "editSaveButton");  // the refused save left edit mode
         click(page, "editSaveButton");
-        QTRY_VERIFY(!m_harness->api().requests(kDetail).isEmpty());
+        QTRY_VERIFY(!m_harness->api().requests(kProductDetail).isEmpty());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(json::str(*m_harness->api().requests(kDetail).last().json, "id"), QStringLiteral("77"));
+        QCOMPARE(json::str(*m_harness->api().requests(kProductDetail).last().json, "id"), QStringLiteral("77"));
         click(page, "editSaveButton");  // into edit mode
         click(page, "editSaveButton");  // save
-        QTRY_COMPARE(m_harness->api().requests(kSave).size(), 3);
-        QCOMPARE(m_harness->api().requests(kSave).last().json->at("isnew"), Json(false));
+        QTRY_COMPARE(m_harness->api().requests(kProductSave).size(), 3);
+        QCOMPARE(m_harness->api().requests(kProductSave).last().json->at("isnew"), Json(false));
     }
 
     // The host keeps the new product's name with its inner spaces collapsed and cut to its
@@ -148,7 +148,7 @@ private slots:
     // making another.
     void aNewProductTheHostKeepsShortenedIsOfferedAndTakenOnce()
     {
-        testkit::FakeRecordBook book(m_harness->api(), kSave, kDetail, "products");
+        testkit::FakeRecordBook book(m_harness->api(), kProductSave, kProductDetail, "products");
         book.setRecordOf([](const Json &sent, qint64 id) {
             Json product = json::at(sent, "product");
             product["id"] = id;
@@ -190,7 +190,7 @@ private slots:
         click(page, "editSaveButton");  // into edit mode
         click(page, "editSaveButton");  // save
         QTRY_COMPARE(book.writes(), 2);
-        const Json second = *m_harness->api().requests(kSave).last().json;
+        const Json second = *m_harness->api().requests(kProductSave).last().json;
         QCOMPARE(second["isnew"], Json(false));
         QCOMPARE(json::text(second["product"]["id"]), QStringLiteral("500"));
     }
@@ -202,14 +202,14 @@ private slots:
         click(page, "editSaveButton");
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("productNameError"))->text(), QStringLiteral("Required field"));
         m_harness->settle();
-        QVERIFY(m_harness->api().requests(kSave).isEmpty());
+        QVERIFY(m_harness->api().requests(kProductSave).isEmpty());
     }
 
     void existingProductLoadsItsDetailAndRefreshDiscardsEdits()
     {
         ProductEditPage *page = open(QVariant::fromValue(productkit::productMap()));
         QVERIFY(page);
-        QCOMPARE(m_harness->api().requests(kDetail).first().body,
+        QCOMPARE(m_harness->api().requests(kProductDetail).first().body,
                  QByteArray("{\"org_id\":\"9\",\"sku\":\"\",\"id\":\"41\",\"barcode\":\"\",\"userid\":\"u1\",\"get_more\":true}"));
         QCOMPARE(page->title(), QStringLiteral("Desk lamp"));
         QVERIFY(!page->isEditing());
@@ -229,14 +229,14 @@ private slots:
         m_harness->settle();
         QCOMPARE(page->form()->nameField()->text(), QStringLiteral("Desk lamp"));
         // The reload sends what the fields hold now.
-        QCOMPARE(json::str(*m_harness->api().requests(kDetail).last().json, "sku"), QStringLiteral("LMP-1"));
+        QCOMPARE(json::str(*m_harness->api().requests(kProductDetail).last().json, "sku"), QStringLiteral("LMP-1"));
 
         // The stored quantity travels with the save although no field shows it; kg stays.
-        productkit::answer(m_harness->api(), kSave, ScriptedReply::json(200, Json{{"message", "Updated"}}));
+        productkit::answer(m_harness->api(), kProductSave, ScriptedReply::json(200, Json{{"message", "Updated"}}));
         click(page, "editSaveButton");
         click(page, "editSaveButton");
-        QTRY_COMPARE(m_harness->api().requests(kSave).size(), 1);
-        const Json product = m_harness->api().requests(kSave).first().json->at("product");
+        QTRY_COMPARE(m_harness->api().requests(kProductSave).size(), 1);
+        const Json product = m_harness->api().requests(kProductSave).first().json->at("product");
         QCOMPARE(product["stockQuantity"], Json(12));
         QCOMPARE(product["uom"], Json("kg"));
         QCOMPARE(product["id"], Json("41"));
@@ -256,7 +256,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([page] { return !page->isLoading(); }, 20000));
             m_harness->settle();
             if (save) {
-                productkit::answer(m_harness->api(), kSave, ScriptedReply::json(200, Json{{"message", "Updated"}}));
+                productkit::answer(m_harness->api(), kProductSave, ScriptedReply::json(200, Json{{"message", "Updated"}}));
                 click(page, "editSaveButton");
                 click(page, "editSaveButton");
                 QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Updated"));
@@ -271,7 +271,7 @@ private slots:
 
     void failedDetailKeepsTheProductLocked()
     {
-        productkit::answer(m_harness->api(), kDetail, ScriptedReply::json(500, Json::object()));
+        productkit::answer(m_harness->api(), kProductDetail, ScriptedReply::json(500, Json::object()));
         ProductEditPage *page = open(QVariant::fromValue(productkit::productMap()));
         QVERIFY(page);
         QCOMPARE(page->form()->nameField()->text(), QStringLiteral("Desk lamp"));
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!page->findChild<QToolButton *>(QStringLiteral("editSaveButton"))->isEnabled());
         page->_submitProduct();
         m_harness->settle();
-        QVERIFY(m_harness->api().requests(kSave).isEmpty());
+        QVERIFY(m_harness->api().requests(kProductSave).isEmpty());
     }
 
     void deleteAsksFirstAndClosesWhenAccepted()
@@ -314,7 +314,7 @@ private slots:
     void organisationWithoutJournalsIsSentAway()
     {
         productkit::serveEditor(m_harness->api(), false);
-        QVERIFY(m_harness->open(kRoute));
+        QVERIFY(m_harness->open(kNewProductRoute));
         QTRY_COMPARE(m_harness->navigator().currentRouteName(), QStringLiteral("/organisations"));
         QCOMPARE(MessageBar::lastText(),
                  QStringLiteral("Please set up your organization accounts and taxes first, in Chart of Accounts"));

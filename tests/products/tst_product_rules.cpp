@@ -1,6 +1,7 @@
 // The product editor's rules without widgets: typed prices, the choices of the form, filling the
 // form from a product, the product a save sends, the units file and adjustment quantities.
 #include "testkit/TestRegistry.h"
+#include "testkit/JsonText.h"
 #include "api/inventory/ProductEditing.h"
 #include "core/AppError.h"
 
@@ -8,9 +9,9 @@
 #include <QTest>
 
 using namespace inventory;
+using testkit::parsed;
 
 namespace {
-Json parsed(const char *text) { return Json::parse(text); }
 
 QStringList texts(const QList<DropdownEntry> &entries)
 {

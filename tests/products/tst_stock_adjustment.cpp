@@ -16,9 +16,9 @@
 using testkit::ScriptedReply;
 
 namespace {
-const QString kPath = QStringLiteral("/inventory/ops/getdata");
+const QString kStockDataPath = QStringLiteral("/inventory/ops/getdata");
 
-Product lamp()
+Product lampProduct()
 {
     Product p;
     p.id = QStringLiteral("41");
@@ -34,7 +34,7 @@ class StockAdjustmentTest : public QObject {
 
     StockAdjustmentDialog *openDialog()
     {
-        auto *dialog = new StockAdjustmentDialog(lamp(), &m_harness->window());
+        auto *dialog = new StockAdjustmentDialog(lampProduct(), &m_harness->window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         if (!QTest::qWaitFor([dialog] { return !dialog->isLoading(); }, 20000))
@@ -46,7 +46,7 @@ class StockAdjustmentTest : public QObject {
     QList<QByteArray> adjustments()
     {
         QList<QByteArray> bodies;
-        for (const auto &r : m_harness->api().requests(kPath))
+        for (const auto &r : m_harness->api().requests(kStockDataPath))
             if (r.json && r.json->contains("stock_adjustment"))
                 bodies << r.body;
         return bodies;
@@ -64,7 +64,7 @@ private slots:
 
     void sendsTheFilledBinsOfTheChosenLocation()
     {
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::json(200, productkit::locations()));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::json(200, productkit::locations()));
         StockAdjustmentDialog *dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->locations().size(), 2);  // the customers' location is not stock
@@ -87,7 +87,7 @@ private slots:
 
     void refusalsKeepTheDialogOpen()
     {
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::json(200, productkit::locations()));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::json(200, productkit::locations()));
         StockAdjustmentDialog *dialog = openDialog();
         QVERIFY(dialog);
         dialog->quantityFields().at(0).second->setText(QStringLiteral("2.5"));
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(adjustments().isEmpty());
 
         dialog->quantityFields().at(0).second->setText(QStringLiteral("-4"));
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::json(500, Json{{"message", "db down"}}));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::json(500, Json{{"message", "db down"}}));
         MessageBar::clearHistory();
         dialog->updateButton()->click();
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Error updating stock: Exception: db down"));
@@ -110,21 +110,21 @@ private slots:
     {
         Json reply = productkit::locations();
         reply["locations"].erase(0);
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::json(200, reply));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::json(200, reply));
         StockAdjustmentDialog *dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->quantityFields().size(), 1);
         QCOMPARE(dialog->quantityFields().first().first, QStringLiteral("main"));
         dialog->reject();
 
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::json(403, Json::object()));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::json(403, Json::object()));
         dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(dialog->locations().isEmpty());
         QVERIFY(MessageBar::history().isEmpty());  // a refusal says nothing
         dialog->reject();
 
-        productkit::answer(m_harness->api(), kPath, ScriptedReply::raw(200, "<html/>"));
+        productkit::answer(m_harness->api(), kStockDataPath, ScriptedReply::raw(200, "<html/>"));
         dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(MessageBar::lastText(), QStringLiteral("Error loading locations: Exception: The reply is not JSON"));

@@ -13,7 +13,7 @@
 using testkit::js;
 
 namespace {
-const QDateTime kNow(QDate(2024, 3, 5), QTime(19, 30, 15, 250));
+const QDateTime kFloorNow(QDate(2024, 3, 5), QTime(19, 30, 15, 250));
 
 QList<Json> listOf(const Json &array) { return QList<Json>(array.begin(), array.end()); }
 
@@ -63,13 +63,13 @@ private slots:
     void anEmptyFloorListShowsTheMainFloor()
     {
         pos::FloorPlan plan;
-        QVERIFY(!plan.floorsReceived({}, kNow));
+        QVERIFY(!plan.floorsReceived({}, kFloorNow));
         QCOMPARE(plan.floors().size(), 1);
         QCOMPARE(plan.title(), QStringLiteral("Restaurant Floor - Main Floor"));
         QCOMPARE(json::dump(plan.floors()[0]),
                  testkit::qb("{'id':1,'name':'Main Floor','width':800,'height':600,'created_at':'2024-03-05T19:30:15.250'}"));
         QCOMPARE(cachedList(prefs::posFloorsCache.get())[0]["name"], Json("Main Floor"));
-        QCOMPARE(prefs::posCacheExpiry.get(), kNow.toMSecsSinceEpoch() + 86400000);
+        QCOMPARE(prefs::posCacheExpiry.get(), kFloorNow.toMSecsSinceEpoch() + 86400000);
     }
 
     void offlineTheCachedFloorsAndTablesShow()
@@ -79,7 +79,7 @@ private slots:
         pos::FloorPlan plan;
         plan.readCaches();
         QCOMPARE(names(plan.floors(), "name"), (QStringList{"Main", "Terrace"}));
-        QCOMPARE(plan.floorsUnavailable(kNow), std::optional<qint64>(3));
+        QCOMPARE(plan.floorsUnavailable(kFloorNow), std::optional<qint64>(3));
         QVERIFY(plan.showCachedTables(3));
         QCOMPARE(names(plan.tables(), "table_name"), QStringList{"Table 1"});
         // No order: the cached occupied mark is not kept.
@@ -92,7 +92,7 @@ private slots:
         prefs::posFloorsCache.set(QStringLiteral("{not json"));
         pos::FloorPlan plan;
         plan.readCaches();
-        QVERIFY(!plan.floorsUnavailable(kNow));
+        QVERIFY(!plan.floorsUnavailable(kFloorNow));
         QCOMPARE(names(plan.floors(), "name"), QStringList{"Main Floor"});
         QCOMPARE(prefs::posFloorsCache.get(), QStringLiteral("{not json"));
         QVERIFY(plan.tables().isEmpty());
@@ -108,7 +108,7 @@ private slots:
         pos::FloorPlan plan;
         plan.readCaches();
         QCOMPARE(plan.orderCount(), 1);
-        QVERIFY(plan.floorsReceived(listOf(js("[{'id':1,'name':'Main'}]")), kNow));
+        QVERIFY(plan.floorsReceived(listOf(js("[{'id':1,'name':'Main'}]")), kFloorNow));
         QVERIFY(plan.tablesReceived(1, listOf(js("[{'id':11,'pos_status':'available'},"
                                                  "{'id':'12','pos_status':'reserved'},"
                                                  "{'id':13,'pos_status':'reserved','original_status':'cleaning'}]"))));
@@ -141,7 +141,7 @@ private slots:
         prefs::posTablesCache.set(QStringLiteral("1"), QStringLiteral(R"([{"id":5,"pos_status":"occupied","has_items":true}])"));
         pos::FloorPlan plan;
         plan.readCaches();
-        QVERIFY(plan.showCachedTables(*plan.floorsUnavailable(kNow)));
+        QVERIFY(plan.showCachedTables(*plan.floorsUnavailable(kFloorNow)));
         QCOMPARE(plan.layoutTables()[0]["pos_status"], Json("available"));
     }
 
@@ -149,7 +149,7 @@ private slots:
     void aLateTableListForAnotherFloorIsDropped()
     {
         pos::FloorPlan plan;
-        QCOMPARE(plan.floorsReceived(listOf(js("[{'id':1,'name':'Main'},{'id':'2','name':'Terrace'}]")), kNow),
+        QCOMPARE(plan.floorsReceived(listOf(js("[{'id':1,'name':'Main'},{'id':'2','name':'Terrace'}]")), kFloorNow),
                  std::optional<qint64>(1));
         QCOMPARE(plan.selectFloor(1), 2);
         QCOMPARE(plan.title(), QStringLiteral("Restaurant Floor - Terrace"));
@@ -163,7 +163,7 @@ private slots:
     void designChangesStayLocal()
     {
         pos::FloorPlan plan;
-        plan.floorsReceived(listOf(js("[{'id':'7','name':'Main'}]")), kNow);
+        plan.floorsReceived(listOf(js("[{'id':'7','name':'Main'}]")), kFloorNow);
         plan.tablesReceived(7, listOf(js("[{'id':1,'table_name':'Table 1'},{'id':'2','table_name':'Table 2'}]")));
         for (int i = 0; i < 3; ++i)
             plan.addTable(1700000000000 + i);

@@ -13,6 +13,7 @@
 
 using testkit::js;
 using testkit::qb;
+using testkit::keysOf;
 
 namespace {
 pos::RestaurantSale tableSale()
@@ -46,13 +47,6 @@ void pay(pos::Payments &payments, int method, qint64 cents)
     QVERIFY(!payments.addPayment());
 }
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
-}
 } // namespace
 
 class RestaurantOrderTest : public QObject {

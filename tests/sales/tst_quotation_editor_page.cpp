@@ -39,7 +39,7 @@ using testkit::qb;
 void registerSalesRoutes(RouteTable &table);
 
 namespace {
-const QString kEditorRoute = QStringLiteral("/sales/quotations/new");
+const QString kQuotationEditorRoute = QStringLiteral("/sales/quotations/new");
 const QString kEditorOrder = QStringLiteral("/sales/orderdetail/");
 const QString kEditorLines = QStringLiteral("/sales/addline");
 const char *const kEditorLink = "{'user':{'id':1,'org_id':9},'organisation':{'currency':'ZAR'},"
@@ -56,7 +56,7 @@ class QuotationEditorPageTest : public QObject {
 
     NewQuotationPage *open(const QVariant &argument = {})
     {
-        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kEditorRoute, argument));
+        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kQuotationEditorRoute, argument));
         if (!page || !QTest::qWaitFor([page] { return !page->isLoading(); }, 20000))
             return nullptr;
         m_harness->settle();
@@ -464,7 +464,7 @@ private slots:
         });
         Json argument = Json::object();
         argument["quotation"] = js("{'id':'42','quotenumber':'Q-42'}");
-        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kEditorRoute, QVariant::fromValue(argument)));
+        auto *page = qobject_cast<NewQuotationPage *>(m_harness->open(kQuotationEditorRoute, QVariant::fromValue(argument)));
         QVERIFY(page);
         QTRY_COMPARE(page->title(), QStringLiteral("Edit Q-42"));
         if (failsLast) {

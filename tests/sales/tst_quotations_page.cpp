@@ -37,7 +37,7 @@ using testkit::qb;
 void registerSalesRoutes(RouteTable &table);
 
 namespace {
-const QString kList = QStringLiteral("/users/listquote/");
+const QString kQuotationList = QStringLiteral("/users/listquote/");
 const QString kOrder = QStringLiteral("/sales/orderdetail/");
 const QString kInvoice = QStringLiteral("/invoicing/getinvoice");
 
@@ -121,12 +121,12 @@ private slots:
     void loadsShowsAndReloadsUntilClosed()
     {
         Preferences::instance().setString(QStringLiteral("currencyfomart"), QStringLiteral("R {0.00}"));
-        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotenumber':'Q-1','quotestatus':'Draft',"
+        h().api().reply(kQuotationList, ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotenumber':'Q-1','quotestatus':'Draft',"
                                                           "'quotetotal':1234.5,'quotedatetime':'2024-03-05'}]}")));
-        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));
+        h().api().reply(kQuotationList, ScriptedReply::json(500, js("{'message':'down'}")));
         QuotationsPage *p = openList();
         QVERIFY(p);
-        const testkit::RecordedRequest first = h().api().requests(kList).first();
+        const testkit::RecordedRequest first = h().api().requests(kQuotationList).first();
         QCOMPARE(first.body, qb("{'org_id':'9','search_key':'','userid':'u1'}"));
         QCOMPARE(first.header("Authorization"), QByteArray("Bearer test-token"));
         const QString spoken = spokenFirstRow(p->view());
@@ -137,7 +137,7 @@ private slots:
         // The tick reloads; a failure keeps the list and says so once.
         auto *tick = p->findChild<QTimer *>(QStringLiteral("reloadTimer"));
         tick->setInterval(100);
-        QTRY_VERIFY(h().api().requests(kList).size() >= 3);
+        QTRY_VERIFY(h().api().requests(kQuotationList).size() >= 3);
         QCOMPARE(p->quotations().size(), size_t(1));
         QCOMPARE(MessageBar::history(), QStringList{"Error loading quotations"});
 
@@ -145,14 +145,14 @@ private slots:
         h().navigator().pop();
         QTRY_VERIFY(h().currentPage()->objectName() == QLatin1String("/home"));
         QVERIFY(h().settle());
-        const qsizetype after = h().api().requests(kList).size();
+        const qsizetype after = h().api().requests(kQuotationList).size();
         QTest::qWait(400);
-        QCOMPARE(h().api().requests(kList).size(), after);
+        QCOMPARE(h().api().requests(kQuotationList).size(), after);
     }
 
     void pagesSortAndSelectAcrossPages()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(25)));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(25)));
         QuotationsPage *p = openList();
         QVERIFY(p);
         InvoicePaginationBar *bar = p->pagination();
@@ -189,7 +189,7 @@ private slots:
 
     void confirmPostsThenRefreshesOrSaysWhyNot()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, "sent")));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(1, "sent")));
         QuotationsPage *p = openList();
         QVERIFY(p);
         const qsizetype links = h().api().requests(QStringLiteral("/users/link/")).size();
@@ -217,7 +217,7 @@ private slots:
 
     void conversionLaterOrNowWithTheStockMovement()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1, "confirmed")));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(1, "confirmed")));
         QuotationsPage *p = openList();
         QVERIFY(p);
         const Json quotation = p->quotations().front();
@@ -286,7 +286,7 @@ private slots:
                 values << a->data().toString();
             return values;
         };
-        h().api().handle(kList, [status](const testkit::RecordedRequest &) {
+        h().api().handle(kQuotationList, [status](const testkit::RecordedRequest &) {
             return ScriptedReply::json(200, quoteRows(1, qPrintable(status)));
         });
         // The write's answer is lost; the quotation read by the look fails twice, then shows it invoiced.
@@ -343,21 +343,21 @@ private slots:
     // named, not dropped.
     void aFailedFirstLoadShowsWhyAndTriesAgain()
     {
-        h().api().reply(kList, ScriptedReply::json(500, js("{'message':'down'}")));
-        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1']]}")));
-        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1'],{'id':2,'quotenumber':'Q-2','quotestatus':'draft'}]}")));
+        h().api().reply(kQuotationList, ScriptedReply::json(500, js("{'message':'down'}")));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1']]}")));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, js("{'quotes':[[1,'Q-1'],{'id':2,'quotenumber':'Q-2','quotestatus':'draft'}]}")));
         QuotationsPage *p = openList();
         QVERIFY(p);
         QCOMPARE(p->bodyState(), QStringLiteral("failed"));
         QVERIFY(p->loadFailedView()->isVisible());
         QCOMPARE(MessageBar::lastKind(), MessageBar::Kind::Error);
         p->loadFailedView()->retryButton()->click();
-        QTRY_COMPARE(h().api().requests(kList).size(), 2);
+        QTRY_COMPARE(h().api().requests(kQuotationList).size(), 2);
         QTRY_VERIFY(!p->isLoading());
         QCOMPARE(p->bodyState(), QStringLiteral("failed"));  // nothing but an unreadable entry
         QCOMPARE(p->loadFailedView()->errorText(), QStringLiteral("Error loading quotations: 1 quotation(s) could not be read"));
         p->loadFailedView()->retryButton()->click();
-        QTRY_COMPARE(h().api().requests(kList).size(), 3);
+        QTRY_COMPARE(h().api().requests(kQuotationList).size(), 3);
         QTRY_VERIFY(!p->isLoading());
         QCOMPARE(p->quotations().size(), size_t(1));
         QVERIFY(p->bodyState() != QLatin1String("failed"));
@@ -368,7 +368,7 @@ private slots:
     // width once it is back, as it would had it been resized in view.
     void theListFollowsAWidthChangedWhileCovered()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(3)));
         QuotationsPage *p = openList();
         QVERIFY(p);
         const auto rowHeight = [p] { return p->view()->visualRect(p->view()->model()->index(0, 0)).height(); };
@@ -384,7 +384,7 @@ private slots:
         const int narrow = rowHeight();
         // The same as a list opened narrow.
         h().navigator().pop();
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(3)));
         QuotationsPage *fresh = openList();
         QVERIFY(fresh);
         QTRY_COMPARE(fresh->view()->visualRect(fresh->view()->model()->index(0, 0)).height(), narrow);
@@ -392,13 +392,13 @@ private slots:
 
     void bulkDeleteTakesDraftsOneAfterTheOther()
     {
-        h().api().reply(kList, ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotestatus':'draft'},{'id':2,'quotestatus':'sent'},"
+        h().api().reply(kQuotationList, ScriptedReply::json(200, js("{'quotes':[{'id':1,'quotestatus':'draft'},{'id':2,'quotestatus':'sent'},"
                                                           "{'id':3,'quotestatus':'Draft'}]}")));
         QuotationsPage *p = openList();
         QVERIFY(p);
         QTRY_VERIFY(p->isSelectionMode());
         p->findChild<QToolButton *>(QStringLiteral("selectAllButton"))->click();
-        const qsizetype loads = h().api().requests(kList).size();
+        const qsizetype loads = h().api().requests(kQuotationList).size();
         p->findChild<QToolButton *>(QStringLiteral("deleteSelectedButton"))->click();
         auto *ask = p->findChild<QMessageBox *>(QStringLiteral("bulkActionQuestion"));
         QVERIFY(ask);
@@ -411,13 +411,13 @@ private slots:
         QCOMPARE(deletes.size(), 2);
         QCOMPARE(json::str(*deletes[0].json, "id"), QStringLiteral("1"));
         QCOMPARE(json::str(*deletes[1].json, "id"), QStringLiteral("3"));
-        QCOMPARE(h().api().requests(kList).size(), loads + 1);
+        QCOMPARE(h().api().requests(kQuotationList).size(), loads + 1);
         QVERIFY(p->selectedIds().isEmpty());
     }
 
     void pdfOpensOnlyWebLinksAndCardsCopyTheirLink()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(1)));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(1)));
         QuotationsPage *p = openList();
         QVERIFY(p);
         h().api().reply(QStringLiteral("/documents/sales/"), ScriptedReply::json(200, js("{'url':'https://files.test/q.pdf'}")));
@@ -438,7 +438,7 @@ private slots:
 
     void salesIntelligenceAsksAboutTheLoadedQuotations()
     {
-        h().api().reply(kList, ScriptedReply::json(200, quoteRows(3)));
+        h().api().reply(kQuotationList, ScriptedReply::json(200, quoteRows(3)));
         QuotationsPage *p = openList();
         QVERIFY(p);
         p->showSalesAnalyticsDialog();

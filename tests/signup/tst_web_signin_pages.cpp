@@ -20,7 +20,7 @@
 using testkit::ScriptedReply;
 
 namespace {
-Json parsed(const QByteArray &text) { return *json::parse(text); }
+Json parsedBody(const QByteArray &text) { return *json::parse(text); }
 const QByteArray kTokenLoginReply = R"({"token":"session-tok","username":"ann@example.com","expiry":"exp-1",
   "token_refresh":"ref-1","orgid":"org-9","user":{"id":7,"email":"ann@example.com"}})";
 }
@@ -52,10 +52,10 @@ private slots:
     // completes, trades the token for a session and opens "/home" above the sign-up page.
     void handOffPollsAndSignsIn()
     {
-        f.host->reply("/auth/poll", ScriptedReply::json(202, parsed("{}")));
-        f.host->reply("/auth/poll", ScriptedReply::json(202, parsed("{}")));
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"browser-tok"})")));
-        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsed(kTokenLoginReply)));
+        f.host->reply("/auth/poll", ScriptedReply::json(202, parsedBody("{}")));
+        f.host->reply("/auth/poll", ScriptedReply::json(202, parsedBody("{}")));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"browser-tok"})")));
+        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsedBody(kTokenLoginReply)));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/signup")));
         auto *signUp = qobject_cast<SignUpPage *>(f.nav->currentPage());
         signUp->_startSocialSignIn();
@@ -107,7 +107,7 @@ private slots:
 
     void pendingThroughoutTimesOut()
     {
-        f.host->reply("/auth/poll", ScriptedReply::json(202, parsed("{}")));
+        f.host->reply("/auth/poll", ScriptedReply::json(202, parsedBody("{}")));
         auto *page = openWaitingPage();
         QTRY_COMPARE_WITH_TIMEOUT(page->statusText(), QStringLiteral("Timed out"), 20000);
         QCOMPARE(page->errorText(), QStringLiteral("Timed out waiting for sign-in."));
@@ -152,8 +152,8 @@ private slots:
 
     void numericTokenIsUsedAsText()
     {
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":12345})")));
-        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsed(kTokenLoginReply)));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":12345})")));
+        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsedBody(kTokenLoginReply)));
         openWaitingPage();
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(f.host->requests("/auth/token_login/").first().body, QByteArray(R"({"token":"12345"})"));
@@ -175,7 +175,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, error);
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"browser-tok"})")));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"browser-tok"})")));
         f.host->reply("/auth/token_login/", ScriptedReply::raw(status, reply, "application/json"));
         auto *page = openWaitingPage();
         QTRY_COMPARE(page->errorText(), error);
@@ -191,9 +191,9 @@ private slots:
     void anUnansweredExchangeIsSentAgainAtTheUsersWord()
     {
         bool answering = false;
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"browser-tok"})")));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"browser-tok"})")));
         f.host->handle("/auth/token_login/", [&answering](const testkit::RecordedRequest &) {
-            return answering ? ScriptedReply::json(200, parsed(kTokenLoginReply)) : ScriptedReply::dropped();
+            return answering ? ScriptedReply::json(200, parsedBody(kTokenLoginReply)) : ScriptedReply::dropped();
         });
         QPointer<AuthPollingPage> page = openWaitingPage();
         QTRY_COMPARE(page->errorText(), QStringLiteral("The server did not answer the sign-in: begin the sign-in again"));
@@ -212,8 +212,8 @@ private slots:
     void credentialStoreFailureIsReported()
     {
         f.secrets->failWrites = true;
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"browser-tok"})")));
-        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsed(kTokenLoginReply)));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"browser-tok"})")));
+        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsedBody(kTokenLoginReply)));
         auto *page = openWaitingPage();
         QTRY_COMPARE(page->errorText(), QStringLiteral("Could not save the sign-in"));
         QCOMPARE(f.nav->currentPage(), page);
@@ -222,7 +222,7 @@ private slots:
     void closingStopsPolling()
     {
         // The token arrives after the page has been closed: no token login, no navigation.
-        f.host->reply("/auth/poll", ScriptedReply::json(200, parsed(R"({"token":"late"})")).after(300));
+        f.host->reply("/auth/poll", ScriptedReply::json(200, parsedBody(R"({"token":"late"})")).after(300));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/signup")));
         QPointer<AuthPollingPage> page = openWaitingPage();
         QVERIFY(f.host->waitForRequest("/auth/poll"));
@@ -251,8 +251,8 @@ private slots:
         QFETCH(QString, link);
         // The POST is refused; the GET with the token in its query succeeds.
         f.host->handle("/auth/token_login/", [](const testkit::RecordedRequest &r) {
-            return r.method == "POST" ? ScriptedReply::json(401, parsed("{}"))
-                                      : ScriptedReply::json(200, parsed(kTokenLoginReply));
+            return r.method == "POST" ? ScriptedReply::json(401, parsedBody("{}"))
+                                      : ScriptedReply::json(200, parsedBody(kTokenLoginReply));
         });
         websignin::markPending();
         LaunchAddress::set(QUrl(link));
@@ -284,7 +284,7 @@ private slots:
 
     void callbackWithoutPendingSignInStoresNothing()
     {
-        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsed(kTokenLoginReply)));
+        f.host->reply("/auth/token_login/", ScriptedReply::json(200, parsedBody(kTokenLoginReply)));
         LaunchAddress::set(QUrl(QStringLiteral("tarvel-accounting:/social_callback?token=abc")));
         QVERIFY(f.nav->pushNamed(QStringLiteral("/social_callback?token=abc")));
         auto *page = qobject_cast<SocialCallbackPage *>(f.nav->currentPage());

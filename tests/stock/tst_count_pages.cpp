@@ -129,7 +129,7 @@ QDialog *dialogNamed(const QString &name)
     return found;
 }
 
-void press(QDialog *dialog, const QString &text)
+void pressIn(QDialog *dialog, const QString &text)
 {
     for (QPushButton *b : dialog->findChildren<QPushButton *>())
         if (b->text() == text)
@@ -292,7 +292,7 @@ private slots:
         QDialog *confirm = dialogNamed(QStringLiteral("confirmDialog"));
         QVERIFY(confirm);
         QVERIFY(dialogTexts(confirm).contains(QStringLiteral("Submit count for 2 products?")));
-        press(confirm, QStringLiteral("Submit"));
+        pressIn(confirm, QStringLiteral("Submit"));
         StockMoveDialog *move = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((move = page->findChild<StockMoveDialog *>()) && !move->isLoading(), 20000);
         QCOMPARE(move->source()->code, QStringLiteral("VADJ"));
@@ -357,7 +357,7 @@ private slots:
         page->tabBar()->setCurrentIndex(StockCountsPage::FullTab);
         QDialog *offer = dialogNamed(QStringLiteral("resumeDialog"));
         QVERIFY(offer);
-        press(offer, QStringLiteral("Resume"));
+        pressIn(offer, QStringLiteral("Resume"));
         QTRY_COMPARE(page->fullTab()->searchField()->text(), QStringLiteral("DS"));
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->data(model->index(0, CountSheetModel::CountColumn)).toString(), QStringLiteral("7"));
@@ -380,7 +380,7 @@ private slots:
             QStringLiteral("There is a saved count from Mar 5, 2025 2:07 PM.\nWould you like to resume it or start a new count?")));
         QTest::keyClick(offer, Qt::Key_Escape);  // must be answered
         QVERIFY(offer->isVisible());
-        press(offer, QStringLiteral("Start New"));
+        pressIn(offer, QStringLiteral("Start New"));
         QTRY_VERIFY(!Preferences::instance().containsKey(QStringLiteral("selective_count_state")));
         QTRY_VERIFY(!visibleDialog(QStringLiteral("resumeDialog")));
         page->tabBar()->setCurrentIndex(StockCountsPage::HistoryTab);
