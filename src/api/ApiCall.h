@@ -33,6 +33,14 @@ struct ReplyRules {
     QString wrongShape = unexpectedReplyText();
 };
 
+// The rules of an endpoint that differs from the defaults only in its refusal's text.
+inline ReplyRules refusedAs(QString text)
+{
+    ReplyRules rules;
+    rules.refused = std::move(text);
+    return rules;
+}
+
 // Reads a reply by the rules: the decoded body of a 200 reply, or ApiError.
 Json readReply(const HttpReply &reply, const ReplyRules &rules);
 

@@ -38,13 +38,6 @@ StoredRecord readMadeRecord(const Json &reply)
     return stored;
 }
 
-ReplyRules refusedAs(const char *text)
-{
-    ReplyRules rules;
-    rules.refused = QString::fromLatin1(text);
-    return rules;
-}
-
 // For reads whose refusal is always reported by the fixed text, whatever "message" says. The
 // body is decoded once: a list's can take seconds.
 Json readFixedRefusal(const HttpReply &reply, const char *refused, bool decodeFirst)

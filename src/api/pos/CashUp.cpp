@@ -11,13 +11,6 @@
 namespace api::pos {
 
 namespace {
-ReplyRules refusedAs(const QString &text)
-{
-    ReplyRules rules;
-    rules.refused = text;
-    return rules;
-}
-
 // Whether the session now shows the stage a cash-up write was meant to reach. A session that could
 // not be read fails the look: nothing is told done or not done that is not known.
 QCoro::Task<bool> sessionReached(Json sent, ::pos::CashUpStage stage)

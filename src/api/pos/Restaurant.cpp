@@ -36,7 +36,7 @@ QCoro::Task<api::Nothing> sendOnce(WriteKey key, Json body, QString refused)
     co_return api::Nothing{};
 }
 
-api::Write<api::Nothing>::Send refusedAs(QString refused)
+api::Write<api::Nothing>::Send sentRefusedAs(QString refused)
 {
     return [refused](WriteKey key, Json body) { return sendOnce(key, std::move(body), refused); };
 }
@@ -164,7 +164,7 @@ api::Write<api::Nothing> layoutWrite(Json floorId, Json tables)
     look.record = [](Json sent) { return layoutOf(std::move(sent)); };
     return api::Write<api::Nothing>(api::declared::saveLayout, QStringLiteral("floor:") + json::text(floorId),
                                     saveLayoutBody(Session::current(), floorId, tables),
-                                    refusedAs(QStringLiteral("The server did not accept the layout")), std::move(look),
+                                    sentRefusedAs(QStringLiteral("The server did not accept the layout")), std::move(look),
                                     [](const Json &) { return api::Nothing{}; });
 }
 
@@ -177,7 +177,7 @@ api::Write<api::Nothing> tableCreateWrite(TableDraft table)
     look.name = tableName;
     // A new table is its editor's own: kept under the editor's draft, never under its floor.
     return api::Write<api::Nothing>(api::declared::createTable, QString(),
-                                    tableCreateBody(Session::current(), table), refusedAs(QStringLiteral("Failed to save table")),
+                                    tableCreateBody(Session::current(), table), sentRefusedAs(QStringLiteral("Failed to save table")),
                                     std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
@@ -187,7 +187,7 @@ api::Write<api::Nothing> tableUpdateWrite(TableDraft table, Json tableId)
     look.content = tableContent();
     look.record = [](Json sent) { return tableOf(std::move(sent)); };
     return api::Write<api::Nothing>(api::declared::updateTable, QStringLiteral("table:") + json::text(tableId),
-                                    tableUpdateBody(Session::current(), table, tableId), refusedAs(QStringLiteral("Failed to save table")),
+                                    tableUpdateBody(Session::current(), table, tableId), sentRefusedAs(QStringLiteral("Failed to save table")),
                                     std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 
@@ -197,7 +197,7 @@ api::Write<api::Nothing> tableDeleteWrite(Json tableId, Json floorId)
     const qint64 floor = json::toInt(floorId);
     look.done = [floor](Json sent) { return tableGone(std::move(sent), floor); };
     return api::Write<api::Nothing>(api::declared::deleteTable, QStringLiteral("table:") + json::text(tableId),
-                                    tableDeleteBody(Session::current(), tableId), refusedAs(QStringLiteral("Failed to delete table")),
+                                    tableDeleteBody(Session::current(), tableId), sentRefusedAs(QStringLiteral("Failed to delete table")),
                                     std::move(look), [](const Json &) { return api::Nothing{}; });
 }
 

@@ -1,6 +1,7 @@
 #include "screens/pos/rewards/LoyaltyManagerScreen.h"
 
 #include "api/ApiError.h"
+#include "api/WriteCatalog.h"
 #include "core/pos/PosRecords.h"
 #include "core/AppError.h"
 #include "core/Id.h"
