@@ -54,7 +54,7 @@ QStringList keysWrittenTwice(const QString &code)
         return true;
     };
     const QByteArray text = file.readAll();
-    (void)Json::parse(text.begin(), text.end(), watch);
+    [[maybe_unused]] const Json whole = Json::parse(text.begin(), text.end(), watch);
     return twice;
 }
 } // namespace

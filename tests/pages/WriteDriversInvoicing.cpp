@@ -54,7 +54,8 @@ QToolButton *shownButton(QWidget *page, const QString &name)
 // added to a shown bar shows once the events queued meanwhile have run.
 QToolButton *statusButton(QWidget *page, const QString &name)
 {
-    QTest::qWaitFor([page, &name] { return shownButton(page, name) != nullptr; });
+    // The caller fails on the null it gets when the button never shows.
+    (void)QTest::qWaitFor([page, &name] { return shownButton(page, name) != nullptr; });
     return shownButton(page, name);
 }
 
