@@ -1276,10 +1276,18 @@ private slots:
         QTest::addColumn<int>("driver");
         QTest::addColumn<Mode>("mode");
         const std::vector<Driver> all = drivers();
-        // An area's rows only (TARVEL_WRITE_MODES_AREA), so that areas run side by side.
+        // An area's rows only (TARVEL_WRITE_MODES_AREA), so that areas run side by side, and of
+        // those one part (TARVEL_WRITE_MODES_PART, "1/2": the area's first, third... write). A
+        // write's modes stay together: a later mode reads what an earlier one sent.
         const QString area = qEnvironmentVariable("TARVEL_WRITE_MODES_AREA");
+        const QStringList part = qEnvironmentVariable("TARVEL_WRITE_MODES_PART", QStringLiteral("1/1")).split(u'/');
+        const int partIndex = part.value(0).toInt() - 1, parts = part.value(1).toInt();
+        QVERIFY2(parts > 0 && partIndex >= 0 && partIndex < parts, "TARVEL_WRITE_MODES_PART is k/n with 1 <= k <= n");
+        int inArea = 0;
         for (size_t i = 0; i < all.size(); ++i) {
             if (!area.isEmpty() && all[i].area() != area)
+                continue;
+            if (inArea++ % parts != partIndex)
                 continue;
             for (Mode mode : allModes())
                 if (applies(all[i], mode))
