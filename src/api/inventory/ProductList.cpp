@@ -111,10 +111,10 @@ QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
     auto held = std::make_shared<Json>(std::move(*body));
     body.reset();
     std::function<ProductListAnswer()> read = [held] {
-        ProductListAnswer read;
-        read.products = readProducts(*held, &read.unreadable);
+        ProductListAnswer taken;
+        taken.products = readProducts(*held, &taken.unreadable);
         *held = Json();
-        return read;
+        return taken;
     };
     co_return co_await offthread::compute(std::move(read));
 }
