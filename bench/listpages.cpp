@@ -12,6 +12,9 @@
 //
 //     bench-listpages                        every list page at 1,000, 10,000 and 100,000 rows
 //     bench-listpages /crm/partners 10000    the pages named (routes or screen names) at the counts given
+//     bench-listpages --first-opening 1 100000
+//                                            the first opening of one page alone, and its peak memory
+//                                            in KiB (to follow with heaptrack: nothing else runs)
 #include "core/Dates.h"
 #include "core/Http.h"
 #include "testkit/ListPages.h"
@@ -142,7 +145,9 @@ Figures bareParse(const QByteArray &body, int runs)
 // In a fresh process: the first opening, then the others; prints one line of figures. With
 // `firstParse`, only a bare parse of the reply, the first thing the process does with it: what the
 // first opening in a fresh process compares with (both meet a heap and caches not yet warm).
-int runChild(int argc, char **argv, int index, int rows, bool firstParse)
+enum class ChildMode { Openings, FirstParse, FirstOpening };
+
+int runChild(int argc, char **argv, int index, int rows, ChildMode mode)
 {
     dates::settleLocalZone();
     QApplication app(argc, argv);
@@ -153,11 +158,11 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
     const testkit::ListPage list = testkit::listPages().value(index);
     harness.navigator();  // the window, shown before the clock runs
     const auto served = testkit::serveGrownList(harness.api(), list, testkit::Growth{rows, 0});
-    if (firstParse) {
+    if (mode == ChildMode::FirstParse) {
         std::printf("%.3f\n", bareParse(served->body, 1).cpuMs);
         return 0;
     }
-    const int runs = runsFor(rows);
+    const int runs = mode == ChildMode::FirstOpening ? 0 : runsFor(rows);
     QList<Figures> openings;
     // The memory the first opening takes at its peak, above what the process held before it
     // (the window, and the host's copy of the reply it serves).
@@ -174,6 +179,10 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
             firstPeak = peakKiB() - before;
         openings << *figures;
     }
+    if (mode == ChildMode::FirstOpening) {
+        std::printf("%.3f %ld\n", openings.first().cpuMs, firstPeak);
+        return 0;
+    }
     QList<double> walls, cpus;
     for (qsizetype i = 1; i < openings.size(); ++i) {
         walls << openings[i].wallMs;
@@ -189,8 +198,13 @@ int runChild(int argc, char **argv, int index, int rows, bool firstParse)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && (std::strcmp(argv[1], "--child") == 0 || std::strcmp(argv[1], "--first-parse") == 0))
-        return runChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[1], "--first-parse") == 0);
+    if (argc >= 4) {
+        const std::pair<const char *, ChildMode> modes[] = {
+            {"--child", ChildMode::Openings}, {"--first-parse", ChildMode::FirstParse}, {"--first-opening", ChildMode::FirstOpening}};
+        for (const auto &[flag, mode] : modes)
+            if (std::strcmp(argv[1], flag) == 0)
+                return runChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), mode);
+    }
 
     QCoreApplication app(argc, argv);
     QStringList named;

@@ -10,6 +10,7 @@
 #include "api/inventory/ProductList.h"
 #include "api/inventory/StockMovement.h"
 #include "core/AppError.h"
+#include "core/Http.h"
 #include "core/Preferences.h"
 
 #include <QTest>
@@ -82,6 +83,39 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(products, reply);
         QCOMPARE(testkit::failureText([]() -> QCoro::Task<void> { co_await inv::loadProductList({}); }()), text);
+    }
+
+    // A list large enough to be decoded off the window's thread is read into products there, each
+    // decoded record let go as it is read: the same products, and the same entries named as
+    // unreadable, as the same list read where it arrived.
+    void aLargeListReadsAsASmallOne_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("decoded where it arrives") << 3;
+        QTest::newRow("decoded off the window's thread") << 3000;
+    }
+    void aLargeListReadsAsASmallOne()
+    {
+        QFETCH(int, rows);
+        Json list = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            list.push_back(Json{{"id", i}, {"productname", "Product " + std::to_string(i)}, {"sellingPrice", "12.5"},
+                                {"stockQuantity", i % 7}, {"description", std::string(100, 'x')}});
+            if (i % 1000 == 0) {
+                list.push_back(7);
+                list.push_back(Json::object());
+            }
+        }
+        const Json reply{{"products", list}};
+        QCOMPARE(json::dump(reply).size() >= Http::offThreadDecodeBytes, rows > 1000);
+        m_host.reply(products, ScriptedReply::json(200, reply));
+        const auto answer = testkit::await(inv::loadProductList({}));
+        int unreadable = 0;
+        const QList<Product> read = inv::productsOf(reply, &unreadable);
+        QCOMPARE(read.size(), rows);
+        QCOMPARE(unreadable, 2 * ((rows + 999) / 1000));
+        QCOMPARE(answer.unreadable, unreadable);
+        QVERIFY(answer.products == read);
     }
 
     void pickerSendsItsBodyAndFailsOnRefusal()

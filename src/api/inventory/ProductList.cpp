@@ -2,6 +2,7 @@
 #include "api/ObjectList.h"
 #include "api/inventory/ProductDetail.h"
 #include "core/DatabaseHelper.h"
+#include "core/OffThread.h"
 
 namespace api::inventory {
 
@@ -50,9 +51,14 @@ Json pickerBody(const Session &session, const QString &search)
     return body;
 }
 
-QList<Product> productsOf(const Json &reply, int *unreadable)
+namespace {
+// The products of the reply's list; from a reply that is not const, each decoded record is let go
+// as soon as it is read, so that the product takes the record's memory rather than coming on top
+// of every record.
+template <typename Reply>
+QList<Product> readProducts(Reply &reply, int *unreadable)
 {
-    const Json &products = member(reply, "products");
+    auto &products = member(reply, "products");
     // Entries that are not records (a map that holds nothing is none) are counted for the caller
     // that names them; otherwise they refuse the list.
     if (unreadable && !products.is_array())
@@ -61,13 +67,21 @@ QList<Product> productsOf(const Json &reply, int *unreadable)
         refuseUnlessRecords(products);
     QList<Product> result;
     result.reserve(qsizetype(products.size()));
-    for (const Json &product : products) {
+    for (auto &product : products) {
         if (holdsKeys(product))
             result << ::inventory::productFromServer(product);
         else if (unreadable)
             ++*unreadable;
+        if constexpr (!std::is_const_v<Reply>)
+            product = Json();
     }
     return result;
+}
+} // namespace
+
+QList<Product> productsOf(const Json &reply, int *unreadable)
+{
+    return readProducts(reply, unreadable);
 }
 
 QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
@@ -75,7 +89,7 @@ QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
     const Session session = co_await listingSession();
     const HttpReply reply = co_await postListing(productListBody(session, filters), productListLimits());
     // The body is read as JSON whatever the status: a refusal carries its text in it.
-    const std::optional<Json> body = reply.json();
+    std::optional<Json> body = reply.json();
     if (!body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     ProductListAnswer answer;
@@ -86,8 +100,23 @@ QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
         answer.refusal = json::qstr(message.get<std::string>());
         co_return answer;
     }
-    answer.products = productsOf(*body, &answer.unreadable);
-    co_return answer;
+    if (!reply.decoded) {
+        answer.products = productsOf(*body, &answer.unreadable);
+        co_return answer;
+    }
+    // A large list was decoded off the window's thread: its products are read there too, each
+    // decoded record let go as it is read, and the rest of the reply freed there. Memory a thread
+    // frees is taken up again by that thread's own allocations, not by the window's: read on the
+    // window's thread, the products came on top of the whole decoded list.
+    auto held = std::make_shared<Json>(std::move(*body));
+    body.reset();
+    std::function<ProductListAnswer()> read = [held] {
+        ProductListAnswer taken;
+        taken.products = readProducts(*held, &taken.unreadable);
+        *held = Json();
+        return taken;
+    };
+    co_return co_await offthread::compute(std::move(read));
 }
 
 QCoro::Task<QList<Product>> searchProducts(QString search)

@@ -70,12 +70,13 @@ QString senderName(const Json &item, const QList<Json> &users)
     return json::str(sender(item, users), "username");
 }
 
-QList<Json> displayed(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                      const QList<Json> &users)
+std::vector<int> shownRows(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
+                           const QList<Json> &users)
 {
     const QString query = search.trimmed().toLower();
-    QList<Json> shown;
-    for (const Json &item : items) {
+    std::vector<int> shown;
+    for (int row = 0; row < items.size(); ++row) {
+        const Json &item = items[row];
         bool keep;
         if (filter == QLatin1String("unread"))
             keep = countsAsUnread(item) && !isArchived(item);
@@ -91,8 +92,17 @@ QList<Json> displayed(const QList<Json> &items, const QString &filter, const QSt
                              : json::str(item, "type").toLower().contains(query));
         }
         if (keep)
-            shown << item;
+            shown.push_back(row);
     }
+    return shown;
+}
+
+QList<Json> displayed(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
+                      const QList<Json> &users)
+{
+    QList<Json> shown;
+    for (int row : shownRows(items, filter, search, messages, users))
+        shown << items[row];
     return shown;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 #include "core/Json.h"
 
 namespace inbox {
@@ -27,7 +28,11 @@ QString senderName(const Json &item, const QList<Json> &users);
 Json sender(const Json &item, const QList<Json> &users);
 
 // The read-state filter ("unread", "read", "archived", anything else: all but archived), then the
-// search (trimmed, lower case) over the text, a notification's "type" or a message's sender.
+// search (trimmed, lower case) over the text, a notification's "type" or a message's sender: the
+// places in `items` of those that pass, in order.
+std::vector<int> shownRows(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
+                           const QList<Json> &users);
+// The items themselves, copied.
 QList<Json> displayed(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
                       const QList<Json> &users);
 

@@ -2,7 +2,7 @@
 
 #include "core/Dates.h"
 #include "core/crm/Inbox.h"
-#include "core/list/RecordTableModel.h"
+#include "screens/crm/InboxModel.h"
 #include "screens/partials/Icons.h"
 #include "screens/partials/Theme.h"
 
@@ -16,8 +16,8 @@ constexpr int kAvatar = 44;
 const Json &rowOf(const QModelIndex &index)
 {
     static const Json none;
-    const auto *model = qobject_cast<const RecordTableModel *>(index.model());
-    if (!model || !index.isValid() || index.row() >= model->rowCount())
+    const auto *model = qobject_cast<const InboxModel *>(index.model());
+    if (!model || !index.isValid())
         return none;
     return model->rowAt(index.row());
 }

@@ -10,7 +10,7 @@
 #include "core/AppError.h"
 #include "core/Id.h"
 #include "core/crm/Inbox.h"
-#include "core/list/RecordTableModel.h"
+#include "screens/crm/InboxModel.h"
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/partials/CheckedWrites.h"
 #include "screens/partials/DialogResult.h"

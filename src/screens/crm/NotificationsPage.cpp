@@ -5,9 +5,9 @@
 #include "app/Navigator.h"
 #include "core/AppError.h"
 #include "core/crm/Inbox.h"
-#include "core/list/RecordTableModel.h"
 #include "platform/TaskScheduler.h"
 #include "screens/crm/InboxDelegate.h"
+#include "screens/crm/InboxModel.h"
 #include "screens/crm/MessageDetailScreen.h"
 #include "screens/partials/FieldIcons.h"
 #include "screens/partials/BackControl.h"
@@ -280,14 +280,11 @@ QWidget *NotificationsPage::_buildTab(bool messages)
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *model = new RecordTableModel({list::Column{QStringLiteral("Item"), "message"}}, list);
-    model->setPageSize(0);
+    auto *model = new InboxModel(list);
     list->setModel(model);
     auto *delegate = new InboxDelegate(messages, [this](const Json &item) { return _sender(item); }, list);
     list->setItemDelegate(delegate);
-    model->setAccessibleText([delegate](const list::RecordSet &records, int record) {
-        return delegate->spokenText(records.rows()[size_t(record)]);
-    });
+    model->setSpokenText([delegate](const Json &item) { return delegate->spokenText(item); });
     onRowActivated(list, [this, messages](const QModelIndex &index) { _openRow(messages, index); });
     connect(list, &QListView::customContextMenuRequested, this, [this, messages](const QPoint &at) { _rowMenu(messages, at); });
     list->viewport()->installEventFilter(this);
@@ -327,10 +324,12 @@ QList<Json> NotificationsPage::_displayedNotifications() const
 
 void NotificationsPage::_render()
 {
-    QList<Json> shown[2] = {_displayedMessages(), _displayedNotifications()};
+    // Each tab shows its items where the page holds them, by their places in its list.
+    const QString search = _searchController->text();
+    _models[0]->show(&_messages, inbox::shownRows(_messages, _messagesFilter, search, true, _users));
+    _models[1]->show(&_notifications, inbox::shownRows(_notifications, _notificationsFilter, search, false, _users));
     for (int i = 0; i < 2; ++i) {
-        const bool none = shown[i].isEmpty();
-        _models[i]->setRows(std::vector<Json>(std::make_move_iterator(shown[i].begin()), std::make_move_iterator(shown[i].end())));
+        const bool none = _models[i]->rowCount() == 0;
         const bool failed = (!_loaded && !_failed[i]->errorText().isEmpty()) || _allUnreadable(i);
         _tabStates[i]->setCurrentIndex(failed ? 2 : none ? 0 : 1);
     }

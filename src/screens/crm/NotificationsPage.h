@@ -27,7 +27,7 @@ class QTabBar;
 class QTabWidget;
 class QToolButton;
 class QListWidget;
-class RecordTableModel;
+class InboxModel;
 class UnresolvedDrafts;
 
 class NotificationsPage : public QWidget {
@@ -142,7 +142,7 @@ private:
     QTabBar *_tabBar = nullptr;
     QStackedWidget *_tabs = nullptr;
     QListView *_lists[2] = {nullptr, nullptr};
-    RecordTableModel *_models[2] = {nullptr, nullptr};
+    InboxModel *_models[2] = {nullptr, nullptr};
     QWidget *_empty[2] = {nullptr, nullptr};
     QStackedWidget *_tabStates[2] = {nullptr, nullptr};
     LoadFailedView *_failed[2] = {nullptr, nullptr};

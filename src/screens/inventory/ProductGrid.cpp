@@ -18,7 +18,7 @@ void ProductGridModel::setProducts(QList<Product> products, const QList<Json> &c
     m_products = std::move(products);
     m_categories = categories;
     // Worked out as cards ask: a screenful, not every product of the reply.
-    m_texts = std::vector<std::optional<Texts>>(size_t(m_products.size()));
+    m_texts = std::vector<std::unique_ptr<Texts>>(size_t(m_products.size()));
     m_order.resize(size_t(m_products.size()));
     for (int i = 0; i < m_products.size(); ++i)
         m_order[size_t(i)] = i;
@@ -28,12 +28,12 @@ void ProductGridModel::setProducts(QList<Product> products, const QList<Json> &c
 const ProductGridModel::Texts &ProductGridModel::textsAt(int row) const
 {
     const size_t at = size_t(m_order[size_t(row)]);
-    std::optional<Texts> &texts = m_texts[at];
+    std::unique_ptr<Texts> &texts = m_texts[at];
     if (!texts) {
         const Product &p = m_products.at(qsizetype(at));
-        texts = Texts{inventory::categoryLine(p.category, m_categories), inventory::productPriceText(p.sellingPrice),
-                      QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
-                      p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype};
+        texts = std::make_unique<Texts>(Texts{inventory::categoryLine(p.category, m_categories), inventory::productPriceText(p.sellingPrice),
+                                              QStringLiteral("Stock: ") + QString::number(p.stockQuantity),
+                                              p.producttype.value_or(QString()).isEmpty() ? QStringLiteral("Product") : *p.producttype});
     }
     return *texts;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <memory>
 #include <optional>
 #include <vector>
 #include "models/Product.h"
@@ -47,7 +48,9 @@ public:
 private:
     QList<Product> m_products;
     QList<Json> m_categories;
-    mutable std::vector<std::optional<Texts>> m_texts;
+    // A card's texts, made when it is first drawn or read: one pointer per product, not room for every
+    // product's texts (at 100,000 products that room alone took 10 MB at the first opening).
+    mutable std::vector<std::unique_ptr<Texts>> m_texts;
     std::vector<int> m_order;
     QSet<QString> m_checked;
 };

@@ -281,7 +281,8 @@ void ProductsPage::setLoading(bool loading)
 void ProductsPage::showProducts()
 {
     qsizetype low = 0, out = 0;
-    for (const Product &p : _products) {
+    // Read only: the grid shares the list, and a write access would copy every product.
+    for (const Product &p : std::as_const(_products)) {
         low += inventory::isLowStock(p.stockQuantity);
         out += inventory::isOutOfStock(p.stockQuantity);
     }

@@ -1,0 +1,34 @@
+#pragma once
+// The rows a tab of the messages page shows: the items of the page's one list that pass its
+// read-state filter and search, as their places in that list, in the list's order. Nothing is
+// copied: a list of a hundred thousand messages is held once, by the page.
+#include <QAbstractListModel>
+#include <QList>
+#include <functional>
+#include <vector>
+#include "core/Json.h"
+
+class InboxModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // What a screen reader hears of an item (the tile's texts).
+    using SpokenText = std::function<QString(const Json &item)>;
+
+    explicit InboxModel(QObject *parent = nullptr);
+
+    // Shows these items of `items`, by their places in it, in this order, in one reset. The list
+    // is the page's: it outlives the model, and every change to it is followed by a call here.
+    void show(const QList<Json> *items, std::vector<int> rows);
+    void setSpokenText(SpokenText text) { m_spoken = std::move(text); }
+
+    // The item shown at `row` (a null Json past the list's end).
+    const Json &rowAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    const QList<Json> *m_items = nullptr;
+    std::vector<int> m_rows;
+    SpokenText m_spoken;
+};
