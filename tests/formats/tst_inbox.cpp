@@ -20,6 +20,15 @@ QStringList ids(const QList<Json> &list)
         out << json::textOrEmpty(json::at(item, "id"));
     return out;
 }
+// The items a tab shows: those whose places the filter and search let through.
+QList<Json> inboxShown(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
+                  const QList<Json> &users)
+{
+    QList<Json> out;
+    for (int row : inbox::shownRows(items, filter, search, messages, users))
+        out << items.at(row);
+    return out;
+}
 const QDateTime kInboxNow(QDate(2024, 5, 10), QTime(15, 0));
 } // namespace
 
@@ -42,7 +51,7 @@ private slots:
         QFETCH(QStringList, shown);
         const QList<Json> list = items(R"([{"id":1,"read":false},{"id":2,"read":true},{"id":3},
             {"id":4,"read":false,"archived":true},{"id":5,"read":true,"archived":true}])");
-        QCOMPARE(ids(inbox::displayed(list, filter, QString(), true, {})), shown);
+        QCOMPARE(ids(inboxShown(list, filter, QString(), true, {})), shown);
         QCOMPARE(inbox::countUnread(list), 2);
         QVERIFY(inbox::looksUnread(list.at(2)) && !inbox::countsAsUnread(list.at(2)));
     }
@@ -51,11 +60,11 @@ private slots:
     {
         const QList<Json> users = items(R"([{"id":7,"username":"Carol"}])");
         const QList<Json> notes = items(R"([{"id":1,"type":"payment","message":"Money in"},{"id":2,"type":"system"}])");
-        QCOMPARE(ids(inbox::displayed(notes, "all", QStringLiteral("  PAY "), false, users)), QStringList{"1"});
+        QCOMPARE(ids(inboxShown(notes, "all", QStringLiteral("  PAY "), false, users)), QStringList{"1"});
         const QList<Json> messages = items(R"([{"id":1,"from_user":"7","message":"hello"},{"id":2,"message":"x"}])");
-        QCOMPARE(ids(inbox::displayed(messages, "all", QStringLiteral("carol"), true, users)), QStringList{"1"});
+        QCOMPARE(ids(inboxShown(messages, "all", QStringLiteral("carol"), true, users)), QStringList{"1"});
         // "System" is only the tile's fallback: it is not searched.
-        QCOMPARE(ids(inbox::displayed(messages, "all", QStringLiteral("sys"), true, users)), QStringList{});
+        QCOMPARE(ids(inboxShown(messages, "all", QStringLiteral("sys"), true, users)), QStringList{});
     }
 
     void sorting()

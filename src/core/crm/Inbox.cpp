@@ -97,15 +97,6 @@ std::vector<int> shownRows(const QList<Json> &items, const QString &filter, cons
     return shown;
 }
 
-QList<Json> displayed(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                      const QList<Json> &users)
-{
-    QList<Json> shown;
-    for (int row : shownRows(items, filter, search, messages, users))
-        shown << items[row];
-    return shown;
-}
-
 void sortItems(QList<Json> &items, const QString &sortBy, bool messages, const QDateTime &now)
 {
     const char *textKey = nullptr;

@@ -32,9 +32,6 @@ Json sender(const Json &item, const QList<Json> &users);
 // places in `items` of those that pass, in order.
 std::vector<int> shownRows(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
                            const QList<Json> &users);
-// The items themselves, copied.
-QList<Json> displayed(const QList<Json> &items, const QString &filter, const QString &search, bool messages,
-                      const QList<Json> &users);
 
 // Sorts in place by the choice ("datetime", "sender", "message", "type", "description"): texts
 // ascending by character codes, else by time, newest first (an item without a readable time

@@ -20,6 +20,14 @@ const Json &InboxModel::rowAt(int row) const
     return m_items->at(m_rows[size_t(row)]);
 }
 
+QList<Json> InboxModel::shownItems() const
+{
+    QList<Json> items;
+    for (int row = 0; row < rowCount(); ++row)
+        items << rowAt(row);
+    return items;
+}
+
 int InboxModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant InboxModel::data(const QModelIndex &index, int role) const

@@ -23,6 +23,8 @@ public:
 
     // The item shown at `row` (a null Json past the list's end).
     const Json &rowAt(int row) const;
+    // Every item shown, in order, copied.
+    QList<Json> shownItems() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

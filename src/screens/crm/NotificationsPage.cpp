@@ -312,15 +312,9 @@ QString NotificationsPage::_sender(const Json &item) const
     return name.isEmpty() ? QStringLiteral("System") : name;
 }
 
-QList<Json> NotificationsPage::_displayedMessages() const
-{
-    return inbox::displayed(_messages, _messagesFilter, _searchController->text(), true, _users);
-}
+QList<Json> NotificationsPage::_displayedMessages() const { return _models[0]->shownItems(); }
 
-QList<Json> NotificationsPage::_displayedNotifications() const
-{
-    return inbox::displayed(_notifications, _notificationsFilter, _searchController->text(), false, _users);
-}
+QList<Json> NotificationsPage::_displayedNotifications() const { return _models[1]->shownItems(); }
 
 void NotificationsPage::_render()
 {
