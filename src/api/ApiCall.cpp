@@ -124,6 +124,12 @@ QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
     return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
 }
 
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records)
+{
+    (void)records;
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
+}
+
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)
 {
     const HttpReply reply = co_await readList(std::move(path), std::move(body), times);

@@ -12,6 +12,8 @@
 
 namespace api {
 
+class ListRecords;
+
 // The session keys most endpoints carry, read once per request from the preferences.
 struct Session {
     std::string orgId;   // the preference "org_id", "" when missing
@@ -81,6 +83,9 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts 
 // (Http::listMaximumBytes), and its body, when large, is decoded on a thread of its own so that
 // the window keeps painting meanwhile; the reply's json() hands it over.
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{});
+// readList with the records of one of the reply's lists read as the reply is decoded (see
+// ListRecords in api/ObjectList.h): take them from the reply once it is read.
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records);
 // readList with the reply read by the rules, as post reads it.
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times = Limits{});
 

@@ -8,11 +8,15 @@
 // no record either, whatever the list.
 #include <QList>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 #include "api/ApiError.h"
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 namespace api {
 
@@ -155,7 +159,7 @@ inline Json objectOrEmpty(Json &&reply, const char *key)
 // with the number of its entries that are not records, which the page names rather than let
 // them vanish.
 struct RecordRows {
-    std::vector<Json> rows;
+    list::Rows rows;
     int unreadable = 0;
 };
 // An entry that is a record but fails the page's own test (`isRecord`: one it could say nothing
@@ -169,13 +173,15 @@ RecordRows takeRecordRowsWhere(Json &reply, const char *key, IsRecord isRecord)
         return taken;
     if (!list.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    taken.rows.reserve(list.size());
+    std::vector<Json> rows;
+    rows.reserve(list.size());
     for (Json &row : list) {
         if (holdsKeys(row) && isRecord(std::as_const(row)))
-            taken.rows.push_back(std::move(row));
+            rows.push_back(std::move(row));
         else
             ++taken.unreadable;
     }
+    taken.rows = std::move(rows);
     return taken;
 }
 // The same where a record without one of `recordKeys` (those the page cannot show or open a row
@@ -184,5 +190,35 @@ inline RecordRows takeRecordRows(Json &reply, const char *key, RecordKeys record
 {
     return takeRecordRowsWhere(reply, key, [recordKeys](const Json &row) { return holdsKeys(row, recordKeys); });
 }
+
+// A list page's records read from its reply while the reply is decoded: each entry of the list
+// under `key` is tested and packed as soon as it is read, so that a list of many thousands is
+// never held whole as decoded values (about five times its text). Given to readList before the
+// request goes out; once the reply is read, take() hands the records over on the terms of
+// takeRecordRows (the key missing or not a list: WrongShape; null: none), and takeAll() on those
+// of takeObjectList (any entry that is no record refuses the list). Copies share what is read.
+class ListRecords {
+public:
+    using IsRecord = std::function<bool(const Json &record)>;
+    explicit ListRecords(std::string key, IsRecord isRecord = {});
+    ListRecords(std::string key, RecordKeys recordKeys);
+
+    const std::string &key() const { return m_state->key; }
+    // An entry of the list, as it is read (on the thread that decodes the reply).
+    void read(Json &&entry) const;
+
+    RecordRows take(Json &reply) const;
+    list::Rows takeAll(Json &reply) const;
+
+private:
+    struct State {
+        std::string key;
+        IsRecord isRecord;
+        list::Rows::Packer packer;
+        int unreadable = 0;
+        int read = 0;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace api

@@ -24,14 +24,6 @@ Id Id::fromText(const QString &text)
     return fromJson(json::from(text));
 }
 
-std::optional<Json> recordWithId(const QList<Json> &records, const Id &id)
-{
-    for (const Json &record : records)
-        if (!id.isNull() && Id::fromJson(json::at(record, "id")) == id)
-            return record;
-    return std::nullopt;
-}
-
 bool recordHolds(const Json &record, const Json &sent, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {

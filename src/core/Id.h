@@ -46,7 +46,14 @@ inline size_t qHash(const Id &id, size_t seed = 0) { return qHash(id.text(), see
 
 // The record `records` list with this id; nothing when they do not list it: whether a deletion
 // whose answer never came was done.
-std::optional<Json> recordWithId(const QList<Json> &records, const Id &id);
+template <typename Records>
+std::optional<Json> recordWithId(const Records &records, const Id &id)
+{
+    for (const Json &record : records)
+        if (!id.isNull() && Id::fromJson(json::at(record, "id")) == id)
+            return record;
+    return std::nullopt;
+}
 
 // Whether `record` holds each of `keys` as `sent` gave it (text forms, blanks around them
 // ignored, numbers by value, null as empty text): whether a change whose answer never came was

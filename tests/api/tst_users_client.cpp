@@ -38,21 +38,21 @@ private slots:
                      ScriptedReply::json(200, userMap(R"({"myuser":[{"id":7}],"allusers":[{"id":7},{"id":8}]})")));
         const UserLists lists = testkit::await(loadUsers());
         QCOMPARE(lists.myUser.size(), 1);
-        QCOMPARE(lists.allUsers.size(), 2);
+        QCOMPARE(lists.allUsers.size(), size_t(2));
         QCOMPARE(m_host.requests().first().body, QByteArray(R"({"org_id":"12"})"));
         QCOMPARE(m_host.requests().first().header("Authorization"), QByteArray("Bearer tok-u"));
 
         m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/"), ScriptedReply::json(200, userMap(R"({"myuser":null,"allusers":[]})")));
         const UserLists none = testkit::await(loadUsers());
-        QVERIFY(none.myUser.isEmpty() && none.allUsers.isEmpty());
+        QVERIFY(none.myUser.isEmpty() && none.allUsers.empty());
         // An entry that is no record, or a record that holds nothing, is counted, never shown blank.
         m_host.reset();
         m_host.reply(QStringLiteral("/organisation/users/"),
                      ScriptedReply::json(200, userMap(R"({"myuser":["x"],"allusers":[{"id":7},{},{"email":"a@b.c"}]})")));
         const UserLists partly = testkit::await(loadUsers());
         QVERIFY(partly.myUser.isEmpty());
-        QCOMPARE(partly.allUsers.size(), 2);
+        QCOMPARE(partly.allUsers.size(), size_t(2));
         QCOMPARE(partly.unreadable, 2);
         // Without either list, or one of them, the reply says nothing of the users.
         for (const char *reply : {"{}", R"({"allusers":[]})"}) {

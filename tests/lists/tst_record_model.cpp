@@ -1,4 +1,6 @@
 #include "testkit/TestRegistry.h"
+#include "testkit/JsonText.h"
+#include "testkit/PackedRows.h"
 #include "core/list/RecordTableModel.h"
 
 #include <QAbstractItemModelTester>
@@ -7,6 +9,7 @@
 #include <QTest>
 
 namespace {
+using testkit::packed;
 // 23 invoices: ids 1..23, categories cycling Paper, pens, Ink, amounts partly numeric text,
 // and a "note" column that is not searched.
 std::vector<Json> invoices()
@@ -17,6 +20,7 @@ std::vector<Json> invoices()
     const Json rows = *json::parse(file.readAll());
     return {rows.begin(), rows.end()};
 }
+
 
 std::vector<list::Column> invoiceColumns()
 {
@@ -126,20 +130,23 @@ private slots:
         QFETCH(int, pageIndex);
         QFETCH(QStringList, expected);
 
-        list::RecordSet records(invoiceColumns());
-        records.setRows(invoices());
-        list::ListQuery q;
-        q.search = search;
-        if (overTwentyOnly)
-            q.filters[QStringLiteral("over20")] = overTwenty;
-        q.sortColumn = sortColumn;
-        q.sortOrder = Qt::SortOrder(order);
-        q.pageSize = pageSize;
-        q.pageIndex = pageIndex;
-        const list::ListPage page = q.apply(records);
-        QCOMPARE(ids(records, page.rows), expected);
-        QTEST(page.filteredCount, "filteredCount");
-        QTEST(page.pageCount, "pageCount");
+        // Records held decoded or packed answer every query alike.
+        for (const bool pack : {false, true}) {
+            list::RecordSet records(invoiceColumns());
+            records.setRows(pack ? packed(invoices()) : list::Rows(invoices()));
+            list::ListQuery q;
+            q.search = search;
+            if (overTwentyOnly)
+                q.filters[QStringLiteral("over20")] = overTwenty;
+            q.sortColumn = sortColumn;
+            q.sortOrder = Qt::SortOrder(order);
+            q.pageSize = pageSize;
+            q.pageIndex = pageIndex;
+            const list::ListPage page = q.apply(records);
+            QCOMPARE(ids(records, page.rows), expected);
+            QTEST(page.filteredCount, "filteredCount");
+            QTEST(page.pageCount, "pageCount");
+        }
     }
 
     void lenientSortKeys_data()
@@ -170,13 +177,15 @@ private slots:
         QFETCH(std::vector<Json>, rows);
         list::Column column = list::Column::text(QStringLiteral("V"), "v");
         column.sort = list::SortKind(kind);
-        list::RecordSet records({column});
-        records.setRows(rows);
-        std::vector<int> order(rows.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        records.sort(order, 0, Qt::AscendingOrder);
-        QTEST(ids(records, order), "ascending");
+        for (const bool pack : {false, true}) {
+            list::RecordSet records({column});
+            records.setRows(pack ? packed(rows) : list::Rows(rows));
+            std::vector<int> order(rows.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = int(i);
+            records.sort(order, 0, Qt::AscendingOrder);
+            QTEST(ids(records, order), "ascending");
+        }
     }
 
     // Plain ASCII is compared where it lies; anything else as its text in lower case.

@@ -169,8 +169,8 @@ namespace {
 CalendarEvents eventsOf(Json &reply)
 {
     RecordRows rows = takeRecordRows(reply, "events", {"event_type"});
-    return CalendarEvents{QList<Json>(std::make_move_iterator(rows.rows.begin()), std::make_move_iterator(rows.rows.end())),
-                          rows.unreadable};
+    std::vector<Json> events = std::move(rows.rows).release();
+    return CalendarEvents{QList<Json>(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end())), rows.unreadable};
 }
 // The calendar's reply, read whatever its status; an error status without "events" is a refusal.
 QCoro::Task<Json> calendarReply()

@@ -97,7 +97,8 @@ QList<Json> takeItems(Json &reply, const char *key, int &unreadable)
         return item.contains("id") || item.contains("message") || item.contains("description");
     });
     unreadable = rows.unreadable;
-    return QList<Json>(std::make_move_iterator(rows.rows.begin()), std::make_move_iterator(rows.rows.end()));
+    std::vector<Json> items = std::move(rows.rows).release();
+    return QList<Json>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 } // namespace
 

@@ -257,7 +257,7 @@ QCoro::Task<api::Nothing> sendAddressDelete(WriteKey key, Json body)
 
 QCoro::Task<std::vector<Json>> everyPartner()
 {
-    co_return (co_await listPartners(QString(), QStringLiteral("all"))).rows;
+    co_return (co_await listPartners(QString(), QStringLiteral("all"))).rows.release();
 }
 
 QString sentId(const Json &sent) { return json::text(json::at(json::at(sent, "partner"), "id")); }

@@ -51,7 +51,10 @@ QCoro::Task<std::optional<Json>> userAsListed(Json sent)
     if (json::isTrue(json::at(sent, "disableuser")))
         throw ApiError(Failure::NoAnswer, QStringLiteral("The users list does not show a disabled user"));
     const UserLists lists = co_await loadUsers();
-    co_return recordWithId(lists.myUser + lists.allUsers, Id::fromJson(json::at(json::at(sent, "user"), "id")));
+    const Id id = Id::fromJson(json::at(json::at(sent, "user"), "id"));
+    if (std::optional<Json> own = recordWithId(lists.myUser, id))
+        co_return own;
+    co_return recordWithId(lists.allUsers, id);
 }
 
 // One value as the users list keeps it.

@@ -20,14 +20,15 @@ QList<Json> toList(std::vector<Json> &&rows)
     return out;
 }
 
-// Entries that are no member's record are counted for the page to name.
-UserLists readUserLists(Json &reply)
+// Entries that are no member's record are counted for the page to name. Every member comes from
+// the list read as the reply is decoded.
+UserLists readUserLists(Json &reply, const ListRecords &members)
 {
     RecordRows own = takeRecordRows(reply, "myuser");
-    RecordRows all = takeRecordRows(reply, "allusers");
+    RecordRows all = members.take(reply);
     UserLists lists;
-    lists.myUser = toList(std::move(own.rows));
-    lists.allUsers = toList(std::move(all.rows));
+    lists.myUser = toList(own.rows.toVector());
+    lists.allUsers = std::move(all.rows);
     lists.unreadable = own.unreadable + all.unreadable;
     return lists;
 }
@@ -59,13 +60,15 @@ Json inviteBody(const Session &session, const QString &invitee)
 
 QCoro::Task<UserLists> loadUsers()
 {
-    const HttpReply raw = co_await readList(QStringLiteral("/organisation/users/"), usersBody(Session::current()), organisationLimits);
+    const ListRecords members("allusers");
+    const HttpReply raw =
+        co_await readList(QStringLiteral("/organisation/users/"), usersBody(Session::current()), organisationLimits, members);
     if (raw.status != 200)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load users"));
     std::optional<Json> reply = raw.json();
     if (!reply)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    UserLists lists = readUserLists(*reply);
+    UserLists lists = readUserLists(*reply, members);
     co_return lists;
 }
 

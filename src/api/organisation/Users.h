@@ -12,12 +12,13 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 
 namespace api::organisation {
 
 struct UserLists {
     QList<Json> myUser;    // the signed-in user's own entry
-    QList<Json> allUsers;  // every member, the signed-in one included
+    list::Rows allUsers;   // every member, the signed-in one included
     // Entries of either list that are no member's record (not a record, or without its id):
     // the page names them rather than show blank rows.
     int unreadable = 0;

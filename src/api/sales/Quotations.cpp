@@ -85,7 +85,7 @@ QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)
 {
     RecordRows list = co_await loadQuotationList(std::move(searchText));
-    co_return std::move(list.rows);
+    co_return std::move(list.rows).release();
 }
 
 namespace {

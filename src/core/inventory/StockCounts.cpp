@@ -79,20 +79,20 @@ void MoveQuery::chooseStatus(const QString &entry)
         status = entry.toLower();
 }
 
-QStringList statusOptions(std::span<const Json> moves)
+QStringList statusOptions(const list::Rows &moves)
 {
     QStringList options{QStringLiteral("All")};
     // A list of thousands of moves holds a handful of statuses: one already met as text is passed
     // over without being read again.
-    std::vector<const std::string *> met;
+    std::vector<std::string> met;
     for (const Json &move : moves) {
         const Json &raw = json::at(move, "status");
         if (raw.is_string()) {
             const std::string &text = raw.get_ref<const std::string &>();
-            if (std::any_of(met.begin(), met.end(), [&text](const std::string *seen) { return *seen == text; }))
+            if (std::find(met.begin(), met.end(), text) != met.end())
                 continue;
             if (met.size() < 32)
-                met.push_back(&text);
+                met.push_back(text);
         }
         QString status = lowerStatus(move);
         if (status.isEmpty())
@@ -104,15 +104,16 @@ QStringList statusOptions(std::span<const Json> moves)
     return options;
 }
 
-void arrangeMoves(std::span<const Json> moves, const MoveQuery &query, std::vector<int> &candidates)
+void arrangeMoves(const list::Rows &moves, const MoveQuery &query, std::vector<int> &candidates)
 {
     const QString needle = query.search.toLower();
     const bool byStatus = query.sortBy == QLatin1String("status");
     // Each shown move's sort key is read once, and the sort moves positions, not moves.
     std::vector<std::pair<QString, int>> statusKeyed;
     std::vector<std::pair<std::optional<QDateTime>, int>> dateKeyed;
+    Json read;
     const auto consider = [&](int i) {
-        const Json &move = moves[size_t(i)];
+        const Json &move = moves.row(size_t(i), read);
         if (!needle.isEmpty() && !moveMatches(move, needle))
             return;
         QString status;
@@ -152,7 +153,7 @@ QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query)
 {
     std::vector<int> order(size_t(moves.size()));
     std::iota(order.begin(), order.end(), 0);
-    arrangeMoves(std::span(moves.constData(), size_t(moves.size())), query, order);
+    arrangeMoves(list::Rows(std::vector<Json>(moves.begin(), moves.end())), query, order);
     QList<Json> shown;
     for (int position : order)
         shown << moves[position];

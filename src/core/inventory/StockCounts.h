@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 namespace inventory {
 
@@ -30,14 +31,14 @@ struct MoveQuery {
 
 // "All", then each status of the moves once, in order of first appearance, with its first
 // letter upper-cased ("pending" → "Pending").
-QStringList statusOptions(std::span<const Json> moves);
-inline QStringList statusOptions(const QList<Json> &moves) { return statusOptions(std::span(moves.constData(), size_t(moves.size()))); }
+QStringList statusOptions(const list::Rows &moves);
+inline QStringList statusOptions(const QList<Json> &moves) { return statusOptions(list::Rows(std::vector<Json>(moves.begin(), moves.end()))); }
 // The moves to show: search (document number or type, or any line's product name or sku),
 // status, then a stable sort. Dates missing or unreadable count as the earliest.
 QList<Json> filterAndSortMoves(const QList<Json> &moves, const MoveQuery &query);
 // The same by position: of the moves at `candidates` (positions in `moves`, in reply order), those
 // to show, in the order shown, without copying any move.
-void arrangeMoves(std::span<const Json> moves, const MoveQuery &query, std::vector<int> &candidates);
+void arrangeMoves(const list::Rows &moves, const MoveQuery &query, std::vector<int> &candidates);
 
 // The tone a status chip is drawn in.
 enum class StatusTone { Draft, Pending, Completed, Cancelled, Partial, Other };

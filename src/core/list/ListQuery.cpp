@@ -10,16 +10,26 @@ ListPage ListQuery::apply(const RecordSet &records) const
     const QString needle = search.trimmed().toCaseFolded();
     std::vector<int> matching;
     matching.reserve(size_t(records.rowCount()));
+    // Packed rows are read only where a filter or a sort key not yet made needs them, each into
+    // this one value.
+    const bool sorts = !arrange && sortColumn >= 0 && sortColumn < records.columnCount();
+    Json scratch;
     for (int r = 0; r < records.rowCount(); ++r) {
         if (!needle.isEmpty() && !records.contains(r, needle))
             continue;
-        const Json &row = records.rows()[size_t(r)];
+        if (filters.empty()) {
+            matching.push_back(r);
+            if (sorts)
+                records.prepareSortKey(r, sortColumn);
+            continue;
+        }
+        const Json &row = records.rows().row(size_t(r), scratch);
         if (!std::all_of(filters.begin(), filters.end(), [&](const auto &f) { return !f.second || f.second(row); }))
             continue;
         matching.push_back(r);
         // While the row is at hand: a second walk over every row's JSON costs as much again.
-        if (!arrange)
-            records.prepareSortKey(r, sortColumn);
+        if (sorts)
+            records.prepareSortKey(r, sortColumn, row);
     }
     // The page's own arrangement may leave rows out, so it comes before they are counted.
     if (arrange)

@@ -128,16 +128,17 @@ RecordSet &RecordSet::operator=(const RecordSet &other)
 
 void RecordSet::releaseRows()
 {
+    m_readRow = -1;
     if (m_rows.size() < releasedOffThreadFrom)
         return;
     offthread::release(std::make_tuple(std::move(m_rows), std::move(m_textBlocks), std::move(m_searchTexts), std::move(m_sortKeys)));
-    m_rows.clear();
+    m_rows = Rows();
     m_textBlocks.clear();
     m_searchTexts.clear();
     m_sortKeys.clear();
 }
 
-void RecordSet::setRows(std::vector<Json> rows)
+void RecordSet::setRows(Rows rows)
 {
     releaseRows();
     m_rows = std::move(rows);
@@ -156,7 +157,7 @@ const QString &RecordSet::text(int row, int column) const
     const size_t cell = size_t(row) % textBlockRows * m_columns.size() + size_t(column);
     if (!block->formatted[cell]) {
         const Column &c = m_columns[size_t(column)];
-        const Json &record = m_rows[size_t(row)];
+        const Json &record = this->record(row);
         block->texts[cell] = c.display ? c.display(record) : json::str(record, c.key.c_str());
         block->formatted[cell] = 1;
     }
@@ -237,7 +238,31 @@ void sortRows(std::vector<int> &rowNumbers, size_t needed, Before before)
 }
 } // namespace
 
+const Json &RecordSet::record(int row) const
+{
+    if (!m_rows.packed())
+        return m_rows.row(size_t(row), m_read);
+    if (m_readRow != row) {
+        m_rows.row(size_t(row), m_read);
+        m_readRow = row;
+    }
+    return m_read;
+}
+
 void RecordSet::prepareSortKey(int row, int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const Column &c = m_columns[size_t(column)];
+    if (c.sort == SortKind::None)
+        return;
+    const SortKeys &keys = m_sortKeys[size_t(column)];
+    if (keys.made.size() == m_rows.size() && keys.made[size_t(row)])
+        return;
+    prepareSortKey(row, column, record(row));
+}
+
+void RecordSet::prepareSortKey(int row, int column, const Json &record) const
 {
     if (column < 0 || column >= columnCount())
         return;
@@ -255,7 +280,6 @@ void RecordSet::prepareSortKey(int row, int column) const
     if (keys.made[size_t(row)])
         return;
     keys.made[size_t(row)] = 1;
-    const Json &record = m_rows[size_t(row)];
     if (isTextSort(c.sort)) {
         const bool shown = !c.sortText && c.sortKey.empty();
         QString key = c.sortText ? c.sortText(record) : shown ? text(row, column) : json::str(record, c.sortKey.c_str());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 namespace list {
 
@@ -72,11 +73,14 @@ public:
     ~RecordSet();
 
     // Replaces every row; the cached texts and sort keys are forgotten.
-    void setRows(std::vector<Json> rows);
+    void setRows(Rows rows);
 
     const std::vector<Column> &columns() const { return m_columns; }
-    const std::vector<Json> &rows() const { return m_rows; }
+    const Rows &rows() const { return m_rows; }
     int rowCount() const { return int(m_rows.size()); }
+    // The record of a row, read into a value kept here when the rows are packed: good until the
+    // next call (or text(), or any other read of a record here).
+    const Json &record(int row) const;
     int columnCount() const { return int(m_columns.size()); }
 
     // The display text of a cell, formatted on first use.
@@ -89,6 +93,8 @@ public:
     // Makes the row's sort key of the column now, unless it is there already or the column does
     // not sort: a caller walking its rows anyway saves sort() a second walk over them.
     void prepareSortKey(int row, int column) const;
+    // The same with the row's record at hand.
+    void prepareSortKey(int row, int column, const Json &record) const;
     // Sorts the row numbers on the column's values (ascending or descending); rows whose values
     // are equal keep the order they have among the records. Only the first `needed` positions
     // are put in order (the rows of the pages up to the one shown), the rest follow in no
@@ -114,7 +120,9 @@ private:
     };
 
     std::vector<Column> m_columns;
-    std::vector<Json> m_rows;
+    Rows m_rows;
+    mutable Json m_read;          // the packed record last read, for record()
+    mutable int m_readRow = -1;   // which row m_read holds
     const QString &searchText(int row) const;
     void releaseRows();
 

@@ -5,7 +5,7 @@ RecordTableModel::RecordTableModel(std::vector<list::Column> columns, QObject *p
 {
 }
 
-void RecordTableModel::setRows(std::vector<Json> rows)
+void RecordTableModel::setRows(list::Rows rows)
 {
     m_queryDeferred = false;
     beginResetModel();

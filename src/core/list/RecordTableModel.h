@@ -17,12 +17,12 @@ public:
     explicit RecordTableModel(std::vector<list::Column> columns, QObject *parent = nullptr);
 
     // Replaces every row in one reset; the query (search, sort, page) stays.
-    void setRows(std::vector<Json> rows);
+    void setRows(list::Rows rows);
     // Changes to the query made from now until the next setRows() only take effect with the new
     // rows: a page that adjusts its filters to a load filters and sorts its rows once, not once
     // for the rows about to go and again for the new ones.
     void deferQueryUntilRows() { m_queryDeferred = true; }
-    const std::vector<Json> &allRows() const { return m_records.rows(); }
+    const list::Rows &allRows() const { return m_records.rows(); }
     const list::RecordSet &records() const { return m_records; }
 
     // What a screen reader says for a row (its first column's Qt::AccessibleTextRole): every
@@ -45,8 +45,8 @@ public:
     int pageCount() const { return m_page.pageCount; }
     int pageIndex() const { return m_page.pageIndex; }
 
-    // A row of the current page.
-    const Json &rowAt(int row) const { return m_records.rows()[size_t(m_page.rows[size_t(row)])]; }
+    // A row of the current page, copied.
+    Json rowAt(int row) const { return m_records.rows()[size_t(m_page.rows[size_t(row)])]; }
     // Its place among all rows (allRows()).
     int recordNumberAt(int row) const { return m_page.rows[size_t(row)]; }
 

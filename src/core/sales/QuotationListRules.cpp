@@ -78,7 +78,7 @@ int AmountWindow::stepOf(Money amount) const
     return int(double(amount.cents()) * 100.0 / double(ceiling.cents()));
 }
 
-LoadSummary summarize(const std::vector<Json> &rows)
+LoadSummary summarize(const list::Rows &rows)
 {
     const std::vector<QString> &statuses = chipStatuses();
     LoadSummary summary;

@@ -63,7 +63,7 @@ struct LoadSummary {
     std::vector<int> statusCounts;
     Money amountCeiling = AmountWindow::defaultCeiling;
 };
-LoadSummary summarize(const std::vector<Json> &rows);
+LoadSummary summarize(const list::Rows &rows);
 
 // The quotation number's sort text: its text filled on the left with "0" to 10 characters, so
 // that 10 sorts above 9 and "QT-12" compares as "00000QT-12".

@@ -196,7 +196,7 @@ QWidget *BankDetailsPage::_buildTransactions()
     return tab;
 }
 
-const std::vector<Json> &BankDetailsPage::transactions() const { return _transactionRows->allRows(); }
+const list::Rows &BankDetailsPage::transactions() const { return _transactionRows->allRows(); }
 
 void BankDetailsPage::render()
 {

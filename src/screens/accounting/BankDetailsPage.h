@@ -15,6 +15,7 @@
 #include "api/Writes.h"
 #include "screens/accounting/BankEntryDialogs.h"
 #include "screens/accounting/StatementDetailsDialog.h"
+#include "core/list/Rows.h"
 
 class BankAccountForm;
 class CheckedWrites;
@@ -50,7 +51,7 @@ public:
     const std::optional<QString> &accountCountry() const { return _accountCountry; }
     const QList<Json> &statements() const { return _statements; }
     // The transactions listed, as the list holds them (the page keeps no copy of its own).
-    const std::vector<Json> &transactions() const;
+    const list::Rows &transactions() const;
     const QList<Json> &chartAccounts() const { return _chartAccounts; }
     const QList<Json> &journals() const { return _journals; }
     const QList<Json> &taxes() const { return _taxes; }

@@ -435,7 +435,7 @@ void NotificationsPage::_loadUsers()
     _tasks->latest<api::organisation::UserLists>(
         Users, api::organisation::loadUsers(),
         [this](api::organisation::UserLists lists) {
-            _users = std::move(lists.allUsers);
+            _users = QList<Json>(lists.allUsers.begin(), lists.allUsers.end());
             _renderRecipients();
             _render();
         },

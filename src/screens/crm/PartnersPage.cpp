@@ -250,7 +250,7 @@ void PartnersPage::setSearchShown(bool shown)
         m_search->setFocus();
 }
 
-const std::vector<Json> &PartnersPage::partners() const { return m_model->allRows(); }
+const list::Rows &PartnersPage::partners() const { return m_model->allRows(); }
 
 bool PartnersPage::showsTiles() const { return !partners().empty() && _isListView && width() >= kListViewWidth; }
 
@@ -434,7 +434,7 @@ std::function<void(api::Nothing)> PartnersPage::deleted(const Json &id)
 {
     return [this, id](api::Nothing) {
         // The model holds the page's rows: a long list is not kept twice.
-        std::vector<Json> kept = partners();
+        std::vector<Json> kept = partners().toVector();
         std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
         m_model->setRows(std::move(kept));
         setLoading(false);

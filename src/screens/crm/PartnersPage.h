@@ -8,6 +8,7 @@
 #include "api/Writes.h"
 #include "core/Json.h"
 #include <functional>
+#include "core/list/Rows.h"
 
 class BottomMenuBar;
 class CheckedWrites;
@@ -39,7 +40,7 @@ public:
     bool isListView() const { return _isListView; }
     QString filter() const { return _filter; }
     // The rows of the last successful load, less deleted ones.
-    const std::vector<Json> &partners() const;
+    const list::Rows &partners() const;
     // What the body shows now: the grid's column count, or 0 for the tile list or no rows.
     int gridColumnCount() const;
     bool showsTiles() const;

@@ -179,8 +179,8 @@ TicketRows::TicketRows(QWidget *parent) : QListView(parent)
 
 void TicketRows::setTickets(QList<Json> tickets) { m_model->setRows(list::takeRows(std::move(tickets))); }
 
-const std::vector<Json> &TicketRows::tickets() const { return m_model->allRows(); }
+const list::Rows &TicketRows::tickets() const { return m_model->allRows(); }
 
 int TicketRows::count() const { return m_model->rowCount(); }
 
-const Json &TicketRows::ticketAt(int row) const { return m_model->rowAt(row); }
+Json TicketRows::ticketAt(int row) const { return m_model->rowAt(row); }

@@ -6,6 +6,7 @@
 #include <QListView>
 #include "core/Json.h"
 #include "screens/help/TicketsPage.h"
+#include "core/list/Rows.h"
 
 class RecordTableModel;
 
@@ -28,9 +29,9 @@ public:
     explicit TicketRows(QWidget *parent = nullptr);
     // The tickets, kept once, in the list's model.
     void setTickets(QList<Json> tickets);
-    const std::vector<Json> &tickets() const;
+    const list::Rows &tickets() const;
     int count() const;
-    const Json &ticketAt(int row) const;
+    Json ticketAt(int row) const;
 
 signals:
     void ticketActivated(const Json &ticket);

@@ -333,7 +333,7 @@ QWidget *TicketsPage::_buildTicketsList()
     return tab;
 }
 
-const std::vector<Json> &TicketsPage::tickets() const { return _rows->tickets(); }
+const list::Rows &TicketsPage::tickets() const { return _rows->tickets(); }
 
 void TicketsPage::_renderTicketsList()
 {

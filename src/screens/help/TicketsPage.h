@@ -9,6 +9,7 @@
 #include <optional>
 #include "api/help/Tickets.h"
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class CheckedWrites;
 class PageTasks;
@@ -46,7 +47,7 @@ public:
     int selectedTab() const { return _selectedTab; }
     bool isLoading() const { return _isLoading; }
     std::optional<QString> error() const { return _error; }
-    const std::vector<Json> &tickets() const;
+    const list::Rows &tickets() const;
     TicketRows *rows() const { return _rows; }
     QString priority() const { return _priority; }
     QString category() const { return _category; }

@@ -254,7 +254,7 @@ QWidget *StockCountsPage::buildTitleBar()
     return bar;
 }
 
-const std::vector<Json> &StockCountsPage::moves() const { return m_history->model()->allRows(); }
+const list::Rows &StockCountsPage::moves() const { return m_history->model()->allRows(); }
 int StockCountsPage::shownMoveCount() const { return m_history->model()->rowCount(); }
 
 bool StockCountsPage::isLoading() const { return m_tasks->isBusy(LoadCounts) || m_tasks->isBusy(LookUpCode); }
@@ -284,9 +284,9 @@ void StockCountsPage::_loadData()
             moves.reserve(size_t(data.history->moves.size()));
             for (Json &move : data.history->moves)
                 moves.push_back(std::move(move));
-            _statusOptions = inventory::statusOptions(moves);
             _summary = data.history->summary;
             m_history->showMoves(std::move(moves), _summary);
+            _statusOptions = inventory::statusOptions(m_history->model()->allRows());
         }
         if (!data.historyFailure.isEmpty())
             MessageBar::showError(this, tr("Failed to load stock moves: ") + data.historyFailure);

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
 #include "core/inventory/StockCounts.h"
+#include "core/list/Rows.h"
 
 class CountSheetTab;
 class PageTasks;
@@ -40,7 +41,7 @@ public:
 
     bool isLoading() const;
     // Every move, in the order the host listed them.
-    const std::vector<Json> &moves() const;
+    const list::Rows &moves() const;
     int shownMoveCount() const;
     const QStringList &statusOptions() const { return _statusOptions; }
     const inventory::MoveQuery &moveQuery() const { return m_query; }

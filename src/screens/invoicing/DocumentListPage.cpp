@@ -531,7 +531,7 @@ QCoro::Task<void> DocumentListPage::runBulk(QString action, std::vector<Id> ids)
     int notDone = 0;
     int unresolved = 0;
     for (const Id &id : ids) {
-        const std::vector<Json> &rows = m_model->allRows();
+        const list::Rows &rows = m_model->allRows();
         const auto found = std::find_if(rows.begin(), rows.end(), [&](const Json &row) { return m_setup.idOf(row) == id; });
         // Gone from the list: nothing is sent for it.
         if (found == rows.end()) {

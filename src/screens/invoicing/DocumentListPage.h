@@ -157,7 +157,7 @@ protected:
     // The documents, as the list's search text narrows them on the host.
     virtual QCoro::Task<DocumentRows> loadRows() = 0;
     // The rows of a successful load, before the model takes them.
-    virtual void rowsLoaded(const std::vector<Json> &rows) { Q_UNUSED(rows); }
+    virtual void rowsLoaded(const list::Rows &rows) { Q_UNUSED(rows); }
     // A full load begins (the session refresh first).
     virtual void fullLoadStarted() {}
     virtual void openRow(const Json &row) = 0;

@@ -441,7 +441,7 @@ bool showUnresolved(const ActionScreen &screen, const Json &document)
     return showUnresolvedMail(screen, document);
 }
 
-bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
+bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const list::Rows &rows)
 {
     QSet<QString> unresolved;
     for (const StatusAction action : kShownWhenUnresolved)

@@ -16,6 +16,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 #include "core/Money.h"
 #include "core/invoicing/DocumentTexts.h"
 #include "core/invoicing/StatusActions.h"
@@ -62,7 +63,7 @@ bool showUnresolved(const ActionScreen &screen, const Json &document);
 // A list shows the unresolved write of the first of its rows that has one (true then). The rows
 // are found from the unresolved writes, not asked of one by one, and the screen is made only for
 // them: a list of 100,000 documents with nothing unresolved costs nothing more.
-bool showFirstUnresolved(const std::function<ActionScreen()> &screen, const std::vector<Json> &rows);
+bool showFirstUnresolved(const std::function<ActionScreen()> &screen, const list::Rows &rows);
 
 // A document's e-mail whose answer never came: the host lists no mails, so it stands until the user
 // sends it again or says it did not go, shown on the screen's check view (true then). Its e-mail

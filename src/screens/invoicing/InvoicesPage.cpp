@@ -155,4 +155,4 @@ void InvoicesPage::searchShownChanged(bool shown)
         m_search->setFocus();
 }
 
-const std::vector<Json> &InvoicesPage::invoices() const { return model()->allRows(); }
+const list::Rows &InvoicesPage::invoices() const { return model()->allRows(); }

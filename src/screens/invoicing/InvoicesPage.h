@@ -10,6 +10,7 @@
 #include "core/invoicing/InvoiceListRules.h"
 #include "core/invoicing/StatusActions.h"
 #include "screens/invoicing/DocumentListPage.h"
+#include "core/list/Rows.h"
 
 class InvoiceRowDelegate;
 namespace invoicing { struct ActionScreen; }
@@ -31,7 +32,7 @@ public:
 
     QString invoiceType() const { return _invoiceType; }
     QString invoiceId() const { return m_invoiceId; }
-    const std::vector<Json> &invoices() const;
+    const list::Rows &invoices() const;
     // Dates in the organisation's pattern.
     static QString formatDate(const Json &value);
 
@@ -57,7 +58,7 @@ public:
 protected:
     QCoro::Task<DocumentRows> loadRows() override;
     // A document listed with a write still unresolved shows it, as it was left.
-    void rowsLoaded(const std::vector<Json> &rows) override;
+    void rowsLoaded(const list::Rows &rows) override;
     void openRow(const Json &row) override { editInvoice(row); }
     void newDocument() override;
     bool listsDraft(const api::Pending &pending) const override;

@@ -168,7 +168,7 @@ void InvoicesPage::rowButton(DocumentRowDelegate::Part part, const Json &row)
     handleMenuAction(part == DocumentRowDelegate::Part::Share ? QStringLiteral("share") : QStringLiteral("pdf"), row);
 }
 
-void InvoicesPage::rowsLoaded(const std::vector<Json> &rows)
+void InvoicesPage::rowsLoaded(const list::Rows &rows)
 {
     if (writes()->view()->shows() != WriteCheckView::Shows::Nothing)
         return;
@@ -247,7 +247,7 @@ void InvoicesPage::showAnalyticsDialog()
 {
     // The dialog keeps the rows of the moment it opened.
     auto *dialog = new InvoiceInsightsDialog(
-        InvoiceInsightsDialog::invoiceSetup(invoices(), [this](const QString &key) { return translate(key); }), this);
+        InvoiceInsightsDialog::invoiceSetup(invoices().toVector(), [this](const QString &key) { return translate(key); }), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
     dialog->open();

@@ -137,7 +137,7 @@ PartnerSelector::PartnerSelector(Callback onPartnerSelected, std::optional<QStri
     _loadPartners(QString());
 }
 
-const std::vector<Json> &PartnerSelector::partners() const { return m_model->allRows(); }
+const list::Rows &PartnerSelector::partners() const { return m_model->allRows(); }
 
 QString PartnerSelector::avatarText(const Json &row)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class PictureCache;
 class PageTasks;
@@ -31,7 +32,7 @@ public:
     QLineEdit *searchBox() const { return m_search; }
     QListView *view() const { return m_view; }
     bool isLoading() const { return m_isLoading; }
-    const std::vector<Json> &partners() const;
+    const list::Rows &partners() const;
     // The one character an avatar without a picture shows.
     static QString avatarText(const Json &row);
 

@@ -61,7 +61,7 @@ void OrganisationRows::setOrganisations(const QList<Json> &organisations)
 
 int OrganisationRows::count() const { return m_model->rowCount(); }
 
-const Json &OrganisationRows::organisationAt(int row) const { return m_model->rowAt(row); }
+Json OrganisationRows::organisationAt(int row) const { return m_model->rowAt(row); }
 
 QString OrganisationRows::title(const Json &organisation)
 {
@@ -249,7 +249,7 @@ void InvitationRows::setInvitations(const QList<Json> &invitations)
 
 int InvitationRows::count() const { return m_model->rowCount(); }
 
-const Json &InvitationRows::invitationAt(int row) const { return m_model->rowAt(row); }
+Json InvitationRows::invitationAt(int row) const { return m_model->rowAt(row); }
 
 QRect InvitationRows::acceptArea(const QRect &row)
 {

@@ -17,7 +17,7 @@ public:
     explicit OrganisationRows(QWidget *parent = nullptr);
     void setOrganisations(const QList<Json> &organisations);
     int count() const;
-    const Json &organisationAt(int row) const;
+    Json organisationAt(int row) const;
 
     // "name", or "Unnamed Organization" without one.
     static QString title(const Json &organisation);
@@ -55,7 +55,7 @@ public:
     explicit InvitationRows(QWidget *parent = nullptr);
     void setInvitations(const QList<Json> &invitations);
     int count() const;
-    const Json &invitationAt(int row) const;
+    Json invitationAt(int row) const;
     static QRect acceptArea(const QRect &row);
 
 signals:

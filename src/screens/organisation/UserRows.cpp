@@ -69,13 +69,13 @@ UserRows::UserRows(QWidget *parent) : QListView(parent)
     onRowActivated(this, [this](const QModelIndex &index) { emit editRequested(userAt(index.row())); });
 }
 
-void UserRows::setUsers(QList<Json> users) { m_model->setRows(list::takeRows(std::move(users))); }
+void UserRows::setUsers(list::Rows users) { m_model->setRows(std::move(users)); }
 
-const std::vector<Json> &UserRows::users() const { return m_model->allRows(); }
+const list::Rows &UserRows::users() const { return m_model->allRows(); }
 
 int UserRows::count() const { return m_model->rowCount(); }
 
-const Json &UserRows::userAt(int row) const { return m_model->rowAt(row); }
+Json UserRows::userAt(int row) const { return m_model->rowAt(row); }
 
 QString UserRows::title(const Json &user)
 {

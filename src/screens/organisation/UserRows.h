@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPixmap>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class RecordTableModel;
 class NetworkImage;
@@ -21,10 +22,10 @@ public:
 
     explicit UserRows(QWidget *parent = nullptr);
     // The members, kept once, in the list's model.
-    void setUsers(QList<Json> users);
-    const std::vector<Json> &users() const;
+    void setUsers(list::Rows users);
+    const list::Rows &users() const;
     int count() const;
-    const Json &userAt(int row) const;
+    Json userAt(int row) const;
 
     // "first_name", a blank and "last_name"; a missing part is empty.
     static QString title(const Json &user);

@@ -206,11 +206,11 @@ void UsersPage::_setLoading(bool loading)
     _states->setCurrentIndex(loading ? 0 : 1);
 }
 
-const std::vector<Json> &UsersPage::allUsers() const { return _allRows->users(); }
+const list::Rows &UsersPage::allUsers() const { return _allRows->users(); }
 
 void UsersPage::_showLists()
 {
-    _ownRows->setUsers(_myUser);
+    _ownRows->setUsers(std::vector<Json>(_myUser.begin(), _myUser.end()));
     _ownRows->setVisible(_loaded && !_myUser.isEmpty());
     _noProfile->setVisible(_loaded && _myUser.isEmpty());
     _allRows->setVisible(_loaded && !allUsers().empty());
@@ -248,7 +248,7 @@ void UsersPage::_loadOrganisations()
             const QString unreadable =
                 lists.unreadable > 0 ? QStringLiteral("%1 user(s) could not be read").arg(lists.unreadable) : QString();
             // Nothing but entries that could not be read: the load failed, as an unreadable reply does.
-            if (lists.myUser.isEmpty() && lists.allUsers.isEmpty() && lists.unreadable > 0) {
+            if (lists.myUser.isEmpty() && lists.allUsers.empty() && lists.unreadable > 0) {
                 _failed->setError(unreadable);
                 _showLists();
                 _setLoading(false);

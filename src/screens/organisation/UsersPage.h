@@ -8,6 +8,7 @@
 #include <QWidget>
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "core/list/Rows.h"
 
 class LoadFailedView;
 class PageTasks;
@@ -32,7 +33,7 @@ public:
     QString translate(const QString &key) const { return _translations.translateText(key); }
     bool isLoading() const { return _loading; }
     const QList<Json> &ownEntries() const { return _myUser; }
-    const std::vector<Json> &allUsers() const;
+    const list::Rows &allUsers() const;
     // The grid: 3 columns above 1200 wide, 2 above 500, else 1; each cell 350 high without
     // members, else 80 per member plus 260.
     static int columnsFor(int width);

@@ -82,7 +82,7 @@ void PrinterRows::setSelectedId(const QString &id)
 
 int PrinterRows::count() const { return m_model->rowCount(); }
 
-const Json &PrinterRows::printerAt(int row) const { return m_model->rowAt(row); }
+Json PrinterRows::printerAt(int row) const { return m_model->rowAt(row); }
 
 void PrinterRows::fitHeight()
 {

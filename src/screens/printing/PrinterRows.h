@@ -40,7 +40,7 @@ public:
     void setSelectedId(const QString &id);
     QString selectedId() const { return m_selectedId; }
     int count() const;
-    const Json &printerAt(int row) const;
+    Json printerAt(int row) const;
     PrinterRowLook lookAt(int row) const { return m_look(printerAt(row)); }
 
     // Where an action button and the radio mark of a row sit, in viewport coordinates.

@@ -504,7 +504,7 @@ bool showUnresolved(const ActionScreen &screen, const Json &quotation)
     return invoicing::showUnresolvedMail(screen, quotation);
 }
 
-bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const std::vector<Json> &rows)
+bool showFirstUnresolved(const std::function<ActionScreen()> &makeScreen, const list::Rows &rows)
 {
     const QSet<QString> unresolved = CheckedWrites::unresolvedRecords({&api::declared::deleteQuotation, &api::declared::quotationInvoice,
                                                                        &api::declared::changeQuotationStatus,

@@ -12,6 +12,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 #include "core/sales/QuotationStatusActions.h"
 #include "screens/invoicing/InvoiceStatusActions.h"
 
@@ -43,7 +44,7 @@ bool isWithheld(QuotationAction action, const Json &quotation);
 bool showUnresolved(const invoicing::ActionScreen &screen, const Json &quotation);
 // A list shows the unresolved write of the first of its rows that has one, found from the
 // unresolved writes rather than asked of each row; the screen is made only then.
-bool showFirstUnresolved(const std::function<invoicing::ActionScreen()> &screen, const std::vector<Json> &rows);
+bool showFirstUnresolved(const std::function<invoicing::ActionScreen()> &screen, const list::Rows &rows);
 
 // The conversion: asks whether the stock moves now, posts the movement through the stock
 // dialog when it does, creates the invoice and waits until its editor has closed.

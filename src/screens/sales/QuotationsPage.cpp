@@ -102,7 +102,7 @@ QCoro::Task<DocumentListPage::DocumentRows> QuotationsPage::loadRows()
     return api::sales::loadQuotationList(m_filters->searchField()->text());
 }
 
-void QuotationsPage::rowsLoaded(const std::vector<Json> &rows)
+void QuotationsPage::rowsLoaded(const list::Rows &rows)
 {
     // A full load sets the slider's ceiling; a reload keeps it, and the window's open ends keep
     // new quotations in sight.
@@ -163,7 +163,7 @@ void QuotationsPage::searchShownChanged(bool shown)
         m_filters->searchField()->setFocus();
 }
 
-const std::vector<Json> &QuotationsPage::quotations() const { return model()->allRows(); }
+const list::Rows &QuotationsPage::quotations() const { return model()->allRows(); }
 
 void QuotationsPage::resizeEvent(QResizeEvent *event)
 {

@@ -8,6 +8,7 @@
 #include "core/sales/QuotationListRules.h"
 #include "core/sales/QuotationStatusActions.h"
 #include "screens/invoicing/DocumentListPage.h"
+#include "core/list/Rows.h"
 
 class QuotationFilterBar;
 namespace invoicing { struct ActionScreen; }
@@ -21,7 +22,7 @@ public:
     explicit QuotationsPage(QWidget *parent = nullptr);
     ~QuotationsPage() override;
 
-    const std::vector<Json> &quotations() const;
+    const list::Rows &quotations() const;
 
     // Filters, sort and the search controls.
     void setStatusFilter(const QString &status);
@@ -43,7 +44,7 @@ public:
 
 protected:
     QCoro::Task<DocumentRows> loadRows() override;
-    void rowsLoaded(const std::vector<Json> &rows) override;
+    void rowsLoaded(const list::Rows &rows) override;
     void fullLoadStarted() override { m_ceilingDue = true; }
     void openRow(const Json &row) override { editQuotation(row); }
     void newDocument() override { openEditor(Json()); }

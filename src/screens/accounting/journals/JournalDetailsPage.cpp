@@ -132,9 +132,9 @@ void JournalDetailsPage::_loadEntries()
                                 [this](JournalLoad load) { loaded(std::move(load)); });
 }
 
-const std::vector<Json> &JournalDetailsPage::entries() const { return _entryModel->allRows(); }
+const list::Rows &JournalDetailsPage::entries() const { return _entryModel->allRows(); }
 
-const std::vector<Json> &JournalDetailsPage::items() const { return _itemModel->allRows(); }
+const list::Rows &JournalDetailsPage::items() const { return _itemModel->allRows(); }
 
 void JournalDetailsPage::loaded(JournalLoad load)
 {

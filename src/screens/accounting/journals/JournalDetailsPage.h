@@ -8,6 +8,7 @@
 #include <vector>
 #include "core/Json.h"
 #include "core/Translations.h"
+#include "core/list/Rows.h"
 
 class LoadFailedView;
 class PageTasks;
@@ -33,8 +34,8 @@ public:
     void _viewInvoice(const Json &invoice);
 
     bool isLoading() const { return _loading; }
-    const std::vector<Json> &entries() const;
-    const std::vector<Json> &items() const;
+    const list::Rows &entries() const;
+    const list::Rows &items() const;
     QTabBar *tabBar() const { return _tabBar; }
     QListView *entryList() const { return _entryList; }
     QListView *itemList() const { return _itemList; }

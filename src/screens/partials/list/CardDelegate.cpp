@@ -19,7 +19,7 @@ const Json *CardDelegate::rowOf(const QModelIndex &index) const
     const auto *model = qobject_cast<const RecordTableModel *>(index.model());
     if (!model || !index.isValid() || index.row() >= model->rowCount())
         return nullptr;
-    return &model->rowAt(index.row());
+    return &model->records().record(model->recordNumberAt(index.row()));
 }
 
 namespace {

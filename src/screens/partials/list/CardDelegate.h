@@ -53,6 +53,7 @@ public:
     static constexpr int padding = 10; // inside a card
 
 private:
+    // The card's record, good until the next record is read from the model.
     const Json *rowOf(const QModelIndex &index) const;
     // Makes the list follow the cards' width (once per view, after the current layout).
     void adopt(const QWidget *view) const;

@@ -146,7 +146,7 @@ RecordList::RecordList(std::vector<list::Column> columns, Presentation presentat
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordList::selectionChanged);
     // New rows, however they came, have ids of their own; a search or a sort keeps them.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->allRows().data() != m_rowIdsOf || m_model->allRows().size() != m_rowIds.size())
+        if (m_model->allRows().identity() != m_rowIdsOf || m_model->allRows().size() != m_rowIds.size())
             m_rowIdsRead = false;
     });
     // The ids are read when the first selection is made; a reload then finds them ready.
@@ -355,12 +355,12 @@ std::string idText(const Json &id) { return json::textOrEmpty(id).toStdString();
 const Json &RecordList::rowId(int row)
 {
     if (!m_rowIdsRead) {
-        const std::vector<Json> &all = m_model->allRows();
+        const list::Rows &all = m_model->allRows();
         m_rowIds.clear();
         m_rowIds.reserve(all.size());
         for (const Json &record : all)
             m_rowIds.push_back(json::at(record, m_idKey.c_str()));
-        m_rowIdsOf = all.data();
+        m_rowIdsOf = all.identity();
         m_rowIdsRead = true;
     }
     return m_rowIds[size_t(m_model->recordNumberAt(row))];

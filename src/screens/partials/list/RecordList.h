@@ -122,7 +122,7 @@ private:
     QString m_emptyText;
     std::string m_idKey = "id";
     std::vector<Json> m_rowIds;  // by the rows' places in allRows(), when read
-    const Json *m_rowIdsOf = nullptr;  // the rows they were read from
+    const void *m_rowIdsOf = nullptr;  // the rows they were read from (list::Rows::identity)
     bool m_rowIdsRead = false;
     std::vector<int> m_pageSizes;
     State m_state = State::Idle;

@@ -157,7 +157,7 @@ void PosSessionList::setSessions(std::vector<Json> sessions)
     updateActions();
 }
 
-const std::vector<Json> &PosSessionList::sessions() const { return m_model->allRows(); }
+const list::Rows &PosSessionList::sessions() const { return m_model->allRows(); }
 
 bool PosSessionList::eventFilter(QObject *watched, QEvent *event)
 {

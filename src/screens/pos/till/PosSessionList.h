@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 #include "core/pos/PosSession.h"
+#include "core/list/Rows.h"
 
 class QListView;
 class QPushButton;
@@ -21,7 +22,7 @@ public:
 
     // The sessions as the host's objects, kept once, in the list's model.
     void setSessions(std::vector<Json> sessions);
-    const std::vector<Json> &sessions() const;
+    const list::Rows &sessions() const;
     // The load failed: its error with "Retry" while no session is listed; false (the sessions
     // listed stay) otherwise.
     bool showFailed(const QString &text);
