@@ -2,14 +2,16 @@
 
 namespace api {
 
-ListRecords::ListRecords(std::string key, IsRecord isRecord) : m_state(std::make_shared<State>())
+ListRecords::ListRecords(std::vector<std::string> path, IsRecord isRecord) : m_state(std::make_shared<State>())
 {
-    m_state->key = std::move(key);
+    m_state->path = std::move(path);
     m_state->isRecord = std::move(isRecord);
 }
 
-ListRecords::ListRecords(std::string key, RecordKeys recordKeys)
-    : ListRecords(std::move(key), [keys = std::vector<std::string>(recordKeys.begin(), recordKeys.end())](const Json &record) {
+ListRecords::ListRecords(const char *key, IsRecord isRecord) : ListRecords(std::vector<std::string>{key}, std::move(isRecord)) {}
+
+ListRecords::ListRecords(const char *key, RecordKeys recordKeys)
+    : ListRecords(key, [keys = std::vector<std::string>(recordKeys.begin(), recordKeys.end())](const Json &record) {
           return std::all_of(keys.begin(), keys.end(), [&record](const std::string &k) { return record.contains(k); });
       })
 {
@@ -29,12 +31,15 @@ void ListRecords::read(Json &&entry) const
 RecordRows ListRecords::take(Json &reply) const
 {
     State &state = *m_state;
-    const char *key = state.key.c_str();
+    Json *holder = &reply;
+    for (size_t i = 0; i + 1 < state.path.size(); ++i)
+        holder = &member(*holder, state.path[i].c_str());
+    const char *key = state.path.back().c_str();
     // A reply decoded whole (none of its entries came by as it was read): its list is taken as it lies.
     if (state.read == 0)
-        return state.isRecord ? takeRecordRowsWhere(reply, key, state.isRecord) : takeRecordRows(reply, key);
+        return state.isRecord ? takeRecordRowsWhere(*holder, key, state.isRecord) : takeRecordRows(*holder, key);
     // Read as the reply was decoded: the reply holds the key with the list emptied.
-    member(reply, key);
+    member(*holder, key);
     RecordRows taken{state.packer.finish(), state.unreadable};
     state.unreadable = state.read = 0;
     return taken;

@@ -192,18 +192,20 @@ inline RecordRows takeRecordRows(Json &reply, const char *key, RecordKeys record
 }
 
 // A list page's records read from its reply while the reply is decoded: each entry of the list
-// under `key` is tested and packed as soon as it is read, so that a list of many thousands is
-// never held whole as decoded values (about five times its text). Given to readList before the
-// request goes out; once the reply is read, take() hands the records over on the terms of
-// takeRecordRows (the key missing or not a list: WrongShape; null: none), and takeAll() on those
-// of takeObjectList (any entry that is no record refuses the list). Copies share what is read.
+// under `path` (the keys from the reply down to the list: {"data", "transactions"}) is tested and
+// packed as soon as it is read, so that a list of many thousands is never held whole as decoded
+// values (about five times its text). Given to readList before the request goes out; once the
+// reply is read, take() hands the records over on the terms of takeRecordRows (a key on the way
+// missing, or the list not a list: WrongShape; null: none), and takeAll() on those of
+// takeObjectList (any entry that is no record refuses the list). Copies share what is read.
 class ListRecords {
 public:
     using IsRecord = std::function<bool(const Json &record)>;
-    explicit ListRecords(std::string key, IsRecord isRecord = {});
-    ListRecords(std::string key, RecordKeys recordKeys);
+    explicit ListRecords(std::vector<std::string> path, IsRecord isRecord = {});
+    explicit ListRecords(const char *key, IsRecord isRecord = {});
+    ListRecords(const char *key, RecordKeys recordKeys);
 
-    const std::string &key() const { return m_state->key; }
+    const std::vector<std::string> &path() const { return m_state->path; }
     // An entry of the list, as it is read (on the thread that decodes the reply).
     void read(Json &&entry) const;
 
@@ -212,7 +214,7 @@ public:
 
 private:
     struct State {
-        std::string key;
+        std::vector<std::string> path;
         IsRecord isRecord;
         list::Rows::Packer packer;
         int unreadable = 0;

@@ -22,6 +22,28 @@ QString readingOf(Read read)
         return e.message();
     }
 }
+// The reply as a list read while it is decoded leaves it: the entries of the list at `path` handed
+// to the records one by one, the list left empty. A path that leads to no list is left alone.
+Json readAsDecoded(Json reply, const api::ListRecords &records)
+{
+    Json *at = &reply;
+    for (const std::string &key : records.path()) {
+        if (!at->is_object() || !at->contains(key))
+            return reply;
+        at = &(*at)[key];
+    }
+    if (at->is_array()) {
+        for (Json &entry : *at)
+            records.read(std::move(entry));
+        *at = Json::array();
+    }
+    return reply;
+}
+
+QString rowsText(const api::RecordRows &read)
+{
+    return QStringLiteral("%1 rows, %2 unreadable").arg(read.rows.size()).arg(read.unreadable);
+}
 } // namespace
 
 class ObjectListTest : public QObject {
@@ -59,21 +81,58 @@ private slots:
         QCOMPARE(readingOf([&] { return QString::number(api::takeObjectList(taken, "k").size()); }), list);
         QCOMPARE(readingOf([&] { return QString::fromUtf8(json::dump(api::objectOrEmpty(reply, "k"))); }), record);
         taken = reply;
-        QCOMPARE(readingOf([&] {
-                     const api::RecordRows read = api::takeRecordRows(taken, "k");
-                     return QStringLiteral("%1 rows, %2 unreadable").arg(read.rows.size()).arg(read.unreadable);
-                 }),
-                 rows);
+        QCOMPARE(readingOf([&] { return rowsText(api::takeRecordRows(taken, "k")); }), rows);
+        // A list page's records, from the reply decoded whole or read as it was decoded, read alike;
+        // the records themselves are those the reply holds.
+        for (const bool asDecoded : {false, true}) {
+            const api::ListRecords records("k");
+            Json read = asDecoded ? readAsDecoded(reply, records) : reply;
+            QCOMPARE(readingOf([&] { return rowsText(records.take(read)); }), rows);
+            const api::ListRecords all("k");
+            read = asDecoded ? readAsDecoded(reply, all) : reply;
+            QCOMPARE(readingOf([&] {
+                         const list::Rows taken = all.takeAll(read);
+                         for (size_t i = 0; i < taken.size(); ++i)
+                             if (taken[i] != reply["k"][i])
+                                 return QStringLiteral("record %1 differs").arg(i);
+                         return QString::number(taken.size());
+                     }),
+                     list);
+        }
     }
 
     // A record without a key its list page cannot do without is counted with the entries that
     // are no records.
     void rowsWithoutTheirKeysAreCounted()
     {
-        Json reply = js("{'k':[{'id':1,'type':'a'},{'id':2},{'type':'b'},3]}");
+        const Json original = js("{'k':[{'id':1,'type':'a'},{'id':2},{'type':'b'},3]}");
+        Json reply = original;
         const api::RecordRows rows = api::takeRecordRows(reply, "k", {"id", "type"});
         QCOMPARE(rows.rows.size(), size_t(1));
         QCOMPARE(rows.unreadable, 3);
+        for (const bool asDecoded : {false, true}) {
+            const api::ListRecords records("k", {"id", "type"});
+            Json read = asDecoded ? readAsDecoded(original, records) : original;
+            QCOMPARE(rowsText(records.take(read)), QStringLiteral("1 rows, 3 unreadable"));
+        }
+    }
+
+    // A list further down the reply is reached through the keys on the way, each of which the
+    // reply must hold.
+    void aListUnderAnotherKey()
+    {
+        const Json reply = js("{'data':{'transactions':[{'id':1},{'id':2},{}],'other':[]}}");
+        for (const bool asDecoded : {false, true}) {
+            const api::ListRecords records({"data", "transactions"});
+            Json read = asDecoded ? readAsDecoded(reply, records) : reply;
+            const api::RecordRows taken = records.take(read);
+            QCOMPARE(rowsText(taken), QStringLiteral("2 rows, 1 unreadable"));
+            QCOMPARE(taken.rows[1], js("{'id':2}"));
+            QVERIFY(taken.rows.packed() == asDecoded);
+        }
+        Json noData = js("{'message':'x'}");
+        QCOMPARE(readingOf([&] { return rowsText(api::ListRecords({"data", "transactions"}).take(noData)); }),
+                 QStringLiteral("Unexpected reply from the server"));
     }
 };
 TARVEL_TEST(ObjectListTest)
