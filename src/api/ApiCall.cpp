@@ -86,7 +86,8 @@ QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Js
     rethrowAsApiError(failure);
 }
 
-QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false)
+QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false,
+                                       json::EachEntry each = {})
 {
     std::exception_ptr failure;
     try {
@@ -97,6 +98,7 @@ QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;
+        request.eachEntry = std::move(each);
         if (list)
             co_return co_await Http::readList(std::move(request));
         if (key)
@@ -122,6 +124,11 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts)
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
 {
     return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
+}
+
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntry each)
+{
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true, std::move(each));
 }
 
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)

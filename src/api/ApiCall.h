@@ -81,6 +81,9 @@ QCoro::Task<HttpReply> postRaw(QString path, Json body, Limits limits, Attempts 
 // (Http::listMaximumBytes), and its body, when large, is decoded on a thread of its own so that
 // the window keeps painting meanwhile; the reply's json() hands it over.
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times = Limits{});
+// The same with the reply's list read record by record as it is decoded (HttpRequest::eachEntry):
+// `each` has had every entry of it by the time the reply is handed back.
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntry each);
 // readList with the reply read by the rules, as post reads it.
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times = Limits{});
 
