@@ -181,11 +181,11 @@ private:
             --m_keysMatched;
             return read;
         }
-        if (m_at == m_end || *m_at != '[')
-            return pendingValue();
         // A later member of the same key would replace a list whose entries are already handed out.
         if (m_listHandedOut && !m_refusal)
             m_refusal = QStringLiteral("The reply's \"%1\" is given twice").arg(listPlace());
+        if (m_at == m_end || *m_at != '[')
+            return pendingValue();
         m_listHandedOut = true;
         Json list;
         if (!entries(list))
