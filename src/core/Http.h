@@ -43,8 +43,9 @@ struct HttpReply {
     // The body decoded as JSON; nothing when it is not JSON. A number anywhere in it past the
     // range of amounts (Money::maxCents) fails the reply with AppError naming where it is, so
     // that no page shows such a figure as 0.00 or adds it up: the one rule for every reply.
-    // A large body that its request had decoded off the window's thread is handed over here the
-    // first time, not copied (a list's can take hundreds of MB); a later call decodes the bytes again.
+    // A body that its request had decoded before it ended (a large one off the window's thread, or
+    // one whose list was read as it was decoded) is handed over here the first time, not copied (a
+    // list's can take hundreds of MB); a later call decodes the bytes again.
     std::optional<Json> json() const;
     QByteArray header(const QByteArray &name) const;
 
@@ -53,7 +54,7 @@ struct HttpReply {
         std::exception_ptr failure;
         bool handedOver = false;
     };
-    std::shared_ptr<Decoded> decoded;  // set by Http::send for HttpRequest::decodeOffThread
+    std::shared_ptr<Decoded> decoded;  // set by Http::send for HttpRequest::decodeOffThread and eachEntry
 };
 
 struct HttpRequest {
