@@ -1,4 +1,5 @@
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "core/PreferenceKeys.h"
 #include "core/AppConfig.h"
 #include "core/AppError.h"
@@ -86,7 +87,8 @@ QCoro::Task<HttpReply> sendRequest(std::optional<WriteKey> key, QString path, Js
     rethrowAsApiError(failure);
 }
 
-QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false)
+QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path, QByteArray body, Limits limits, bool list = false,
+                                       json::EachEntry each = {})
 {
     std::exception_ptr failure;
     try {
@@ -97,6 +99,7 @@ QCoro::Task<HttpReply> sendWithSession(std::optional<WriteKey> key, QString path
         request.connectTimeout = limits.connect;
         request.overallTimeout = limits.overall;
         request.maximumBytes = limits.maximumBytes;
+        request.eachEntry = std::move(each);
         if (list)
             co_return co_await Http::readList(std::move(request));
         if (key)
@@ -124,10 +127,15 @@ QCoro::Task<HttpReply> readList(QString path, Json body, Limits times)
     return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
 }
 
+QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::EachEntry each)
+{
+    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true, std::move(each));
+}
+
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records)
 {
-    (void)records;
-    return sendWithSession(std::nullopt, std::move(path), json::dump(body), times, true);
+    json::EachEntry each{records.path(), [records](Json entry) { records.read(std::move(entry)); }};
+    return readList(std::move(path), std::move(body), times, std::move(each));
 }
 
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)

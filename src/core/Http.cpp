@@ -137,25 +137,41 @@ void Timeouts::setDivisorForTests(int divisor) { g_divisor = divisor > 0 ? divis
 namespace {
 QString dataSize(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeTraditionalFormat); }
 
-std::optional<Json> decodeBody(const QByteArray &body, bool consume = false)
+std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, const json::EachEntry &each = {})
 {
-    bool numberPast = false;
-    std::optional<Json> decoded =
-        consume ? json::parseConsuming(body, Money::maxAmount, numberPast) : json::parse(body, Money::maxAmount, numberPast);
-    if (!decoded || !numberPast)
-        return decoded;
-    if (const std::optional<QString> where = json::numberPastLimit(*decoded, Money::maxAmount))
+    json::Decoding decoding = json::decode(body, Money::maxAmount, each, consume);
+    if (!decoding.value)
+        return std::nullopt;
+    if (decoding.refusal)
+        throw AppError(*decoding.refusal);
+    std::optional<QString> where = std::move(decoding.entryPast);
+    if (!where && decoding.numberPast)
+        where = json::numberPastLimit(*decoding.value, Money::maxAmount);
+    if (where)
         throw AppError(where->isEmpty() ? QStringLiteral("The reply is a number past the range of amounts")
                                         : QStringLiteral("The reply's \"%1\" is past the range of amounts").arg(*where));
-    return decoded;
+    return std::move(decoding.value);
+}
+
+// Decodes the reply's body where it arrived, for a request that reads a list as it is decoded:
+// json() hands the outcome over, as it does a body decoded off the window's thread.
+void decodeHere(HttpReply &reply, const json::EachEntry &each)
+{
+    auto decoded = std::make_shared<HttpReply::Decoded>();
+    try {
+        decoded->value = decodeBody(reply.body, false, each);
+    } catch (...) {
+        decoded->failure = std::current_exception();
+    }
+    reply.decoded = std::move(decoded);
 }
 
 // Decodes the reply's body on a thread of its own; json() hands the outcome over. With
 // `consume`, the body is used up by the decoding and let go (releaseDecodedBody).
-QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume)
+QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume, json::EachEntry each)
 {
     auto decoded = std::make_shared<HttpReply::Decoded>();
-    std::function<void()> decode = [decoded, body = reply.body, consume] {
+    std::function<void()> decode = [decoded, body = reply.body, consume, each = std::move(each)] {
 #ifdef __GLIBC__
         // The reply's transfer left its buffers (a few times the body) freed on the window's
         // thread, where the values decoded here cannot take their place: this thread allocates
@@ -164,7 +180,7 @@ QCoro::Task<void> decodeOffThread(HttpReply &reply, bool consume)
         malloc_trim(0);
 #endif
         try {
-            decoded->value = decodeBody(body, consume);
+            decoded->value = decodeBody(body, consume, each);
         } catch (...) {
             decoded->failure = std::current_exception();
         }
@@ -430,7 +446,9 @@ QCoro::Task<HttpReply> transfer(HttpRequest request, bool repeatable)
     result.body = std::move(state->received);
     // Still counted in flight: whoever waits for the requests to end waits for this too.
     if (request.decodeOffThread && result.body.size() >= Http::offThreadDecodeBytes)
-        co_await decodeOffThread(result, request.releaseDecodedBody);
+        co_await decodeOffThread(result, request.releaseDecodedBody, std::move(request.eachEntry));
+    else if (request.eachEntry.given())
+        decodeHere(result, request.eachEntry);
     co_return result;
 }
 

@@ -43,8 +43,9 @@ struct HttpReply {
     // The body decoded as JSON; nothing when it is not JSON. A number anywhere in it past the
     // range of amounts (Money::maxCents) fails the reply with AppError naming where it is, so
     // that no page shows such a figure as 0.00 or adds it up: the one rule for every reply.
-    // A large body that its request had decoded off the window's thread is handed over here the
-    // first time, not copied (a list's can take hundreds of MB); a later call decodes the bytes again.
+    // A body that its request had decoded before it ended (a large one off the window's thread, or
+    // one whose list was read as it was decoded) is handed over here the first time, not copied (a
+    // list's can take hundreds of MB); a later call decodes the bytes again.
     std::optional<Json> json() const;
     QByteArray header(const QByteArray &name) const;
 
@@ -53,7 +54,7 @@ struct HttpReply {
         std::exception_ptr failure;
         bool handedOver = false;
     };
-    std::shared_ptr<Decoded> decoded;  // set by Http::send for HttpRequest::decodeOffThread
+    std::shared_ptr<Decoded> decoded;  // set by Http::send for HttpRequest::decodeOffThread and eachEntry
 };
 
 struct HttpRequest {
@@ -72,6 +73,13 @@ struct HttpRequest {
     // goes back to the system as it is read, so that the bytes and the values made of them are
     // not held whole side by side. HttpReply::body is then empty, and json() answers only once.
     bool releaseDecodedBody = false;
+    // A list of the reply read record by record as it is decoded (json::EachEntry: the keys
+    // leading to it, and the reader of each entry), so that its rows are made without the whole
+    // decoded list beside them. The reply json() hands over keeps the list's key with an empty
+    // list. The body is decoded before the request ends, whatever its size: where it arrived when
+    // small (or without decodeOffThread), else on a thread of its own, and the reader runs there.
+    // A later json() decodes the bytes again, if kept, without the reader.
+    json::EachEntry eachEntry;
 };
 
 namespace Http {

@@ -8,7 +8,10 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
@@ -38,10 +41,37 @@ std::optional<Json> parse(const QByteArray &text);
 // As parse(), saying on the way whether a number larger than `limit` in magnitude (or no finite
 // number) is in the value: numberPastLimit() then tells where, without walking every value that is not.
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast);
-// As parse(), giving the text's memory back to the system as it is read: afterwards the text
+
+// A list of a document handed out entry by entry as it is read, rather than kept in the value:
+// a list's reply is read into its rows without its whole decoded tree beside them. The list is
+// the one under `keys`, member by member from the document's top ({"products"}); the document
+// keeps that member as an empty list, so that the rest of it (a "message") reads as ever. Where
+// the member is missing or holds no list, nothing is handed out and the document reads as it
+// would without. `read` takes each entry of the list (a record or anything else), in order, as
+// soon as it is read, on the thread that reads the text.
+struct EachEntry {
+    std::vector<std::string> keys;
+    std::function<void(Json entry)> read;
+    bool given() const { return !keys.empty() && read; }
+};
+
+// What decode() read.
+struct Decoding {
+    std::optional<Json> value;  // nothing when the text is not JSON (nothing else is then set)
+    // A number past the limit is in the value: numberPastLimit() tells where.
+    bool numberPast = false;
+    // Where the first entry handed out that holds a number past the limit has it
+    // ("products[2].price"); from that entry on nothing more is handed out.
+    std::optional<QString> entryPast;
+    // Why a document that is JSON cannot be read for its list: the list's member given twice,
+    // once its first list was handed out. Nothing more is handed out then either.
+    std::optional<QString> refusal;
+};
+// As parse(text, limit, numberPast), handing out the list `each` names as it is read. With
+// `consume`, the text's memory is given back to the system as it is read: afterwards the text
 // reads as zeros, whether or not it was JSON. For a body let go once decoded (a list's), so that
-// its bytes and the values made of them are not held whole side by side.
-std::optional<Json> parseConsuming(const QByteArray &text, double limit, bool &numberPast);
+// its bytes and the values made of them are not held whole side by side. Throws what `read` throws.
+Decoding decode(const QByteArray &text, double limit, const EachEntry &each = {}, bool consume = false);
 // How many times parse() has compared two keys of an object on this thread so far: the work an
 // object's keys take, which a test bounds for keys the host may have chosen to collide.
 std::uint64_t keyComparisons();

@@ -43,6 +43,15 @@ public:
 
     // The text's memory is given back to the system behind the cursor as it is read.
     void consume() { m_consume = true; }
+    // The list `each` names is handed out entry by entry rather than kept (json::EachEntry).
+    void handOut(const EachEntry &each)
+    {
+        if (each.given())
+            m_each = &each;
+    }
+
+    std::optional<QString> entryPast() const { return m_entryPast; }
+    std::optional<QString> refusal() const { return m_refusal; }
 
     bool numberPastLimit() const { return m_numbersPast > 0; }
     std::uint64_t keyComparisons() const { return m_keyComparisons; }
@@ -159,6 +168,75 @@ private:
         m_released = m_at;
     }
 
+    // The value of the member whose key was just read: the list handed out where it is the one
+    // named, on the way to it where its key is one of the keys leading there.
+    bool memberValue()
+    {
+        const auto level = std::size_t(m_depth);  // this object's, 1 at the document's top
+        if (!m_each || m_keysMatched + 1 != level || level > m_each->keys.size() || m_keys.back() != m_each->keys[level - 1])
+            return pendingValue();
+        if (level < m_each->keys.size()) {
+            ++m_keysMatched;
+            const bool read = pendingValue();
+            --m_keysMatched;
+            return read;
+        }
+        // A later member of the same key would replace a list whose entries are already handed out.
+        if (m_listHandedOut && !m_refusal)
+            m_refusal = QStringLiteral("The reply's \"%1\" is given twice").arg(listPlace());
+        if (m_at == m_end || *m_at != '[')
+            return pendingValue();
+        m_listHandedOut = true;
+        Json list;
+        if (!entries(list))
+            return false;
+        m_pending.push_back(std::move(list));
+        return true;
+    }
+
+    QString listPlace() const
+    {
+        QString place;
+        for (const std::string &key : m_each->keys)
+            place += (place.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromStdString(key);
+        return place;
+    }
+
+    // The list's entries, each handed out as soon as it is read; the list itself is left empty.
+    // An entry holding a number past the limit is named, and is not in the document, so its
+    // numbers are not counted in it.
+    bool entries(Json &out)
+    {
+        std::size_t index = 0;
+        const bool read = items(']', [this, &index] {
+            const std::size_t pastBefore = m_numbersPast;
+            Json entry;
+            if (!value(entry))
+                return false;
+            if (m_numbersPast > pastBefore) {
+                m_numbersPast = pastBefore;
+                if (!m_entryPast && !m_refusal) {
+                    const QString inside = json::numberPastLimit(entry, m_limit).value_or(QString());
+                    m_entryPast = QStringLiteral("%1[%2]%3")
+                                      .arg(listPlace())
+                                      .arg(index)
+                                      .arg(inside.isEmpty() || inside.startsWith(u'[') ? inside : QStringLiteral(".") + inside);
+                }
+            }
+            if (!m_entryPast && !m_refusal)
+                m_each->read(std::move(entry));
+            ++index;
+            if (m_consume && m_at - m_released >= kReleaseStep)
+                releaseBehind();
+            return true;
+        });
+        if (!read)
+            return false;
+        out = Json(Json::value_t::array);
+        --m_depth;
+        return true;
+    }
+
     bool array(Json &out)
     {
         const std::size_t first = m_pending.size();
@@ -189,7 +267,7 @@ private:
                 return false;
             ++m_at;
             skipSpace();
-            return pendingValue();
+            return memberValue();
         });
         if (!read)
             return false;
@@ -529,6 +607,10 @@ private:
     std::vector<std::size_t> m_order, m_source;  // placeMany's, between its calls
     const char *m_released = nullptr;
     bool m_consume = false;
+    const EachEntry *m_each = nullptr;
+    std::size_t m_keysMatched = 0;  // of m_each's keys, by the objects the cursor is in
+    bool m_listHandedOut = false;
+    std::optional<QString> m_entryPast, m_refusal;
 };
 
 } // namespace
@@ -545,30 +627,30 @@ thread_local std::uint64_t t_keyComparisons = 0;
 
 std::uint64_t keyComparisons() { return t_keyComparisons; }
 
-namespace {
-std::optional<Json> parseText(const QByteArray &text, double limit, bool &numberPast, bool consume)
+Decoding decode(const QByteArray &text, double limit, const EachEntry &each, bool consume)
 {
     TextReader reader(text.constBegin(), text.constEnd(), limit);
     if (consume)
         reader.consume();
+    reader.handOut(each);
     Json value;
     const bool read = reader.document(value);
     t_keyComparisons += reader.keyComparisons();
-    numberPast = read && reader.numberPastLimit();
+    Decoding decoding;
     if (!read)
-        return std::nullopt;
-    return value;
+        return decoding;
+    decoding.value = std::move(value);
+    decoding.numberPast = reader.numberPastLimit();
+    decoding.entryPast = reader.entryPast();
+    decoding.refusal = reader.refusal();
+    return decoding;
 }
-} // namespace
 
 std::optional<Json> parse(const QByteArray &text, double limit, bool &numberPast)
 {
-    return parseText(text, limit, numberPast, false);
-}
-
-std::optional<Json> parseConsuming(const QByteArray &text, double limit, bool &numberPast)
-{
-    return parseText(text, limit, numberPast, true);
+    Decoding decoding = decode(text, limit);
+    numberPast = decoding.numberPast;
+    return std::move(decoding.value);
 }
 
 } // namespace json

@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 
 #include <QTest>
+#include <QThread>
 
 using api::ApiError;
 using api::Failure;
@@ -176,6 +177,59 @@ private slots:
             QCOMPARE(e.kind(), Failure::WrongShape);
             QCOMPARE(e.message(), QStringLiteral("The reply's \"rows[40000].total\" is past the range of amounts"));
         }
+    }
+
+    // A list read as it is decoded: by the time the reply comes back its reader has had every
+    // entry, in order, on the thread that decoded the body (the window's for a small body,
+    // another for a large one), and the reply handed over keeps the rest with the list emptied.
+    // A figure past the range of amounts in an entry fails the reply naming where it is; a body
+    // cut in an entry is not JSON.
+    void aListIsReadAsItIsDecoded_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small") << 3;
+        QTest::newRow("large") << 40000;
+    }
+    void aListIsReadAsItIsDecoded()
+    {
+        QFETCH(int, rows);
+        QByteArray list;
+        for (int i = 0; i < rows; ++i)
+            list += "{\"id\":" + QByteArray::number(i) + ",\"total\":12.5},";
+        const QByteArray body = "{\"message\":\"ok\",\"rows\":[" + list + "7]}";
+        QCOMPARE(body.size() >= Http::offThreadDecodeBytes, rows > 3);
+        const auto reading = [](std::shared_ptr<std::vector<Json>> entries, std::shared_ptr<QThread *> thread) {
+            return json::EachEntry{{"rows"}, [entries, thread](Json entry) {
+                                       entries->push_back(std::move(entry));
+                                       *thread = QThread::currentThread();
+                                   }};
+        };
+        auto entries = std::make_shared<std::vector<Json>>();
+        auto thread = std::make_shared<QThread *>(nullptr);
+        m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, body, "application/json"));
+        const HttpReply reply = testkit::await(api::readList(QStringLiteral("/list"), Json::object(), {}, reading(entries, thread)));
+        QCOMPARE(entries->size(), std::size_t(rows + 1));
+        QCOMPARE(entries->at(std::size_t(rows) - 1), Json::parse(R"({"id": )" + std::to_string(rows - 1) + R"(, "total": 12.5})"));
+        QCOMPARE(entries->back(), Json(7));
+        QCOMPARE(*thread == QThread::currentThread(), rows == 3);
+        QCOMPARE(reply.json(), std::optional<Json>(Json::parse(R"({"message": "ok", "rows": []})")));
+
+        const auto failure = [&](const QByteArray &text) {
+            m_host.reset();
+            m_host.reply(QStringLiteral("/list"), ScriptedReply::raw(200, text, "application/json"));
+            entries->clear();
+            try {
+                const HttpReply reply = testkit::await(api::readList(QStringLiteral("/list"), Json::object(), {}, reading(entries, thread)));
+                api::readReply(reply, api::ReplyRules{});
+            } catch (const ApiError &e) {
+                return e.message();
+            }
+            return QStringLiteral("no failure");
+        };
+        QCOMPARE(failure("{\"rows\":[" + list + "{\"id\":1,\"total\":-1e17},{\"id\":2}]}"),
+                 QStringLiteral("The reply's \"rows[%1].total\" is past the range of amounts").arg(rows));
+        QCOMPARE(entries->size(), std::size_t(rows));  // none from the one past the range on
+        QCOMPARE(failure("{\"rows\":[" + list + "{\"id\":1,\"tot"), QStringLiteral("The reply is not JSON"));
     }
 
     // Not only a list: any large reply is decoded off the window's thread before it is handed

@@ -118,6 +118,90 @@ private slots:
         QVERIFY(answer.products == read);
     }
 
+    // The products are read from the list as it is decoded, each record let go once read: for a
+    // body decoded where it arrives and one decoded off the window's thread, the same products,
+    // entries named as unreadable, refusal or failure as the whole decoded reply read by the rules
+    // of the list gives, whatever the host put where the list belongs.
+    void readAsItIsDecodedReadsAsTheWholeReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("large");
+        for (const int rows : {4, 2000}) {
+            QByteArray list;
+            for (int i = 0; i < rows; ++i) {
+                list += QStringLiteral("{\"id\":%1,\"productname\":\"Product %1\",\"sellingPrice\":\"12.5\",\"costPrice\":%2,"
+                                       "\"stockQuantity\":%3,\"description\":\"%4\"},")
+                            .arg(i)
+                            .arg(i % 13 * 0.25)
+                            .arg(i % 7)
+                            .arg(QString(100, u'x'))
+                            .toUtf8();
+                if (i % 1000 == 1)
+                    list += "7,{},null,[{\"id\":1}],";
+            }
+            list += "{\"id\":\"last\",\"productname\":\"Last\"}";
+            const bool large = rows > 1000;
+            const auto row = [large](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(large ? "large" : "small", name))); };
+            row("records and entries that are none") << 200 << "{\"products\":[" + list + "]}" << large;
+            row("a message and more beside the list") << 200 << "{\"message\":\"ok\",\"products\":[" + list + "],\"count\":{\"n\":3}}" << large;
+            row("the list's key deeper too") << 200 << "{\"data\":{\"products\":[1]},\"products\":[" + list + "]}" << large;
+            row("refused with a message") << 403 << "{\"message\":\"No access\",\"products\":[" + list + "]}" << large;
+            row("refused without a message") << 500 << "{\"products\":[" + list + "]}" << large;
+            row("no products") << 200 << "{\"items\":[" + list + "]}" << large;
+            row("products null") << 200 << "{\"products\":null,\"items\":[" + list + "]}" << large;
+            row("products a map") << 200 << "{\"products\":{\"items\":[" + list + "]}}" << large;
+            row("products within a list") << 200 << "[{\"products\":[" + list + "]}]" << large;
+            row("an amount past the range") << 200 << "{\"products\":[" + list + ",{\"id\":9,\"costPrice\":1e17}]}" << large;
+            row("an amount past the range before the list") << 200 << "{\"total\":-1e17,\"products\":[" + list + "]}" << large;
+            row("cut in a record") << 200 << "{\"products\":[" + list + ",{\"id\":9,\"produ" << large;
+            row("nested past the depth limit") << 200 << "{\"products\":[" + list + "," + QByteArray(600, '[') + QByteArray(600, ']') + "]}"
+                                              << large;
+        }
+    }
+    void readAsItIsDecodedReadsAsTheWholeReply()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, large);
+        QCOMPARE(body.size() >= Http::offThreadDecodeBytes, large);
+        const auto told = [](const QList<Product> &products, int unreadable) {
+            return QStringLiteral("%1 products, %2 unreadable").arg(products.size()).arg(unreadable);
+        };
+        // What the whole reply gives: decoded at once by the request routine, then read.
+        QList<Product> wholeProducts;
+        const auto whole = [&]() -> QString {
+            HttpReply reply;
+            reply.body = body;
+            const std::optional<Json> decoded = reply.json();
+            if (!decoded)
+                return QStringLiteral("Exception: The reply is not JSON");
+            if (status != 200) {
+                const QString message = json::messageText(*decoded);
+                return message.isEmpty() ? QStringLiteral("Exception: Unexpected reply from the server") : QStringLiteral("refused: ") + message;
+            }
+            int unreadable = 0;
+            wholeProducts = inv::productsOf(*decoded, &unreadable);
+            return told(wholeProducts, unreadable);
+        };
+        QString expected;
+        try {
+            expected = whole();
+        } catch (const std::exception &e) {
+            expected = errorText(e);
+        }
+        m_host.reply(products, ScriptedReply::raw(status, body, "application/json"));
+        QString read;
+        try {
+            const inv::ProductListAnswer answer = testkit::await(inv::loadProductList({}));
+            read = answer.refusal ? QStringLiteral("refused: ") + *answer.refusal : told(answer.products, answer.unreadable);
+            QVERIFY(answer.products == wholeProducts);
+        } catch (const std::exception &e) {
+            read = errorText(e);
+        }
+        QCOMPARE(read, expected);
+    }
+
     void pickerSendsItsBodyAndFailsOnRefusal()
     {
         m_host.reply(products, ScriptedReply::json(200, js("{'products':[{'id':1,'productname':'Lamp'}]}")));

@@ -342,6 +342,108 @@ private slots:
         QCOMPARE(seen, past);
         QCOMPARE(json::numberPastLimit(*value, 100).has_value(), past);
     }
+
+    // A list handed out entry by entry as it is read gives what reading the whole document gives:
+    // the list's entries in order, and the document with that list emptied; where the keys lead
+    // to no list, nothing is handed out and the document is the whole one. A text that is not
+    // JSON (cut in an entry, nested too deep) is refused as parse() refuses it.
+    void listHandedOutAsItIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList products{QStringLiteral("products")};
+        const QStringList dataProducts{QStringLiteral("data"), QStringLiteral("products")};
+        QTest::newRow("records and other entries") << QByteArray(R"({"message":"m","products":[{"a":1},2,null,[3],{},"x"],"n":2})") << products;
+        QTest::newRow("an empty list") << QByteArray(R"({"products":[]})") << products;
+        QTest::newRow("white space") << QByteArray(" { \"products\" : [ 1 ,\n{\"a\" : [ ] } ] } ") << products;
+        QTest::newRow("a key written with an escape") << QByteArray(R"({"prod\u0075cts":[1,2]})") << products;
+        QTest::newRow("missing") << QByteArray(R"({"items":[1]})") << products;
+        QTest::newRow("null") << QByteArray(R"({"products":null})") << products;
+        QTest::newRow("a map") << QByteArray(R"({"products":{"products":[1]}})") << products;
+        QTest::newRow("text") << QByteArray(R"({"products":"[1,2]"})") << products;
+        QTest::newRow("the key deeper only") << QByteArray(R"({"x":{"products":[1]},"y":[{"products":[2]}]})") << products;
+        QTest::newRow("the document a list") << QByteArray(R"([{"products":[1]}])") << products;
+        QTest::newRow("given twice, first no list") << QByteArray(R"({"products":null,"m":1,"products":[1,2]})") << products;
+        QTest::newRow("under two keys") << QByteArray(R"({"products":[9],"data":{"x":1,"products":[1,{"b":2}]}})") << dataProducts;
+        QTest::newRow("under two keys, through a list") << QByteArray(R"({"data":[{"products":[1]}]})") << dataProducts;
+        QTest::newRow("under two keys, the first no map") << QByteArray(R"({"data":[1],"products":[2]})") << dataProducts;
+        QTest::newRow("entries at the depth limit") << R"({"products":[)" + QByteArray(509, '[') + QByteArray(509, ']') + "]}" << products;
+        QTest::newRow("an entry past the depth limit") << R"({"products":[1,)" + QByteArray(511, '[') + QByteArray(511, ']') + "]}" << products;
+        QTest::newRow("cut in an entry") << QByteArray(R"({"products":[{"a":1},{"b":)") << products;
+        QTest::newRow("cut after the list") << QByteArray(R"({"products":[{"a":1}],)") << products;
+        QTest::newRow("a broken entry") << QByteArray(R"({"products":[{"a":1},{"b"}]})") << products;
+    }
+    void listHandedOutAsItIsRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, keys);
+        std::optional<Json> expected = json::parse(text);
+        Json expectedEntries = Json::array();
+        if (expected) {
+            Json *at = &*expected;
+            for (const QString &key : keys)
+                at = at && at->is_object() && at->contains(key.toStdString()) ? &(*at)[key.toStdString()] : nullptr;
+            if (at && at->is_array())
+                std::swap(*at, expectedEntries);
+        }
+        json::EachEntry each;
+        for (const QString &key : keys)
+            each.keys.push_back(key.toStdString());
+        Json entries = Json::array();
+        each.read = [&entries](Json entry) { entries.push_back(std::move(entry)); };
+        const json::Decoding read = json::decode(text, 100, each);
+        QCOMPARE(read.value.has_value(), expected.has_value());
+        QVERIFY(!read.refusal && !read.entryPast && !read.numberPast);
+        if (!expected)
+            return;
+        QVERIFY2(sameValue(*read.value, *expected), read.value->dump().c_str());
+        QVERIFY2(sameValue(entries, expectedEntries), entries.dump().c_str());
+    }
+
+    // A number past the limit in an entry handed out fails the document, named by where it is,
+    // and nothing is handed out from that entry on; one elsewhere is found in the document as
+    // ever. A list given twice cannot be read for its entries: the first were handed out already.
+    void listHandedOutFailures_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("handedOut");
+        const QStringList products{QStringLiteral("products")};
+        const QString none;
+        QTest::newRow("in a record") << QByteArray(R"({"products":[{"p":1},{"p":101},{"p":2}]})") << products << "products[1].p" << 1;
+        QTest::newRow("the entry itself") << QByteArray(R"({"products":[5,-1e9]})") << products << "products[1]" << 1;
+        QTest::newRow("in lists within an entry") << QByteArray(R"({"products":[1,[2,[3,1e3]]]})") << products << "products[1][1][1]" << 1;
+        QTest::newRow("under two keys") << QByteArray(R"({"data":{"products":[{"a":{"b":[0,200]}}]}})")
+                                        << QStringList{QStringLiteral("data"), QStringLiteral("products")} << "data.products[0].a.b[1]" << 0;
+        QTest::newRow("the first of two") << QByteArray(R"({"products":[{"p":1e3},{"p":1e4}]})") << products << "products[0].p" << 0;
+        QTest::newRow("replaced by a later key in its record") << QByteArray(R"({"products":[{"k":1e9,"k":1},2]})") << products << none << 2;
+        QTest::newRow("outside the list") << QByteArray(R"({"t":1e9,"products":[1,2]})") << products << "document: t" << 2;
+        QTest::newRow("the list given twice") << QByteArray(R"({"products":[1],"m":2,"products":[2,3]})") << products
+                                              << "The reply's \"products\" is given twice" << 1;
+        QTest::newRow("given twice, the second no list") << QByteArray(R"({"products":[1,2],"products":null})") << products
+                                                         << "The reply's \"products\" is given twice" << 2;
+    }
+    void listHandedOutFailures()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, failure);
+        QFETCH(int, handedOut);
+        json::EachEntry each;
+        for (const QString &key : keys)
+            each.keys.push_back(key.toStdString());
+        int entries = 0;
+        each.read = [&entries](Json) { ++entries; };
+        const json::Decoding read = json::decode(text, 100, each);
+        QVERIFY(read.value);
+        const QString told = read.refusal ? *read.refusal
+            : read.entryPast             ? *read.entryPast
+            : read.numberPast            ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
+                                         : QString();
+        QCOMPARE(told, failure);
+        QCOMPARE(entries, handedOut);
+    }
 };
 TARVEL_TEST(JsonReadersTest)
 #include "tst_jsonreaders.moc"

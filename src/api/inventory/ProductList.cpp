@@ -2,7 +2,6 @@
 #include "api/ObjectList.h"
 #include "api/inventory/ProductDetail.h"
 #include "core/DatabaseHelper.h"
-#include "core/OffThread.h"
 
 namespace api::inventory {
 
@@ -52,71 +51,63 @@ Json pickerBody(const Session &session, const QString &search)
 }
 
 namespace {
-// The products of the reply's list; from a reply that is not const, each decoded record is let go
-// as soon as it is read, so that the product takes the record's memory rather than coming on top
-// of every record.
-template <typename Reply>
-QList<Product> readProducts(Reply &reply, int *unreadable)
+// An entry of the list read into the products when it is a record (a map that holds nothing is
+// none); answers whether it was.
+bool readProduct(const Json &entry, QList<Product> &products)
 {
-    auto &products = member(reply, "products");
-    // Entries that are not records (a map that holds nothing is none) are counted for the caller
-    // that names them; otherwise they refuse the list.
+    if (!holdsKeys(entry))
+        return false;
+    products << ::inventory::productFromServer(entry);
+    return true;
+}
+} // namespace
+
+QList<Product> productsOf(const Json &reply, int *unreadable)
+{
+    const Json &products = member(reply, "products");
+    // Entries that are not records are counted for the caller that names them; otherwise they
+    // refuse the list.
     if (unreadable && !products.is_array())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
     if (!unreadable)
         refuseUnlessRecords(products);
     QList<Product> result;
     result.reserve(qsizetype(products.size()));
-    for (auto &product : products) {
-        if (holdsKeys(product))
-            result << ::inventory::productFromServer(product);
-        else if (unreadable)
+    for (const Json &product : products)
+        if (!readProduct(product, result) && unreadable)
             ++*unreadable;
-        if constexpr (!std::is_const_v<Reply>)
-            product = Json();
-    }
     return result;
-}
-} // namespace
-
-QList<Product> productsOf(const Json &reply, int *unreadable)
-{
-    return readProducts(reply, unreadable);
 }
 
 QCoro::Task<ProductListAnswer> loadProductList(ProductFilters filters)
 {
     const Session session = co_await listingSession();
-    const HttpReply reply = co_await postListing(productListBody(session, filters), productListLimits());
+    // Each product is read as soon as its record is decoded, and the record let go: the decoded
+    // list never exists whole, beside the products or before them. How many there are is known
+    // only at the list's end, so the list grows as they come.
+    auto read = std::make_shared<ProductListAnswer>();
+    json::EachEntry each{{"products"}, [read](Json entry) {
+                             if (!readProduct(entry, read->products))
+                                 ++read->unreadable;
+                         }};
+    const HttpReply reply = co_await readList(kProductsPath, productListBody(session, filters), productListLimits(), std::move(each));
     // The body is read as JSON whatever the status: a refusal carries its text in it.
-    std::optional<Json> body = reply.json();
+    const std::optional<Json> body = reply.json();
     if (!body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
-    ProductListAnswer answer;
     if (reply.status != 200) {
         const Json &message = json::at(*body, "message");
         if (!message.is_string())
             throw ApiError(Failure::WrongShape, QStringLiteral("Unexpected reply from the server"));
+        ProductListAnswer answer;
         answer.refusal = json::qstr(message.get<std::string>());
         co_return answer;
     }
-    if (!reply.decoded) {
-        answer.products = productsOf(*body, &answer.unreadable);
-        co_return answer;
-    }
-    // A large list was decoded off the window's thread: its products are read there too, each
-    // decoded record let go as it is read, and the rest of the reply freed there. Memory a thread
-    // frees is taken up again by that thread's own allocations, not by the window's: read on the
-    // window's thread, the products came on top of the whole decoded list.
-    auto held = std::make_shared<Json>(std::move(*body));
-    body.reset();
-    std::function<ProductListAnswer()> read = [held] {
-        ProductListAnswer taken;
-        taken.products = readProducts(*held, &taken.unreadable);
-        *held = Json();
-        return taken;
-    };
-    co_return co_await offthread::compute(std::move(read));
+    // The reply still holds "products": an empty list once its records were read, or whatever
+    // else the host put there, which fails as it always did.
+    ProductListAnswer answer = std::move(*read);
+    answer.products << productsOf(*body, &answer.unreadable);
+    co_return answer;
 }
 
 QCoro::Task<QList<Product>> searchProducts(QString search)
