@@ -46,9 +46,37 @@ struct Rows::Packed {
 
 namespace {
 
+// A record's bytes, written where they are made: a growing buffer written through a cursor, not a
+// call per byte.
+class Buffer {
+public:
+    void clear() { m_used = 0; }
+    const char *data() const { return m_bytes.get(); }
+    size_t size() const { return m_used; }
+    // Room for `bytes` more at the cursor.
+    char *room(size_t bytes)
+    {
+        if (m_capacity - m_used < bytes) {
+            const size_t capacity = std::max(m_capacity * 2, m_used + bytes + 256);
+            auto grown = std::unique_ptr<char[]>(new char[capacity]);
+            if (m_used)
+                std::memcpy(grown.get(), m_bytes.get(), m_used);
+            m_bytes = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_bytes.get() + m_used;
+    }
+    void advance(size_t bytes) { m_used += bytes; }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
 class Writer {
 public:
-    Writer(std::string &out, std::unordered_map<std::string, std::uint32_t> &keyNumbers, std::vector<std::string> &keys)
+    Writer(Buffer &out, std::unordered_map<std::string, std::uint32_t> &keyNumbers, std::vector<std::string> &keys)
         : m_out(out), m_keyNumbers(keyNumbers), m_keys(keys)
     {
     }
@@ -76,14 +104,14 @@ public:
         case Json::value_t::number_float: {
             const double d = v.get<double>();
             byte(Real);
-            m_out.append(reinterpret_cast<const char *>(&d), sizeof d);
+            bytes(&d, sizeof d);
             return;
         }
         case Json::value_t::string: {
             const std::string &s = v.get_ref<const std::string &>();
             byte(Text);
             varint(s.size());
-            m_out.append(s);
+            bytes(s.data(), s.size());
             return;
         }
         case Json::value_t::array:
@@ -105,21 +133,33 @@ public:
             byte(Bytes);
             varint(b.has_subtype() ? std::uint64_t(b.subtype()) + 1 : 0);
             varint(b.size());
-            m_out.append(reinterpret_cast<const char *>(b.data()), b.size());
+            bytes(b.data(), b.size());
             return;
         }
         }
     }
 
 private:
-    void byte(unsigned char b) { m_out.push_back(char(b)); }
+    void byte(unsigned char b)
+    {
+        *m_out.room(1) = char(b);
+        m_out.advance(1);
+    }
+    void bytes(const void *from, size_t n)
+    {
+        std::memcpy(m_out.room(n), from, n);
+        m_out.advance(n);
+    }
     void varint(std::uint64_t n)
     {
+        char *at = m_out.room(10);
+        size_t written = 0;
         while (n >= 0x80) {
-            m_out.push_back(char(n | 0x80));
+            at[written++] = char(n | 0x80);
             n >>= 7;
         }
-        m_out.push_back(char(n));
+        at[written++] = char(n);
+        m_out.advance(written);
     }
     std::uint32_t keyNumber(const std::string &key)
     {
@@ -129,7 +169,7 @@ private:
         return at->second;
     }
 
-    std::string &m_out;
+    Buffer &m_out;
     std::unordered_map<std::string, std::uint32_t> &m_keyNumbers;
     std::vector<std::string> &m_keys;
 };
@@ -333,7 +373,7 @@ size_t Rows::Packer::size() const { return m_packed->starts.size(); }
 void Rows::Packer::add(const Json &record)
 {
     // Written beside the blocks first (its size is known only once written), then copied in.
-    thread_local std::string bytes;
+    thread_local Buffer bytes;
     bytes.clear();
     Writer(bytes, m_keyNumbers, m_packed->keys).value(record);
     char *at = m_packed->reserve(bytes.size());
