@@ -82,11 +82,10 @@ void runTransactionsOnce(const QByteArray &body, int count, Phases &f)
 
     QElapsedTimer clock;
     clock.start();
-    const api::accounting::AccountDetails details = api::accounting::readAccountDetails(json::parse(body).value_or(Json()));
+    api::accounting::AccountDetails details = api::accounting::readAccountDetails(json::parse(body).value_or(Json()));
     f.read << elapsedMs(clock);
     // As the page renders its transactions tab.
-    const QList<Json> transactions = details.transactions;
-    banking::showRows(model, transactions);
+    model->setRows(std::move(details.transactions));
     f.rows << elapsedMs(clock) - f.read.last();
     waitForPaint(probe);
     f.firstPaint << elapsedMs(clock);

@@ -112,7 +112,7 @@ void runPaymentsOnce(const QByteArray &body, int count, Phases &f)
     QElapsedTimer clock;
     clock.start();
     api::accounting::PaymentList list = api::accounting::readPaymentList(json::parse(body).value_or(Json()));
-    state.payments = std::move(list.entries);
+    state.load(std::move(list.entries));
     f.read << elapsedMs(clock);
     // What the page's render asks besides the cards: the journal chips.
     const QStringList chips = state.chipKeys();

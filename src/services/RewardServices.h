@@ -51,7 +51,7 @@ public:
     { return api::pos::voucherUseWrite(std::move(code), orderId, std::move(orgId)); }
     api::Write<std::optional<Json>> createVoucher(api::pos::VoucherDraft draft, QString orgId) const
     { return api::pos::voucherCreateWrite(std::move(draft), std::move(orgId)); }
-    QCoro::Task<QList<Json>> getVouchers(QString orgId) const { return api::pos::getVouchers(std::move(orgId)); }
+    QCoro::Task<list::Rows> getVouchers(QString orgId) const { return api::pos::getVouchers(std::move(orgId)); }
     bool isVoucherValid(const Json &voucher) const { return pos::isVoucherValid(voucher); }
     Json getVoucherTypes() const { return pos::voucherTypes(); }
     QString generateVoucherCode() const { return pos::generateVoucherCode(); }

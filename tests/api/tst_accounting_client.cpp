@@ -226,8 +226,8 @@ private slots:
                                                            " 'balance': '-12.5'}], 'transactions': [], 'statements': null}}")));
         const acc::BankingLists lists = testkit::await(acc::listAccounts());
         QCOMPARE(lists.accounts.size(), 1);
-        QCOMPARE(acc::BankAccount::fromJson(lists.accounts.first()).balance, Money::fromCents(-1250));
-        QVERIFY(lists.statements.isEmpty());
+        QCOMPARE(acc::BankAccount::fromJson(lists.accounts.front()).balance, Money::fromCents(-1250));
+        QVERIFY(lists.statements.empty());
         QCOMPARE(lists.message, QStringLiteral("Loaded"));
         answer(kBanking, ScriptedReply::json(500, js("{'message': 'down'}")));
         QCOMPARE(testkit::failureText(acc::listAccounts()), QStringLiteral("Exception: down"));
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(details);
         QCOMPARE(details->account["id"], Json(7));
         QVERIFY(!acc::BankAccount::fromJson(details->account).feedLinked);  // not a flag
-        const acc::BankTransaction t = acc::BankTransaction::fromJson(details->transactions.first());
+        const acc::BankTransaction t = acc::BankTransaction::fromJson(details->transactions.front());
         QCOMPARE(t.status, QStringLiteral("new"));
         QVERIFY(!t.amount);
         answer(kBankingSlash, ScriptedReply::json(404, js("{'message': 'gone'}")));

@@ -25,7 +25,7 @@ setup::OwnLists own(bool charts, bool journals, bool taxes)
     return lists;
 }
 
-QList<Json> list(const char *text)
+QList<Json> recordsOf(const char *text)
 {
     const Json all = js(text);
     return QList<Json>(all.begin(), all.end());
@@ -72,7 +72,7 @@ private slots:
 
     void templatesOfTheCountry()
     {
-        const QList<Json> templates = list("[{'country_code': 'KE'}, {'country_code': 'za'}, {'country_code': 'ALL'},"
+        const QList<Json> templates = recordsOf("[{'country_code': 'KE'}, {'country_code': 'za'}, {'country_code': 'ALL'},"
                                            " {'country_code': ' '}, {'name': 'no code'}]");
         // No chart yet: every template.
         QCOMPARE(setup::filteredTemplates(templates, own(false, false, false)).size(), 5);
@@ -86,11 +86,11 @@ private slots:
         // The templates that go with a chart: the country's, else the first for every country,
         // where blanks count as no code.
         QCOMPARE(setup::templateForCountry(templates, QStringLiteral("za")), templates[1]);
-        QCOMPARE(setup::templateForCountry(list("[{'country_code': 'KE'}, {'country_code': ' '}, {'country_code': 'all'}]"),
+        QCOMPARE(setup::templateForCountry(recordsOf("[{'country_code': 'KE'}, {'country_code': ' '}, {'country_code': 'all'}]"),
                                            QStringLiteral("fr")),
                  js("{'country_code': ' '}"));
         QVERIFY(!setup::templateForCountry({}, QStringLiteral("za")));
-        QVERIFY(!setup::templateForCountry(list("[{'country_code': 'KE'}]"), QStringLiteral("za")));
+        QVERIFY(!setup::templateForCountry(recordsOf("[{'country_code': 'KE'}]"), QStringLiteral("za")));
     }
 
     void choicesAreUniqueAndLabelled()
@@ -161,7 +161,7 @@ private slots:
     {
         QCOMPARE(json::dump(setup::newRow(setup::RowKind::Tax)),
                  QByteArray(R"({"id":"","name":"","amount":"","type_tax_use":"Sales","included_in_price":false,"coa":""})"));
-        QList<Json> rows = list("[{'id': 1, 'name': 'A', 'code': 'X'}, {'id': 1, 'name': 'A', 'code': 'X', 'type': 'Bank'},"
+        QList<Json> rows = recordsOf("[{'id': 1, 'name': 'A', 'code': 'X'}, {'id': 1, 'name': 'A', 'code': 'X', 'type': 'Bank'},"
                                 " {'id': 2, 'name': 'B', 'code': 'Y'}]");
         QVERIFY(setup::removeRow(rows, js("{'id': 1, 'name': 'A', 'code': 'X'}"), setup::RowKind::Journal));
         QCOMPARE(rows.size(), 2);

@@ -156,8 +156,9 @@ private slots:
         const acc::PaymentList list = testkit::await(acc::loadPayments(QStringLiteral("  pay "), QStringLiteral("supplier")));
         QCOMPARE(lastBody(kEntries), qb("{'org_id':'9','search_key':'pay','userid':'u1','paymenttype':'supplier'}"));
         QCOMPARE(list.entries.size(), 1);
-        QCOMPARE(list.entries[0].id, qint64(7));
-        QCOMPARE(list.entries[0].amount().cents(), 2550);
+        const JournalEntry payment = JournalEntry::fromJson(list.entries[0]);
+        QCOMPARE(payment.id, qint64(7));
+        QCOMPARE(payment.amount().cents(), 2550);
         QCOMPARE(list.unreadable, 2);  // 7.0 is no whole id; 3 is no entry
     }
 

@@ -94,7 +94,7 @@ class StockCountClientTest : public QObject {
         QCOMPARE(history->moves.size(), 1);
         QCOMPARE(json::dump(history->summary), json::dump(js("{'pending':2}")));
         answer(ops, ScriptedReply::json(200, js("{'data':null,'summary':{}}")));
-        QVERIFY(testkit::await(inv::loadStockMoves())->moves.isEmpty());
+        QVERIFY(testkit::await(inv::loadStockMoves())->moves.empty());
         // A reply without the moves is no empty history.
         answer(ops, ScriptedReply::json(200, js("{'message':'Server busy'}")));
         QCOMPARE(testkit::failureText(inv::loadStockMoves()), QStringLiteral("Exception: Unexpected reply from the server"));

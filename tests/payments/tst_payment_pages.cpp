@@ -530,7 +530,7 @@ private slots:
         sheet->dismiss();
         QTRY_VERIFY(!page->findChild<PaymentDetailsSheet *>());
 
-        page->_showPaymentDetails(page->state().payments.first());
+        page->_showPaymentDetails(page->state().payment(0));
         sheet = page->findChild<PaymentDetailsSheet *>();
         QStringList texts;
         for (QLabel *label : sheet->findChildren<QLabel *>())

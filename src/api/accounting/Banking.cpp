@@ -45,7 +45,9 @@ Json listAccountsBody(const Session &session) { return startBody(session.orgId, 
 
 QCoro::Task<BankingLists> listAccounts()
 {
-    const HttpReply reply = co_await readList(kBanking, listAccountsBody(Session::current()));
+    // The transactions are the list that grows with the organisation's use of its accounts.
+    const ListRecords transactions({"data", "transactions"});
+    const HttpReply reply = co_await readList(kBanking, listAccountsBody(Session::current()), Limits{}, transactions);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load bank accounts");
     rules.objectRequired = true;
@@ -53,11 +55,13 @@ QCoro::Task<BankingLists> listAccounts()
     const QString message = json::messageText(body);
     // A "data" that is not a record (a list, a number) is an unreadable reply, never no accounts.
     // Nor is a reply without the accounts: the page would offer to create the first one.
-    Json data = objectOrEmpty(std::move(body), "data");
+    Json &data = member(body, "data");
+    if (!data.is_object())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
     BankingLists lists;
-    lists.accounts = takeObjects(data, "accounts");
-    lists.transactions = takeObjects(data, "transactions");
-    lists.statements = takeObjects(data, "statements");
+    lists.accounts = takeObjectList(data, "accounts");
+    lists.transactions = transactions.takeAll(body);
+    lists.statements = takeObjectList(data, "statements");
     lists.message = message;
     co_return lists;
 }
@@ -117,7 +121,7 @@ QCoro::Task<api::Nothing> sendAccount(WriteKey key, Json body)
 QCoro::Task<std::vector<Json>> listedAccounts(Json)
 {
     BankingLists lists = co_await listAccounts();
-    co_return std::vector<Json>(lists.accounts.begin(), lists.accounts.end());
+    co_return std::move(lists.accounts).release();
 }
 
 // A number the host shows whole is compared as typed; one it shows masked ("****1234") is at best
@@ -226,18 +230,18 @@ QCoro::Task<bool> accountGone(Json sent)
 
 QCoro::Task<std::vector<Json>> accountStatements(Json sent)
 {
-    const std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
+    std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
     if (!details)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load the bank account"));
-    co_return std::vector<Json>(details->statements.begin(), details->statements.end());
+    co_return std::move(details->statements).release();
 }
 
 QCoro::Task<std::vector<Json>> accountTransactions(Json sent)
 {
-    const std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
+    std::optional<AccountDetails> details = co_await accountDetails(Id::fromJson(json::at(sent, "account_id")));
     if (!details)
         throw ApiError(Failure::Refused, QStringLiteral("Failed to load the bank account"));
-    co_return std::vector<Json>(details->transactions.begin(), details->transactions.end());
+    co_return std::move(details->transactions).release();
 }
 
 // A statement or transaction as the user reads it when choosing: days in the organisation's
@@ -304,16 +308,17 @@ Json accountDetailsBody(const Session &session, const Id &accountId)
 
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId)
 {
-    const HttpReply reply = co_await readList(kBankingSlash, accountDetailsBody(Session::current(), accountId));
+    const ListRecords transactions({"data", "transactions"});
+    const HttpReply reply = co_await readList(kBankingSlash, accountDetailsBody(Session::current(), accountId), Limits{}, transactions);
     Answer answer = answerOf(reply);
     if (!answer.body)
         throw ApiError(Failure::NotJson, QStringLiteral("The reply is not JSON"));
     if (answer.status != 200)
         co_return std::nullopt;
-    co_return readAccountDetails(std::move(*answer.body));
+    co_return readAccountDetails(std::move(*answer.body), transactions);
 }
 
-AccountDetails readAccountDetails(Json body)
+AccountDetails readAccountDetails(Json body, const ListRecords &transactions)
 {
     const auto data = body.is_object() ? body.find("data") : body.end();
     if (data == body.end() || !data->is_object())
@@ -321,9 +326,8 @@ AccountDetails readAccountDetails(Json body)
     AccountDetails details;
     if (const auto account = data->find("account"); account != data->end() && account->is_object())
         details.account = std::move(*account);
-    for (auto [key, list] : {std::pair{"transactions", &details.transactions}, std::pair{"statements", &details.statements}})
-        for (Json &row : takeObjectList(*data, key))
-            *list << std::move(row);
+    details.transactions = transactions.takeAll(body);
+    details.statements = takeObjectList(*data, "statements");
     return details;
 }
 

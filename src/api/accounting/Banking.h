@@ -10,8 +10,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "api/Writes.h"
 #include "api/accounting/BankRecords.h"
+#include "core/list/Rows.h"
 
 namespace api::accounting {
 
@@ -20,7 +22,7 @@ Json textOrNull(const std::string &value);
 
 // "list_accounts" (path "/accounting/banking"). A status other than 200 fails as Refused.
 struct BankingLists {
-    QList<Json> accounts, transactions, statements;
+    list::Rows accounts, transactions, statements;
     QString message;  // the reply's "message", empty when it has none
 };
 Json listAccountsBody(const Session &session);
@@ -64,13 +66,15 @@ QCoro::Task<std::optional<StatementDetails>> statementDetails(Id statementId);
 // refuses; a 200 reply without "data" fails as WrongShape.
 struct AccountDetails {
     Json account = Json::object();
-    QList<Json> transactions, statements;
+    list::Rows transactions, statements;
 };
 Json accountDetailsBody(const Session &session, const Id &accountId);
 QCoro::Task<std::optional<AccountDetails>> accountDetails(Id accountId);
 // A 200 reply's body read into the account and its lists (the part of accountDetails that needs
-// no host), the rows moved out of it; a body without "data" fails as WrongShape.
-AccountDetails readAccountDetails(Json body);
+// no host), the rows moved out of it; a body without "data" fails as WrongShape. The transactions
+// (the list that grows with the account's use) are those `transactions` read as the reply was
+// decoded, when it read them.
+AccountDetails readAccountDetails(Json body, const ListRecords &transactions = ListRecords({"data", "transactions"}));
 
 // "update_bank", for one setting or for the whole form. The reply's "message" (empty when it has
 // none); a refusal fails as Refused with the reply's "message", empty when it has none.

@@ -176,8 +176,8 @@ QCoro::Task<bool> detachedInPayments(Json sent, QString paymentType)
 {
     const PaymentList list = co_await loadPayments(QString(), paymentType);
     const std::optional<qint64> entry = ::accounting::journalEntryOf(sent);
-    for (const JournalEntry &payment : list.entries)
-        if (entry && payment.id == *entry)
+    for (const Json &row : list.entries)
+        if (const JournalEntry payment = JournalEntry::fromJson(row); entry && payment.id == *entry)
             co_return !payment.hasAttachedInvoice();
     co_return false;
 }
@@ -297,48 +297,40 @@ Json paymentListBody(const Session &session, const QString &userId, const QStrin
     return body;
 }
 
-PaymentList readPaymentList(Json reply)
+ListRecords paymentEntries()
 {
-    const auto found = reply.is_object() ? reply.find("entries") : reply.end();
-    if (found == reply.end() || !found->is_array())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    Json &entries = *found;
-    PaymentList list;
-    list.entries.reserve(qsizetype(entries.size()));
-    // The maps read so far go to be freed elsewhere a batch at a time.
-    constexpr std::size_t batch = 4096;
-    std::vector<Json> read;
-    read.reserve(batch);
-    for (Json &entry : entries) {
+    return ListRecords("entries", [](const Json &entry) {
         try {
-            if (!holdsKeys(entry))
-                throw AppError(QStringLiteral("Invalid journal entry format"));
-            list.entries << JournalEntry::fromJson(entry);
+            JournalEntry::fromJson(entry);
+            return true;
         } catch (const AppError &) {
-            ++list.unreadable;
+            return false;
         }
-        read.push_back(std::move(entry));
-        if (read.size() == batch) {
-            offthread::release(std::move(read));
-            read = {};
-            read.reserve(batch);
-        }
-    }
-    offthread::release(std::move(read));
+    });
+}
+
+PaymentList readPaymentList(Json reply, const ListRecords &entries)
+{
+    // A reply without its list of payments is none: null no less than missing.
+    const auto found = reply.is_object() ? reply.find("entries") : reply.end();
+    if (found == reply.end() || found->is_null())
+        throw ApiError(Failure::WrongShape, unexpectedReplyText());
+    RecordRows taken = entries.take(reply);
     offthread::release(std::move(reply));
-    return list;
+    return PaymentList{std::move(taken.rows), taken.unreadable};
 }
 
 QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
     const Json body = paymentListBody(Session::current(), userId, searchText, paymentType);
+    const ListRecords entries = paymentEntries();
     const HttpReply reply = co_await readList(QStringLiteral("/accounting/journals/entries"), body,
-                                              Limits{49000ms, Http::defaultOverallTimeout});
+                                              Limits{49000ms, Http::defaultOverallTimeout}, entries);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load payments");
     rules.objectRequired = true;
-    PaymentList list = readPaymentList(readReply(reply, rules));
+    PaymentList list = readPaymentList(readReply(reply, rules), entries);
     co_return list;
 }
 

@@ -8,9 +8,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "api/Writes.h"
 #include "core/Id.h"
 #include "core/Money.h"
+#include "core/list/Rows.h"
 #include "models/JournalEntry.h"
 
 namespace api::accounting {
@@ -73,14 +75,16 @@ api::Write<QString> unreconcileListedWrite(qint64 journalEntry, QString paymentT
 // signed-in user's name. A refusal, a reply that is not an object or one without "entries" fails;
 // entries that cannot be read are left out and counted, so the page can say so.
 struct PaymentList {
-    QList<JournalEntry> entries;
+    list::Rows entries;  // each reads as a JournalEntry
     int unreadable = 0;
 };
 Json paymentListBody(const Session &session, const QString &userId, const QString &searchText, const QString &paymentType);
 QCoro::Task<PaymentList> loadPayments(QString searchText, QString paymentType);
-// The reply's "entries" read into records (the part of loadPayments that needs no host).
-// Each entry's map is let go once it is read (handed to another thread to be freed), so that the
-// reply's maps and the records made of them are not held whole side by side.
-PaymentList readPaymentList(Json reply);
+// The list of a reply's payments: "entries", whose records are those that read as a JournalEntry.
+ListRecords paymentEntries();
+// The reply's "entries" taken as the payments (the part of loadPayments that needs no host): those
+// `entries` read as the reply was decoded, when it read them. What is left of the reply is handed
+// to another thread to be freed.
+PaymentList readPaymentList(Json reply, const ListRecords &entries = paymentEntries());
 
 } // namespace api::accounting

@@ -156,18 +156,19 @@ Json journalEntriesBody(const Session &session, const Json &details, const QStri
 
 QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to)
 {
+    const ListRecords entries("entries");
     const HttpReply reply = co_await readList(QStringLiteral("/accounting/journals/entries"),
-                                              journalEntriesBody(Session::current(), details, from, to));
+                                              journalEntriesBody(Session::current(), details, from, to), Limits{}, entries);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load journal entries");
     rules.decodeFirst = false;
-    co_return readJournalLists(readReply(reply, rules));
+    co_return readJournalLists(readReply(reply, rules), entries);
 }
 
-JournalLists readJournalLists(Json body)
+JournalLists readJournalLists(Json body, const ListRecords &entries)
 {
     JournalLists lists;
-    lists.entries = takeObjectList(body, "entries");
+    lists.entries = entries.takeAll(body);
     lists.items = takeObjectList(body, "items");
     return lists;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 #include "api/Writes.h"
 #include "core/accounting/Reconciliation.h"
+#include "core/list/Rows.h"
 
 namespace api::accounting {
 
@@ -36,14 +38,15 @@ api::Write<api::Nothing> validationWrite(const ::accounting::Reconciliation &mat
 // "filtered" true. `details` are the journal browser's arguments ("id", "coa_id" or "taxid").
 Json journalEntriesBody(const Session &session, const Json &details, const QString &from, const QString &to);
 struct JournalLists {
-    std::vector<Json> entries;
-    std::vector<Json> items;
+    list::Rows entries;
+    list::Rows items;
 };
 // The entries and items of one journal, account or tax. A status other than 200 fails as
 // Refused; "entries" or "items" that is not a list of records (or missing) as WrongShape.
 QCoro::Task<JournalLists> loadJournalEntries(Json details, QString from, QString to);
 // A 200 reply's body read into the two lists (the part of loadJournalEntries that needs no host);
-// the rows are moved out of the body.
-JournalLists readJournalLists(Json body);
+// the rows are moved out of the body. The entries (the list that grows with the journal's use)
+// are those `entries` read as the reply was decoded, when it read them.
+JournalLists readJournalLists(Json body, const ListRecords &entries = ListRecords("entries"));
 
 } // namespace api::accounting

@@ -73,10 +73,11 @@ Json stockMovesBody(const Session &session)
 
 QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
 {
-    const HttpReply reply = co_await send(kCountingOpsPath, stockMovesBody(Session::current()));
+    const ListRecords moves("data");
+    const HttpReply reply = co_await readList(kCountingOpsPath, stockMovesBody(Session::current()), Limits{}, moves);
     Json body = acceptedObject(reply, QStringLiteral("The stock moves could not be loaded"));
     MoveHistory history;
-    history.moves = takeObjects(body, "data");
+    history.moves = moves.takeAll(body);
     history.summary = objectOrEmpty(body, "summary");
     co_return history;
 }

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/inventory/Products.h"
+#include "core/list/Rows.h"
 
 namespace api::inventory {
 
@@ -28,7 +29,7 @@ QCoro::Task<StockLevels> loadStockLevels(QString warehouseId, QString locationId
 // {"org_id", "get_moves": true}.
 Json stockMovesBody(const Session &session);
 struct MoveHistory {
-    QList<Json> moves;               // "data", empty when null
+    list::Rows moves;                // "data", empty when null
     Json summary = Json::object();   // "summary", empty when null
 };
 // A refusal fails (Refused, with the reply's "message"), so the page says so rather than showing an

@@ -227,8 +227,8 @@ QCoro::Task<bool> sendMovement(WriteKey key, Json body)
 
 QCoro::Task<std::vector<Json>> moveRows()
 {
-    const std::optional<MoveHistory> history = co_await loadStockMoves();
-    co_return history ? std::vector<Json>(history->moves.begin(), history->moves.end()) : std::vector<Json>();
+    std::optional<MoveHistory> history = co_await loadStockMoves();
+    co_return history ? std::move(history->moves).release() : std::vector<Json>();
 }
 
 // A move as the user knows it: its document, when it was made and its lines.

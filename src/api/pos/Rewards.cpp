@@ -128,8 +128,9 @@ QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix, 
 // The records under `key` of a 200 reply. A managers' list that could not be read fails, so that
 // it is never shown as an empty one: a refusal with the reply's "message" (when it is text) or
 // `refused`, a reply that is no JSON object, and entries that are not records.
-QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused)
+QCoro::Task<list::Rows> listRequest(Json body, const char *key, QString refused)
 {
+    const ListRecords records(key);
     const HttpReply reply = co_await send(std::move(body));
     std::optional<Json> decoded = reply.json();
     if (reply.status != 200) {
@@ -141,7 +142,7 @@ QCoro::Task<QList<Json>> listRequest(Json body, const char *key, QString refused
     // A reply without the list was not read: it never stands for "there are none".
     if (!decoded->contains(key))
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return takeObjects(*decoded, key);
+    co_return records.takeAll(*decoded);
 }
 
 Json orNull(const std::optional<qint64> &value) { return value ? Json(*value) : Json(); }
@@ -228,18 +229,12 @@ QCoro::Task<std::optional<Json>> voucherSend(WriteKey key, Json body)
 
 QCoro::Task<std::vector<Json>> membersNow(Json sent)
 {
-    std::vector<Json> rows;
-    for (const Json &member : co_await listLoyaltyMembers(json::textOrEmpty(json::at(sent, "org_id"))))
-        rows.push_back(member);
-    co_return rows;
+    co_return (co_await listLoyaltyMembers(json::textOrEmpty(json::at(sent, "org_id")))).release();
 }
 
 QCoro::Task<std::vector<Json>> vouchersNow(Json sent)
 {
-    std::vector<Json> rows;
-    for (const Json &voucher : co_await getVouchers(json::textOrEmpty(json::at(sent, "org_id"))))
-        rows.push_back(voucher);
-    co_return rows;
+    co_return (co_await getVouchers(json::textOrEmpty(json::at(sent, "org_id")))).release();
 }
 
 QString memberRecord(const Json &memberId) { return QStringLiteral("member:") + json::text(memberId); }
@@ -412,7 +407,7 @@ api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 poin
                             std::move(look), [](const Json &) { return true; });
 }
 
-QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId)
+QCoro::Task<list::Rows> listLoyaltyMembers(QString orgId)
 {
     return listRequest(memberListBody(orgId), "members", QStringLiteral("Failed to load loyalty members"));
 }
@@ -526,7 +521,7 @@ api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString o
         .answerNames([](const std::optional<Json> &voucher) { return voucher ? json::text(json::at(*voucher, "id")) : QString(); });
 }
 
-QCoro::Task<QList<Json>> getVouchers(QString orgId)
+QCoro::Task<list::Rows> getVouchers(QString orgId)
 {
     return listRequest(voucherListBody(orgId), "vouchers", QStringLiteral("Failed to load vouchers"));
 }

@@ -16,6 +16,7 @@
 #include "api/Writes.h"
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/list/Rows.h"
 
 namespace api::pos {
 
@@ -43,7 +44,7 @@ api::Write<std::optional<Json>> memberCreateWrite(QString email, QString name, Q
 api::Write<bool> pointsWrite(bool add, QString orgId, Json memberId, qint64 points, std::optional<qint64> orderId = {});
 // The members; a refusal fails with the reply's "message" (when text) or "Failed to load loyalty
 // members", a reply that is no object or entries that are not records as unreadable.
-QCoro::Task<QList<Json>> listLoyaltyMembers(QString orgId);
+QCoro::Task<list::Rows> listLoyaltyMembers(QString orgId);
 
 // Vouchers.
 // "code" in capitals, "order_total" a real.
@@ -83,7 +84,7 @@ api::Write<bool> voucherUseWrite(QString code, qint64 orderId, QString orgId);
 // description, expiry, limit and minimum sent.
 api::Write<std::optional<Json>> voucherCreateWrite(VoucherDraft draft, QString orgId);
 // The vouchers; fails as listLoyaltyMembers does ("Failed to load vouchers").
-QCoro::Task<QList<Json>> getVouchers(QString orgId);
+QCoro::Task<list::Rows> getVouchers(QString orgId);
 // True when the host answered 200; without an answer, the voucher listed as no longer active.
 api::Write<bool> voucherDeactivateWrite(Json voucherId, QString orgId);
 

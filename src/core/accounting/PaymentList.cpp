@@ -1,38 +1,101 @@
 #include "core/accounting/PaymentList.h"
 
+#include "core/Dates.h"
+#include "core/Money.h"
+
+#include <QDateTime>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace accounting {
 
-bool PaymentListState::passes(const JournalEntry &payment) const
+namespace {
+// A payment's text as its record reads it: "" when absent or null (a row that is listed reads as
+// a JournalEntry, so its texts are text).
+QString textAt(const Json &map, const char *key)
+{
+    const Json &value = json::at(map, key);
+    return value.is_string() ? json::qstr(value.get_ref<const std::string &>()) : QString();
+}
+
+QDateTime dateOf(const Json &payment)
+{
+    const Json &date = json::at(payment, "journaldate");
+    return date.is_string() ? dates::parseIso(json::qstr(date.get_ref<const std::string &>())).value_or(QDateTime()) : QDateTime();
+}
+
+// What the payment moved, as JournalEntry::amount() reads it.
+Money amountOf(const Json &payment)
+{
+    const Money debit = Money::fromJson(json::at(payment, "debit"));
+    return debit.isPositive() ? debit : Money::fromJson(json::at(payment, "credit"));
+}
+
+// The listed payments in the order of their keys (read once each), stable among equal ones.
+template <typename Key>
+void orderBy(std::vector<int> &payments, const list::Rows &loaded, bool ascending, Key (*keyOf)(const Json &))
+{
+    std::vector<Key> keys;
+    keys.reserve(payments.size());
+    Json scratch;
+    for (int place : payments)
+        keys.push_back(keyOf(loaded.row(size_t(place), scratch)));
+    std::vector<size_t> order(payments.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys, ascending](size_t a, size_t b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    std::vector<int> sorted;
+    sorted.reserve(payments.size());
+    for (size_t i : order)
+        sorted.push_back(payments[i]);
+    payments = std::move(sorted);
+}
+
+QString referenceOf(const Json &payment) { return textAt(payment, "journalreference"); }
+} // namespace
+
+void PaymentListState::load(list::Rows rows)
+{
+    loaded = std::move(rows);
+    payments.resize(loaded.size());
+    std::iota(payments.begin(), payments.end(), 0);
+}
+
+JournalEntry PaymentListState::payment(size_t i) const { return JournalEntry::fromJson(loaded[size_t(payments[i])]); }
+
+bool PaymentListState::passes(const Json &payment) const
 {
     return passesFolded(payment, searchText.toLower());
 }
 
-bool PaymentListState::passesFolded(const JournalEntry &payment, const QString &s) const
+bool PaymentListState::passesFolded(const Json &payment, const QString &s) const
 {
-    if (selectedFilter != u"all" && payment.journalName.toLower() != selectedFilter)
+    if (selectedFilter != u"all" && textAt(payment, "journalname").toLower() != selectedFilter)
         return false;
     if (s.isEmpty())
         return true;
-    if (payment.journalReference.toLower().contains(s) || payment.journalName.toLower().contains(s))
+    if (textAt(payment, "journalreference").toLower().contains(s) || textAt(payment, "journalname").toLower().contains(s))
         return true;
-    return std::any_of(payment.journalItems.begin(), payment.journalItems.end(), [&s](const JournalItem &item) {
-        return item.journalPartnerName.toLower().contains(s) || item.journalReference.toLower().contains(s);
+    const Json &items = json::at(payment, "journalitems");
+    if (!items.is_array())
+        return false;
+    return std::any_of(items.begin(), items.end(), [&s](const Json &item) {
+        return textAt(item, "journalpatnername").toLower().contains(s) || textAt(item, "journalreference").toLower().contains(s);
     });
 }
 
-QList<JournalEntry> PaymentListState::filtered() const
+std::vector<int> PaymentListState::filtered() const
 {
-    // Nothing narrows the list: the loaded payments themselves, shared rather than copied.
+    // Nothing narrows the list: the payments listed themselves.
     if (selectedFilter == u"all" && searchText.isEmpty())
         return payments;
     const QString folded = searchText.toLower();
-    QList<JournalEntry> passing;
-    for (const JournalEntry &payment : payments)
-        if (passesFolded(payment, folded))
-            passing << payment;
+    std::vector<int> passing;
+    Json scratch;
+    for (int place : payments)
+        if (passesFolded(loaded.row(size_t(place), scratch), folded))
+            passing.push_back(place);
     return passing;
 }
 
@@ -41,12 +104,18 @@ int PaymentListState::pageCount(int filteredCount) const
     return pageSize > 0 ? (filteredCount + pageSize - 1) / pageSize : 0;
 }
 
-QList<JournalEntry> PaymentListState::pageOf(const QList<JournalEntry> &list) const
+QList<JournalEntry> PaymentListState::pageOf(const std::vector<int> &list) const
 {
     const qsizetype start = qsizetype(currentPage - 1) * pageSize;
-    if (start < 0 || start >= list.size())
+    if (start < 0 || start >= qsizetype(list.size()))
         return {};
-    return list.mid(start, std::min<qsizetype>(pageSize, list.size() - start));
+    const qsizetype end = std::min<qsizetype>(start + pageSize, qsizetype(list.size()));
+    QList<JournalEntry> page;
+    page.reserve(end - start);
+    Json scratch;
+    for (qsizetype i = start; i < end; ++i)
+        page << JournalEntry::fromJson(loaded.row(size_t(list[size_t(i)]), scratch));
+    return page;
 }
 
 QStringList PaymentListState::chipKeys() const
@@ -54,11 +123,13 @@ QStringList PaymentListState::chipKeys() const
     QStringList keys{QStringLiteral("all")};
     // A few journals over many payments: each name is lower-cased once.
     QSet<QString> seen;
-    for (const JournalEntry &payment : payments) {
-        if (seen.contains(payment.journalName))
+    Json scratch;
+    for (int place : payments) {
+        const QString name = textAt(loaded.row(size_t(place), scratch), "journalname");
+        if (seen.contains(name))
             continue;
-        seen.insert(payment.journalName);
-        if (const QString key = payment.journalName.toLower(); !keys.contains(key))
+        seen.insert(name);
+        if (const QString key = name.toLower(); !keys.contains(key))
             keys << key;
     }
     return keys;
@@ -83,7 +154,10 @@ bool PaymentListState::chooseChip(const QString &key)
     selectedFilter = key;
     if (key == u"all")
         return true;
-    payments.removeIf([&key](const JournalEntry &payment) { return payment.journalName.toLower() != key; });
+    Json scratch;
+    payments.erase(std::remove_if(payments.begin(), payments.end(),
+                                  [&](int place) { return textAt(loaded.row(size_t(place), scratch), "journalname").toLower() != key; }),
+                   payments.end());
     return false;
 }
 
@@ -97,17 +171,12 @@ void PaymentListState::applyFilter(const QString &filter)
 
 void PaymentListState::sortPayments()
 {
-    const auto less = [this](const JournalEntry &a, const JournalEntry &b) {
-        if (sortKey == u"date")
-            return a.journalDate < b.journalDate;
-        if (sortKey == u"amount")
-            return a.amount() < b.amount();
-        if (sortKey == u"reference")
-            return a.journalReference < b.journalReference;
-        return false;
-    };
-    std::stable_sort(payments.begin(), payments.end(),
-                     [&](const JournalEntry &a, const JournalEntry &b) { return ascending ? less(a, b) : less(b, a); });
+    if (sortKey == u"date")
+        orderBy(payments, loaded, ascending, dateOf);
+    else if (sortKey == u"amount")
+        orderBy(payments, loaded, ascending, amountOf);
+    else if (sortKey == u"reference")
+        orderBy(payments, loaded, ascending, referenceOf);
 }
 
 void PaymentListState::setPageSize(int size)

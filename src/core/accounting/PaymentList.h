@@ -1,10 +1,14 @@
 #pragma once
 // The payments list's own state: the loaded payments, narrowed and reordered on the client by the
 // journal chips, the filter sheet, the search text and the sort sheet, and cut into pages. The
-// page lays it out; every rule of what is shown lives here.
+// page lays it out; every rule of what is shown lives here. The payments are kept as the rows the
+// reply gave (a list can hold many thousands); the list's order and narrowing are their places
+// among them, and only the payments of the page shown are read into records.
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
+#include "core/list/Rows.h"
 #include "models/JournalEntry.h"
 
 namespace accounting {
@@ -13,7 +17,10 @@ class PaymentListState {
 public:
     static inline const QList<int> pageSizes{10, 25, 50, 100};
 
-    QList<JournalEntry> payments;   // the last load, possibly narrowed and reordered since
+    // The last load: every row reads as a JournalEntry.
+    list::Rows loaded;
+    // The loaded payments listed (their places in `loaded`), possibly narrowed and reordered since.
+    std::vector<int> payments;
     QString searchText;
     QString selectedFilter = QStringLiteral("all");
     QString sortKey = QStringLiteral("date");  // "date", "amount" or "reference"
@@ -21,12 +28,19 @@ public:
     int pageSize = 10;
     int currentPage = 1;
 
+    // A new load, listed in the order it came.
+    void load(list::Rows rows);
+    // The payment listed at `i` (of `payments`), read.
+    JournalEntry payment(size_t i) const;
+
     // A payment passes the selected journal and the search text (lower-cased, not trimmed) in its
     // reference, journal name, or any line's partner name or reference.
-    bool passes(const JournalEntry &payment) const;
-    QList<JournalEntry> filtered() const;
+    bool passes(const Json &payment) const;
+    // The places of the payments listed that pass, in order.
+    std::vector<int> filtered() const;
     int pageCount(int filteredCount) const;
-    QList<JournalEntry> pageOf(const QList<JournalEntry> &filtered) const;
+    // The payments of the current page among `filtered`, read.
+    QList<JournalEntry> pageOf(const std::vector<int> &filtered) const;
 
     // "all", then each journal name in lower case, in order of first appearance.
     QStringList chipKeys() const;
@@ -43,7 +57,7 @@ public:
 
 private:
     // passes() with the search text already lower-cased.
-    bool passesFolded(const JournalEntry &payment, const QString &foldedSearch) const;
+    bool passesFolded(const Json &payment, const QString &foldedSearch) const;
 };
 
 } // namespace accounting

@@ -293,8 +293,8 @@ void BankDetailsPage::_loadAccountDetails()
                 account["id"] = json::at(_account, "id");
             _account = std::move(account);
             // Moved into the list, which is the only holder of what may be many thousands.
-            banking::showRows(_transactionRows, std::move(load.details->transactions));
-            _statements = load.details->statements;
+            _transactionRows->setRows(std::move(load.details->transactions));
+            _statements = QList<Json>(load.details->statements.begin(), load.details->statements.end());
             _listsLoaded = true;
         } else if (!_listsLoaded) {
             for (LoadFailedView *view : {_statementsFailed, _transactionsFailed})

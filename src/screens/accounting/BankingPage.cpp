@@ -240,15 +240,9 @@ QWidget *BankingPage::_buildReconciliation()
 void BankingPage::render(api::accounting::BankingLists &lists)
 {
     // Each list moved into its model, never copied: the page reads the accounts back from there.
-    const auto show = [](QList<Json> &given, RecordTableModel *model, QStackedWidget *state) {
-        std::vector<Json> rows;
-        rows.reserve(size_t(given.size()));
-        for (Json &row : given)
-            if (row.is_object())
-                rows.push_back(std::move(row));
-        given.clear();
-        const bool none = rows.empty();
-        model->setRows(std::move(rows));
+    const auto show = [](list::Rows &given, RecordTableModel *model, QStackedWidget *state) {
+        const bool none = given.empty();
+        model->setRows(std::move(given));
         state->setCurrentIndex(none ? 0 : 1);
     };
     show(lists.accounts, _accounts, _accountsState);

@@ -55,7 +55,7 @@ void paintCard(const CardDelegate::Card &card)
 
 std::vector<Json> pageRows(const accounting::PaymentListState &state, int &filteredCount)
 {
-    const QList<JournalEntry> filtered = state.filtered();
+    const std::vector<int> filtered = state.filtered();
     const QList<JournalEntry> page = state.pageOf(filtered);
     std::vector<Json> rows;
     for (int i = 0; i < page.size(); ++i)

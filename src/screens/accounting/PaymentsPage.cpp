@@ -264,7 +264,7 @@ void PaymentsPage::_loadPayments()
     _tasks->latest<acc::PaymentList>(
         PaymentsLoad, paymentsLoad(QPointer<QObject>(this), m_search->text(), m_paymentType),
         [this](acc::PaymentList list) {
-            m_state.payments = std::move(list.entries);
+            m_state.load(std::move(list.entries));
             m_unreadable = list.unreadable;
             setLoading(false);
             render();
@@ -284,7 +284,7 @@ void PaymentsPage::render()
     m_unreadableNote->setVisible(m_unreadable > 0);
     int filteredCount = 0;
     m_cards->setRows(paymentcards::pageRows(m_state, filteredCount));
-    m_listArea->setCurrentIndex(m_state.payments.isEmpty() ? 0 : 1);
+    m_listArea->setCurrentIndex(m_state.payments.empty() ? 0 : 1);
     renderPagination(filteredCount);
 }
 
@@ -320,7 +320,7 @@ void PaymentsPage::renderChips()
 
 void PaymentsPage::renderPagination(int filteredCount)
 {
-    m_pager->setVisible(!m_state.payments.isEmpty());
+    m_pager->setVisible(!m_state.payments.empty());
     const int pages = m_state.pageCount(filteredCount);
     m_pageText->setText(QStringLiteral("%1 / %2").arg(m_state.currentPage).arg(pages));
     m_itemsText->setText(QStringLiteral("%1 items").arg(filteredCount));

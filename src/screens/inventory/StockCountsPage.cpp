@@ -280,12 +280,8 @@ void StockCountsPage::_loadData()
     m_tasks->exclusive<CountsData>(LoadCounts, [this] { return fetchCountsData(this); }, [this](CountsData data) {
         if (data.history) {
             // The moves go into the history's list as they came, and stay there.
-            std::vector<Json> moves;
-            moves.reserve(size_t(data.history->moves.size()));
-            for (Json &move : data.history->moves)
-                moves.push_back(std::move(move));
             _summary = data.history->summary;
-            m_history->showMoves(std::move(moves), _summary);
+            m_history->showMoves(std::move(data.history->moves), _summary);
             _statusOptions = inventory::statusOptions(m_history->model()->allRows());
         }
         if (!data.historyFailure.isEmpty())

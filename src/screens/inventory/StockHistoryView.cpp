@@ -154,7 +154,7 @@ StockHistoryView::StockHistoryView(QWidget *parent) : QWidget(parent)
     l->addWidget(m_state, 1);
 }
 
-void StockHistoryView::showMoves(std::vector<Json> moves, const Json &summary)
+void StockHistoryView::showMoves(list::Rows moves, const Json &summary)
 {
     const char *keys[] = {"total_moves", "pending", "completed", "partial"};
     for (int i = 0; i < 4; ++i)

@@ -19,7 +19,7 @@ public:
     explicit StockHistoryView(QWidget *parent = nullptr);
 
     // The moves as they came; the query chooses those shown and their order.
-    void showMoves(std::vector<Json> moves, const Json &summary);
+    void showMoves(list::Rows moves, const Json &summary);
     void setQuery(const inventory::MoveQuery &query);
     RecordTableModel *model() const { return m_model; }
     QListView *list() const { return m_list; }

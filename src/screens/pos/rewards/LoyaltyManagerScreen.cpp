@@ -193,9 +193,9 @@ QWidget *LoyaltyManagerScreen::buildSettingsTab()
 
 void LoyaltyManagerScreen::_loadData()
 {
-    _tasks->latest<QList<Json>>(
+    _tasks->latest<list::Rows>(
         Load, api::pos::listLoyaltyMembers(prefs::orgId.get()),
-        [this](QList<Json> members) {
+        [this](list::Rows members) {
             _list->setRecords(std::move(members));
             _loaded = true;
             _body->showContent();
@@ -341,7 +341,7 @@ void LoyaltyManagerScreen::showUnresolved()
     const QSet<QString> redeeming = CheckedWrites::unresolvedRecords({&api::declared::redeemPoints});
     if (adding.isEmpty() && redeeming.isEmpty())
         return;
-    for (const Json &member : _list->records()) {
+    for (const Json &member : _list->rows()) {
         const Json &id = json::at(member, "id");
         const QString record = pointsRecord(id);
         for (const bool add : {true, false}) {

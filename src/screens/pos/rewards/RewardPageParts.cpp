@@ -56,6 +56,8 @@ RewardList::RewardList(RewardListTexts texts, RecordTableModel *model, CardDeleg
 
 int RewardList::count() const { return int(m_model->allRows().size()); }
 
+const list::Rows &RewardList::rows() const { return m_model->allRows(); }
+
 QList<Json> RewardList::records() const { return QList<Json>(m_model->allRows().begin(), m_model->allRows().end()); }
 
 QList<Json> RewardList::shown() const
@@ -66,10 +68,10 @@ QList<Json> RewardList::shown() const
     return shown;
 }
 
-void RewardList::setRecords(QList<Json> records)
+void RewardList::setRecords(list::Rows records)
 {
     // Moved into the model, which keeps the one copy; the search is the model's filter.
-    m_model->setRows(list::takeRows(std::move(records)));
+    m_model->setRows(std::move(records));
     showShown();
 }
 
@@ -77,7 +79,7 @@ void RewardList::editRecords(const std::function<void(QList<Json> &)> &edit)
 {
     QList<Json> edited = records();
     edit(edited);
-    setRecords(std::move(edited));
+    setRecords(list::takeRows(std::move(edited)));
 }
 
 void RewardList::showShown()

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class CardDelegate;
 class LoadFailedView;
@@ -50,6 +51,8 @@ public:
     QListView *view() const { return m_view; }
     // The records, kept once, in the model; the search shows some of them.
     int count() const;
+    // The records as the model holds them, for a walk over them.
+    const list::Rows &rows() const;
     // Copies of the records (all of them, or those the search shows, in their order): for the
     // checks after a write, never for drawing.
     QList<Json> records() const;
@@ -58,7 +61,7 @@ public:
     QString emptyText() const;
 
     // The loaded records, shown through the search.
-    void setRecords(QList<Json> records);
+    void setRecords(list::Rows records);
     // Records changed in place (points adjusted, a voucher deactivated): shown again.
     void editRecords(const std::function<void(QList<Json> &)> &edit);
     // The load failed: its error and "Retry" in place of the rows.

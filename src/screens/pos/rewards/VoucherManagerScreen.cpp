@@ -112,9 +112,9 @@ QWidget *VoucherManagerScreen::buildListTab()
 
 void VoucherManagerScreen::_loadData()
 {
-    _tasks->latest<QList<Json>>(
+    _tasks->latest<list::Rows>(
         LoadVouchers, VoucherService::instance().getVouchers(prefs::orgId.get()),
-        [this](QList<Json> vouchers) {
+        [this](list::Rows vouchers) {
             _list->setRecords(std::move(vouchers));
             _body->showContent();
             showUnresolved();
@@ -276,7 +276,7 @@ void VoucherManagerScreen::showUnresolved()
     const QSet<QString> deactivating = CheckedWrites::unresolvedRecords({&api::declared::deactivateVoucher});
     if (deactivating.isEmpty())
         return;
-    for (const Json &voucher : _list->records()) {
+    for (const Json &voucher : _list->rows()) {
         const Json id = json::at(voucher, "id");
         if (!deactivating.contains(QStringLiteral("voucher:") + json::text(id)))
             continue;
