@@ -134,8 +134,7 @@ QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, json::Eac
 
 QCoro::Task<HttpReply> readList(QString path, Json body, Limits times, const ListRecords &records)
 {
-    json::EachEntry each{records.path(), [records](Json entry) { records.read(std::move(entry)); }};
-    return readList(std::move(path), std::move(body), times, std::move(each));
+    return readList(std::move(path), std::move(body), times, records.entries());
 }
 
 QCoro::Task<Json> readList(QString path, Json body, ReplyRules rules, Limits times)

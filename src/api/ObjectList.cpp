@@ -28,6 +28,11 @@ void ListRecords::read(Json &&entry) const
     entry = Json();
 }
 
+json::EachEntry ListRecords::entries() const
+{
+    return json::EachEntry{m_state->path, [records = *this](Json entry) { records.read(std::move(entry)); }};
+}
+
 RecordRows ListRecords::take(Json &reply) const
 {
     State &state = *m_state;

@@ -208,6 +208,8 @@ public:
     const std::vector<std::string> &path() const { return m_state->path; }
     // An entry of the list, as it is read (on the thread that decodes the reply).
     void read(Json &&entry) const;
+    // What a request is given so that its reply's decoding hands each entry of the list to read().
+    json::EachEntry entries() const;
 
     RecordRows take(Json &reply) const;
     list::Rows takeAll(Json &reply) const;

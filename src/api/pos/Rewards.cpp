@@ -32,11 +32,13 @@ HttpRequest requestFor(const User &user, const Json &body)
     return request;
 }
 
-// The reads ("get_member", "validate", "list"): harmless to send again.
-QCoro::Task<HttpReply> send(Json body)
+// The reads ("get_member", "validate", "list"): harmless to send again. A list's records may be
+// read as its reply is decoded (`entries`).
+QCoro::Task<HttpReply> send(Json body, json::EachEntry entries = {})
 {
     const User user = co_await DatabaseHelper::instance().fetchUserbyid();
     HttpRequest request = requestFor(user, body);
+    request.eachEntry = std::move(entries);
     if (json::str(body, "type") == QLatin1String("list"))
         co_return co_await Http::readList(std::move(request));
     co_return co_await Http::send(std::move(request));
@@ -131,7 +133,7 @@ QCoro::Task<bool> statusRequest(WriteKey key, Json body, const char *logPrefix, 
 QCoro::Task<list::Rows> listRequest(Json body, const char *key, QString refused)
 {
     const ListRecords records(key);
-    const HttpReply reply = co_await send(std::move(body));
+    const HttpReply reply = co_await send(std::move(body), records.entries());
     std::optional<Json> decoded = reply.json();
     if (reply.status != 200) {
         const Json &message = decoded ? json::at(*decoded, "message") : Json();
