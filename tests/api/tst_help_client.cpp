@@ -28,8 +28,8 @@ private slots:
     {
         m_host.reply(QStringLiteral("/help/ticket"),
                      ScriptedReply::json(200, Json::parse("{\"tickets\":[{\"subject\":\"A\"},{\"subject\":\"B\"}]}")));
-        const QList<Json> tickets = testkit::await(api::help::listTickets());
-        QCOMPARE(tickets.size(), 2);
+        const list::Rows tickets = testkit::await(api::help::listTickets());
+        QCOMPARE(tickets.size(), size_t(2));
         QCOMPARE(json::str(tickets.at(1), "subject"), QStringLiteral("B"));
         QCOMPARE(m_host.requests(QStringLiteral("/help/ticket")).first().body,
                  QByteArray("{\"org_id\":\"9\",\"action\":\"list\"}"));
@@ -56,7 +56,7 @@ private slots:
         QFETCH(QString, text);
         m_host.reply(QStringLiteral("/help/ticket"), reply);
         try {
-            QCOMPARE(testkit::await(api::help::listTickets()).size(), 0);
+            QCOMPARE(testkit::await(api::help::listTickets()).size(), size_t(0));
             QCOMPARE(text, QString());
         } catch (const std::exception &e) {
             QCOMPARE(errorText(e), text);

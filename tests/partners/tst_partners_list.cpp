@@ -221,6 +221,7 @@ private slots:
     void deleteRemovesEveryRowWithTheId()
     {
         PartnersPage *p = openList();
+        const Json left = p->partners().at(1);
         p->_confirmDeletePartner(p->partners().front());
         auto *ask = p->findChild<QMessageBox *>(QStringLiteral("deletePartnerQuestion"));
         QVERIFY(ask);
@@ -228,6 +229,8 @@ private slots:
         ask->findChild<QPushButton *>(QStringLiteral("confirmDeletePartner"))->click();
         QTRY_COMPARE(MessageBar::lastText(), QStringLiteral("Partner deleted successfully"));
         QCOMPARE(p->partners().size(), size_t(1));
+        // The row left is the one listed, whole.
+        QCOMPARE(p->partners().front(), left);
         const auto sent = h().api().requests(QStringLiteral("/crm/editpatner"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json->at("partner"), js("{'id':1,'delete':true}"));

@@ -137,11 +137,12 @@ Json deleteBody(const Json &id)
 QCoro::Task<RecordRows> listPartners(QString searchText, QString filter)
 {
     const QString userId = co_await userIdOrUsername();
-    const HttpReply raw = co_await readList(kPartners, listBody(Session::current(), userId, searchText, filter));
+    const ListRecords partners("partners");
+    const HttpReply raw = co_await readList(kPartners, listBody(Session::current(), userId, searchText, filter), Limits{}, partners);
     Json reply = readFixedRefusal(raw, "Failed to load partners", true);
     if (!reply.is_object())
         throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    co_return takeRecordRows(reply, "partners");
+    co_return partners.take(reply);
 }
 
 QCoro::Task<std::optional<Json>> fetchPartnerRecord(QString id)

@@ -4,16 +4,6 @@
 
 namespace api::help {
 
-namespace {
-
-QList<Json> readTickets(Json &reply)
-{
-    if (!reply.is_object())
-        throw ApiError(Failure::WrongShape, unexpectedReplyText());
-    return takeObjects(reply, "tickets");
-}
-} // namespace
-
 Json listBody(const Session &session)
 {
     Json body = Json::object();
@@ -44,12 +34,14 @@ TicketDraft draftOf(const Json &body)
     return draft;
 }
 
-QCoro::Task<QList<Json>> listTickets()
+QCoro::Task<list::Rows> listTickets()
 {
+    const ListRecords tickets("tickets");
+    const HttpReply raw = co_await readList(QStringLiteral("/help/ticket"), listBody(Session::current()), Limits{}, tickets);
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load tickets");
-    Json reply = co_await readList(QStringLiteral("/help/ticket"), listBody(Session::current()), rules);
-    co_return readTickets(reply);
+    Json reply = readReply(raw, rules);
+    co_return tickets.takeAll(reply);
 }
 
 namespace {
@@ -63,8 +55,7 @@ QCoro::Task<QString> sendTicket(WriteKey key, Json body)
 
 QCoro::Task<std::vector<Json>> ticketRows()
 {
-    const QList<Json> tickets = co_await listTickets();
-    co_return std::vector<Json>(tickets.begin(), tickets.end());
+    co_return (co_await listTickets()).release();
 }
 
 // A ticket as the user knows it: its subject, priority and the day it was filed.

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 
 namespace api::help {
 
@@ -21,9 +22,9 @@ Json createBody(const Session &session, const TicketDraft &draft);
 // The draft a create body was made of (a ticket whose outcome is not known yet, taken up again).
 TicketDraft draftOf(const Json &body);
 
-// "/help/ticket": the tickets, each an object. A "tickets" that is missing gives none; one that
-// is not a list of objects fails as WrongShape.
-QCoro::Task<QList<Json>> listTickets();
+// "/help/ticket": the tickets, each an object, read as the reply is decoded. A reply without
+// "tickets", or one that is not a list of objects, fails as WrongShape; "tickets" null is none.
+QCoro::Task<list::Rows> listTickets();
 // "/help/create": the help desk's confirmation text. Without an answer the ticket is looked for among
 // the tickets listed since it went out, by its subject, description, priority and category.
 api::Write<QString> ticketWrite(TicketDraft draft);

@@ -24,14 +24,19 @@ namespace {
 // An invoice without its id or type could not be shown under its type nor opened: counted as
 // unreadable, never left out of the list without a word. (Not in the coroutine: GCC 12 fails on
 // a brace-init list there.)
-RecordRows invoiceRows(Json &reply) { return takeRecordRows(reply, "invoices", {"id", "invoicetype"}); }
+ListRecords invoiceRecords() { return ListRecords("invoices", {"id", "invoicetype"}); }
 
-QCoro::Task<Json> listReply(QString searchText, QString type, QString invoiceId)
+// The list's reply; `records`, when given, are read from it as it is decoded.
+QCoro::Task<Json> listReply(QString searchText, QString type, QString invoiceId, std::optional<ListRecords> records)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    const HttpReply reply = co_await readList(QStringLiteral("/invoicing/listinvoices/"),
-                                              listBody(Session::current(), userId, searchText, type, invoiceId),
-                                              invoiceListLimits());
+    const QString path = QStringLiteral("/invoicing/listinvoices/");
+    Json body = listBody(Session::current(), userId, searchText, type, invoiceId);
+    HttpReply reply;
+    if (records)
+        reply = co_await readList(path, std::move(body), invoiceListLimits(), *records);
+    else
+        reply = co_await readList(path, std::move(body), invoiceListLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load invoices");
     rules.objectRequired = true;
@@ -41,13 +46,14 @@ QCoro::Task<Json> listReply(QString searchText, QString type, QString invoiceId)
 
 QCoro::Task<RecordRows> loadInvoiceRows(QString searchText, QString type, QString invoiceId)
 {
-    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId));
-    co_return invoiceRows(decoded);
+    const ListRecords invoices = invoiceRecords();
+    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId), invoices);
+    co_return invoices.take(decoded);
 }
 
 QCoro::Task<std::vector<Json>> loadInvoiceList(QString searchText, QString type, QString invoiceId)
 {
-    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId));
+    Json decoded = co_await listReply(std::move(searchText), std::move(type), std::move(invoiceId), std::nullopt);
     co_return takeObjectList(decoded, "invoices");
 }
 

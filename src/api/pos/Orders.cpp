@@ -20,12 +20,17 @@ namespace {
 // The read just before an order goes out keeps the cashier waiting: it has a short limit of its own.
 const Limits kBeforeSending{std::chrono::seconds(5), std::chrono::seconds(5)};
 
-QCoro::Task<Json> readOrders(std::optional<qint64> sessionId, Limits limits = Limits{})
+ReplyRules orderListRules()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load orders");
     rules.objectRequired = true;
-    co_return co_await read(orderListBody(Session::current(), sessionId), rules, limits);
+    return rules;
+}
+
+QCoro::Task<Json> readOrders(std::optional<qint64> sessionId, Limits limits = Limits{})
+{
+    co_return co_await read(orderListBody(Session::current(), sessionId), orderListRules(), limits);
 }
 } // namespace
 
@@ -34,10 +39,11 @@ QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId)
     co_return recordList<::pos::PosOrder>(co_await readOrders(sessionId), "orders");
 }
 
-QCoro::Task<std::vector<Json>> listOrderRows()
+QCoro::Task<list::Rows> listOrderRows()
 {
-    Json reply = co_await readOrders(std::nullopt);
-    co_return takeObjectList(reply, "orders");
+    const ListRecords orders("orders");
+    Json reply = co_await read(orderListBody(Session::current()), orderListRules(), Limits{}, orders);
+    co_return orders.takeAll(reply);
 }
 
 Json refundBody(const Session &session, const Id &orderId)

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 #include "core/pos/OrderAttempt.h"
 #include "core/pos/PosOrder.h"
 #include <functional>
@@ -22,8 +23,8 @@ Json orderListBody(const Session &session, std::optional<qint64> sessionId = std
 // is not a list of objects, as WrongShape: never an empty list for a reply that was not read.
 QCoro::Task<QList<::pos::PosOrder>> listOrders(std::optional<qint64> sessionId = std::nullopt);
 // Every order of the organisation as the same read gives it, each kept as the host's object
-// (what the orders screen draws from), with the same failures.
-QCoro::Task<std::vector<Json>> listOrderRows();
+// (what the orders screen draws from), read as the reply is decoded, with the same failures.
+QCoro::Task<list::Rows> listOrderRows();
 
 // {"action": "refund", "order_id": the id as text, "org_id"}.
 Json refundBody(const Session &session, const Id &orderId);

@@ -1,5 +1,6 @@
 #include "api/pos/Requests.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace api::pos {
@@ -36,10 +37,22 @@ bool isRead(const Json &body)
 
 namespace {
 // Reads bring the till's lists (a session's orders, the catalogue), which grow with the business.
-QCoro::Task<HttpReply> sendRead(Json body, Limits limits = Limits{})
+// `records`, when given, are read from the reply as it is decoded.
+QCoro::Task<HttpReply> sendRead(Json body, Limits limits = Limits{}, std::optional<ListRecords> records = std::nullopt)
 {
     const QString path = pathFor(body);
-    return api::readList(path, std::move(body), limits);
+    if (records)
+        co_return co_await api::readList(path, std::move(body), limits, *records);
+    co_return co_await api::readList(path, std::move(body), limits);
+}
+
+QCoro::Task<Json> readWith(Json body, ReplyRules rules, Limits limits, std::optional<ListRecords> records)
+{
+    // A read may go out again after a lost answer: a body that changes something never goes this way.
+    if (!isRead(body))
+        throw std::logic_error("api::pos::read was given a body that is not a read");
+    const HttpReply reply = co_await sendRead(std::move(body), limits, std::move(records));
+    co_return readReply(reply, rules);
 }
 } // namespace
 
@@ -53,11 +66,12 @@ QCoro::Task<HttpReply> readRaw(Json body)
 
 QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits)
 {
-    // A read may go out again after a lost answer: a body that changes something never goes this way.
-    if (!isRead(body))
-        throw std::logic_error("api::pos::read was given a body that is not a read");
-    const HttpReply reply = co_await sendRead(std::move(body), limits);
-    co_return readReply(reply, rules);
+    return readWith(std::move(body), std::move(rules), limits, std::nullopt);
+}
+
+QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits, ListRecords records)
+{
+    return readWith(std::move(body), std::move(rules), limits, std::move(records));
 }
 
 QCoro::Task<HttpReply> postRaw(WriteKey key, Json body)

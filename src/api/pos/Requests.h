@@ -17,6 +17,7 @@
 #include <string_view>
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
+#include "api/ObjectList.h"
 
 namespace api::pos {
 
@@ -36,6 +37,9 @@ bool isRead(const Json &body);
 // with the business.
 // `limits`: a read that keeps someone waiting may have shorter ones than the routine's.
 QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits = Limits{});
+// A read of a list page's records, read as the reply is decoded: take them from the reply once
+// it is read (`records.take`, `records.takeAll`).
+QCoro::Task<Json> read(Json body, ReplyRules rules, Limits limits, ListRecords records);
 // A read whose reply the caller reads itself (a status with its own meaning); only transport
 // failures are mapped.
 QCoro::Task<HttpReply> readRaw(Json body);

@@ -32,13 +32,15 @@ Json sessionGetBody(const Session &session, qint64 sessionId)
 }
 
 namespace {
-QCoro::Task<Json> readSessions()
+ReplyRules sessionListRules()
 {
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load sessions");
     rules.objectRequired = true;
-    co_return co_await read(sessionListBody(Session::current()), rules);
+    return rules;
 }
+
+QCoro::Task<Json> readSessions() { co_return co_await read(sessionListBody(Session::current()), sessionListRules()); }
 } // namespace
 
 QCoro::Task<QList<::pos::PosSession>> listSessions()
@@ -46,11 +48,17 @@ QCoro::Task<QList<::pos::PosSession>> listSessions()
     co_return recordList<::pos::PosSession>(co_await readSessions(), "sessions");
 }
 
-QCoro::Task<std::vector<Json>> listSessionRows()
+QCoro::Task<list::Rows> listSessionRows()
 {
-    Json reply = co_await readSessions();
-    co_return takeObjectList(reply, "sessions");
+    const ListRecords sessions("sessions");
+    Json reply = co_await read(sessionListBody(Session::current()), sessionListRules(), Limits{}, sessions);
+    co_return sessions.takeAll(reply);
 }
+
+namespace {
+// The sessions as an opening's look reads them.
+QCoro::Task<std::vector<Json>> everySession() { co_return (co_await listSessionRows()).release(); }
+} // namespace
 
 namespace {
 QCoro::Task<std::optional<::pos::PosSession>> sendCreate(WriteKey key, Json body)
@@ -100,7 +108,7 @@ api::Write<std::optional<::pos::PosSession>> sessionCreateWrite(QString posId, M
     look.content.leave({"action", "type"}, outcome::reason::verb).leave({"org_id"}, outcome::reason::session);
     look.content.kind({"pos_id"}, outcome::As::Id).kind({"cash_float"}, outcome::As::Amount);
     look.content.checks = {openNow};
-    look.list = [](Json) { return listSessionRows(); };
+    look.list = [](Json) { return everySession(); };
     // A session is told by its number, or by its till's name where the host lists it without one.
     look.describe = [](const Json &record) {
         const ::pos::PosSession session = ::pos::PosSession::fromJson(record);

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include "api/ApiCall.h"
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 #include "core/pos/PosSession.h"
 
 namespace api::pos {
@@ -21,8 +22,9 @@ Json sessionGetBody(const Session &session, qint64 sessionId);
 // The sessions in reply order; a reply without the list fails as WrongShape (never none for a
 // reply that was not read). A refusal fails as Refused.
 QCoro::Task<QList<::pos::PosSession>> listSessions();
-// The same sessions, each kept as the host's object (what the sessions list draws from).
-QCoro::Task<std::vector<Json>> listSessionRows();
+// The same sessions, each kept as the host's object (what the sessions list draws from), read as
+// the reply is decoded.
+QCoro::Task<list::Rows> listSessionRows();
 // Opening a till's session, as a write: the new session, or nothing when the reply names none. A
 // refusal fails with its "message", else "Error creating session". Without an answer it is looked
 // for among the sessions: an open session of the till typed, with the float sent, that was not

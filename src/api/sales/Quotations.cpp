@@ -59,9 +59,15 @@ Json listBody(const Session &session, const QString &userId, const QString &sear
 }
 
 namespace {
-QCoro::Task<Json> fetchList(Json body)
+// The list's reply; `records`, when given, are read from it as it is decoded.
+QCoro::Task<Json> fetchList(Json body, std::optional<ListRecords> records)
 {
-    const HttpReply reply = co_await readList(QStringLiteral("/users/listquote/"), std::move(body), quotationLimits());
+    const QString path = QStringLiteral("/users/listquote/");
+    HttpReply reply;
+    if (records)
+        reply = co_await readList(path, std::move(body), quotationLimits(), *records);
+    else
+        reply = co_await readList(path, std::move(body), quotationLimits());
     ReplyRules rules;
     rules.refused = QStringLiteral("Failed to load quotations");
     rules.objectRequired = true;
@@ -71,15 +77,16 @@ QCoro::Task<Json> fetchList(Json body)
 
 QCoro::Task<std::vector<Json>> fetchQuotations(Json body)
 {
-    Json reply = co_await fetchList(std::move(body));
+    Json reply = co_await fetchList(std::move(body), std::nullopt);
     co_return takeObjectList(reply, "quotes");
 }
 
 QCoro::Task<RecordRows> loadQuotationList(QString searchText)
 {
     const QString userId = co_await api::crm::userIdOrUsername();
-    Json reply = co_await fetchList(listBody(Session::current(), userId, searchText));
-    co_return takeRecordRows(reply, "quotes");
+    const ListRecords quotes("quotes");
+    Json reply = co_await fetchList(listBody(Session::current(), userId, searchText), quotes);
+    co_return quotes.take(reply);
 }
 
 QCoro::Task<std::vector<Json>> loadQuotations(QString searchText)

@@ -40,10 +40,10 @@ QString statusOf(const Json &row, const char *key)
 }
 } // namespace
 
-std::vector<Point> monthlyTotals(const std::vector<Json> &invoices, const std::vector<Json> &quotes)
+std::vector<Point> monthlyTotals(const list::Rows &invoices, const list::Rows &quotes)
 {
     std::vector<Point> months;
-    auto add = [&](const std::vector<Json> &rows, const char *dateKey, const char *totalKey) {
+    auto add = [&](const list::Rows &rows, const char *dateKey, const char *totalKey) {
         for (const Json &row : rows) {
             const std::optional<QDateTime> date = dateOf(row, dateKey);
             if (!date)
@@ -67,7 +67,7 @@ double monthlyAxisMax(const std::vector<Point> &months)
     return largest * 1.2;
 }
 
-std::vector<Point> statusCounts(const std::vector<Json> &invoices, const std::vector<Json> &quotes)
+std::vector<Point> statusCounts(const list::Rows &invoices, const list::Rows &quotes)
 {
     std::vector<Point> counts;
     for (const Json &row : invoices)
@@ -147,22 +147,21 @@ QDateTime groupStart(const QDateTime &date, TimeFrame frame)
 }
 } // namespace
 
-std::vector<Json> rowsInScope(const std::vector<Json> &invoices, const std::vector<Json> &quotes,
-                              const Settings &settings, const QDateTime &now)
+list::Rows rowsInScope(const list::Rows &invoices, const list::Rows &quotes, const Settings &settings, const QDateTime &now)
 {
-    std::vector<Json> kept;
-    auto take = [&](const std::vector<Json> &rows) {
+    list::Rows::Packer kept;
+    auto take = [&](const list::Rows &rows) {
         for (const Json &row : rows) {
             const std::optional<QDateTime> date = itemDate(row);
             if (date && inFrame(*date, settings, now))
-                kept.push_back(row);
+                kept.add(row);
         }
     };
     if (settings.source != Source::Quotations)
         take(invoices);
     if (settings.source != Source::Invoices)
         take(quotes);
-    return kept;
+    return kept.finish();
 }
 
 int weekOfYear(const QDate &date)
@@ -184,7 +183,7 @@ QString dateLabel(const QDateTime &date, TimeFrame frame)
     return {};
 }
 
-std::vector<Point> chartPoints(const std::vector<Json> &rows, const Settings &settings)
+std::vector<Point> chartPoints(const list::Rows &rows, const Settings &settings)
 {
     auto valueOf = [&](const Json &row) { return settings.measure == Measure::Amount ? itemTotal(row).toDouble() : 1.0; };
     std::vector<Point> points;
@@ -218,7 +217,7 @@ Money Summary::average() const
     return count > 0 ? Money::fromDouble(double(total.cents()) / count / 100.0) : Money();
 }
 
-Summary summarise(const std::vector<Json> &rows)
+Summary summarise(const list::Rows &rows)
 {
     Summary summary;
     for (const Json &row : rows)

@@ -9,6 +9,7 @@
 #include <vector>
 #include "core/Json.h"
 #include "core/Money.h"
+#include "core/list/Rows.h"
 
 namespace invoicing::analytics {
 
@@ -22,11 +23,11 @@ struct Point {
 // Invoice rows, then quotation rows, by their date's full month name ("January"), in order of
 // first appearance. The year is not part of the key: January 2024 and January 2025 add up in one
 // bar. Rows whose date is missing or unreadable are left out.
-std::vector<Point> monthlyTotals(const std::vector<Json> &invoices, const std::vector<Json> &quotes);
+std::vector<Point> monthlyTotals(const list::Rows &invoices, const list::Rows &quotes);
 // The top of the bar chart's value axis: 1.2 times the largest amount, 100 when there is none.
 double monthlyAxisMax(const std::vector<Point> &months);
 // Documents per status in lower case ("draft" when missing), in order of first appearance.
-std::vector<Point> statusCounts(const std::vector<Json> &invoices, const std::vector<Json> &quotes);
+std::vector<Point> statusCounts(const list::Rows &invoices, const list::Rows &quotes);
 // A count's share of the total in percent with one decimal and "%": "33.3%".
 QString shareText(double count, double total);
 
@@ -55,9 +56,9 @@ Money itemTotal(const Json &row);
 
 // The rows of the source whose date passes the time frame's test at `now`: the last 7, 30 or 90
 // days (future dates pass), the calendar year, or a custom range whose end day counts whole
-// (a custom frame without both ends counts as the last 90 days).
-std::vector<Json> rowsInScope(const std::vector<Json> &invoices, const std::vector<Json> &quotes,
-                              const Settings &settings, const QDateTime &now);
+// (a custom frame without both ends counts as the last 90 days). Packed, as the list's own rows
+// may be: a wide frame holds most of them.
+list::Rows rowsInScope(const list::Rows &invoices, const list::Rows &quotes, const Settings &settings, const QDateTime &now);
 
 // A date group's label: "MMM d" by day, "Week N" by week (1 January is week 0), "yyyy" by
 // year, "MMM yyyy" by month and for a custom range.
@@ -67,7 +68,7 @@ int weekOfYear(const QDate &date);
 
 // The chart's points: each row adds its total (Amount) or 1 (Count) to its group. Status groups
 // keep the order of first appearance ("Unknown" for an empty status); date groups run in time.
-std::vector<Point> chartPoints(const std::vector<Json> &rows, const Settings &settings);
+std::vector<Point> chartPoints(const list::Rows &rows, const Settings &settings);
 
 struct Summary {
     Money total;
@@ -75,6 +76,6 @@ struct Summary {
     // The total shared out over the rows, rounded to the cent; 0 without rows.
     Money average() const;
 };
-Summary summarise(const std::vector<Json> &rows);
+Summary summarise(const list::Rows &rows);
 
 } // namespace invoicing::analytics

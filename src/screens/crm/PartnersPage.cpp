@@ -433,10 +433,14 @@ void PartnersPage::_deletePartner(const Json &row)
 std::function<void(api::Nothing)> PartnersPage::deleted(const Json &id)
 {
     return [this, id](api::Nothing) {
-        // The model holds the page's rows: a long list is not kept twice.
-        std::vector<Json> kept = partners().toVector();
-        std::erase_if(kept, [&](const Json &r) { return Id::fromJson(json::at(r, "id")) == Id::fromJson(id); });
-        m_model->setRows(std::move(kept));
+        // The model holds the page's rows: the rest are packed again one at a time, never held
+        // decoded beside them.
+        const Id gone = Id::fromJson(id);
+        list::Rows::Packer kept;
+        for (const Json &r : partners())
+            if (!(Id::fromJson(json::at(r, "id")) == gone))
+                kept.add(r);
+        m_model->setRows(kept.finish());
         setLoading(false);
         MessageBar::show(this, QStringLiteral("Partner deleted successfully"));
     };

@@ -177,7 +177,7 @@ TicketRows::TicketRows(QWidget *parent) : QListView(parent)
     pressableRows(this, {.press = [this](const QModelIndex &index) { emit ticketActivated(ticketAt(index.row())); }});
 }
 
-void TicketRows::setTickets(QList<Json> tickets) { m_model->setRows(list::takeRows(std::move(tickets))); }
+void TicketRows::setTickets(list::Rows tickets) { m_model->setRows(std::move(tickets)); }
 
 const list::Rows &TicketRows::tickets() const { return m_model->allRows(); }
 

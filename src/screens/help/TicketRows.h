@@ -28,7 +28,7 @@ public:
 
     explicit TicketRows(QWidget *parent = nullptr);
     // The tickets, kept once, in the list's model.
-    void setTickets(QList<Json> tickets);
+    void setTickets(list::Rows tickets);
     const list::Rows &tickets() const;
     int count() const;
     Json ticketAt(int row) const;

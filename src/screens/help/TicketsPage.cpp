@@ -440,9 +440,9 @@ void TicketsPage::_loadTickets()
     _isLoading = true;
     _error.reset();
     _renderTicketsList();
-    _tasks->latest<QList<Json>>(
+    _tasks->latest<list::Rows>(
         Load, api::help::listTickets(),
-        [this](QList<Json> tickets) {
+        [this](list::Rows tickets) {
             // The list keeps the one copy of the tickets.
             _rows->setTickets(std::move(tickets));
             _isLoading = false;

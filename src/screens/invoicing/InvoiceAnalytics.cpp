@@ -25,7 +25,7 @@
 
 namespace an = invoicing::analytics;
 
-InvoiceAnalytics::InvoiceAnalytics(std::vector<Json> invoices, std::vector<Json> quotes, QWidget *parent)
+InvoiceAnalytics::InvoiceAnalytics(list::Rows invoices, list::Rows quotes, QWidget *parent)
     : QFrame(parent), m_invoices(std::move(invoices)), m_quotes(std::move(quotes))
 {
     setObjectName(QStringLiteral("invoiceAnalyticsCard"));

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class QChartView;
 class QLabel;
@@ -13,7 +14,7 @@ class QPushButton;
 class InvoiceAnalytics : public QFrame {
     Q_OBJECT
 public:
-    InvoiceAnalytics(std::vector<Json> invoices, std::vector<Json> quotes, QWidget *parent = nullptr);
+    InvoiceAnalytics(list::Rows invoices, list::Rows quotes, QWidget *parent = nullptr);
 
     QChartView *statusChart() const { return m_ring; }
     QChartView *monthChart() const { return m_bars; }
@@ -23,7 +24,7 @@ public:
 private:
     void openDetail();
 
-    std::vector<Json> m_invoices, m_quotes;
+    list::Rows m_invoices, m_quotes;
     QChartView *m_ring;
     QChartView *m_bars;
     QLabel *m_total;

@@ -48,7 +48,7 @@ QLabel *boldSmall(const QString &text, QWidget *parent)
 QString rangeDate(const QDate &date) { return QLocale(QLocale::English).toString(date, QStringLiteral("MMM d, yyyy")); }
 } // namespace
 
-InvoiceAnalyticsPage::InvoiceAnalyticsPage(std::vector<Json> invoices, std::vector<Json> quotes, QWidget *parent)
+InvoiceAnalyticsPage::InvoiceAnalyticsPage(list::Rows invoices, list::Rows quotes, QWidget *parent)
     : QWidget(parent), m_invoices(std::move(invoices)), m_quotes(std::move(quotes))
 {
     setObjectName(QStringLiteral("InvoiceAnalyticsPage"));
@@ -208,7 +208,7 @@ void InvoiceAnalyticsPage::pickRange()
 
 void InvoiceAnalyticsPage::rebuild()
 {
-    const std::vector<Json> rows = an::rowsInScope(m_invoices, m_quotes, m_settings, QDateTime::currentDateTime());
+    const list::Rows rows = an::rowsInScope(m_invoices, m_quotes, m_settings, QDateTime::currentDateTime());
     const an::Summary summary = an::summarise(rows);
     m_total->setText(money::fixed2(summary.total));
     m_count->setText(QString::number(summary.count));

@@ -16,7 +16,7 @@ class QVBoxLayout;
 class InvoiceAnalyticsPage : public QWidget {
     Q_OBJECT
 public:
-    InvoiceAnalyticsPage(std::vector<Json> invoices, std::vector<Json> quotes, QWidget *parent = nullptr);
+    InvoiceAnalyticsPage(list::Rows invoices, list::Rows quotes, QWidget *parent = nullptr);
 
     const invoicing::analytics::Settings &settings() const { return m_settings; }
     void setSettings(const invoicing::analytics::Settings &settings);
@@ -30,7 +30,7 @@ private:
     void rebuild();
     void pickRange();
 
-    std::vector<Json> m_invoices, m_quotes;
+    list::Rows m_invoices, m_quotes;
     invoicing::analytics::Settings m_settings;
     QList<QComboBox *> m_boxes;
     QWidget *m_rangeColumn;

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-InvoiceInsightsDialog::Setup InvoiceInsightsDialog::invoiceSetup(std::vector<Json> invoices, const Translate &translate)
+InvoiceInsightsDialog::Setup InvoiceInsightsDialog::invoiceSetup(list::Rows invoices, const Translate &translate)
 {
     struct Keys {
         const char *label;

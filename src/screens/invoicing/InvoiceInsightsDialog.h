@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 #include "core/Json.h"
+#include "core/list/Rows.h"
 
 class QLineEdit;
 class QToolButton;
@@ -24,12 +25,12 @@ public:
         std::vector<QuickQuestion> questions;
         QString insightsTitle;
         QString hint;
-        std::vector<Json> invoices;  // what the analytics card charts
-        std::vector<Json> quotes;
+        list::Rows invoices;  // what the analytics card charts
+        list::Rows quotes;
     };
     explicit InvoiceInsightsDialog(Setup setup, QWidget *parent = nullptr);
     // The invoice list's: its translated texts over its rows.
-    static Setup invoiceSetup(std::vector<Json> invoices, const Translate &translate);
+    static Setup invoiceSetup(list::Rows invoices, const Translate &translate);
 
     QLineEdit *questionField() const { return m_question; }
     QToolButton *sendButton() const { return m_send; }

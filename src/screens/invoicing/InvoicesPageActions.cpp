@@ -245,9 +245,9 @@ void InvoicesPage::bulkEnded(const QString &action, int notDone, int unresolved)
 
 void InvoicesPage::showAnalyticsDialog()
 {
-    // The dialog keeps the rows of the moment it opened.
+    // The dialog keeps the rows of the moment it opened (packed rows are shared, not copied).
     auto *dialog = new InvoiceInsightsDialog(
-        InvoiceInsightsDialog::invoiceSetup(invoices().toVector(), [this](const QString &key) { return translate(key); }), this);
+        InvoiceInsightsDialog::invoiceSetup(invoices(), [this](const QString &key) { return translate(key); }), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &InvoiceInsightsDialog::questionAsked, this, &InvoicesPage::launchAiQuery);
     dialog->open();

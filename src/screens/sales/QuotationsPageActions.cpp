@@ -201,8 +201,9 @@ void QuotationsPage::showSalesAnalyticsDialog()
     };
     setup.insightsTitle = QStringLiteral("Quick Insights");
     setup.hint = QStringLiteral("Ask anything about your sales...");
-    // The dialog charts the quotations of the moment it opened, all of them.
-    setup.quotes = quotations().toVector();
+    // The dialog charts the quotations of the moment it opened, all of them (packed rows are
+    // shared, not copied).
+    setup.quotes = quotations();
     auto *dialog = new InvoiceInsightsDialog(std::move(setup), this);
     dialog->setObjectName(QStringLiteral("salesInsights"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

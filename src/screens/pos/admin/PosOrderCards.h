@@ -1,5 +1,6 @@
 #pragma once
 // How the orders screen draws an order's card and writes its texts (defined beside the screen).
+#include "core/list/Rows.h"
 #include "core/pos/PosOrder.h"
 #include "screens/partials/list/CardDelegate.h"
 
@@ -10,6 +11,6 @@ QString title(const pos::PosOrder &o);
 QString statusLine(const pos::PosOrder &o);
 void paintOrder(const CardDelegate::Card &c);
 // The place among the listed orders of the one whose id is `kept`; -1 when it is gone (or none is kept).
-int placeOf(const std::vector<Json> &orders, const QString &kept);
+int placeOf(const list::Rows &orders, const QString &kept);
 
 } // namespace ordersScreen

@@ -279,7 +279,7 @@ void PosOrdersScreen::showFollowUps(const pos::PosOrder &order)
     });
 }
 
-void PosOrdersScreen::settleShownRefunds(const std::vector<Json> &rows)
+void PosOrdersScreen::settleShownRefunds(const list::Rows &rows)
 {
     // A refund not known yet of an order the list now shows refunded (no longer a draft) is
     // settled by its look, here, rather than left standing across restarts with nothing to show it.
@@ -308,13 +308,16 @@ void PosOrdersScreen::showState()
         m_states->showLoading();
 }
 
-int ordersScreen::placeOf(const std::vector<Json> &orders, const QString &kept)
+int ordersScreen::placeOf(const list::Rows &orders, const QString &kept)
 {
     if (kept.isEmpty())
         return -1;
-    for (size_t i = 0; i < orders.size(); ++i)
-        if (Id::fromJson(json::at(orders[i], "id")).text() == kept)
-            return int(i);
+    int place = 0;
+    for (const Json &order : orders) {
+        if (Id::fromJson(json::at(order, "id")).text() == kept)
+            return place;
+        ++place;
+    }
     return -1;
 }
 
@@ -323,9 +326,9 @@ int PosOrdersScreen::orderCount() const { return int(m_model->allRows().size());
 void PosOrdersScreen::loadOrders()
 {
     // The orders go to the list as the host's objects: a card reads what it draws when drawn.
-    m_tasks->latest<std::vector<Json>>(
+    m_tasks->latest<list::Rows>(
         Load, api::pos::listOrderRows(),
-        [this](std::vector<Json> rows) {
+        [this](list::Rows rows) {
             const QString kept = current() ? current()->id.text() : QString();
             const int again = ordersScreen::placeOf(rows, kept);
             const bool any = !rows.empty();

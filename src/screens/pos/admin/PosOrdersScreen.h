@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 #include <optional>
+#include "core/list/Rows.h"
 #include "core/pos/PosOrder.h"
 
 class CheckedWrites;
@@ -35,7 +36,7 @@ public:
 private:
     QWidget *buildDetails();
     void showDetails();
-    void settleShownRefunds(const std::vector<Json> &rows);
+    void settleShownRefunds(const list::Rows &rows);
     void showFollowUps(const pos::PosOrder &order);
     void showState();
     void sendRefund(const Id &orderId);

@@ -147,7 +147,7 @@ PosSessionList::PosSessionList(QWidget *parent) : QWidget(parent)
     updateActions();
 }
 
-void PosSessionList::setSessions(std::vector<Json> sessions)
+void PosSessionList::setSessions(list::Rows sessions)
 {
     const bool any = !sessions.empty();
     m_model->setRows(std::move(sessions));

@@ -21,7 +21,7 @@ public:
     explicit PosSessionList(QWidget *parent = nullptr);
 
     // The sessions as the host's objects, kept once, in the list's model.
-    void setSessions(std::vector<Json> sessions);
+    void setSessions(list::Rows sessions);
     const list::Rows &sessions() const;
     // The load failed: its error with "Retry" while no session is listed; false (the sessions
     // listed stay) otherwise.

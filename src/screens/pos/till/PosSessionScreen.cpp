@@ -217,9 +217,9 @@ void PosSessionScreen::showList()
 
 void PosSessionScreen::loadSessions()
 {
-    m_tasks->latest<std::vector<Json>>(
+    m_tasks->latest<list::Rows>(
         Load, api::pos::listSessionRows(),
-        [this](std::vector<Json> sessions) {
+        [this](list::Rows sessions) {
             // A session whose close is not known yet shows as it was left. Those sessions are
             // found from the unresolved closes, not asked of each of the sessions listed.
             const QSet<QString> closing = CheckedWrites::unresolvedRecords({&api::declared::closeSession});
@@ -244,7 +244,7 @@ void PosSessionScreen::loadSessions()
     showList();
 }
 
-void PosSessionScreen::offerUnresolvedOpening(const std::vector<Json> &rows)
+void PosSessionScreen::offerUnresolvedOpening(const list::Rows &rows)
 {
     api::PendingWrites &writes = api::PendingWrites::instance();
     const QString prefix = QStringLiteral("till:");

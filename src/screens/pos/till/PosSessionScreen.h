@@ -9,6 +9,7 @@
 #include <optional>
 #include <QWidget>
 #include "api/Writes.h"
+#include "core/list/Rows.h"
 #include "core/pos/PosSession.h"
 #include "screens/partials/PageTasks.h"
 
@@ -43,7 +44,7 @@ private:
     void sendClose(qint64 sessionId);
     std::function<void(std::optional<pos::PosSession>)> opened();
     // Shows a till's opening not known yet, and offers the till's sessions opened since it went out.
-    void offerUnresolvedOpening(const std::vector<Json> &rows);
+    void offerUnresolvedOpening(const list::Rows &rows);
     std::function<void(api::Nothing)> closed();
 
     enum Request { Load, Create, Close, Confirm, Calculate };
