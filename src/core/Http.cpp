@@ -142,8 +142,8 @@ std::optional<Json> decodeBody(const QByteArray &body, bool consume = false, con
     json::Decoding decoding = json::decode(body, Money::maxAmount, each, consume);
     if (!decoding.value)
         return std::nullopt;
-    if (decoding.refusal)
-        throw AppError(*decoding.refusal);
+    if (decoding.givenTwice)
+        throw AppError(QStringLiteral("The reply gives its \"%1\" twice").arg(*decoding.givenTwice));
     std::optional<QString> where = std::move(decoding.entryPast);
     if (!where && decoding.numberPast)
         where = json::numberPastLimit(*decoding.value, Money::maxAmount);

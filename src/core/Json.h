@@ -63,9 +63,9 @@ struct Decoding {
     // Where the first entry handed out that holds a number past the limit has it
     // ("products[2].price"); from that entry on nothing more is handed out.
     std::optional<QString> entryPast;
-    // Why a document that is JSON cannot be read for its list: the list's member given twice,
-    // once its first list was handed out. Nothing more is handed out then either.
-    std::optional<QString> refusal;
+    // Where the list is ("products") when its member is given again after its entries were
+    // handed out: the document, though JSON, cannot stand for the list. Nothing more is handed out.
+    std::optional<QString> givenTwice;
 };
 // As parse(text, limit, numberPast), handing out the list `each` names as it is read. With
 // `consume`, the text's memory is given back to the system as it is read: afterwards the text

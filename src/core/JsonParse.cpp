@@ -51,7 +51,7 @@ public:
     }
 
     std::optional<QString> entryPast() const { return m_entryPast; }
-    std::optional<QString> refusal() const { return m_refusal; }
+    std::optional<QString> givenTwice() const { return m_givenTwice; }
 
     bool numberPastLimit() const { return m_numbersPast > 0; }
     std::uint64_t keyComparisons() const { return m_keyComparisons; }
@@ -182,8 +182,8 @@ private:
             return read;
         }
         // A later member of the same key would replace a list whose entries are already handed out.
-        if (m_listHandedOut && !m_refusal)
-            m_refusal = QStringLiteral("The reply's \"%1\" is given twice").arg(listPlace());
+        if (m_listHandedOut && !m_givenTwice)
+            m_givenTwice = listPlace();
         if (m_at == m_end || *m_at != '[')
             return pendingValue();
         m_listHandedOut = true;
@@ -215,7 +215,7 @@ private:
                 return false;
             if (m_numbersPast > pastBefore) {
                 m_numbersPast = pastBefore;
-                if (!m_entryPast && !m_refusal) {
+                if (!m_entryPast && !m_givenTwice) {
                     const QString inside = json::numberPastLimit(entry, m_limit).value_or(QString());
                     m_entryPast = QStringLiteral("%1[%2]%3")
                                       .arg(listPlace())
@@ -223,7 +223,7 @@ private:
                                       .arg(inside.isEmpty() || inside.startsWith(u'[') ? inside : QStringLiteral(".") + inside);
                 }
             }
-            if (!m_entryPast && !m_refusal)
+            if (!m_entryPast && !m_givenTwice)
                 m_each->read(std::move(entry));
             ++index;
             if (m_consume && m_at - m_released >= kReleaseStep)
@@ -610,7 +610,7 @@ private:
     const EachEntry *m_each = nullptr;
     std::size_t m_keysMatched = 0;  // of m_each's keys, by the objects the cursor is in
     bool m_listHandedOut = false;
-    std::optional<QString> m_entryPast, m_refusal;
+    std::optional<QString> m_entryPast, m_givenTwice;
 };
 
 } // namespace
@@ -642,7 +642,7 @@ Decoding decode(const QByteArray &text, double limit, const EachEntry &each, boo
     decoding.value = std::move(value);
     decoding.numberPast = reader.numberPastLimit();
     decoding.entryPast = reader.entryPast();
-    decoding.refusal = reader.refusal();
+    decoding.givenTwice = reader.givenTwice();
     return decoding;
 }
 

@@ -183,7 +183,7 @@ private slots:
     // entry, in order, on the thread that decoded the body (the window's for a small body,
     // another for a large one), and the reply handed over keeps the rest with the list emptied.
     // A figure past the range of amounts in an entry fails the reply naming where it is; a body
-    // cut in an entry is not JSON.
+    // cut in an entry is not JSON; the list's key given twice fails it.
     void aListIsReadAsItIsDecoded_data()
     {
         QTest::addColumn<int>("rows");
@@ -230,6 +230,8 @@ private slots:
                  QStringLiteral("The reply's \"rows[%1].total\" is past the range of amounts").arg(rows));
         QCOMPARE(entries->size(), std::size_t(rows));  // none from the one past the range on
         QCOMPARE(failure("{\"rows\":[" + list + "{\"id\":1,\"tot"), QStringLiteral("The reply is not JSON"));
+        // Its entries were read already when the list's key comes again: the reply cannot stand for them.
+        QCOMPARE(failure("{\"rows\":[" + list + "7],\"rows\":[]}"), QStringLiteral("The reply gives its \"rows\" twice"));
     }
 
     // Not only a list: any large reply is decoded off the window's thread before it is handed

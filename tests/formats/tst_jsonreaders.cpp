@@ -393,7 +393,7 @@ private slots:
         each.read = [&entries](Json entry) { entries.push_back(std::move(entry)); };
         const json::Decoding read = json::decode(text, 100, each);
         QCOMPARE(read.value.has_value(), expected.has_value());
-        QVERIFY(!read.refusal && !read.entryPast && !read.numberPast);
+        QVERIFY(!read.givenTwice && !read.entryPast && !read.numberPast);
         if (!expected)
             return;
         QVERIFY2(sameValue(*read.value, *expected), read.value->dump().c_str());
@@ -420,9 +420,9 @@ private slots:
         QTest::newRow("replaced by a later key in its record") << QByteArray(R"({"products":[{"k":1e9,"k":1},2]})") << products << none << 2;
         QTest::newRow("outside the list") << QByteArray(R"({"t":1e9,"products":[1,2]})") << products << "document: t" << 2;
         QTest::newRow("the list given twice") << QByteArray(R"({"products":[1],"m":2,"products":[2,3]})") << products
-                                              << "The reply's \"products\" is given twice" << 1;
+                                              << "given twice: products" << 1;
         QTest::newRow("given twice, the second no list") << QByteArray(R"({"products":[1,2],"products":null})") << products
-                                                         << "The reply's \"products\" is given twice" << 2;
+                                                         << "given twice: products" << 2;
     }
     void listHandedOutFailures()
     {
@@ -437,7 +437,7 @@ private slots:
         each.read = [&entries](Json) { ++entries; };
         const json::Decoding read = json::decode(text, 100, each);
         QVERIFY(read.value);
-        const QString told = read.refusal ? *read.refusal
+        const QString told = read.givenTwice ? QStringLiteral("given twice: ") + *read.givenTwice
             : read.entryPast             ? *read.entryPast
             : read.numberPast            ? QStringLiteral("document: ") + json::numberPastLimit(*read.value, 100).value_or(QStringLiteral("?"))
                                          : QString();
