@@ -113,10 +113,10 @@ class StockCountClientTest : public QObject {
         QCOMPARE(testkit::failureText(inv::loadCountProducts()), QStringLiteral("Exception: 1 of the list's entries could not be read"));
         m_host.reset();
         answer(products, ScriptedReply::json(200, js("{'products':[{'id':1,'orgid':9}]}")));
-        const QList<Json> list = testkit::await(inv::loadCountProducts());
+        const list::Rows list = testkit::await(inv::loadCountProducts());
         QCOMPARE(m_host.requests().first().body, qb("{'org_id':'9'}"));
-        QCOMPARE(list.size(), 1);
-        QCOMPARE(json::dump(list.first()["orgid"]), QByteArray("9"));  // the host's map, unchanged
+        QCOMPARE(list.size(), size_t(1));
+        QCOMPARE(json::dump(list.front()["orgid"]), QByteArray("9"));  // the host's map, unchanged
         answer(products, ScriptedReply::json(500, js("{'products':[{'id':1}]}")));
         QCOMPARE(testkit::failureText(inv::loadCountProducts()), QStringLiteral("Exception: The products could not be loaded"));
     }

@@ -74,6 +74,22 @@ private slots:
         }
     }
 
+    void aSubsetReadsTheRecordsAtItsPlaces()
+    {
+        const std::vector<Json> records = mixedRecords();
+        const std::vector<size_t> places{11, 0, 4, 4};
+        for (const list::Rows &rows : {list::Rows(records), packed(records)}) {
+            const list::Rows kept = rows.subset(places);
+            QCOMPARE(kept.size(), places.size());
+            QCOMPARE(kept.packed(), rows.packed());
+            for (size_t i = 0; i < places.size(); ++i)
+                QCOMPARE(json::dump(kept[i]), json::dump(records[places[i]]));
+            // A subset of a subset reads through to the same records.
+            QCOMPARE(json::dump(kept.subset({2}).front()), json::dump(records[4]));
+            QVERIFY(kept.subset({}).empty());
+        }
+    }
+
     void manyRecordsSpanBlocks()
     {
         // More than one block's worth, with a record larger than a block among them.

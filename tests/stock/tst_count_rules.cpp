@@ -3,6 +3,7 @@
 // and its lines, the scanned tally, count sheets and the saved counts.
 #include "testkit/Await.h"
 #include "testkit/JsonText.h"
+#include "testkit/PackedRows.h"
 #include "testkit/TestRegistry.h"
 #include "core/AppError.h"
 #include "core/inventory/StockByLocation.h"
@@ -51,7 +52,15 @@ QList<Json> jsonList(const char *text)
     return out;
 }
 
-QStringList idsOf(const QList<Json> &items)
+// The products as the count page holds them: packed, as their list is read.
+list::Rows productRows(const char *text)
+{
+    const Json items = js(text);
+    return testkit::packed(std::vector<Json>(items.begin(), items.end()));
+}
+
+template <typename Items>
+QStringList idsOf(const Items &items)
 {
     QStringList ids;
     for (const Json &item : items)
@@ -315,8 +324,8 @@ private slots:
 
     void countSheetKeepsTypedCountsAcrossSearches()
     {
-        const QList<Json> all = jsonList("[{'id':1,'productname':'Lamp','stockQuantity':4},{'id':2,'productname':'Desk','sku':'AB1'},"
-                                         "{'id':3,'productname':'Cable','stockQuantity':'7'}]");
+        const list::Rows all = productRows("[{'id':1,'productname':'Lamp','stockQuantity':4},{'id':2,'productname':'Desk','sku':'AB1'},"
+                                           "{'id':3,'productname':'Cable','stockQuantity':'7'}]");
         QCOMPARE(idsOf(matchProducts(all, QStringLiteral("aB"))), (QStringList{"2", "3"}));
         CountSheet sheet;
         sheet.show(all);
@@ -343,7 +352,7 @@ private slots:
     void savedCountRoundTrip()
     {
         CountSheet sheet;
-        sheet.show(jsonList("[{'id':1,'productname':'Lamp','stockQuantity':4},{'id':'b7','productname':'Café'}]"));
+        sheet.show(productRows("[{'id':1,'productname':'Lamp','stockQuantity':4},{'id':'b7','productname':'Café'}]"));
         sheet.counts[QStringLiteral("1")] = QStringLiteral("11");
         sheet.counts[QStringLiteral("10")] = QStringLiteral("2.5");  // typed, then hidden by a search
         const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9, 123));
@@ -382,7 +391,7 @@ private slots:
         QVERIFY(!testkit::await(store.read(SavedCounts::Selective)));
 
         CountSheet sheet;
-        sheet.show(jsonList("[{'id':1,'productname':'Lamp'}]"));
+        sheet.show(productRows("[{'id':1,'productname':'Lamp'}]"));
         const auto take = [&sheet] { return CountSnapshot{sheet, QDateTime(QDate(2025, 3, 6), QTime(9, 0)), QStringLiteral("la")}; };
         QSignalSpy written(&store, &SavedCounts::written);
         for (int typed = 1; typed <= 40; ++typed) {

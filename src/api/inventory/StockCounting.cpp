@@ -84,11 +84,12 @@ QCoro::Task<std::optional<MoveHistory>> loadStockMoves()
 
 Json countProductsBody(const Session &session) { return orgBody(session); }
 
-QCoro::Task<QList<Json>> loadCountProducts()
+QCoro::Task<list::Rows> loadCountProducts()
 {
-    const HttpReply reply = co_await send(kCountingProductsPath, countProductsBody(Session::current()));
+    const ListRecords products("products");
+    const HttpReply reply = co_await readList(kCountingProductsPath, countProductsBody(Session::current()), Limits{}, products);
     Json body = acceptedObject(reply, QStringLiteral("The products could not be loaded"));
-    co_return takeObjects(body, "products");
+    co_return products.takeAll(body);
 }
 
 Json barcodeBody(const Session &session, const QString &code)

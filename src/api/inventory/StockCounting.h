@@ -38,7 +38,7 @@ QCoro::Task<std::optional<MoveHistory>> loadStockMoves();
 
 // {"org_id"}: every product as the host sends it; a refusal fails as for the moves.
 Json countProductsBody(const Session &session);
-QCoro::Task<QList<Json>> loadCountProducts();
+QCoro::Task<list::Rows> loadCountProducts();
 
 // {"org_id", "barcode", "userid"}: the code as given; the user's name when there is no user id.
 Json barcodeBody(const Session &session, const QString &code);

@@ -369,16 +369,20 @@ void ScanTally::change(int index, int delta)
 
 // ---- Count sheets ----------------------------------------------------------------------------
 
-QList<Json> matchProducts(const QList<Json> &all, const QString &term)
+list::Rows matchProducts(const list::Rows &all, const QString &term)
 {
     const QString needle = term.toLower();
     if (needle.isEmpty())
         return all;
-    QList<Json> out;
-    for (const Json &product : all)
+    // The matches by their places: a search that keeps most of 100,000 products copies none.
+    std::vector<size_t> matches;
+    size_t at = 0;
+    for (const Json &product : all) {
         if (json::str(product, "productname").toLower().contains(needle) || json::str(product, "sku").toLower().contains(needle))
-            out << product;
-    return out;
+            matches.push_back(at);
+        ++at;
+    }
+    return all.subset(matches);
 }
 
 CountTable::CountTable(const QHash<QString, QString> &all)
@@ -409,10 +413,10 @@ QHash<QString, QString> CountTable::toHash() const
     return all;
 }
 
-void CountSheet::show(const QList<Json> &list, const std::optional<QString> &startText)
+void CountSheet::show(const list::Rows &list, const std::optional<QString> &startText)
 {
     products = list;
-    for (const Json &product : std::as_const(products)) {
+    for (const Json &product : products) {
         const QString key = productKey(product);
         if (!counts.contains(key))
             counts.insert(key, startText.value_or(currentStockText(product)));
@@ -423,7 +427,7 @@ QString CountSheet::countOf(const Json &product) const { return counts.value(pro
 
 void CountSheet::clear()
 {
-    products.clear();
+    products = list::Rows();
     counts.clear();
 }
 

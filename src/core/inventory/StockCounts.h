@@ -114,7 +114,7 @@ private:
 // ---- Count sheets ----------------------------------------------------------------------------
 
 // The products of `all` whose name or sku holds the term (ignoring case); every one for "".
-QList<Json> matchProducts(const QList<Json> &all, const QString &term);
+list::Rows matchProducts(const list::Rows &all, const QString &term);
 
 // The counts typed, by product id text, kept in parts that are shared apart. A count being
 // written for resuming shares them with the page while it is written; the next count typed
@@ -153,12 +153,12 @@ private:
 // Products listed for counting, with the count typed for each (by product id text). Counts
 // outlive the list: a product that leaves with a search and comes back keeps what was typed.
 struct CountSheet {
-    QList<Json> products;
+    list::Rows products;
     CountTable counts;
 
     // Shows these products; one without a count yet starts at `startText` (or its current
     // stock when `startText` is nothing).
-    void show(const QList<Json> &list, const std::optional<QString> &startText = std::nullopt);
+    void show(const list::Rows &list, const std::optional<QString> &startText = std::nullopt);
     QString countOf(const Json &product) const;
     void clear();
     // The lines of a count, or an AppError naming the first product whose count is not a whole number.

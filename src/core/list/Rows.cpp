@@ -321,18 +321,22 @@ Rows::Rows(const Rows &other) = default;
 Rows &Rows::operator=(const Rows &other) = default;
 Rows::~Rows() = default;
 
-size_t Rows::size() const { return m_packed ? m_packed->starts.size() : m_records.size(); }
+size_t Rows::size() const { return m_starts ? m_starts->size() : m_packed ? m_packed->starts.size() : m_records.size(); }
+
+const char *Rows::start(size_t i) const { return m_starts ? (*m_starts)[i] : m_packed->starts[i]; }
 
 const void *Rows::identity() const
 {
-    return m_packed ? static_cast<const void *>(m_packed.get()) : static_cast<const void *>(m_records.data());
+    return m_starts ? static_cast<const void *>(m_starts.get())
+           : m_packed ? static_cast<const void *>(m_packed.get())
+                      : static_cast<const void *>(m_records.data());
 }
 
 const Json &Rows::row(size_t i, Json &scratch) const
 {
     if (!m_packed)
         return m_records[i];
-    Reader(m_packed->starts[i], m_packed->keys).value(scratch);
+    Reader(start(i), m_packed->keys).value(scratch);
     return scratch;
 }
 
@@ -341,7 +345,7 @@ Json Rows::operator[](size_t i) const
     if (!m_packed)
         return m_records[i];
     Json record;
-    Reader(m_packed->starts[i], m_packed->keys).value(record);
+    Reader(start(i), m_packed->keys).value(record);
     return record;
 }
 
@@ -354,6 +358,24 @@ std::vector<Json> Rows::toVector() const
     for (size_t i = 0; i < size(); ++i)
         records.push_back((*this)[i]);
     return records;
+}
+
+Rows Rows::subset(const std::vector<size_t> &positions) const
+{
+    Rows kept;
+    if (!m_packed) {
+        kept.m_records.reserve(positions.size());
+        for (size_t i : positions)
+            kept.m_records.push_back(m_records[i]);
+        return kept;
+    }
+    auto starts = std::make_shared<std::vector<const char *>>();
+    starts->reserve(positions.size());
+    for (size_t i : positions)
+        starts->push_back(start(i));
+    kept.m_packed = m_packed;
+    kept.m_starts = std::move(starts);
+    return kept;
 }
 
 std::vector<Json> Rows::release() &&

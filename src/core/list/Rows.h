@@ -68,6 +68,9 @@ public:
     Json back() const { return (*this)[size() - 1]; }
     // Every record, copied, in order.
     std::vector<Json> toVector() const;
+    // The records at these positions, in this order: packed ones shared where they lie (a search's
+    // matches of a long list cost a position each), decoded ones copied.
+    Rows subset(const std::vector<size_t> &positions) const;
     // Every record, in order, the rows given up: decoded ones are moved out, packed ones read.
     std::vector<Json> release() &&;
     // Where the rows are held: the same until the rows change (a reload gives new rows).
@@ -124,8 +127,12 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
+    const char *start(size_t i) const;
+
     std::vector<Json> m_records;           // when decoded
     std::shared_ptr<const Packed> m_packed;  // when packed: never changed once made, so copies share it
+    // When packed and a subset of them: the records' first bytes, in place of all of m_packed's.
+    std::shared_ptr<const std::vector<const char *>> m_starts;
 };
 
 } // namespace list

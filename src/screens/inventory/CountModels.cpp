@@ -19,13 +19,15 @@ CountSheetModel::CountSheetModel(QString skuFallback, QObject *parent)
 void CountSheetModel::setSheet(inventory::CountSheet sheet)
 {
     beginResetModel();
+    m_readRow = -1;
     m_sheet = std::move(sheet);
     endResetModel();
 }
 
-void CountSheetModel::showProducts(const QList<Json> &products, const std::optional<QString> &startText)
+void CountSheetModel::showProducts(const list::Rows &products, const std::optional<QString> &startText)
 {
     beginResetModel();
+    m_readRow = -1;
     m_sheet.show(products, startText);
     endResetModel();
 }
@@ -33,6 +35,7 @@ void CountSheetModel::showProducts(const QList<Json> &products, const std::optio
 void CountSheetModel::clear()
 {
     beginResetModel();
+    m_readRow = -1;
     m_sheet.clear();
     endResetModel();
 }
@@ -41,13 +44,22 @@ bool CountSheetModel::setCount(int row, const QString &text) { return setData(in
 
 int CountSheetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_sheet.products.size()); }
 
+const Json &CountSheetModel::productAt(int row) const
+{
+    if (m_readRow != row) {
+        m_product = &m_sheet.products.row(size_t(row), m_read);
+        m_readRow = row;
+    }
+    return *m_product;
+}
+
 int CountSheetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant CountSheetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_sheet.products.size())
+    if (!index.isValid() || index.row() >= int(m_sheet.products.size()))
         return {};
-    const Json &product = m_sheet.products.at(index.row());
+    const Json &product = productAt(index.row());
     const QString count = m_sheet.countOf(product);
     // A screen reader reads a row by its first cell: the whole row.
     if (role == Qt::AccessibleTextRole && index.column() == ProductColumn) {
@@ -88,9 +100,9 @@ QVariant CountSheetModel::data(const QModelIndex &index, int role) const
 
 bool CountSheetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.column() != CountColumn || role != Qt::EditRole || index.row() >= m_sheet.products.size())
+    if (!index.isValid() || index.column() != CountColumn || role != Qt::EditRole || index.row() >= int(m_sheet.products.size()))
         return false;
-    m_sheet.counts[inventory::productKey(m_sheet.products.at(index.row()))] = value.toString();
+    m_sheet.counts[inventory::productKey(productAt(index.row()))] = value.toString();
     emit dataChanged(index, index);
     emit countEdited();
     return true;

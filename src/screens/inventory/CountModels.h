@@ -18,7 +18,7 @@ public:
     const inventory::CountSheet &sheet() const { return m_sheet; }
     void setSheet(inventory::CountSheet sheet);
     // Lists these products, keeping the counts typed so far (see CountSheet::show).
-    void showProducts(const QList<Json> &products, const std::optional<QString> &startText = std::nullopt);
+    void showProducts(const list::Rows &products, const std::optional<QString> &startText = std::nullopt);
     void clear();
     // What the user types in the Count column.
     bool setCount(int row, const QString &text);
@@ -37,7 +37,13 @@ signals:
     void countEdited();
 
 private:
+    // The product of a row, read once for all its cells and roles (the sheet's products may be packed).
+    const Json &productAt(int row) const;
+
     inventory::CountSheet m_sheet;
+    mutable Json m_read;                     // the packed product last read
+    mutable const Json *m_product = nullptr;  // the product of m_readRow, where it lies
+    mutable int m_readRow = -1;              // -1 when none is read, or the sheet changed
     QString m_skuFallback;
     PictureCache *m_pictures = nullptr;
 };

@@ -48,7 +48,7 @@ qint64 epochMicros()
 struct CountsData {
     std::optional<api::inventory::MoveHistory> history;
     QString historyFailure;
-    QList<Json> products;
+    list::Rows products;
     QString productsFailure;
 };
 
@@ -392,7 +392,7 @@ QCoro::Task<void> StockCountsPage::_selectProductsForCount()
     if (!self || picked.isEmpty())
         co_return;
     m_select->model()->clear();
-    m_select->model()->showProducts(picked, QStringLiteral("0"));
+    m_select->model()->showProducts(std::vector<Json>(picked.begin(), picked.end()), QStringLiteral("0"));
     m_select->refresh();
     _saveCountState(SelectTab);
 }
@@ -441,7 +441,7 @@ void StockCountsPage::resume(Tab tab, const inventory::SavedCount &saved)
 {
     if (tab == SelectTab) {
         inventory::CountSheet sheet;
-        sheet.products = saved.products;
+        sheet.products = list::Rows(std::vector<Json>(saved.products.begin(), saved.products.end()));
         sheet.counts = saved.quantities;
         m_select->model()->setSheet(sheet);
         m_select->refresh();

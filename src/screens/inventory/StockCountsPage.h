@@ -45,7 +45,7 @@ public:
     int shownMoveCount() const;
     const QStringList &statusOptions() const { return _statusOptions; }
     const inventory::MoveQuery &moveQuery() const { return m_query; }
-    const QList<Json> &allProducts() const { return _allProducts; }
+    const list::Rows &allProducts() const { return _allProducts; }
     QTabBar *tabBar() const { return m_tabs; }
     StockHistoryView *history() const { return m_history; }
     ScanItemTab *scanTab() const { return m_scan; }
@@ -71,7 +71,7 @@ private:
     QStringList _statusOptions{QStringLiteral("All")};
     inventory::MoveQuery m_query;
     bool _isSearching = false;
-    QList<Json> _allProducts;
+    list::Rows _allProducts;
     QStringList m_queuedCodes;
 
     QLabel *m_title;
